@@ -1,0 +1,35 @@
+# Shared compile settings for every target of our own.
+
+add_library(talmaro_options INTERFACE)
+target_compile_options(talmaro_options INTERFACE -Wall -Wextra)
+if(TALMARO_WERROR)
+  target_compile_options(talmaro_options INTERFACE -Werror)
+endif()
+target_compile_definitions(talmaro_options INTERFACE
+  QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER
+  TALMARO_VERSION_STRING="${PROJECT_VERSION}")
+
+if(TALMARO_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(talmaro_options INTERFACE ${_san})
+  target_link_options(talmaro_options INTERFACE ${_san})
+endif()
+
+# One static library per subsystem folder: every .cpp/.h of the folder
+# (not of its sub-folders that are libraries of their own).
+function(talmaro_add_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;PCH" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE talmaro_options ${ARG_PRIVATE_LIBS})
+  if(ARG_PCH)
+    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+  endif()
+endfunction()
+
+# Precompiled headers for code that uses Qt Core only, and for widget code.
+set(TALMARO_PCH_CORE <QString> <QByteArray> <QList> <QHash> <QDateTime> <QObject> <vector> <memory> <functional>)
+set(TALMARO_PCH_WIDGETS ${TALMARO_PCH_CORE} <QWidget> <QDialog> <QLabel>)

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, configures, builds and runs
+# every test through CTest, then prints CTest's summary. Exits non-zero on any
+# failure.
+#
+#   scripts/test.sh              normal build in build/
+#   scripts/test.sh --sanitize   AddressSanitizer + UBSan build in build-asan/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sanitize=OFF
+builddir=build
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=ON; builddir=build-asan ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTALMARO_SANITIZE="$sanitize" -DTALMARO_BUILD_TESTS=ON -DTALMARO_BUILD_BENCH=ON >/dev/null
+cmake --build "$builddir" -j "$jobs"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$builddir"
+ctest --output-on-failure -j "$jobs" --timeout 600

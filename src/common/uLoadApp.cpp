@@ -1,0 +1,72 @@
+#include "uLoadApp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+
+namespace talmaro {
+
+TfmLoadApp* fmLoadApp = nullptr;
+
+bool IsUnattendedStart(const QStringList& args) {
+  return args.size() >= 3 && args.at(1) == QLatin1String("3");
+}
+
+TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setWindowTitle(QStringLiteral("Loading Application"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* panel = new QWidget(this);
+  panel->setAutoFillBackground(true);
+  QPalette pal = panel->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  panel->setPalette(pal);
+  auto* lay = new QVBoxLayout(panel);
+  lay->addWidget(new QLabel(QStringLiteral("Loading..."), panel));
+  lbLoad = new QLabel(panel);
+  lay->addWidget(lbLoad);
+  gb = new QProgressBar(panel);
+  gb->setRange(0, 7);
+  gb->setValue(0);
+  gb->setTextVisible(false);
+  gb->setStyleSheet(QStringLiteral("QProgressBar{background:white;border:1px solid #0000c0}"
+                                   "QProgressBar::chunk{background:#0000ff}"));
+  lay->addWidget(gb);
+  im = new QLabel(panel);
+  im->setText(QStringLiteral("..."));
+  im->setVisible(animate);
+  lay->addWidget(im);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(panel);
+  resize(360, 120);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+  if (!IsUnattendedStart(arguments)) show();
+}
+
+TfmLoadApp::~TfmLoadApp() {
+  if (fmLoadApp == this) fmLoadApp = nullptr;
+}
+
+void TfmLoadApp::SetStatus(const QString& text, bool hideGauge) {
+  lbLoad->setText(text);
+  lbLoad->repaint();
+  gb->setVisible(!hideGauge);
+  QCoreApplication::processEvents();
+}
+
+void TfmLoadApp::SetMax(int value) { gb->setMaximum(value); }
+
+void TfmLoadApp::SetProgress(int value) {
+  progress_ = value;
+  gb->setValue(std::clamp(value, gb->minimum(), gb->maximum()));
+}
+
+int TfmLoadApp::Max() const { return gb->maximum(); }
+QString TfmLoadApp::Status() const { return lbLoad->text(); }
+bool TfmLoadApp::GaugeVisible() const { return !gb->isHidden(); }
+bool TfmLoadApp::AnimationRunning() const { return !im->isHidden(); }
+
+}  // namespace talmaro

@@ -1,0 +1,47 @@
+#pragma once
+// The splash window of both programs' start-up: a status line and a gauge
+// that the caller advances step by step.
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace talmaro {
+
+class TfmLoadApp : public QWidget {
+  Q_OBJECT
+ public:
+  // Shown at once (not modal) unless the program runs an unattended send
+  // (two or more arguments, the first being "3").
+  explicit TfmLoadApp(bool animate = false, const QStringList& arguments = QCoreApplication::arguments());
+  ~TfmLoadApp() override;
+
+  void SetStatus(const QString& text, bool hideGauge = false);
+  void SetMax(int value);
+  void SetProgress(int value);
+
+  int Max() const;
+  int Progress() const { return progress_; }
+  QString Status() const;
+  bool GaugeVisible() const;
+  bool AnimationRunning() const;
+
+  QLabel* lbLoad = nullptr;
+  QProgressBar* gb = nullptr;
+  QLabel* im = nullptr;
+
+ private:
+  int progress_ = 0;
+};
+
+// True when the program was started for an unattended send.
+// The arguments hold the program first, then its parameters.
+bool IsUnattendedStart(const QStringList& arguments = QCoreApplication::arguments());
+
+// The splash window of the running program's start-up, or none.
+extern TfmLoadApp* fmLoadApp;
+
+}  // namespace talmaro

@@ -1,0 +1,92 @@
+#include "DialogService.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace talmaro {
+
+namespace {
+
+struct ButtonMap {
+  MsgDlgButton button;
+  const char* text;
+  QMessageBox::ButtonRole role;
+  ModalResult result;
+};
+
+constexpr ButtonMap kButtons[] = {
+    {mbYes, "&Yes", QMessageBox::YesRole, mrYes},
+    {mbNo, "&No", QMessageBox::NoRole, mrNo},
+    {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
+    {mbCancel, "Cancel", QMessageBox::RejectRole, mrCancel},
+    {mbAbort, "&Abort", QMessageBox::RejectRole, mrAbort},
+    {mbRetry, "&Retry", QMessageBox::AcceptRole, mrRetry},
+    {mbIgnore, "&Ignore", QMessageBox::AcceptRole, mrIgnore},
+    {mbAll, "&All", QMessageBox::YesRole, mrAll},
+    {mbNoToAll, "N&o to All", QMessageBox::NoRole, mrNoToAll},
+    {mbYesToAll, "Yes to &All", QMessageBox::YesRole, mrYesToAll},
+};
+
+class QtDialogService final : public DialogService {
+ public:
+  int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override {
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(text);
+    switch (type) {
+      case MsgDlgType::Warning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QObject::tr("Warning")); break;
+      case MsgDlgType::Error: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QObject::tr("Error")); break;
+      case MsgDlgType::Information: box.setIcon(QMessageBox::Information); box.setWindowTitle(QObject::tr("Information")); break;
+      case MsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QObject::tr("Confirm")); break;
+      case MsgDlgType::Custom: box.setWindowTitle(QApplication::applicationName()); break;
+    }
+    if (buttons == 0) buttons = mbOK;
+    QList<QPair<QAbstractButton*, ModalResult>> added;
+    for (const auto& b : kButtons)
+      if (buttons & b.button) added.append({box.addButton(QString::fromLatin1(b.text), b.role), b.result});
+    box.exec();
+    for (const auto& [button, result] : added)
+      if (box.clickedButton() == button) return result;
+    return mrCancel;
+  }
+
+  void ShowMessage(const QString& text) override {
+    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+  }
+
+  bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok) value = answer;
+    return ok;
+  }
+};
+
+std::unique_ptr<DialogService>& installed() {
+  static std::unique_ptr<DialogService> service = std::make_unique<QtDialogService>();
+  return service;
+}
+
+}  // namespace
+
+DialogService& Dialogs() { return *installed(); }
+
+std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> service) {
+  if (!service) service = std::make_unique<QtDialogService>();
+  std::swap(service, installed());
+  return service;
+}
+
+int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
+  return Dialogs().MessageDlg(text, type, buttons);
+}
+void ShowMessage(const QString& text) { Dialogs().ShowMessage(text); }
+bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
+  return Dialogs().InputQuery(caption, prompt, value);
+}
+
+void Abort() { throw EAbort(); }
+
+}  // namespace talmaro

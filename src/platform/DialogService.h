@@ -1,0 +1,80 @@
+#pragma once
+// Every message box, question and input box of both programs goes through
+// one replaceable service. The programs install the Qt implementation;
+// tests install a scripted one that records what was shown and answers
+// from a script, so every path that asks the user can run headless.
+
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <memory>
+
+namespace talmaro {
+
+enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
+
+// Buttons of a message box, combined as a set.
+enum MsgDlgButton : unsigned {
+  mbYes = 1u << 0,
+  mbNo = 1u << 1,
+  mbOK = 1u << 2,
+  mbCancel = 1u << 3,
+  mbAbort = 1u << 4,
+  mbRetry = 1u << 5,
+  mbIgnore = 1u << 6,
+  mbAll = 1u << 7,
+  mbNoToAll = 1u << 8,
+  mbYesToAll = 1u << 9,
+};
+using MsgDlgButtons = unsigned;
+constexpr MsgDlgButtons mbYesNo = mbYes | mbNo;
+constexpr MsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
+constexpr MsgDlgButtons mbOKCancel = mbOK | mbCancel;
+
+// Modal results of dialogs and message boxes.
+enum ModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+  mrNoToAll = 9,
+  mrYesToAll = 10,
+};
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // A message box with a type and a set of buttons; answers the modal result
+  // of the button pressed.
+  virtual int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) = 0;
+  // A plain information box with one OK button.
+  virtual void ShowMessage(const QString& text) = 0;
+  // An input box: true and Value changed when the user pressed OK.
+  virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+};
+
+// The installed service (a Qt implementation unless replaced).
+DialogService& Dialogs();
+// Install a service; the previous one is returned to the caller.
+std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> service);
+
+// Shorthands used throughout the code.
+int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
+void ShowMessage(const QString& text);
+bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+
+// The silent stop of an operation after its message has been shown: the
+// operation throws EAbort, and the event loop boundary that started it
+// catches it quietly.
+class EAbort : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Operation aborted"; }
+};
+[[noreturn]] void Abort();
+
+}  // namespace talmaro

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "DspLimits.h"
+#include "IniFile.h"
+#include "TestUtil.h"
+
+using namespace talmaro;
+using talmaro::test::MirrorFolder;
+using talmaro::test::ProgramPathScope;
+using talmaro::test::TempDir;
+
+namespace {
+class DspCapacity : public ::testing::Test {
+ protected:
+  void SetUp() override { QDir(MirrorFolder()).removeRecursively(); }
+  void TearDown() override { QDir(MirrorFolder()).removeRecursively(); }
+  TempDir dir_;
+  ProgramPathScope scope_{dir_.path(), "TalmaroLVC"};
+};
+}  // namespace
+
+TEST_F(DspCapacity, DefaultsWithoutAFile) {
+  LoadDspLimits(false);
+  EXPECT_EQ(DspIniVersion, 2);
+  EXPECT_EQ(DspMaxRouter, 255);
+  EXPECT_EQ(DspMaxVumeter, 128);
+  EXPECT_EQ(DspMaxOutputsByDSPVumeter, 64);
+  IniFile f(dir_.file("DSP.INI"));
+  EXPECT_EQ(f.Value("DSP_VERSION", "Version"), QStringLiteral("2"));
+  EXPECT_EQ(f.Value("512x512_v2", "MaxRouter"), QStringLiteral("255"));
+  LoadDspLimits(true);
+  EXPECT_EQ(DspMaxRouter, 240);
+  EXPECT_EQ(DspMaxVumeter, 128);
+  EXPECT_EQ(DspMaxOutputsByDSPVumeter, 64);
+}
+
+TEST_F(DspCapacity, VersionOneSelectsTheOlderSections) {
+  dir_.write("DSP.INI", "[REGISTRY]\nUPDATED=1\n[DSP_VERSION]\nVersion=1\n");
+  LoadDspLimits(true);
+  EXPECT_EQ(DspIniVersion, 1);
+  EXPECT_EQ(DspMaxRouter, 200);
+  EXPECT_EQ(DspMaxVumeter, 112);
+  EXPECT_EQ(DspMaxOutputsByDSPVumeter, 64);
+  LoadDspLimits(false);
+  EXPECT_EQ(DspMaxRouter, 255);
+}
+
+TEST_F(DspCapacity, ADeletedFileComesBackWithDefaultsNotMirroredValues) {
+  dir_.write("DSP.INI", "[512x512_v2]\nMaxRouter=17\n");
+  LoadDspLimits(false);
+  EXPECT_EQ(DspMaxRouter, 17);
+  EXPECT_EQ(IniFile(MirrorFolder() + "DSP.INI").Value("512x512_v2", "MaxRouter"), QStringLiteral("17"));
+  QFile::remove(dir_.file("DSP.INI"));
+  LoadDspLimits(false);
+  EXPECT_EQ(DspMaxRouter, 255);
+}

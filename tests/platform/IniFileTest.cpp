@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "IniFile.h"
+#include "TestUtil.h"
+
+using namespace talmaro;
+using talmaro::test::TempDir;
+
+TEST(IniFile, KeepsCommentsOrderAndSpelling) {
+  TempDir dir;
+  const QString path = dir.write("a.ini", "; head\r\n[One]\r\nKey=1\r\n; note\r\n\r\n[Two]\r\nx = \"quoted\" \r\n");
+  IniFile f(path);
+  EXPECT_EQ(f.Value("one", "KEY"), QStringLiteral("1"));
+  EXPECT_EQ(f.Value("Two", "x"), QStringLiteral("quoted"));
+  EXPECT_FALSE(f.Value("Two", "y").has_value());
+  f.SetValue("ONE", "key", "2");
+  f.SetValue("One", "New", "3");
+  f.SetValue("Three", "z", "");
+  f.Save();
+  EXPECT_EQ(dir.read("a.ini"), QByteArray("; head\n[One]\nKey=2\n; note\nNew=3\n\n[Two]\nx = \"quoted\" \n[Three]\nz=\n"));
+  EXPECT_EQ(IniFile(path).Sections(), (QStringList{"One", "Two", "Three"}));
+  EXPECT_EQ(IniFile(path).Keys("one"), (QStringList{"Key", "New"}));
+}
+
+TEST(IniFile, MissingFileIsEmptyAndUnchangedFileIsNotWritten) {
+  TempDir dir;
+  IniFile f(dir.file("none.ini"));
+  EXPECT_TRUE(f.Sections().isEmpty());
+  f.Save();
+  EXPECT_FALSE(dir.exists("none.ini"));
+  f.SetValue("S", "k", "v");
+  EXPECT_TRUE(f.RemoveSection("s"));
+  EXPECT_FALSE(f.RemoveSection("s"));
+}

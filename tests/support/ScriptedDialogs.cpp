@@ -1,0 +1,74 @@
+#include "ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace talmaro::test {
+
+namespace {
+ScriptedDialogs* current = nullptr;
+
+// Clears the script before every test so that answers never leak between tests.
+class ResetListener : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (current) current->Reset();
+  }
+};
+}  // namespace
+
+int ScriptedDialogs::MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
+  shown.push_back({ShownDialog::Message, text, type, buttons, {}});
+  if (!answers.empty()) {
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  if (buttons & mbYes) return mrYes;
+  if (buttons & mbOK || buttons == 0) return mrOk;
+  for (unsigned bit = 0; bit < 10; ++bit)
+    if (buttons & (1u << bit)) {
+      static constexpr int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll};
+      return results[bit];
+    }
+  return mrOk;
+}
+
+void ScriptedDialogs::ShowMessage(const QString& text) {
+  shown.push_back({ShownDialog::Show, text, MsgDlgType::Custom, mbOK, {}});
+}
+
+bool ScriptedDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value) {
+  shown.push_back({ShownDialog::Input, prompt, MsgDlgType::Custom, mbOKCancel, caption});
+  if (inputs.empty()) return false;
+  const InputAnswer a = inputs.front();
+  inputs.pop_front();
+  if (a.ok) value = a.value;
+  return a.ok;
+}
+
+QStringList ScriptedDialogs::Texts() const {
+  QStringList out;
+  for (const auto& d : shown) out << d.text;
+  return out;
+}
+
+void ScriptedDialogs::Reset() {
+  answers.clear();
+  inputs.clear();
+  shown.clear();
+}
+
+ScriptedDialogs& InstallScriptedDialogs() {
+  auto owned = std::make_unique<ScriptedDialogs>();
+  current = owned.get();
+  SetDialogService(std::move(owned));
+  static bool listening = false;
+  if (!listening) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener);
+    listening = true;
+  }
+  return *current;
+}
+
+ScriptedDialogs& Script() { return *current; }
+
+}  // namespace talmaro::test

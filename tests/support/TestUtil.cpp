@@ -1,0 +1,78 @@
+#include "TestUtil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include "ProgramPaths.h"
+
+namespace talmaro::test {
+
+TempDir::TempDir() { dir_.setAutoRemove(true); }
+
+QString TempDir::file(const QString& name) const { return dir_.path() + "/" + name; }
+
+QString TempDir::write(const QString& name, const QByteArray& bytes) const {
+  const QString p = file(name);
+  QDir().mkpath(QFileInfo(p).absolutePath());
+  QFile f(p);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+  return p;
+}
+
+QByteArray TempDir::read(const QString& name) const {
+  QFile f(file(name));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+bool TempDir::exists(const QString& name) const { return QFile::exists(file(name)); }
+
+quint16 FreeLoopbackPort(bool udp) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) continue;
+    const quint16 port = server.serverPort();
+    server.close();
+    if (udp) {
+      QUdpSocket s;
+      if (!s.bind(QHostAddress::LocalHost, port)) continue;
+    }
+    return port;
+  }
+  return 0;
+}
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!pred()) {
+    if (deadline.hasExpired()) return pred();
+    // Sleep in the event loop until something happens or a short tick passes.
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+bool WaitForSignals(QSignalSpy& spy, int count, int timeoutMs) {
+  return WaitUntil([&] { return spy.count() >= count; }, timeoutMs);
+}
+
+ProgramPathScope::ProgramPathScope(const QString& folder, const QString& programName) {
+  SetProgramFilePath(folder + "/" + programName);
+}
+
+ProgramPathScope::~ProgramPathScope() { SetProgramFilePath(QString()); }
+
+QString MirrorFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Zol/";
+}
+
+}  // namespace talmaro::test
