@@ -15,6 +15,14 @@ if(TALMARO_SANITIZE)
   target_link_options(talmaro_options INTERFACE ${_san})
 endif()
 
+if(TALMARO_FUZZ)
+  # Every library is instrumented for coverage; only the fuzz programs link
+  # the fuzzer's own main.
+  set(_fz -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(talmaro_options INTERFACE ${_fz})
+  target_link_options(talmaro_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # One static library per subsystem folder: every .cpp/.h of the folder
 # (not of its sub-folders that are libraries of their own).
 function(talmaro_add_library name)

@@ -28,5 +28,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd "$builddir"
-ctest --output-on-failure -j "$jobs" --timeout 600
+
+# With the sanitizers on, the fuzz programs also run for a short while
+# (before the tests, so that CTest's summary closes the output).
+fuzz_status=0
+if [ "$sanitize" = ON ]; then
+  scripts/fuzz.sh "${TALMARO_FUZZ_SECONDS:-20}" || fuzz_status=$?
+fi
+
+test_status=0
+(cd "$builddir" && ctest --output-on-failure -j "$jobs" --timeout 600) || test_status=$?
+[ "$fuzz_status" -eq 0 ] || echo "fuzzing found a fault (see above)"
+[ "$test_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]
