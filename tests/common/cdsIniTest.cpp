@@ -146,3 +146,38 @@ TEST_F(SettingsStore, AnUnwritableFileIsReportedToTheCaller) {
   QDir().mkpath(dir_.file("TalmaroLVC.INI"));  // a folder where the file should be
   EXPECT_THROW(ini.WriteInteger("A", "b", 1), EIniFileException);
 }
+
+#include "SettingsKeys.h"
+
+TEST_F(SettingsStore, EveryKnownKeyIsReadWithItsDefaultAndWrittenBack) {
+  using namespace talmaro::ini;
+  const IniIntKey ints[] = {ControllerPort, ControllerVuPort, ControllerTimePort, ControllerKeepAliveTimeOut,
+                            ControllerVersion, ControllerActivateConfigWait, SetupPort, GainsShortDelaySend,
+                            GainsLongDelaySend, FtpConnectionTimeout, GenerateMaxChecksum, GenerateChecksum,
+                            GenerateAlarmLog, GenerateNameIndex, DspMinMatrix, DspMinVUMeters, DspMinRouters,
+                            TimeIntervalHour, VuMeterBufferSize, ScheduleAutoRefresh, ScheduleHotHours,
+                            ScheduleLastDays, ScheduleNextDays, ScheduleMaxEventsBySchedule, SchedulePrevDays,
+                            ScheduleEvents, ConnectionInterval, AutosizeColFactor, AutosizeRowFactor, XYMaxLines,
+                            TmpWorkingGroupLogicLines, TmpWorkingGroupMacros, TmpWorkingGroupSalvos};
+  const IniBoolKey bools[] = {UseSharedResource, ControllerConnect, ShowCU, ShowDiagonal, SwitchingSave, FtpPassive,
+                              FtpSendCheck, FtpSendConfig, FtpSendDb, GenerateCompactDat, GenerateEtherMpxFull,
+                              TimeSet, VuMeterActivePaintZero, VuMeterExternalWindows, KeyHookActive, ScreenBlack,
+                              MainBarAutoRefresh, ProgButtonsOverride, EmailAlarmActive, AutosizeCols, AutosizeRows,
+                              XYAllowDuplicate};
+  const IniStringKey strings[] = {SharedResource, ControllerIP, SecurityLastUser, SwitchingDbPath, VoIPHpCodec};
+  TdsIni ini;
+  for (const auto& k : ints) {
+    EXPECT_EQ(ReadSetting(ini, k), k.def) << k.section << " " << k.key;
+    EXPECT_EQ(InFile(k.section, k.key), QString::number(k.def)) << k.key;
+  }
+  for (const auto& k : bools) {
+    EXPECT_EQ(ReadSetting(ini, k), k.def) << k.section << " " << k.key;
+    EXPECT_EQ(InFile(k.section, k.key), k.def ? QStringLiteral("1") : QStringLiteral("0")) << k.key;
+  }
+  for (const auto& k : strings) {
+    EXPECT_EQ(ReadSetting(ini, k), QString::fromLatin1(k.def)) << k.section << " " << k.key;
+    EXPECT_EQ(InMirror(k.section, k.key), QString::fromLatin1(k.def)) << k.key;
+  }
+  WriteSetting(ini, ControllerPort, 2100);
+  EXPECT_EQ(ini.ReadInteger("controller", "port", 2000), 2100);
+}
