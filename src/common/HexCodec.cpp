@@ -29,12 +29,13 @@ constexpr DigitTable kTable;
 std::uint32_t ParseHex(const char* p, qsizetype n) {
   if (n <= 0) return 0;
   std::uint32_t value = 0;
+  int bad = 0;
   for (qsizetype i = 0; i < n; ++i) {
     const int d = kTable.v[static_cast<unsigned char>(p[i])];
-    if (d < 0) return 0;
-    value = (value << 4) | static_cast<std::uint32_t>(d);
+    bad |= d;  // any -1 sets the sign bit
+    value = (value << 4) | static_cast<std::uint32_t>(d & 0xF);
   }
-  return value;
+  return bad < 0 ? 0 : value;
 }
 
 }  // namespace
@@ -45,14 +46,11 @@ void AppendHexTo(QByteArray& out, qint64 value, int digits) {
   char buf[32];
   int n = 0;
   do {
-    buf[n++] = kDigits[v & 0xF];
+    buf[31 - n++] = kDigits[v & 0xF];
     v >>= 4;
   } while (v != 0);
-  while (n < digits && n < static_cast<int>(sizeof buf)) buf[n++] = '0';
-  const qsizetype at = out.size();
-  out.resize(at + n);
-  char* dst = out.data() + at;
-  for (int i = 0; i < n; ++i) dst[i] = buf[n - 1 - i];
+  while (n < digits && n < static_cast<int>(sizeof buf)) buf[31 - n++] = '0';
+  out.append(buf + 32 - n, n);
 }
 
 QByteArray HexText(qint64 value, int digits) {
@@ -123,7 +121,7 @@ std::uint32_t TakeHex(QByteArrayView& s, int digits) {
   if (digits <= 0 || s.isEmpty()) return 0;
   const qsizetype n = std::min<qsizetype>(digits, s.size());
   const std::uint32_t v = ParseHex(s.data(), n);
-  s = s.sliced(n);
+  s = QByteArrayView(s.data() + n, s.size() - n);
   return v;
 }
 
