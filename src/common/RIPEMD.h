@@ -1,0 +1,13 @@
+#pragma once
+// RIPEMD-128 and RIPEMD-160.
+
+#include <memory>
+
+#include "CryptoUtils.h"
+
+namespace talmaro {
+
+std::unique_ptr<THashState> NewRIPEMD128State();
+std::unique_ptr<THashState> NewRIPEMD160State();
+
+}  // namespace talmaro
