@@ -1,0 +1,352 @@
+#pragma once
+// The controller link of the operator program (and, configured for one TCP
+// connection only, of the setup program): one TCP connection carrying
+// scrambled text lines both ways, three datagram listeners (VU levels from
+// the controller or the rack's cluster group, protection lists in offline
+// mode), the clock timer, the clock link and the silence watcher.
+//
+// Every event arrives on the main thread. Replies are looked up in a fixed
+// table of 63 words (ReplyWords.h) and handed to the hook registered for the
+// word; the hooks of the live status model are registered by its owner.
+// Hooks and signals left unassigned are skipped.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "ComputerClock.h"
+#include "HexCodec.h"
+#include "LineFraming.h"
+#include "ReplyWords.h"
+#include "Tasks.h"
+#include "cdsIni.h"
+
+class QTcpSocket;
+class QTimer;
+
+namespace talmaro {
+
+class TKeepAliveThread;
+class TMulticastListener;
+class TdmNET;
+
+// The local address chosen to reach a controller, dotted and as 8 hex digits.
+struct TLocalAddress {
+  QString Dotted;
+  QString Hex;
+};
+
+// The first address of the list whose first two numbers equal those of Host
+// (compared as texts; addresses that are not four numbers are skipped), else
+// Host itself; both texts empty when Host is empty or the choice is not four
+// numbers. Each number becomes 2 hex digits (0 when not a number).
+TLocalAddress PickLocalAddress(const QString& host, const QStringList& addresses);
+// The computer's IPv4 addresses in the order the system lists them.
+QStringList LocalIPv4Addresses();
+
+// One VU meter line of an ACTVUMTR list.
+struct TVuMeterLine {
+  int TdmPos = 0;
+  int IOType = 0;  // 1 input, otherwise output
+};
+
+// The information sent with each connected crosspoint (SETCRINFO).
+struct TCrosspointInfo {
+  quint32 Colour = 0;
+  int UserId = 0;
+  int ConnectionType = 0;
+  QString Comment;  // sent (with its ending 00) only when not empty
+};
+
+// The rack's cluster multicast group and port for a controller address.
+struct TClusterGroup {
+  QString Group;
+  int Port = 0;
+};
+using TClusterGroupReader = std::function<TClusterGroup(const QString& host)>;
+
+class TdmNetwork : public QObject {
+  Q_OBJECT
+ public:
+  // Handler of one reply word: the word's index in the table and its field
+  // text (the hex text after the word and its 00). The view is valid only
+  // during the call.
+  using TReplyHook = std::function<void(int word, QByteArrayView fields)>;
+  // Receives the plain hex text of one accepted VU datagram.
+  using TVuLevelsHook = std::function<void(QByteArrayView text)>;
+
+  // Stores host, hello word and port, builds the reply table and the task
+  // list, then configures the module (DataModuleCreate). Nothing is opened.
+  // The reader gives the rack's cluster group for the host (from the book);
+  // without one there is no cluster group.
+  TdmNetwork(const QString& host, const QByteArray& helloWord, quint16 port, QObject* parent = nullptr,
+             TClusterGroupReader clusterReader = {});
+  // Sets the destroying flag (no more reconnection), stops the watcher and
+  // closes the TCP connection, the listeners and the clock link.
+  ~TdmNetwork() override;
+
+  // --- connection ----------------------------------------------------------
+
+  // Online ([CONTROLLER] Connect): opens the TCP connection and, unless
+  // RvlnMode, the VU listener (the cluster listener when the rack has a
+  // cluster group). Offline: activates the protection listener.
+  void Open();
+  // At the close of the main window: holds the watcher, detaches the
+  // Connected, Disconnected, ErrorOccurred and CpuStatus signals and closes
+  // the listeners. The TCP connection closes with the module.
+  void Close();
+  // Opens or closes the TCP connection; errors surface as signals only.
+  // A connection closed here is not reopened by the module.
+  void SetConnected(bool active);
+  // The connected flag: set once the hello went out on a new connection and
+  // the Connected signal was delivered, cleared on disconnection and when
+  // the watcher reports silence.
+  bool IsConnected() const { return connected_; }
+  // Whether the TCP connection is open (the senders' test).
+  bool IsOpen() const { return socketOpen_.load(); }
+  // Closes the connection, opens it again and waits (handling events) until
+  // it is open or has failed, at most the connection time-out; answers
+  // whether it is open.
+  bool Reconnect();
+  // The cluster group, trimmed, is neither empty nor "0.0.0.0".
+  bool HasClusterGroup() const;
+  // Restarts the VU listeners as the main window does after a connection:
+  // the VU listener on [CONTROLLER] VUport when there is no cluster group,
+  // else the cluster listener. Nothing in offline mode or in RvlnMode.
+  void RestartVuListeners();
+
+  QString Host() const { return host_; }
+  quint16 Port() const { return port_; }
+  QByteArray HelloWord() const { return helloWord_; }
+  void SetHelloWord(const QByteArray& word) { helloWord_ = word; }
+  bool Online() const { return online_; }
+  // The main window's high-speed router mode: GETRVLN instead of the
+  // matrix requests, and no VU listener.
+  bool RvlnMode = false;
+  const TLocalAddress& LocalAddress() const { return localAddress_; }
+  const TClusterGroup& ClusterGroup() const { return cluster_; }
+  bool HardwareInfo() const { return hardwareInfo_; }
+
+  TMulticastListener& VuListener() { return *ipwMCast_; }
+  TMulticastListener& ClusterListener() { return *ipwCFGMCast_; }
+  TMulticastListener& DemoListener() { return *ipwDEMO_; }
+  QTimer& ClockTimer() { return *tiSetComputerClock_; }
+
+  // Pause between two reconnection attempts after a failed one (the first
+  // attempt after a loss is immediate).
+  int ReconnectPaceMs = 1000;
+  // Pause between two checks of the silence watcher.
+  int KeepAlivePeriodMs = 1000;
+  // How the module sets the computer's clock ([TIME] SET and the clock link).
+  TClockSetter ClockSetter = SetSystemClock;
+
+  // --- replies ---------------------------------------------------------------
+
+  // The receive procedure of one line (line end removed): lines not
+  // starting with Q are ignored; the rest is unscrambled, the word looked
+  // up and its handler called; the watcher is held meanwhile and stamped
+  // at the end.
+  void ipwIPPortDataIn(QByteArrayView line);
+  // The index of a word in the reply table, letter case ignored; -1 when
+  // absent.
+  static int IndexOfReplyWord(QByteArrayView word) { return talmaro::IndexOfReplyWord(word); }
+  // Registers the handler of a word of the table (index 0..62); an empty
+  // hook removes it.
+  void SetReplyHook(int word, TReplyHook hook);
+  // The hand-off of VU level datagrams (plain hex text between the leading
+  // Q and the last character).
+  void SetVuLevelsHook(TVuLevelsHook hook) { vuLevels_ = std::move(hook); }
+  // Built-in handlers of words that concern the link only.
+  void HandleHardware(QByteArrayView fields);
+  void HandleHwInfo(QByteArrayView fields);
+  void HandleDateTime(QByteArrayView fields);
+  void HandleTcpu(QByteArrayView fields);
+  // Offline protection datagrams: MXPROT + MXPR records.
+  void ipwDEMODataIn(const QByteArray& datagram);
+  // VU datagrams of both VU listeners.
+  void ipwMCastDataIn(const QByteArray& datagram, const QString& source);
+
+  // --- silence watcher -------------------------------------------------------
+
+  void StampKeepAlive();
+  void SetKeepAliveHold(bool hold);
+  TKeepAliveThread* KeepAliveThread() const { return keepAlive_.get(); }
+
+  // --- clock -----------------------------------------------------------------
+
+  // Creates the clock link to the host on [CONTROLLER] TIMEPORT and opens
+  // it (a previous one is released first); false when opening failed.
+  bool OpenTimeLink();
+  TdmNET* TimeLink() const { return timeLink_; }
+  bool TimeLinkUp() const { return timeLinkUp_; }
+  // The clock link's last time carried forward by the ticks elapsed since;
+  // the computer's clock while the clock link is down.
+  QDateTime SystemTime() const;
+  // The last DATETIME of this channel carried forward likewise; invalid
+  // before the first one.
+  QDateTime ControllerTime() const;
+
+  // --- senders ---------------------------------------------------------------
+
+  // "Q" + ScrambleLine(ValuesToHex(values)) + "\n" when the connection is
+  // open; answers whether it was. Safe from any thread: lines are written
+  // whole, in order, on the main thread.
+  bool SendFields(std::initializer_list<HexValue> values);
+  bool SendFieldsWithHex(std::initializer_list<HexValue> values, QByteArrayView hexTail);
+  // Plain text hex(word) + "00" + HexData; the line carries a 0 character
+  // before its line end.
+  bool SendWordHex(QByteArrayView word, QByteArrayView hexData);
+
+  bool SendUser(int hwUserId);
+  // The initial synchronisation; nothing unless the connected flag is set.
+  bool RequestInitialState();
+  bool RequestVuMeters();
+  bool RequestTasks(int daysBack, int daysAhead);
+  bool RequestProcesses();
+  bool RequestRealMonitorList();
+  bool RequestCardChanges();
+  bool RequestDateTime();
+  bool SendAlarmStatus(int hwEventId, int state);
+  bool SendProcessState(int tdmPos, bool on);
+  // Process type 0..9 (PROCESS, TEST, COMPRESSOR, NOISEGATE, DELAY, REVERB,
+  // PITCHSCALING, EQUALIZER, FILTER, DLP); the parameter text is hex.
+  bool SendDspParameters(int processType, int tdmPos, int mode, QByteArrayView parameterHex);
+  bool SendCrosspointGain(int inPos, int outPos, int gain);
+  bool SendInputGain(int tdmPos, int gain);
+  bool SendOutputGain(int tdmPos, int gain);
+  bool SendVuMeter(int tdmPos, bool on, bool isInput);
+  // One ACTVUMTR for a non-empty list (answering whether it went out), then
+  // in every case RequestVuMeters.
+  bool SendVuMeterList(const QList<TVuMeterLine>& lines, bool on);
+  // Online: ADDTASK (status 4 sent as 1). Offline: the task gets Id = count
+  // + 1 and Origin 2, a copy joins the task list and TaskAdded is raised.
+  bool SendTaskAdd(TTask& task);
+  bool SendTaskUpdate(TTask& task);
+  bool SendTaskDelete(TTask& task);
+  bool SendTaskStatus(TTask& task);
+  bool SendRealMonitor(int monitorSlot, int port, int lineId, int on, int ioType);
+  bool SendVoipMonitor(int lineId, int direction, int activate, int localPort, int codec);
+  bool SendVoipInsert(int lineId, int direction, int activate, int localPort, int codec);
+  bool SendVoipCommand(QByteArrayView word, int lineId, int direction, int activate, int localPort, int codec);
+
+  // Commands built by the live status model.
+  // CROSSPOINT messages from a list of record texts (one entry per logic
+  // crosspoint), a message whenever the joined text exceeds 2000
+  // characters; then, with Info, one SETCRINFO per connecting record.
+  bool SendCrosspoints(const QList<QByteArray>& entries, const TCrosspointInfo* info = nullptr);
+  bool SendCrosspointInfo(int inPos, int outPos, const TCrosspointInfo& info);
+  bool SendProtections(QByteArrayView records);
+  bool SendConnectPriorities(QByteArrayView records);
+  // Online mode only.
+  bool SendExec(int actionId, int priority, bool override);
+  // Slot and number counted from 1 (sent as slot - 1 and number - 1).
+  bool SendGpo(int slot, int number, bool on);
+  // SETMPXCHG with the change records, then one MULTIPLEXER per board text.
+  bool SendMpxChanges(QByteArrayView changeRecords, const QList<QByteArray>& boardTexts);
+  // Online mode only and when records are given.
+  bool SendTouchPanelButtons(QByteArrayView records);
+  bool SendAlarmSoundAck(int userId, int a, int b, int c);
+
+  // Times of the last gain sends (ms since the epoch; 0 before the first).
+  qint64 LastInputGainSend() const { return lastInputGain_; }
+  qint64 LastOutputGainSend() const { return lastOutputGain_; }
+  qint64 LastCrossGainSend() const { return lastCrossGain_; }
+
+  // --- lists and model hooks -------------------------------------------------
+
+  TTaskList& Tasks() { return *tasks_; }
+  // Discards the task list (a new empty one).
+  void ClearTasks();
+  // Called by RequestVuMeters before GETVUMTR: the live model empties its
+  // table of active VU meters and their counts.
+  std::function<void()> ClearActiveVuMeters;
+
+  TdsIni Ini;
+
+ Q_SIGNALS:
+  void Connected();
+  void Disconnected(int code, const QString& description);
+  void ErrorOccurred(int code, const QString& description);
+  // Receive and transmit lamps.
+  void RxActivity();
+  void TxActivity();
+  void BookResult(bool ok);
+  void FullMatrixText(const QByteArray& fields);
+  void FullRvlnText(const QByteArray& fields);
+  void CrosspointsText(const QByteArray& fields);
+  void FiStatusText(const QByteArray& fields);
+  void Hardware(int slot, const QString& values);
+  void HardwareInformation(bool flag);
+  // DATETIME of this channel (milliseconds: the ticks since its arrival).
+  void DateTimeReceived(const QDateTime& time);
+  void CpuStatus(int card, int load, int role);
+  void TaskAdded(talmaro::TTask* task);
+  void TaskChanged(talmaro::TTask* task);
+
+ private:
+  void DataModuleCreate();
+  void ipwIPPortConnected();
+  void ipwIPPortDisconnected();
+  void ipwIPPortError(int code);
+  void ReadLines();
+  void ScheduleReconnect(int delayMs);
+  void ReportSilence();
+  void Dispatch(int index, QByteArrayView fields);
+  // Writes one whole line; from another thread it is queued to the main
+  // thread. Answers whether the connection was open.
+  bool WriteLine(QByteArray line);
+  QByteArray TaskTimes(const QString& stamp) const;
+
+  QString host_;
+  QByteArray helloWord_;
+  quint16 port_;
+  TLocalAddress localAddress_;
+  TClusterGroup cluster_;
+  TClusterGroupReader clusterReader_;
+  bool connected_ = false;
+  bool online_ = false;
+  bool hardwareInfo_ = false;
+  bool destroying_ = false;
+  bool wantConnected_ = false;  // the connection should be (re)opened
+  bool reconnecting_ = false;   // inside Reconnect()
+  std::atomic<bool> socketOpen_{false};
+
+  QTcpSocket* ipwIPPort_;
+  TMulticastListener* ipwMCast_;
+  TMulticastListener* ipwCFGMCast_;
+  TMulticastListener* ipwDEMO_;
+  QTimer* tiSetComputerClock_;
+  QTimer* reconnectTimer_;
+  std::unique_ptr<TKeepAliveThread> keepAlive_;
+  TdmNET* timeLink_ = nullptr;
+  bool timeLinkUp_ = false;
+
+  // Clock state.
+  QDateTime timeLinkTime_;
+  std::uint32_t timeLinkTick_ = 0;
+  QDateTime controllerTime_;
+  std::uint32_t controllerTick_ = 0;
+
+  qint64 lastInputGain_ = 0;
+  qint64 lastOutputGain_ = 0;
+  qint64 lastCrossGain_ = 0;
+
+  std::array<TReplyHook, rwReplyWordCount> hooks_;
+  TVuLevelsHook vuLevels_;
+  std::unique_ptr<TTaskList> tasks_;
+  TLineBuffer lines_;
+  QByteArray line_;
+  QByteArray plain_;
+};
+
+// The link of the operator program while its main window lives.
+extern TdmNetwork* dmNetwork;
+
+}  // namespace talmaro
