@@ -33,9 +33,6 @@ qint64 WallMs(const QDateTime& dt) {
 
 QDate DateOf(qint64 ms) { return QDate::fromJulianDay(ms / kMsPerDay); }
 
-QDateTime ToDateTime(qint64 ms) {
-  return QDateTime(DateOf(ms), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms % kMsPerDay)));
-}
 
 // Judges the candidates of one expansion and gathers the listed ones.
 class TCollector {
@@ -55,13 +52,16 @@ class TCollector {
   qint64 Threshold() const { return threshold_; }
   bool Full() const { return list_.Count() >= maxCount_; }
 
+  // Room for a number of events the caller expects.
+  void Expect(qint64 n) { list_.Reserve(static_cast<int>(std::min<qint64>({n, maxCount_, 1 << 22}))); }
+
   // False when the candidate lies after the limit: the expansion stops.
   bool Offer(qint64 s) {
     if (s > limit_) return false;
     if (s >= threshold_) {
       auto e = std::make_shared<TEvent>();
-      e->Start = ToDateTime(s);
-      if (duration_ > 0) e->End = ToDateTime(s + duration_);
+      e->Start = LocalDateTime(s, startDay_);
+      if (duration_ > 0) e->End = LocalDateTime(s + duration_, endDay_);
       e->IdHwSchedule = id_;
       list_.Add(std::move(e));
     }
@@ -71,6 +71,35 @@ class TCollector {
   TEventList Take() { return std::move(list_); }
 
  private:
+  // The offset of local time from UTC on one calendar day, when the whole
+  // day has the same offset.
+  struct TDayOffset {
+    qint64 day = -1;
+    bool uniform = false;
+    int offset = 0;
+  };
+
+  // The date-time of a wall-clock value: its calendar fields, at the local
+  // offset from UTC of that moment. Turning calendar fields into a local
+  // moment goes through the C library's zone settings, which is slow for
+  // long series; the offset is found once per day and the events carry it
+  // as a fixed offset. A day with a change of summer time takes the slow
+  // way for each of its events.
+  static QDateTime LocalDateTime(qint64 wall, TDayOffset& cache) {
+    const qint64 day = wall / kMsPerDay;
+    const QDate d = QDate::fromJulianDay(day);
+    const QTime t = QTime::fromMSecsSinceStartOfDay(static_cast<int>(wall % kMsPerDay));
+    if (cache.day != day) {
+      const QDateTime first(d, QTime(0, 0)), last(d, QTime(23, 59, 59, 999));
+      cache = {day, first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc(),
+               first.offsetFromUtc()};
+    }
+    if (cache.uniform) return QDateTime(d, t, Qt::OffsetFromUTC, cache.offset);
+    const QDateTime exact(d, t);
+    return exact.toOffsetFromUtc(exact.offsetFromUtc());
+  }
+
+  TDayOffset startDay_, endDay_;
   std::int32_t id_;
   int maxCount_;
   qint64 start_ = 0, duration_ = 0, limit_ = 0, threshold_ = 0;
@@ -85,6 +114,8 @@ void ExpandInterval(const TSchedule& s, TCollector& c) {
   // first one that is not.
   qint64 k = 0;
   if (c.Start() < c.Threshold()) k = (c.Threshold() - c.Start() + stepMs - 1) / stepMs;
+  const qint64 firstListed = c.Start() + k * stepMs;
+  if (firstListed <= c.Limit()) c.Expect((c.Limit() - firstListed) / stepMs + 1);
   for (; !c.Full(); ++k) {
     if (!c.Offer(c.Start() + k * stepMs)) return;
   }

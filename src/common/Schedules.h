@@ -8,7 +8,9 @@
 // fields of each QDateTime (date and time of day), the way the book stores
 // them, so a daily 10:00 stays at 10:00 across a change of summer time. A
 // null QDateTime stands for the zero date-time of the book (30 December
-// 1899, 00:00).
+// 1899, 00:00). The events carry their local offset from UTC as a fixed
+// offset (Qt::OffsetFromUTC): their date() and time() are the wall-clock
+// fields and they compare with local date-times by the moment.
 
 #include <QByteArray>
 #include <QDateTime>

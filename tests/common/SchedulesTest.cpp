@@ -2,7 +2,10 @@
 
 #include <QDate>
 #include <QTime>
+#include <cstdlib>
+#include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Schedules.h"
@@ -37,6 +40,27 @@ TSchedule Daily(const QDateTime& start) {
   s.IntervalDay = 1;
   return s;
 }
+
+// Local time in another zone for the life of the scope.
+class TimeZoneScope {
+ public:
+  explicit TimeZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZoneScope() {
+    if (hadOld_)
+      setenv("TZ", old_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::string old_;
+  bool hadOld_ = false;
+};
 
 // A clock well before every schedule of these tests.
 const QDateTime kEarlyClock = At(2000, 1, 1);
@@ -361,4 +385,28 @@ TEST(Schedules, DatesOutsideTheBookRange) {
   TSchedule ancient = Daily(At(-50, 1, 1, 10));
   EXPECT_EQ(Starts(ancient.Expand(-1, At(2090, 6, 10), At(2090, 6, 11), kEarlyClock)),
             (std::vector<QDateTime>{At(2090, 6, 10), At(2090, 6, 11)}));
+}
+
+TEST(Schedules, SummerTimeKeepsTheWallClock) {
+  // Summer time begins on Sunday 26 March 2090 at 02:00 in this zone.
+  TimeZoneScope zone("Europe/Berlin");
+  TSchedule s = Daily(At(2090, 3, 24, 10));
+  s.ActionEndTime = At(2090, 3, 24, 11);
+  const TEventList list = s.Expand(-1, At(2090, 3, 24), At(2090, 3, 28, 23), kEarlyClock);
+  ASSERT_EQ(list.Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(list[i]->Start.date(), QDate(2090, 3, 24 + i));
+    EXPECT_EQ(list[i]->Start.time(), QTime(10, 0)) << "the wall clock stays";
+    EXPECT_EQ(list[i]->Start, At(2090, 3, 24 + i, 10)) << "the same moment as local time";
+    EXPECT_EQ(list[i]->Start.offsetFromUtc(), i < 2 ? 3600 : 7200);
+    EXPECT_EQ(list[i]->Start.secsTo(list[i]->End), 3600);
+  }
+
+  // An occurrence in the hour that the change skips still comes out, on its day.
+  TSchedule night = Daily(At(2090, 3, 25, 2, 30));
+  const TEventList nights = night.Expand(-1, At(2090, 3, 25), At(2090, 3, 27, 23), kEarlyClock);
+  ASSERT_EQ(nights.Count(), 3);
+  EXPECT_TRUE(nights[1]->Start.isValid());
+  EXPECT_EQ(nights[1]->Start.date(), QDate(2090, 3, 26));
+  EXPECT_EQ(nights[2]->Start.time(), QTime(2, 30));
 }
