@@ -1,0 +1,62 @@
+// framesim: the simulated frame controller as a program, for the demo and
+// for trying the programs without a matrix frame.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <cstdio>
+
+#include "FrameSimulator.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("framesim"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Simulated frame controller"));
+  parser.addHelpOption();
+  const QCommandLineOption listen({QStringLiteral("listen")}, QStringLiteral("Address to listen on."),
+                                   QStringLiteral("address"), QStringLiteral("0.0.0.0"));
+  const QCommandLineOption port({QStringLiteral("port")}, QStringLiteral("Command port."), QStringLiteral("port"),
+                                QStringLiteral("2000"));
+  const QCommandLineOption timePort({QStringLiteral("timeport")}, QStringLiteral("Clock port."),
+                                    QStringLiteral("port"), QStringLiteral("2008"));
+  const QCommandLineOption kalive({QStringLiteral("kalive")}, QStringLiteral("KALIVE interval in ms (0: none)."),
+                                  QStringLiteral("ms"), QStringLiteral("1000"));
+  const QCommandLineOption vuTarget({QStringLiteral("vu-target")},
+                                    QStringLiteral("Address VU and MXPROT datagrams go to."),
+                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+  const QCommandLineOption vuPort({QStringLiteral("vu-port")}, QStringLiteral("Port of the VU datagrams."),
+                                  QStringLiteral("port"), QStringLiteral("2000"));
+  const QCommandLineOption protectPort({QStringLiteral("protect-port")},
+                                       QStringLiteral("Port of the MXPROT datagrams."), QStringLiteral("port"),
+                                       QStringLiteral("2001"));
+  const QCommandLineOption vuInterval({QStringLiteral("vu-interval")},
+                                      QStringLiteral("Interval of VU levels of the active meters in ms (0: none)."),
+                                      QStringLiteral("ms"), QStringLiteral("200"));
+  const QCommandLineOption state({QStringLiteral("state")}, QStringLiteral("Matrix state file."),
+                                 QStringLiteral("file"));
+  parser.addOptions({listen, port, timePort, kalive, vuTarget, vuPort, protectPort, vuInterval, state});
+  parser.process(app);
+
+  talmaro::sim::TFrameSimulator sim;
+  if (parser.isSet(state)) {
+    QString error;
+    if (!sim.State.LoadFromFile(parser.value(state), &error)) {
+      std::fprintf(stderr, "framesim: %s\n", qPrintable(error));
+      return 2;
+    }
+  }
+  if (!sim.Start(QHostAddress(parser.value(listen)), static_cast<quint16>(parser.value(port).toUInt()),
+                 static_cast<quint16>(parser.value(timePort).toUInt()))) {
+    std::fprintf(stderr, "framesim: cannot listen on %s ports %s and %s\n", qPrintable(parser.value(listen)),
+                 qPrintable(parser.value(port)), qPrintable(parser.value(timePort)));
+    return 1;
+  }
+  sim.SetDatagramTarget(QHostAddress(parser.value(vuTarget)), static_cast<quint16>(parser.value(vuPort).toUInt()),
+                        static_cast<quint16>(parser.value(protectPort).toUInt()));
+  sim.SetKeepAliveInterval(parser.value(kalive).toInt());
+  sim.SetVuInterval(parser.value(vuInterval).toInt());
+  std::printf("framesim: command port %u, clock port %u\n", sim.CommandPort(), sim.TimePort());
+  std::fflush(stdout);
+  return app.exec();
+}
