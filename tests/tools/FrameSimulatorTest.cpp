@@ -1,0 +1,271 @@
+// The simulated frame controller as the other tests and the demo use it:
+// state answers, relays to every station, the clock port, keep-alive and
+// silence, datagrams, and the VU hand-off into the level module.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+
+#include "../control/core/LinkTestSupport.h"
+#include "HexCodec.h"
+#include "KeepAliveThread.h"
+#include "MulticastListener.h"
+#include "udmVuMeters.h"
+
+using namespace talmaro;
+using namespace talmaro::test;
+
+namespace {
+
+class FrameSim : public ::testing::Test, public LinkFixtureBase {
+ protected:
+  // Replies received by a link, per word, in order.
+  void Record(TdmNetwork& link, QList<QPair<int, QByteArray>>& into) {
+    for (int i = 0; i < rwReplyWordCount; ++i)
+      link.SetReplyHook(i, [&into](int w, QByteArrayView f) { into << qMakePair(w, f.toByteArray()); });
+  }
+  static QByteArray Of(const QList<QPair<int, QByteArray>>& list, int word) {
+    for (const auto& p : list)
+      if (p.first == word) return p.second;
+    return "<none>";
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameSim, StateFile) {
+  const QString path = dir_.write("state.txt",
+                                  "# a small frame\n"
+                                  "crosspoint 1 2\n"
+                                  "connect 3 4 5   # priority 5\n"
+                                  "protect 3 4 6\n"
+                                  "inputgain 1 32\n"
+                                  "gpi 0 5\n"
+                                  "mute 1 2 3\n"
+                                  "button 7\n"
+                                  "alarm 9 1\n"
+                                  "cpu 0 500 1\n"
+                                  "rvln 4\n"
+                                  "macro 100 1 3 2 4\n");
+  sim::TSimMatrixState s;
+  QString error;
+  ASSERT_TRUE(s.LoadFromFile(path, &error)) << error.toStdString();
+  EXPECT_TRUE(s.Crosspoints.contains({1, 2}));
+  EXPECT_EQ(s.ConnectPriorities.value({3, 4}), 5);
+  EXPECT_EQ(s.ProtectPriorities.value({3, 4}), 6);
+  EXPECT_EQ(s.InputGains.value(1), 32);
+  EXPECT_EQ(s.GpiBits.value(0), 5);
+  EXPECT_EQ(s.MuteBits.value(1), qMakePair(2, 3));
+  EXPECT_TRUE(s.TouchButtons.contains(7));
+  EXPECT_EQ(s.CpuRecords, (QList<QByteArray>{"0001F401"}));
+  EXPECT_EQ(s.RvlnOutputs, 4);
+  EXPECT_EQ(s.Macros.value(100), "0001000301" "0002000401");
+  sim::TSimMatrixState bad;
+  EXPECT_FALSE(bad.LoadFromFile(dir_.write("bad.txt", "crosspoint 1\n"), &error));
+  EXPECT_TRUE(error.contains("line 1"));
+}
+
+TEST_F(FrameSim, AnswersTheInitialSynchronisationFromItsState) {
+  StartSim();
+  sim::TSimMatrixState& s = sim_->State;
+  s.Crosspoints = {{1, 2}};
+  s.ConnectPriorities[{3, 4}] = 5;
+  s.ProtectPriorities[{3, 4}] = 6;
+  s.InputGains[1] = 0x20;
+  s.OutputGains[2] = 0x21;
+  s.CrosspointGains[{1, 2}] = 0x85;
+  s.GpiBits[0] = 5;
+  s.GpoBits[1] = 2;
+  s.MuteBits[0] = {1, 2};
+  s.TouchButtons = {7};
+  s.Alarms = {{9, 1}};
+  s.CpuRecords = {"0001F401"};
+  s.ActiveVu[0x10] = 1;
+  s.Tasks[3] = sim::TSimTask{3, 2, "1F0C18173B3B", "000000000000", 0, 1, 5, 0, "01AB"};
+  s.RealMonitors = {"0102000301"};
+  WriteSettings();
+  TdmNetwork& link = MakeLink();
+  QList<QPair<int, QByteArray>> got;
+  Record(link, got);
+  QSignalSpy cpu(&link, &TdmNetwork::CpuStatus);
+  ASSERT_TRUE(OpenAndWait(link));
+  link.RequestInitialState();
+  ASSERT_TRUE(WaitUntil([&] { return Of(got, rwRealMonList) != "<none>"; }));
+  EXPECT_EQ(Of(got, rwFullMatrix), "00010002");
+  EXPECT_EQ(Of(got, rwFullConnMx), "0003000405");
+  EXPECT_EQ(Of(got, rwFullProtMx), "0003000406");
+  EXPECT_EQ(Of(got, rwInputGain), "000120");
+  EXPECT_EQ(Of(got, rwOutputGain), "000221");
+  EXPECT_EQ(Of(got, rwCrossGain), "0001000285");
+  EXPECT_EQ(Of(got, rwInfoGpis), "0005");
+  EXPECT_EQ(Of(got, rwInfoGpos), "0102");
+  EXPECT_EQ(Of(got, rwInfoMutes), "000102");
+  EXPECT_EQ(Of(got, rwTpButtons), "0007");
+  EXPECT_EQ(Of(got, rwAlarm), "000901");
+  EXPECT_EQ(Of(got, rwVuMeters), "001001");
+  EXPECT_EQ(Of(got, rwTasks), "0003" "0002" "1F0C18173B3B" "000000000000" "00" "01" "05" "0000" "01AB");
+  EXPECT_EQ(Of(got, rwMpxChg), "<none>") << "an empty MPXCHG reaches no handler";
+  EXPECT_EQ(Of(got, rwRealMonList), "0102000301");
+  EXPECT_EQ(cpu.count(), 1);
+}
+
+TEST_F(FrameSim, RouterStateAndTheClock) {
+  StartSim();
+  sim_->State.Crosspoints = {{5, 1}};
+  sim_->State.RvlnOutputs = 3;
+  sim_->SetFixedTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+  WriteSettings();
+  TdmNetwork& link = MakeLink();
+  link.RvlnMode = true;
+  QList<QPair<int, QByteArray>> got;
+  Record(link, got);
+  QSignalSpy date(&link, &TdmNetwork::DateTimeReceived);
+  ASSERT_TRUE(OpenAndWait(link));
+  link.RequestInitialState();
+  link.RequestDateTime();
+  ASSERT_TRUE(WaitForSignals(date));
+  EXPECT_EQ(Of(got, rwFullRvln), "0000" "8005" "0000");
+  EXPECT_EQ(date[0][0].toDateTime().date(), QDate(2024, 12, 31));
+}
+
+TEST_F(FrameSim, CrosspointsAndInformationAreRelayedToEveryStation) {
+  StartSim();
+  WriteSettings();
+  TdmNetwork& a = MakeLink();
+  QList<QPair<int, QByteArray>> gotA, gotB;
+  Record(a, gotA);
+  ASSERT_TRUE(OpenAndWait(a));
+  TdmNetwork b("127.0.0.1", "CLIENT", sim_->CommandPort());
+  Record(b, gotB);
+  QObject::connect(&b, &TdmNetwork::Connected, [] {});
+  b.Open();
+  ASSERT_TRUE(WaitUntil([&] { return sim_->StationCount() == 2 && !sim_->StationHello(1).isEmpty(); }));
+
+  a.SendCrosspoints({"0001000201"});
+  a.SendConnectPriorities("0001000203");
+  a.SendProtections("0001000204");
+  TCrosspointInfo info;
+  info.Comment = "X";
+  a.SendCrosspointInfo(1, 2, info);
+  a.SendAlarmSoundAck(4, 1, 2, 3);
+  ASSERT_TRUE(WaitUntil([&] { return Of(gotB, rwBxIn) != "<none>" && Of(gotA, rwBxIn) != "<none>"; }));
+  for (const auto* got : {&gotA, &gotB}) {
+    EXPECT_EQ(Of(*got, rwCrosspoint), "0001000201");
+    EXPECT_EQ(Of(*got, rwMxConn), "0001000203");
+    EXPECT_EQ(Of(*got, rwMxPr), "0001000204");
+    EXPECT_EQ(Of(*got, rwBxIn), StrToHex(QByteArrayView("ALSOUND")) + "0000" "0004" "0001" "0002" "0003");
+    const QByteArray crinfo = Of(*got, rwCrInfo);
+    EXPECT_EQ(crinfo.left(8 + 8 + 4), "0001" "0002" "00000000" "0000");
+    EXPECT_TRUE(crinfo.endsWith("00" "5800")) << crinfo.constData();
+  }
+  EXPECT_TRUE(sim_->State.Crosspoints.contains({1, 2}));
+  EXPECT_EQ(sim_->State.ProtectPriorities.value({1, 2}), 4);
+}
+
+TEST_F(FrameSim, TasksGainsAndTheOtherCommands) {
+  StartSim();
+  sim_->State.Macros[100] = "0007000801";
+  WriteSettings();
+  TdmNetwork& link = MakeLink();
+  QList<QPair<int, QByteArray>> got;
+  Record(link, got);
+  ASSERT_TRUE(OpenAndWait(link));
+  TTask t(0);
+  t.StartText = "311224235959";
+  t.Status = tsPending;
+  t.Priority = 3;
+  link.SendTaskAdd(t);
+  ASSERT_TRUE(WaitUntil([&] { return Of(got, rwTaskAdd) != "<none>"; }));
+  EXPECT_EQ(Of(got, rwTaskAdd), "0001" "0000" "1F0C18173B3B" "000000000000" "00" "01" "03" "0000");
+  t.SetId(1);
+  t.Status = tsPaused;
+  link.SendTaskStatus(t);
+  link.SendTaskDelete(t);
+  link.SendInputGain(5, 0x22);
+  link.SendGpo(1, 3, true);
+  link.SendExec(100, 1, false);
+  link.SendVoipMonitor(0x11, 1, 1, 8080, 3);
+  ASSERT_TRUE(WaitUntil([&] { return Of(got, rwVoipMonitor) != "<none>"; }));
+  EXPECT_EQ(Of(got, rwTaskStatus), "0001" "0000" "1F0C18173B3B" "00");
+  EXPECT_EQ(Of(got, rwTaskDel), "0001");
+  EXPECT_EQ(Of(got, rwInputGain), "000522");
+  EXPECT_EQ(Of(got, rwInfoGpo), "0004");
+  EXPECT_EQ(Of(got, rwCrosspoint), "0007000801") << "EXEC ran the macro's crosspoints";
+  EXPECT_EQ(Of(got, rwVoipMonitor), "0011" "01" "03" "7F000001" "1F90" "01");
+  EXPECT_TRUE(sim_->State.Tasks.isEmpty());
+}
+
+TEST_F(FrameSim, KeepAliveSilenceAndInjection) {
+  StartSim();
+  WriteSettings();
+  TdmNetwork& link = MakeLink();
+  QList<QPair<int, QByteArray>> got;
+  Record(link, got);
+  ASSERT_TRUE(OpenAndWait(link));
+  int lines = 0;
+  link.SetReplyHook(rwKAlive, [&](int, QByteArrayView) {});
+  // KALIVE has no handler: count the stamps through the receive lamp's
+  // absence and the watcher's stamp instead.
+  QObject::connect(&link, &TdmNetwork::RxActivity, [&] { ++lines; });
+  sim_->SetKeepAliveInterval(20);
+  ASSERT_TRUE(WaitUntil([&] { return link.KeepAliveThread() && link.KeepAliveThread()->Armed(); }));
+  EXPECT_EQ(lines, 0);
+  sim_->SetSilent(true);
+  link.RequestDateTime();
+  ASSERT_TRUE(WaitForWord("GETDATETIME"));
+  sim_->SendReply("ALARM", "000101");  // injected lines still go out
+  ASSERT_TRUE(WaitUntil([&] { return Of(got, rwAlarm) != "<none>"; }));
+  EXPECT_EQ(Of(got, rwDateTime), "<none>") << "a silent controller answers nothing";
+  // Every decoded line is kept, with the marks of its sender.
+  const sim::TSimLine& l = sim_->ReceivedWord("GETDATETIME").first();
+  EXPECT_TRUE(l.Valid);
+  EXPECT_EQ(l.Plain, StrToHex(QByteArrayView("GETDATETIME")) + "00");
+}
+
+TEST_F(FrameSim, RecordsBadLinesFromStations) {
+  StartSim();
+  QTcpSocket raw;
+  raw.connectToHost(QHostAddress::LocalHost, sim_->CommandPort());
+  ASSERT_TRUE(raw.waitForConnected(3000));
+  raw.write(FrameLine(QByteArray(StrToHex(QByteArrayView("CLIENT")) + "0000")));
+  QByteArray bad = FrameLine(QByteArray(StrToHex(QByteArrayView("USER")) + "000007"));
+  bad[4] = bad[4] == '1' ? '2' : '1';
+  raw.write(bad);
+  raw.write("plain text\n");
+  raw.write(QByteArray("Q" + ScrambleLine(QByteArray(StrToHex(QByteArrayView("user")) + "000009")) + QByteArray(1, '\0') + "\n"));
+  ASSERT_TRUE(WaitUntil([&] { return sim_->Received().size() == 4; }));
+  const QList<sim::TSimLine>& r = sim_->Received();
+  EXPECT_TRUE(r[0].Valid);
+  EXPECT_FALSE(r[1].Valid);
+  EXPECT_FALSE(r[2].Valid);
+  EXPECT_TRUE(r[3].Valid);
+  EXPECT_TRUE(r[3].EndedWithZero);
+  EXPECT_EQ(r[3].Word, "user");
+  EXPECT_EQ(sim_->StationUser(0), 9) << "commands are read without regard to letter case";
+}
+
+TEST_F(FrameSim, VuLevelsReachTheLevelModule) {
+  StartSim();
+  const quint16 vuPort = FreeLoopbackPort(true);
+  WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}});
+  TdmNetwork& link = MakeLink();
+  TdmVuMeters meters;
+  RouteVuLevelsToMeters(link);
+  ASSERT_TRUE(OpenAndWait(link));
+  link.RestartVuListeners();
+  ASSERT_EQ(link.VuListener().BoundPort(), vuPort);
+  link.SendVuMeterList({{0x10, 1}, {0x11, 2}}, true);
+  ASSERT_TRUE(WaitUntil([&] { return sim_->State.ActiveVu.size() == 2; }));
+  sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
+  sim_->SetVuInterval(20);
+  ASSERT_TRUE(WaitUntil([&] { return meters.ReceivedCount() >= 2; }));
+  sim_->SetVuInterval(0);
+  const QByteArray text = meters.LastText();
+  ASSERT_EQ(text.size(), 20);
+  EXPECT_EQ(text.left(6), "001001");
+  EXPECT_EQ(text.mid(10, 6), "001102");
+  sim_->SendVuLevels("001001A0B4");
+  ASSERT_TRUE(WaitUntil([&] { return meters.LastText() == "001001A0B4"; }));
+  EXPECT_EQ(meters.DroppedCount(), 0);
+}
