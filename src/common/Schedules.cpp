@@ -33,7 +33,6 @@ qint64 WallMs(const QDateTime& dt) {
 
 QDate DateOf(qint64 ms) { return QDate::fromJulianDay(ms / kMsPerDay); }
 
-
 // Judges the candidates of one expansion and gathers the listed ones.
 class TCollector {
  public:

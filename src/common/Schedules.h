@@ -94,7 +94,15 @@ class TSchedule {
 
   // The occurrences in [FromDate, min(ValidEndTime, ToDate)] that do not
   // lie before the current time of the PC clock, in time order, at most
-  // MaxCount of them (-1: no limit).
+  // MaxCount of them (-1: no limit; any other count below 1 gives none).
+  //  - interval kind: ActionStartTime + k x step, the step IntervalDay days
+  //    or else the whole seconds of IntervalHour (below 1 s: no events);
+  //  - monthly kind: the day of ActionStartTime in each chosen month, from
+  //    ActionStartTime on; months without that day are passed over;
+  //  - weekday kind: each chosen day of the week from ActionStartTime on.
+  // The monthly and weekday kinds take the time of day of ActionStartTime.
+  // Nothing is listed before ActionStartTime, after the last day of year
+  // 9999, or for a kind other than 0 to 2.
   TEventList Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate) const;
   // The same with the current time given.
   TEventList Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate, const QDateTime& now) const;
