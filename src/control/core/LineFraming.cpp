@@ -1,6 +1,7 @@
 #include "LineFraming.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstring>
 
 namespace talmaro {
@@ -37,12 +38,46 @@ inline void PutByte(char* dst, int b) {
   dst[1] = kUpperDigits[b & 0xF];
 }
 
+// The receive path handles every byte of every line: a pair of characters
+// is read and a byte written with one table look-up each.
+struct PairTablesData {
+  // Value of two characters as they lie in memory; 0 unless both are hex.
+  std::uint8_t value[65536];
+  // The two upper-case digits of a byte as they lie in memory.
+  std::uint16_t digits[256];
+  PairTablesData() {
+    for (int i = 0; i < 65536; ++i) {
+      char pair[2];
+      const std::uint16_t v = static_cast<std::uint16_t>(i);
+      std::memcpy(pair, &v, 2);
+      value[i] = static_cast<std::uint8_t>(ByteAt(pair, 2));
+    }
+    for (int b = 0; b < 256; ++b) {
+      char pair[2];
+      PutByte(pair, b);
+      std::memcpy(&digits[b], pair, 2);
+    }
+  }
+};
+
+
+
 // S(0..17) for a key.
 inline void FillStream(int key, std::uint8_t s[18]) {
   for (int i = 0; i < 18; ++i) s[i] = static_cast<std::uint8_t>(key + kScrambleTable[static_cast<size_t>(i)]);
 }
 
 }  // namespace
+
+const std::uint8_t* HexPairValues() {
+  static const PairTablesData tables;
+  return tables.value;
+}
+
+const std::uint16_t* HexByteDigits() {
+  static const PairTablesData tables;
+  return tables.digits;
+}
 
 QByteArray ScrambleLineWithKey(QByteArrayView plain, int key) {
   const int k = key & 0xFF;
@@ -89,14 +124,31 @@ bool UnscrambleLineTo(QByteArrayView scrambled, QByteArray& plain) {
   std::uint8_t s[18];
   FillStream(k, s);
   const qsizetype n = (left + 1) / 2;
+  const qsizetype whole = left / 2;  // pairs; an odd text ends with one digit
   plain.resize(2 * n);
   char* dst = plain.data();
-  int si = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const int p = ByteAt(src + 2 * i, left - 2 * i) ^ s[si];
+  const std::uint8_t* values = HexPairValues();
+  const std::uint16_t* digits = HexByteDigits();
+  qsizetype i = 0;
+  // Blocks of up to 18 bytes walk the stream bytes without a wrap test.
+  while (i < whole) {
+    const int block = static_cast<int>(std::min<qsizetype>(18, whole - i));
+    const char* in = src + 2 * i;
+    char* out = dst + 2 * i;
+    for (int j = 0; j < block; ++j) {
+      std::uint16_t pair;
+      std::memcpy(&pair, in + 2 * j, 2);
+      const int p = values[pair] ^ s[j];
+      c -= p;
+      std::memcpy(out + 2 * j, &digits[p], 2);
+    }
+    i += block;
+  }
+  if (whole < n) {
+    // The single digit that ends an odd text is a byte of its own.
+    const int p = ByteAt(src + 2 * whole, 1) ^ s[whole % 18];
     c -= p;
-    PutByte(dst + 2 * i, p);
-    if (++si == 18) si = 0;
+    PutByte(dst + 2 * whole, p);
   }
   if ((c & 0xFF) != k) {
     plain.resize(0);

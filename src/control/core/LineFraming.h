@@ -44,6 +44,12 @@ QByteArray UnscrambleLine(QByteArrayView scrambled);
 // checksum.
 bool UnscrambleLineTo(QByteArrayView scrambled, QByteArray& plain);
 
+// Tables of the receive path: the value of two characters as they lie in
+// memory (read as a 16-bit number; 0 unless both are hex digits), and the
+// two upper-case digits of a byte likewise.
+const std::uint8_t* HexPairValues();
+const std::uint16_t* HexByteDigits();
+
 // "Q" + ScrambleLine(plain) + "\n": one line as the senders write it.
 QByteArray FrameLine(QByteArrayView plain);
 

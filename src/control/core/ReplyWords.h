@@ -119,5 +119,8 @@ int IndexOfClockWord(QByteArrayView word);
 // length; a word longer than the buffer answers -1 (it can be in no table)
 // but is consumed all the same.
 int TakeReplyWord(QByteArrayView& text, char* buffer, int capacity);
+// IndexOfReplyWord for a word already in upper case (as TakeReplyWord
+// gives it); the receive path's look-up.
+int IndexOfUpperReplyWord(const char* word, int length);
 
 }  // namespace talmaro

@@ -335,20 +335,20 @@ void TdmNetwork::ipwIPPortDataIn(QByteArrayView line) {
 
   // A handler may run the event loop and so receive the next line before
   // it returns: only the outermost call uses the kept buffer.
-  static thread_local int depth = 0;
   QByteArray nested;
-  QByteArray& plain = depth == 0 ? plain_ : nested;
+  QByteArray& plain = receiveDepth_ == 0 ? plain_ : nested;
   struct Depth {
-    Depth() { ++depth; }
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
     ~Depth() { --depth; }
-  } inside;
+  } inside(receiveDepth_);
 
   UnscrambleLineTo(line.sliced(1), plain);
   QByteArrayView fields(plain);
   char word[32];
   const int length = TakeReplyWord(fields, word, sizeof word);
   const QByteArrayView w(word, std::max(0, length));
-  const int index = length > 0 ? talmaro::IndexOfReplyWord(w) : -1;
+  const int index = IndexOfUpperReplyWord(word, length);
   if (index != rwTcpu && index != rwKAlive && w != QByteArrayView("DEVMOD")) Q_EMIT RxActivity();
   if (index >= 0) Dispatch(index, fields);
 }

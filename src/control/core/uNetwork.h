@@ -344,6 +344,7 @@ class TdmNetwork : public QObject {
   TLineBuffer lines_;
   QByteArray line_;
   QByteArray plain_;
+  int receiveDepth_ = 0;  // nesting of the receive procedure
 };
 
 // The link of the operator program while its main window lives.
