@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
@@ -131,6 +132,20 @@ QString StoredFolder(const QString& absoluteFolder) {
   f.replace(QLatin1Char('/'), QLatin1Char('\\'));
   if (!f.endsWith(QLatin1Char('\\'))) f += QLatin1Char('\\');
   return f;
+}
+
+// Creates a new file with a name of its own in the folder of File.
+void OpenBeside(QFile& out, const QString& file) {
+  const QFileInfo info(file);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    out.setFileName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".ZLB") +
+                    QString::number(QRandomGenerator::global()->generate(), 36));
+    if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+    if (out.exists()) continue;
+    break;
+  }
+  out.setFileName(QString());
+  throw EZLBArchiveError(Message("Error writing %s", file));
 }
 
 bool IsInside(const QString& folder, const QString& root) {
@@ -615,7 +630,7 @@ bool TZLBArc2::ExtractFile(int index, QIODevice* output, QIODevice* archive) {
   std::uint32_t crc = 0;
   auto put = [&](qint64 n) {
     if (output->write(buf.data(), n) != n) Fail("Error writing %s", entry.Name);
-    crc = ZLBCrc32(crc, buf.data(), n);
+    if (VerifyFileCRC) crc = ZLBCrc32(crc, buf.data(), n);
   };
   qint64 done = 0;
   try {
@@ -674,15 +689,20 @@ void TZLBArc2::ExtractAll(const QString& folder) {
       OnReplaceFile(file, replace);
     }
     if (!replace) continue;
+    // The file appears only once extracted whole: it is written under a
+    // temporary name beside it and then renamed over it (which replaces a
+    // link there, never what the link points to).
+    QFile out;
+    TTempFileGuard outGuard(out);
     try {
-      // Replacing a link replaces the link, never what it points to.
-      if (existing.isSymLink()) QFile::remove(file);
-      // The file appears only once extracted whole.
-      QSaveFile out(file);
-      out.setDirectWriteFallback(false);
-      if (!out.open(QIODevice::WriteOnly)) Fail("Error writing %s", file);
+      OpenBeside(out, file);
+      if (existing.exists() && !existing.isSymLink()) out.setPermissions(existing.permissions());
       ExtractFile(static_cast<int>(i), &out, &archive);
-      if (!out.commit()) Fail("Error writing %s", file);
+      if (!out.flush()) Fail("Error writing %s", file);
+      out.close();
+      if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(file).constData()) != 0)
+        Fail("Error writing %s", file);
+      out.setFileName(QString());
       if (OnFileExtracted) OnFileExtracted(file);
     } catch (const EZLBArchiveError& err) {
       if (OnErrorLogged) OnErrorLogged(err.Message());
