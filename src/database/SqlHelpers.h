@@ -1,0 +1,51 @@
+#pragma once
+// Small helpers shared by the data modules: one error class for everything
+// the database reports, statements run with bound values, and the check that
+// a file is a usable database before a connection is pointed at it.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <stdexcept>
+
+namespace talmaro {
+
+// An error reported by the database (or by the engine about a database):
+// the data modules raise it and let it pass to their callers.
+class EDatabaseError : public std::runtime_error {
+ public:
+  explicit EDatabaseError(const QString& message);
+  const QString& Message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+// A Boolean as the databases store it: -1 for true, 0 for false. Readers
+// take any value other than 0 as true.
+inline int SqlBool(bool value) { return value ? -1 : 0; }
+
+// Runs one statement with its values bound in order; raises EDatabaseError.
+void ExecSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// Opens a forward-only query with its values bound in order, positioned
+// before the first row; raises EDatabaseError.
+QSqlQuery OpenSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// The first column of the first row; an invalid value when there is no row.
+// Raises EDatabaseError.
+QVariant SqlValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// Adds columns to a table as one change, all of them or none (a savepoint
+// around one ALTER TABLE per column). Raises EDatabaseError.
+void AddColumns(const QSqlDatabase& db, const QString& table, const QStringList& columnDefs);
+// Whether a statement compiles on the connection (the tables, views and
+// columns it names exist); nothing is run.
+bool Compiles(const QSqlDatabase& db, const QString& sql);
+
+// Checks that a file can be opened as one of the programs' databases: a
+// regular file, marked writable, that starts with an intact SQLite 3 header
+// and holds every page the header counts. Answers an empty text when it can,
+// otherwise why not.
+QString CheckDatabaseFile(const QString& path);
+
+}  // namespace talmaro

@@ -1,0 +1,431 @@
+#include "udmSQLEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "DialogService.h"
+#include "ProgramPaths.h"
+#include "SettingsKeys.h"
+#include "udmMatrixdbUpgrade.h"
+#include "udmResources.h"
+
+namespace talmaro {
+
+TdmSQLEngine* dmSQLEngine = nullptr;
+
+namespace {
+
+const QString kDriver = QStringLiteral("QSQLITE");
+// The schema name of the kernel on the book connection.
+const QString kKernelSchema = QStringLiteral("Kernel");
+
+QString FreeConnectionName(const QString& base) {
+  if (!QSqlDatabase::contains(base)) return base;
+  for (int n = 2;; ++n) {
+    const QString name = base + QLatin1Char('#') + QString::number(n);
+    if (!QSqlDatabase::contains(name)) return name;
+  }
+}
+
+// The same file, whatever way its path is written.
+bool SameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  const QFileInfo fa(a), fb(b);
+  const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+  if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+  return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// Forces a file's (or folder's) contents to the disk.
+bool SyncPath(const QString& path, bool folder) {
+  const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDWR);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A private connection on a file for one job, removed afterwards.
+template <class Job>
+bool WithPrivateConnection(const QString& file, Job job) {
+  static std::atomic<int> counter{0};
+  const QString name = QStringLiteral("TdmSQLEngine.private#") + QString::number(++counter);
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
+    db.setDatabaseName(file);
+    if (db.open()) {
+      try {
+        ok = job(db);
+      } catch (const EDatabaseError&) {
+        ok = false;
+      }
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  return ok;
+}
+
+}  // namespace
+
+TdmSQLEngine::TdmSQLEngine()
+    : kernelName_(FreeConnectionName(QStringLiteral("ConnKernel"))),
+      bookName_(FreeConnectionName(QStringLiteral("ConnBook"))) {
+  if (!dmSQLEngine) dmSQLEngine = this;
+  QSqlDatabase::addDatabase(kDriver, kernelName_);
+  QSqlDatabase::addDatabase(kDriver, bookName_);
+
+  Ready = true;
+  BatchFlag = false;
+  // The shared resource is only checked: the data folder is the same either
+  // way.
+  if (ReadSetting(SetupIni, ini::UseSharedResource)) {
+    const QString shared = ReadSetting(SetupIni, ini::SharedResource);
+    if (shared.isEmpty() || !QFileInfo(shared).isDir()) {
+      MessageDlg(Translate(QStringLiteral("Cannot connect to data on shared resource!")), MsgDlgType::Warning, mbOK);
+      RequestTerminate();
+    }
+  }
+  KernelFile.clear();
+  BookFile.clear();
+  Offline = !ReadSetting(SetupIni, ini::ControllerConnect);
+  ControllerHost.clear();
+  DataDir = MatrixDir();
+}
+
+TdmSQLEngine::~TdmSQLEngine() {
+  FreeBookModule();
+  {
+    QSqlDatabase book = QSqlDatabase::database(bookName_, false);
+    if (book.isOpen()) book.close();
+    QSqlDatabase kernel = QSqlDatabase::database(kernelName_, false);
+    if (kernel.isOpen()) kernel.close();
+  }
+  QSqlDatabase::removeDatabase(bookName_);
+  QSqlDatabase::removeDatabase(kernelName_);
+  if (dmSQLEngine == this) dmSQLEngine = nullptr;
+}
+
+QSqlDatabase TdmSQLEngine::ConnKernel() const { return QSqlDatabase::database(kernelName_, false); }
+QSqlDatabase TdmSQLEngine::ConnBook() const { return QSqlDatabase::database(bookName_, false); }
+bool TdmSQLEngine::KernelConnected() const { return ConnKernel().isOpen(); }
+bool TdmSQLEngine::BookConnected() const { return ConnBook().isOpen(); }
+
+QString TdmSQLEngine::MatrixDir(const QString&) { return ProgramFolder() + QStringLiteral("matrix/"); }
+
+QString TdmSQLEngine::KernelConnectionString(const QString& dir) const {
+  return MatrixDir(dir) + QStringLiteral("Kernel.zdb");
+}
+
+QString TdmSQLEngine::BookFileName(int id) const {
+  return DataDir + QStringLiteral("Book%1.zdb").arg(id);
+}
+
+QString TdmSQLEngine::EmptyBookFileName() const { return DataDir + QStringLiteral("Empty/EmptyBook.zdb"); }
+QString TdmSQLEngine::EmptyKernelFileName() const { return DataDir + QStringLiteral("Empty/EmptyKernel.zdb"); }
+
+void TdmSQLEngine::RequestTerminate() {
+  TerminateRequested = true;
+  // The program ends when control returns to its event loop.
+  if (QCoreApplication::instance())
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+bool TdmSQLEngine::OpenConnection(QSqlDatabase& db, const QString& file, QString& why) {
+  if (db.isOpen()) db.close();
+  why = CheckDatabaseFile(file);
+  if (!why.isEmpty()) return false;
+  db.setDatabaseName(QFileInfo(file).absoluteFilePath());
+  if (!db.open()) {
+    why = db.lastError().text();
+    return false;
+  }
+  try {
+    ExecSql(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Reading the schema is where a damaged file shows.
+    SqlValue(db, QStringLiteral("SELECT count(*) FROM main.sqlite_master"));
+  } catch (const EDatabaseError& e) {
+    why = e.Message();
+    db.close();
+    return false;
+  }
+  return true;
+}
+
+bool TdmSQLEngine::Connect(QSqlDatabase& db, const QString& file, QString& why,
+                           const std::function<void()>& afterConnect) {
+  if (!OpenConnection(db, file, why)) return false;
+  try {
+    afterConnect();
+  } catch (const EDatabaseError& e) {
+    // A database that its after-connect work fails on is not used.
+    why = e.Message();
+    db.close();
+    return false;
+  }
+  return true;
+}
+
+bool TdmSQLEngine::ConnectKernel(const QString& file, QString& why) {
+  QSqlDatabase db = ConnKernel();
+  return Connect(db, file, why, [&] { UpgradeKernelDatabase(); });
+}
+
+void TdmSQLEngine::UpgradeKernelDatabase() {
+  const QSqlDatabase db = ConnKernel();
+  TdmMatrixdbUpgrade(db).RunKernelSteps();
+  // The cluster address of the frames.
+  if (!Compiles(db, QStringLiteral("Select ClusterIP From rack")))
+    AddColumns(db, QStringLiteral("rack"), {QStringLiteral("ClusterIP TEXT(15)"), QStringLiteral("ClusterPort INTEGER")});
+}
+
+bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {
+  QSqlDatabase db = ConnBook();
+  return Connect(db, file, why, [&] {
+    AttachKernelToBook();
+    // The live connection status starts empty at every connect.
+    if (SqlValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM StatusConnections)")).toInt() != 0)
+      ExecSql(db, QStringLiteral("DELETE FROM StatusConnections"));
+  });
+}
+
+void TdmSQLEngine::DisconnectBook() {
+  QSqlDatabase db = ConnBook();
+  if (db.isOpen()) db.close();
+}
+
+QString TdmSQLEngine::AttachedKernelFile() const {
+  const QSqlDatabase db = ConnBook();
+  if (!db.isOpen()) return QString();
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("PRAGMA database_list"))) return QString();
+  while (q.next())
+    if (q.value(1).toString().compare(kKernelSchema, Qt::CaseInsensitive) == 0) return q.value(2).toString();
+  return QString();
+}
+
+void TdmSQLEngine::DetachKernelFromBook() {
+  const QSqlDatabase db = ConnBook();
+  if (!db.isOpen() || AttachedKernelFile().isEmpty()) return;
+  ExecSql(db, QStringLiteral("DETACH DATABASE ") + kKernelSchema);
+}
+
+void TdmSQLEngine::AttachKernelToBook() {
+  const QSqlDatabase db = ConnBook();
+  if (!db.isOpen()) return;
+  const QString attached = AttachedKernelFile();
+  const bool kernelOpen = !KernelFile.isEmpty() && KernelConnected();
+  if (!attached.isEmpty() && kernelOpen && SameFile(attached, KernelFile)) {
+    // Already pointing at the kernel in use.
+  } else {
+    if (!attached.isEmpty()) ExecSql(db, QStringLiteral("DETACH DATABASE ") + kKernelSchema);
+    if (kernelOpen) {
+      const QString why = CheckDatabaseFile(KernelFile);
+      if (!why.isEmpty()) throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) +
+                                               QStringLiteral("kernel data") + KernelFile + QStringLiteral(": ") + why);
+      ExecSql(db, QStringLiteral("ATTACH DATABASE ? AS ") + kKernelSchema, {QFileInfo(KernelFile).absoluteFilePath()});
+    }
+  }
+  // The temporary views of the book that read kernel tables, once per
+  // connection.
+  if (SqlValue(db, QStringLiteral("SELECT count(*) FROM temp.sqlite_master WHERE type = 'view' AND name IN "
+                                  "('vKernel_FullLineId', 'vBook_LogicLineMpxEncoding')"))
+          .toInt() != 2)
+    TdmMatrixdbUpgrade::CreateKernelViews(db);
+}
+
+// ---------------------------------------------------------------------------
+// Book module
+
+void TdmSQLEngine::CreateBookModule() {
+  if (!bookModule_ && bookModuleFactory_) bookModule_ = bookModuleFactory_();
+}
+
+void TdmSQLEngine::FreeBookModule() {
+  // The module closes its data sets when it is freed; a failure there
+  // leaves it forgotten all the same.
+  std::unique_ptr<QObject> module = std::move(bookModule_);
+  try {
+    module.reset();
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Kernel and book files
+
+void TdmSQLEngine::OpenKernel() {
+  QSqlDatabase db = ConnKernel();
+  if (db.isOpen()) db.close();
+  const QString file = DataDir + QStringLiteral("Kernel.zdb");
+  QString why;
+  bool ok = false;
+  try {
+    ok = ConnectKernel(file, why);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (ok) {
+    KernelFile = file;
+  } else {
+    MessageDlg(Translate(QStringLiteral("Application not correctly installed!")), MsgDlgType::Information, mbOK);
+    RequestTerminate();
+  }
+  if (!KernelConnected()) throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data"));
+}
+
+void TdmSQLEngine::SetKernelFile(const QString& file) {
+  if (file.isEmpty()) {
+    QSqlDatabase db = ConnKernel();
+    if (db.isOpen()) db.close();
+    KernelFile.clear();
+    return;
+  }
+  if (file == KernelFile && KernelConnected()) return;
+  KernelFile = file;
+  QString why;
+  if (!ConnectKernel(file, why)) {
+    KernelFile.clear();
+    throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data") + file);
+  }
+}
+
+void TdmSQLEngine::RaiseBookConnectError(const QString& file) const {
+  throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("book data on ") + file);
+}
+
+void TdmSQLEngine::SetBookFile(const QString& file) {
+  if (file.isEmpty()) {
+    FreeBookModule();
+    DisconnectBook();
+    BookFile.clear();
+    return;
+  }
+  if (file == BookFile && BookConnected()) return;
+  DisconnectBook();
+  QString why;
+  if (!ConnectBook(file, why)) {
+    BookFile.clear();
+    RaiseBookConnectError(file);
+  }
+  BookFile = file;
+  CreateBookModule();
+}
+
+void TdmSQLEngine::OpenBookFile(const QString& file) { SetBookFile(file); }
+
+void TdmSQLEngine::OpenBook(int id) {
+  DisconnectBook();
+  OpenBookId = id;
+  if (id == -1) {
+    SetBookFile(QString());
+    return;
+  }
+  const QString file = BookFileName(id);
+  try {
+    // A book must be listed in the kernel's books table; an unknown id opens
+    // nothing (the previous book is not silently taken instead).
+    if (!SqlValue(ConnKernel(), QStringLiteral("SELECT IDBOOK FROM BOOKS WHERE IDBOOK = ?"), {id}).isValid())
+      RaiseBookConnectError(file);
+    SetBookFile(file);
+    AttachKernelToBook();
+    UpgradeBook();
+  } catch (...) {
+    // No book is left open half way.
+    OpenBookId = -1;
+    SetBookFile(QString());
+    throw;
+  }
+}
+
+void TdmSQLEngine::DeleteBook(int id) {
+  if (id != -1 && id == OpenBookId) {
+    if (MessageDlg(Translate(QStringLiteral("Book to be deleted appears to be open, close it and delete it?")),
+                   MsgDlgType::Warning, mbYesNoCancel) != mrYes)
+      return;
+    OpenBook(-1);
+  }
+  ExecSql(ConnKernel(), QStringLiteral("DELETE FROM Books WHERE IdBook = ?"), {id});
+  QFile::remove(BookFileName(id));
+}
+
+bool TdmSQLEngine::ExecSQL(const QString& sql, bool onBook, const QVariantList& values) {
+  ExecSql(onBook ? ConnBook() : ConnKernel(), sql, values);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Compaction
+
+bool TdmSQLEngine::CompactDatabase(const QString& file) {
+  if (file.isEmpty()) return false;
+  const QFileInfo info(file);
+  const QString full = info.absoluteFilePath();
+  // A file in use on one of the connections cannot be replaced under it.
+  if ((KernelConnected() && SameFile(full, KernelFile)) || (BookConnected() && SameFile(full, BookFile)) ||
+      SameFile(full, AttachedKernelFile()))
+    return false;
+  if (!CheckDatabaseFile(full).isEmpty()) return false;
+
+  const QString temp = info.absolutePath() + QStringLiteral("/TEMP") + info.fileName();
+  if (QFile::exists(temp) && !QFile::remove(temp)) return false;
+
+  bool ok = WithPrivateConnection(full, [&](QSqlDatabase& db) {
+    ExecSql(db, QStringLiteral("VACUUM INTO ?"), {temp});
+    return true;
+  });
+  // The copy replaces the file only once it is complete on the disk and
+  // reads as a sound database; the replacement itself is one atomic rename,
+  // so at every moment one whole database carries the file's name.
+  ok = ok && WithPrivateConnection(temp, [](QSqlDatabase& db) {
+         return SqlValue(db, QStringLiteral("PRAGMA quick_check")).toString() == QStringLiteral("ok");
+       });
+  ok = ok && SyncPath(temp, false);
+  ok = ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(full).constData()) == 0;
+  if (ok) {
+    SyncPath(info.absolutePath(), true);
+  } else {
+    QFile::remove(temp);
+  }
+  return ok;
+}
+
+bool TdmSQLEngine::CompactKernel() {
+  const QString remembered = KernelFile;
+  // The book reads the kernel through its attachment: it lets go of the
+  // file while it is replaced and takes the new one afterwards.
+  const bool bookAttached = !AttachedKernelFile().isEmpty();
+  if (bookAttached) DetachKernelFromBook();
+  SetKernelFile(QString());
+  const bool ok = CompactDatabase(remembered);
+  SetKernelFile(remembered);
+  OpenKernel();
+  if (bookAttached) AttachKernelToBook();
+  return ok;
+}
+
+bool TdmSQLEngine::CompactBook() {
+  const int id = OpenBookId;
+  OpenBook(-1);
+  bool ok = false;
+  if (id != -1) ok = CompactDatabase(BookFileName(id));
+  OpenBook(id);
+  return ok;
+}
+
+}  // namespace talmaro

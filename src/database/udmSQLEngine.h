@@ -1,0 +1,165 @@
+#pragma once
+// The SQL engine: the two database connections of a program, ConnKernel to
+// the kernel database "Kernel.zdb" and ConnBook to the open book database
+// "Book<id>.zdb", the data folder they live in, and the operations on whole
+// database files: opening and closing the kernel and a book, deleting a
+// book, compacting, running one statement.
+//
+// Both databases are SQLite files. The book connection reaches the kernel
+// tables through the kernel attached under the schema name "Kernel"; the
+// views of the book that read kernel tables are temporary views of the book
+// connection, made when it connects. Every connect of the kernel upgrades
+// the kernel's schema; a book is upgraded when it is opened. One engine
+// exists per program (global dmSQLEngine).
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "SqlHelpers.h"
+#include "cdsIni.h"
+
+class QObject;
+
+namespace talmaro {
+
+class TdmSQLEngine {
+ public:
+  // Reads the settings and fixes the data folder and the flags; opens
+  // nothing. A shared-resource folder that is asked for but missing is
+  // reported and the program asked to end.
+  TdmSQLEngine();
+  // Closes both connections.
+  ~TdmSQLEngine();
+  TdmSQLEngine(const TdmSQLEngine&) = delete;
+  TdmSQLEngine& operator=(const TdmSQLEngine&) = delete;
+
+  // The settings of the program (mirrored).
+  TdsIni SetupIni;
+
+  // The engine is usable (TalmaroLVC clears it when its start-up is
+  // cancelled).
+  bool Ready = true;
+  // Not [CONTROLLER] Connect.
+  bool Offline = false;
+  // The data folder, ending with "/": every database file name is built
+  // from it. The setup program's command line may replace it.
+  QString DataDir;
+  // The controller's address (TalmaroLVC); empty in the setup program.
+  QString ControllerHost;
+  // The kernel file ConnKernel was last pointed at; empty when closed.
+  QString KernelFile;
+  // The book file ConnBook was last pointed at; empty when no book.
+  QString BookFile;
+  // Id of the open book, -1 when none.
+  int OpenBookId = -1;
+  // The unattended send of the setup program.
+  QString BatchNumber;
+  bool BatchFlag = false;
+  // Set when the engine asked the program to end after a fatal message
+  // (the request itself reaches the event loop as a queued quit).
+  bool TerminateRequested = false;
+
+  // The connections. Their names are "ConnKernel" and "ConnBook" (with a
+  // number appended when another engine already holds those names).
+  QSqlDatabase ConnKernel() const;
+  QSqlDatabase ConnBook() const;
+  QString KernelConnectionName() const { return kernelName_; }
+  QString BookConnectionName() const { return bookName_; }
+  bool KernelConnected() const;
+  bool BookConnected() const;
+
+  // The program's folder followed by "matrix/" (the argument is not used).
+  static QString MatrixDir(const QString& dir = QString());
+  // The file of the local kernel, MatrixDir() + "Kernel.zdb", whatever Dir
+  // holds (the connection "string" of a file-based database is its path).
+  QString KernelConnectionString(const QString& dir) const;
+  // DataDir + "Book<id>.zdb".
+  QString BookFileName(int id) const;
+  // The templates: DataDir + "Empty/EmptyBook.zdb" and "Empty/EmptyKernel.zdb".
+  QString EmptyBookFileName() const;
+  QString EmptyKernelFileName() const;
+
+  // Points ConnKernel at DataDir + "Kernel.zdb" and connects (which upgrades
+  // the kernel). On any failure shows "Application not correctly
+  // installed!", asks the program to end and raises "Cannot connect to
+  // kernel data".
+  void OpenKernel();
+  // Empty: disconnects the kernel. Another file: points ConnKernel at it and
+  // connects; raises "Cannot connect to kernel data<file>" when it cannot.
+  void SetKernelFile(const QString& file);
+  // Empty: frees the book module and disconnects the book. Another file:
+  // points ConnBook at it, connects and creates the book module; raises
+  // "Cannot connect to book data on <file>" when it cannot.
+  void SetBookFile(const QString& file);
+  // The same as SetBookFile (used when a book is created).
+  void OpenBookFile(const QString& file);
+  // Opens the book with that id (-1 closes the open book): connects it,
+  // re-attaches the kernel and upgrades the book. A book that is not in the
+  // books table, or whose file cannot be opened, leaves no book open and
+  // raises "Cannot connect to book data on <file>".
+  void OpenBook(int id);
+  // Removes the book's row and file; asks first when it is the open book.
+  void DeleteBook(int id);
+
+  // Runs one statement on ConnBook (OnBook) or ConnKernel with its values
+  // bound in order; true; errors raise EDatabaseError.
+  bool ExecSQL(const QString& sql, bool onBook, const QVariantList& values = {});
+
+  // Compacts a closed database file into "TEMP" + its name beside it and
+  // puts the copy in its place only once it is complete and checked. False
+  // (and the file untouched) when anything fails or the file is open.
+  bool CompactDatabase(const QString& file);
+  // Compacts the kernel (closed and reopened around it) and the open book.
+  bool CompactKernel();
+  bool CompactBook();
+
+  // Run after every kernel connect: the kernel upgrade, then the cluster
+  // columns of the frames. Errors pass to the caller.
+  void UpgradeKernelDatabase();
+
+  // Attaches the current kernel file to the book connection when the book
+  // has no kernel attached or one at another path, and (re)makes the
+  // temporary views of the book that read kernel tables. Raises
+  // EDatabaseError when the kernel cannot be attached.
+  void AttachKernelToBook();
+  // The path of the kernel attached to the book connection, empty when none.
+  QString AttachedKernelFile() const;
+
+  // The book data module exists while a book is open: the engine makes it
+  // with this factory after connecting a book and frees it before closing
+  // the book. Without a factory no module is made.
+  using BookModuleFactory = std::function<std::unique_ptr<QObject>()>;
+  void SetBookModuleFactory(BookModuleFactory factory) { bookModuleFactory_ = std::move(factory); }
+  QObject* BookModule() const { return bookModule_.get(); }
+
+ private:
+  // Opens a connection on a database file after checking it; false and the
+  // connection closed when the file is unusable.
+  bool OpenConnection(QSqlDatabase& db, const QString& file, QString& why);
+  // OpenConnection, then AfterConnect; false (closed) when either fails.
+  bool Connect(QSqlDatabase& db, const QString& file, QString& why, const std::function<void()>& afterConnect);
+  // Connects the kernel to File and upgrades it; false (closed) on failure.
+  bool ConnectKernel(const QString& file, QString& why);
+  // Connects the book to File: attaches the kernel, makes the temporary
+  // views and empties StatusConnections; false (closed) on failure.
+  bool ConnectBook(const QString& file, QString& why);
+  void DisconnectBook();
+  void DetachKernelFromBook();
+  void CreateBookModule();
+  void FreeBookModule();
+  void RequestTerminate();
+  [[noreturn]] void RaiseBookConnectError(const QString& file) const;
+
+  QString kernelName_;
+  QString bookName_;
+  BookModuleFactory bookModuleFactory_;
+  std::unique_ptr<QObject> bookModule_;
+};
+
+// The engine of the program, or none before it is created.
+extern TdmSQLEngine* dmSQLEngine;
+
+}  // namespace talmaro

@@ -1,0 +1,152 @@
+#include "DatabaseTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+
+#include "IniFile.h"
+#include "SqlHelpers.h"
+
+namespace talmaro::test {
+
+namespace {
+
+QString BinaryDir() {
+  const QString dir = qEnvironmentVariable("TALMARO_BINARY_DIR");
+  return dir.isEmpty() ? QStringLiteral(".") : dir;
+}
+
+void CopyFileOrFail(const QString& from, const QString& to) {
+  QFile::remove(to);
+  ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();
+  QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+}  // namespace
+
+QString TemplateKernelFile() { return BinaryDir() + QStringLiteral("/bin/matrix/Empty/EmptyKernel.zdb"); }
+QString TemplateBookFile() { return BinaryDir() + QStringLiteral("/bin/matrix/Empty/EmptyBook.zdb"); }
+
+void WithRawDatabase(const QString& file, const std::function<void(QSqlDatabase&)>& job) {
+  static std::atomic<int> counter{0};
+  const QString name = QStringLiteral("test.raw#") + QString::number(++counter);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    if (!db.open()) {
+      ADD_FAILURE() << "cannot open " << file.toStdString();
+    } else {
+      job(db);
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+void ExecOnFile(const QString& file, const QStringList& statements) {
+  WithRawDatabase(file, [&](QSqlDatabase& db) {
+    for (const QString& sql : statements) {
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+  });
+}
+
+QString SchemaDump(const QSqlDatabase& db, const QString& schema) {
+  QStringList lines;
+  QSqlQuery q(db);
+  q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(schema));
+  while (q.next())
+    lines << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                 q.value(2).toString() + QLatin1Char('|') + q.value(3).toString();
+  lines.sort();
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString DataDump(const QSqlDatabase& db, const QString& schema) {
+  QStringList tables;
+  {
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema));
+    while (q.next()) tables << q.value(0).toString();
+  }
+  QString out;
+  for (const QString& t : tables) {
+    out += QStringLiteral("[") + t + QStringLiteral("]\n");
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT * FROM %1.\"%2\" ORDER BY rowid").arg(schema, t));
+    while (q.next()) {
+      QStringList values;
+      for (int i = 0; i < q.record().count(); ++i)
+        values << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+      out += values.join(QLatin1Char('|')) + QLatin1Char('\n');
+    }
+  }
+  return out;
+}
+
+QString FileDump(const QString& file) {
+  QString dump;
+  WithRawDatabase(file, [&](QSqlDatabase& db) { dump = SchemaDump(db) + QStringLiteral("\n") + DataDump(db); });
+  return dump;
+}
+
+QByteArray FileBytes(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+Installation::Installation(bool withKernel) {
+  QDir().mkpath(DataDir() + QStringLiteral("Empty"));
+  CopyFileOrFail(TemplateKernelFile(), DataDir() + QStringLiteral("Empty/EmptyKernel.zdb"));
+  CopyFileOrFail(TemplateBookFile(), DataDir() + QStringLiteral("Empty/EmptyBook.zdb"));
+  if (withKernel) CopyFileOrFail(TemplateKernelFile(), KernelPath());
+  scope_ = std::make_unique<ProgramPathScope>(dir_.path(), QStringLiteral("TalmaroSetup"));
+  // A settings file of its own that does not take the mirror's values (the
+  // mirror folder is shared by the tests of the run).
+  WriteSetting(QStringLiteral("REGISTRY"), QStringLiteral("UPDATED"), QStringLiteral("1"));
+  WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("0"));
+}
+
+Installation::~Installation() {
+  kernel_.reset();
+  engine_.reset();
+}
+
+QString Installation::WriteSetting(const QString& section, const QString& key, const QString& value) {
+  const QString ini = dir_.path() + QStringLiteral("/TalmaroSetup.INI");
+  IniFile file(ini);
+  file.SetValue(section, key, value);
+  file.Save();
+  return ini;
+}
+
+void Installation::Start() {
+  engine_ = std::make_unique<TdmSQLEngine>();
+  kernel_ = std::make_unique<TdmKernel>(engine_.get());
+}
+
+void Installation::StartWithKernel() {
+  Start();
+  ASSERT_NO_THROW(engine_->OpenKernel());
+  ASSERT_TRUE(engine_->KernelConnected());
+}
+
+int Installation::AddBook() { return kernel_->AddBook(); }
+
+int Installation::RegisterBookFile(const QString& sourceFile) {
+  QSqlQuery q(engine_->ConnKernel());
+  q.prepare(QStringLiteral("INSERT INTO BOOKS (NAME, ALIAS, IsActive, IsBackup, Send, Wait) VALUES ('T', 'T', 0, 0, 0, 0)"));
+  EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+  const int id = q.lastInsertId().toInt();
+  CopyFileOrFail(sourceFile, BookPath(id));
+  return id;
+}
+
+}  // namespace talmaro::test

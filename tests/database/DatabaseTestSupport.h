@@ -1,0 +1,70 @@
+#pragma once
+// A private installation for the database tests: a program folder with its
+// data folder "matrix/", the templates in "matrix/Empty/" and a kernel copied
+// from the kernel template, the SQL engine and the kernel module on it, and
+// helpers to read a database's whole schema and contents.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "TestUtil.h"
+#include "udmKernel.h"
+#include "udmSQLEngine.h"
+
+namespace talmaro::test {
+
+// The templates the build made (beside the programs, in matrix/Empty/).
+QString TemplateKernelFile();
+QString TemplateBookFile();
+
+// Runs Job on a connection of its own to a database file (no engine, no
+// upgrade); for preparing files in older forms and reading them back.
+void WithRawDatabase(const QString& file, const std::function<void(QSqlDatabase&)>& job);
+// Runs statements on a database file, failing the test on an error.
+void ExecOnFile(const QString& file, const QStringList& statements);
+
+// The whole schema (type, name and SQL of every object, sorted) and every
+// row of every table, as text; two equal dumps mean equal databases.
+QString SchemaDump(const QSqlDatabase& db, const QString& schema = QStringLiteral("main"));
+QString DataDump(const QSqlDatabase& db, const QString& schema = QStringLiteral("main"));
+QString FileDump(const QString& file);
+QByteArray FileBytes(const QString& file);
+
+class Installation {
+ public:
+  // The folder with its data folder and templates; the kernel is copied from
+  // the kernel template unless WithKernel is false. The engine and the
+  // kernel module are made by Start().
+  explicit Installation(bool withKernel = true);
+  ~Installation();
+
+  QString Folder() const { return dir_.path(); }
+  QString DataDir() const { return dir_.path() + QStringLiteral("/matrix/"); }
+  QString KernelPath() const { return DataDir() + QStringLiteral("Kernel.zdb"); }
+  QString BookPath(int id) const { return DataDir() + QStringLiteral("Book%1.zdb").arg(id); }
+  QString WriteSetting(const QString& section, const QString& key, const QString& value);
+
+  // Creates the engine and kernel module (the kernel is not opened).
+  void Start();
+  // Start() and OpenKernel(); fails the test when the kernel does not open.
+  void StartWithKernel();
+  // Adds a book from the template (a BOOKS row and its file, upgraded) and
+  // leaves it open.
+  int AddBook();
+  // Puts a prepared book file into the data folder under a new BOOKS row.
+  int RegisterBookFile(const QString& sourceFile);
+
+  TdmSQLEngine& Engine() { return *engine_; }
+  TdmKernel& Kernel() { return *kernel_; }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<ProgramPathScope> scope_;
+  std::unique_ptr<TdmSQLEngine> engine_;
+  std::unique_ptr<TdmKernel> kernel_;
+};
+
+}  // namespace talmaro::test

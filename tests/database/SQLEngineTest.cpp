@@ -1,0 +1,287 @@
+// The SQL engine: the data folder and flags, opening the kernel and books,
+// what unusable database files give, deleting books, compaction and single
+// statements.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <functional>
+#include <vector>
+
+#include "DatabaseTestSupport.h"
+#include "ScriptedDialogs.h"
+#include "SqlHelpers.h"
+#include "udmResources.h"
+
+namespace talmaro::test {
+namespace {
+
+bool SameFile(const QString& a, const QString& b) {
+  return !a.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+TEST(SQLEngineCreation, DataFolderAndFlags) {
+  Installation inst;
+  inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("1"));
+  inst.Start();
+  TdmSQLEngine& e = inst.Engine();
+  EXPECT_TRUE(SameFile(e.DataDir, inst.DataDir()));
+  EXPECT_TRUE(e.DataDir.endsWith(QLatin1Char('/')));
+  EXPECT_FALSE(e.Offline);
+  EXPECT_TRUE(e.Ready);
+  EXPECT_FALSE(e.BatchFlag);
+  EXPECT_EQ(e.OpenBookId, -1);
+  EXPECT_TRUE(e.KernelFile.isEmpty());
+  EXPECT_FALSE(e.KernelConnected());
+  EXPECT_EQ(e.KernelConnectionName(), QStringLiteral("ConnKernel"));
+  EXPECT_EQ(e.BookConnectionName(), QStringLiteral("ConnBook"));
+  // Whatever folder is named, the connection "string" is the local kernel.
+  EXPECT_EQ(e.KernelConnectionString(QStringLiteral("/somewhere/else/")), e.MatrixDir() + QStringLiteral("Kernel.zdb"));
+  EXPECT_EQ(e.BookFileName(12), e.DataDir + QStringLiteral("Book12.zdb"));
+  EXPECT_EQ(e.EmptyBookFileName(), e.DataDir + QStringLiteral("Empty/EmptyBook.zdb"));
+  EXPECT_TRUE(Script().shown.empty());
+}
+
+TEST(SQLEngineCreation, OfflineByDefaultOfTheSetting) {
+  Installation inst;  // writes Connect=0
+  inst.Start();
+  EXPECT_TRUE(inst.Engine().Offline);
+}
+
+TEST(SQLEngineCreation, SharedResource) {
+  struct Case {
+    bool folderExists;
+    bool empty;
+    bool warned;
+  } cases[] = {{true, false, false}, {false, false, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    Script().Reset();
+    Installation inst;
+    const QString shared = inst.Folder() + QStringLiteral("/share");
+    if (c.folderExists) QDir().mkpath(shared);
+    inst.WriteSetting(QStringLiteral("DATAPATH"), QStringLiteral("UseSharedResource"), QStringLiteral("1"));
+    inst.WriteSetting(QStringLiteral("DATAPATH"), QStringLiteral("SharedResource"), c.empty ? QString() : shared);
+    inst.Start();
+    EXPECT_EQ(inst.Engine().TerminateRequested, c.warned);
+    EXPECT_EQ(Script().Texts(),
+              c.warned ? QStringList{QStringLiteral("Cannot connect to data on shared resource!")} : QStringList{});
+    // The data folder is the program's "matrix" folder either way.
+    EXPECT_TRUE(SameFile(inst.Engine().DataDir, inst.DataDir()));
+  }
+}
+
+// Ways a database file can be unusable.
+struct Spoiler {
+  const char* name;
+  std::function<void(const QString&)> spoil;
+};
+const std::vector<Spoiler>& Spoilers() {
+  static const std::vector<Spoiler> spoilers = {
+      {"missing", [](const QString& f) { QFile::remove(f); }},
+      {"read-only", [](const QString& f) { QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::ReadUser); }},
+      {"truncated", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() / 2); }},
+      {"truncated within a page", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() - 100); }},
+      {"not a database",
+       [](const QString& f) {
+         QFile file(f);
+         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+         file.write(QByteArray(8192, 'x'));
+       }},
+      {"empty", [](const QString& f) { QFile(f).resize(0); }},
+      {"a folder",
+       [](const QString& f) {
+         QFile::remove(f);
+         QDir().mkpath(f);
+       }},
+      {"damaged schema",
+       [](const QString& f) {
+         QFile file(f);
+         file.open(QIODevice::ReadWrite);
+         file.seek(100);  // the schema table's page after the header
+         file.write(QByteArray(3900, '\xff'));
+       }},
+  };
+  return spoilers;
+}
+
+// Unusable kernel files: the installation is reported as broken, the
+// program asked to end, and no connection is left open.
+TEST(SQLEngineBadFiles, KernelFiles) {
+  for (const Spoiler& c : Spoilers()) {
+    Script().Reset();
+    Installation inst;
+    c.spoil(inst.KernelPath());
+    inst.Start();
+    EXPECT_THROW(inst.Engine().OpenKernel(), EDatabaseError) << c.name;
+    EXPECT_FALSE(inst.Engine().KernelConnected()) << c.name;
+    EXPECT_TRUE(inst.Engine().TerminateRequested) << c.name;
+    EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Application not correctly installed!")}) << c.name;
+    // A missing kernel is not made by opening it.
+    if (QString::fromUtf8(c.name) == QStringLiteral("missing")) {
+      EXPECT_FALSE(QFile::exists(inst.KernelPath()));
+    }
+  }
+}
+
+// Unusable book files: the book open fails with its message and leaves no
+// book open (not even the one open before).
+TEST(SQLEngineBadFiles, BookFiles) {
+  Installation inst;
+  inst.StartWithKernel();
+  const int good = inst.AddBook();
+  for (const Spoiler& c : Spoilers()) {
+    const int id = inst.AddBook();
+    inst.Engine().OpenBook(good);
+    c.spoil(inst.BookPath(id));
+    try {
+      inst.Engine().OpenBook(id);
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Cannot connect to book data on ") + inst.BookPath(id)) << c.name;
+    }
+    EXPECT_FALSE(inst.Engine().BookConnected()) << c.name;
+    EXPECT_EQ(inst.Engine().OpenBookId, -1) << c.name;
+    EXPECT_TRUE(inst.Engine().BookFile.isEmpty()) << c.name;
+    if (QString::fromUtf8(c.name) == QStringLiteral("missing")) {
+      EXPECT_FALSE(QFile::exists(inst.BookPath(id)));
+    }
+  }
+  EXPECT_TRUE(Script().shown.empty());
+}
+
+class SQLEngineBooks : public ::testing::Test {
+ protected:
+  void SetUp() override { inst.StartWithKernel(); }
+  Installation inst;
+};
+
+TEST_F(SQLEngineBooks, CloseWhenNoneIsOpen) {
+  inst.Engine().OpenBook(-1);
+  EXPECT_EQ(inst.Engine().OpenBookId, -1);
+  EXPECT_FALSE(inst.Engine().BookConnected());
+}
+
+// A book that is not in the books table opens nothing; the book open before
+// is not taken in its place.
+TEST_F(SQLEngineBooks, UnknownBookOpensNothing) {
+  const int id = inst.AddBook();
+  inst.Engine().OpenBook(id);
+  EXPECT_THROW(inst.Engine().OpenBook(id + 7), EDatabaseError);
+  EXPECT_FALSE(inst.Engine().BookConnected());
+  EXPECT_EQ(inst.Engine().OpenBookId, -1);
+  // A row without file is as unknown as a file without row.
+  ExecSql(inst.Engine().ConnKernel(), QStringLiteral("INSERT INTO BOOKS (IDBOOK, NAME) VALUES (50, 'x')"));
+  EXPECT_THROW(inst.Engine().OpenBook(50), EDatabaseError);
+  EXPECT_FALSE(inst.Engine().BookConnected());
+}
+
+TEST_F(SQLEngineBooks, BookModuleLivesWhileABookIsOpen) {
+  int made = 0;
+  inst.Engine().SetBookModuleFactory([&] {
+    ++made;
+    return std::make_unique<QObject>();
+  });
+  const int id = inst.AddBook();
+  ASSERT_NE(inst.Engine().BookModule(), nullptr);
+  QObject* module = inst.Engine().BookModule();
+  inst.Engine().OpenBook(id);
+  EXPECT_EQ(inst.Engine().BookModule(), module);  // kept while a book is open
+  inst.Engine().OpenBook(-1);
+  EXPECT_EQ(inst.Engine().BookModule(), nullptr);
+  inst.Engine().OpenBook(id);
+  EXPECT_NE(inst.Engine().BookModule(), nullptr);
+  EXPECT_EQ(made, 2);
+}
+
+TEST_F(SQLEngineBooks, DeleteOpenBookAsksFirst) {
+  const int id = inst.AddBook();
+  inst.Engine().OpenBook(id);
+  for (int answer : {int(mrNo), int(mrCancel)}) {
+    Script().answers.push_back(answer);
+    inst.Engine().DeleteBook(id);
+    EXPECT_TRUE(inst.Engine().BookConnected());
+    EXPECT_EQ(inst.Engine().OpenBookId, id);
+    EXPECT_TRUE(QFile::exists(inst.BookPath(id)));
+    EXPECT_TRUE(SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT IDBOOK FROM BOOKS WHERE IDBOOK = ?"), {id})
+                    .isValid());
+  }
+  Script().answers.push_back(mrYes);
+  inst.Engine().DeleteBook(id);
+  EXPECT_EQ(Script().shown.back().text,
+            QStringLiteral("Book to be deleted appears to be open, close it and delete it?"));
+  EXPECT_EQ(Script().shown.back().buttons, mbYesNoCancel);
+  EXPECT_FALSE(inst.Engine().BookConnected());
+  EXPECT_EQ(inst.Engine().OpenBookId, -1);
+  EXPECT_FALSE(QFile::exists(inst.BookPath(id)));
+  EXPECT_FALSE(SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT IDBOOK FROM BOOKS WHERE IDBOOK = ?"), {id})
+                   .isValid());
+}
+
+TEST_F(SQLEngineBooks, DeleteClosedBookAsksNothing) {
+  const int id = inst.AddBook();
+  inst.Engine().OpenBook(-1);
+  inst.Engine().DeleteBook(id);
+  EXPECT_TRUE(Script().shown.empty());
+  EXPECT_FALSE(QFile::exists(inst.BookPath(id)));
+}
+
+TEST_F(SQLEngineBooks, ExecSQLBindsValues) {
+  const QString name = QStringLiteral("O'Brien\"; DROP TABLE BOOKS; --");
+  EXPECT_TRUE(inst.Engine().ExecSQL(QStringLiteral("INSERT INTO BOOKS (NAME) VALUES (?)"), false, {name}));
+  EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT NAME FROM BOOKS")).toString(), name);
+  EXPECT_THROW(inst.Engine().ExecSQL(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"), false), EDatabaseError);
+}
+
+// Compaction: a copy replaces the file only when it is complete; the data
+// stay; a stale copy is removed first; files in use are left alone.
+TEST_F(SQLEngineBooks, CompactDatabase) {
+  const int id = inst.AddBook();
+  QStringList big;
+  for (int i = 0; i < 200; ++i)
+    big << QStringLiteral("INSERT INTO ActionHistory (ActType, Name) VALUES ('MACRO', '%1')").arg(QString(300, QLatin1Char('n')));
+  for (const QString& sql : big) ExecSql(inst.Engine().ConnBook(), sql);
+  ExecSql(inst.Engine().ConnBook(), QStringLiteral("DELETE FROM ActionHistory WHERE rowid > 1"));
+  const QString file = inst.BookPath(id);
+
+  // In use: refused, untouched.
+  EXPECT_FALSE(inst.Engine().CompactDatabase(file));
+  inst.Engine().OpenBook(-1);
+  const QString before = FileDump(file);
+  const qint64 size = QFileInfo(file).size();
+  const QString temp = inst.DataDir() + QStringLiteral("TEMPBook%1.zdb").arg(id);
+  { QFile stale(temp); stale.open(QIODevice::WriteOnly); stale.write("stale"); }
+  EXPECT_TRUE(inst.Engine().CompactDatabase(file));
+  EXPECT_FALSE(QFile::exists(temp));
+  EXPECT_LT(QFileInfo(file).size(), size);
+  EXPECT_EQ(FileDump(file), before);
+
+  // Not a database: refused, the file kept as it was.
+  const QString text = inst.DataDir() + QStringLiteral("notes.zdb");
+  { QFile f(text); f.open(QIODevice::WriteOnly); f.write(QByteArray(4096, 'x')); }
+  EXPECT_FALSE(inst.Engine().CompactDatabase(text));
+  EXPECT_EQ(QFileInfo(text).size(), 4096);
+  EXPECT_FALSE(QFile::exists(inst.DataDir() + QStringLiteral("TEMPnotes.zdb")));
+}
+
+TEST_F(SQLEngineBooks, CompactBookAndKernelKeepThemOpen) {
+  const int id = inst.AddBook();
+  EXPECT_TRUE(inst.Engine().CompactBook());
+  EXPECT_EQ(inst.Engine().OpenBookId, id);
+  EXPECT_TRUE(inst.Engine().BookConnected());
+  EXPECT_TRUE(inst.Engine().CompactKernel());
+  EXPECT_TRUE(inst.Engine().KernelConnected());
+  // The book reads the compacted kernel, not the file it replaced.
+  EXPECT_TRUE(SameFile(inst.Engine().AttachedKernelFile(), inst.KernelPath()));
+  ExecSql(inst.Engine().ConnKernel(), QStringLiteral("UPDATE BOOKS SET NAME = 'after' WHERE IDBOOK = ?"), {id});
+  EXPECT_EQ(SqlValue(inst.Engine().ConnBook(), QStringLiteral("SELECT NAME FROM BOOKS WHERE IDBOOK = ?"), {id}).toString(),
+            QStringLiteral("after"));
+  inst.Engine().OpenBook(-1);
+  EXPECT_FALSE(inst.Engine().CompactBook());  // no book open
+  EXPECT_TRUE(Script().shown.empty());
+}
+
+}  // namespace
+}  // namespace talmaro::test
