@@ -184,6 +184,15 @@ void TdmMatrixdbUpgrade::AddColumns(const QString& table, const QStringList& col
   talmaro::AddColumns(db_, table, columnDefs);
 }
 
+void TdmMatrixdbUpgrade::AddColumnStep(Guard guard, const char* probe, const char* table, const char* column,
+                                       const char* firstValues) {
+  if (Opens(S(probe))) return;
+  RunStep(guard, nullptr, [&] {
+    Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(S(table), S(column)));
+    if (firstValues) Exec(QStringLiteral("UPDATE %1 SET %2").arg(S(table), S(firstValues)));
+  });
+}
+
 void TdmMatrixdbUpgrade::RunStep(Guard guard, const char* message, const std::function<void()>& body) {
   switch (guard) {
     case Guard::Unguarded:
@@ -441,8 +450,7 @@ void TdmMatrixdbUpgrade::KernelSteps13To30() {
     AddColumns(QStringLiteral("QX413"), {QStringLiteral("AutoBackup BIT"), QStringLiteral("BackupSlot INTEGER")});
 
   // 25. Backup boards.
-  if (!Opens(QStringLiteral("Select Backup From Board")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE Board ADD COLUMN Backup BIT")); });
+  AddColumnStep(Guard::Tolerant, "Select Backup From Board", "Board", "Backup BIT");
 
   // 26. The router card.
   if (noModel(113)) {
@@ -460,9 +468,7 @@ void TdmMatrixdbUpgrade::KernelSteps13To30() {
   }
 
   // 28. Backup slot of a board.
-  if (!Opens(QStringLiteral("Select BackupSlot From Board")))
-    RunStep(Guard::Tolerant, nullptr,
-            [&] { Exec(QStringLiteral("ALTER TABLE Board ADD COLUMN BackupSlot INTEGER")); });
+  AddColumnStep(Guard::Tolerant, "Select BackupSlot From Board", "Board", "BackupSlot INTEGER");
 
   // 29. Automatic backup of the control unit card.
   if (!Opens(QStringLiteral("Select AutoBackup From QX417")))
@@ -496,18 +502,11 @@ void TdmMatrixdbUpgrade::KernelSteps31To44() {
                         "AUTOINCREMENT, Name TEXT(30))"));
 
   // 33, 34. Gateway and mask of the frames.
-  if (!Opens(QStringLiteral("Select Gateway From Rack"))) {
-    Exec(QStringLiteral("ALTER TABLE RACK ADD COLUMN Gateway TEXT(15)"));
-    Exec(QStringLiteral("UPDATE RACK SET Gateway = '0.0.0.0'"));
-  }
-  if (!Opens(QStringLiteral("Select IPMask From Rack"))) {
-    Exec(QStringLiteral("ALTER TABLE RACK ADD COLUMN IPMask TEXT(15)"));
-    Exec(QStringLiteral("UPDATE RACK SET IPMask = '0.0.0.0'"));
-  }
+  AddColumnStep(Guard::Unguarded, "Select Gateway From Rack", "RACK", "Gateway TEXT(15)", "Gateway = '0.0.0.0'");
+  AddColumnStep(Guard::Unguarded, "Select IPMask From Rack", "RACK", "IPMask TEXT(15)", "IPMask = '0.0.0.0'");
 
   // 35. Audio monitor circuits.
-  if (!Opens(QStringLiteral("Select Audio From MonCircuits")))
-    Exec(QStringLiteral("ALTER TABLE MonCircuits ADD COLUMN AUDIO BIT"));
+  AddColumnStep(Guard::Unguarded, "Select Audio From MonCircuits", "MonCircuits", "AUDIO BIT");
 
   // 36. The IP audio card.
   if (noModel(18)) {
@@ -592,9 +591,7 @@ void TdmMatrixdbUpgrade::KernelSteps45To60() {
                         "TdmIn INTEGER, TdmOut INTEGER, CONSTRAINT PK_VOIP PRIMARY KEY (Slot, Channel))"));
 
   // 46. Backup groups.
-  if (!Opens(QStringLiteral("Select BackupGroup From Board")))
-    RunStep(Guard::Tolerant, nullptr,
-            [&] { Exec(QStringLiteral("ALTER TABLE Board ADD COLUMN BackupGroup INTEGER")); });
+  AddColumnStep(Guard::Tolerant, "Select BackupGroup From Board", "Board", "BackupGroup INTEGER");
 
   // 47. Transport routers.
   if (!Opens(QStringLiteral("Select TransportRouter From QXMADI")))
@@ -604,26 +601,18 @@ void TdmMatrixdbUpgrade::KernelSteps45To60() {
     });
 
   // 48 to 53. Further card settings.
-  if (!Opens(QStringLiteral("Select LOGIP From QX419"))) Exec(QStringLiteral("ALTER TABLE QX419 ADD COLUMN LogIP TEXT(15)"));
-  if (!Opens(QStringLiteral("Select RemoteSync From QXMADI")))
-    Exec(QStringLiteral("ALTER TABLE QXMADI ADD COLUMN RemoteSync BIT"));
-  if (!Opens(QStringLiteral("Select SUMBUS From MonCircuits")))
-    Exec(QStringLiteral("ALTER TABLE MonCircuits ADD COLUMN SUMBUS BIT"));
-  if (!Opens(QStringLiteral("Select SpeedDuplex From QX416"))) {
-    Exec(QStringLiteral("ALTER TABLE QX416 ADD COLUMN SpeedDuplex INTEGER"));
-    Exec(QStringLiteral("UPDATE QX416 SET SpeedDuplex = 2"));
-  }
-  if (!Opens(QStringLiteral("Select CHANNELS From QX419")))
-    Exec(QStringLiteral("ALTER TABLE QX419 ADD COLUMN CHANNELS INTEGER"));
-  if (!Opens(QStringLiteral("Select RemoteSync From QX413")))
-    Exec(QStringLiteral("ALTER TABLE QX413 ADD COLUMN RemoteSync BIT"));
+  AddColumnStep(Guard::Unguarded, "Select LOGIP From QX419", "QX419", "LogIP TEXT(15)");
+  AddColumnStep(Guard::Unguarded, "Select RemoteSync From QXMADI", "QXMADI", "RemoteSync BIT");
+  AddColumnStep(Guard::Unguarded, "Select SUMBUS From MonCircuits", "MonCircuits", "SUMBUS BIT");
+  AddColumnStep(Guard::Unguarded, "Select SpeedDuplex From QX416", "QX416", "SpeedDuplex INTEGER", "SpeedDuplex = 2");
+  AddColumnStep(Guard::Unguarded, "Select CHANNELS From QX419", "QX419", "CHANNELS INTEGER");
+  AddColumnStep(Guard::Unguarded, "Select RemoteSync From QX413", "QX413", "RemoteSync BIT");
 
   // 54. The intercom panels card.
   if (noModel(10)) InsertBoardModel(10, 1, "QX410", "8 Intercom Panels Module.", 0, 0, 8, 8, 1);
 
   // 55. Check pattern of the MADI cards.
-  if (!Opens(QStringLiteral("Select NoPattern From QXMADI")))
-    Exec(QStringLiteral("ALTER TABLE QXMADI ADD COLUMN NoPattern BIT"));
+  AddColumnStep(Guard::Unguarded, "Select NoPattern From QXMADI", "QXMADI", "NoPattern BIT");
 
   // 56. Digital audio data lines.
   if (!HasRow(QStringLiteral("Select * From LineStyles Where IdLineStyle = 7"))) {
@@ -737,8 +726,7 @@ void TdmMatrixdbUpgrade::BookSteps1To15() {
     Exec(QStringLiteral("Update MacroActionType set Name = ? Where idMacroActionType = 4"), {QStringLiteral("Salvo")});
 
   // 7. Layouts of saved windows.
-  if (!Opens(QStringLiteral("Select FieldDefs From ViewForms")))
-    Exec(QStringLiteral("ALTER TABLE ViewForms ADD COLUMN FieldDefs BLOB"));
+  AddColumnStep(Guard::Unguarded, "Select FieldDefs From ViewForms", "ViewForms", "FieldDefs BLOB");
 
   // 8. The kernel lines with their boards (a temporary view of the
   // connection, as it reads kernel tables).
@@ -794,8 +782,7 @@ void TdmMatrixdbUpgrade::BookSteps1To15() {
   }
 
   // 14. Test generators of the DSP capacity.
-  if (!Opens(QStringLiteral("Select NumTest From HwConfig")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE HwConfig ADD COLUMN NumTest INTEGER")); });
+  AddColumnStep(Guard::Tolerant, "Select NumTest From HwConfig", "HwConfig", "NumTest INTEGER");
 
   // 15. DSP presets per layer.
   if (!Opens(QStringLiteral("Select CrossLayer From LogicLinePreset")))
@@ -848,8 +835,7 @@ void TdmMatrixdbUpgrade::BookSteps16To29() {
     Exec(QStringLiteral("INSERT INTO LogicLineTypes (IdLogicLineType, Description) VALUES (10, 'VCCU Line')"));
 
   // 18. VCCU layers.
-  if (!Opens(QStringLiteral("Select max(IdVCCU) From PLLayers")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE PLLayers ADD COLUMN IdVCCU INTEGER")); });
+  AddColumnStep(Guard::Tolerant, "Select max(IdVCCU) From PLLayers", "PLLayers", "IdVCCU INTEGER");
 
   // 19. Control units.
   if (!Opens(QStringLiteral("Select * From CU"))) {
@@ -878,14 +864,10 @@ void TdmMatrixdbUpgrade::BookSteps16To29() {
     });
 
   // 21 to 24. Further control unit settings.
-  if (!Opens(QStringLiteral("Select CUPassword From CU")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE CU ADD COLUMN CUPassword TEXT(15)")); });
-  if (!Opens(QStringLiteral("Select CUPosition From CU")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE CU ADD COLUMN CUPosition INTEGER")); });
-  if (!Opens(QStringLiteral("Select Idis2 From VCU")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE VCU ADD COLUMN Idis2 INTEGER")); });
-  if (!Opens(QStringLiteral("Select KRW From CU")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE CU ADD COLUMN KRW INTEGER")); });
+  AddColumnStep(Guard::Tolerant, "Select CUPassword From CU", "CU", "CUPassword TEXT(15)");
+  AddColumnStep(Guard::Tolerant, "Select CUPosition From CU", "CU", "CUPosition INTEGER");
+  AddColumnStep(Guard::Tolerant, "Select Idis2 From VCU", "VCU", "Idis2 INTEGER");
+  AddColumnStep(Guard::Tolerant, "Select KRW From CU", "CU", "KRW INTEGER");
 
   // 25, 26. Automatic mixer and talkover (the talkover key carries the name
   // PK_ISIDSID too).
@@ -905,8 +887,7 @@ void TdmMatrixdbUpgrade::BookSteps16To29() {
   }
 
   // 28. Panel settings of the control units.
-  if (!Opens(QStringLiteral("Select Status From CU")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE CU ADD COLUMN Status TEXT(100)")); });
+  AddColumnStep(Guard::Tolerant, "Select Status From CU", "CU", "Status TEXT(100)");
 
   // 29. DLP presets. The table starts empty: a DLP preset is made by its
   // editor (seeding here more test presets would only duplicate those of
@@ -972,14 +953,10 @@ void TdmMatrixdbUpgrade::BookSteps30To41() {
     Exec(QStringLiteral("INSERT INTO ConnTypes (IdConnType, Name) VALUES (1, 'Normal')"));
 
   // 32 to 34. Conflict actions and DLP capacity.
-  if (!Opens(QStringLiteral("Select ConflictAction From LogicIOResources")))
-    RunStep(Guard::Tolerant, nullptr,
-            [&] { Exec(QStringLiteral("ALTER TABLE LogicIOResources ADD COLUMN ConflictAction INTEGER")); });
-  if (!Opens(QStringLiteral("Select ConflictAction From AlarmFunctions")))
-    RunStep(Guard::Tolerant, nullptr,
-            [&] { Exec(QStringLiteral("ALTER TABLE AlarmFunctions ADD COLUMN ConflictAction INTEGER")); });
-  if (!Opens(QStringLiteral("Select NumDLP From HwConfig")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE HwConfig ADD COLUMN NumDLP INTEGER")); });
+  AddColumnStep(Guard::Tolerant, "Select ConflictAction From LogicIOResources", "LogicIOResources",
+                "ConflictAction INTEGER");
+  AddColumnStep(Guard::Tolerant, "Select ConflictAction From AlarmFunctions", "AlarmFunctions", "ConflictAction INTEGER");
+  AddColumnStep(Guard::Tolerant, "Select NumDLP From HwConfig", "HwConfig", "NumDLP INTEGER");
 
   // 35. Touch panel buttons placed in pixels. A book whose touch panel
   // tables could not be made (step 3 reports it) has no buttons to convert.
@@ -999,13 +976,9 @@ void TdmMatrixdbUpgrade::BookSteps30To41() {
                           "PRIMARY KEY AUTOINCREMENT, NormalLine INTEGER NOT NULL, TransLine INTEGER NOT NULL)"));
       Exec(QStringLiteral("ALTER TABLE PhysicLines ADD COLUMN Router BIT"));
     });
-  if (!Opens(QStringLiteral("Select IO From TransportCrosspoints")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE TransportCrosspoints ADD COLUMN IO BIT")); });
-  if (!Opens(QStringLiteral("Select tdmio From TransportCrosspoints")))
-    RunStep(Guard::Tolerant, nullptr,
-            [&] { Exec(QStringLiteral("ALTER TABLE TransportCrosspoints ADD COLUMN TDMIO INTEGER")); });
-  if (!Opens(QStringLiteral("Select CAPTION From VIEWBUTTONS")))
-    RunStep(Guard::Tolerant, nullptr, [&] { Exec(QStringLiteral("ALTER TABLE VIEWBUTTONS ADD COLUMN CAPTION TEXT(6)")); });
+  AddColumnStep(Guard::Tolerant, "Select IO From TransportCrosspoints", "TransportCrosspoints", "IO BIT");
+  AddColumnStep(Guard::Tolerant, "Select tdmio From TransportCrosspoints", "TransportCrosspoints", "TDMIO INTEGER");
+  AddColumnStep(Guard::Tolerant, "Select CAPTION From VIEWBUTTONS", "VIEWBUTTONS", "CAPTION TEXT(6)");
 
   // 40, 41. The connection and input layer views always read as defined
   // here (every open; rewritten only when they differ).

@@ -52,6 +52,10 @@ class TdmMatrixdbUpgrade {
   void Exec(const QString& sql, const QVariantList& values = {});
   void AddColumns(const QString& table, const QStringList& columnDefs);
   void RunStep(Guard guard, const char* message, const std::function<void()>& body);
+  // A step that adds one column when its probe does not compile, and sets
+  // the column's first values ("column = value") when given.
+  void AddColumnStep(Guard guard, const char* probe, const char* table, const char* column,
+                     const char* firstValues = nullptr);
   void InsertBoardModel(int id, int style, const char* model, const char* description, int gpi, int gpo,
                         int inputs, int outputs, int slots);
   void InsertSystemEvent(const char* name, const char* description);

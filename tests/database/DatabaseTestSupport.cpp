@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -16,9 +17,11 @@ namespace talmaro::test {
 
 namespace {
 
+// The build folder: from the environment when set, else the folder above
+// the test program's own (the programs and tests live in its "bin").
 QString BinaryDir() {
   const QString dir = qEnvironmentVariable("TALMARO_BINARY_DIR");
-  return dir.isEmpty() ? QStringLiteral(".") : dir;
+  return dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : dir;
 }
 
 void CopyFileOrFail(const QString& from, const QString& to) {

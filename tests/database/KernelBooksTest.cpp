@@ -47,6 +47,14 @@ TEST_F(KernelBooks, AddBookCopiesLinksAndUpgrades) {
   EXPECT_TRUE(Script().shown.empty());
 }
 
+// Without the template the new book's file cannot be opened: AddBook
+// reports it and no book is left open.
+TEST_F(KernelBooks, AddBookWithoutTemplate) {
+  QFile::remove(inst.Engine().EmptyBookFileName());
+  EXPECT_THROW(inst.AddBook(), EDatabaseError);
+  EXPECT_FALSE(inst.Engine().BookConnected());
+}
+
 TEST_F(KernelBooks, CopyBookFile) {
   const int id = inst.AddBook();
   ExecSql(inst.Engine().ConnBook(), QStringLiteral("INSERT INTO WorkingGroup (Name) VALUES ('Studio 1')"));
