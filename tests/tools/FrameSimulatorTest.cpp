@@ -203,14 +203,13 @@ TEST_F(FrameSim, KeepAliveSilenceAndInjection) {
   QList<QPair<int, QByteArray>> got;
   Record(link, got);
   ASSERT_TRUE(OpenAndWait(link));
-  int lines = 0;
-  link.SetReplyHook(rwKAlive, [&](int, QByteArrayView) {});
-  // KALIVE has no handler: count the stamps through the receive lamp's
-  // absence and the watcher's stamp instead.
-  QObject::connect(&link, &TdmNetwork::RxActivity, [&] { ++lines; });
+  // KALIVE reaches no handler and lights no lamp; it only stamps the watcher.
+  int lamps = 0;
+  QObject::connect(&link, &TdmNetwork::RxActivity, [&] { ++lamps; });
   sim_->SetKeepAliveInterval(20);
   ASSERT_TRUE(WaitUntil([&] { return link.KeepAliveThread() && link.KeepAliveThread()->Armed(); }));
-  EXPECT_EQ(lines, 0);
+  EXPECT_EQ(lamps, 0);
+  EXPECT_TRUE(got.isEmpty());
   sim_->SetSilent(true);
   link.RequestDateTime();
   ASSERT_TRUE(WaitForWord("GETDATETIME"));
@@ -218,7 +217,7 @@ TEST_F(FrameSim, KeepAliveSilenceAndInjection) {
   ASSERT_TRUE(WaitUntil([&] { return Of(got, rwAlarm) != "<none>"; }));
   EXPECT_EQ(Of(got, rwDateTime), "<none>") << "a silent controller answers nothing";
   // Every decoded line is kept, with the marks of its sender.
-  const sim::TSimLine& l = sim_->ReceivedWord("GETDATETIME").first();
+  const sim::TSimLine l = sim_->ReceivedWord("GETDATETIME").first();
   EXPECT_TRUE(l.Valid);
   EXPECT_EQ(l.Plain, StrToHex(QByteArrayView("GETDATETIME")) + "00");
 }

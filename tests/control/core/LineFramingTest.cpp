@@ -33,7 +33,8 @@ TEST(LineFraming, AnyEvenPlainTextComesBackUpperCase) {
 TEST(LineFraming, KeyIsFreshAndNeverZero) {
   QSet<int> keys;
   for (int i = 0; i < 2000; ++i) {
-    QByteArrayView s(ScrambleLine("41"));
+    const QByteArray line = ScrambleLine("41");
+    QByteArrayView s(line);
     const int key = TakeHexByte(s);
     EXPECT_NE(key, 0);
     keys.insert(key);
