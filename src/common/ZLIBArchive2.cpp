@@ -675,9 +675,16 @@ void TZLBArc2::ExtractAll(const QString& folder) {
   QString firstError;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const TZLBEntry& e = entries_[i];
+    if (!QDir().mkpath(folder)) Fail("Error extracting file to %s", folder);
     QString target = folder;
     if (ExtractWithPath) target += QLatin1Char('/') + PathParts(e.Path).join(QLatin1Char('/'));
     target = QDir::cleanPath(target);
+    // A link among the folders that exist already could lead out of the
+    // target folder: nothing is created before that is ruled out.
+    QString existingPart = target;
+    while (!QFileInfo::exists(existingPart) && !QFileInfo(existingPart).isSymLink())
+      existingPart = QFileInfo(existingPart).path();
+    if (!IsInside(existingPart, folder)) Fail("Invalid file name in the archive: %s", e.Path + e.Name);
     if (!QDir().mkpath(target) || !QFileInfo(target).isDir()) Fail("Error extracting file to %s", target);
     if (!IsInside(target, folder)) Fail("Invalid file name in the archive: %s", e.Path + e.Name);
     const QString file = target + QLatin1Char('/') + e.Name;

@@ -693,7 +693,7 @@ TEST(ZLBArchive, LinksInTheTargetFolderAreNotFollowed) {
   const QString victim = outside.write("victim.txt", "untouched");
 
   TLayout l = MakeLayout({{"escaped.txt", kHello, false}});
-  l.entries[0].path = "\\sub\\";
+  l.entries[0].path = "\\sub\\deeper\\";
   const QString viaFolder = dir.write("a.cfg", Assemble(l));
   TZLBArc2 arc;
   arc.ExtractWithPath = true;
@@ -705,7 +705,8 @@ TEST(ZLBArchive, LinksInTheTargetFolderAreNotFollowed) {
   arc.ExtractAll(dir.file("out"));
   EXPECT_EQ(ReadAll(dir.file("out/linked.txt")), kHello);
   EXPECT_FALSE(QFileInfo(dir.file("out/linked.txt")).isSymLink());
-  EXPECT_EQ(FilesBelow(outside.path()), QStringList{"victim.txt"});
+  EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"victim.txt"})
+      << "not even a folder is made outside";
   EXPECT_EQ(ReadAll(victim), "untouched");
 }
 
