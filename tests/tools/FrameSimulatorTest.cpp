@@ -20,12 +20,9 @@ namespace {
 
 class FrameSim : public ::testing::Test, public LinkFixtureBase {
  protected:
-  // Replies received by a link, per word, in order.
-  void Record(TdmNetwork& link, QList<QPair<int, QByteArray>>& into) {
-    for (int i = 0; i < rwReplyWordCount; ++i)
-      link.SetReplyHook(i, [&into](int w, QByteArrayView f) { into << qMakePair(w, f.toByteArray()); });
-  }
-  static QByteArray Of(const QList<QPair<int, QByteArray>>& list, int word) {
+  static void Record(TdmNetwork& link, TReplyLog& into) { RecordReplies(link, into); }
+  // The fields of the first reply of a word.
+  static QByteArray Of(const TReplyLog& list, int word) {
     for (const auto& p : list)
       if (p.first == word) return p.second;
     return "<none>";
@@ -86,7 +83,7 @@ TEST_F(FrameSim, AnswersTheInitialSynchronisationFromItsState) {
   s.RealMonitors = {"0102000301"};
   WriteSettings();
   TdmNetwork& link = MakeLink();
-  QList<QPair<int, QByteArray>> got;
+  TReplyLog got;
   Record(link, got);
   QSignalSpy cpu(&link, &TdmNetwork::CpuStatus);
   ASSERT_TRUE(OpenAndWait(link));
@@ -118,7 +115,7 @@ TEST_F(FrameSim, RouterStateAndTheClock) {
   WriteSettings();
   TdmNetwork& link = MakeLink();
   link.RvlnMode = true;
-  QList<QPair<int, QByteArray>> got;
+  TReplyLog got;
   Record(link, got);
   QSignalSpy date(&link, &TdmNetwork::DateTimeReceived);
   ASSERT_TRUE(OpenAndWait(link));
@@ -133,7 +130,7 @@ TEST_F(FrameSim, CrosspointsAndInformationAreRelayedToEveryStation) {
   StartSim();
   WriteSettings();
   TdmNetwork& a = MakeLink();
-  QList<QPair<int, QByteArray>> gotA, gotB;
+  TReplyLog gotA, gotB;
   Record(a, gotA);
   ASSERT_TRUE(OpenAndWait(a));
   TdmNetwork b("127.0.0.1", "CLIENT", sim_->CommandPort());
@@ -168,7 +165,7 @@ TEST_F(FrameSim, TasksGainsAndTheOtherCommands) {
   sim_->State.Macros[100] = "0007000801";
   WriteSettings();
   TdmNetwork& link = MakeLink();
-  QList<QPair<int, QByteArray>> got;
+  TReplyLog got;
   Record(link, got);
   ASSERT_TRUE(OpenAndWait(link));
   TTask t(0);
@@ -200,7 +197,7 @@ TEST_F(FrameSim, KeepAliveSilenceAndInjection) {
   StartSim();
   WriteSettings();
   TdmNetwork& link = MakeLink();
-  QList<QPair<int, QByteArray>> got;
+  TReplyLog got;
   Record(link, got);
   ASSERT_TRUE(OpenAndWait(link));
   // KALIVE reaches no handler and lights no lamp; it only stamps the watcher.

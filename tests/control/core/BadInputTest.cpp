@@ -20,22 +20,28 @@ class BadInput : public ::testing::Test, public LinkFixtureBase {
     StartSim();
     WriteSettings();
     link = &MakeLink();
-    for (int i = 0; i < rwReplyWordCount; ++i)
-      link->SetReplyHook(i, [this](int word, QByteArrayView fields) {
-        // Read the fields as a handler would, to the end.
-        while (!fields.isEmpty()) TakeHexWord(fields);
-        words << word;
-      });
+    RecordReplies(*link, log);
     ASSERT_TRUE(OpenAndWait(*link));
   }
   // A valid line after the bad ones still gets through.
   bool StillWorks() {
-    const qsizetype before = words.size();
+    const qsizetype before = log.size();
     sim_->SendReply("ALARM", "000101");
-    return WaitUntil([&] { return words.size() > before && words.last() == rwAlarm; });
+    return WaitUntil([&] { return log.size() > before && log.last().first == rwAlarm; });
+  }
+  // The words handled so far, each after its fields were read to the end
+  // as a handler reads them.
+  QList<int> Words() const {
+    QList<int> words;
+    for (const auto& [word, fields] : log) {
+      QByteArrayView f(fields);
+      while (!f.isEmpty()) TakeHexWord(f);
+      words << word;
+    }
+    return words;
   }
   TdmNetwork* link = nullptr;
-  QList<int> words;
+  TReplyLog log;
 };
 
 }  // namespace
@@ -49,7 +55,7 @@ TEST_F(BadInput, MalformedLinesChangeNothing) {
   sim_->InjectRaw("QZZ\n");
   sim_->InjectRaw("Q0\n");
   ASSERT_TRUE(StillWorks());
-  EXPECT_EQ(words, (QList<int>{rwAlarm}));
+  EXPECT_EQ(Words(), (QList<int>{rwAlarm}));
 }
 
 TEST_F(BadInput, TruncatedFieldsReachTheHandlerShort) {
@@ -58,7 +64,7 @@ TEST_F(BadInput, TruncatedFieldsReachTheHandlerShort) {
   sim_->SendReply("DATETIME", "1F");
   sim_->SendReply("HWINFO", "");
   ASSERT_TRUE(StillWorks());
-  EXPECT_EQ(words, (QList<int>{rwCrosspoint, rwAlarm}));
+  EXPECT_EQ(Words(), (QList<int>{rwCrosspoint, rwAlarm}));
 }
 
 TEST_F(BadInput, LinesOf64KiBAndMore) {
@@ -66,7 +72,7 @@ TEST_F(BadInput, LinesOf64KiBAndMore) {
   sim_->SendReply("CROSSPOINT", fields);  // longer than a line may be: cut up and dropped
   sim_->SendReply("CROSSPOINT", QByteArray(60000, 'B'));  // long but within the limit
   ASSERT_TRUE(StillWorks());
-  EXPECT_EQ(words, (QList<int>{rwCrosspoint, rwAlarm}));
+  EXPECT_EQ(Words(), (QList<int>{rwCrosspoint, rwAlarm}));
 }
 
 TEST_F(BadInput, BinaryGarbage) {
@@ -89,5 +95,5 @@ TEST_F(BadInput, ALineThatNeverEndsStaysBounded) {
   ASSERT_TRUE(WaitUntil([&] { return sim_->StationCount() == 1; }));
   sim_->InjectRaw("\n");
   ASSERT_TRUE(StillWorks());
-  EXPECT_EQ(words, (QList<int>{rwAlarm}));
+  EXPECT_EQ(Words(), (QList<int>{rwAlarm}));
 }

@@ -14,6 +14,15 @@
 
 namespace talmaro::test {
 
+// The replies a link handed to its hooks: (word index, field text).
+using TReplyLog = QList<QPair<int, QByteArray>>;
+
+// Registers a hook on every word of the table that logs the reply.
+inline void RecordReplies(TdmNetwork& link, TReplyLog& into) {
+  for (int i = 0; i < rwReplyWordCount; ++i)
+    link.SetReplyHook(i, [&into](int word, QByteArrayView fields) { into << qMakePair(word, fields.toByteArray()); });
+}
+
 class LinkFixtureBase {
  public:
   LinkFixtureBase() {

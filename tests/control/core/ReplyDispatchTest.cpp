@@ -22,8 +22,7 @@ class ReplyDispatch : public ::testing::Test, public LinkFixtureBase {
     StartSim();
     WriteSettings();
     link = &MakeLink();
-    for (int i = 0; i < rwReplyWordCount; ++i)
-      link->SetReplyHook(i, [this](int word, QByteArrayView fields) { calls << qMakePair(word, fields.toByteArray()); });
+    RecordReplies(*link, calls);
     ASSERT_TRUE(OpenAndWait(*link));
     rx = std::make_unique<QSignalSpy>(link, &TdmNetwork::RxActivity);
   }
@@ -43,7 +42,7 @@ class ReplyDispatch : public ::testing::Test, public LinkFixtureBase {
   }
 
   TdmNetwork* link = nullptr;
-  QList<QPair<int, QByteArray>> calls;
+  TReplyLog calls;
   std::unique_ptr<QSignalSpy> rx;
 };
 
