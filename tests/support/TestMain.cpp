@@ -11,8 +11,12 @@
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("TALMARO_SOURCE_DIR")) qputenv("TALMARO_SOURCE_DIR", TALMARO_SOURCE_DIR_DEFAULT);
+  if (qEnvironmentVariableIsEmpty("TALMARO_BINARY_DIR")) qputenv("TALMARO_BINARY_DIR", TALMARO_BINARY_DIR_DEFAULT);
   QTemporaryDir configHome;
   qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+  QTemporaryDir runtimeDir;  // created private (0700), as the runtime folder must be
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   talmaro::test::InstallScriptedDialogs();
