@@ -1,0 +1,623 @@
+#include "udmBook.h"
+
+#include <QSqlError>
+#include <QSqlField>
+
+#include "GainDspTexts.h"
+#include "udmResources.h"
+#include "udmSQLEngine.h"
+#include "udmXYPanel.h"
+
+namespace talmaro {
+
+TdmBook* dmBook = nullptr;
+bool TdmBook::CreatesXYPanelModule = false;
+
+// ---------------------------------------------------------------------------
+// TBookDataSet
+// ---------------------------------------------------------------------------
+
+TBookDataSet::TBookDataSet(const QString& name, const QString& sql, QObject* parent)
+    : QSqlQueryModel(parent), name_(name), sql_(sql) {}
+
+void TBookDataSet::SetSql(const QString& sql) {
+  Close();
+  sql_ = sql;
+}
+
+void TBookDataSet::Open(const QSqlDatabase& db) {
+  db_ = db;
+  Load();
+  active_ = true;
+}
+
+void TBookDataSet::Close() {
+  if (!active_) return;
+  clear();
+  active_ = false;
+}
+
+void TBookDataSet::Refresh() {
+  if (active_) Load();
+}
+
+void TBookDataSet::SetParam(const QString& name, const QVariant& value) {
+  for (auto& p : params_)
+    if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+      p.second = value;
+      return;
+    }
+  params_.emplace_back(name, value);
+}
+
+void TBookDataSet::SetFilter(const QString& filter) {
+  filter_ = filter;
+  if (active_) Load();
+}
+
+void TBookDataSet::AddCalcField(const QString& name, CalcField calc) { calcFields_.emplace_back(name, std::move(calc)); }
+
+void TBookDataSet::SetDisplayText(const QString& column, DisplayText text) { displayTexts_[column.toLower()] = std::move(text); }
+
+void TBookDataSet::Load() {
+  // A filter limits the rows of the statement as a whole; the statement's
+  // own order is kept by ordering the outer select the same way would need
+  // parsing, so SQLite's pass-through of the inner order is relied on.
+  const QString sql = filter_.isEmpty() ? sql_ : QStringLiteral("SELECT * FROM (") + sql_ + QStringLiteral(") WHERE ") + filter_;
+  QSqlQuery q(db_);
+  if (!q.prepare(sql)) throw EDatabaseError(q.lastError().text() + QStringLiteral(" in ") + name_);
+  for (const auto& [pname, value] : params_)
+    if (sql.contains(QLatin1Char(':') + pname, Qt::CaseInsensitive)) q.bindValue(QLatin1Char(':') + pname, value);
+  if (!q.exec()) throw EDatabaseError(q.lastError().text() + QStringLiteral(" in ") + name_);
+  setQuery(std::move(q));
+  while (canFetchMore()) fetchMore();
+  if (lastError().isValid()) throw EDatabaseError(lastError().text());
+}
+
+int TBookDataSet::FieldIndex(const QString& name) const {
+  const QSqlRecord rec = record();
+  for (int i = 0; i < rec.count(); ++i)
+    if (rec.fieldName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+  for (size_t i = 0; i < calcFields_.size(); ++i)
+    if (calcFields_[i].first.compare(name, Qt::CaseInsensitive) == 0) return rec.count() + static_cast<int>(i);
+  return -1;
+}
+
+QVariant TBookDataSet::Value(int row, const QString& column) const {
+  const int col = FieldIndex(column);
+  if (col < 0 || row < 0 || row >= rowCount()) return {};
+  return data(index(row, col), Qt::EditRole);
+}
+
+QString TBookDataSet::Text(int row, const QString& column) const {
+  const int col = FieldIndex(column);
+  if (col < 0 || row < 0 || row >= rowCount()) return {};
+  return data(index(row, col), Qt::DisplayRole).toString();
+}
+
+int TBookDataSet::columnCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return QSqlQueryModel::columnCount(parent) + static_cast<int>(calcFields_.size());
+}
+
+QVariant TBookDataSet::data(const QModelIndex& idx, int role) const {
+  if (!idx.isValid()) return {};
+  const int base = QSqlQueryModel::columnCount();
+  const bool calc = idx.column() >= base;
+  if (role == Qt::DisplayRole) {
+    const QString colName = calc ? calcFields_[static_cast<size_t>(idx.column() - base)].first
+                                 : record().fieldName(idx.column());
+    auto it = displayTexts_.find(colName.toLower());
+    if (it != displayTexts_.end()) return it->second(record(idx.row()));
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return QSqlQueryModel::data(idx, role);
+  if (calc) return calcFields_[static_cast<size_t>(idx.column() - base)].second(record(idx.row()));
+  return QSqlQueryModel::data(idx, role);
+}
+
+QVariant TBookDataSet::headerData(int section, Qt::Orientation orientation, int role) const {
+  const int base = QSqlQueryModel::columnCount();
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= base &&
+      section - base < static_cast<int>(calcFields_.size()))
+    return calcFields_[static_cast<size_t>(section - base)].first;
+  return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+// ---------------------------------------------------------------------------
+// Step data and small tables
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int HexAt(const QString& text, int from, int len) {
+  if (text.size() < from + len) return -1;
+  bool ok = false;
+  const int v = text.mid(from, len).toInt(&ok, 16);
+  return ok ? v : -1;
+}
+
+}  // namespace
+
+void DecodeCrossStep(const QString& data, int& input, int& output, int& action) {
+  input = output = action = -1;
+  if (!data.startsWith(QStringLiteral("CR"))) return;
+  input = HexAt(data, 2, 4);
+  output = HexAt(data, 6, 4);
+  action = HexAt(data, 10, 2);
+}
+
+int DecodeMacroStep(const QString& data) { return data.startsWith(QStringLiteral("MC")) ? HexAt(data, 2, 4) : -1; }
+
+int DecodeSalvoStep(const QString& data) { return data.startsWith(QStringLiteral("MXSV")) ? HexAt(data, 4, 4) : -1; }
+
+int DecodeAlarmStep(const QString& data) { return data.startsWith(QStringLiteral("SYS")) ? HexAt(data, 3, 4) : -1; }
+
+QString EncodeMacroStep(int idMacro) {
+  return QStringLiteral("MC") + QStringLiteral("%1").arg(idMacro & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString DspPresetTable(int idDspType) {
+  switch (idDspType) {
+    case 1: return QStringLiteral("HPLHPFPRESET");
+    case 2: return QStringLiteral("NGPRESET");
+    case 3: return QStringLiteral("REVERBPRESET");
+    case 4: return QStringLiteral("DELAYPRESET");
+    case 5: return QStringLiteral("PITCHPRESET");
+    case 6: return QStringLiteral("EQPRESET");
+    case 11: return QStringLiteral("COMPLIMIPRESET");
+    default: return {};
+  }
+}
+
+int DspProcessCountIndex(int idDspType) {
+  switch (idDspType) {
+    case 6: return 0;
+    case 1: return 1;
+    case 11: return 2;
+    case 2: return 3;
+    case 4: return 4;
+    case 3: return 5;
+    case 14: return 6;
+    case 9: return 7;
+    default: return -1;
+  }
+}
+
+int BookChannelBitRate(int frequency, int bitRate) {
+  static constexpr int kRates[] = {8, 16, 24, 32, 48};
+  static constexpr int kWidths[] = {4, 8, 16, 24};
+  if (frequency < 0 || frequency > 4 || bitRate < 0 || bitRate > 3) return 0;
+  return kRates[frequency] * kWidths[bitRate];
+}
+
+// ---------------------------------------------------------------------------
+// TdmBook: life cycle and data sets
+// ---------------------------------------------------------------------------
+
+TdmBook::TdmBook(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine ? engine : dmSQLEngine) {
+  if (!engine_) throw EDatabaseError(QStringLiteral("No database engine"));
+  CreateDataSets();
+  IsLineMicHook = [this](int idBoard, int, int lineNumber) {
+    return SqlValue(Book(),
+                    QStringLiteral("SELECT IsBoardSlaveMIC FROM MasterMADINumLineIsMIC "
+                                   "WHERE IdBoardMADIMaster = ? AND IdLineNumberMADIMasterSlave = ?"),
+                    {idBoard, lineNumber})
+               .toInt() != 0;
+  };
+  if (CreatesXYPanelModule) xyPanel_ = std::make_unique<TdmXYPanel>(engine_);
+  dmBook = this;
+}
+
+TdmBook::~TdmBook() {
+  CloseAllDataSets();
+  prepared_.clear();
+  xyPanel_.reset();
+  if (dmBook == this) dmBook = nullptr;
+}
+
+void TdmBook::RegisterWithEngine(TdmSQLEngine& engine) {
+  TdmSQLEngine* e = &engine;
+  engine.SetBookModuleFactory([e]() -> std::unique_ptr<QObject> { return std::make_unique<TdmBook>(e); });
+}
+
+QSqlDatabase TdmBook::Book() const { return engine_->ConnBook(); }
+QSqlDatabase TdmBook::KernelDb() const { return engine_->ConnKernel(); }
+
+TBookDataSet* TdmBook::Add(const QString& name, const QString& sql) {
+  auto* ds = new TBookDataSet(name, sql, this);
+  dataSets_[name.toLower()] = ds;
+  return ds;
+}
+
+TBookDataSet* TdmBook::DataSet(const QString& name) const {
+  auto it = dataSets_.find(name.toLower());
+  if (it == dataSets_.end()) throw EDatabaseError(QStringLiteral("No data set ") + name);
+  return it->second;
+}
+
+QStringList TdmBook::DataSetNames() const {
+  QStringList names;
+  for (const auto& [key, ds] : dataSets_) names << ds->Name();
+  return names;
+}
+
+TBookDataSet* TdmBook::Open(const QString& name) {
+  TBookDataSet* ds = DataSet(name);
+  ds->Close();
+  ds->Open(Book());
+  return ds;
+}
+
+void TdmBook::CreateDataSets() {
+  // Lines and layers.
+  auto* pl = Add(QStringLiteral("qryPhysicLines"),
+                 QStringLiteral(
+                     "SELECT p.IdPhysicLine, p.IdSignalType, p.IdKernelLine, p.Name, p.Alias, p.Blocked, p.IOType, "
+                     "p.Gain, p.Frequency, p.BitRate, p.Codec, p.Router, io.Description AS IOTypeDesc, "
+                     "st.Name AS SignalTypeName, st.DoAudioProcess AS STDoAudioProcess, "
+                     "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN 0 ELSE -1 END AS HasLine, "
+                     "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN '' "
+                     "ELSE printf('(%02d,%02d,%03d)', f.IdRack, f.RackSlot, f.LineNumber) END AS Line, "
+                     "f.LineNumber, f.IdBoard, f.BoardModel, f.LineStyle AS Linestyle, "
+                     "CASE WHEN f.BoardModel IN (3, 243) THEN -1 WHEN f.BoardModel IN (11, 12) THEN "
+                     "COALESCE((SELECT m.IsBoardSlaveMIC FROM MasterMADINumLineIsMIC m WHERE "
+                     "m.IdBoardMADIMaster = f.IdBoard AND m.IdLineNumberMADIMasterSlave = f.LineNumber), 0) "
+                     "ELSE 0 END AS IsMIC "
+                     "FROM PhysicLines p LEFT JOIN IOTypes io ON io.IOType = p.IOType "
+                     "LEFT JOIN SignalTypes st ON st.IdSignalType = p.IdSignalType "
+                     "LEFT JOIN vKernel_FullLineId f ON f.IdKernelPhysicalLine = p.IdKernelLine "
+                     "ORDER BY p.Name"));
+  pl->AddCalcField(QStringLiteral("CodecInfo"), [this](const QSqlRecord& r) -> QVariant {
+    const int style = r.value(QStringLiteral("Linestyle")).toInt();
+    if (style == 5)
+      return CodecNameHook ? CodecNameHook(r.value(QStringLiteral("Frequency")).toInt(),
+                                           r.value(QStringLiteral("BitRate")).toInt(),
+                                           r.value(QStringLiteral("Codec")).toInt())
+                           : QString();
+    if (style == 6) return Translate(QStringLiteral("%d kbs")).replace(QStringLiteral("%d"), r.value(QStringLiteral("BitRate")).toString());
+    return QString();
+  });
+  pl->SetDisplayText(QStringLiteral("Gain"), [](const QSqlRecord& r) {
+    const QVariant g = r.value(QStringLiteral("Gain"));
+    if (g.isNull()) return QStringLiteral("0.0 db");
+    return PhysicalLineGainText(g.toInt(), r.value(QStringLiteral("IsMIC")).toInt() == -1);
+  });
+  auto* ll = Add(QStringLiteral("qryLogicLines"),
+                 QStringLiteral(
+                     "SELECT LL.IdLogicLine, LL.Name, LL.Alias, LL.IdLogicLineType, T.Description AS LineType, "
+                     "LL.AllowMixing AS MixAllow, LL.ActiveFade AS Fade, LL.VuMeters, LL.IdAccessProfile, "
+                     "LL.DisplayText, LL.ShortDisplayText, LL.IdRoutingMode, LL.LevelGain, "
+                     "CASE WHEN LL.IdLogicLineType > 7 THEN "
+                     "(SELECT count(*) FROM PLLayers x WHERE x.IdLogicLine = LL.IdLogicLine) ELSE "
+                     "(SELECT count(*) FROM PLLayers x WHERE x.IdLogicLine = LL.IdLogicLine AND EXISTS "
+                     "(SELECT 1 FROM PhysicLines p WHERE p.IdPhysicLine = x.IdPhysicLine)) END AS HasPhysicLines, "
+                     "(SELECT count(*) FROM LogicLinePreset lp WHERE lp.IdLogicLine = LL.IdLogicLine) AS HasProcesses "
+                     "FROM LogicLines LL LEFT JOIN LogicLineTypes T ON T.IdLogicLineType = LL.IdLogicLineType "
+                     "ORDER BY LL.Name"));
+  ll->AddCalcField(QStringLiteral("Preset"), [](const QSqlRecord& r) -> QVariant {
+    return r.value(QStringLiteral("HasProcesses")).toInt() > 0;
+  });
+  Add(QStringLiteral("tbLogicLines"), QStringLiteral("SELECT * FROM LogicLines"));
+  Add(QStringLiteral("tbPhysicLines"), QStringLiteral("SELECT * FROM PhysicLines"));
+  Add(QStringLiteral("tbPLLayers"), QStringLiteral("SELECT * FROM PLLayers ORDER BY IdLogicLine, CrossLayer"));
+  Add(QStringLiteral("qryDetailLayer"),
+      QStringLiteral("SELECT p.*, st.Name AS SignalTypeDesc, io.Description AS IOTypeDesc FROM PhysicLines p "
+                     "LEFT JOIN SignalTypes st ON st.IdSignalType = p.IdSignalType "
+                     "LEFT JOIN IOTypes io ON io.IOType = p.IOType"));
+  Add(QStringLiteral("qryLogicLineTypes"), QStringLiteral("SELECT * FROM LogicLineTypes ORDER BY IdLogicLineType"));
+  Add(QStringLiteral("qrySignalTypes"), QStringLiteral("SELECT * FROM SignalTypes ORDER BY Name"));
+  Add(QStringLiteral("tbSignalTypes"), QStringLiteral("SELECT * FROM SignalTypes"));
+  Add(QStringLiteral("qryIOTypes"), QStringLiteral("SELECT IOType, Description AS InOut FROM IOTypes"));
+  Add(QStringLiteral("qryDSPFunctionsType"), QStringLiteral("SELECT * FROM DSPFunctionsType"));
+  Add(QStringLiteral("tbWorkingGroups"), QStringLiteral("SELECT * FROM WorkingGroup"));
+  Add(QStringLiteral("qryWGDet"), QStringLiteral("SELECT * FROM WorkingGroup ORDER BY Name"));
+  Add(QStringLiteral("qryWorkingGroup"), QStringLiteral("Select WK.* From WorkingGroup wk Order by Name"));
+  Add(QStringLiteral("qryLogicLineName"),
+      QStringLiteral("SELECT IdLogicLine, Name AS LogicLine, ShortDisplayText FROM LogicLines ORDER BY Name"));
+  Add(QStringLiteral("qryCrossLinesName"), QStringLiteral("SELECT * FROM PhysicLines ORDER BY Name"));
+  Add(QStringLiteral("qryInputLogicLines"),
+      QStringLiteral("SELECT LL.IdLogicLine, LL.Name, LL.Alias, LL.IdLogicLineType, LL.IdAccessProfile, "
+                     "LL.DisplayText, LL.ShortDisplayText, "
+                     "CASE WHEN LL.IdLogicLineType IN (1, 9) THEN LL.IdHwLogicLine ELSE LL.IdHwLogicIO END "
+                     "AS IdHwLogicLine FROM LogicLines LL INNER JOIN LogicLinesWG WG ON WG.IdLogicLine = "
+                     "LL.IdLogicLine WHERE WG.IdWorkingGroup = :IdWorkingGroup AND LL.IdLogicLineType IN "
+                     "(1, 3, 4, 8, 9) ORDER BY LL.Name"));
+  Add(QStringLiteral("qryOutputLogicLines"),
+      QStringLiteral("SELECT LL.IdLogicLine, LL.Name, LL.Alias, LL.IdLogicLineType, LL.IdAccessProfile, "
+                     "LL.DisplayText, LL.ShortDisplayText, LL.IdHwLogicLine FROM LogicLines LL INNER JOIN "
+                     "LogicLinesWG WG ON WG.IdLogicLine = LL.IdLogicLine WHERE WG.IdWorkingGroup = :IdWorkingGroup "
+                     "AND LL.IdLogicLineType > 1 AND LL.IdLogicLineType <> 9 ORDER BY LL.Name"));
+  Add(QStringLiteral("qryKPL"),
+      QStringLiteral("SELECT k.*, b.IdRack, b.RackSlot, b.BoardModel FROM KernelPhysicalLine k "
+                     "LEFT JOIN Board b ON b.IdBoard = k.IdBoard"));
+  Add(QStringLiteral("qryK"), QStringLiteral("SELECT IdKernelPhysicalLine FROM KernelPhysicalLine"));
+  Add(QStringLiteral("qryMultiplexor"),
+      QStringLiteral("SELECT p.IdPhysicLine, p.Name, p.Frequency, p.BitRate, p.Codec, k.LineNumber FROM PhysicLines p "
+                     "INNER JOIN KernelPhysicalLine k ON k.IdKernelPhysicalLine = p.IdKernelLine "
+                     "WHERE k.IdBoard = :Board ORDER BY k.LineNumber"));
+  auto* lp = Add(QStringLiteral("qryLogicLinesPreset"),
+                 QStringLiteral("SELECT P.IdLogicLine, P.CrossLayer, P.IdDSPType, P.IdPreset, P.Active, "
+                                "L.ProcessActive FROM LogicLinePreset P LEFT JOIN PLLayers L ON L.IdLogicLine = "
+                                "P.IdLogicLine AND L.CrossLayer = P.CrossLayer WHERE P.IdLogicLine = :pIDLogicLIne "
+                                "ORDER BY P.IdDSPType, P.IdPreset, P.CrossLayer"));
+  lp->AddCalcField(QStringLiteral("PresetName"), [this](const QSqlRecord& r) -> QVariant {
+    return PresetName(r.value(QStringLiteral("IdDSPType")).toInt(), r.value(QStringLiteral("IdPreset")).toInt());
+  });
+  lp->AddCalcField(QStringLiteral("DSPParams"), [this](const QSqlRecord& r) -> QVariant {
+    return PresetDspParams(r.value(QStringLiteral("IdDSPType")).toInt(), r.value(QStringLiteral("IdPreset")).toInt());
+  });
+  Add(QStringLiteral("tbDSPData"), QStringLiteral("SELECT * FROM DSPData"));
+
+  // Actions.
+  Add(QStringLiteral("qryMacros"), QStringLiteral("SELECT * FROM Macros ORDER BY Name"));
+  Add(QStringLiteral("qryMacrosIO"), QStringLiteral("SELECT * FROM Macros"));
+  Add(QStringLiteral("qryMacroAT"), QStringLiteral("SELECT * FROM MacroActionType"));
+  Add(QStringLiteral("tbMacroActions"),
+      QStringLiteral("SELECT a.*, t.Name AS ActionTypeName FROM MacroActions a LEFT JOIN MacroActionType t ON "
+                     "t.idMacroActionType = a.IdMacroActionType ORDER BY a.IdMacro, a.[Order]"));
+  Add(QStringLiteral("qryMacroActions"),
+      QStringLiteral("SELECT IdMacroActionType, ActionData FROM MacroActions WHERE IdMacro = :pIdMacro ORDER BY [Order]"));
+  Add(QStringLiteral("qryMacrosLVC"),
+      QStringLiteral("SELECT M.IdHwAction, M.IdAccessProfile, M.Name, M.Alias FROM Macros M INNER JOIN MacrosWG W ON "
+                     "W.IdMacro = M.IdMacro WHERE W.IdWorkingGroup = :IdWorkingGroup ORDER BY M.Name"));
+  Add(QStringLiteral("qrySalvos"), QStringLiteral("SELECT * FROM Salvos ORDER BY Name"));
+  Add(QStringLiteral("tbSalvosContent"), QStringLiteral("SELECT * FROM SalvosContent ORDER BY IdSalvo, [Order]"));
+  Add(QStringLiteral("qrySalvosLVC"),
+      QStringLiteral("SELECT S.IdHwActionTake, S.IdHwActionRelease, S.IdAccessProfile, S.Name, S.Alias FROM Salvos S "
+                     "INNER JOIN SalvosWG W ON W.IdSalvo = S.IdSalvo WHERE W.IdWorkingGroup = :IdWorkingGroup "
+                     "ORDER BY S.Name"));
+  Add(QStringLiteral("qrySalvoConflict"),
+      QStringLiteral("SELECT S.IdSalvo, LI.IdHwLogicLine AS InputHw, LI.IdHwLogicIO AS InputHwIO, "
+                     "LI.IdLogicLineType AS InputType, LO.IdHwLogicLine AS OutputHw, C.Connect, C.Protect, "
+                     "S.Name AS SalvoName, LI.Name AS InputName, LO.Name AS OutputName FROM Salvos S "
+                     "INNER JOIN SalvosContent C ON C.IdSalvo = S.IdSalvo "
+                     "INNER JOIN LogicLines LI ON LI.IdLogicLine = C.InputLine "
+                     "INNER JOIN LogicLines LO ON LO.IdLogicLine = C.OutputLine "
+                     "WHERE S.IdHwActionTake = :pIdHwActionTake OR S.IdHwActionRelease = :pIdHwActionRelease"));
+  Add(QStringLiteral("qryIOResources"),
+      QStringLiteral("SELECT R.*, A.IOActivationModeDesc, M.Name AS MacroName, K.IdBoard, K.IOType AS KernelIOType, "
+                     "K.IONumber, CASE WHEN K.IdIOResource IS NULL THEN 0 ELSE -1 END AS HasIOResource "
+                     "FROM LogicIOResources R LEFT JOIN IOActivationMode A ON A.IdIOActivationMode = R.ActivationMode "
+                     "LEFT JOIN Macros M ON M.IdMacro = R.IdMacroToFire LEFT JOIN IOResources K ON "
+                     "K.IdIOResource = R.IdIOResource ORDER BY R.Name"));
+  Add(QStringLiteral("qryPanic"),
+      QStringLiteral("SELECT P.*, M.Name AS MacroName FROM PanicFunctions P LEFT JOIN Macros M ON "
+                     "M.IdMacro = P.IdMacroToFire ORDER BY P.Name"));
+  Add(QStringLiteral("qryAlarm"),
+      QStringLiteral("SELECT A.*, MON.Name AS MacroOnName, MOFF.Name AS MacroOffName FROM AlarmFunctions A "
+                     "LEFT JOIN Macros MON ON MON.IdMacro = A.idMacroON LEFT JOIN Macros MOFF ON "
+                     "MOFF.IdMacro = A.idMacroOFF ORDER BY A.Name"));
+  auto* cross = Add(QStringLiteral("qryCross"),
+                    QStringLiteral("SELECT C.*, LI.Name AS InputName, LO.Name AS OutputName, MC.Name AS MacroOnConnName, "
+                                   "MD.Name AS MacroOnDiscName FROM CrossPointsCheck C LEFT JOIN LogicLines LI ON "
+                                   "LI.IdLogicLine = C.InputLine LEFT JOIN LogicLines LO ON LO.IdLogicLine = C.OutputLine "
+                                   "LEFT JOIN Macros MC ON MC.IdMacro = C.idMacroOnConn LEFT JOIN Macros MD ON "
+                                   "MD.IdMacro = C.idMacroOnDisc ORDER BY LI.Name, LO.Name"));
+  cross->AddCalcField(QStringLiteral("Connected"), [](const QSqlRecord& r) -> QVariant {
+    return r.value(QStringLiteral("ConnectValue")).toInt() != 0;
+  });
+  cross->AddCalcField(QStringLiteral("Protected"), [](const QSqlRecord& r) -> QVariant {
+    return r.value(QStringLiteral("ProtectValue")).toInt() != 0;
+  });
+  cross->SetDisplayText(QStringLiteral("Gain"), [](const QSqlRecord& r) {
+    const QVariant g = r.value(QStringLiteral("Gain"));
+    return g.isNull() ? QStringLiteral("0.0") : CrosspointGainText(g.toInt(), true);
+  });
+
+  // Status, panels, control units, schedules.
+  Add(QStringLiteral("qryConnections"),
+      QStringLiteral("SELECT S.*, LI.Name AS InputName, LI.Alias AS InputAlias, LI.LevelGain AS InputLevelGain, "
+                     "TI.Description AS InputTypeDesc, LO.Name AS OutputName, LO.Alias AS OutputAlias, "
+                     "LO.LevelGain AS OutputLevelGain, TO_.Description AS OutputTypeDesc, ' => ' AS Direction "
+                     "FROM StatusConnections S LEFT JOIN LogicLines LI ON LI.IdLogicLine = S.InputLine "
+                     "LEFT JOIN LogicLineTypes TI ON TI.IdLogicLineType = LI.IdLogicLineType "
+                     "LEFT JOIN LogicLines LO ON LO.IdLogicLine = S.OutputLine "
+                     "LEFT JOIN LogicLineTypes TO_ ON TO_.IdLogicLineType = LO.IdLogicLineType"));
+  Add(QStringLiteral("qryXYPanels"), QStringLiteral("SELECT * FROM XYPanel ORDER BY Name"));
+  Add(QStringLiteral("qryConsole"), QStringLiteral("SELECT * FROM DMConsole ORDER BY Name"));
+  Add(QStringLiteral("qryLocalPanel"), QStringLiteral("SELECT * FROM LocalPanel ORDER BY IdLocalPanel"));
+  auto* lpm = Add(QStringLiteral("qryLPanelMacros"),
+                  QStringLiteral("SELECT L.*, M.Name AS MacroName FROM LPanelMacros L LEFT JOIN Macros M ON "
+                                 "M.IdMacro = L.IdAction ORDER BY L.IdLocalPanel, L.IdLine"));
+  lpm->AddCalcField(QStringLiteral("OnConflictAction"), [](const QSqlRecord& r) -> QVariant {
+    const QVariant v = r.value(QStringLiteral("ConflictAction"));
+    switch (v.toInt()) {
+      case 0: return v.isNull() ? v : QVariant(QStringLiteral("Normal"));
+      case 1: return QStringLiteral("Cancel");
+      case 2: return QStringLiteral("Overwrite");
+      default: return v;
+    }
+  });
+  Add(QStringLiteral("qryCUs"), QStringLiteral("SELECT * FROM CU ORDER BY Name"));
+  Add(QStringLiteral("qryVCU"), QStringLiteral("SELECT * FROM VCU"));
+  Add(QStringLiteral("qryCUData"),
+      QStringLiteral("SELECT D.*, P.Name AS LineName FROM CUDATA D LEFT JOIN PhysicLines P ON "
+                     "P.IdPhysicLine = D.IdPhysicLine"));
+  Add(QStringLiteral("qryIsTalkover"), QStringLiteral("SELECT * FROM ISTalkover"));
+  Add(QStringLiteral("qryRouter"),
+      QStringLiteral("SELECT T.*, CASE WHEN T.IO <> 0 THEN LL.Name ELSE PN.Name END AS NormalName, "
+                     "PT.Name AS TransName FROM TransportCrosspoints T LEFT JOIN PhysicLines PN ON "
+                     "PN.IdPhysicLine = T.NormalLine LEFT JOIN LogicLines LL ON LL.IdLogicLine = T.NormalLine "
+                     "LEFT JOIN PhysicLines PT ON PT.IdPhysicLine = T.TransLine"));
+  Add(QStringLiteral("qryConnTypes"), QStringLiteral("SELECT * FROM ConnTypes ORDER BY IdConnType"));
+  Add(QStringLiteral("tbSchedules"), QStringLiteral("SELECT * FROM Schedule"));
+  Add(QStringLiteral("qryScheduler"),
+      QStringLiteral("SELECT * FROM Schedule LEFT JOIN ScheduleObject ON ScheduleObject.IdObject = Schedule.IdObject"));
+  Add(QStringLiteral("qrySchedulerTasks"),
+      QStringLiteral("Select * From ScheduleStatus S, ScheduleObject O Where (S.idSchedule is null) and "
+                     "(S.idObject = O.idObject)"));
+  Add(QStringLiteral("tbSystemLog"), QStringLiteral("SELECT * FROM SystemLog"));
+}
+
+void TdmBook::CloseAllDataSets() {
+  for (auto& [name, ds] : dataSets_) {
+    try {
+      ds->Close();
+    } catch (...) {
+    }
+  }
+}
+
+void TdmBook::RefreshLineQueries() {
+  for (const char* name : {"qryPhysicLines", "qryLogicLines", "tbLogicLines", "qryIOResources", "qrySalvos"}) {
+    TBookDataSet* ds = DataSet(QString::fromLatin1(name));
+    ds->Close();
+    ds->Open(Book());
+  }
+}
+
+int TdmBook::CurrentId(const QString& dataSet, const QString& column, int row) const {
+  TBookDataSet* ds = DataSet(dataSet);
+  if (!ds->Active() || row < 0 || row >= ds->RecordCount()) return -1;
+  return ds->Value(row, column).toInt();
+}
+
+int TdmBook::CurrentPhysicLineId(int row) const { return CurrentId(QStringLiteral("qryPhysicLines"), QStringLiteral("IdPhysicLine"), row); }
+int TdmBook::CurrentLogicLineId(int row) const { return CurrentId(QStringLiteral("qryLogicLines"), QStringLiteral("idLogicLine"), row); }
+int TdmBook::CurrentMacroId(int row) const { return CurrentId(QStringLiteral("qryMacros"), QStringLiteral("IDMACRO"), row); }
+int TdmBook::CurrentLogicIOResourceId(int row) const {
+  return CurrentId(QStringLiteral("qryIOResources"), QStringLiteral("IdLogicIOResource"), row);
+}
+int TdmBook::CurrentSalvoId(int row) const { return CurrentId(QStringLiteral("qrySalvos"), QStringLiteral("IDSALVO"), row); }
+int TdmBook::CurrentCrossPointCheckId(int row) const {
+  return CurrentId(QStringLiteral("qryCross"), QStringLiteral("IdCrossPointCheck"), row);
+}
+int TdmBook::CurrentPanicFunctionId(int row) const {
+  return CurrentId(QStringLiteral("qryPanic"), QStringLiteral("IDPANICFUNCTION"), row);
+}
+int TdmBook::CurrentAlarmFunctionId(int row) const {
+  return CurrentId(QStringLiteral("qryAlarm"), QStringLiteral("IDALARMFUNCTION"), row);
+}
+
+void TdmBook::FilterPhysicLines(const QString& text) {
+  TBookDataSet* ds = DataSet(QStringLiteral("qryPhysicLines"));
+  ds->SetFilter(text);
+  if (!ds->Active()) ds->Open(Book());
+}
+
+void TdmBook::OpenGroups(const QString& condition) {
+  TBookDataSet* ds = DataSet(QStringLiteral("qryWorkingGroup"));
+  ds->SetSql(QStringLiteral("Select WK.* From WorkingGroup wk") + condition + QStringLiteral(" Order by Name"));
+  ds->Open(Book());
+}
+
+void TdmBook::OpenInputLineGroups() {
+  OpenGroups(QStringLiteral(" Where WK.IdWorkingGroup IN (Select WG.IdWorkingGroup From LogicLinesWG WG, LogicLines LL "
+                            "Where WG.IdLogicLine = LL.IdLogicLine and LL.IdLogiclineType IN (1,3,4,8))"));
+}
+void TdmBook::OpenOutputLineGroups() {
+  OpenGroups(QStringLiteral(" Where WK.IdWorkingGroup IN (Select WG.IdWorkingGroup From LogicLinesWG WG, LogicLines LL "
+                            "Where WG.IdLogicLine = LL.IdLogicLine and LL.IdLogiclineType IN (2,3,4,5,8))"));
+}
+void TdmBook::OpenMacroGroups() {
+  OpenGroups(QStringLiteral(" Where WK.IdWorkingGroup IN (Select IdWorkingGroup From MacrosWG)"));
+}
+void TdmBook::OpenSalvoGroups() {
+  OpenGroups(QStringLiteral(" Where WK.IdWorkingGroup IN (Select IdWorkingGroup From SalvosWG)"));
+}
+void TdmBook::OpenAllGroups() { OpenGroups(QString()); }
+
+int TdmBook::NextConnTypeId() {
+  try {
+    QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT IdConnType FROM ConnTypes ORDER BY 1"));
+    int next = 1;
+    while (q.next() && q.value(0).toInt() == next) ++next;
+    return next;
+  } catch (const EDatabaseError&) {
+    return 1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers and TalmaroLVC lookups
+// ---------------------------------------------------------------------------
+
+int TdmBook::Count(const QString& sql, const QVariantList& values) { return SqlValue(Book(), sql, values).toInt(); }
+
+void TdmBook::Exec(const QString& sql, const QVariantList& values) { ExecSql(Book(), sql, values); }
+
+void TdmBook::InTransaction(const std::function<void()>& job) {
+  // Savepoints nest, so a deletion that calls another runs as one change.
+  const QString name = QStringLiteral("BookChange%1").arg(transactionDepth_);
+  Exec(QStringLiteral("SAVEPOINT ") + name);
+  ++transactionDepth_;
+  try {
+    job();
+  } catch (...) {
+    --transactionDepth_;
+    QSqlQuery(Book()).exec(QStringLiteral("ROLLBACK TO ") + name);
+    QSqlQuery(Book()).exec(QStringLiteral("RELEASE ") + name);
+    throw;
+  }
+  --transactionDepth_;
+  Exec(QStringLiteral("RELEASE ") + name);
+}
+
+QSqlQuery& TdmBook::Prepared(const QString& sql) {
+  auto& slot = prepared_[sql];
+  if (!slot) {
+    slot = std::make_unique<QSqlQuery>(Book());
+    slot->setForwardOnly(true);
+    if (!slot->prepare(sql)) {
+      const QString why = slot->lastError().text();
+      slot.reset();
+      throw EDatabaseError(why);
+    }
+  }
+  return *slot;
+}
+
+void TdmBook::LoadLogicLineTypeNames() {
+  logicLineTypeNames_.clear();
+  QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT IdLogicLineType, Description FROM LogicLineTypes"));
+  std::vector<std::pair<int, QString>> rows;
+  while (q.next()) rows.emplace_back(q.value(0).toInt(), q.value(1).toString());
+  logicLineTypeNames_.resize(static_cast<qsizetype>(rows.size()));
+  for (const auto& [id, name] : rows)
+    if (id >= 1 && id <= static_cast<int>(rows.size())) logicLineTypeNames_[id - 1] = name;
+}
+
+bool TdmBook::AllowsMixing(int idLogicLine) {
+  return SqlValue(Book(), QStringLiteral("Select 1 From LogicLines Where (AllowMixing = -1) and (idLogicLine = ?)"),
+                  {idLogicLine})
+      .isValid();
+}
+
+void TdmBook::GetLogicLineTexts(int idLogicLine, QString& name, QString& displayText) {
+  name.clear();
+  displayText.clear();
+  QSqlQuery q = OpenSql(Book(), QStringLiteral("Select Name, DisplayText From LogicLines Where idLogicLine = ?"), {idLogicLine});
+  if (q.next()) {
+    name = q.value(0).toString();
+    displayText = q.value(1).toString();
+  }
+}
+
+void TdmBook::ClearTable(const QString& tableName) {
+  // The name becomes part of the statement: only the module's own tables
+  // that callers empty are accepted.
+  static const QStringList kAllowed = {QStringLiteral("XYSOURCE"), QStringLiteral("XYDESTINATION"),
+                                       QStringLiteral("STATUSCONNECTIONS"), QStringLiteral("CONNECTIONLAYER")};
+  if (!kAllowed.contains(tableName.toUpper())) throw EBookError(Translate(QStringLiteral("Unknown table: ")) + tableName);
+  Exec(QStringLiteral("Delete From ") + tableName);
+}
+
+bool TdmBook::TouchPanelExists(int idTouchPanel) {
+  try {
+    return Count(QStringLiteral("Select count(*) From TouchPanel Where idTouchPanel=?"), {idTouchPanel}) > 0;
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+}
+
+void TdmBook::GetMulticastForCluster(const QString& clusterIp, QString& mcIp, int& mcPort) {
+  mcIp.clear();
+  mcPort = 0;
+  QSqlQuery q = OpenSql(KernelDb(), QStringLiteral("Select MCIP, MCPORT From RACK WHERE CLUSTERIP = ?"), {clusterIp});
+  if (q.next()) {
+    mcIp = q.value(0).toString();
+    mcPort = q.value(1).toInt();
+  }
+}
+
+}  // namespace talmaro

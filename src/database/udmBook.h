@@ -1,0 +1,374 @@
+#pragma once
+// The book data module: the data sets of the open book database (lines,
+// layers, working groups, macros, salvos, GPIO resources, alarms, panels,
+// control units, schedules, connection status) and the operations on it.
+// One instance exists while a book is open (global dmBook); the SQL engine
+// makes it after connecting a book and frees it when the book closes.
+//
+// Data sets are read-only snapshots (query models) that the editors and the
+// live model read; changes go through the operations, each of which runs its
+// statements on ConnBook with bound values.
+
+#include <QObject>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Layers.h"
+#include "SqlHelpers.h"
+
+namespace talmaro {
+
+class TdmSQLEngine;
+class TdmXYPanel;
+
+// A refusal of the book module (a deletion of an item still in use, a
+// reference to a line or layer that does not exist); Message() is the
+// translated text.
+class EBookError : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
+// One data set of the module: a query read whole when opened, with named
+// parameters, an optional filter and calculated columns appended after the
+// columns of the query.
+class TBookDataSet : public QSqlQueryModel {
+ public:
+  using CalcField = std::function<QVariant(const QSqlRecord&)>;
+  using DisplayText = std::function<QString(const QSqlRecord&)>;
+
+  TBookDataSet(const QString& name, const QString& sql, QObject* parent = nullptr);
+
+  const QString& Name() const { return name_; }
+  const QString& Sql() const { return sql_; }
+  // A new statement (the data set is closed first).
+  void SetSql(const QString& sql);
+  bool Active() const { return active_; }
+  // Runs the statement with its parameters on the connection; the filter,
+  // when set, limits the rows (an SQL condition on the statement's columns).
+  // Raises EDatabaseError.
+  void Open(const QSqlDatabase& db);
+  void Close();
+  // Reads the rows again when open.
+  void Refresh();
+  void SetParam(const QString& name, const QVariant& value);
+  // Filter is a condition; empty removes it. Applied at the next open (and
+  // at once when open).
+  void SetFilter(const QString& filter);
+  const QString& Filter() const { return filter_; }
+  // A calculated column (after the query's columns) and the display text of
+  // a column.
+  void AddCalcField(const QString& name, CalcField calc);
+  void SetDisplayText(const QString& column, DisplayText text);
+
+  int RecordCount() const { return rowCount(); }
+  int FieldIndex(const QString& name) const;
+  // The value of a column (query or calculated) of a row; invalid when the
+  // row or column does not exist.
+  QVariant Value(int row, const QString& column) const;
+  // The text shown for a column (its display text when it has one).
+  QString Text(int row, const QString& column) const;
+
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  void Load();
+
+  QString name_;
+  QString sql_;
+  QString filter_;
+  QSqlDatabase db_;
+  bool active_ = false;
+  std::vector<std::pair<QString, QVariant>> params_;
+  std::vector<std::pair<QString, CalcField>> calcFields_;
+  std::map<QString, DisplayText> displayTexts_;
+};
+
+// One pair row: a layer of the input logic line joined to a layer of the
+// output logic line. Null integers read as 0; the null flags keep what the
+// pairing rules need to tell apart.
+struct TCrossLayerRow {
+  int InputIdHwLogicLine = 0;
+  int InputIdPhysicLine = 0;
+  int InputTDMPos = 0;
+  int InputCrossLayer = 0;
+  int InputIdSignalType = 0;
+  int InputIdRoutingMode = 0;
+  int InputIOType = 0;
+  int InputTdmInPos = 0;
+  int InputKernelLine = 0;
+  int InputIdLogicLine = 0;
+  int InputLogicLineType = 0;
+  bool InputAllowMixing = false;
+  int OutputIdHwLogicLine = 0;
+  int OutputIdPhysicLine = 0;
+  int OutputTDMPos = 0;
+  int OutputCrossLayer = 0;
+  int OutputIdSignalType = 0;
+  int OutputIOType = 0;
+  int OutputTdmInPos = 0;
+  int OutputKernelLine = 0;
+  int OutputIdLogicLine = 0;
+  int OutputLogicLineType = 0;
+  bool OutputAllowMixing = false;
+  bool InputIOTypeNull = true;
+  bool OutputIOTypeNull = true;
+  bool InputIdPhysicLineNull = true;
+  bool OutputIdPhysicLineNull = true;
+};
+
+// One layer row of one side of a pair (the twelve columns of that side).
+struct TCrossLayerSide {
+  int IdHwLogicLine = 0;
+  int IdPhysicLine = 0;
+  int TDMPos = 0;
+  int CrossLayer = 0;
+  int IdSignalType = 0;
+  int IdRoutingMode = 0;
+  int IOType = 0;
+  int TdmInPos = 0;
+  int KernelLine = 0;
+  int IdLogicLine = 0;
+  int LogicLineType = 0;
+  bool AllowMixing = false;
+  bool IOTypeNull = true;
+  bool IdPhysicLineNull = true;
+};
+
+// A row of a one-off task with its object, with the texts the task grid
+// shows.
+struct TSchedulerTask {
+  int IdEvent = 0;
+  QString Name;
+  int ObjectType = 0;
+  QString OnConflict;
+  QString Status;
+  QString Action;
+};
+
+// Preset tables of the DSP types that have one: type -> table name.
+QString DspPresetTable(int idDspType);
+// The index of a DSP type in the process counts (0 equaliser ... 7 DLP), -1
+// for a type that is not counted.
+int DspProcessCountIndex(int idDspType);
+// The bit rate in kbit/s of one multiplexed channel: the sample rate 8, 16,
+// 24, 32 or 48 kHz (Frequency 0 to 4) times the sample width 4, 8, 16 or 24
+// (BitRate 0 to 3); 0 for values outside the tables.
+int BookChannelBitRate(int frequency, int bitRate);
+// The "CR" step data of a crosspoint: input, output and action, each -1
+// when the text is not a crosspoint step.
+void DecodeCrossStep(const QString& data, int& input, int& output, int& action);
+// The id of a macro step ("MC" + 4 hex), a salvo step ("MXSV" + 4 hex +
+// 2 hex) and an alarm step ("SYS" + 4 hex + 2 hex); -1 when the text is not
+// of that form.
+int DecodeMacroStep(const QString& data);
+int DecodeSalvoStep(const QString& data);
+int DecodeAlarmStep(const QString& data);
+QString EncodeMacroStep(int idMacro);
+
+class TdmBook : public QObject {
+  Q_OBJECT
+ public:
+  explicit TdmBook(TdmSQLEngine* engine = nullptr, QObject* parent = nullptr);
+  ~TdmBook() override;
+
+  // The setup program sets it before any book opens: its book module then
+  // makes the XY panel module dmXYPanel and frees it with itself.
+  static bool CreatesXYPanelModule;
+
+  // Registers the module's factory with the engine: every book that opens
+  // gets a module, every book that closes frees it.
+  static void RegisterWithEngine(TdmSQLEngine& engine);
+
+  // ---- Life cycle and data sets ----
+  // The data set of that name (qryPhysicLines, qryLogicLines, ...); raises
+  // EDatabaseError for an unknown name.
+  TBookDataSet* DataSet(const QString& name) const;
+  QStringList DataSetNames() const;
+  // Opens a data set by name (parameters set before).
+  TBookDataSet* Open(const QString& name);
+  void CloseAllDataSets();
+  void RefreshLineQueries();
+
+  // Current-row ids of the grid queries: the key of row Row (the grid's
+  // current row), -1 when the query is empty or the row does not exist.
+  int CurrentPhysicLineId(int row = 0) const;
+  int CurrentLogicLineId(int row = 0) const;
+  int CurrentMacroId(int row = 0) const;
+  int CurrentLogicIOResourceId(int row = 0) const;
+  int CurrentSalvoId(int row = 0) const;
+  int CurrentCrossPointCheckId(int row = 0) const;
+  int CurrentPanicFunctionId(int row = 0) const;
+  int CurrentAlarmFunctionId(int row = 0) const;
+  // The grid row whose item deletions read the access profile from.
+  void SetCurrentRow(const QString& dataSet, int row) { currentRows_[dataSet] = row; }
+
+  void FilterPhysicLines(const QString& text);
+
+  // Working-group lists (qryWorkingGroup).
+  void OpenInputLineGroups();
+  void OpenOutputLineGroups();
+  void OpenMacroGroups();
+  void OpenSalvoGroups();
+  void OpenAllGroups();
+
+  // The key a new connection type gets: the smallest positive id not used;
+  // 1 when the table is empty or cannot be read.
+  int NextConnTypeId();
+
+  // ---- TalmaroLVC lookups ----
+  void LoadLogicLineTypeNames();
+  const QStringList& LogicLineTypeNames() const { return logicLineTypeNames_; }
+  bool AllowsMixing(int idLogicLine);
+  void GetLogicLineTexts(int idLogicLine, QString& name, QString& displayText);
+  // Empties one of the module's tables (only the view tables XYSOURCE and
+  // XYDESTINATION and the status tables may be named).
+  void ClearTable(const QString& tableName);
+  bool TouchPanelExists(int idTouchPanel);
+  void GetMulticastForCluster(const QString& clusterIp, QString& mcIp, int& mcPort);
+
+  // ---- Cross layers ----
+  QString GetCrossLayerView(int line, bool byHwId);
+  bool FindCrossLayers(int input, int output, bool byHwId);
+  bool PairLayers(int input, int output, bool byHwId);
+  const std::vector<TCrossLayerRow>& CrossLayerRows() const { return rxCrossLayers_; }
+  std::unique_ptr<TLayerList> GetCrossLayers(int input, int output, int protect, bool connect);
+  std::unique_ptr<TLayerList> GetCrossLayersByHwId(int inputHwId, int outputHwId, int protect, bool connect);
+  std::unique_ptr<TLayerList> LoadSalvoContent(int idSalvo);
+  int GetLogicLineType(int idLogicLine);
+
+  // ---- Macros and salvos ----
+  int NextMacroId();
+  int NextSalvoId();
+  // True when running Start reaches Root through nested macro steps. Each
+  // macro is walked once, so a cycle that does not pass through Root ends.
+  bool MacroReaches(int root, int start);
+  bool LogicLineUsedInMacros(int idLogicLine);
+  bool GetAskConfirmation(int hwActionId, const QString& tableName, const QString& keyName);
+  int GetMacroHwAction(int idMacro);
+  int GetMacroWorkingGroup(int idMacro);
+
+  // ---- Deletions ----
+  void DeleteLogicLine(int id);
+  void DeleteLogicLineAndReferences(int id);
+  void DeletePhysicLine(int id);
+  void DeletePhysicLineAndLayers(int id);
+  void DeleteMacro(int id);
+  void DeleteSalvo(int id);
+  void DeleteAlarmFunction(int id);
+  void DeleteSchedule(int id);
+  bool DeleteWorkingGroup(int id);
+  bool DeleteSignalType(int id);
+  void DeletePanicFunction(int id);
+  void DeleteCrossPointCheck(int id);
+  void DeleteLogicIOResource(int id);
+  void DeleteLocalPanelMacro(int id);
+  void DeleteLocalPanel(int id);
+  void DeleteCU(int id);
+  void DeleteTransportCrosspoint(int id);
+  void DeleteXYPanel(int id);
+
+  // ---- Schedules, panels, system log ----
+  QString CrossDescription(int input, int output, int protect, int connected);
+  QString SalvoActionText(int idSalvo, int connected);
+  QString MacroName(int idMacro);
+  QString IOResourceName(int idLogicIOResource);
+  // The one-off tasks with their calculated texts.
+  std::vector<TSchedulerTask> SchedulerTasks();
+  void AddLocalPanel();
+  bool CountCUsUsingVCU(int idVcu);
+  void SaveSystemLog(bool active, const QStringList& lines, int device);
+  // False and no list when the book has no SystemLog row.
+  bool LoadSystemLog(std::unique_ptr<QStringList>& lines);
+
+  // ---- Lines, presets, processes, multiplexers ----
+  QString GetLayerPhysicLineName(int idLogicLine, int crossLayer);
+  int MaxLogicLineId();
+  bool ListUsedKernelLines();
+  bool GetKernelLineStyle(int idKernelPhysicalLine);
+  bool GetPhysicLineStyle(int idPhysicLine);
+  int GetPhysicLineStyleValue(int idPhysicLine);
+  int GetPhysicLineBoardAndStyle(int idPhysicLine);
+  int GetKernelLineBoardAndStyle(int idKernelPhysicalLine);
+  bool LogicLineIsMic(int idLogicLine);
+  void ListBoardKernelLines(int idBoard, int bitRate);
+  void InsertLogicLinePreset(int idLogicLine, int crossLayer, int idDspType, int idPreset, bool active);
+  void DeleteLayerPresets(int idLogicLine, int crossLayer, bool active, int idPreset, int idDspType);
+  void DeleteLogicLinePresets(int idLogicLine);
+  void SetLayerProcessActive(int idLogicLine, int crossLayer, bool active);
+  // Name and summary text of a line's preset (the calculated fields of
+  // qryLogicLinesPreset).
+  QString PresetName(int idDspType, int idPreset);
+  QString PresetDspParams(int idDspType, int idPreset);
+  void CountPresetsByDspType(std::array<int, 9>& counts);
+  int CountQX420InMode(int workMode);
+  void OpenMultiplexerLineSettings(std::array<int, 5>& counts);
+  bool SumBoardBitRate(int idBoard, int ioType);
+  // The summed, rounded-up bit rate SumBoardBitRate compares.
+  int BoardBitRate(int idBoard, int ioType);
+
+  // ---- Links to the neighbouring modules ----
+  // Drops an item's access profile (the access-profile module); without it
+  // profiles are left alone.
+  std::function<void(int)> DeleteAccessProfileHook;
+  // Whether a MADI board's line is a microphone line; by default the
+  // kernel's master-line table answers (IsBoardSlaveMIC).
+  std::function<bool(int idBoard, int boardModel, int lineNumber)> IsLineMicHook;
+  // Counts a multiplexed line into its codec class (Counts[0..3]); without
+  // it no line is counted.
+  std::function<void(std::array<int, 5>&, int frequency, int bitRate, int codec)> CountCodecChannelHook;
+  // The codec text of a multiplexed line (CodecInfo of qryPhysicLines);
+  // empty without it.
+  std::function<QString(int frequency, int bitRate, int codec)> CodecNameHook;
+  // Called after an XY panel was deleted (the XY panel module, when there
+  // is one, has already reopened its table).
+  std::function<void()> XYPanelsChanged;
+
+  QSqlDatabase Book() const;
+  QSqlDatabase KernelDb() const;
+
+ private:
+  TBookDataSet* Add(const QString& name, const QString& sql);
+  void CreateDataSets();
+  int CurrentId(const QString& dataSet, const QString& column, int row) const;
+  int CurrentAccessProfile(const QString& dataSet, const QString& key, int id);
+  int Count(const QString& sql, const QVariantList& values = {});
+  void Exec(const QString& sql, const QVariantList& values = {});
+  void OpenGroups(const QString& condition);
+  bool MacroReachesWalk(int root, int start, std::vector<int>& seen);
+  bool MacroStepsName(int stepType, int id, int (*decode)(const QString&));
+  void DeleteItemSchedules(const QString& column, int id);
+  void DeletePanelPages(int idXYPanel, std::optional<int> idUser);
+  void DropAccessProfile(int idAccessProfile);
+  void InTransaction(const std::function<void()>& job);
+  TCrossLayerSide ReadSide(const QSqlQuery& q, int offset) const;
+  std::vector<TCrossLayerSide> LayerRows(int line, bool byHwId, bool input);
+  int LineTypeFor(int line, bool byHwId, bool input);
+  QSqlQuery& Prepared(const QString& sql);
+
+  TdmSQLEngine* engine_;
+  std::unique_ptr<TdmXYPanel> xyPanel_;
+  std::map<QString, TBookDataSet*> dataSets_;
+  std::map<QString, int> currentRows_;
+  std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
+  std::vector<TCrossLayerRow> rxCrossLayers_;
+  QStringList logicLineTypeNames_;
+  int transactionDepth_ = 0;
+};
+
+// The book module of the open book, or none.
+extern TdmBook* dmBook;
+
+}  // namespace talmaro

@@ -1,0 +1,59 @@
+#include "udmXYPanel.h"
+
+#include <QComboBox>
+
+#include "udmBook.h"
+#include "udmSQLEngine.h"
+
+namespace talmaro {
+
+TdmXYPanel* dmXYPanel = nullptr;
+std::function<bool(int idAccessProfile)> BookOperateTest;
+
+TdmXYPanel::TdmXYPanel(TdmSQLEngine* engine, QObject* parent)
+    : QObject(parent),
+      engine_(engine ? engine : dmSQLEngine),
+      table_(new TBookDataSet(QStringLiteral("tbXYPanel"),
+                              QStringLiteral("SELECT idXYPanel, idKXYPanel, IdAccessProfile, Name, Alias FROM XYPanel "
+                                             "ORDER BY idXYPanel"),
+                              this)) {
+  if (!engine_) throw EDatabaseError(QStringLiteral("No database engine"));
+  dmXYPanel = this;
+}
+
+TdmXYPanel::~TdmXYPanel() {
+  if (dmXYPanel == this) dmXYPanel = nullptr;
+}
+
+void TdmXYPanel::Reopen() {
+  table_->Close();
+  table_->Open(engine_->ConnBook());
+}
+
+std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<int> idWorkingGroup) {
+  if (idWorkingGroup) query.SetParam(QStringLiteral("IdWorkingGroup"), *idWorkingGroup);
+  query.Close();
+  query.Open(dmSQLEngine->ConnBook());
+  const bool checked = query.Name().compare(QStringLiteral("QRYSALVOSLVC"), Qt::CaseInsensitive) == 0 ||
+                       query.Name().compare(QStringLiteral("QRYMACROSLVC"), Qt::CaseInsensitive) == 0;
+  std::vector<TComboEntry> entries;
+  for (int row = 0; row < query.RecordCount(); ++row) {
+    if (checked && BookOperateTest && !BookOperateTest(query.Value(row, QStringLiteral("IdAccessProfile")).toInt())) continue;
+    entries.push_back({query.Value(row, QStringLiteral("NAME")).toString(),
+                       TObjectID::Create(query.data(query.index(row, 0), Qt::EditRole).toInt(), 0)});
+  }
+  return entries;
+}
+
+void FillComboByGroup(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query) {
+  std::optional<int> group;
+  if (groupCombo && groupCombo->currentIndex() >= 0) {
+    const QVariant data = groupCombo->currentData();
+    if (data.canConvert<TObjectID>()) group = data.value<TObjectID>().Id;
+  }
+  combo.clear();
+  for (const TComboEntry& e : ComboEntriesByGroup(query, group)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
+  if (combo.count() > 0) combo.setCurrentIndex(0);
+}
+
+}  // namespace talmaro
