@@ -1,0 +1,46 @@
+#include "SqlChange.h"
+
+#include <QSqlQuery>
+#include <atomic>
+
+#include "SqlHelpers.h"
+
+namespace talmaro {
+
+namespace {
+
+std::atomic<unsigned> changeCounter{0};
+
+}  // namespace
+
+TSqlChange::TSqlChange(const QSqlDatabase& db)
+    : db_(db), name_(QStringLiteral("talmaro_change%1").arg(++changeCounter)) {
+  ExecSql(db_, QStringLiteral("SAVEPOINT ") + name_);
+  open_ = true;
+}
+
+TSqlChange::~TSqlChange() {
+  if (open_) Rollback();
+}
+
+void TSqlChange::Commit() {
+  if (!open_) return;
+  try {
+    ExecSql(db_, QStringLiteral("RELEASE ") + name_);
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+  open_ = false;
+}
+
+void TSqlChange::Rollback() {
+  if (!open_) return;
+  open_ = false;
+  // When the database already ended the transaction (a failed commit, a full
+  // disk) the savepoint is gone and there is nothing left to take back.
+  QSqlQuery q(db_);
+  if (q.exec(QStringLiteral("ROLLBACK TO ") + name_)) q.exec(QStringLiteral("RELEASE ") + name_);
+}
+
+}  // namespace talmaro
