@@ -80,6 +80,8 @@ class BookLines : public BookModuleTest {
   void MpxLines(int board, int count, int frequency, int bitRate, int ioType = 1, int blocked = 0, int codec = 1) {
     QSqlDatabase k = Kernel();
     QSqlDatabase b = Book();
+    ExecSql(k, "BEGIN");
+    ExecSql(b, "BEGIN");
     for (int i = 0; i < count; ++i) {
       const int id = next_++;
       ExecSql(k, "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) VALUES (?, ?, ?, 5, ?)",
@@ -88,6 +90,8 @@ class BookLines : public BookModuleTest {
                  "VALUES (?, ?, 'mpx', ?, ?, ?, ?, ?)",
               {id, id, ioType, blocked, codec, frequency, bitRate});
     }
+    ExecSql(b, "COMMIT");
+    ExecSql(k, "COMMIT");
   }
   void Link(int board, int link) {
     // Every other required column of the card's row is 0.
