@@ -63,15 +63,23 @@ bool ToBool(const QVariant& v) { return !v.isNull() && v.toInt() != 0; }
 TKernelDataSet::TKernelDataSet(const QString& name, const QString& sql, QObject* parent)
     : QSqlQueryModel(parent), name_(name), sql_(sql) {}
 
-void TKernelDataSet::Open(const QSqlDatabase& db) {
+void TKernelDataSet::Open(const QSqlDatabase& db, const QVariantList& values) {
   db_ = db;
-  setQuery(sql_, db);
-  if (lastError().isValid()) {
-    const QString text = lastError().text();
+  values_ = values;
+  // The model moves back and forth over its rows: not forward-only.
+  QSqlQuery q(db);
+  if (!q.prepare(sql_)) {
     clear();
     active_ = false;
-    throw EDatabaseError(text);
+    throw EDatabaseError(q.lastError().text());
   }
+  for (const QVariant& v : values) q.addBindValue(v);
+  if (!q.exec()) {
+    clear();
+    active_ = false;
+    throw EDatabaseError(q.lastError().text());
+  }
+  setQuery(std::move(q));
   while (canFetchMore()) fetchMore();
   displayTexts_.clear();
   for (const auto& [column, text] : pendingTexts_) {
@@ -89,7 +97,7 @@ void TKernelDataSet::Close() {
 void TKernelDataSet::Refresh() {
   if (!active_) return;
   Close();
-  Open(db_);
+  Open(db_, values_);
 }
 
 void TKernelDataSet::SetDisplayText(const QString& column, DisplayText text) { pendingTexts_[column] = std::move(text); }
@@ -203,6 +211,19 @@ void TdmKernel::CreateDataSets() {
   AddDataSet(QStringLiteral("tbVoIp"), QStringLiteral("SELECT * FROM VOIP"));
   AddDataSet(QStringLiteral("qryVoIP"), QStringLiteral("SELECT * FROM VOIP ORDER BY 1, 2"))
       ->SetDisplayText(QStringLiteral("Codec"), [](const QVariant& v) { return VoipCodecText(v.toInt()); });
+  AddDataSet(QStringLiteral("qryIOs"), QStringLiteral("SELECT B.RackSlot, IO.IONumber, IO.IOType FROM IOResources AS IO "
+                                                      "INNER JOIN Board AS B ON IO.IdBoard = B.IdBoard"));
+  AddDataSet(QStringLiteral("qryDSPFunctionsType"), QStringLiteral("SELECT * FROM DSPFunctionsType"));
+  AddDataSet(QStringLiteral("qrySystemEventsType"), QStringLiteral("SELECT * FROM SystemEventsType"));
+  AddDataSet(QStringLiteral("qryMonCircuit"), QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE AUDIO = 0"));
+  AddDataSet(QStringLiteral("qryMonAudioCir"), QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE AUDIO <> 0"));
+  AddDataSet(QStringLiteral("qryMonAudioCirSum"), QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE SUMBUS <> 0"));
+  AddDataSet(QStringLiteral("qryQX416Free"),
+             QStringLiteral("SELECT IdBoard, RackSlot FROM Board WHERE (BoardModel = 16) AND "
+                            "(IdBoard NOT IN (SELECT QX416Link FROM QX415 WHERE QX416Link <> ? AND QX416Link IS NOT NULL)) "
+                            "ORDER BY RackSlot"));
+  AddDataSet(QStringLiteral("qryBoardsSlot"),
+             QStringLiteral("SELECT IdBoard, RackSlot FROM Board WHERE (BoardModel = ?) AND (IdBoard <> ?) ORDER BY RackSlot"));
   AddDataSet(QStringLiteral("qryVoipBoards"),
              QStringLiteral("SELECT RackSlot FROM Board WHERE BoardModel = 19 ORDER BY RackSlot"));
 }
@@ -210,6 +231,18 @@ void TdmKernel::CreateDataSets() {
 TKernelDataSet* TdmKernel::DataSet(const QString& name) const {
   const auto it = dataSets_.find(name);
   return it == dataSets_.end() ? nullptr : it->second;
+}
+
+TKernelDataSet* TdmKernel::OpenQX416Free(int link) {
+  TKernelDataSet* ds = DataSet(QStringLiteral("qryQX416Free"));
+  ds->Open(Kernel(), {link});
+  return ds;
+}
+
+TKernelDataSet* TdmKernel::OpenBoardsSlot(int boardModel, int idBoard) {
+  TKernelDataSet* ds = DataSet(QStringLiteral("qryBoardsSlot"));
+  ds->Open(Kernel(), {boardModel, idBoard});
+  return ds;
 }
 
 void TdmKernel::SetKernelTablesActive(bool active) {
@@ -256,7 +289,7 @@ bool TdmKernel::OptimizedCodecsActive() { return IsExternalResourceActive(2); }
 bool TdmKernel::DspCardRoutingActive() { return IsExternalResourceActive(3); }
 
 bool TdmKernel::HasAudioMonCircuits() {
-  return SqlValue(Kernel(), QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE AUDIO <> 0")).toInt() > 0;
+  return SqlValue(Kernel(), DataSet(QStringLiteral("qryMonAudioCir"))->Sql()).toInt() > 0;
 }
 
 int TdmKernel::SumQX417Messages() {
@@ -312,6 +345,10 @@ bool TdmKernel::HasVoipChannels() {
 
 bool TdmKernel::HasRVLNRouter() {
   return SqlValue(Kernel(), QStringLiteral("SELECT COUNT(*) FROM BOARD WHERE BOARDMODEL = ?"), {113}).toInt() > 0;
+}
+
+int TdmKernel::NextBookHWId() {
+  return SqlValue(Kernel(), QStringLiteral("SELECT COALESCE(MAX(BookHWId) + 1, 1) FROM Books")).toInt();
 }
 
 // ---------------------------------------------------------------------------

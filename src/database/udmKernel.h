@@ -54,9 +54,9 @@ class TKernelDataSet : public QSqlQueryModel {
   const QString& Name() const { return name_; }
   const QString& Sql() const { return sql_; }
   bool Active() const { return active_; }
-  // Runs the statement on the connection and reads every row; raises
-  // EDatabaseError.
-  void Open(const QSqlDatabase& db);
+  // Runs the statement on the connection with its parameters bound in
+  // order and reads every row; raises EDatabaseError.
+  void Open(const QSqlDatabase& db, const QVariantList& values = {});
   void Close();
   // Reads the rows again when open.
   void Refresh();
@@ -69,6 +69,7 @@ class TKernelDataSet : public QSqlQueryModel {
   QString name_;
   QString sql_;
   QSqlDatabase db_;
+  QVariantList values_;
   bool active_ = false;
   std::map<int, DisplayText> displayTexts_;
   std::map<QString, DisplayText> pendingTexts_;
@@ -135,10 +136,17 @@ class TdmKernel : public QObject {
   void ReopenKernelTables();
   // A data set by its name (those above and the module's other tables and
   // queries: qryGenerateBoards, qryLineTypesToGain, qryMasterMADINumLineIsMIC,
-  // tblQX401 ... tblQXRVLN, tblMAC, tblConsoles, qryQX417, qryQX419,
-  // qryVoipBoards, qryVCCU, tbMainData, tbVersionHWConfig); nullptr for an
-  // unknown name. Those not opened by SetKernelTablesActive open on demand.
+  // tblQX401 ... tblQXRVLN, tblMAC, tblConsoles, qryQX417, qryQX419, qryIOs,
+  // qryVoipBoards, qryVCCU, qryMonCircuit, qryMonAudioCir, qryMonAudioCirSum,
+  // qryDSPFunctionsType, qrySystemEventsType, tbMainData, tbVersionHWConfig,
+  // and the queries with parameters below); nullptr for an unknown name.
+  // Those not opened by SetKernelTablesActive open on demand.
   TKernelDataSet* DataSet(const QString& name) const;
+  // The queries with parameters, opened with them: the Ethernet cards not
+  // linked to another multiplexer card than the one of link Link
+  // (qryQX416Free), and the other boards of a model (qryBoardsSlot).
+  TKernelDataSet* OpenQX416Free(int link);
+  TKernelDataSet* OpenBoardsSlot(int boardModel, int idBoard);
   // Reads qryKernelPhysicalLines again when it is open (after its lines
   // changed).
   void RefreshKernelLines();
@@ -175,6 +183,9 @@ class TdmKernel : public QObject {
   bool HasVoipChannels();
   // The kernel holds a high-speed router card (model 113).
   bool HasRVLNRouter();
+  // The next free hardware id of a book: one above the highest, 1 for the
+  // first.
+  int NextBookHWId();
 
   // ---- Frames and the master frame ----------------------------------------
 

@@ -91,6 +91,49 @@ TEST_F(KernelData, DataSetsOpenCloseAndShowTheirTexts) {
   (void)controller;
 }
 
+// Open data sets hold no statement on the kernel: the book connection, which
+// reaches the kernel attached to it, can write at once.
+TEST_F(KernelData, OpenDataSetsLeaveTheKernelWritable) {
+  const int rack = AddRack(QStringLiteral("Main"));
+  for (int slot = 1; slot <= 21; ++slot) kernel().AddBoard(rack, slot, 226);  // many rows to read
+  inst.AddBook();
+  kernel().SetKernelTablesActive(true);
+  ASSERT_EQ(kernel().DataSet(QStringLiteral("qryKernelPhysicalLines"))->rowCount(), 21 * 256);
+  ExecSql(inst.Engine().ConnBook(), QStringLiteral("PRAGMA busy_timeout = 0"));
+  EXPECT_NO_THROW(ExecSql(inst.Engine().ConnBook(), QStringLiteral("UPDATE Kernel.Rack SET NAME = 'Renamed'")));
+  EXPECT_EQ(Value(QStringLiteral("SELECT NAME FROM Rack")).toString(), QStringLiteral("Renamed"));
+}
+
+TEST_F(KernelData, QueriesWithParameters) {
+  const int rack = AddRack(QStringLiteral("Main"));
+  const int e1 = kernel().AddBoard(rack, 3, 16);
+  const int e2 = kernel().AddBoard(rack, 1, 16);
+  const int e3 = kernel().AddBoard(rack, 2, 16);
+  const int mux1 = kernel().AddBoard(rack, 4, 15);
+  const int mux2 = kernel().AddBoard(rack, 5, 15);
+  Exec(QStringLiteral("UPDATE QX415 SET QX416Link = ? WHERE IdBoard = ?"), {e1, mux1});
+  Exec(QStringLiteral("UPDATE QX415 SET QX416Link = ? WHERE IdBoard = ?"), {e2, mux2});
+  const auto ids = [](TKernelDataSet* ds) {
+    QStringList list;
+    for (int r = 0; r < ds->rowCount(); ++r) list << ds->data(ds->index(r, 0)).toString();
+    return list.join(QLatin1Char(','));
+  };
+  // The first multiplexer card may keep its own Ethernet card (e1) and take
+  // the free one (e3), not that of the second (e2); in slot order.
+  EXPECT_EQ(ids(kernel().OpenQX416Free(e1)), QStringLiteral("%1,%2").arg(e3).arg(e1));
+  EXPECT_EQ(ids(kernel().OpenQX416Free(0)), QString::number(e3));
+  // Reading again keeps the parameters.
+  Exec(QStringLiteral("UPDATE QX415 SET QX416Link = 0 WHERE IdBoard = ?"), {mux2});
+  kernel().DataSet(QStringLiteral("qryQX416Free"))->Refresh();
+  EXPECT_EQ(ids(kernel().DataSet(QStringLiteral("qryQX416Free"))), QStringLiteral("%1,%2").arg(e2).arg(e3));
+  EXPECT_EQ(ids(kernel().OpenBoardsSlot(16, e3)), QStringLiteral("%1,%2").arg(e2).arg(e1));
+  EXPECT_EQ(ids(kernel().OpenBoardsSlot(15, 0)), QStringLiteral("%1,%2").arg(mux1).arg(mux2));
+
+  EXPECT_EQ(kernel().NextBookHWId(), 1);
+  Exec(QStringLiteral("INSERT INTO BOOKS (NAME, BookHWId) VALUES ('a', NULL), ('b', 4)"));
+  EXPECT_EQ(kernel().NextBookHWId(), 5);
+}
+
 TEST_F(KernelData, Lookups) {
   EXPECT_FALSE(kernel().IsExternalResourceActive(77)) << "no such row";
   EXPECT_FALSE(kernel().OptimizedCodecsActive());
