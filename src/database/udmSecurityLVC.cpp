@@ -1,0 +1,151 @@
+// The operator program's side of the security module: the user's operate
+// priority and masks at logon, priorities by name, enabling command buttons
+// by priority, the action rights of view windows and the hardware user ids.
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QSqlQuery>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+
+#include "SqlHelpers.h"
+#include "udmAccessProfile.h"
+#include "udmSecurity.h"
+#include "udmSQLEngine.h"
+
+namespace talmaro {
+
+void TdmSecurity::LoadOperateProfile(int userId) {
+  TAccessProfile& user = *CurrentSecurity->User;
+  user.OperatePriority = accessProfile_->GetUserPriority(userId, QStringLiteral("OperatePriority"), false);
+  AddUserMasks(userId, true, user.OperateList);
+  if (KernelHasBooks()) LoadProfiles();
+}
+
+int TdmSecurity::GetOperatePriority(const QString& userName) {
+  const QSqlDatabase db = Engine().ConnKernel();
+  // A missing value of a row counts 0, as does a missing row.
+  int priority = SqlValue(db,
+                          QStringLiteral("SELECT A.OperatePriority FROM AccessProfile AS A INNER JOIN Users AS U "
+                                         "ON A.IdAccessProfile = U.IdAccessProfile "
+                                         "WHERE upper(U.UserName) = upper(?) ORDER BY U.IdUser"),
+                          {userName})
+                     .toInt();
+  const QVariant group = SqlValue(db,
+                                  QStringLiteral("SELECT A.OperatePriority FROM Users AS U "
+                                                 "INNER JOIN UsersGroup AS UG ON U.IdUser = UG.IdUser "
+                                                 "INNER JOIN Groups AS G ON G.IdGroup = UG.IdGroup "
+                                                 "INNER JOIN AccessProfile AS A ON A.IdAccessProfile = G.IdAccessProfile "
+                                                 "WHERE upper(U.UserName) = upper(?) ORDER BY U.IdUser, UG.IdGroup"),
+                                  {userName});
+  if (group.isValid() && group.toInt() < priority) priority = group.toInt();
+  return priority == 0 ? 1 : priority;
+}
+
+int TdmSecurity::GetHighestOperatePriority() {
+  // Every user with the own profile's priority (o1) and, once per group,
+  // the group profile's (o2); either may be missing.
+  QSqlQuery q = OpenSql(Engine().ConnKernel(),
+                        QStringLiteral("SELECT a.OperatePriority AS o1, a1.OperatePriority AS o2 FROM Users u "
+                                       "LEFT JOIN AccessProfile a ON a.IdAccessProfile = u.IdAccessProfile "
+                                       "LEFT JOIN UsersGroup ug ON ug.IdUser = u.IdUser "
+                                       "LEFT JOIN Groups g ON g.IdGroup = ug.IdGroup "
+                                       "LEFT JOIN AccessProfile a1 ON a1.IdAccessProfile = g.IdAccessProfile"));
+  int highest = 0;
+  while (q.next()) {
+    const QVariant o1 = q.value(0), o2 = q.value(1);
+    if (o1.isNull() && o2.isNull()) continue;
+    const int value = o2.isNull() ? o1.toInt() : o1.isNull() ? o2.toInt() : std::min(o1.toInt(), o2.toInt());
+    if (value > 0) highest = std::max(highest, value);
+  }
+  q.finish();
+  return highest;
+}
+
+void TdmSecurity::EnableByPriority(QAbstractButton* button, QAbstractButton* secondButton, QComboBox* secondCombo,
+                                   QComboBox* combo) {
+  // What the selected item asks for; more than anyone has without one.
+  auto required = [](const QComboBox* box, int role) {
+    if (!box || box->currentIndex() < 0) return INT_MAX;
+    return box->itemData(box->currentIndex(), role).toInt();
+  };
+  const int user = CurrentSecurity && CurrentSecurity->User ? CurrentSecurity->User->OperatePriority : 0;
+  bool enabled;
+  if (!secondButton && !secondCombo)  // macros
+    enabled = user >= required(combo, RequiredPriorityRole);
+  else if (!secondCombo)  // salvos
+    enabled = user >= required(combo, SalvoPriorityRole);
+  else  // logic lines: both ends
+    enabled = user >= required(combo, RequiredPriorityRole) && user >= required(secondCombo, RequiredPriorityRole);
+  if (button) button->setEnabled(enabled);
+  if (secondButton) secondButton->setEnabled(button ? button->isEnabled() : enabled);
+}
+
+bool TdmSecurity::ViewActionRefused(int actionId) const {
+  return ActionRights && !ActionRights->Granted.IsEmpty() && ActionRights->Granted.IndexOfAction(actionId) == -1;
+}
+
+void IViewActionRights::SetViewSizeable(bool sizeable) {
+  auto* form = dynamic_cast<QWidget*>(this);
+  if (!form) return;
+  if (sizeable) {
+    form->setMinimumSize(0, 0);
+    form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    form->setFixedSize(form->size());
+  }
+}
+
+void TdmSecurity::ApplyViewActionRights(QWidget* form, int kind) {
+  auto* view = dynamic_cast<IViewActionRights*>(form);
+  if (!view) return;
+  switch (kind) {
+    case 7: {
+      // Closing: without the right the window has no system menu and no
+      // close box, and the view's close button is disabled.
+      const bool refused = ViewActionRefused(7);
+      const Qt::WindowFlags before = form->windowFlags();
+      Qt::WindowFlags flags = before;
+      if (refused) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+      } else {
+        flags &= ~Qt::CustomizeWindowHint;
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      }
+      if (flags != before) {
+        const bool visible = form->isVisible();
+        form->setWindowFlags(flags);
+        if (visible) form->show();
+      }
+      if (QWidget* close = view->ViewCloseButton()) close->setEnabled(!refused);
+      break;
+    }
+    case 8:
+      view->SetViewLocked(ViewActionRefused(8));
+      break;
+    case 9:
+      view->SetViewSizeable(!ViewActionRefused(9));
+      break;
+    default:
+      break;
+  }
+}
+
+int TdmSecurity::GetHwUserId(const QString& userName) {
+  const QVariant row = SqlValue(Engine().ConnKernel(),
+                                QStringLiteral("SELECT coalesce(IdHwUser, 0) FROM Users WHERE UserName = ? "
+                                               "ORDER BY UserName, IdUser"),
+                                {userName});
+  return row.isValid() ? row.toInt() : -1;
+}
+
+QString TdmSecurity::GetHwUserName(int hwUserId) {
+  const QVariant row = SqlValue(Engine().ConnKernel(),
+                                QStringLiteral("SELECT UserName FROM Users WHERE IdHwUser = ? ORDER BY UserName, IdUser"),
+                                {hwUserId});
+  return row.isValid() ? row.toString() : QStringLiteral("Unknow");
+}
+
+}  // namespace talmaro
