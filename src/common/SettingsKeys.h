@@ -63,6 +63,8 @@ inline constexpr IniIntKey SetupPort{"SETUP", "PORT", 2000};
 inline constexpr IniIntKey GainsShortDelaySend{"GAINS", "ShortDelaySend", 50};
 inline constexpr IniIntKey GainsLongDelaySend{"GAINS", "LongDelaySend", 500};
 inline constexpr IniStringKey SecurityLastUser{"SECURITY", "LastUser", "Admin"};
+// The password of the SQL engine's console logon holder.
+inline constexpr IniStringKey SecurityConsolePassword{"SECURITY", "ConsolePassword", "config"};
 inline constexpr IniBoolKey ShowCU{"SHOW", "CU", false};
 inline constexpr IniBoolKey ShowDiagonal{"SHOW", "DIAGONAL", false};
 inline constexpr IniBoolKey RegistryUpdated{"REGISTRY", "UPDATED", false};
