@@ -196,6 +196,10 @@ int BookChannelBitRate(int frequency, int bitRate) {
 
 TdmBook::TdmBook(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine ? engine : dmSQLEngine) {
   if (!engine_) throw EDatabaseError(QStringLiteral("No database engine"));
+  // The book connection has temporary views, so its temporary database
+  // exists; kept on disk, every sort or materialised view of a statement
+  // would cost a file of its own (most of a millisecond a statement).
+  ExecSql(Book(), QStringLiteral("PRAGMA temp_store = MEMORY"));
   CreateDataSets();
   IsLineMicHook = [this](int idBoard, int, int lineNumber) {
     return SqlValue(Book(),

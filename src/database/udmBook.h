@@ -355,6 +355,8 @@ class TdmBook : public QObject {
   void InTransaction(const std::function<void()>& job);
   TCrossLayerSide ReadSide(const QSqlQuery& q, int offset) const;
   std::vector<TCrossLayerSide> LayerRows(int line, bool byHwId, bool input);
+  std::vector<int> LineIds(const QString& sql, int hwId);
+  void ReadViewRows(QSqlQuery& q, std::vector<TCrossLayerRow>& rows);
   int LineTypeFor(int line, bool byHwId, bool input);
   QSqlQuery& Prepared(const QString& sql);
 

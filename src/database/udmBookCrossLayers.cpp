@@ -9,10 +9,16 @@ namespace talmaro {
 namespace {
 
 // The twelve columns of one side, in the order of the pairing views.
-const char* kSideColumns =
-    "CASE WHEN L.IdLogicLineType IN (1, 9) THEN L.IdHwLogicLine ELSE L.IdHwLogicIO END, PL.IdPhysicLine, "
-    "PL.TdmPos, PL.CrossLayer, P.IdSignalType, L.IdRoutingMode, P.IOType, PL.TdmInPos, P.IdKernelLine, "
-    "L.IdLogicLine, L.IdLogicLineType, L.AllowMixing ";
+#define TALMARO_INPUT_HW_ID "CASE WHEN L.IdLogicLineType IN (1, 9) THEN L.IdHwLogicLine ELSE L.IdHwLogicIO END"
+#define TALMARO_SIDE_REST                                                                                         \
+  "PL.IdPhysicLine, PL.TdmPos, PL.CrossLayer, P.IdSignalType, L.IdRoutingMode, P.IOType, PL.TdmInPos, " \
+  "P.IdKernelLine, L.IdLogicLine, L.IdLogicLineType, L.AllowMixing "
+// The columns of one side: the output side's hardware id is always
+// IdHwLogicLine.
+const char* kInputColumns = TALMARO_INPUT_HW_ID ", " TALMARO_SIDE_REST;
+const char* kOutputColumns = "L.IdHwLogicLine, " TALMARO_SIDE_REST;
+#undef TALMARO_INPUT_HW_ID
+#undef TALMARO_SIDE_REST
 const char* kSideFrom =
     "FROM PhysicLines P, LogicLines L, PLLayers PL "
     "WHERE L.IdLogicLine = PL.IdLogicLine AND P.IdPhysicLine = PL.IdPhysicLine AND ";
@@ -170,7 +176,7 @@ std::vector<TCrossLayerSide> TdmBook::LayerRows(int line, bool byHwId, bool inpu
     where = input ? QStringLiteral("((L.IdLogicLineType IN (1, 9) AND L.IdHwLogicLine = :a) OR "
                                    "(L.IdLogicLineType IN (3, 4, 8) AND L.IdHwLogicIO = :b))")
                   : QStringLiteral("L.IdHwLogicLine = :a");
-  QSqlQuery& q = Prepared(QStringLiteral("SELECT ") + QLatin1String(kSideColumns) + QLatin1String(kSideFrom) + where +
+  QSqlQuery& q = Prepared(QStringLiteral("SELECT ") + QLatin1String(input ? kInputColumns : kOutputColumns) + QLatin1String(kSideFrom) + where +
                           QLatin1String(kSideOrder));
   q.bindValue(QStringLiteral(":a"), line);
   if (byHwId && input) q.bindValue(QStringLiteral(":b"), line);
@@ -186,14 +192,46 @@ bool TdmBook::FindCrossLayers(int input, int output, bool byHwId) {
   if (LineTypeFor(input, byHwId, true) == 4 && LineTypeFor(output, byHwId, false) != 4)
     view = QStringLiteral("vBook_CrossLayerUseLayer");
   if (view.isEmpty()) return PairLayers(input, output, byHwId);
-  // The view name is one of the two fixed names above.
+  // The view name is one of the two fixed names above. Lines given by
+  // hardware id are first resolved to their logic line ids as the view
+  // names them (its hardware id columns are expressions no index serves).
+  std::vector<int> inputs{input}, outputs{output};
+  if (byHwId) {
+    inputs = LineIds(QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE ((IdLogicLineType IN (1,9) AND "
+                                    "IdHwLogicLine = :a) OR (IdLogicLineType IN (3,4,8) AND IdHwLogicIO = :b)) "
+                                    "ORDER BY IdLogicLine"),
+                     input);
+    outputs = LineIds(QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE IdHwLogicLine = :a AND "
+                                     "IdLogicLineType IN (2,3,4,5,8) ORDER BY IdLogicLine"),
+                      output);
+  }
   QSqlQuery& q = Prepared(QStringLiteral("SELECT * FROM ") + view +
-                          (byHwId ? QStringLiteral(" WHERE InputIdHwLogicLine = :a AND OutputIdHwLogicLine = :b")
-                                  : QStringLiteral(" WHERE InputIdLogicLine = :a AND OutputIdLogicLine = :b")));
-  q.bindValue(QStringLiteral(":a"), input);
-  q.bindValue(QStringLiteral(":b"), output);
-  if (!q.exec()) throw EDatabaseError(q.lastError().text());
+                          QStringLiteral(" WHERE InputIdLogicLine = :a AND OutputIdLogicLine = :b"));
   std::vector<TCrossLayerRow> rows;
+  for (int in : inputs)
+    for (int out : outputs) {
+      q.bindValue(QStringLiteral(":a"), in);
+      q.bindValue(QStringLiteral(":b"), out);
+      if (!q.exec()) throw EDatabaseError(q.lastError().text());
+      ReadViewRows(q, rows);
+    }
+  if (rows.empty()) return false;
+  rxCrossLayers_ = std::move(rows);
+  return true;
+}
+
+std::vector<int> TdmBook::LineIds(const QString& sql, int hwId) {
+  QSqlQuery& q = Prepared(sql);
+  q.bindValue(QStringLiteral(":a"), hwId);
+  if (sql.contains(QStringLiteral(":b"))) q.bindValue(QStringLiteral(":b"), hwId);
+  if (!q.exec()) throw EDatabaseError(q.lastError().text());
+  std::vector<int> ids;
+  while (q.next()) ids.push_back(q.value(0).toInt());
+  q.finish();
+  return ids;
+}
+
+void TdmBook::ReadViewRows(QSqlQuery& q, std::vector<TCrossLayerRow>& rows) {
   while (q.next()) {
     TCrossLayerRow r;
     PutInput(r, ReadSide(q, 0));
@@ -219,9 +257,6 @@ bool TdmBook::FindCrossLayers(int input, int output, bool byHwId) {
     rows.push_back(r);
   }
   q.finish();
-  if (rows.empty()) return false;
-  rxCrossLayers_ = std::move(rows);
-  return true;
 }
 
 bool TdmBook::PairLayers(int input, int output, bool byHwId) {

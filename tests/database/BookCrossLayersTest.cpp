@@ -174,6 +174,67 @@ TEST_F(CrossLayers, SalvoExpandsEveryRowWithLayers) {
   EXPECT_EQ(book->LoadSalvoContent(2), nullptr);
 }
 
+// Every pair of lines whose input pairs through a view: the module's pair
+// rows are the view's rows, column by column and in order, by logic line id
+// and by hardware id.
+TEST_F(CrossLayers, PairRowsAreTheViewRows) {
+  auto rowText = [](const TCrossLayerRow& r) {
+    auto n = [](bool isNull, int v) { return isNull ? QStringLiteral("null") : QString::number(v); };
+    return QStringList{QString::number(r.InputIdHwLogicLine), n(r.InputIdPhysicLineNull, r.InputIdPhysicLine),
+                       QString::number(r.InputTDMPos), QString::number(r.InputCrossLayer), QString::number(r.InputIdSignalType),
+                       QString::number(r.InputIdRoutingMode), n(r.InputIOTypeNull, r.InputIOType),
+                       QString::number(r.InputTdmInPos), QString::number(r.InputKernelLine), QString::number(r.InputIdLogicLine),
+                       QString::number(r.InputLogicLineType), QString::number(r.InputAllowMixing ? -1 : 0),
+                       QString::number(r.OutputIdHwLogicLine), n(r.OutputIdPhysicLineNull, r.OutputIdPhysicLine),
+                       QString::number(r.OutputTDMPos), QString::number(r.OutputCrossLayer),
+                       QString::number(r.OutputIdSignalType), n(r.OutputIOTypeNull, r.OutputIOType),
+                       QString::number(r.OutputTdmInPos), QString::number(r.OutputKernelLine),
+                       QString::number(r.OutputIdLogicLine), QString::number(r.OutputLogicLineType),
+                       QString::number(r.OutputAllowMixing ? -1 : 0)}
+        .join(',');
+  };
+  auto viewRows = [&](const QString& view, const char* inColumn, const char* outColumn, int in, int out) {
+    QStringList rows;
+    QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ?").arg(view, inColumn, outColumn),
+                          {in, out});
+    while (q.next()) {
+      QStringList cols;
+      for (int c = 0; c < 23; ++c) {
+        const QVariant v = q.value(c);
+        const bool physOrIo = c == 1 || c == 6 || c == 13 || c == 17;
+        cols << (v.isNull() ? (physOrIo ? QStringLiteral("null") : QStringLiteral("0")) : QString::number(v.toInt()));
+      }
+      rows << cols.join(',');
+    }
+    return rows;
+  };
+  std::vector<std::pair<int, int>> lines;  // id, hardware id as input
+  QSqlQuery q = OpenSql(Book(), "SELECT IdLogicLine, CASE WHEN IdLogicLineType IN (1, 9) THEN IdHwLogicLine ELSE IdHwLogicIO END, "
+                                "IdHwLogicLine FROM LogicLines");
+  std::map<int, int> outHw;
+  while (q.next()) {
+    lines.emplace_back(q.value(0).toInt(), q.value(1).toInt());
+    outHw[q.value(0).toInt()] = q.value(2).toInt();
+  }
+  int compared = 0;
+  for (const auto& [in, inHw] : lines)
+    for (const auto& [out, unused] : lines) {
+      QString view = book->GetCrossLayerView(in, false);
+      if (book->GetLogicLineType(in) == 4 && book->GetLogicLineType(out) != 4) view = "vBook_CrossLayerUseLayer";
+      if (view.isEmpty()) continue;
+      QStringList mine;
+      if (book->FindCrossLayers(in, out, false))
+        for (const TCrossLayerRow& r : book->CrossLayerRows()) mine << rowText(r);
+      EXPECT_EQ(mine, viewRows(view, "InputIdLogicLine", "OutputIdLogicLine", in, out)) << in << " -> " << out;
+      QStringList byHw;
+      if (book->FindCrossLayers(inHw, outHw[out], true))
+        for (const TCrossLayerRow& r : book->CrossLayerRows()) byHw << rowText(r);
+      EXPECT_EQ(byHw, viewRows(view, "InputIdHwLogicLine", "OutputIdHwLogicLine", inHw, outHw[out])) << in << " -> " << out;
+      if (!mine.isEmpty()) ++compared;
+    }
+  EXPECT_GT(compared, 5);
+}
+
 TEST_F(CrossLayers, LineTypes) {
   EXPECT_EQ(book->GetLogicLineType(20), 4);
   EXPECT_EQ(book->GetLogicLineType(999), 0);
