@@ -165,6 +165,8 @@ int TdmKernel::AddBoard(int idRack, int rackSlot, int boardModel) {
   }
   change.Commit();
   RefreshKernelLines();
+  // Its GPIO resources were added through the resources data set.
+  DataSet(QStringLiteral("tblIOResources"))->Refresh();
   return idBoard;
 }
 
@@ -230,6 +232,7 @@ bool TdmKernel::AddMacEntry(int idBoard, const QString& macText, bool source) {
 void TdmKernel::InsertIOResource(int idBoard, int ioType, int ioNumber) {
   ExecSql(Kernel(), QStringLiteral("INSERT INTO IOResources (IdBoard, IOType, IONumber) VALUES (?, ?, ?)"),
           {idBoard, ioType, ioNumber});
+  DataSet(QStringLiteral("tblIOResources"))->Refresh();
 }
 
 void TdmKernel::AddQX401Row(int idBoard, int lineNumber) { PerLineRows(Kernel(), QStringLiteral("QX401")).Add(idBoard, lineNumber, false); }

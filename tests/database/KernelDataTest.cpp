@@ -79,6 +79,8 @@ TEST_F(KernelData, DataSetsOpenCloseAndShowTheirTexts) {
   // adding a board does.
   kernel().AddBoard(rack, 4, 9);
   EXPECT_EQ(lines->rowCount(), 24);
+  kernel().InsertIOResource(mic, 1, 1);
+  EXPECT_EQ(io->rowCount(), 12);
   kernel().DeleteBoardData(mic);
   EXPECT_EQ(lines->rowCount(), 16);
 
