@@ -3,7 +3,10 @@
 #include <QSqlError>
 #include <QSqlField>
 
+#include "CodecTable.h"
 #include "GainDspTexts.h"
+#include "udmAccessProfile.h"
+#include "udmKernel.h"
 #include "udmResources.h"
 #include "udmSQLEngine.h"
 #include "udmXYPanel.h"
@@ -183,13 +186,6 @@ int DspProcessCountIndex(int idDspType) {
   }
 }
 
-int BookChannelBitRate(int frequency, int bitRate) {
-  static constexpr int kRates[] = {8, 16, 24, 32, 48};
-  static constexpr int kWidths[] = {4, 8, 16, 24};
-  if (frequency < 0 || frequency > 4 || bitRate < 0 || bitRate > 3) return 0;
-  return kRates[frequency] * kWidths[bitRate];
-}
-
 // ---------------------------------------------------------------------------
 // TdmBook: life cycle and data sets
 // ---------------------------------------------------------------------------
@@ -201,13 +197,16 @@ TdmBook::TdmBook(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engin
   // would cost a file of its own (most of a millisecond a statement).
   ExecSql(Book(), QStringLiteral("PRAGMA temp_store = MEMORY"));
   CreateDataSets();
-  IsLineMicHook = [this](int idBoard, int, int lineNumber) {
-    return SqlValue(Book(),
-                    QStringLiteral("SELECT IsBoardSlaveMIC FROM MasterMADINumLineIsMIC "
-                                   "WHERE IdBoardMADIMaster = ? AND IdLineNumberMADIMasterSlave = ?"),
-                    {idBoard, lineNumber})
-               .toInt() != 0;
+  DeleteAccessProfileHook = [](int id) {
+    if (dmAccessProfile) dmAccessProfile->DeleteAccessProfile(id);
   };
+  IsLineMicHook = [](int idBoard, int boardModel, int lineNumber) {
+    return dmKernel && dmKernel->IsLineMic(idBoard, boardModel, lineNumber);
+  };
+  CountCodecChannelHook = [](std::array<int, 5>& counts, int frequency, int bitRate, int codec) {
+    CountCodecChannel(counts, frequency, bitRate, codec);
+  };
+  CodecNameHook = [](int frequency, int bitRate, int codec) { return CodecName(frequency, bitRate, codec); };
   if (CreatesXYPanelModule) xyPanel_ = std::make_unique<TdmXYPanel>(engine_);
   dmBook = this;
 }

@@ -163,10 +163,6 @@ QString DspPresetTable(int idDspType);
 // The index of a DSP type in the process counts (0 equaliser ... 7 DLP), -1
 // for a type that is not counted.
 int DspProcessCountIndex(int idDspType);
-// The bit rate in kbit/s of one multiplexed channel: the sample rate 8, 16,
-// 24, 32 or 48 kHz (Frequency 0 to 4) times the sample width 4, 8, 16 or 24
-// (BitRate 0 to 3); 0 for values outside the tables.
-int BookChannelBitRate(int frequency, int bitRate);
 // The "CR" step data of a crosspoint: input, output and action, each -1
 // when the text is not a crosspoint step.
 void DecodeCrossStep(const QString& data, int& input, int& output, int& action);
@@ -320,17 +316,17 @@ class TdmBook : public QObject {
   int BoardBitRate(int idBoard, int ioType);
 
   // ---- Links to the neighbouring modules ----
-  // Drops an item's access profile (the access-profile module); without it
-  // profiles are left alone.
+  // Drops an item's access profile; by default through the access-profile
+  // module (dmAccessProfile) when it exists, else profiles are left alone.
   std::function<void(int)> DeleteAccessProfileHook;
   // Whether a MADI board's line is a microphone line; by default the
-  // kernel's master-line table answers (IsBoardSlaveMIC).
+  // kernel module answers (false without it).
   std::function<bool(int idBoard, int boardModel, int lineNumber)> IsLineMicHook;
-  // Counts a multiplexed line into its codec class (Counts[0..3]); without
-  // it no line is counted.
+  // Counts a multiplexed line into its codec class (Counts[0..3]); by
+  // default CountCodecChannel.
   std::function<void(std::array<int, 5>&, int frequency, int bitRate, int codec)> CountCodecChannelHook;
-  // The codec text of a multiplexed line (CodecInfo of qryPhysicLines);
-  // empty without it.
+  // The codec text of a multiplexed line (CodecInfo of qryPhysicLines); by
+  // default CodecName.
   std::function<QString(int frequency, int bitRate, int codec)> CodecNameHook;
   // Called after an XY panel was deleted (the XY panel module, when there
   // is one, has already reopened its table).

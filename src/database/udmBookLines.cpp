@@ -3,6 +3,8 @@
 
 #include <QSqlError>
 
+#include "CardModels.h"
+#include "CodecTable.h"
 #include "GainDspTexts.h"
 #include "Tasks.h"
 #include "udmBook.h"
@@ -185,7 +187,7 @@ bool TdmBook::LogicLineIsMic(int idLogicLine) {
   }
   for (const Row& r : rows) {
     if (r.model == 3) return true;
-    if ((r.model == 11 || r.model == 12) && IsLineMicHook && IsLineMicHook(r.board, r.model, r.line)) return true;
+    if (IsMadiBoardModel(r.model) && IsLineMicHook && IsLineMicHook(r.board, r.model, r.line)) return true;
   }
   return false;
 }
@@ -303,7 +305,7 @@ int TdmBook::BoardBitRate(int idBoard, int ioType) {
                                                  "(KPL.IdBoard=?) AND (PL.IOType=?) ORDER BY PL.IdPhysicLine"),
                           {idBoard, ioType});
     while (q.next())
-      if (q.value(2).toInt() == 0 && q.value(3).toInt() > 0) total += BookChannelBitRate(q.value(4).toInt(), q.value(5).toInt());
+      if (q.value(2).toInt() == 0 && q.value(3).toInt() > 0) total += ChannelBitRate(q.value(4).toInt(), q.value(5).toInt());
   }
   total += SqlValue(Book(), QStringLiteral("SELECT PL.BitRate FROM PhysicLines PL, KernelPhysicalLine KPL WHERE "
                                            "(PL.IdKernelLine=KPL.IdKernelPhysicalLine) AND (KPL.LineStyle= 6) AND "

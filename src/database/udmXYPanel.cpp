@@ -3,12 +3,16 @@
 #include <QComboBox>
 
 #include "udmBook.h"
+#include "SecurityObjects.h"
 #include "udmSQLEngine.h"
+#include "udmSecurity.h"
 
 namespace talmaro {
 
 TdmXYPanel* dmXYPanel = nullptr;
-std::function<bool(int idAccessProfile)> BookOperateTest;
+std::function<bool(int idAccessProfile)> BookOperateTest = [](int idAccessProfile) {
+  return !dmSecurity || !dmSecurity->CurrentSecurity || dmSecurity->CurrentSecurity->CheckOperateAccess(idAccessProfile);
+};
 
 TdmXYPanel::TdmXYPanel(TdmSQLEngine* engine, QObject* parent)
     : QObject(parent),

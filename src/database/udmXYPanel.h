@@ -46,9 +46,10 @@ class TdmXYPanel : public QObject {
 // The XY panel module of the setup program, or none.
 extern TdmXYPanel* dmXYPanel;
 
-// The operate test of the security module for a row's access profile: rows
-// of the salvo and macro queries of the operator program are offered only
-// when it accepts them. Unset, every row is accepted.
+// The operate test for a row's access profile: rows of the salvo and macro
+// queries of the operator program are offered only when it accepts them. By
+// default the logged-on user's CheckOperateAccess (every row before logon);
+// unset, every row is accepted.
 extern std::function<bool(int idAccessProfile)> BookOperateTest;
 
 // One entry a combo would list.

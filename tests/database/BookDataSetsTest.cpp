@@ -6,6 +6,7 @@
 #include <QComboBox>
 
 #include "BookTestSupport.h"
+#include "CodecTable.h"
 #include "GainDspTexts.h"
 #include "udmXYPanel.h"
 
@@ -45,7 +46,7 @@ TEST_F(BookDataSets, PhysicalLinesShowTheirKernelLine) {
   EXPECT_EQ(ds->Value(1, "CodecInfo").toString(), "64 kbs");
   EXPECT_EQ(ds->Value(1, "IsMIC").toInt(), 0);
   EXPECT_EQ(ds->Text(1, "Gain"), PhysicalLineGainText(24, false));
-  EXPECT_EQ(ds->Value(2, "CodecInfo").toString(), "");
+  EXPECT_EQ(ds->Value(2, "CodecInfo").toString(), CodecName(0, 1, 1));
   book->CodecNameHook = [](int f, int b, int c) { return QStringLiteral("codec %1/%2/%3").arg(f).arg(b).arg(c); };
   ds->Refresh();
   EXPECT_EQ(ds->Value(2, "CodecInfo").toString(), "codec 0/1/1");
@@ -143,6 +144,10 @@ TEST_F(BookDataSets, GroupCombosOfferWhatTheProfileMayOperate) {
   Exec("INSERT INTO Macros (IdMacro, Name, IdAccessProfile, IdHwAction) VALUES (1, 'Alpha', 5, 101), (2, 'Beta', 6, 102), "
        "(3, 'Gamma', 5, 103)");
   Exec("INSERT INTO MacrosWG VALUES (1, 1), (2, 1), (3, 2)");
+  struct Restore {
+    std::function<bool(int)> saved = BookOperateTest;
+    ~Restore() { BookOperateTest = saved; }
+  } restore;
   BookOperateTest = [](int profile) { return profile == 5; };
   QComboBox groups;
   groups.addItem("Studio", QVariant::fromValue(TObjectID::Create(1, 0)));
