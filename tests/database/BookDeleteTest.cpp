@@ -4,6 +4,7 @@
 
 #include "BookTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "udmAccessProfile.h"
 #include "udmXYPanel.h"
 
 namespace talmaro::test {
@@ -282,6 +283,24 @@ TEST_F(BookDelete, ItemsWithoutChecks) {
                         "LocalPanel", "CU", "TransportCrosspoints"})
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM %1").arg(t)), 0) << t;
   EXPECT_EQ(droppedProfiles, (std::vector<int>{3, 4, 5, 6}));
+}
+
+// Without a hook of the test's own, the deleted item's profile goes through
+// the access-profile module when one exists.
+TEST(BookDeleteProfiles, DropsTheProfileThroughTheAccessProfileModule) {
+  Installation inst;
+  inst.StartWithKernel();
+  TdmBook::RegisterWithEngine(inst.Engine());
+  inst.AddBook();
+  ASSERT_NE(dmBook, nullptr);
+  ExecSql(inst.Engine().ConnKernel(), "INSERT INTO AccessProfile VALUES (77, -1, 0, 1, 1), (78, -1, 0, 1, 1)");
+  ExecSql(inst.Engine().ConnBook(), "INSERT INTO Salvos (IdSalvo, Name, IdAccessProfile) VALUES (1, 'S', 77), (2, 'T', 78)");
+  dmBook->DeleteSalvo(1);  // no access-profile module: the profile stays
+  EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 77").toInt(), 1);
+  TdmAccessProfile profiles(TSecurityProgram::Setup, &inst.Engine());
+  dmBook->DeleteSalvo(2);
+  EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 78").toInt(), 0);
+  EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 77").toInt(), 1);
 }
 
 TEST_F(BookDelete, MissingItemsChangeNothing) {
