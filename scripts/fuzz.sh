@@ -10,7 +10,7 @@ seconds=${1:-20}
 
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTALMARO_FUZZ=ON -DTALMARO_WERROR=OFF -DTALMARO_BUILD_TESTS=OFF -DTALMARO_BUILD_BENCH=OFF >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTALMARO_FUZZ=ON -DTALMARO_WERROR=OFF -DTALMARO_BUILD_TESTS=OFF -DTALMARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzzers
 
 export QT_QPA_PLATFORM=offscreen

@@ -10,9 +10,13 @@ cd "$(dirname "$0")/.."
 
 sanitize=OFF
 builddir=build
+extra=()
 for arg in "$@"; do
   case "$arg" in
-    --sanitize) sanitize=ON; builddir=build-asan ;;
+    # The sanitizer build skips the benchmarks (they are built by the plain
+    # build) and optimises lightly with line tables only, to keep CI short.
+    --sanitize) sanitize=ON; builddir=build-asan
+                extra=(-DTALMARO_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG") ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
@@ -21,7 +25,7 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTALMARO_SANITIZE="$sanitize" -DTALMARO_BUILD_TESTS=ON -DTALMARO_BUILD_BENCH=ON >/dev/null
+  -DTALMARO_SANITIZE="$sanitize" -DTALMARO_BUILD_TESTS=ON -DTALMARO_BUILD_BENCH=ON "${extra[@]}" >/dev/null
 cmake --build "$builddir" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
