@@ -210,8 +210,11 @@ void TdmBook::InsertLogicLinePreset(int idLogicLine, int crossLayer, int idDspTy
     DeleteLayerPresets(idLogicLine, -1, active, idPreset, idDspType);
     return;
   }
-  Exec(QStringLiteral("Insert Into LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) values (?,?,?,?,?)"),
-       {idLogicLine, crossLayer, idDspType, idPreset, SqlBool(active)});
+  // A preset belongs to a layer: none is written for a layer the line does
+  // not have.
+  Exec(QStringLiteral("Insert Into LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) "
+                      "Select ?, ?, ?, ?, ? Where Exists (Select 1 From PLLayers Where IdLogicLine = ? and CrossLayer = ?)"),
+       {idLogicLine, crossLayer, idDspType, idPreset, SqlBool(active), idLogicLine, crossLayer});
 }
 
 void TdmBook::DeleteLayerPresets(int idLogicLine, int crossLayer, bool active, int idPreset, int idDspType) {

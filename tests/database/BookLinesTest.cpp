@@ -209,6 +209,11 @@ TEST_F(BookLines, LayerPresetsAndProcessCounts) {
   Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES (9, 1, 'L9')");
   book->InsertLogicLinePreset(9, -1, 6, 1, true);
   EXPECT_EQ(Count("SELECT count(*) FROM LogicLinePreset WHERE IdLogicLine = 9"), 0);
+  // Layers and lines that do not exist get nothing.
+  book->InsertLogicLinePreset(1, 7, 6, 1, true);
+  book->InsertLogicLinePreset(99, 1, 6, 1, true);
+  book->SetLayerProcessActive(99, 1, true);
+  EXPECT_EQ(Count("SELECT count(*) FROM LogicLinePreset WHERE IdLogicLine = 99 OR CrossLayer = 7"), 0);
   // One filter preset on one layer of a two-layer line counts once.
   book->InsertLogicLinePreset(1, 1, 1, 3, true);
   book->InsertLogicLinePreset(2, 1, 14, 1, true);
