@@ -5,6 +5,7 @@
 
 #include "CodecTable.h"
 #include "GainDspTexts.h"
+#include "Tasks.h"
 #include "udmAccessProfile.h"
 #include "udmKernel.h"
 #include "udmResources.h"
@@ -446,9 +447,25 @@ void TdmBook::CreateDataSets() {
   Add(QStringLiteral("tbSchedules"), QStringLiteral("SELECT * FROM Schedule"));
   Add(QStringLiteral("qryScheduler"),
       QStringLiteral("SELECT * FROM Schedule LEFT JOIN ScheduleObject ON ScheduleObject.IdObject = Schedule.IdObject"));
-  Add(QStringLiteral("qrySchedulerTasks"),
-      QStringLiteral("Select * From ScheduleStatus S, ScheduleObject O Where (S.idSchedule is null) and "
-                     "(S.idObject = O.idObject)"));
+  auto* tasks = Add(QStringLiteral("qrySchedulerTasks"),
+                    QStringLiteral("Select * From ScheduleStatus S, ScheduleObject O Where (S.idSchedule is null) and "
+                                   "(S.idObject = O.idObject)"));
+  tasks->AddCalcField(QStringLiteral("OnConflict"), [](const QSqlRecord& r) -> QVariant {
+    return TaskModeText(r.value(QStringLiteral("ConflictAction")).toInt());
+  });
+  tasks->AddCalcField(QStringLiteral("Status"), [](const QSqlRecord& r) -> QVariant {
+    return TaskStateText(r.value(QStringLiteral("IdHwScStatus")).toInt());
+  });
+  tasks->AddCalcField(QStringLiteral("Action"), [this](const QSqlRecord& r) -> QVariant {
+    auto v = [&](const char* name) { return r.value(QString::fromLatin1(name)).toInt(); };
+    switch (v("ObjectType")) {
+      case 1: return CrossDescription(v("InputLine"), v("OutputLine"), v("Protect"), v("Connected"));
+      case 2: return SalvoActionText(v("IdSalvo"), v("Connected"));
+      case 3: return MacroName(v("IdMacro"));
+      case 4: return IOResourceName(v("IdIOResource"));
+      default: return QString();
+    }
+  });
   Add(QStringLiteral("tbSystemLog"), QStringLiteral("SELECT * FROM SystemLog"));
 }
 

@@ -34,6 +34,14 @@ TEST_F(BookSchedules, TaskActionTexts) {
   EXPECT_EQ(tasks[2].OnConflict, TaskModeText(2));
   EXPECT_EQ(tasks[0].Status, TaskStateText(0));
   EXPECT_EQ(book->CrossDescription(1, 99, 1, 0), " Rel Prot");
+  // The task grid's data set computes the same texts.
+  TBookDataSet* grid = book->Open("qrySchedulerTasks");
+  QStringList gridActions;
+  for (int r = 0; r < grid->RecordCount(); ++r) gridActions << grid->Value(r, "Action").toString();
+  gridActions.sort();
+  actions.sort();
+  EXPECT_EQ(gridActions, actions);
+  EXPECT_EQ(grid->FieldIndex("Status") >= 0, true);
 }
 
 TEST_F(BookSchedules, LocalPanelsControlUnitsAndSystemLog) {
