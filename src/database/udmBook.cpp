@@ -301,8 +301,6 @@ void TdmBook::CreateDataSets() {
   ll->AddCalcField(QStringLiteral("Preset"), [](const QSqlRecord& r) -> QVariant {
     return r.value(QStringLiteral("HasProcesses")).toInt() > 0;
   });
-  Add(QStringLiteral("tbLogicLines"), QStringLiteral("SELECT * FROM LogicLines"));
-  Add(QStringLiteral("tbPhysicLines"), QStringLiteral("SELECT * FROM PhysicLines"));
   Add(QStringLiteral("tbPLLayers"), QStringLiteral("SELECT * FROM PLLayers ORDER BY IdLogicLine, CrossLayer"));
   Add(QStringLiteral("qryDetailLayer"),
       QStringLiteral("SELECT p.*, st.Name AS SignalTypeDesc, io.Description AS IOTypeDesc FROM PhysicLines p "
@@ -444,7 +442,6 @@ void TdmBook::CreateDataSets() {
                      "PN.IdPhysicLine = T.NormalLine LEFT JOIN LogicLines LL ON LL.IdLogicLine = T.NormalLine "
                      "LEFT JOIN PhysicLines PT ON PT.IdPhysicLine = T.TransLine"));
   Add(QStringLiteral("qryConnTypes"), QStringLiteral("SELECT * FROM ConnTypes ORDER BY IdConnType"));
-  Add(QStringLiteral("tbSchedules"), QStringLiteral("SELECT * FROM Schedule"));
   Add(QStringLiteral("qryScheduler"),
       QStringLiteral("SELECT * FROM Schedule LEFT JOIN ScheduleObject ON ScheduleObject.IdObject = Schedule.IdObject"));
   auto* tasks = Add(QStringLiteral("qrySchedulerTasks"),
@@ -467,6 +464,114 @@ void TdmBook::CreateDataSets() {
     }
   });
   Add(QStringLiteral("tbSystemLog"), QStringLiteral("SELECT * FROM SystemLog"));
+
+  // Edit tables.
+  const std::pair<const char*, const char*> tables[] = {
+      {"tbPhysicLines", "PhysicLines"}, {"tbLogicLines", "LogicLines"},           {"tbMacros", "Macros"},
+      {"tbIOResources", "LogicIOResources"}, {"tbSalvos", "Salvos"},              {"tbCrossPointCheck", "CrossPointsCheck"},
+      {"tbPanic", "PanicFunctions"},    {"tbAlarms", "AlarmFunctions"},           {"tbLPanelMacros", "LPanelMacros"},
+      {"tbSchedules", "Schedule"}};
+  for (const auto& [name, table] : tables)
+    tables_[QString::fromLatin1(name).toLower()] =
+        new TBookTable(QString::fromLatin1(name), QString::fromLatin1(table), Book(), this);
+}
+
+TBookTable* TdmBook::Table(const QString& name) const {
+  auto it = tables_.find(name.toLower());
+  if (it == tables_.end()) throw EDatabaseError(QStringLiteral("No table ") + name);
+  return it->second;
+}
+
+bool TdmBook::EditItem(const QString& table, const QString& filterPrefix, int id, bool filterOnly,
+                       const std::function<std::vector<std::pair<QString, QVariant>>()>& newRow) {
+  TBookTable* t = Table(table);
+  if (!t->Active()) t->Open();
+  if (filterOnly) {
+    t->SetFilterText(filterPrefix + QString::number(id));
+    return false;
+  }
+  if (id == -1) {
+    t->Append(newRow());
+    return true;
+  }
+  t->SetFilterText(filterPrefix + QString::number(id));
+  t->Edit();
+  return false;
+}
+
+void TdmBook::EditPhysicLine(int id, bool filterOnly) {
+  TBookTable* t = Table(QStringLiteral("tbPhysicLines"));
+  if (filterOnly) {
+    if (!t->Active()) t->Open();
+    t->Locate(QStringLiteral("idPhysicLine"), id);
+    return;
+  }
+  if (id == -1) {
+    if (!t->Active()) t->Open();
+    // A new physical line is not blocked.
+    t->Append({{QStringLiteral("Gain"), 24}, {QStringLiteral("IsMIC"), 0}, {QStringLiteral("Blocked"), SqlBool(false)}});
+    return;
+  }
+  t->Close();
+  t->Open();
+  if (t->Locate(QStringLiteral("idPhysicLine"), id) >= 0) t->Edit();
+}
+
+void TdmBook::EditLogicLine(int id, bool filterOnly) {
+  if (id == -1 && !filterOnly) DataSet(QStringLiteral("qryPhysicLines"))->SetFilter(QString());
+  EditItem(QStringLiteral("tbLogicLines"), QStringLiteral("idLogicLine = "), id, filterOnly, [] {
+    return std::vector<std::pair<QString, QVariant>>{{QStringLiteral("LevelGain"), 24}};
+  });
+}
+
+void TdmBook::EditMacro(int id, bool filterOnly) {
+  TBookTable* t = Table(QStringLiteral("tbMacros"));
+  if (id == -1 && !filterOnly && t->State() == TBookTable::dsInsert) t->Cancel();
+  EditItem(QStringLiteral("tbMacros"), QStringLiteral("idMacro = "), id, filterOnly, [this] {
+    return std::vector<std::pair<QString, QVariant>>{{QStringLiteral("IdMacro"), NextMacroId()}};
+  });
+}
+
+void TdmBook::EditLogicIOResource(int id, bool filterOnly) {
+  EditItem(QStringLiteral("tbIOResources"), QStringLiteral("idLogicIOResource = "), id, filterOnly, [] {
+    return std::vector<std::pair<QString, QVariant>>{};
+  });
+}
+
+void TdmBook::EditSalvo(int id, bool filterOnly) {
+  TBookTable* t = Table(QStringLiteral("tbSalvos"));
+  if (id == -1 && !filterOnly) {
+    t->SetFilterText(QString());
+    if (t->State() == TBookTable::dsInsert) t->Cancel();
+  }
+  EditItem(QStringLiteral("tbSalvos"), filterOnly ? QStringLiteral("IdSalvo = ") : QStringLiteral("idSalvo = "), id, filterOnly,
+           [this] { return std::vector<std::pair<QString, QVariant>>{{QStringLiteral("IdSalvo"), NextSalvoId()}}; });
+}
+
+void TdmBook::EditCrossPointCheck(int id, bool filterOnly) {
+  EditItem(QStringLiteral("tbCrossPointCheck"), QStringLiteral("IdCrossPointCheck = "), id, filterOnly,
+           [] { return std::vector<std::pair<QString, QVariant>>{}; });
+}
+
+void TdmBook::EditPanicFunction(int id, bool filterOnly) {
+  EditItem(QStringLiteral("tbPanic"), QStringLiteral("IdPanicFunction = "), id, filterOnly,
+           [] { return std::vector<std::pair<QString, QVariant>>{}; });
+}
+
+void TdmBook::EditAlarmFunction(int id, bool filterOnly) {
+  EditItem(QStringLiteral("tbAlarms"), QStringLiteral("IdAlarmFunction = "), id, filterOnly,
+           [] { return std::vector<std::pair<QString, QVariant>>{}; });
+}
+
+bool TdmBook::EditLocalPanelMacro(int id, bool filterOnly) {
+  return EditItem(QStringLiteral("tbLPanelMacros"), QStringLiteral("idLine = "), id, filterOnly,
+                  [] { return std::vector<std::pair<QString, QVariant>>{}; });
+}
+
+void TdmBook::EditSchedule(int idSchedule) {
+  TBookTable* t = Table(QStringLiteral("tbSchedules"));
+  if (!t->Active()) t->Open();
+  if (t->Locate(QStringLiteral("IdSchedule"), idSchedule) >= 0) t->Edit();
 }
 
 void TdmBook::CloseAllDataSets() {
@@ -476,11 +581,23 @@ void TdmBook::CloseAllDataSets() {
     } catch (...) {
     }
   }
+  for (auto& [name, t] : tables_) {
+    try {
+      t->Close();
+    } catch (...) {
+    }
+  }
 }
 
 void TdmBook::RefreshLineQueries() {
   for (const char* name : {"qryPhysicLines", "qryLogicLines", "tbLogicLines", "qryIOResources", "qrySalvos"}) {
-    TBookDataSet* ds = DataSet(QString::fromLatin1(name));
+    const QString n = QString::fromLatin1(name);
+    if (n.startsWith(QStringLiteral("tb"))) {
+      Table(n)->Close();
+      Table(n)->Open();
+      continue;
+    }
+    TBookDataSet* ds = DataSet(n);
     ds->Close();
     ds->Open(Book());
   }

@@ -25,6 +25,7 @@
 
 #include "Layers.h"
 #include "SqlHelpers.h"
+#include "udmBookTables.h"
 
 namespace talmaro {
 
@@ -213,6 +214,26 @@ class TdmBook : public QObject {
 
   void FilterPhysicLines(const QString& text);
 
+  // The edit tables (tbPhysicLines, tbLogicLines, tbMacros, tbIOResources,
+  // tbSalvos, tbCrossPointCheck, tbPanic, tbAlarms, tbLPanelMacros,
+  // tbSchedules); raises EDatabaseError for an unknown name.
+  TBookTable* Table(const QString& name) const;
+  // Edit operations: open the table when closed; FilterOnly filters it to
+  // the item; Id -1 appends a new row (pending until posted); otherwise
+  // filters to the item and enters edit mode when a row is left.
+  void EditPhysicLine(int id, bool filterOnly);
+  void EditLogicLine(int id, bool filterOnly);
+  void EditMacro(int id, bool filterOnly);
+  void EditLogicIOResource(int id, bool filterOnly);
+  void EditSalvo(int id, bool filterOnly);
+  void EditCrossPointCheck(int id, bool filterOnly);
+  void EditPanicFunction(int id, bool filterOnly);
+  void EditAlarmFunction(int id, bool filterOnly);
+  // True when it appended a new row.
+  bool EditLocalPanelMacro(int id, bool filterOnly);
+  // Opens tbSchedules, locates the schedule and enters edit mode.
+  void EditSchedule(int idSchedule);
+
   // Working-group lists (qryWorkingGroup).
   void OpenInputLineGroups();
   void OpenOutputLineGroups();
@@ -337,6 +358,8 @@ class TdmBook : public QObject {
 
  private:
   TBookDataSet* Add(const QString& name, const QString& sql);
+  bool EditItem(const QString& table, const QString& filterPrefix, int id, bool filterOnly,
+                const std::function<std::vector<std::pair<QString, QVariant>>()>& newRow);
   void CreateDataSets();
   int CurrentId(const QString& dataSet, const QString& column, int row) const;
   int CurrentAccessProfile(const QString& dataSet, const QString& key, int id);
@@ -359,6 +382,7 @@ class TdmBook : public QObject {
   TdmSQLEngine* engine_;
   std::unique_ptr<TdmXYPanel> xyPanel_;
   std::map<QString, TBookDataSet*> dataSets_;
+  std::map<QString, TBookTable*> tables_;
   std::map<QString, int> currentRows_;
   std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
   std::vector<TCrossLayerRow> rxCrossLayers_;

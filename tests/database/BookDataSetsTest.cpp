@@ -208,6 +208,58 @@ TEST_F(BookDataSets, OperatorLookups) {
   EXPECT_EQ(mcPort, 0);
 }
 
+TEST_F(BookDataSets, EditOperations) {
+  // A new logic line: LevelGain 24, and the physical lines unfiltered.
+  book->FilterPhysicLines("IOType = 1");
+  book->EditLogicLine(-1, false);
+  TBookTable* ll = book->Table("tbLogicLines");
+  EXPECT_EQ(ll->State(), TBookTable::dsInsert);
+  EXPECT_EQ(ll->FieldValue("LevelGain").toInt(), 24);
+  EXPECT_EQ(book->DataSet("qryPhysicLines")->Filter(), "");
+  ll->SetFieldValue("IdLogicLine", 9);
+  ll->SetFieldValue("Name", "New");
+  ll->Post();
+  EXPECT_EQ(Count("SELECT LevelGain FROM LogicLines WHERE IdLogicLine = 9"), 24);
+  // An existing line: filtered and in edit mode.
+  book->EditLogicLine(2, false);
+  EXPECT_EQ(ll->rowCount(), 1);
+  EXPECT_EQ(ll->State(), TBookTable::dsEdit);
+  // A salvo that does not exist: filtered to nothing, no edit mode.
+  book->EditSalvo(5, false);
+  TBookTable* salvos = book->Table("tbSalvos");
+  EXPECT_EQ(salvos->rowCount(), 0);
+  EXPECT_EQ(salvos->State(), TBookTable::dsBrowse);
+  // New salvos and macros get the next keys; a pending new macro is dropped
+  // before the next is appended.
+  Exec("INSERT INTO Macros (IdMacro, Name) VALUES (1, 'a'), (2, 'b'), (7, 'c')");
+  book->EditMacro(-1, false);
+  book->EditMacro(-1, false);
+  TBookTable* macros = book->Table("tbMacros");
+  EXPECT_EQ(macros->FieldValue("IdMacro").toInt(), 8);
+  macros->Post();
+  EXPECT_EQ(Count("SELECT count(*) FROM Macros"), 4);
+  book->EditSalvo(-1, false);
+  EXPECT_EQ(salvos->FieldValue("IdSalvo").toInt(), 1);
+  salvos->Cancel();
+  // A new physical line is not blocked and has gain 24.
+  book->EditPhysicLine(-1, false);
+  TBookTable* pl = book->Table("tbPhysicLines");
+  EXPECT_EQ(pl->FieldValue("Gain").toInt(), 24);
+  EXPECT_EQ(pl->FieldValue("Blocked").toInt(), 0);
+  pl->Cancel();
+  book->EditPhysicLine(3, false);
+  EXPECT_EQ(pl->State(), TBookTable::dsEdit);
+  EXPECT_EQ(pl->FieldValue("Name").toString(), "c mpx");
+  EXPECT_TRUE(book->EditLocalPanelMacro(-1, false));
+  EXPECT_FALSE(book->EditLocalPanelMacro(3, true));
+  Exec("INSERT INTO Schedule (IdSchedule, Name) VALUES (4, 'S')");
+  book->EditSchedule(4);
+  EXPECT_EQ(book->Table("tbSchedules")->State(), TBookTable::dsEdit);
+  book->RefreshLineQueries();
+  book->CloseAllDataSets();
+  EXPECT_FALSE(ll->Active());
+}
+
 TEST(BookModuleLife, MadeWithTheBookAndFreedWithIt) {
   Installation inst;
   inst.StartWithKernel();
