@@ -470,10 +470,14 @@ void TdmBook::CreateDataSets() {
       {"tbPhysicLines", "PhysicLines"}, {"tbLogicLines", "LogicLines"},           {"tbMacros", "Macros"},
       {"tbIOResources", "LogicIOResources"}, {"tbSalvos", "Salvos"},              {"tbCrossPointCheck", "CrossPointsCheck"},
       {"tbPanic", "PanicFunctions"},    {"tbAlarms", "AlarmFunctions"},           {"tbLPanelMacros", "LPanelMacros"},
-      {"tbSchedules", "Schedule"}};
+      {"tbSchedules", "Schedule"},      {"tbConnTypes", "ConnTypes"}};
   for (const auto& [name, table] : tables)
     tables_[QString::fromLatin1(name).toLower()] =
         new TBookTable(QString::fromLatin1(name), QString::fromLatin1(table), Book(), this);
+  // A new connection type takes the smallest free id.
+  Table(QStringLiteral("tbConnTypes"))->BeforePostInsert = [this](TBookTable& t) {
+    t.SetFieldValue(QStringLiteral("IdConnType"), NextConnTypeId());
+  };
 }
 
 TBookTable* TdmBook::Table(const QString& name) const {

@@ -66,6 +66,7 @@ void TBookTable::Cancel() {
 }
 
 void TBookTable::Post() {
+  if (state_ == dsInsert && BeforePostInsert) BeforePostInsert(*this);
   if (!submitAll()) throw EDatabaseError(lastError().text() + QStringLiteral(" in ") + name_);
   state_ = dsBrowse;
 }

@@ -6,6 +6,7 @@
 #include <QSqlTableModel>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ class TBookTable : public QSqlTableModel {
   int Locate(const QString& column, const QVariant& value);
   int CurrentRow() const { return currentRow_; }
   QVariant FieldValue(const QString& column) const;
+  // Runs before a new row is written (keys given at post time).
+  std::function<void(TBookTable&)> BeforePostInsert;
   void SetFieldValue(const QString& column, const QVariant& value);
 
  private:

@@ -174,6 +174,11 @@ TEST_F(BookDataSets, ConnectionTypeKeysFillTheFirstGap) {
   EXPECT_EQ(book->NextConnTypeId(), 1);
   Exec("INSERT INTO ConnTypes (IdConnType, Name) VALUES (1, 'a'), (2, 'b'), (4, 'd')");
   EXPECT_EQ(book->NextConnTypeId(), 3);
+  TBookTable* types = book->Table("tbConnTypes");
+  types->Open();
+  types->Append({{"Name", "c"}});
+  types->Post();
+  EXPECT_EQ(SqlValue(Book(), "SELECT Name FROM ConnTypes WHERE IdConnType = 3").toString(), "c");
 }
 
 TEST_F(BookDataSets, OperatorLookups) {
