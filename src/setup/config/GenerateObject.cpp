@@ -1,5 +1,6 @@
 #include "GenerateObject.h"
 
+#include "CardData.h"
 #include "HexCodec.h"
 
 #include <QFile>
@@ -74,12 +75,6 @@ bool TGenerateObject::IsSameAsFile() {
 
 QStringList TCustomIntegerList::GetLines() const { throw EGenerateError("BAD FUNCTION CALL"); }
 
-QString TCustomIntegerList::GetCfgText() const {
-  if (Items.empty() || Items.front() == -1) return {};
-  QStringList parts;
-  parts.reserve(static_cast<qsizetype>(Items.size()));
-  for (int v : Items) parts.append(IntOrX(v));
-  return parts.join(QLatin1Char(','));
-}
+QString TCustomIntegerList::GetCfgText() const { return IntListCfgText(Items); }
 
 }  // namespace talmaro
