@@ -1,0 +1,172 @@
+#include "StatusConnections.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace talmaro {
+
+namespace {
+
+const char kPair[] = " WHERE InputLine = :in AND OutputLine = :out";
+
+}  // namespace
+
+// Prepared once per database; SQLite reuses the compiled statements.
+struct TStatusConnections::Statements {
+  explicit Statements(const QSqlDatabase& db)
+      : setConnected(db),
+        insertConnected(db),
+        deleteReleased(db),
+        clearConnected(db),
+        deleteEmptyForConnect(db),
+        updateConnect(db),
+        insertConnect(db),
+        deleteEmptyForProtect(db),
+        updateProtect(db),
+        insertProtect(db) {
+    ok = setConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = 1") + kPair) &&
+         insertConnected.prepare(
+             QStringLiteral("INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (:in, :out, 1)")) &&
+         deleteReleased.prepare(QStringLiteral("DELETE FROM StatusConnections") + kPair +
+                                QStringLiteral(" AND ConnectPriority = -1")) &&
+         clearConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = 0, ConnectPriority = -1") +
+                                kPair) &&
+         deleteEmptyForConnect.prepare(
+             QStringLiteral("DELETE FROM StatusConnections") + kPair +
+             QStringLiteral(" AND ProtectPriority = -1 AND ConnectPriority = -1 AND Connected = 0")) &&
+         updateConnect.prepare(QStringLiteral("UPDATE StatusConnections SET ConnectPriority = :p") + kPair) &&
+         insertConnect.prepare(QStringLiteral(
+             "INSERT INTO StatusConnections (InputLine, OutputLine, ConnectPriority) VALUES (:in, :out, :p)")) &&
+         deleteEmptyForProtect.prepare(
+             QStringLiteral("DELETE FROM StatusConnections") + kPair +
+             QStringLiteral(" AND ProtectPriority = -1 AND (ConnectPriority = -1 OR ConnectPriority IS NULL)"
+                            " AND Connected = 0")) &&
+         updateProtect.prepare(QStringLiteral("UPDATE StatusConnections SET ProtectPriority = :p") + kPair) &&
+         insertProtect.prepare(QStringLiteral(
+             "INSERT INTO StatusConnections (InputLine, OutputLine, ProtectPriority) VALUES (:in, :out, :p)"));
+  }
+  QSqlQuery setConnected, insertConnected, deleteReleased, clearConnected;
+  QSqlQuery deleteEmptyForConnect, updateConnect, insertConnect;
+  QSqlQuery deleteEmptyForProtect, updateProtect, insertProtect;
+  bool ok = false;
+};
+
+namespace {
+
+// Runs the statement for the pair (and priority); -1 on error, else the
+// number of rows affected.
+int Run(QSqlQuery& q, int input, int output, int priority = 0, bool withPriority = false) {
+  q.bindValue(QStringLiteral(":in"), input);
+  q.bindValue(QStringLiteral(":out"), output);
+  if (withPriority) q.bindValue(QStringLiteral(":p"), priority);
+  if (!q.exec()) return -1;
+  const int rows = q.numRowsAffected();
+  q.finish();
+  return rows;
+}
+
+}  // namespace
+
+TStatusConnections::TStatusConnections(QSqlDatabase db) { SetDatabase(std::move(db)); }
+
+TStatusConnections::~TStatusConnections() {
+  if (batchOpen_ && IsOpen()) db_.commit();
+}
+
+void TStatusConnections::SetDatabase(QSqlDatabase db) {
+  st_.reset();
+  db_ = std::move(db);
+}
+
+template <class Job>
+void TStatusConnections::Write(Job job) {
+  if (!IsOpen()) return;
+  if (!st_) st_ = std::make_unique<Statements>(db_);
+  if (!st_->ok) {
+    st_.reset();
+    return;
+  }
+  if (batchDepth_ > 0) {
+    if (!batchOpen_) batchOpen_ = db_.transaction();
+    if (!job(*st_)) batchFailed_ = true;
+    return;
+  }
+  if (!db_.transaction()) return;
+  if (job(*st_))
+    db_.commit();
+  else
+    db_.rollback();
+}
+
+void TStatusConnections::BeginBatch() { ++batchDepth_; }
+
+void TStatusConnections::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  if (batchOpen_) {
+    if (batchFailed_)
+      db_.rollback();
+    else
+      db_.commit();
+  }
+  batchOpen_ = false;
+  batchFailed_ = false;
+}
+
+void TStatusConnections::SetStatusConnected(int input, int output, bool connected) {
+  Write([&](Statements& s) {
+    if (connected) {
+      const int rows = Run(s.setConnected, input, output);
+      if (rows < 0) return false;
+      return rows > 0 || Run(s.insertConnected, input, output) >= 0;
+    }
+    const int rows = Run(s.deleteReleased, input, output);
+    if (rows < 0) return false;
+    return rows > 0 || Run(s.clearConnected, input, output) >= 0;
+  });
+}
+
+namespace {
+
+bool WritePriority(QSqlQuery& del, QSqlQuery& upd, QSqlQuery& ins, int input, int output, int priority) {
+  int rows = Run(del, input, output);
+  if (rows != 0) return rows > 0;
+  rows = Run(upd, input, output, priority, true);
+  if (rows != 0 || priority < 0) return rows >= 0;
+  return Run(ins, input, output, priority, true) >= 0;
+}
+
+}  // namespace
+
+void TStatusConnections::SetStatusConnectPriority(int input, int output, int priority) {
+  Write([&](Statements& s) {
+    return WritePriority(s.deleteEmptyForConnect, s.updateConnect, s.insertConnect, input, output, priority);
+  });
+}
+
+void TStatusConnections::SetStatusProtectPriority(int input, int output, int priority) {
+  Write([&](Statements& s) {
+    return WritePriority(s.deleteEmptyForProtect, s.updateProtect, s.insertProtect, input, output, priority);
+  });
+}
+
+void TStatusConnections::SetStatusInfo(int input, int output, int idColor, int idUser, int idConnType,
+                                       const QDateTime& time, const QString& comment) {
+  Write([&](Statements&) {
+    QSqlQuery q(db_);
+    QString sql = QStringLiteral(
+        "UPDATE StatusConnections SET IdColor = :color, IdUser = :user, IdConnType = :type, DatetimeInfo = :time");
+    if (!comment.isEmpty()) sql += QStringLiteral(", Comment = :comment");
+    sql += QStringLiteral(" WHERE (InputLine = :in) AND (OutputLine = :out)");
+    if (!q.prepare(sql)) return false;
+    q.bindValue(QStringLiteral(":color"), idColor);
+    q.bindValue(QStringLiteral(":user"), idUser);
+    q.bindValue(QStringLiteral(":type"), idConnType);
+    q.bindValue(QStringLiteral(":time"), time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+    if (!comment.isEmpty()) q.bindValue(QStringLiteral(":comment"), comment);
+    q.bindValue(QStringLiteral(":in"), input);
+    q.bindValue(QStringLiteral(":out"), output);
+    return q.exec();
+  });
+}
+
+}  // namespace talmaro

@@ -1,0 +1,49 @@
+#pragma once
+// Mirrors the live model's logical crosspoints into the book table
+// StatusConnections, from which the connection view reads them. Each write
+// stands alone and runs in its own transaction, unless a batch is open, in
+// which case the writes of the batch share one. Database errors roll back
+// and are swallowed: the table may lag until the next write for the pair.
+// Every value, the operator's comment included, reaches SQL bound.
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace talmaro {
+
+class TStatusConnections {
+ public:
+  explicit TStatusConnections(QSqlDatabase db = QSqlDatabase());
+  ~TStatusConnections();
+  TStatusConnections(const TStatusConnections&) = delete;
+  TStatusConnections& operator=(const TStatusConnections&) = delete;
+
+  void SetDatabase(QSqlDatabase db);
+  bool IsOpen() const { return db_.isValid() && db_.isOpen(); }
+
+  void SetStatusConnected(int input, int output, bool connected);
+  void SetStatusConnectPriority(int input, int output, int priority);
+  void SetStatusProtectPriority(int input, int output, int priority);
+  // Updates an existing row only; an empty comment leaves the stored one.
+  void SetStatusInfo(int input, int output, int idColor, int idUser, int idConnType, const QDateTime& time,
+                     const QString& comment);
+
+  // Batches nest; the outermost end commits (or rolls back after an error).
+  void BeginBatch();
+  void EndBatch();
+
+ private:
+  struct Statements;
+  template <class Job>
+  void Write(Job job);
+
+  QSqlDatabase db_;
+  std::unique_ptr<Statements> st_;
+  int batchDepth_ = 0;
+  bool batchOpen_ = false;
+  bool batchFailed_ = false;
+};
+
+}  // namespace talmaro

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "StatusConnections.h"
+#include "TestUtil.h"
+
+using namespace talmaro;
+
+namespace {
+
+// A book file holding only the status table.
+struct StatusTable : ::testing::Test {
+  talmaro::test::TempDir dir;
+  QString name = QStringLiteral("status_test");
+  QSqlDatabase db;
+  std::unique_ptr<TStatusConnections> status;
+
+  void SetUp() override {
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(dir.file(QStringLiteral("book.zdb")));
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "CREATE TABLE StatusConnections (IdConnection INTEGER PRIMARY KEY AUTOINCREMENT, InputLine INTEGER, "
+        "OutputLine INTEGER, Connected BIT DEFAULT 0, ConnectPriority INTEGER DEFAULT -1, "
+        "ProtectPriority INTEGER DEFAULT -1, IdColor INTEGER, IdUser INTEGER, IdConnType INTEGER, "
+        "DatetimeInfo DATETIME, Comment VARCHAR(255))")));
+    status = std::make_unique<TStatusConnections>(db);
+  }
+  void TearDown() override {
+    status.reset();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+  }
+  // "connected/connect/protect" of the pair's row, or "none".
+  QString Row(int in, int out) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Connected, ConnectPriority, ProtectPriority FROM StatusConnections "
+                             "WHERE InputLine = ? AND OutputLine = ?"));
+    q.addBindValue(in);
+    q.addBindValue(out);
+    if (!q.exec() || !q.next()) return QStringLiteral("none");
+    return QStringLiteral("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
+  }
+  int Rows() {
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM StatusConnections"));
+    q.next();
+    return q.value(0).toInt();
+  }
+};
+
+}  // namespace
+
+TEST_F(StatusTable, ConnectThenReleaseDeletesRow) {
+  status->SetStatusConnected(1, 2, true);
+  EXPECT_EQ(Row(1, 2), "1/-1/-1");
+  status->SetStatusConnected(1, 2, true);
+  EXPECT_EQ(Rows(), 1);
+  status->SetStatusConnected(1, 2, false);
+  EXPECT_EQ(Row(1, 2), "none");
+}
+
+TEST_F(StatusTable, ReleaseWithPriorityKeepsRow) {
+  status->SetStatusConnected(1, 2, true);
+  status->SetStatusConnectPriority(1, 2, 4);
+  EXPECT_EQ(Row(1, 2), "1/4/-1");
+  status->SetStatusConnected(1, 2, false);
+  EXPECT_EQ(Row(1, 2), "0/-1/-1");
+  // The now empty row goes with the next priority write.
+  status->SetStatusConnectPriority(1, 2, 5);
+  EXPECT_EQ(Row(1, 2), "none");
+}
+
+TEST_F(StatusTable, PriorityWrites) {
+  status->SetStatusConnectPriority(1, 2, -1);
+  EXPECT_EQ(Rows(), 0);
+  status->SetStatusConnectPriority(1, 2, 3);
+  EXPECT_EQ(Row(1, 2), "0/3/-1");
+  status->SetStatusProtectPriority(3, 4, -1);
+  EXPECT_EQ(Rows(), 1);
+  status->SetStatusProtectPriority(3, 4, 2);
+  EXPECT_EQ(Row(3, 4), "0/-1/2");
+  status->SetStatusProtectPriority(1, 2, 6);
+  EXPECT_EQ(Row(1, 2), "0/3/6");
+  status->SetStatusProtectPriority(3, 4, -1);
+  EXPECT_EQ(Row(3, 4), "0/-1/-1");
+  status->SetStatusProtectPriority(3, 4, 1);  // empty row: deleted, nothing written
+  EXPECT_EQ(Row(3, 4), "none");
+}
+
+TEST_F(StatusTable, InfoIsBoundAndKeepsCommentWhenEmpty) {
+  status->SetStatusInfo(9, 9, 1, 1, 1, QDateTime::currentDateTime(), QStringLiteral("x"));
+  EXPECT_EQ(Rows(), 0);  // no row, nothing inserted
+  status->SetStatusConnected(1, 2, true);
+  const QString hostile = QStringLiteral("it's'); DELETE FROM StatusConnections; --");
+  const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7));
+  status->SetStatusInfo(1, 2, 7, 8, 9, t, hostile);
+  status->SetStatusInfo(1, 2, 7, 8, 10, t, QString());
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT IdColor, IdUser, IdConnType, DatetimeInfo, Comment FROM StatusConnections")));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 7);
+  EXPECT_EQ(q.value(1).toInt(), 8);
+  EXPECT_EQ(q.value(2).toInt(), 10);
+  EXPECT_EQ(q.value(3).toString(), "2026/03/04 05:06:07");
+  EXPECT_EQ(q.value(4).toString(), hostile);
+}
+
+TEST_F(StatusTable, BatchCommitsOnceAndErrorsAreSwallowed) {
+  status->BeginBatch();
+  for (int i = 0; i < 50; ++i) status->SetStatusConnected(i, i, true);
+  status->EndBatch();
+  EXPECT_EQ(Rows(), 50);
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE StatusConnections")));
+  status->SetStatusConnected(1, 1, true);  // no table: swallowed
+  TStatusConnections closed;                // no database at all
+  closed.SetStatusConnected(1, 1, true);
+  SUCCEED();
+}
