@@ -1,0 +1,124 @@
+#pragma once
+// Writers of the frame hardware files: "back.cfg" (main and satellite
+// frame), "mac.cfg", "groups.cfg", "subframes.cfg" and the satellite list.
+
+#include "CardData.h"
+#include "GenerateObject.h"
+
+#include <variant>
+
+namespace talmaro {
+
+using TCardData = std::variant<std::monostate, TQX401Data, TQX402Data, TQX403Data, TQX408_409Data, TQX411_12Data,
+                               TQX413Data, TQX414Data, TQX415Data, TQX416Data, TQX417Data, TQX418Data, TQX419Data,
+                               TQXRVLNData>;
+
+// Card fields of a board line, read with the program-wide ControllerV2;
+// empty for a board without card data.
+QString CardCfgText(const TCardData& data);
+
+// TDM start of a backup card, which owns no TDM positions.
+inline constexpr int kBackupTdmStart = 65535;
+
+// One card of the main frame.
+class TMxBack {
+ public:
+  virtual ~TMxBack() = default;
+  int IdBoard = 0;
+  int Slot = 0;  // rack slot minus 1
+  int Model = 0;
+  int TDMStart = 0;
+  TCardData CardData;
+};
+
+// One card of a satellite frame.
+class TMxRemote : public TMxBack {};
+
+class TMxBackList : public TRecordList<TMxBack> {
+ public:
+  TMxBackList() : TRecordList(QStringLiteral("back.cfg")) {}
+  QStringList GetLines() const override;
+  QString ClassName() const override { return QStringLiteral("TMxBackList"); }
+
+ protected:
+  // Models whose card fields a frame of this kind writes.
+  virtual bool WritesCardFields(int model) const;
+};
+
+class TMxRemoteList : public TMxBackList {
+ public:
+  QString ClassName() const override { return QStringLiteral("TMxRemoteList"); }
+
+ protected:
+  bool WritesCardFields(int model) const override;
+};
+
+// One MAC row of a network card.
+class TMxMAC {
+ public:
+  int Slot = 0;  // 0-based
+  int Interface = 0;
+  QString Mac;
+  // Left-padded with "0" to 12 characters.
+  void SetAddress(const QString& text) { Mac = PadMac(text); }
+  // Interface of a stored MAC row: 0 below number 9, else 1.
+  static int InterfaceOf(int idNumber) { return idNumber < 9 ? 0 : 1; }
+};
+
+class TMxMACList : public TRecordList<TMxMAC> {
+ public:
+  TMxMACList() : TRecordList(QStringLiteral("mac.cfg")) {}
+  QStringList GetLines() const override;
+  QString ClassName() const override { return QStringLiteral("TMxMACList"); }
+};
+
+// One backup group: its cards' 0-based slots joined by "#".
+class TMxGroup {
+ public:
+  int Model = 0;
+  int BackupGroup = 0;
+  QString Text;
+};
+
+class TMxGroupList : public TRecordList<TMxGroup> {
+ public:
+  TMxGroupList() : TRecordList(QStringLiteral("groups.cfg")) {}
+  QStringList GetLines() const override;
+  QString ClassName() const override { return QStringLiteral("TMxGroupList"); }
+  void AddToGroup(int model, int slot, int group);
+};
+
+// The addresses of one satellite frame joined to the main frame.
+class TMxSubFrame {
+ public:
+  int IdRack = 0;
+  QString ClusterIP, IP1, IP2;
+};
+
+class TMxSuframeList : public TRecordList<TMxSubFrame> {
+ public:
+  TMxSuframeList() : TRecordList(QStringLiteral("subframes.cfg")) {}
+  QStringList GetLines() const override;
+  QString ClassName() const override { return QStringLiteral("TMxSuframeList"); }
+};
+
+// One satellite frame and its own board list.
+class TMxSatellite {
+ public:
+  int IdRack = 0;
+  QString Address;
+  int MadiMode = 0;  // 1 or 2; 0 when none
+  QString Name;
+  TMxRemoteList Backs;
+  // The cluster address, or the first one when it is empty or "0.0.0.0".
+  static QString AddressOf(const QString& clusterIP, const QString& ip1);
+};
+
+class TMxSatelliteList : public TRecordList<TMxSatellite> {
+ public:
+  TMxSatelliteList() : TRecordList(QStringLiteral("satellites.cfg")) {}
+  QStringList GetLines() const override;
+  QString ClassName() const override { return QStringLiteral("TMxSatelliteList"); }
+};
+
+}  // namespace talmaro
