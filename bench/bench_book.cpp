@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "DialogService.h"
+#include "BenchSupport.h"
 #include "ProgramPaths.h"
 #include "SqlHelpers.h"
 #include "udmBook.h"
@@ -31,32 +31,9 @@ constexpr int kLayers = 4;
 constexpr int kMacros = 600;
 constexpr int kSalvos = 400;
 
-class SilentDialogs final : public DialogService {
- public:
-  int MessageDlg(const QString&, MsgDlgType, MsgDlgButtons) override { return mrNo; }
-  void ShowMessage(const QString&) override {}
-  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-};
-
-struct Installation {
-  QTemporaryDir dir;
-  std::unique_ptr<TdmSQLEngine> engine;
-  std::unique_ptr<TdmKernel> kernel;
-
-  QString DataDir() const { return dir.path() + QStringLiteral("/matrix/"); }
-
+struct Installation : talmaro::bench::BenchInstallation {
   bool Make() {
-    const QString templates = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/matrix/Empty/");
-    QDir().mkpath(DataDir() + QStringLiteral("Empty"));
-    for (const char* name : {"EmptyKernel.zdb", "EmptyBook.zdb"})
-      if (!QFile::copy(templates + QString::fromLatin1(name), DataDir() + QStringLiteral("Empty/") + QString::fromLatin1(name)))
-        return false;
-    if (!QFile::copy(templates + QStringLiteral("EmptyKernel.zdb"), DataDir() + QStringLiteral("Kernel.zdb"))) return false;
-    SetProgramFilePath(dir.path() + QStringLiteral("/TalmaroSetup"));
-    engine = std::make_unique<TdmSQLEngine>();
-    kernel = std::make_unique<TdmKernel>(engine.get());
-    TdmBook::RegisterWithEngine(*engine);
-    engine->OpenKernel();
+    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
     kernel->AddBook();
     return dmBook != nullptr;
   }
@@ -184,18 +161,11 @@ BENCHMARK(NestedMacroWalk)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  SetDialogService(std::make_unique<SilentDialogs>());
   Installation inst;
-  if (!inst.Make()) {
-    std::fprintf(stderr, "cannot set up the databases (templates not built?)\n");
-    return 1;
-  }
-  inst.Fill();
   install = &inst;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  install = nullptr;
-  return 0;
+  return talmaro::bench::RunBenchmarks(argc, argv, [&] {
+    if (!inst.Make()) return false;
+    inst.Fill();
+    return true;
+  });
 }

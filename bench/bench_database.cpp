@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "DialogService.h"
+#include "BenchSupport.h"
 #include "ProgramPaths.h"
 #include "udmKernel.h"
 #include "udmSQLEngine.h"
@@ -22,37 +22,12 @@ namespace {
 
 using namespace talmaro;
 
-// No message is expected; any would end up here instead of on a screen.
-class SilentDialogs final : public DialogService {
- public:
-  int MessageDlg(const QString& text, MsgDlgType, MsgDlgButtons) override {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return mrOk;
-  }
-  void ShowMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-};
-
 // A data folder with a kernel and one book, both already upgraded.
-struct Installation {
-  QTemporaryDir dir;
+struct Installation : talmaro::bench::BenchInstallation {
   int bookId = 0;
-  std::unique_ptr<TdmSQLEngine> engine;
-  std::unique_ptr<TdmKernel> kernel;
-
-  QString DataDir() const { return dir.path() + QStringLiteral("/matrix/"); }
 
   bool Make() {
-    const QString templates = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/matrix/Empty/");
-    QDir().mkpath(DataDir() + QStringLiteral("Empty"));
-    for (const char* name : {"EmptyKernel.zdb", "EmptyBook.zdb"})
-      if (!QFile::copy(templates + QString::fromLatin1(name), DataDir() + QStringLiteral("Empty/") + QString::fromLatin1(name)))
-        return false;
-    if (!QFile::copy(templates + QStringLiteral("EmptyKernel.zdb"), DataDir() + QStringLiteral("Kernel.zdb"))) return false;
-    SetProgramFilePath(dir.path() + QStringLiteral("/TalmaroSetup"));
-    engine = std::make_unique<TdmSQLEngine>();
-    kernel = std::make_unique<TdmKernel>(engine.get());
-    engine->OpenKernel();
+    if (!MakeKernel()) return false;
     bookId = kernel->AddBook();
     engine->OpenBook(-1);
     engine->SetKernelFile(QString());
@@ -108,17 +83,7 @@ BENCHMARK(BareOpen)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  SetDialogService(std::make_unique<SilentDialogs>());
   Installation inst;
-  if (!inst.Make()) {
-    std::fprintf(stderr, "cannot set up the databases (templates not built?)\n");
-    return 1;
-  }
   install = &inst;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  install = nullptr;
-  return 0;
+  return talmaro::bench::RunBenchmarks(argc, argv, [&] { return inst.Make(); });
 }

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "DialogService.h"
+#include "BenchSupport.h"
 #include "ProgramPaths.h"
 #include "SqlChange.h"
 #include "SqlHelpers.h"
@@ -31,38 +31,9 @@ namespace {
 
 using namespace talmaro;
 
-class SilentDialogs final : public DialogService {
- public:
-  int MessageDlg(const QString& text, MsgDlgType, MsgDlgButtons) override {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return mrOk;
-  }
-  void ShowMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-};
-
 // A data folder with an upgraded kernel, the engine and the kernel module.
-struct Installation {
-  QTemporaryDir dir;
-  std::unique_ptr<TdmSQLEngine> engine;
-  std::unique_ptr<TdmKernel> kernel;
-
-  QString DataDir() const { return dir.path() + QStringLiteral("/matrix/"); }
+struct Installation : talmaro::bench::BenchInstallation {
   QSqlDatabase K() const { return engine->ConnKernel(); }
-
-  bool Make() {
-    const QString templates = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/matrix/Empty/");
-    QDir().mkpath(DataDir() + QStringLiteral("Empty"));
-    for (const char* name : {"EmptyKernel.zdb", "EmptyBook.zdb"})
-      if (!QFile::copy(templates + QString::fromLatin1(name), DataDir() + QStringLiteral("Empty/") + QString::fromLatin1(name)))
-        return false;
-    if (!QFile::copy(templates + QStringLiteral("EmptyKernel.zdb"), DataDir() + QStringLiteral("Kernel.zdb"))) return false;
-    SetProgramFilePath(dir.path() + QStringLiteral("/TalmaroSetup"));
-    engine = std::make_unique<TdmSQLEngine>();
-    kernel = std::make_unique<TdmKernel>(engine.get());
-    engine->OpenKernel();
-    return true;
-  }
 
   int AddRack() {
     QSqlQuery q = OpenSql(K(), QStringLiteral("INSERT INTO Rack (NAME, IP1) VALUES ('Frame', '10.0.0.1')"));
@@ -249,17 +220,7 @@ BENCHMARK(BareMasterLines)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  SetDialogService(std::make_unique<SilentDialogs>());
   Installation inst;
-  if (!inst.Make()) {
-    std::fprintf(stderr, "cannot set up the kernel (templates not built?)\n");
-    return 1;
-  }
   install = &inst;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  install = nullptr;
-  return 0;
+  return talmaro::bench::RunBenchmarks(argc, argv, [&] { return inst.MakeKernel(); });
 }
