@@ -65,9 +65,15 @@ void TCrossPoint::SetProtectPriority(int value) {
 TCrossPointList::~TCrossPointList() = default;
 
 TCrossPoint* TCrossPointList::Find(int input, int output) const {
-  for (const auto& cp : items_)
-    if (cp->InputLine == input && cp->OutputLine == output) return cp.get();
-  return nullptr;
+  auto it = index_.find(PairKey(input, output));
+  return it == index_.end() ? nullptr : it->second;
+}
+
+TCrossPoint* TCrossPointList::Append(std::unique_ptr<TCrossPoint> crossPoint) {
+  TCrossPoint* cp = crossPoint.get();
+  items_.push_back(std::move(crossPoint));
+  index_.emplace(PairKey(cp->InputLine, cp->OutputLine), cp);
+  return cp;
 }
 
 std::vector<int> TCrossPointList::GetPartners(int line, bool isInput) const {
@@ -96,8 +102,7 @@ bool TCrossPointList::AddPhysicalConnection(int input, int output, int outputTdm
   if (cp) {
     if (OnConnect) OnConnect(this, cp);
   } else {
-    items_.push_back(std::make_unique<TCrossPoint>(input, output, OnRemove, OnConnect, onProtectChanged_));
-    cp = items_.back().get();
+    cp = Append(std::make_unique<TCrossPoint>(input, output, OnRemove, OnConnect, onProtectChanged_));
     created = true;
   }
   TLayer* layer = cp->FindLayer(inputPhysicLine, outputPhysicLine, inputLayer, outputLayer);
@@ -129,8 +134,7 @@ bool TCrossPointList::RemovePhysicalConnection(int input, int output, int output
 void TCrossPointList::SetProtect(int input, int output, int priority) {
   TCrossPoint* cp = Find(input, output);
   if (!cp && priority >= 0) {
-    items_.push_back(std::make_unique<TCrossPoint>(input, output, nullptr, nullptr, onProtectChanged_));
-    cp = items_.back().get();
+    cp = Append(std::make_unique<TCrossPoint>(input, output, nullptr, nullptr, onProtectChanged_));
   }
   if (!cp) return;
   cp->SetProtectPriority(priority);
@@ -149,6 +153,8 @@ std::unique_ptr<TCrossPoint> TCrossPointList::Remove(TCrossPoint* crossPoint) {
   if (it == items_.end()) return nullptr;
   auto owned = std::move(*it);
   items_.erase(it);
+  auto entry = index_.find(PairKey(owned->InputLine, owned->OutputLine));
+  if (entry != index_.end() && entry->second == owned.get()) index_.erase(entry);
   return owned;
 }
 

@@ -5,7 +5,9 @@
 // through the three events, which the live status model binds.
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Layers.h"
@@ -85,8 +87,15 @@ class TCrossPointList {
   const TCrossPointEvent& OnProtectChanged() const { return onProtectChanged_; }
 
  private:
+  static std::uint64_t PairKey(int input, int output) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(input)) << 32) | static_cast<std::uint32_t>(output);
+  }
+  TCrossPoint* Append(std::unique_ptr<TCrossPoint> crossPoint);
+
   TCrossPointEvent onProtectChanged_;
   std::vector<std::unique_ptr<TCrossPoint>> items_;
+  // Lookup by pair; the list order stays that of creation.
+  std::unordered_map<std::uint64_t, TCrossPoint*> index_;
 };
 
 }  // namespace talmaro

@@ -194,3 +194,16 @@ TEST(MatrixGainStatus, CrosspointGainPhaseFlag) {
   EXPECT_EQ(g.GetCrosspointGain(5, 6), 20);
   EXPECT_EQ(g.GetCrosspointGain(5, 7), -1);
 }
+
+TEST_F(CrossPointListFixture, PairFoundAgainAfterDropAndRecreate) {
+  Connect();
+  EXPECT_TRUE(Disconnect());
+  EXPECT_EQ(list.Find(1, 2), nullptr);
+  EXPECT_TRUE(Connect());
+  ASSERT_NE(list.Find(1, 2), nullptr);
+  EXPECT_EQ(list.Find(1, 2)->LayerCount, 1);
+  std::unique_ptr<TCrossPoint> taken = list.Remove(list.Find(1, 2));
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(list.Find(1, 2), nullptr);
+  EXPECT_EQ(list.Remove(taken.get()), nullptr);  // no longer listed
+}
