@@ -1,0 +1,279 @@
+#include "udmLVCStatus.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <algorithm>
+
+#include "udmResources.h"
+
+namespace talmaro {
+
+namespace {
+
+const char kInputTypes[] = "(1, 3, 4, 8, 9)";
+const char kOutputTypes[] = "(2, 3, 4, 5, 8)";
+
+int MaxOf(const QSqlDatabase& db, const QString& sql, bool& ok) {
+  QSqlQuery q(db);
+  if (!q.exec(sql)) {
+    ok = false;
+    return -1;
+  }
+  int best = -1;
+  if (q.next())
+    for (int i = 0; i < q.record().count(); ++i)
+      if (!q.value(i).isNull()) best = std::max(best, q.value(i).toInt());
+  return best;
+}
+
+int IntOr(const QVariant& v, int fallback) { return v.isNull() ? fallback : v.toInt(); }
+
+}  // namespace
+
+TdmLVCStatus::TdmLVCStatus(QSqlDatabase book)
+    : book_(std::move(book)),
+      crossPoints_(std::make_unique<TCrossPointList>()),
+      gains_(std::make_unique<TMatrixGainStatus>()) {}
+
+TdmLVCStatus::~TdmLVCStatus() {
+  // Users lists point at logic items: free the physical items first.
+  bookIn_.clear();
+  bookOut_.clear();
+  workIn_.clear();
+  workOut_.clear();
+  editIn_.clear();
+  editOut_.clear();
+}
+
+bool TdmLVCStatus::DataModuleCreate() {
+  if (!SizeArrays()) return false;
+  return LoadLines(true) && LoadLines(false);
+}
+
+bool TdmLVCStatus::SizeArrays() {
+  bool ok = true;
+  const QString in = QString::fromLatin1(kInputTypes), out = QString::fromLatin1(kOutputTypes);
+  const int maxInHw = MaxOf(book_,
+                            QStringLiteral("SELECT MAX(IdHwLogicIO) AS MaxIdHwLogicIO, MAX(IdHwLogicLine) AS "
+                                           "MaxIdHwLogicLine FROM LogicLines WHERE IdLogicLineType IN ") + in,
+                            ok);
+  const int maxInTdm =
+      MaxOf(book_,
+            QStringLiteral("SELECT MAX(P.TdmInPos) AS MaxTdmInPos, MAX(P.TdmPos) AS MaxTdmPos FROM PLLayers P "
+                           "INNER JOIN LogicLines L ON L.IdLogicLine = P.IdLogicLine WHERE P.TdmPos IS NOT NULL AND "
+                           "P.TdmInPos IS NOT NULL AND L.IdLogicLineType IN ") + in,
+            ok);
+  const int maxOutHw = MaxOf(
+      book_, QStringLiteral("SELECT MAX(IdHwLogicLine) FROM LogicLines WHERE IdLogicLineType IN ") + out, ok);
+  const int maxOutTdm =
+      MaxOf(book_,
+            QStringLiteral("SELECT MAX(P.TdmPos) FROM PLLayers P INNER JOIN LogicLines L ON L.IdLogicLine = "
+                           "P.IdLogicLine WHERE P.TdmPos IS NOT NULL AND P.TdmInPos IS NOT NULL AND "
+                           "L.IdLogicLineType IN ") + out,
+            ok);
+  if (!ok) return false;
+  // An empty book gives arrays of one element.
+  inputLogic_.resize(static_cast<size_t>(std::max(maxInHw, 0) + 1));
+  outputLogic_.resize(static_cast<size_t>(std::max(maxOutHw, 0) + 1));
+  for (TPhysicArray* a : {&bookIn_, &workIn_, &editIn_}) a->resize(static_cast<size_t>(std::max(maxInTdm, 0) + 1));
+  for (TPhysicArray* a : {&bookOut_, &workOut_, &editOut_})
+    a->resize(static_cast<size_t>(std::max(maxOutTdm, 0) + 1));
+  return true;
+}
+
+bool TdmLVCStatus::LoadLines(bool inputs) {
+  QSqlQuery q(book_);
+  q.setForwardOnly(true);
+  const QString sql =
+      QStringLiteral(
+          "SELECT L.IdLogicLine, L.IdLogicLineType, L.IdRoutingMode, L.Name AS LogicName, %1 AS LogicAlias, "
+          "L.IdAccessProfile, L.AllowMixing, L.IdHwLogicLine, L.IdHwLogicIO, P.CrossLayer, P.TdmPos, P.TdmInPos, "
+          "pl.IdPhysicLine, pl.IdSignalType, pl.IdKernelLine, pl.Name AS PhysicName, pl.Blocked, pl.IOType, "
+          "pl.Frequency, pl.BitRate, pl.Codec, K.LineStyle, K.IdBoard, S.DoAudioProcess "
+          "FROM PLLayers P INNER JOIN LogicLines L ON L.IdLogicLine = P.IdLogicLine "
+          "LEFT JOIN PhysicLines pl ON pl.IdPhysicLine = P.IdPhysicLine "
+          "LEFT JOIN KernelPhysicalLine K ON K.IdKernelPhysicalLine = pl.IdKernelLine "
+          "LEFT JOIN SignalTypes S ON S.IdSignalType = pl.IdSignalType "
+          "WHERE L.IdLogicLineType IN %2 AND P.TdmPos IS NOT NULL AND P.TdmInPos IS NOT NULL "
+          "ORDER BY L.IdLogicLine, P.CrossLayer")
+          .arg(inputs ? QStringLiteral("L.Alias") : QStringLiteral("pl.Alias"),
+               QString::fromLatin1(inputs ? kInputTypes : kOutputTypes));
+  if (!q.exec(sql)) return false;
+  TLogicArray& logic = inputs ? inputLogic_ : outputLogic_;
+  TLVCLogicItem* current = nullptr;
+  int currentId = -1;
+  while (q.next()) {
+    const int idLogicLine = q.value(0).toInt();
+    const int type = q.value(1).toInt();
+    const bool both = type == 3 || type == 4 || type == 8;
+    if (idLogicLine != currentId || !current) {
+      currentId = idLogicLine;
+      current = nullptr;
+      const int key = inputs && both ? q.value(8).toInt() : q.value(7).toInt();
+      if (key < 0 || key >= static_cast<int>(logic.size())) continue;
+      if (!logic[static_cast<size_t>(key)]) {
+        auto item = std::make_unique<TLVCLogicItem>(key);
+        item->IdLogicLine = idLogicLine;
+        item->LogicLineType = type;
+        item->RoutingMode = inputs ? IntOr(q.value(2), -1) : -1;
+        item->Name = q.value(3).toString();
+        item->Alias = q.value(4).toString();
+        item->IdAccessProfile = IntOr(q.value(5), -1);
+        item->AllowMixing = !inputs && q.value(6).toInt() != 0;
+        item->LineStyle = IntOr(q.value(21), -1);
+        item->Conference = type == 4;
+        if (type == 4) item->PartnerId = inputs ? q.value(7).toInt() : q.value(8).toInt();
+        logic[static_cast<size_t>(key)] = std::move(item);
+      }
+      current = logic[static_cast<size_t>(key)].get();
+    }
+    if (!current) continue;
+    const int ioType = IntOr(q.value(17), -1);
+    const int tdm = (inputs && (type == 3 || type == 8 || type == 9)) ? q.value(11).toInt() : q.value(10).toInt();
+    const bool inputSide = ioType == 1 || (inputs && (type == 3 || type == 8 || type == 9));
+    TPhysicArray& work = inputSide ? workIn_ : workOut_;
+    TPhysicArray& book = inputSide ? bookIn_ : bookOut_;
+    // A layer beyond the array sized for its side is not loaded.
+    if (tdm < 0 || tdm >= static_cast<int>(work.size())) continue;
+    const auto slot = static_cast<size_t>(tdm);
+    if (!work[slot]) {
+      auto p = std::make_unique<TLVCPhysicItem>(tdm);
+      p->DoAudioProcess = q.value(23).isNull() || q.value(23).toInt() != 0;
+      p->IdSignalType = IntOr(q.value(13), -1);
+      p->IOType = ioType;
+      p->IdPhysicLine = IntOr(q.value(12), -1);
+      p->IdKernelLine = IntOr(q.value(14), -1);
+      p->Bidirectional = both;
+      p->LogicLineType = type;
+      p->Name = q.value(12).isNull() ? QStringLiteral("INTERNAL RESOURCE") : q.value(15).toString();
+      p->Frequency = IntOr(q.value(18), 0);
+      p->BitRate = IntOr(q.value(19), 0);
+      p->Codec = IntOr(q.value(20), 0);
+      p->Enabled = q.value(16).toInt() == 0;
+      p->IdBoard = IntOr(q.value(22), -1);
+      const int style = IntOr(q.value(21), -1);
+      p->MultiplexLine = style == 5;
+      p->DataLine = style == 6;
+      if (style == 5 || style == 6) {
+        for (bool edit : {false, true}) {
+          if (TLVCBoardMPXItem* board = FindBoardMpxItem(p->IdBoard, edit)) {
+            auto line = std::make_unique<TLVCBoardMPXPhysicLine>();
+            line->Kind = 2 * (p->DataLine ? 1 : 0) + (ioType != 1 ? 1 : 0);
+            line->Enabled = p->Enabled;
+            line->Codec = p->Codec;
+            line->BitRate = p->BitRate;
+            line->Frequency = p->Frequency;
+            line->TdmPos = tdm;
+            board->AddLine(std::move(line));
+          }
+        }
+      }
+      book[slot] = p->Copy();
+      work[slot] = std::move(p);
+    }
+    const int layer = q.value(9).toInt();
+    current->CurrentLayers.Add(layer, work[slot].get());
+    current->BookLayers.Add(layer, book[slot].get());
+    work[slot]->Users.Add(current);
+    book[slot]->Users.Add(current);
+  }
+  return true;
+}
+
+TLVCPhysicItem* TdmLVCStatus::At(const TPhysicArray& array, int tdm) {
+  return tdm >= 0 && tdm < static_cast<int>(array.size()) ? array[static_cast<size_t>(tdm)].get() : nullptr;
+}
+
+bool TdmLVCStatus::HasPhysicItem(int tdm, bool isInput) const { return At(isInput ? workIn_ : workOut_, tdm); }
+
+TLVCPhysicItem* TdmLVCStatus::BookPhysicItem(int tdm, bool isInput) const {
+  return At(isInput ? bookIn_ : bookOut_, tdm);
+}
+
+TLVCLogicItem* TdmLVCStatus::GetLogicItem(int hwId, bool isInput) const {
+  const TLogicArray& a = isInput ? inputLogic_ : outputLogic_;
+  return hwId >= 0 && hwId < static_cast<int>(a.size()) ? a[static_cast<size_t>(hwId)].get() : nullptr;
+}
+
+TLVCPhysicItem* TdmLVCStatus::GetPhysicItem(int tdm) const { return At(workIn_, tdm); }
+
+TLVCLogicItem* TdmLVCStatus::FindLogicLine(int idLogicLine, bool isInput) const {
+  for (const auto& item : isInput ? inputLogic_ : outputLogic_)
+    if (item && item->IdLogicLine == idLogicLine) return item.get();
+  return nullptr;
+}
+
+TLVCLogicItem* TdmLVCStatus::FindLogicItemByHwId(int hwId, bool isInput) const {
+  for (const auto& item : isInput ? inputLogic_ : outputLogic_)
+    if (item && item->HardwareId == hwId) return item.get();
+  return nullptr;
+}
+
+TLVCPhysicItem* TdmLVCStatus::FindPhysicItem(int idPhysicLine, bool isInput, bool edit) const {
+  const TPhysicArray& a = edit ? (isInput ? editIn_ : editOut_) : (isInput ? workIn_ : workOut_);
+  for (const auto& item : a)
+    if (item && item->IdPhysicLine == idPhysicLine) return item.get();
+  return nullptr;
+}
+
+TLVCPhysicItem* TdmLVCStatus::FindPhysicItemByTdm(int tdm, bool isInput, bool edit) const {
+  const TPhysicArray& a = edit ? (isInput ? editIn_ : editOut_) : (isInput ? workIn_ : workOut_);
+  for (const auto& item : a)
+    if (item && item->TdmPos == tdm) return item.get();
+  return nullptr;
+}
+
+TLVCPhysicLayerItem* TdmLVCStatus::FindLayerItem(const TLVCLogicItem* logicItem, int layer, bool edit,
+                                                 bool notBook) const {
+  if (!logicItem) return nullptr;
+  const TLVCPhysicLayerList& list =
+      !notBook ? logicItem->BookLayers : (edit ? logicItem->EditLayers : logicItem->CurrentLayers);
+  const int i = list.IndexOfLayer(layer);
+  return i < 0 ? nullptr : list.GetItem(i);
+}
+
+int TdmLVCStatus::IndexOfLayerItem(const TLVCPhysicItem* physicItem, int idLogicLine) {
+  if (!physicItem) return -1;
+  for (int i = 0; i < physicItem->Users.Count(); ++i)
+    if (physicItem->Users.GetItem(i)->IdLogicLine == idLogicLine) return i;
+  return -1;
+}
+
+TLVCBoardMPXItem* TdmLVCStatus::FindBoardMpxItem(int idBoard, bool edit) const {
+  for (const auto& b : edit ? editBoards_ : workBoards_)
+    if (b->IdBoard == idBoard) return b.get();
+  return nullptr;
+}
+
+TLVCBoardMPXItem* TdmLVCStatus::FindBoardMpxItemBySlot(int rackSlot, bool edit) const {
+  for (const auto& b : edit ? editBoards_ : workBoards_)
+    if (b->RackSlot == rackSlot) return b.get();
+  return nullptr;
+}
+
+void TdmLVCStatus::GetLogicLineName(int hwId, bool isInput, QString& text) const {
+  if (const TLVCLogicItem* item = GetLogicItem(hwId, isInput))
+    text = item->Name;
+  else
+    text = Translate(QStringLiteral("Logical line not Found %d!")).replace(QStringLiteral("%d"), QString::number(hwId));
+}
+
+void TdmLVCStatus::GetPhysicLineName(int tdm, bool isInput, QString& text) const {
+  if (const TLVCPhysicItem* item = At(isInput ? workIn_ : workOut_, tdm))
+    text = item->Name;
+  else
+    text = Translate(QStringLiteral("Physical line not Found [%d]!")).replace(QStringLiteral("%d"), QString::number(tdm));
+}
+
+bool TdmLVCStatus::IsConferenceLine(int hwId, bool isInput) const {
+  const TLVCLogicItem* item = GetLogicItem(hwId, isInput);
+  if (!item || item->CurrentLayers.Count() == 0) return false;
+  const TLVCPhysicItem* p = item->CurrentLayers.GetPhysicItem(0);
+  if (!p) return false;
+  for (int i = 0; i < p->Users.Count(); ++i)
+    if (p->Users.GetItem(i)->LogicLineType == 4) return true;
+  return false;
+}
+
+}  // namespace talmaro

@@ -1,0 +1,73 @@
+#pragma once
+// The live status model of the running matrix: one logic item per logic
+// line, one physical item per TDM position in use (working copy, book copy
+// and edit copy), the layer links between them, the multiplexer boards, the
+// crosspoint register and the gain register. Built once from the active
+// book; the controller's replies keep the working items current.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "CrossPointList.h"
+#include "LVCItems.h"
+#include "MatrixGainStatus.h"
+
+namespace talmaro {
+
+class TdmLVCStatus {
+ public:
+  // Book: the active book's connection, through which the kernel tables
+  // are reachable as well.
+  explicit TdmLVCStatus(QSqlDatabase book = QSqlDatabase());
+  ~TdmLVCStatus();
+  TdmLVCStatus(const TdmLVCStatus&) = delete;
+  TdmLVCStatus& operator=(const TdmLVCStatus&) = delete;
+
+  // Builds the model; false when a loading query fails.
+  bool DataModuleCreate();
+
+  TCrossPointList& CrossPoints() { return *crossPoints_; }
+  TMatrixGainStatus& Gains() { return *gains_; }
+
+  bool HasLogicItem(int hwId, bool isInput) const { return GetLogicItem(hwId, isInput) != nullptr; }
+  bool HasPhysicItem(int tdm, bool isInput) const;
+  TLVCLogicItem* GetLogicItem(int hwId, bool isInput) const;
+  // The working input physical item at Tdm.
+  TLVCPhysicItem* GetPhysicItem(int tdm) const;
+  TLVCLogicItem* FindLogicLine(int idLogicLine, bool isInput) const;
+  TLVCLogicItem* FindLogicItemByHwId(int hwId, bool isInput) const;
+  TLVCPhysicItem* FindPhysicItem(int idPhysicLine, bool isInput, bool edit) const;
+  TLVCPhysicItem* FindPhysicItemByTdm(int tdm, bool isInput, bool edit) const;
+  TLVCPhysicLayerItem* FindLayerItem(const TLVCLogicItem* logicItem, int layer, bool edit, bool notBook) const;
+  static int IndexOfLayerItem(const TLVCPhysicItem* physicItem, int idLogicLine);
+  TLVCBoardMPXItem* FindBoardMpxItem(int idBoard, bool edit) const;
+  TLVCBoardMPXItem* FindBoardMpxItemBySlot(int rackSlot, bool edit) const;
+  void GetLogicLineName(int hwId, bool isInput, QString& text) const;
+  void GetPhysicLineName(int tdm, bool isInput, QString& text) const;
+  bool IsConferenceLine(int hwId, bool isInput) const;
+
+  int InputLogicCount() const { return static_cast<int>(inputLogic_.size()); }
+  int OutputLogicCount() const { return static_cast<int>(outputLogic_.size()); }
+  int InputPhysicCount() const { return static_cast<int>(workIn_.size()); }
+  int OutputPhysicCount() const { return static_cast<int>(workOut_.size()); }
+  TLVCPhysicItem* BookPhysicItem(int tdm, bool isInput) const;
+
+ private:
+  using TPhysicArray = std::vector<std::unique_ptr<TLVCPhysicItem>>;
+  using TLogicArray = std::vector<std::unique_ptr<TLVCLogicItem>>;
+
+  bool SizeArrays();
+  bool LoadLines(bool inputs);
+  static TLVCPhysicItem* At(const TPhysicArray& array, int tdm);
+
+  QSqlDatabase book_;
+  std::unique_ptr<TCrossPointList> crossPoints_;
+  std::unique_ptr<TMatrixGainStatus> gains_;
+  std::vector<std::unique_ptr<TLVCBoardMPXItem>> workBoards_, editBoards_;
+  TLogicArray inputLogic_, outputLogic_;
+  TPhysicArray bookIn_, bookOut_, workIn_, workOut_, editIn_, editOut_;
+};
+
+}  // namespace talmaro

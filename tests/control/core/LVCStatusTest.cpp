@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "TestUtil.h"
+#include "udmLVCStatus.h"
+
+using namespace talmaro;
+
+namespace {
+
+// A book file with the tables the model reads (the kernel's line table
+// beside them, as the book connection shows it).
+struct LiveModelBook : ::testing::Test {
+  talmaro::test::TempDir dir;
+  QString name = QStringLiteral("live_model_test");
+  QSqlDatabase db;
+
+  void SetUp() override {
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(dir.file(QStringLiteral("book.zdb")));
+    ASSERT_TRUE(db.open());
+    Exec("CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT, DoAudioProcess BIT)");
+    Exec("CREATE TABLE KernelPhysicalLine (IdKernelPhysicalLine INTEGER PRIMARY KEY, IdBoard INTEGER, "
+         "LineNumber INTEGER, LineStyle INTEGER, IOType INTEGER)");
+    Exec("CREATE TABLE PhysicLines (IdPhysicLine INTEGER PRIMARY KEY, IdSignalType INTEGER, IdKernelLine INTEGER, "
+         "Name TEXT, Alias TEXT, Blocked BIT, IOType INTEGER, IsMIC BIT, Frequency INTEGER, BitRate INTEGER, "
+         "Codec INTEGER)");
+    Exec("CREATE TABLE LogicLines (IdLogicLine INTEGER PRIMARY KEY, IdAccessProfile INTEGER, IdLogicLineType "
+         "INTEGER, Alias TEXT, Name TEXT, LevelGain INTEGER, DisplayText TEXT, ShortDisplayText TEXT, "
+         "IdRoutingMode INTEGER, AllowMixing BIT, VuMeters BIT, IdHwLogicLine INTEGER, IdHwLogicIO INTEGER)");
+    Exec("CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
+         "TdmInPos INTEGER)");
+  }
+  void TearDown() override {
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+  }
+  void Exec(const char* sql) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+  }
+  void Fill() {
+    Exec("INSERT INTO SignalTypes VALUES (1, 'Line', 0)");
+    Exec("INSERT INTO KernelPhysicalLine VALUES (100, 1, 1, 1, 1), (101, 1, 2, 1, 2)");
+    Exec("INSERT INTO PhysicLines VALUES (10, 1, 100, 'MicIn', 'mA', 0, 1, 0, 0, 0, 0), "
+         "(20, NULL, 101, 'SpkOut', 'sO', 1, 2, 0, 0, 0, 0), (30, NULL, NULL, 'ConfIn', 'cI', 0, 1, 0, 0, 0, 0), "
+         "(31, NULL, NULL, 'ConfOut', 'cO', 0, 2, 0, 0, 0, 0)");
+    Exec("INSERT INTO LogicLines VALUES (1, 3, 1, 'a1', 'Mic', 0, '', '', 2, 0, 0, 5, NULL), "
+         "(2, 3, 2, 'a2', 'Spk', 0, '', '', 1, 1, 0, 7, NULL), (3, 3, 4, 'a3', 'Conf', 0, '', '', 3, 0, 0, 3, 4), "
+         "(4, 3, 9, 'a4', 'Test', 0, '', '', 1, 0, 0, 6, NULL), (5, 3, 1, 'a5', 'Mic2', 0, '', '', 1, 0, 0, 2, NULL), "
+         "(6, 3, 1, 'a6', 'Internal', 0, '', '', 1, 0, 0, 1, NULL)");
+    Exec("INSERT INTO PLLayers VALUES (1, 0, 10, 12, 12), (5, 0, 10, 12, 12), (2, 0, 20, 8, 8), "
+         "(2, 1, 20, NULL, 5), (3, 0, 30, 14, 40), (3, 1, 31, 9, 41), (4, 0, 10, 99, 3), (6, 0, NULL, 2, 2)");
+  }
+};
+
+}  // namespace
+
+TEST_F(LiveModelBook, EmptyBookGivesArraysOfOneElement) {
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  EXPECT_EQ(model.InputLogicCount(), 1);
+  EXPECT_EQ(model.OutputLogicCount(), 1);
+  EXPECT_EQ(model.InputPhysicCount(), 1);
+  EXPECT_EQ(model.OutputPhysicCount(), 1);
+  EXPECT_FALSE(model.HasLogicItem(0, true));
+  EXPECT_EQ(model.GetLogicItem(-1, true), nullptr);
+  EXPECT_EQ(model.GetPhysicItem(5), nullptr);
+}
+
+TEST_F(LiveModelBook, MissingTableFailsTheBuild) {
+  Exec("DROP TABLE PLLayers");
+  TdmLVCStatus model(db);
+  EXPECT_FALSE(model.DataModuleCreate());
+}
+
+TEST_F(LiveModelBook, LinesLayersAndSides) {
+  Fill();
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  EXPECT_EQ(model.InputPhysicCount(), 100);  // the test line's TdmPos 99 counts
+  EXPECT_EQ(model.OutputPhysicCount(), 15);
+
+  // Conference line: input keyed by IdHwLogicIO, output by IdHwLogicLine.
+  TLVCLogicItem* confIn = model.GetLogicItem(4, true);
+  ASSERT_NE(confIn, nullptr);
+  EXPECT_EQ(model.GetLogicItem(3, true), nullptr);
+  EXPECT_TRUE(confIn->Conference);
+  EXPECT_EQ(confIn->PartnerId, 3);
+  EXPECT_EQ(confIn->RoutingMode, 3);
+  ASSERT_EQ(confIn->CurrentLayers.Count(), 2);
+  EXPECT_EQ(confIn->CurrentLayers.GetPhysicItem(0), model.FindPhysicItemByTdm(14, true, false));
+  EXPECT_EQ(confIn->CurrentLayers.GetPhysicItem(1), model.FindPhysicItemByTdm(9, false, false));
+  EXPECT_TRUE(confIn->CurrentLayers.GetPhysicItem(0)->Bidirectional);
+  TLVCLogicItem* confOut = model.GetLogicItem(3, false);
+  ASSERT_NE(confOut, nullptr);
+  EXPECT_EQ(confOut->PartnerId, 4);
+  EXPECT_EQ(confOut->Alias, "cI");  // the physical line's alias of its first layer
+  EXPECT_EQ(confOut->CurrentLayers.GetPhysicItem(0), confIn->CurrentLayers.GetPhysicItem(0));
+  EXPECT_TRUE(model.IsConferenceLine(4, true));
+  EXPECT_TRUE(model.IsConferenceLine(3, false));
+
+  // Test line: an input only, at TdmInPos.
+  TLVCLogicItem* test = model.GetLogicItem(6, true);
+  ASSERT_NE(test, nullptr);
+  EXPECT_EQ(model.GetLogicItem(6, false), nullptr);
+  EXPECT_EQ(test->CurrentLayers.GetPhysicItem(0)->TdmPos, 3);
+  EXPECT_TRUE(test->CurrentLayers.GetPhysicItem(0)->IsTestLine());
+
+  // A layer without a physical line: an internal resource on the output side.
+  TLVCLogicItem* internal = model.GetLogicItem(1, true);
+  ASSERT_NE(internal, nullptr);
+  TLVCPhysicItem* res = internal->CurrentLayers.GetPhysicItem(0);
+  EXPECT_EQ(res->IOType, -1);
+  EXPECT_TRUE(res->IsInternal());
+  EXPECT_EQ(res->Name, "INTERNAL RESOURCE");
+  EXPECT_TRUE(res->DoAudioProcess);
+  EXPECT_TRUE(model.HasPhysicItem(2, false));
+  EXPECT_FALSE(model.HasPhysicItem(2, true));
+
+  // Two logic lines on one position share the item, in both copies.
+  TLVCPhysicItem* shared = model.GetPhysicItem(12);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->Users.Count(), 2);
+  EXPECT_EQ(shared->Name, "MicIn");
+  EXPECT_FALSE(shared->DoAudioProcess);
+  EXPECT_EQ(shared->IdKernelLine, 100);
+  TLVCPhysicItem* bookShared = model.BookPhysicItem(12, true);
+  ASSERT_NE(bookShared, nullptr);
+  EXPECT_NE(bookShared, shared);
+  EXPECT_EQ(bookShared->Users.Count(), 2);
+  EXPECT_EQ(TdmLVCStatus::IndexOfLayerItem(shared, 5), 0);  // hardware id 2 sorts first
+  EXPECT_EQ(TdmLVCStatus::IndexOfLayerItem(shared, 2), -1);
+  EXPECT_EQ(model.FindLayerItem(model.GetLogicItem(5, true), 0, false, false)->PhysicItem, bookShared);
+  EXPECT_EQ(model.FindLayerItem(model.GetLogicItem(5, true), 0, false, true)->PhysicItem, shared);
+  EXPECT_EQ(model.FindLayerItem(model.GetLogicItem(5, true), 1, false, true), nullptr);
+  EXPECT_FALSE(model.IsConferenceLine(5, true));
+
+  // The output: mixing, blocked physical line, the layer without TdmPos left out.
+  TLVCLogicItem* spk = model.GetLogicItem(7, false);
+  ASSERT_NE(spk, nullptr);
+  EXPECT_TRUE(spk->AllowMixing);
+  EXPECT_EQ(spk->RoutingMode, -1);
+  EXPECT_EQ(spk->CurrentLayers.Count(), 1);
+  EXPECT_FALSE(model.FindPhysicItem(20, false, false)->Enabled);
+  EXPECT_EQ(model.FindLogicLine(5, true)->HardwareId, 2);
+  EXPECT_EQ(model.FindLogicItemByHwId(7, false), spk);
+  EXPECT_EQ(model.FindPhysicItem(20, true, true), nullptr);
+}
+
+TEST_F(LiveModelBook, Names) {
+  Fill();
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  QString text;
+  model.GetLogicLineName(7, false, text);
+  EXPECT_EQ(text, "Spk");
+  model.GetLogicLineName(50, true, text);
+  EXPECT_EQ(text, "Logical line not Found 50!");
+  model.GetPhysicLineName(8, false, text);
+  EXPECT_EQ(text, "SpkOut");
+  model.GetPhysicLineName(1000, true, text);
+  EXPECT_EQ(text, "Physical line not Found [1000]!");
+}
