@@ -47,8 +47,52 @@ TdmLVCStatus::~TdmLVCStatus() {
 }
 
 bool TdmLVCStatus::DataModuleCreate() {
-  if (!SizeArrays()) return false;
+  // Boards first: the line loaders add the board lines.
+  if (!LoadMpxBoards() || !SizeArrays()) return false;
   return LoadLines(true) && LoadLines(false);
+}
+
+bool TdmLVCStatus::LoadMpxBoards() {
+  QSqlQuery q(book_);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral(
+          "SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, Q.Link, "
+          "Q.QX416Link, Q.MaxBitRate FROM QX415 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
+          "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel "
+          "UNION SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, NULL, NULL, "
+          "Q.MaxBitRate FROM QX416 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
+          "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel")))
+    return false;
+  while (q.next()) {
+    auto board = std::make_unique<TLVCBoardMPXItem>();
+    board->IdBoard = q.value(0).toInt();
+    board->RackSlot = q.value(1).toInt();
+    board->Model = q.value(2).toString();
+    board->ModelDescription = q.value(3).toString();
+    board->Link = q.value(4).toInt();
+    board->QX416Link = q.value(5).toInt();
+    board->MaxBitRate = q.value(6).toInt();
+    editBoards_.push_back(board->Copy());
+    workBoards_.push_back(std::move(board));
+  }
+  return true;
+}
+
+bool TdmLVCStatus::LoadGpioCards(TGPXList& gpoList, TGPXList& gpiList) const {
+  QSqlQuery q(book_);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("SELECT B.RackSlot, BM.NumGPI, BM.NumGPO"
+                             " FROM BoardModel AS BM INNER JOIN Board AS B ON BM.IdBoardModel=B.BoardModel"
+                             " WHERE (BM.NumGPI>0) And (BM.NumGPO>0)")))
+    return false;
+  while (q.next()) {
+    const auto card = static_cast<std::uint8_t>(q.value(0).toInt());
+    const int gpis = std::min(q.value(1).toInt(), 255);
+    const int gpos = std::min(q.value(2).toInt(), 255);
+    for (int n = 1; n <= gpis; ++n) gpiList.Add(card, static_cast<std::uint8_t>(n));
+    for (int n = 1; n <= gpos; ++n) gpoList.Add(card, static_cast<std::uint8_t>(n));
+  }
+  return true;
 }
 
 bool TdmLVCStatus::SizeArrays() {

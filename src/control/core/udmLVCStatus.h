@@ -28,6 +28,10 @@ class TdmLVCStatus {
   // Builds the model; false when a loading query fails.
   bool DataModuleCreate();
 
+  // The cards of the controller link's GPI and GPO registers: every card
+  // with both inputs and outputs gets one item per input and per output.
+  bool LoadGpioCards(TGPXList& gpoList, TGPXList& gpiList) const;
+
   TCrossPointList& CrossPoints() { return *crossPoints_; }
   TMatrixGainStatus& Gains() { return *gains_; }
 
@@ -53,11 +57,13 @@ class TdmLVCStatus {
   int InputPhysicCount() const { return static_cast<int>(workIn_.size()); }
   int OutputPhysicCount() const { return static_cast<int>(workOut_.size()); }
   TLVCPhysicItem* BookPhysicItem(int tdm, bool isInput) const;
+  int BoardMpxCount() const { return static_cast<int>(workBoards_.size()); }
 
  private:
   using TPhysicArray = std::vector<std::unique_ptr<TLVCPhysicItem>>;
   using TLogicArray = std::vector<std::unique_ptr<TLVCLogicItem>>;
 
+  bool LoadMpxBoards();
   bool SizeArrays();
   bool LoadLines(bool inputs);
   static TLVCPhysicItem* At(const TPhysicArray& array, int tdm);

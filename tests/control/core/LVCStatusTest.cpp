@@ -30,6 +30,11 @@ struct LiveModelBook : ::testing::Test {
     Exec("CREATE TABLE LogicLines (IdLogicLine INTEGER PRIMARY KEY, IdAccessProfile INTEGER, IdLogicLineType "
          "INTEGER, Alias TEXT, Name TEXT, LevelGain INTEGER, DisplayText TEXT, ShortDisplayText TEXT, "
          "IdRoutingMode INTEGER, AllowMixing BIT, VuMeters BIT, IdHwLogicLine INTEGER, IdHwLogicIO INTEGER)");
+    Exec("CREATE TABLE BoardModel (IdBoardModel INTEGER PRIMARY KEY, IdLineStyle INTEGER, Model TEXT, "
+         "Description TEXT, NumGPI INTEGER, NumGPO INTEGER, NumInputs INTEGER, NumOutputs INTEGER, NumSlots INTEGER)");
+    Exec("CREATE TABLE Board (IdBoard INTEGER PRIMARY KEY, IdRack INTEGER, RackSlot INTEGER, BoardModel INTEGER)");
+    Exec("CREATE TABLE QX415 (IdBoard INTEGER, Link INTEGER, QX416Link INTEGER, MaxBitRate INTEGER)");
+    Exec("CREATE TABLE QX416 (IdBoard INTEGER, MaxBitRate INTEGER)");
     Exec("CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
          "TdmInPos INTEGER)");
   }
@@ -164,4 +169,57 @@ TEST_F(LiveModelBook, Names) {
   EXPECT_EQ(text, "SpkOut");
   model.GetPhysicLineName(1000, true, text);
   EXPECT_EQ(text, "Physical line not Found [1000]!");
+}
+
+TEST_F(LiveModelBook, MultiplexerBoardsTakeTheirLines) {
+  Fill();
+  Exec("INSERT INTO BoardModel VALUES (15, 5, 'QX415', 'Multiplexer', 0, 0, 0, 0, 1), "
+       "(16, 5, 'QX416', 'Multiplexer link', 0, 0, 0, 0, 1), (30, 1, 'GPIO', 'Gpio', 4, 2, 0, 0, 1), "
+       "(31, 1, 'GPI', 'Only inputs', 3, 0, 0, 0, 1)");
+  Exec("INSERT INTO Board VALUES (1, 1, 5, 15), (2, 1, 6, 16), (3, 1, 7, 30), (4, 1, 8, 31)");
+  Exec("INSERT INTO QX415 VALUES (1, 2, 2, 1984)");
+  Exec("INSERT INTO QX416 VALUES (2, 2048)");
+  // A data input and an audio output of the multiplexer card.
+  Exec("INSERT INTO KernelPhysicalLine VALUES (200, 1, 1, 6, 1), (201, 1, 2, 5, 2)");
+  Exec("INSERT INTO PhysicLines VALUES (40, NULL, 200, 'DataIn', '', 0, 1, 0, 0, 384, 1), "
+       "(41, NULL, 201, 'MpxOut', '', 0, 2, 0, 2, 3, 5)");
+  Exec("INSERT INTO LogicLines VALUES (7, 3, 1, '', 'Data', 0, '', '', 1, 0, 0, 8, NULL), "
+       "(8, 3, 2, '', 'Mpx', 0, '', '', 1, 0, 0, 9, NULL)");
+  Exec("INSERT INTO PLLayers VALUES (7, 0, 40, 21, 21), (8, 0, 41, 11, 11)");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  EXPECT_EQ(model.BoardMpxCount(), 2);
+  TLVCBoardMPXItem* board = model.FindBoardMpxItem(1, false);
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->RackSlot, 5);
+  EXPECT_EQ(board->Link, 2);
+  EXPECT_EQ(board->MaxBitRate, 1984);
+  EXPECT_EQ(board->Model, "QX415");
+  ASSERT_EQ(board->Lines.Count(), 2);
+  EXPECT_EQ(board->Lines.Items(0)->Kind, 1);  // audio output first
+  EXPECT_EQ(board->Lines.Items(1)->Kind, 2);  // then the data input
+  EXPECT_EQ(board->GetHexText(), QByteArray("04" "01000B0523" "0200140103" "0200150103"));
+  TLVCBoardMPXItem* edit = model.FindBoardMpxItem(1, true);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_NE(edit, board);
+  EXPECT_EQ(edit->Lines.Count(), 2);
+  // The linked card without lines still has both boards.
+  TLVCBoardMPXItem* linked = model.FindBoardMpxItemBySlot(6, false);
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(linked->Link, 0);
+  EXPECT_EQ(linked->Lines.Count(), 0);
+  EXPECT_NE(model.FindBoardMpxItemBySlot(6, true), nullptr);
+  EXPECT_EQ(model.FindBoardMpxItemBySlot(7, false), nullptr);
+  TLVCPhysicItem* data = model.GetPhysicItem(21);
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->DataLine);
+  EXPECT_EQ(data->IdBoard, 1);
+  EXPECT_TRUE(model.GetLogicItem(8, true)->IsDataLine());
+
+  TGPXList gpo, gpi;
+  ASSERT_TRUE(model.LoadGpioCards(gpo, gpi));
+  EXPECT_EQ(gpi.Count(), 4);
+  EXPECT_EQ(gpo.Count(), 2);
+  EXPECT_NE(gpi.Find(7, 4), nullptr);
+  EXPECT_EQ(gpi.Find(8, 1), nullptr);  // inputs only: none
 }
