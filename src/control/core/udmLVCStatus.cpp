@@ -95,6 +95,34 @@ bool TdmLVCStatus::LoadGpioCards(TGPXList& gpoList, TGPXList& gpiList) const {
   return true;
 }
 
+bool TdmLVCStatus::LoadModulationLines(TModulationLineList& list) const {
+  QSqlQuery alarms(book_);
+  alarms.setForwardOnly(true);
+  if (!alarms.exec(QStringLiteral("SELECT EventData FROM AlarmFunctions WHERE IdEventSourceType=11"))) return false;
+  QSqlQuery bits(book_);
+  if (!bits.prepare(QStringLiteral(
+          "SELECT B.RackSlot, K.LineNumber, P.IOType FROM PLLayers L "
+          "INNER JOIN PhysicLines P ON P.IdPhysicLine = L.IdPhysicLine "
+          "INNER JOIN KernelPhysicalLine K ON K.IdKernelPhysicalLine = P.IdKernelLine "
+          "INNER JOIN Board B ON B.IdBoard = K.IdBoard WHERE L.IdLogicLine = ?")))
+    return false;
+  while (alarms.next()) {
+    // The threshold code, then the logic lines, four hex digits each.
+    const QByteArray data = alarms.value(0).toString().toLatin1();
+    for (qsizetype at = 2; at + 4 <= data.size(); at += 4) {
+      bool ok = false;
+      const int idLogicLine = data.mid(at, 4).toInt(&ok, 16);
+      if (!ok) continue;
+      TModulationLineItem* line = list.Add(idLogicLine);
+      bits.addBindValue(idLogicLine);
+      if (!bits.exec()) return false;
+      while (bits.next()) line->AddBit(bits.value(0).toInt(), bits.value(1).toInt(), bits.value(2).toInt());
+      bits.finish();
+    }
+  }
+  return true;
+}
+
 bool TdmLVCStatus::SizeArrays() {
   bool ok = true;
   const QString in = QString::fromLatin1(kInputTypes), out = QString::fromLatin1(kOutputTypes);

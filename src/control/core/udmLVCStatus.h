@@ -32,6 +32,10 @@ class TdmLVCStatus {
   // with both inputs and outputs gets one item per input and per output.
   bool LoadGpioCards(TGPXList& gpoList, TGPXList& gpiList) const;
 
+  // One line item per logic line named by an audio-presence alarm, with a
+  // bit per physical line of it.
+  bool LoadModulationLines(TModulationLineList& list) const;
+
   TCrossPointList& CrossPoints() { return *crossPoints_; }
   TMatrixGainStatus& Gains() { return *gains_; }
 

@@ -35,6 +35,8 @@ struct LiveModelBook : ::testing::Test {
     Exec("CREATE TABLE Board (IdBoard INTEGER PRIMARY KEY, IdRack INTEGER, RackSlot INTEGER, BoardModel INTEGER)");
     Exec("CREATE TABLE QX415 (IdBoard INTEGER, Link INTEGER, QX416Link INTEGER, MaxBitRate INTEGER)");
     Exec("CREATE TABLE QX416 (IdBoard INTEGER, MaxBitRate INTEGER)");
+    Exec("CREATE TABLE AlarmFunctions (IdAlarmFunction INTEGER PRIMARY KEY, IdEventSourceType INTEGER, "
+         "EventData TEXT)");
     Exec("CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
          "TdmInPos INTEGER)");
   }
@@ -222,4 +224,24 @@ TEST_F(LiveModelBook, MultiplexerBoardsTakeTheirLines) {
   EXPECT_EQ(gpo.Count(), 2);
   EXPECT_NE(gpi.Find(7, 4), nullptr);
   EXPECT_EQ(gpi.Find(8, 1), nullptr);  // inputs only: none
+}
+
+TEST_F(LiveModelBook, ModulationLinesFromAlarms) {
+  Fill();
+  Exec("INSERT INTO BoardModel VALUES (1, 1, 'A', 'Analogue', 0, 0, 8, 8, 1)");
+  Exec("INSERT INTO Board VALUES (1, 1, 3, 1)");
+  // Threshold 05, then lines 1 and 2; lines 2 again; another event type.
+  Exec("INSERT INTO AlarmFunctions VALUES (1, 11, '0500010002'), (2, 11, '070002'), (3, 4, '050001'), "
+       "(4, 11, '05zz')");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  TModulationLineList list;
+  ASSERT_TRUE(model.LoadModulationLines(list));
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Items(0)->IdLogicLine, 1);
+  EXPECT_EQ(list.Items(1)->IdLogicLine, 2);
+  EXPECT_EQ(list.Items(2)->IdLogicLine, 2);
+  ASSERT_EQ(list.Items(0)->Bits.size(), 1u);
+  EXPECT_EQ(list.FindByBit(3, 1, 1), list.Items(0));
+  EXPECT_EQ(list.FindByBit(3, 2, 2), list.Items(1));
 }
