@@ -32,7 +32,8 @@ int IntOr(const QVariant& v, int fallback) { return v.isNull() ? fallback : v.to
 }  // namespace
 
 TdmLVCStatus::TdmLVCStatus(QSqlDatabase book)
-    : book_(std::move(book)),
+    : book_(book),
+      status_(book),
       crossPoints_(std::make_unique<TCrossPointList>()),
       gains_(std::make_unique<TMatrixGainStatus>()) {}
 
@@ -49,7 +50,46 @@ TdmLVCStatus::~TdmLVCStatus() {
 bool TdmLVCStatus::DataModuleCreate() {
   // Boards first: the line loaders add the board lines.
   if (!LoadMpxBoards() || !SizeArrays()) return false;
-  return LoadLines(true) && LoadLines(false);
+  if (!LoadLines(true) || !LoadLines(false)) return false;
+  crossPoints_->OnConnect = [this](const void*, TCrossPoint* cp) { CrossPointConnected(cp); };
+  crossPoints_->OnRemove = [this](const void*, TCrossPoint* cp) { CrossPointRemoved(cp); };
+  crossPoints_->SetOnProtectChanged([this](const void*, TCrossPoint* cp) { CrossPointProtectChanged(cp); });
+  return true;
+}
+
+void TdmLVCStatus::CrossPointConnected(TCrossPoint* crossPoint) {
+  status_.SetStatusConnected(crossPoint->InputLine, crossPoint->OutputLine, true);
+  if (OnCrosspointChanged) OnCrosspointChanged(crossPoint->InputLine, 1, crossPoint->OutputLine);
+}
+
+void TdmLVCStatus::CrossPointRemoved(TCrossPoint* crossPoint) {
+  status_.SetStatusConnected(crossPoint->InputLine, crossPoint->OutputLine, false);
+  if (OnCrosspointChanged) OnCrosspointChanged(crossPoint->InputLine, 0, crossPoint->OutputLine);
+}
+
+void TdmLVCStatus::CrossPointProtectChanged(TCrossPoint* crossPoint) {
+  status_.SetStatusProtectPriority(crossPoint->InputLine, crossPoint->OutputLine, crossPoint->ProtectPriority);
+  if (OnProtectChanged)
+    OnProtectChanged(crossPoint->InputLine, crossPoint->ProtectPriority, crossPoint->OutputLine);
+}
+
+bool TdmLVCStatus::OutputAllowsMixing(int outputHwId) const {
+  QSqlQuery q(book_);
+  q.prepare(QStringLiteral("SELECT AllowMixing FROM LogicLines WHERE IdHwLogicLine = ? AND IdLogicLineType IN ") +
+            QString::fromLatin1(kOutputTypes) + QStringLiteral(" LIMIT 1"));
+  q.addBindValue(outputHwId);
+  return q.exec() && q.next() && q.value(0).toInt() != 0;
+}
+
+TCrossPoint* TdmLVCStatus::FindOutputSource(int inputHwId, int outputHwId, int userPriority) const {
+  for (int i = 0; i < crossPoints_->Count(); ++i) {
+    TCrossPoint* cp = crossPoints_->Items(i);
+    if (cp->OutputLine != outputHwId || cp->InputLine == inputHwId) continue;
+    if (cp->ProtectPriority >= 0 ? userPriority >= cp->ProtectPriority
+                                 : cp->ConnectPriority >= 0 && userPriority >= cp->ConnectPriority)
+      return cp;
+  }
+  return nullptr;
 }
 
 bool TdmLVCStatus::LoadMpxBoards() {

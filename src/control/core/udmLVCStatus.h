@@ -7,12 +7,14 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "CrossPointList.h"
 #include "LVCItems.h"
 #include "MatrixGainStatus.h"
+#include "StatusConnections.h"
 
 namespace talmaro {
 
@@ -35,6 +37,20 @@ class TdmLVCStatus {
   // One line item per logic line named by an audio-presence alarm, with a
   // bit per physical line of it.
   bool LoadModulationLines(TModulationLineList& list) const;
+
+  // AllowMixing of the output logic line, read from the book each time.
+  bool OutputAllowsMixing(int outputHwId) const;
+  // The first crosspoint on Output from another input that a user of that
+  // priority may displace; null when none.
+  TCrossPoint* FindOutputSource(int inputHwId, int outputHwId, int userPriority) const;
+
+  // Where the main window learns of every logical crosspoint change
+  // (input, 1 connected / 0 not, output) and protect change (input,
+  // priority, output).
+  std::function<void(int input, int state, int output)> OnCrosspointChanged;
+  std::function<void(int input, int priority, int output)> OnProtectChanged;
+
+  TStatusConnections& StatusTable() { return status_; }
 
   TCrossPointList& CrossPoints() { return *crossPoints_; }
   TMatrixGainStatus& Gains() { return *gains_; }
@@ -67,12 +83,16 @@ class TdmLVCStatus {
   using TPhysicArray = std::vector<std::unique_ptr<TLVCPhysicItem>>;
   using TLogicArray = std::vector<std::unique_ptr<TLVCLogicItem>>;
 
+  void CrossPointConnected(TCrossPoint* crossPoint);
+  void CrossPointRemoved(TCrossPoint* crossPoint);
+  void CrossPointProtectChanged(TCrossPoint* crossPoint);
   bool LoadMpxBoards();
   bool SizeArrays();
   bool LoadLines(bool inputs);
   static TLVCPhysicItem* At(const TPhysicArray& array, int tdm);
 
   QSqlDatabase book_;
+  TStatusConnections status_;
   std::unique_ptr<TCrossPointList> crossPoints_;
   std::unique_ptr<TMatrixGainStatus> gains_;
   std::vector<std::unique_ptr<TLVCBoardMPXItem>> workBoards_, editBoards_;

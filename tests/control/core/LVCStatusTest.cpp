@@ -37,6 +37,10 @@ struct LiveModelBook : ::testing::Test {
     Exec("CREATE TABLE QX416 (IdBoard INTEGER, MaxBitRate INTEGER)");
     Exec("CREATE TABLE AlarmFunctions (IdAlarmFunction INTEGER PRIMARY KEY, IdEventSourceType INTEGER, "
          "EventData TEXT)");
+    Exec("CREATE TABLE StatusConnections (IdConnection INTEGER PRIMARY KEY AUTOINCREMENT, InputLine INTEGER, "
+         "OutputLine INTEGER, Connected BIT DEFAULT 0, ConnectPriority INTEGER DEFAULT -1, "
+         "ProtectPriority INTEGER DEFAULT -1, IdColor INTEGER, IdUser INTEGER, IdConnType INTEGER, "
+         "DatetimeInfo DATETIME, Comment VARCHAR(255))");
     Exec("CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
          "TdmInPos INTEGER)");
   }
@@ -244,4 +248,49 @@ TEST_F(LiveModelBook, ModulationLinesFromAlarms) {
   ASSERT_EQ(list.Items(0)->Bits.size(), 1u);
   EXPECT_EQ(list.FindByBit(3, 1, 1), list.Items(0));
   EXPECT_EQ(list.FindByBit(3, 2, 2), list.Items(1));
+}
+
+TEST_F(LiveModelBook, CrosspointChangesReachStatusTableAndWindow) {
+  Fill();
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  std::vector<QString> seen;
+  model.OnCrosspointChanged = [&](int in, int state, int out) { seen.push_back(QStringLiteral("x%1.%2.%3").arg(in).arg(state).arg(out)); };
+  model.OnProtectChanged = [&](int in, int p, int out) { seen.push_back(QStringLiteral("p%1.%2.%3").arg(in).arg(p).arg(out)); };
+  auto row = [&]() {
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT Connected, ProtectPriority FROM StatusConnections WHERE InputLine = 5 AND OutputLine = 7"));
+    return q.next() ? QStringLiteral("%1/%2").arg(q.value(0).toInt()).arg(q.value(1).toInt()) : QStringLiteral("none");
+  };
+  TCrossPointList& list = model.CrossPoints();
+  list.AddPhysicalConnection(5, 7, 8, 12, 0, 0, 20, 10);
+  EXPECT_EQ(row(), "1/-1");
+  list.SetProtect(5, 7, 3);
+  EXPECT_EQ(row(), "1/3");
+  list.SetProtect(5, 7, -1);
+  list.RemovePhysicalConnection(5, 7, 0, 0, 20, 10);
+  EXPECT_EQ(row(), "none");
+  EXPECT_EQ(seen, (std::vector<QString>{"x5.1.7", "p5.3.7", "p5.-1.7", "x5.0.7", "x5.0.7"}));
+}
+
+TEST_F(LiveModelBook, MixingAndDisplaceableSource) {
+  Fill();
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  EXPECT_TRUE(model.OutputAllowsMixing(7));
+  EXPECT_FALSE(model.OutputAllowsMixing(3));
+  EXPECT_FALSE(model.OutputAllowsMixing(99));
+  TCrossPointList& list = model.CrossPoints();
+  list.AddPhysicalConnection(5, 7, 8, 12, 0, 0, 20, 10);
+  list.Find(5, 7)->ConnectPriority = 4;
+  EXPECT_EQ(model.FindOutputSource(5, 7, 9), nullptr);  // same input
+  EXPECT_EQ(model.FindOutputSource(2, 7, 3), nullptr);
+  EXPECT_EQ(model.FindOutputSource(2, 7, 4), list.Find(5, 7));
+  list.SetProtect(5, 7, 6);
+  EXPECT_EQ(model.FindOutputSource(2, 7, 5), nullptr);
+  EXPECT_EQ(model.FindOutputSource(2, 7, 6), list.Find(5, 7));
+  list.SetProtect(3, 7, -1);
+  list.SetProtect(5, 7, -1);
+  list.Find(5, 7)->ConnectPriority = -1;
+  EXPECT_EQ(model.FindOutputSource(2, 7, 9), nullptr);  // neither connected by priority nor protected
 }
