@@ -4,6 +4,10 @@
 
 #include "CardData.h"
 #include "GenerateObject.h"
+#include "MxActions.h"
+#include "MxLines.h"
+#include "MxLogicLines.h"
+#include "MxSettings.h"
 
 #include <variant>
 
@@ -109,7 +113,19 @@ class TMxSatellite {
   QString Address;
   int MadiMode = 0;  // 1 or 2; 0 when none
   QString Name;
+  int IdRackSubFrame = 0;
+  // The satellite's own files.
   TMxRemoteList Backs;
+  TMxCrossPointList CrossPoints;
+  TMxLCrossPointList LCrossPoints;
+  TMxDSPList DSPs;
+  TMxSizeList Size;
+  TMxVersionList Version;
+  TMxInputList Inputs;
+  TMxOutputList Outputs;
+  TMxGPIList GPI;
+  TMxGPOList GPO;
+  TMxIPACTList IPs;
   // The cluster address, or the first one when it is empty or "0.0.0.0".
   static QString AddressOf(const QString& clusterIP, const QString& ip1);
 };

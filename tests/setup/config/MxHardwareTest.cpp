@@ -109,3 +109,18 @@ TEST(MxSubFrames, AddressesAndSatellites) {
 
 }  // namespace
 }  // namespace talmaro
+
+namespace talmaro {
+namespace {
+
+TEST(MxSatellite, OwnFiles) {
+  TMxSatellite s;
+  EXPECT_EQ(s.Backs.FileName(), QStringLiteral("back.cfg"));
+  EXPECT_EQ(s.Inputs.FileName(), QStringLiteral("inputs.cfg"));
+  EXPECT_EQ(s.IPs.FileName(), QStringLiteral("ipact.cfg"));
+  EXPECT_EQ(s.GPO.FileName(), QStringLiteral("gpo.cfg"));
+  EXPECT_EQ(s.Backs.ClassName(), QStringLiteral("TMxRemoteList"));
+}
+
+}  // namespace
+}  // namespace talmaro
