@@ -73,6 +73,83 @@ void TdmLVCStatus::CrossPointProtectChanged(TCrossPoint* crossPoint) {
     OnProtectChanged(crossPoint->InputLine, crossPoint->ProtectPriority, crossPoint->OutputLine);
 }
 
+bool TdmLVCStatus::LayersCompatible(const TLVCLogicItem& input, const TLVCLogicItem& output, const TLVCPhysicItem& i,
+                                    const TLVCPhysicItem& o) {
+  if (!i.Enabled || !o.Enabled) return false;
+  if (input.LineStyle == 5 && i.Codec == 0) return false;
+  if (output.LineStyle == 5 && o.Codec == 0) return false;
+  const bool inData = input.LineStyle == 6, outData = output.LineStyle == 6;
+  if (!inData && !outData) return true;
+  return inData && outData && i.BitRate == o.BitRate && i.BitRate > 0;
+}
+
+bool TdmLVCStatus::OrderPhysicalPair(const TLVCPhysicItem& i, const TLVCPhysicItem& o, bool& swap) {
+  swap = false;
+  if (i.IsInternal() || o.IsInternal()) {
+    swap = (o.IOType == 1 && i.IsInternal()) || (i.IOType == 2 && !i.Bidirectional && o.IsInternal());
+    return true;
+  }
+  if (i.IdSignalType != o.IdSignalType) return false;
+  const bool iIn = i.IOType == 1, oIn = o.IOType == 1;
+  if (iIn && oIn) return false;
+  if (iIn != oIn) {
+    swap = !iIn;
+    return true;
+  }
+  swap = o.Bidirectional && !i.Bidirectional;
+  return true;
+}
+
+QByteArray TdmLVCStatus::BuildCrosspointRecords(int inputHwId, int outputHwId, bool on) const {
+  const TLVCLogicItem* in = GetLogicItem(inputHwId, true);
+  const TLVCLogicItem* out = GetLogicItem(outputHwId, false);
+  if (!in || !out) return {};
+  const TLVCPhysicLayerList& il = in->CurrentLayers;
+  const TLVCPhysicLayerList& ol = out->CurrentLayers;
+  TLVCLayerList pairs;
+  std::vector<int> destinations;
+  const bool checkMixing = in->RoutingMode == 2 && !out->AllowMixing;
+  auto consider = [&](int a, int b) {
+    TLVCPhysicItem* i = il.GetPhysicItem(a);
+    TLVCPhysicItem* o = ol.GetPhysicItem(b);
+    if (!i || !o || !LayersCompatible(*in, *out, *i, *o)) return;
+    bool swap = false;
+    if (!OrderPhysicalPair(*i, *o, swap)) return;
+    if (checkMixing && std::find(destinations.begin(), destinations.end(), o->TdmPos) != destinations.end()) return;
+    TLVCPhysicItem* source = swap ? o : i;
+    TLVCPhysicItem* destination = swap ? i : o;
+    destinations.push_back(destination->TdmPos);
+    pairs.Add(source, destination);
+  };
+  int mode = in->RoutingMode;
+  if (mode == 3 && on && in->LogicLineType == 4 && out->LogicLineType != 4) mode = 1;
+  if (mode == 1) {
+    for (int a = 0; a < il.Count(); ++a) {
+      const int b = ol.IndexOfLayer(il.GetItem(a)->Layer);
+      if (b >= 0) consider(a, b);
+    }
+  } else if (mode == 2) {
+    for (int a = 0; a < il.Count(); ++a) {
+      const int b = ol.IndexOfLayer(il.GetItem(a)->Layer);
+      if (b >= 0)
+        consider(a, b);
+      else
+        for (int k = 0; k < ol.Count(); ++k) consider(a, k);
+    }
+    for (int b = 0; b < ol.Count(); ++b)
+      if (il.IndexOfLayer(ol.GetItem(b)->Layer) < 0)
+        for (int a = 0; a < il.Count(); ++a) consider(a, b);
+  } else if (mode == 3) {
+    int count = il.Count();
+    if (count == ol.Count() && count % 2 == 1) --count;
+    for (int a = 0; a < count; ++a) {
+      const int b = a % 2 == 0 ? a + 1 : a - 1;
+      if (b < ol.Count()) consider(a, b);
+    }
+  }
+  return pairs.GetCrosspointRecords(on);
+}
+
 bool TdmLVCStatus::OutputAllowsMixing(int outputHwId) const {
   QSqlQuery q(book_);
   q.prepare(QStringLiteral("SELECT AllowMixing FROM LogicLines WHERE IdHwLogicLine = ? AND IdLogicLineType IN ") +

@@ -50,6 +50,14 @@ class TdmLVCStatus {
   std::function<void(int input, int state, int output)> OnCrosspointChanged;
   std::function<void(int input, int priority, int output)> OnProtectChanged;
 
+  // The CROSSPOINT records that connect (On) or release the logic pair,
+  // paired by the input's routing mode; empty when a line is missing.
+  QByteArray BuildCrosspointRecords(int inputHwId, int outputHwId, bool on) const;
+  static bool LayersCompatible(const TLVCLogicItem& input, const TLVCLogicItem& output, const TLVCPhysicItem& i,
+                               const TLVCPhysicItem& o);
+  // False when the pair is refused; Swap tells that O is the source.
+  static bool OrderPhysicalPair(const TLVCPhysicItem& i, const TLVCPhysicItem& o, bool& swap);
+
   TStatusConnections& StatusTable() { return status_; }
 
   TCrossPointList& CrossPoints() { return *crossPoints_; }

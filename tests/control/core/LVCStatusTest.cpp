@@ -294,3 +294,72 @@ TEST_F(LiveModelBook, MixingAndDisplaceableSource) {
   list.Find(5, 7)->ConnectPriority = -1;
   EXPECT_EQ(model.FindOutputSource(2, 7, 9), nullptr);  // neither connected by priority nor protected
 }
+
+TEST_F(LiveModelBook, CrosspointRecordsByRoutingMode) {
+  Exec("INSERT INTO PhysicLines VALUES (50, 1, NULL, 'I0', '', 0, 1, 0, 0, 0, 0), "
+       "(51, 1, NULL, 'I1', '', 0, 1, 0, 0, 0, 0), (60, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
+       "(61, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
+  Exec("INSERT INTO LogicLines VALUES (10, 1, 1, '', 'ByLayer', 0, '', '', 1, 0, 0, 20, NULL), "
+       "(11, 1, 1, '', 'All', 0, '', '', 2, 0, 0, 21, NULL), (12, 1, 1, '', 'Crossed', 0, '', '', 3, 0, 0, 22, NULL), "
+       "(13, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 30, NULL), (14, 1, 2, '', 'NoMix', 0, '', '', 1, 0, 0, 31, NULL), "
+       "(15, 1, 2, '', 'Mix1', 0, '', '', 1, 1, 0, 32, NULL)");
+  Exec("INSERT INTO PLLayers VALUES (10, 0, 50, 30, 30), (10, 1, 51, 31, 31), (11, 0, 50, 30, 30), "
+       "(11, 1, 51, 31, 31), (12, 0, 50, 30, 30), (12, 1, 51, 31, 31), (13, 0, 60, 40, 40), (13, 1, 61, 41, 41), "
+       "(14, 1, 61, 41, 41), (15, 1, 61, 41, 41)");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  struct Case {
+    int input, output;
+    bool on;
+    const char* expected;
+  } cases[] = {
+      {20, 30, true, "001E002801001F002901"},
+      {20, 30, false, "001E002800001F002900"},
+      {20, 31, true, "001F002901"},
+      {21, 30, true, "001E002801001F002901"},
+      {21, 31, true, "001E002901"},            // no mixing: one source per destination
+      {21, 32, true, "001E002901001F002901"},  // mixing: both
+      {22, 30, true, "001E002901001F002801"},
+      {99, 30, true, ""},
+      {20, 99, true, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(model.BuildCrosspointRecords(c.input, c.output, c.on), QByteArray(c.expected)) << c.input << ">" << c.output;
+}
+
+TEST(LiveModelPairing, OrderPhysicalPair) {
+  auto item = [](int io, int signal, bool bidi) {
+    auto p = std::make_unique<TLVCPhysicItem>(1);
+    p->IOType = io;
+    p->IdSignalType = signal;
+    p->Bidirectional = bidi;
+    return p;
+  };
+  struct Case {
+    int iIo, iSig;
+    bool iBidi;
+    int oIo, oSig;
+    bool oBidi;
+    bool valid, swap;
+  } cases[] = {
+      {1, 1, false, 2, 1, false, true, false},   // input to output
+      {2, 1, false, 1, 1, false, true, true},    // output to input: reversed
+      {1, 1, false, 1, 1, false, false, false},  // two inputs
+      {1, 1, false, 2, 2, false, false, false},  // signal types differ
+      {2, 1, false, 2, 1, true, true, true},     // two outputs, O bidirectional
+      {2, 1, true, 2, 1, true, true, false},
+      {-1, 1, false, 1, 2, false, true, true},   // internal to an input: reversed
+      {2, 1, false, -1, 1, false, true, true},   // plain output to internal: reversed
+      {2, 1, true, -1, 1, false, true, false},
+      {1, 1, false, -1, 5, false, true, false},
+  };
+  for (const Case& c : cases) {
+    bool swap = false;
+    auto i = item(c.iIo, c.iSig, c.iBidi);
+    auto o = item(c.oIo, c.oSig, c.oBidi);
+    EXPECT_EQ(TdmLVCStatus::OrderPhysicalPair(*i, *o, swap), c.valid) << c.iIo << " " << c.oIo;
+    if (c.valid) {
+      EXPECT_EQ(swap, c.swap) << c.iIo << " " << c.oIo;
+    }
+  }
+}
