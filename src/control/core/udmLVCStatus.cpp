@@ -150,6 +150,62 @@ QByteArray TdmLVCStatus::BuildCrosspointRecords(int inputHwId, int outputHwId, b
   return pairs.GetCrosspointRecords(on);
 }
 
+void TdmLVCStatus::ApplyPhysicalChange(int inputTdm, int outputTdm, bool on) {
+  const TLVCPhysicItem* i = At(workIn_, inputTdm);
+  const TLVCPhysicItem* o = At(workOut_, outputTdm);
+  if (!i || !o) return;
+  // The events may run window code: take the users first.
+  std::vector<TLVCLogicItem*> inputs, outputs;
+  for (int k = 0; k < i->Users.Count(); ++k) inputs.push_back(i->Users.GetItem(k));
+  for (int k = 0; k < o->Users.Count(); ++k) outputs.push_back(o->Users.GetItem(k));
+  for (TLVCLogicItem* p : inputs) {
+    const int pl = p->CurrentLayers.LayerOfTdm(inputTdm);
+    if (pl < 0) continue;
+    for (TLVCLogicItem* q : outputs) {
+      const int ql = q->CurrentLayers.LayerOfTdm(outputTdm);
+      if (ql < 0) continue;
+      const bool pPasses = p->Conference || !p->IsSplitConference();
+      const bool qPasses = !q->Conference || !q->IsSplitConference();
+      if (!pPasses || !qPasses) continue;
+      if (on)
+        crossPoints_->AddPhysicalConnection(p->HardwareId, q->HardwareId, outputTdm, inputTdm, ql, pl, o->IdPhysicLine,
+                                            i->IdPhysicLine);
+      else
+        crossPoints_->RemovePhysicalConnection(p->HardwareId, q->HardwareId, ql, pl, o->IdPhysicLine,
+                                               i->IdPhysicLine);
+    }
+  }
+}
+
+void TdmLVCStatus::SetConnectPriority(int input, int output, int priority) {
+  TCrossPoint* cp = crossPoints_->Find(input, output);
+  if (!cp) return;
+  cp->ConnectPriority = priority;
+  if (OnSendPendingProtect) OnSendPendingProtect(input, output);
+  status_.SetStatusConnectPriority(input, output, priority);
+  if (OnConnectPriorityChanged) OnConnectPriorityChanged(input, priority, output);
+}
+
+void TdmLVCStatus::SetProtectPriority(int input, int output, int priority) {
+  crossPoints_->SetProtect(input, output, priority == 255 ? -1 : priority);
+}
+
+void TdmLVCStatus::SetCrosspointInfo(int inputTdm, int outputTdm, int idColor, int idUser, int idConnType,
+                                     const QDateTime& time, const QString& comment) {
+  const TLVCPhysicItem* i = At(workIn_, inputTdm);
+  const TLVCPhysicItem* o = At(workOut_, outputTdm);
+  if (!i || !o) return;
+  for (int a = 0; a < i->Users.Count(); ++a) {
+    const TLVCLogicItem* p = i->Users.GetItem(a);
+    if (p->CurrentLayers.LayerOfTdm(inputTdm) < 0) continue;
+    for (int b = 0; b < o->Users.Count(); ++b) {
+      const TLVCLogicItem* q = o->Users.GetItem(b);
+      if (q->CurrentLayers.LayerOfTdm(outputTdm) < 0) continue;
+      status_.SetStatusInfo(p->HardwareId, q->HardwareId, idColor, idUser, idConnType, time, comment);
+    }
+  }
+}
+
 bool TdmLVCStatus::OutputAllowsMixing(int outputHwId) const {
   QSqlQuery q(book_);
   q.prepare(QStringLiteral("SELECT AllowMixing FROM LogicLines WHERE IdHwLogicLine = ? AND IdLogicLineType IN ") +

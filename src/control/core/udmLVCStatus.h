@@ -58,6 +58,22 @@ class TdmLVCStatus {
   // False when the pair is refused; Swap tells that O is the source.
   static bool OrderPhysicalPair(const TLVCPhysicItem& i, const TLVCPhysicItem& o, bool& swap);
 
+  // A physical crosspoint reported by the controller (or applied offline):
+  // every pair of users of the two working items records or drops it.
+  void Connect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, true); }
+  void Disconnect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, false); }
+  // The controller's connect priority of a logic pair.
+  void SetConnectPriority(int input, int output, int priority);
+  // 255 lifts the protection.
+  void SetProtectPriority(int input, int output, int priority);
+  // Connection information for the users of two working items.
+  void SetCrosspointInfo(int inputTdm, int outputTdm, int idColor, int idUser, int idConnType, const QDateTime& time,
+                         const QString& comment);
+  // Asked to send the protection queued for the pair, once the controller
+  // reports its connect priority; then told of the priority change.
+  std::function<void(int input, int output)> OnSendPendingProtect;
+  std::function<void(int input, int priority, int output)> OnConnectPriorityChanged;
+
   TStatusConnections& StatusTable() { return status_; }
 
   TCrossPointList& CrossPoints() { return *crossPoints_; }
@@ -94,6 +110,7 @@ class TdmLVCStatus {
   void CrossPointConnected(TCrossPoint* crossPoint);
   void CrossPointRemoved(TCrossPoint* crossPoint);
   void CrossPointProtectChanged(TCrossPoint* crossPoint);
+  void ApplyPhysicalChange(int inputTdm, int outputTdm, bool on);
   bool LoadMpxBoards();
   bool SizeArrays();
   bool LoadLines(bool inputs);

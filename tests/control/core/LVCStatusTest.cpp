@@ -363,3 +363,51 @@ TEST(LiveModelPairing, OrderPhysicalPair) {
     }
   }
 }
+
+TEST_F(LiveModelBook, ReportedCrosspointsReachEveryUserPair) {
+  Fill();
+  Exec("UPDATE PhysicLines SET Blocked = 0");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  std::vector<QString> seen;
+  model.OnSendPendingProtect = [&](int in, int out) { seen.push_back(QStringLiteral("send%1.%2").arg(in).arg(out)); };
+  model.OnConnectPriorityChanged = [&](int in, int p, int out) {
+    seen.push_back(QStringLiteral("prio%1.%2.%3").arg(in).arg(p).arg(out));
+  };
+  TCrossPointList& list = model.CrossPoints();
+  // TDM 12 is used by inputs 2 and 5; TDM 8 by output 7.
+  model.Connect(12, 8);
+  ASSERT_NE(list.Find(2, 7), nullptr);
+  ASSERT_NE(list.Find(5, 7), nullptr);
+  EXPECT_EQ(list.Find(5, 7)->Layers[0]->InputTdmPos, 12);
+  EXPECT_EQ(list.Find(5, 7)->Layers[0]->OutputPhysicLine, 20);
+  // Positions that no line has: ignored.
+  model.Connect(500, 8);
+  model.Connect(12, 500);
+  model.Connect(-1, 8);
+  EXPECT_EQ(list.Count(), 2);
+
+  model.SetConnectPriority(5, 7, 4);
+  model.SetConnectPriority(9, 9, 4);  // no crosspoint: nothing
+  EXPECT_EQ(list.Find(5, 7)->ConnectPriority, 4);
+  EXPECT_EQ(seen, (std::vector<QString>{"send5.7", "prio5.4.7"}));
+
+  const QString comment = QStringLiteral("O'Brien \"live\"; DROP TABLE StatusConnections");
+  model.SetCrosspointInfo(12, 8, 1, 2, 3, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), comment);
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT InputLine, Comment, ConnectPriority FROM StatusConnections ORDER BY InputLine")));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 2);
+  EXPECT_EQ(q.value(1).toString(), comment);
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(2).toInt(), 4);
+
+  model.SetProtectPriority(5, 7, 2);
+  EXPECT_EQ(list.Find(5, 7)->ProtectPriority, 2);
+  model.Disconnect(12, 8);
+  EXPECT_EQ(list.Find(2, 7), nullptr);
+  ASSERT_NE(list.Find(5, 7), nullptr);  // protected: kept, unconnected
+  EXPECT_EQ(list.Find(5, 7)->ConnectPriority, -1);
+  model.SetProtectPriority(5, 7, 255);
+  EXPECT_EQ(list.Count(), 0);
+}
