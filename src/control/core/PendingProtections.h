@@ -1,0 +1,36 @@
+#pragma once
+// Protections asked for with a take or release, held until the controller
+// reports the connect priority of the pair; then they go out as one MXPR
+// record each. An item whose connection never comes is dropped after
+// LifeMs, so that a refused or lost take cannot protect the pair by
+// surprise much later, and the list cannot grow without end.
+
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
+namespace talmaro {
+
+class TPendingProtections {
+ public:
+  static constexpr std::int64_t LifeMs = 60000;
+
+  // NowMs: a monotonic clock in milliseconds (the caller's).
+  void Add(int input, int priority, int output, std::int64_t nowMs);
+  // The newest live item of the pair as an MXPR record (input 4 hex,
+  // output 4 hex, priority 2 hex), removed from the list; empty when none.
+  QByteArray Take(int input, int output, std::int64_t nowMs);
+  // Drops the items older than LifeMs.
+  void Expire(std::int64_t nowMs);
+  int Count() const { return static_cast<int>(items_.size()); }
+  void Clear() { items_.clear(); }
+
+ private:
+  struct Item {
+    int input, priority, output;
+    std::int64_t added;
+  };
+  std::vector<Item> items_;
+};
+
+}  // namespace talmaro
