@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "HexCodec.h"
 #include "udmResources.h"
 
 namespace talmaro {
@@ -174,6 +175,25 @@ void TdmLVCStatus::ApplyPhysicalChange(int inputTdm, int outputTdm, bool on) {
         crossPoints_->RemovePhysicalConnection(p->HardwareId, q->HardwareId, ql, pl, o->IdPhysicLine,
                                                i->IdPhysicLine);
     }
+  }
+}
+
+void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records) {
+  while (records.size() >= 10) {
+    const int input = TakeHexWord(records);
+    const int output = TakeHexWord(records);
+    if (TakeHexByte(records) > 0)
+      Connect(input, output);
+    else
+      Disconnect(input, output);
+  }
+}
+
+void TdmLVCStatus::ApplyProtectionRecords(QByteArrayView records) {
+  while (records.size() >= 10) {
+    const int input = TakeHexWord(records);
+    const int output = TakeHexWord(records);
+    SetProtectPriority(input, output, TakeHexByte(records));
   }
 }
 

@@ -5,6 +5,7 @@
 // crosspoint register and the gain register. Built once from the active
 // book; the controller's replies keep the working items current.
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -62,6 +63,12 @@ class TdmLVCStatus {
   // every pair of users of the two working items records or drops it.
   void Connect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, true); }
   void Disconnect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, false); }
+  // Offline, the records that would go to the controller are applied to
+  // the model instead: crosspoint records (input TDM, output TDM, on flag)
+  // record by record; protection records (input, output, priority byte).
+  // A short tail that is not a whole record is ignored.
+  void ApplyCrosspointRecords(QByteArrayView records);
+  void ApplyProtectionRecords(QByteArrayView records);
   // The controller's connect priority of a logic pair.
   void SetConnectPriority(int input, int output, int priority);
   // 255 lifts the protection.

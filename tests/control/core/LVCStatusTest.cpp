@@ -411,3 +411,25 @@ TEST_F(LiveModelBook, ReportedCrosspointsReachEveryUserPair) {
   model.SetProtectPriority(5, 7, 255);
   EXPECT_EQ(list.Count(), 0);
 }
+
+TEST_F(LiveModelBook, OfflineRecordsApplyToTheModel) {
+  Fill();
+  Exec("UPDATE PhysicLines SET Blocked = 0, IdSignalType = 1");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  TCrossPointList& list = model.CrossPoints();
+  // A take built by the model itself, applied offline.
+  const QByteArray take = model.BuildCrosspointRecords(5, 7, true);
+  EXPECT_EQ(take, QByteArray("000C000801"));
+  model.ApplyCrosspointRecords(QByteArray(take + "01F401F401" + "0003"));  // unknown positions and a short tail
+  ASSERT_NE(list.Find(5, 7), nullptr);
+  model.ApplyProtectionRecords("0005000703" "0009000902");
+  EXPECT_EQ(list.Find(5, 7)->ProtectPriority, 3);
+  ASSERT_NE(list.Find(9, 9), nullptr);  // a protection alone keeps a crosspoint
+  model.ApplyProtectionRecords("00090009FF");
+  EXPECT_EQ(list.Find(9, 9), nullptr);
+  model.ApplyCrosspointRecords(model.BuildCrosspointRecords(5, 7, false));
+  ASSERT_NE(list.Find(5, 7), nullptr);  // still protected
+  EXPECT_FALSE(list.Find(5, 7)->HasPhysicalConnection());
+  EXPECT_EQ(list.Find(2, 7), nullptr);
+}
