@@ -197,6 +197,19 @@ void TdmLVCStatus::ApplyProtectionRecords(QByteArrayView records) {
   }
 }
 
+bool TdmLVCStatus::SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info) {
+  if (entries.isEmpty()) return true;
+  if (LinkUp()) return network_->SendCrosspoints(entries, info);
+  for (const QByteArray& entry : entries) ApplyCrosspointRecords(entry);
+  return true;
+}
+
+bool TdmLVCStatus::SendProtections(QByteArrayView records) {
+  if (LinkUp()) return network_->SendProtections(records);
+  ApplyProtectionRecords(records);
+  return true;
+}
+
 void TdmLVCStatus::SetConnectPriority(int input, int output, int priority) {
   TCrossPoint* cp = crossPoints_->Find(input, output);
   if (!cp) return;

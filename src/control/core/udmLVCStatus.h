@@ -16,6 +16,7 @@
 #include "LVCItems.h"
 #include "MatrixGainStatus.h"
 #include "StatusConnections.h"
+#include "uNetwork.h"
 
 namespace talmaro {
 
@@ -69,6 +70,11 @@ class TdmLVCStatus {
   // A short tail that is not a whole record is ignored.
   void ApplyCrosspointRecords(QByteArrayView records);
   void ApplyProtectionRecords(QByteArrayView records);
+  // The controller link (may be null: offline). Online and connected, the
+  // senders pass their records to it; otherwise they apply them here.
+  void SetNetwork(TdmNetwork* network) { network_ = network; }
+  bool SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info);
+  bool SendProtections(QByteArrayView records);
   // The controller's connect priority of a logic pair.
   void SetConnectPriority(int input, int output, int priority);
   // 255 lifts the protection.
@@ -123,6 +129,9 @@ class TdmLVCStatus {
   bool LoadLines(bool inputs);
   static TLVCPhysicItem* At(const TPhysicArray& array, int tdm);
 
+  bool LinkUp() const { return network_ && network_->Online() && network_->IsConnected(); }
+
+  TdmNetwork* network_ = nullptr;
   QSqlDatabase book_;
   TStatusConnections status_;
   std::unique_ptr<TCrossPointList> crossPoints_;

@@ -433,3 +433,17 @@ TEST_F(LiveModelBook, OfflineRecordsApplyToTheModel) {
   EXPECT_FALSE(list.Find(5, 7)->HasPhysicalConnection());
   EXPECT_EQ(list.Find(2, 7), nullptr);
 }
+
+TEST_F(LiveModelBook, SendersApplyLocallyWithoutALink) {
+  Fill();
+  Exec("UPDATE PhysicLines SET Blocked = 0, IdSignalType = 1");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  EXPECT_TRUE(model.SendCrosspointsWithInfo({}, nullptr));
+  TCrosspointInfo info;
+  info.Comment = QStringLiteral("c");
+  EXPECT_TRUE(model.SendCrosspointsWithInfo({model.BuildCrosspointRecords(2, 7, true)}, &info));
+  ASSERT_NE(model.CrossPoints().Find(2, 7), nullptr);
+  EXPECT_TRUE(model.SendProtections("0002000704"));
+  EXPECT_EQ(model.CrossPoints().Find(2, 7)->ProtectPriority, 4);
+}
