@@ -3,6 +3,7 @@
 // that connects every output, each new crosspoint mirrored into the book's
 // status table with the writes of the reply in one transaction. Both should
 // grow linearly with the matrix size; the full 1024 reply aims at < 50 ms.
+// Building the live model from a book of that size aims at < 1 s.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #include "CrossPointList.h"
 #include "StatusConnections.h"
+#include "udmLVCStatus.h"
 
 using namespace talmaro;
 
@@ -75,6 +77,66 @@ void BM_ApplyFullReplyWithStatusTable(benchmark::State& state) {
   state.SetComplexityN(size);
 }
 BENCHMARK(BM_ApplyFullReplyWithStatusTable)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A book of Size input and Size output lines with four layers each, every
+// layer on its own physical line; the model is built from it.
+void BM_BuildModel(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  QTemporaryDir dir;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_model"));
+    db.setDatabaseName(dir.filePath(QStringLiteral("book.zdb")));
+    db.open();
+    for (const char* sql :
+         {"CREATE TABLE KernelPhysicalLine (IdKernelPhysicalLine INTEGER PRIMARY KEY, IdBoard INTEGER, "
+          "LineNumber INTEGER, LineStyle INTEGER, IOType INTEGER)",
+          "CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT, DoAudioProcess BIT)",
+          "CREATE TABLE PhysicLines (IdPhysicLine INTEGER PRIMARY KEY, IdSignalType INTEGER, IdKernelLine INTEGER, "
+          "Name TEXT, Alias TEXT, Blocked BIT, IOType INTEGER, Frequency INTEGER, BitRate INTEGER, Codec INTEGER)",
+          "CREATE TABLE LogicLines (IdLogicLine INTEGER PRIMARY KEY, IdAccessProfile INTEGER, IdLogicLineType "
+          "INTEGER, Alias TEXT, Name TEXT, IdRoutingMode INTEGER, AllowMixing BIT, IdHwLogicLine INTEGER, "
+          "IdHwLogicIO INTEGER)",
+          "CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
+          "TdmInPos INTEGER, PRIMARY KEY (IdLogicLine, CrossLayer))",
+          "CREATE TABLE BoardModel (IdBoardModel INTEGER PRIMARY KEY, Model TEXT, Description TEXT)",
+          "CREATE TABLE Board (IdBoard INTEGER PRIMARY KEY, RackSlot INTEGER, BoardModel INTEGER)",
+          "CREATE TABLE QX415 (IdBoard INTEGER, Link INTEGER, QX416Link INTEGER, MaxBitRate INTEGER)",
+          "CREATE TABLE QX416 (IdBoard INTEGER, MaxBitRate INTEGER)"})
+      QSqlQuery(db).exec(QString::fromLatin1(sql));
+    db.transaction();
+    QSqlQuery phys(db), logic(db), layer(db);
+    phys.prepare(QStringLiteral("INSERT INTO PhysicLines VALUES (?, 1, NULL, 'P', '', 0, ?, 0, 0, 0)"));
+    logic.prepare(QStringLiteral("INSERT INTO LogicLines VALUES (?, 1, ?, '', 'L', 1, 1, ?, NULL)"));
+    layer.prepare(QStringLiteral("INSERT INTO PLLayers VALUES (?, ?, ?, ?, ?)"));
+    int idPhys = 0;
+    for (int side = 0; side < 2; ++side)
+      for (int n = 0; n < size; ++n) {
+        const int idLogic = side * size + n + 1;
+        logic.addBindValue(idLogic);
+        logic.addBindValue(side + 1);
+        logic.addBindValue(n);
+        logic.exec();
+        for (int l = 0; l < 4; ++l) {
+          phys.addBindValue(++idPhys);
+          phys.addBindValue(side + 1);
+          phys.exec();
+          const int tdm = n * 4 + l;
+          for (const QVariant& v : {QVariant(idLogic), QVariant(l), QVariant(idPhys), QVariant(tdm), QVariant(tdm)})
+            layer.addBindValue(v);
+          layer.exec();
+        }
+      }
+    db.commit();
+    for (auto _ : state) {
+      TdmLVCStatus model(db);
+      benchmark::DoNotOptimize(model.DataModuleCreate());
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("bench_model"));
+  state.SetComplexityN(size);
+}
+BENCHMARK(BM_BuildModel)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 
