@@ -107,7 +107,7 @@ class TLVCLogicItem : public TSortItem {
   std::int32_t IdAccessProfile = -1;
   std::int32_t LineStyle = -1;
   std::function<void(int idLogicLine, bool state)> OnDspChanged;
-  bool Conference = false;
+  bool Conference = false;  // the input item of a conference line (type 4)
   std::int32_t PartnerId = -1;
 
   bool IsTestLine() const { return LogicLineType == 9; }

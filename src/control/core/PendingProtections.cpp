@@ -14,11 +14,11 @@ void TPendingProtections::Add(int input, int priority, int output, std::int64_t 
 QByteArray TPendingProtections::Take(int input, int output, std::int64_t nowMs) {
   Expire(nowMs);
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-    if (it->input != input || it->output != output) continue;
+    if (it->Input != input || it->Output != output) continue;
     QByteArray record;
-    AppendHexTo(record, it->input & 0xFFFF, 4);
-    AppendHexTo(record, it->output & 0xFFFF, 4);
-    AppendHexTo(record, it->priority & 0xFF, 2);
+    AppendHexTo(record, it->Input & 0xFFFF, 4);
+    AppendHexTo(record, it->Output & 0xFFFF, 4);
+    AppendHexTo(record, it->Priority & 0xFF, 2);
     items_.erase(std::next(it).base());
     return record;
   }
@@ -27,7 +27,7 @@ QByteArray TPendingProtections::Take(int input, int output, std::int64_t nowMs) 
 
 void TPendingProtections::Expire(std::int64_t nowMs) {
   items_.erase(std::remove_if(items_.begin(), items_.end(),
-                              [&](const Item& i) { return nowMs - i.added > LifeMs; }),
+                              [&](const TPendingProtectItem& i) { return nowMs - i.Added > LifeMs; }),
                items_.end());
 }
 

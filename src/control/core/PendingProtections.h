@@ -11,6 +11,14 @@
 
 namespace talmaro {
 
+// Priority 0 asks to lift the protection.
+struct TPendingProtectItem {
+  int Input = 0;
+  int Priority = 0;
+  int Output = 0;
+  std::int64_t Added = 0;  // ms of the caller's clock
+};
+
 class TPendingProtections {
  public:
   static constexpr std::int64_t LifeMs = 60000;
@@ -23,14 +31,11 @@ class TPendingProtections {
   // Drops the items older than LifeMs.
   void Expire(std::int64_t nowMs);
   int Count() const { return static_cast<int>(items_.size()); }
+  const TPendingProtectItem& Items(int index) const { return items_[static_cast<size_t>(index)]; }
   void Clear() { items_.clear(); }
 
  private:
-  struct Item {
-    int input, priority, output;
-    std::int64_t added;
-  };
-  std::vector<Item> items_;
+  std::vector<TPendingProtectItem> items_;
 };
 
 }  // namespace talmaro

@@ -23,10 +23,13 @@ struct TStatusConnections::Statements {
         insertConnect(db),
         deleteEmptyForProtect(db),
         updateProtect(db),
-        insertProtect(db) {
-    ok = setConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = 1") + kPair) &&
+        insertProtect(db),
+        savepoint(db),
+        release(db),
+        rollbackTo(db) {
+    ok = setConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = -1") + kPair) &&
          insertConnected.prepare(
-             QStringLiteral("INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (:in, :out, 1)")) &&
+             QStringLiteral("INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (:in, :out, -1)")) &&
          deleteReleased.prepare(QStringLiteral("DELETE FROM StatusConnections") + kPair +
                                 QStringLiteral(" AND ConnectPriority = -1")) &&
          clearConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = 0, ConnectPriority = -1") +
@@ -43,11 +46,16 @@ struct TStatusConnections::Statements {
                             " AND Connected = 0")) &&
          updateProtect.prepare(QStringLiteral("UPDATE StatusConnections SET ProtectPriority = :p") + kPair) &&
          insertProtect.prepare(QStringLiteral(
-             "INSERT INTO StatusConnections (InputLine, OutputLine, ProtectPriority) VALUES (:in, :out, :p)"));
+             "INSERT INTO StatusConnections (InputLine, OutputLine, ProtectPriority) VALUES (:in, :out, :p)")) &&
+         savepoint.prepare(QStringLiteral("SAVEPOINT status_write")) &&
+         release.prepare(QStringLiteral("RELEASE status_write")) &&
+         rollbackTo.prepare(QStringLiteral("ROLLBACK TO status_write"));
   }
   QSqlQuery setConnected, insertConnected, deleteReleased, clearConnected;
   QSqlQuery deleteEmptyForConnect, updateConnect, insertConnect;
   QSqlQuery deleteEmptyForProtect, updateProtect, insertProtect;
+  // Within a batch each write stands alone under a savepoint of its own.
+  QSqlQuery savepoint, release, rollbackTo;
   bool ok = false;
 };
 
@@ -88,7 +96,16 @@ void TStatusConnections::Write(Job job) {
   }
   if (batchDepth_ > 0) {
     if (!batchOpen_) batchOpen_ = db_.transaction();
-    if (!job(*st_)) batchFailed_ = true;
+    if (!batchOpen_) return;
+    // A failed write is undone alone; the writes before it stay.
+    const auto run = [](QSqlQuery& q) {
+      const bool ok = q.exec();
+      q.finish();
+      return ok;
+    };
+    if (!run(st_->savepoint)) return;
+    if (!job(*st_)) run(st_->rollbackTo);
+    run(st_->release);
     return;
   }
   if (!db_.transaction()) return;
@@ -102,14 +119,8 @@ void TStatusConnections::BeginBatch() { ++batchDepth_; }
 
 void TStatusConnections::EndBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-  if (batchOpen_) {
-    if (batchFailed_)
-      db_.rollback();
-    else
-      db_.commit();
-  }
+  if (batchOpen_ && !db_.commit()) db_.rollback();
   batchOpen_ = false;
-  batchFailed_ = false;
 }
 
 void TStatusConnections::SetStatusConnected(int input, int output, bool connected) {

@@ -2,8 +2,10 @@
 // Mirrors the live model's logical crosspoints into the book table
 // StatusConnections, from which the connection view reads them. Each write
 // stands alone and runs in its own transaction, unless a batch is open, in
-// which case the writes of the batch share one. Database errors roll back
-// and are swallowed: the table may lag until the next write for the pair.
+// which case the writes of the batch share one, each under a savepoint of
+// its own. Database errors roll the write back and are swallowed: the table
+// may lag until the next write for the pair. A connected pair is stored as
+// -1 (true), as every Boolean of the book.
 // Every value, the operator's comment included, reaches SQL bound.
 
 #include <QDateTime>
@@ -30,7 +32,7 @@ class TStatusConnections {
   void SetStatusInfo(int input, int output, int idColor, int idUser, int idConnType, const QDateTime& time,
                      const QString& comment);
 
-  // Batches nest; the outermost end commits (or rolls back after an error).
+  // Batches nest; the outermost end commits.
   void BeginBatch();
   void EndBatch();
 
@@ -43,7 +45,6 @@ class TStatusConnections {
   std::unique_ptr<Statements> st_;
   int batchDepth_ = 0;
   bool batchOpen_ = false;
-  bool batchFailed_ = false;
 };
 
 }  // namespace talmaro

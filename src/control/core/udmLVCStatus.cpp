@@ -2,10 +2,13 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QVariant>
 #include <algorithm>
 
 #include "HexCodec.h"
+#include "SqlHelpers.h"
+#include "udmKernel.h"
 #include "udmResources.h"
 
 namespace talmaro {
@@ -32,11 +35,14 @@ int IntOr(const QVariant& v, int fallback) { return v.isNull() ? fallback : v.to
 
 }  // namespace
 
-TdmLVCStatus::TdmLVCStatus(QSqlDatabase book)
+TdmLVCStatus::TdmLVCStatus(QSqlDatabase book, TdmKernel* kernel)
     : book_(book),
+      kernel_(kernel),
       status_(book),
       crossPoints_(std::make_unique<TCrossPointList>()),
-      gains_(std::make_unique<TMatrixGainStatus>()) {}
+      gains_(std::make_unique<TMatrixGainStatus>()),
+      logicChanges_(std::make_unique<TLVCLogicChangesList>()),
+      boardChanges_(std::make_unique<TLVCBoardMPXChangesList>()) {}
 
 TdmLVCStatus::~TdmLVCStatus() {
   // Users lists point at logic items: free the physical items first.
@@ -49,12 +55,26 @@ TdmLVCStatus::~TdmLVCStatus() {
 }
 
 bool TdmLVCStatus::DataModuleCreate() {
+  ActiveAlarmCount = 0;
+  VuRequestPending = false;
+  ActiveInputVuCount = 0;
+  ActiveOutputVuCount = 0;
+  try {
+    TdmKernel* kernel = kernel_ ? kernel_ : dmKernel;
+    masterFrameId_ = kernel ? kernel->GetMasterRackId() : -1;
+  } catch (const EDatabaseError&) {
+    return false;
+  }
   // Boards first: the line loaders add the board lines.
-  if (!LoadMpxBoards() || !SizeArrays()) return false;
-  if (!LoadLines(true) || !LoadLines(false)) return false;
+  if (!LoadMpxBoards()) return false;
+  if (!LoadInputLines() || !LoadOutputLines()) return false;
   crossPoints_->OnConnect = [this](const void*, TCrossPoint* cp) { CrossPointConnected(cp); };
   crossPoints_->OnRemove = [this](const void*, TCrossPoint* cp) { CrossPointRemoved(cp); };
   crossPoints_->SetOnProtectChanged([this](const void*, TCrossPoint* cp) { CrossPointProtectChanged(cp); });
+  memActiveVu.Open();
+  memCardChanges.Open();
+  memAlarms.Open();
+  InitDspLoad();
   return true;
 }
 
@@ -101,57 +121,103 @@ bool TdmLVCStatus::OrderPhysicalPair(const TLVCPhysicItem& i, const TLVCPhysicIt
   return true;
 }
 
+namespace {
+
+// Keeps the candidate (I, O) when it passes the physical checks, the source
+// first. With Destinations (an output that does not allow mixing), a
+// candidate whose output-side item is the destination of a kept pair
+// already is skipped.
+void KeepPair(const TLVCLogicItem& in, const TLVCLogicItem& out, TLVCPhysicItem* i, TLVCPhysicItem* o,
+              TLVCLayerList& pairs, std::vector<int>* destinations = nullptr) {
+  if (!i || !o || !TdmLVCStatus::LayersCompatible(in, out, *i, *o)) return;
+  bool swap = false;
+  if (!TdmLVCStatus::OrderPhysicalPair(*i, *o, swap)) return;
+  if (destinations) {
+    if (std::find(destinations->begin(), destinations->end(), o->TdmPos) != destinations->end()) return;
+    destinations->push_back((swap ? i : o)->TdmPos);
+  }
+  if (swap)
+    pairs.Add(o, i);
+  else
+    pairs.Add(i, o);
+}
+
+}  // namespace
+
+void TdmLVCStatus::PairLayersByNumber(const TLVCLogicItem& in, const TLVCLogicItem& out, TLVCLayerList& pairs) {
+  const TLVCPhysicLayerList& il = in.CurrentLayers;
+  const TLVCPhysicLayerList& ol = out.CurrentLayers;
+  for (int a = 0; a < il.Count(); ++a) {
+    const int b = ol.IndexOfLayer(il.GetItem(a)->Layer);
+    if (b >= 0) KeepPair(in, out, il.GetPhysicItem(a), ol.GetPhysicItem(b), pairs);
+  }
+}
+
+void TdmLVCStatus::PairLayersAll(const TLVCLogicItem& in, const TLVCLogicItem& out, TLVCLayerList& pairs) {
+  const TLVCPhysicLayerList& il = in.CurrentLayers;
+  const TLVCPhysicLayerList& ol = out.CurrentLayers;
+  std::vector<int> destinations;
+  std::vector<int>* check = out.AllowMixing ? nullptr : &destinations;
+  auto keep = [&](int a, int b) { KeepPair(in, out, il.GetPhysicItem(a), ol.GetPhysicItem(b), pairs, check); };
+  for (int a = 0; a < il.Count(); ++a) {
+    const int b = ol.IndexOfLayer(il.GetItem(a)->Layer);
+    if (b >= 0)
+      keep(a, b);
+    else
+      for (int k = 0; k < ol.Count(); ++k) keep(a, k);
+  }
+  for (int b = 0; b < ol.Count(); ++b)
+    if (il.IndexOfLayer(ol.GetItem(b)->Layer) < 0)
+      for (int a = 0; a < il.Count(); ++a) keep(a, b);
+}
+
+void TdmLVCStatus::PairLayersCrossed(const TLVCLogicItem& in, const TLVCLogicItem& out, TLVCLayerList& pairs) {
+  const TLVCPhysicLayerList& il = in.CurrentLayers;
+  const TLVCPhysicLayerList& ol = out.CurrentLayers;
+  int count = il.Count();
+  if (count == ol.Count() && count % 2 == 1) --count;
+  for (int a = 0; a < count; ++a) {
+    const int b = a % 2 == 0 ? a + 1 : a - 1;
+    if (b < ol.Count()) KeepPair(in, out, il.GetPhysicItem(a), ol.GetPhysicItem(b), pairs);
+  }
+}
+
+bool TdmLVCStatus::PairLayers(const TLVCLogicItem& in, const TLVCLogicItem& out, int mode, TLVCLayerList& pairs) {
+  switch (mode) {
+    case 1: PairLayersByNumber(in, out, pairs); return true;
+    case 2: PairLayersAll(in, out, pairs); return true;
+    case 3: PairLayersCrossed(in, out, pairs); return true;
+    default: return false;
+  }
+}
+
 QByteArray TdmLVCStatus::BuildCrosspointRecords(int inputHwId, int outputHwId, bool on) const {
   const TLVCLogicItem* in = GetLogicItem(inputHwId, true);
   const TLVCLogicItem* out = GetLogicItem(outputHwId, false);
   if (!in || !out) return {};
-  const TLVCPhysicLayerList& il = in->CurrentLayers;
-  const TLVCPhysicLayerList& ol = out->CurrentLayers;
-  TLVCLayerList pairs;
-  std::vector<int> destinations;
-  const bool checkMixing = in->RoutingMode == 2 && !out->AllowMixing;
-  auto consider = [&](int a, int b) {
-    TLVCPhysicItem* i = il.GetPhysicItem(a);
-    TLVCPhysicItem* o = ol.GetPhysicItem(b);
-    if (!i || !o || !LayersCompatible(*in, *out, *i, *o)) return;
-    bool swap = false;
-    if (!OrderPhysicalPair(*i, *o, swap)) return;
-    if (checkMixing && std::find(destinations.begin(), destinations.end(), o->TdmPos) != destinations.end()) return;
-    TLVCPhysicItem* source = swap ? o : i;
-    TLVCPhysicItem* destination = swap ? i : o;
-    destinations.push_back(destination->TdmPos);
-    pairs.Add(source, destination);
-  };
   int mode = in->RoutingMode;
+  // A conference input connects to a plain output layer by layer.
   if (mode == 3 && on && in->LogicLineType == 4 && out->LogicLineType != 4) mode = 1;
-  if (mode == 1) {
-    for (int a = 0; a < il.Count(); ++a) {
-      const int b = ol.IndexOfLayer(il.GetItem(a)->Layer);
-      if (b >= 0) consider(a, b);
-    }
-  } else if (mode == 2) {
-    for (int a = 0; a < il.Count(); ++a) {
-      const int b = ol.IndexOfLayer(il.GetItem(a)->Layer);
-      if (b >= 0)
-        consider(a, b);
-      else
-        for (int k = 0; k < ol.Count(); ++k) consider(a, k);
-    }
-    for (int b = 0; b < ol.Count(); ++b)
-      if (il.IndexOfLayer(ol.GetItem(b)->Layer) < 0)
-        for (int a = 0; a < il.Count(); ++a) consider(a, b);
-  } else if (mode == 3) {
-    int count = il.Count();
-    if (count == ol.Count() && count % 2 == 1) --count;
-    for (int a = 0; a < count; ++a) {
-      const int b = a % 2 == 0 ? a + 1 : a - 1;
-      if (b < ol.Count()) consider(a, b);
-    }
-  }
+  TLVCLayerList pairs;
+  PairLayers(*in, *out, mode, pairs);
   return pairs.GetCrosspointRecords(on);
 }
 
-void TdmLVCStatus::ApplyPhysicalChange(int inputTdm, int outputTdm, bool on) {
+void TdmLVCStatus::AddConnectRecords(int inputHwId, int outputHwId, QByteArray& text, bool on) const {
+  text += BuildCrosspointRecords(inputHwId, outputHwId, on);
+}
+
+std::unique_ptr<TLVCLayerList> TdmLVCStatus::GetLayerPairs(int inputHwId, int outputHwId) const {
+  const TLVCLogicItem* in = GetLogicItem(inputHwId, true);
+  const TLVCLogicItem* out = GetLogicItem(outputHwId, false);
+  if (!in || !out) return nullptr;
+  auto pairs = std::make_unique<TLVCLayerList>();
+  if (!PairLayers(*in, *out, in->RoutingMode, *pairs)) return nullptr;
+  return pairs;
+}
+
+void TdmLVCStatus::ApplyPhysicalChange(int inputTdm, int outputTdm, QByteArray* echoText, bool on) {
+  if (echoText) echoText->clear();
   const TLVCPhysicItem* i = At(workIn_, inputTdm);
   const TLVCPhysicItem* o = At(workOut_, outputTdm);
   if (!i || !o) return;
@@ -159,33 +225,86 @@ void TdmLVCStatus::ApplyPhysicalChange(int inputTdm, int outputTdm, bool on) {
   std::vector<TLVCLogicItem*> inputs, outputs;
   for (int k = 0; k < i->Users.Count(); ++k) inputs.push_back(i->Users.GetItem(k));
   for (int k = 0; k < o->Users.Count(); ++k) outputs.push_back(o->Users.GetItem(k));
+  const int inputPhysicLine = i->IdPhysicLine, outputPhysicLine = o->IdPhysicLine;
+  const int echoPriority = !on ? 0 : GetUserPriority ? GetUserPriority() : 1;
   for (TLVCLogicItem* p : inputs) {
     const int pl = p->CurrentLayers.LayerOfTdm(inputTdm);
     if (pl < 0) continue;
     for (TLVCLogicItem* q : outputs) {
       const int ql = q->CurrentLayers.LayerOfTdm(outputTdm);
       if (ql < 0) continue;
+      // A split conference line is routed through its own side only.
       const bool pPasses = p->Conference || !p->IsSplitConference();
       const bool qPasses = !q->Conference || !q->IsSplitConference();
-      if (!pPasses || !qPasses) continue;
-      if (on)
-        crossPoints_->AddPhysicalConnection(p->HardwareId, q->HardwareId, outputTdm, inputTdm, ql, pl, o->IdPhysicLine,
-                                            i->IdPhysicLine);
-      else
-        crossPoints_->RemovePhysicalConnection(p->HardwareId, q->HardwareId, ql, pl, o->IdPhysicLine,
-                                               i->IdPhysicLine);
+      if (pPasses && qPasses) {
+        if (on)
+          crossPoints_->AddPhysicalConnection(p->HardwareId, q->HardwareId, outputTdm, inputTdm, ql, pl,
+                                              outputPhysicLine, inputPhysicLine);
+        else
+          crossPoints_->RemovePhysicalConnection(p->HardwareId, q->HardwareId, ql, pl, outputPhysicLine,
+                                                 inputPhysicLine);
+      }
+      if (echoText) {
+        AppendHexTo(*echoText, p->HardwareId & 0xFFFF, 4);
+        AppendHexTo(*echoText, q->HardwareId & 0xFFFF, 4);
+        AppendHexTo(*echoText, echoPriority & 0xFF, 2);
+      }
     }
   }
 }
 
-void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records) {
+void TdmLVCStatus::Connect(int inputTdm, int outputTdm, QByteArray& echoText, bool echo) {
+  ApplyPhysicalChange(inputTdm, outputTdm, echo ? &echoText : nullptr, true);
+  if (!echo) echoText.clear();
+}
+
+void TdmLVCStatus::Disconnect(int inputTdm, int outputTdm, QByteArray& echoText, bool echo) {
+  ApplyPhysicalChange(inputTdm, outputTdm, echo ? &echoText : nullptr, false);
+  if (!echo) echoText.clear();
+}
+
+void TdmLVCStatus::Connect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, nullptr, true); }
+
+void TdmLVCStatus::Disconnect(int inputTdm, int outputTdm) {
+  ApplyPhysicalChange(inputTdm, outputTdm, nullptr, false);
+}
+
+namespace {
+
+// The status-table writes made meanwhile share one transaction.
+class TStatusBatch {
+ public:
+  explicit TStatusBatch(TStatusConnections& status) : status_(status) { status_.BeginBatch(); }
+  ~TStatusBatch() { status_.EndBatch(); }
+  TStatusBatch(const TStatusBatch&) = delete;
+  TStatusBatch& operator=(const TStatusBatch&) = delete;
+
+ private:
+  TStatusConnections& status_;
+};
+
+}  // namespace
+
+void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records, QByteArray* echo) {
+  TStatusBatch batch(status_);
+  // Each logic pair is echoed once, whatever the number of its records.
+  QSet<QByteArray> echoed;
+  if (echo)
+    for (qsizetype at = 0; at + 10 <= echo->size(); at += 10) echoed.insert(echo->mid(at, 10));
+  QByteArray pairs;
   while (records.size() >= 10) {
     const int input = TakeHexWord(records);
     const int output = TakeHexWord(records);
-    if (TakeHexByte(records) > 0)
-      Connect(input, output);
-    else
-      Disconnect(input, output);
+    const bool on = TakeHexByte(records) != 0;
+    ApplyPhysicalChange(input, output, echo ? &pairs : nullptr, on);
+    if (!echo) continue;
+    for (qsizetype at = 0; at + 10 <= pairs.size(); at += 10) {
+      const QByteArray record = pairs.mid(at, 10);
+      if (!echoed.contains(record)) {
+        echoed.insert(record);
+        echo->append(record);
+      }
+    }
   }
 }
 
@@ -199,7 +318,13 @@ void TdmLVCStatus::ApplyProtectionRecords(QByteArrayView records) {
 
 bool TdmLVCStatus::SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info) {
   if (entries.isEmpty()) return true;
-  if (LinkUp()) return network_->SendCrosspoints(entries, info);
+  if (LinkUp()) {
+    // Entries without records (a take on lines that pair nowhere) send
+    // nothing, and the caller must not wait for a confirmation.
+    if (std::all_of(entries.begin(), entries.end(), [](const QByteArray& e) { return e.isEmpty(); })) return false;
+    return network_->SendCrosspoints(entries, info);
+  }
+  TStatusBatch batch(status_);
   for (const QByteArray& entry : entries) ApplyCrosspointRecords(entry);
   return true;
 }
@@ -210,11 +335,17 @@ bool TdmLVCStatus::SendProtections(QByteArrayView records) {
   return true;
 }
 
+int TdmLVCStatus::CheckSalvoConflict(int actionId, int userPriority, bool override, bool release) {
+  return SalvoConflictCheck ? SalvoConflictCheck(actionId, userPriority, override, release) : 0;
+}
+
 void TdmLVCStatus::SetConnectPriority(int input, int output, int priority) {
-  TCrossPoint* cp = crossPoints_->Find(input, output);
-  if (!cp) return;
-  cp->ConnectPriority = priority;
-  if (OnSendPendingProtect) OnSendPendingProtect(input, output);
+  if (TCrossPoint* cp = crossPoints_->Find(input, output)) {
+    cp->ConnectPriority = priority;
+    if (OnSendPendingProtect) OnSendPendingProtect(input, output);
+  }
+  // Also for a pair already gone: the disconnection's priority clears the
+  // row its release left behind.
   status_.SetStatusConnectPriority(input, output, priority);
   if (OnConnectPriorityChanged) OnConnectPriorityChanged(input, priority, output);
 }
@@ -237,6 +368,17 @@ void TdmLVCStatus::SetCrosspointInfo(int inputTdm, int outputTdm, int idColor, i
       status_.SetStatusInfo(p->HardwareId, q->HardwareId, idColor, idUser, idConnType, time, comment);
     }
   }
+}
+
+void TdmLVCStatus::CrossOverload(int inputTdm, int outputTdm) {
+  const TLVCPhysicItem* i = At(workIn_, inputTdm);
+  const TLVCPhysicItem* o = At(workOut_, outputTdm);
+  if (!i || !o || !OnCrosspointChanged) return;
+  std::vector<std::pair<int, int>> pairs;
+  for (int a = 0; a < i->Users.Count(); ++a)
+    for (int b = 0; b < o->Users.Count(); ++b)
+      pairs.emplace_back(i->Users.GetItem(a)->HardwareId, o->Users.GetItem(b)->HardwareId);
+  for (const auto& [input, output] : pairs) OnCrosspointChanged(input, 0, output);
 }
 
 bool TdmLVCStatus::OutputAllowsMixing(int outputHwId) const {
@@ -329,36 +471,46 @@ bool TdmLVCStatus::LoadModulationLines(TModulationLineList& list) const {
   return true;
 }
 
-bool TdmLVCStatus::SizeArrays() {
+bool TdmLVCStatus::SizeInputArrays() {
   bool ok = true;
-  const QString in = QString::fromLatin1(kInputTypes), out = QString::fromLatin1(kOutputTypes);
-  const int maxInHw = MaxOf(book_,
-                            QStringLiteral("SELECT MAX(IdHwLogicIO) AS MaxIdHwLogicIO, MAX(IdHwLogicLine) AS "
-                                           "MaxIdHwLogicLine FROM LogicLines WHERE IdLogicLineType IN ") + in,
-                            ok);
-  const int maxInTdm =
+  const QString in = QString::fromLatin1(kInputTypes);
+  const int maxHw = MaxOf(book_,
+                          QStringLiteral("SELECT MAX(IdHwLogicIO) AS MaxIdHwLogicIO, MAX(IdHwLogicLine) AS "
+                                         "MaxIdHwLogicLine FROM LogicLines WHERE IdLogicLineType IN ") + in,
+                          ok);
+  const int maxTdm =
       MaxOf(book_,
             QStringLiteral("SELECT MAX(P.TdmInPos) AS MaxTdmInPos, MAX(P.TdmPos) AS MaxTdmPos FROM PLLayers P "
                            "INNER JOIN LogicLines L ON L.IdLogicLine = P.IdLogicLine WHERE P.TdmPos IS NOT NULL AND "
                            "P.TdmInPos IS NOT NULL AND L.IdLogicLineType IN ") + in,
             ok);
-  const int maxOutHw = MaxOf(
-      book_, QStringLiteral("SELECT MAX(IdHwLogicLine) FROM LogicLines WHERE IdLogicLineType IN ") + out, ok);
-  const int maxOutTdm =
+  if (!ok) return false;
+  // An empty book gives arrays of one element.
+  inputLogic_.resize(static_cast<size_t>(std::max(maxHw, 0) + 1));
+  for (TPhysicArray* a : {&bookIn_, &workIn_, &editIn_}) a->resize(static_cast<size_t>(std::max(maxTdm, 0) + 1));
+  return true;
+}
+
+bool TdmLVCStatus::SizeOutputArrays() {
+  bool ok = true;
+  const QString out = QString::fromLatin1(kOutputTypes);
+  const int maxHw =
+      MaxOf(book_, QStringLiteral("SELECT MAX(IdHwLogicLine) FROM LogicLines WHERE IdLogicLineType IN ") + out, ok);
+  const int maxTdm =
       MaxOf(book_,
             QStringLiteral("SELECT MAX(P.TdmPos) FROM PLLayers P INNER JOIN LogicLines L ON L.IdLogicLine = "
                            "P.IdLogicLine WHERE P.TdmPos IS NOT NULL AND P.TdmInPos IS NOT NULL AND "
                            "L.IdLogicLineType IN ") + out,
             ok);
   if (!ok) return false;
-  // An empty book gives arrays of one element.
-  inputLogic_.resize(static_cast<size_t>(std::max(maxInHw, 0) + 1));
-  outputLogic_.resize(static_cast<size_t>(std::max(maxOutHw, 0) + 1));
-  for (TPhysicArray* a : {&bookIn_, &workIn_, &editIn_}) a->resize(static_cast<size_t>(std::max(maxInTdm, 0) + 1));
-  for (TPhysicArray* a : {&bookOut_, &workOut_, &editOut_})
-    a->resize(static_cast<size_t>(std::max(maxOutTdm, 0) + 1));
+  outputLogic_.resize(static_cast<size_t>(std::max(maxHw, 0) + 1));
+  for (TPhysicArray* a : {&bookOut_, &workOut_, &editOut_}) a->resize(static_cast<size_t>(std::max(maxTdm, 0) + 1));
   return true;
 }
+
+bool TdmLVCStatus::LoadInputLines() { return SizeInputArrays() && SizeOutputArrays() && LoadLines(true); }
+
+bool TdmLVCStatus::LoadOutputLines() { return LoadLines(false); }
 
 bool TdmLVCStatus::LoadLines(bool inputs) {
   QSqlQuery q(book_);
@@ -400,8 +552,9 @@ bool TdmLVCStatus::LoadLines(bool inputs) {
         item->IdAccessProfile = IntOr(q.value(5), -1);
         item->AllowMixing = !inputs && q.value(6).toInt() != 0;
         item->LineStyle = IntOr(q.value(21), -1);
-        item->Conference = type == 4;
+        item->Conference = inputs && type == 4;  // marks the input side of a conference line
         if (type == 4) item->PartnerId = inputs ? q.value(7).toInt() : q.value(8).toInt();
+        if (inputs) item->OnDspChanged = OnLogicDspChanged;
         logic[static_cast<size_t>(key)] = std::move(item);
       }
       current = logic[static_cast<size_t>(key)].get();

@@ -2,8 +2,9 @@
 // The live status model of the running matrix: one logic item per logic
 // line, one physical item per TDM position in use (working copy, book copy
 // and edit copy), the layer links between them, the multiplexer boards, the
-// crosspoint register and the gain register. Built once from the active
-// book; the controller's replies keep the working items current.
+// crosspoint register, the gain register and the status tables. Built once
+// from the active book; the controller's replies keep the working items
+// current.
 
 #include <QByteArrayView>
 #include <QSqlDatabase>
@@ -14,17 +15,21 @@
 
 #include "CrossPointList.h"
 #include "LVCItems.h"
+#include "LVCStatusTables.h"
 #include "MatrixGainStatus.h"
 #include "StatusConnections.h"
 #include "uNetwork.h"
 
 namespace talmaro {
 
+class TdmKernel;
+
 class TdmLVCStatus {
  public:
   // Book: the active book's connection, through which the kernel tables
-  // are reachable as well.
-  explicit TdmLVCStatus(QSqlDatabase book = QSqlDatabase());
+  // are reachable as well. Kernel: the kernel module the master frame is
+  // read from (the program's one when null).
+  explicit TdmLVCStatus(QSqlDatabase book = QSqlDatabase(), TdmKernel* kernel = nullptr);
   ~TdmLVCStatus();
   TdmLVCStatus(const TdmLVCStatus&) = delete;
   TdmLVCStatus& operator=(const TdmLVCStatus&) = delete;
@@ -46,35 +51,63 @@ class TdmLVCStatus {
   // priority may displace; null when none.
   TCrossPoint* FindOutputSource(int inputHwId, int outputHwId, int userPriority) const;
 
+  // --- events ------------------------------------------------------------------
+
   // Where the main window learns of every logical crosspoint change
   // (input, 1 connected / 0 not, output) and protect change (input,
   // priority, output).
   std::function<void(int input, int state, int output)> OnCrosspointChanged;
   std::function<void(int input, int priority, int output)> OnProtectChanged;
+  // Asked to send the protection queued for the pair, once the controller
+  // reports its connect priority; then told of the priority change.
+  std::function<void(int input, int output)> OnSendPendingProtect;
+  std::function<void(int input, int priority, int output)> OnConnectPriorityChanged;
+  // The logged-on user's operate priority, echoed with every connection
+  // the controller reports (1 when unbound).
+  std::function<int()> GetUserPriority;
+  // Bound to every input logic item when the model is built.
+  std::function<void(int idLogicLine, bool state)> OnLogicDspChanged;
+  // The average load of a DSP role and its cards; the VU meter list has
+  // arrived; the active touch-panel buttons.
+  std::function<void(int role, int average, const std::vector<int>& cards)> OnDspLoad;
+  std::function<void()> OnVuMetersLoaded;
+  std::function<void(const std::vector<int>& buttons)> OnTouchButtons;
+  // The salvo conflict check: the number of the salvo's crosspoints that
+  // collide with the current ones (0 while none is plugged in).
+  std::function<int(int actionId, int userPriority, bool override, bool release)> SalvoConflictCheck;
+
+  // --- crosspoint records --------------------------------------------------------
 
   // The CROSSPOINT records that connect (On) or release the logic pair,
   // paired by the input's routing mode; empty when a line is missing.
   QByteArray BuildCrosspointRecords(int inputHwId, int outputHwId, bool on) const;
+  // Appends those records to Text.
+  void AddConnectRecords(int inputHwId, int outputHwId, QByteArray& text, bool on) const;
+  // The layer pairs of the logic pair by the input's routing mode 1, 2 or
+  // 3 (no conference exception); null for unknown lines or another mode.
+  std::unique_ptr<TLVCLayerList> GetLayerPairs(int inputHwId, int outputHwId) const;
   static bool LayersCompatible(const TLVCLogicItem& input, const TLVCLogicItem& output, const TLVCPhysicItem& i,
                                const TLVCPhysicItem& o);
   // False when the pair is refused; Swap tells that O is the source.
   static bool OrderPhysicalPair(const TLVCPhysicItem& i, const TLVCPhysicItem& o, bool& swap);
 
+  // --- applying the controller's reports ------------------------------------------
+
   // A physical crosspoint reported by the controller (or applied offline):
-  // every pair of users of the two working items records or drops it.
-  void Connect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, true); }
-  void Disconnect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, false); }
-  // Offline, the records that would go to the controller are applied to
-  // the model instead: crosspoint records (input TDM, output TDM, on flag)
-  // record by record; protection records (input, output, priority byte).
-  // A short tail that is not a whole record is ignored.
-  void ApplyCrosspointRecords(QByteArrayView records);
+  // every pair of users of the two working items records or drops it. With
+  // Echo, EchoText receives a connect echo record (input id, output id,
+  // the user's priority, or 00 on a disconnection) per pair of users.
+  void Connect(int inputTdm, int outputTdm, QByteArray& echoText, bool echo);
+  void Disconnect(int inputTdm, int outputTdm, QByteArray& echoText, bool echo);
+  void Connect(int inputTdm, int outputTdm);
+  void Disconnect(int inputTdm, int outputTdm);
+  // Crosspoint records (input TDM, output TDM, on flag) applied record by
+  // record, their status-table writes in one transaction; a short tail
+  // that is not a whole record is ignored. With Echo, the echo records of
+  // all of them, each logic pair once.
+  void ApplyCrosspointRecords(QByteArrayView records, QByteArray* echo = nullptr);
+  // Protection records (input, output, priority byte).
   void ApplyProtectionRecords(QByteArrayView records);
-  // The controller link (may be null: offline). Online and connected, the
-  // senders pass their records to it; otherwise they apply them here.
-  void SetNetwork(TdmNetwork* network) { network_ = network; }
-  bool SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info);
-  bool SendProtections(QByteArrayView records);
   // The controller's connect priority of a logic pair.
   void SetConnectPriority(int input, int output, int priority);
   // 255 lifts the protection.
@@ -82,13 +115,27 @@ class TdmLVCStatus {
   // Connection information for the users of two working items.
   void SetCrosspointInfo(int inputTdm, int outputTdm, int idColor, int idUser, int idConnType, const QDateTime& time,
                          const QString& comment);
-  // Asked to send the protection queued for the pair, once the controller
-  // reports its connect priority; then told of the priority change.
-  std::function<void(int input, int output)> OnSendPendingProtect;
-  std::function<void(int input, int priority, int output)> OnConnectPriorityChanged;
+  // An overloaded physical crosspoint: the views are told that each logic
+  // pair of its users changed, with state 0.
+  void CrossOverload(int inputTdm, int outputTdm);
+
+  // --- sending -----------------------------------------------------------------------
+
+  // The controller link (may be null: offline). Online and connected, the
+  // senders pass their records to it; otherwise they apply them here and
+  // answer true. Online, the answer is whether records were sent (an empty
+  // list answers true at once).
+  void SetNetwork(TdmNetwork* network) { network_ = network; }
+  bool LinkUp() const { return network_ && network_->Online() && network_->IsConnected(); }
+  bool SendCrosspoints(const QList<QByteArray>& entries) { return SendCrosspointsWithInfo(entries, nullptr); }
+  bool SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info);
+  bool SendProtections(QByteArrayView records);
+  // The salvo's conflicts with the current crosspoints (SalvoConflictCheck).
+  int CheckSalvoConflict(int actionId, int userPriority, bool override, bool release);
+
+  // --- lookups -------------------------------------------------------------------------
 
   TStatusConnections& StatusTable() { return status_; }
-
   TCrossPointList& CrossPoints() { return *crossPoints_; }
   TMatrixGainStatus& Gains() { return *gains_; }
 
@@ -116,6 +163,24 @@ class TdmLVCStatus {
   TLVCPhysicItem* BookPhysicItem(int tdm, bool isInput) const;
   int BoardMpxCount() const { return static_cast<int>(workBoards_.size()); }
 
+  // --- status tables -------------------------------------------------------------------
+
+  // The kernel's master frame; -1 when it holds none or more than one.
+  int MasterFrameId() const { return masterFrameId_; }
+  TMemTable<TActiveVuRow> memActiveVu;
+  TMemTable<TCardChangeRow> memCardChanges;
+  TMemTable<TAlarmRow> memAlarms;
+  TMemTable<TActiveProcessRow> memActiveProcesses;
+  TDspLoadTables& DspLoad() { return dspLoad_; }
+  void InitDspLoad() { dspLoad_.Init(); }
+  std::vector<int>& TouchButtons() { return touchButtons_; }
+  TLVCLogicChangesList& LogicChanges() { return *logicChanges_; }
+  TLVCBoardMPXChangesList& BoardChanges() { return *boardChanges_; }
+  int ActiveAlarmCount = 0;
+  bool VuRequestPending = false;
+  int ActiveInputVuCount = 0;
+  int ActiveOutputVuCount = 0;
+
  private:
   using TPhysicArray = std::vector<std::unique_ptr<TLVCPhysicItem>>;
   using TLogicArray = std::vector<std::unique_ptr<TLVCLogicItem>>;
@@ -123,22 +188,36 @@ class TdmLVCStatus {
   void CrossPointConnected(TCrossPoint* crossPoint);
   void CrossPointRemoved(TCrossPoint* crossPoint);
   void CrossPointProtectChanged(TCrossPoint* crossPoint);
-  void ApplyPhysicalChange(int inputTdm, int outputTdm, bool on);
+  void ApplyPhysicalChange(int inputTdm, int outputTdm, QByteArray* echoText, bool on);
+  // The pairings of the routing modes; each keeps the pairs that pass the
+  // physical checks, the source first.
+  static void PairLayersByNumber(const TLVCLogicItem& in, const TLVCLogicItem& out, TLVCLayerList& pairs);
+  static void PairLayersAll(const TLVCLogicItem& in, const TLVCLogicItem& out, TLVCLayerList& pairs);
+  static void PairLayersCrossed(const TLVCLogicItem& in, const TLVCLogicItem& out, TLVCLayerList& pairs);
+  // By mode 1, 2 or 3; false (no pairs) for another mode.
+  static bool PairLayers(const TLVCLogicItem& in, const TLVCLogicItem& out, int mode, TLVCLayerList& pairs);
   bool LoadMpxBoards();
-  bool SizeArrays();
+  bool SizeInputArrays();
+  bool SizeOutputArrays();
+  bool LoadInputLines();
+  bool LoadOutputLines();
   bool LoadLines(bool inputs);
   static TLVCPhysicItem* At(const TPhysicArray& array, int tdm);
 
-  bool LinkUp() const { return network_ && network_->Online() && network_->IsConnected(); }
-
   TdmNetwork* network_ = nullptr;
   QSqlDatabase book_;
+  TdmKernel* kernel_ = nullptr;
   TStatusConnections status_;
   std::unique_ptr<TCrossPointList> crossPoints_;
   std::unique_ptr<TMatrixGainStatus> gains_;
+  std::vector<int> touchButtons_;
   std::vector<std::unique_ptr<TLVCBoardMPXItem>> workBoards_, editBoards_;
   TLogicArray inputLogic_, outputLogic_;
   TPhysicArray bookIn_, bookOut_, workIn_, workOut_, editIn_, editOut_;
+  std::unique_ptr<TLVCLogicChangesList> logicChanges_;
+  std::unique_ptr<TLVCBoardMPXChangesList> boardChanges_;
+  int masterFrameId_ = -1;
+  TDspLoadTables dspLoad_;
 };
 
 }  // namespace talmaro

@@ -3,72 +3,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "TestUtil.h"
-#include "udmLVCStatus.h"
+#include "LiveModelTestSupport.h"
 
 using namespace talmaro;
-
-namespace {
-
-// A book file with the tables the model reads (the kernel's line table
-// beside them, as the book connection shows it).
-struct LiveModelBook : ::testing::Test {
-  talmaro::test::TempDir dir;
-  QString name = QStringLiteral("live_model_test");
-  QSqlDatabase db;
-
-  void SetUp() override {
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(dir.file(QStringLiteral("book.zdb")));
-    ASSERT_TRUE(db.open());
-    Exec("CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT, DoAudioProcess BIT)");
-    Exec("CREATE TABLE KernelPhysicalLine (IdKernelPhysicalLine INTEGER PRIMARY KEY, IdBoard INTEGER, "
-         "LineNumber INTEGER, LineStyle INTEGER, IOType INTEGER)");
-    Exec("CREATE TABLE PhysicLines (IdPhysicLine INTEGER PRIMARY KEY, IdSignalType INTEGER, IdKernelLine INTEGER, "
-         "Name TEXT, Alias TEXT, Blocked BIT, IOType INTEGER, IsMIC BIT, Frequency INTEGER, BitRate INTEGER, "
-         "Codec INTEGER)");
-    Exec("CREATE TABLE LogicLines (IdLogicLine INTEGER PRIMARY KEY, IdAccessProfile INTEGER, IdLogicLineType "
-         "INTEGER, Alias TEXT, Name TEXT, LevelGain INTEGER, DisplayText TEXT, ShortDisplayText TEXT, "
-         "IdRoutingMode INTEGER, AllowMixing BIT, VuMeters BIT, IdHwLogicLine INTEGER, IdHwLogicIO INTEGER)");
-    Exec("CREATE TABLE BoardModel (IdBoardModel INTEGER PRIMARY KEY, IdLineStyle INTEGER, Model TEXT, "
-         "Description TEXT, NumGPI INTEGER, NumGPO INTEGER, NumInputs INTEGER, NumOutputs INTEGER, NumSlots INTEGER)");
-    Exec("CREATE TABLE Board (IdBoard INTEGER PRIMARY KEY, IdRack INTEGER, RackSlot INTEGER, BoardModel INTEGER)");
-    Exec("CREATE TABLE QX415 (IdBoard INTEGER, Link INTEGER, QX416Link INTEGER, MaxBitRate INTEGER)");
-    Exec("CREATE TABLE QX416 (IdBoard INTEGER, MaxBitRate INTEGER)");
-    Exec("CREATE TABLE AlarmFunctions (IdAlarmFunction INTEGER PRIMARY KEY, IdEventSourceType INTEGER, "
-         "EventData TEXT)");
-    Exec("CREATE TABLE StatusConnections (IdConnection INTEGER PRIMARY KEY AUTOINCREMENT, InputLine INTEGER, "
-         "OutputLine INTEGER, Connected BIT DEFAULT 0, ConnectPriority INTEGER DEFAULT -1, "
-         "ProtectPriority INTEGER DEFAULT -1, IdColor INTEGER, IdUser INTEGER, IdConnType INTEGER, "
-         "DatetimeInfo DATETIME, Comment VARCHAR(255))");
-    Exec("CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
-         "TdmInPos INTEGER)");
-  }
-  void TearDown() override {
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-  }
-  void Exec(const char* sql) {
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-  }
-  void Fill() {
-    Exec("INSERT INTO SignalTypes VALUES (1, 'Line', 0)");
-    Exec("INSERT INTO KernelPhysicalLine VALUES (100, 1, 1, 1, 1), (101, 1, 2, 1, 2)");
-    Exec("INSERT INTO PhysicLines VALUES (10, 1, 100, 'MicIn', 'mA', 0, 1, 0, 0, 0, 0), "
-         "(20, NULL, 101, 'SpkOut', 'sO', 1, 2, 0, 0, 0, 0), (30, NULL, NULL, 'ConfIn', 'cI', 0, 1, 0, 0, 0, 0), "
-         "(31, NULL, NULL, 'ConfOut', 'cO', 0, 2, 0, 0, 0, 0)");
-    Exec("INSERT INTO LogicLines VALUES (1, 3, 1, 'a1', 'Mic', 0, '', '', 2, 0, 0, 5, NULL), "
-         "(2, 3, 2, 'a2', 'Spk', 0, '', '', 1, 1, 0, 7, NULL), (3, 3, 4, 'a3', 'Conf', 0, '', '', 3, 0, 0, 3, 4), "
-         "(4, 3, 9, 'a4', 'Test', 0, '', '', 1, 0, 0, 6, NULL), (5, 3, 1, 'a5', 'Mic2', 0, '', '', 1, 0, 0, 2, NULL), "
-         "(6, 3, 1, 'a6', 'Internal', 0, '', '', 1, 0, 0, 1, NULL)");
-    Exec("INSERT INTO PLLayers VALUES (1, 0, 10, 12, 12), (5, 0, 10, 12, 12), (2, 0, 20, 8, 8), "
-         "(2, 1, 20, NULL, 5), (3, 0, 30, 14, 40), (3, 1, 31, 9, 41), (4, 0, 10, 99, 3), (6, 0, NULL, 2, 2)");
-  }
-};
-
-}  // namespace
+using talmaro::test::LiveModelBook;
 
 TEST_F(LiveModelBook, EmptyBookGivesArraysOfOneElement) {
   TdmLVCStatus model(db);
@@ -264,9 +202,9 @@ TEST_F(LiveModelBook, CrosspointChangesReachStatusTableAndWindow) {
   };
   TCrossPointList& list = model.CrossPoints();
   list.AddPhysicalConnection(5, 7, 8, 12, 0, 0, 20, 10);
-  EXPECT_EQ(row(), "1/-1");
+  EXPECT_EQ(row(), "-1/-1");
   list.SetProtect(5, 7, 3);
-  EXPECT_EQ(row(), "1/3");
+  EXPECT_EQ(row(), "-1/3");
   list.SetProtect(5, 7, -1);
   list.RemovePhysicalConnection(5, 7, 0, 0, 20, 10);
   EXPECT_EQ(row(), "none");
@@ -388,9 +326,10 @@ TEST_F(LiveModelBook, ReportedCrosspointsReachEveryUserPair) {
   EXPECT_EQ(list.Count(), 2);
 
   model.SetConnectPriority(5, 7, 4);
-  model.SetConnectPriority(9, 9, 4);  // no crosspoint: nothing
+  model.SetConnectPriority(9, 9, -1);  // no crosspoint: no protection asked for, no row written
   EXPECT_EQ(list.Find(5, 7)->ConnectPriority, 4);
-  EXPECT_EQ(seen, (std::vector<QString>{"send5.7", "prio5.4.7"}));
+  EXPECT_EQ(list.Find(9, 9), nullptr);
+  EXPECT_EQ(seen, (std::vector<QString>{"send5.7", "prio5.4.7", "prio9.-1.9"}));
 
   const QString comment = QStringLiteral("O'Brien \"live\"; DROP TABLE StatusConnections");
   model.SetCrosspointInfo(12, 8, 1, 2, 3, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), comment);
@@ -446,4 +385,228 @@ TEST_F(LiveModelBook, SendersApplyLocallyWithoutALink) {
   ASSERT_NE(model.CrossPoints().Find(2, 7), nullptr);
   EXPECT_TRUE(model.SendProtections("0002000704"));
   EXPECT_EQ(model.CrossPoints().Find(2, 7)->ProtectPriority, 4);
+}
+
+TEST_F(LiveModelBook, BuildOpensTheStatusTables) {
+  Fill();
+  TdmLVCStatus model(db);
+  model.ActiveAlarmCount = 3;
+  model.VuRequestPending = true;
+  model.ActiveInputVuCount = 2;
+  model.DspLoad().Cards[4].Role = 2;
+  std::vector<QString> dsp;
+  model.OnLogicDspChanged = [&](int id, bool state) { dsp.push_back(QStringLiteral("%1:%2").arg(id).arg(state)); };
+  ASSERT_TRUE(model.DataModuleCreate());
+  EXPECT_EQ(model.ActiveAlarmCount, 0);
+  EXPECT_FALSE(model.VuRequestPending);
+  EXPECT_EQ(model.ActiveInputVuCount, 0);
+  EXPECT_EQ(model.ActiveOutputVuCount, 0);
+  EXPECT_EQ(model.MasterFrameId(), -1);  // no kernel module
+  EXPECT_TRUE(model.memActiveVu.Active());
+  EXPECT_TRUE(model.memCardChanges.Active());
+  EXPECT_TRUE(model.memAlarms.Active());
+  EXPECT_FALSE(model.memActiveProcesses.Active());
+  for (const auto& card : model.DspLoad().Cards) EXPECT_EQ(card.Role, -1);
+  for (const auto& role : model.DspLoad().Roles) {
+    EXPECT_EQ(role.Count, 0);
+    EXPECT_TRUE(role.Cards.empty());
+  }
+  EXPECT_TRUE(model.TouchButtons().empty());
+  EXPECT_EQ(model.LogicChanges().Count(), 0);
+  EXPECT_EQ(model.BoardChanges().Count(), 0);
+  // Input items carry the window's DSP handler; output items none.
+  model.GetLogicItem(2, true)->OnDspChanged(5, true);
+  EXPECT_EQ(dsp, (std::vector<QString>{"5:1"}));
+  EXPECT_FALSE(model.GetLogicItem(7, false)->OnDspChanged);
+}
+
+TEST_F(LiveModelBook, ReportedCrosspointEchoesEveryLogicPair) {
+  Fill();
+  TdmLVCStatus model(db);
+  model.GetUserPriority = [] { return 5; };
+  ASSERT_TRUE(model.DataModuleCreate());
+  TCrossPointList& list = model.CrossPoints();
+  // TDM 12 feeds inputs 2 and 5; TDM 8 is output 7: two logic pairs.
+  QByteArray echo = "stale";
+  model.Connect(12, 8, echo, true);
+  EXPECT_EQ(echo, QByteArray("0002000705" "0005000705"));
+  EXPECT_NE(list.Find(2, 7), nullptr);
+  EXPECT_NE(list.Find(5, 7), nullptr);
+  model.Disconnect(12, 8, echo, true);
+  EXPECT_EQ(echo, QByteArray("0002000700" "0005000700"));
+  EXPECT_EQ(list.Count(), 0);
+  // Positions no line has: nothing changes, nothing is echoed.
+  for (const auto& [in, out] : {std::pair{500, 8}, std::pair{12, 500}, std::pair{-1, 8}, std::pair{12, -3}}) {
+    echo = "stale";
+    model.Connect(in, out, echo, true);
+    EXPECT_TRUE(echo.isEmpty()) << in << ">" << out;
+  }
+  model.Connect(12, 8, echo, false);
+  EXPECT_TRUE(echo.isEmpty());
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST_F(LiveModelBook, SplitConferenceLineConnectsOnItsOwnSides) {
+  Fill();
+  TdmLVCStatus model(db);
+  model.GetUserPriority = [] { return 0; };
+  ASSERT_TRUE(model.DataModuleCreate());
+  TCrossPointList& list = model.CrossPoints();
+  // Output TDM 9 is used by the conference line's input item (4) and its
+  // output item (3): only the output item receives the crosspoint, both
+  // are echoed.
+  QByteArray echo;
+  model.Connect(12, 9, echo, true);
+  EXPECT_EQ(echo, QByteArray("0002000300" "0002000400" "0005000300" "0005000400"));
+  EXPECT_NE(list.Find(2, 3), nullptr);
+  EXPECT_NE(list.Find(5, 3), nullptr);
+  EXPECT_EQ(list.Find(2, 4), nullptr);
+  // Input TDM 14 is used by both items too: only the input item feeds.
+  model.Connect(14, 8);
+  EXPECT_NE(list.Find(4, 7), nullptr);
+  EXPECT_EQ(list.Find(3, 7), nullptr);
+  EXPECT_EQ(list.Count(), 3);
+}
+
+TEST_F(LiveModelBook, RecordsOfAReplyShareOneEchoAndOneTransaction) {
+  Exec("INSERT INTO PhysicLines VALUES (50, 1, NULL, 'I0', '', 0, 1, 0, 0, 0, 0), "
+       "(51, 1, NULL, 'I1', '', 0, 1, 0, 0, 0, 0), (60, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
+       "(61, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
+  Exec("INSERT INTO LogicLines VALUES (10, 1, 1, '', 'In', 0, '', '', 1, 0, 0, 20, NULL), "
+       "(13, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 30, NULL)");
+  Exec("INSERT INTO PLLayers VALUES (10, 0, 50, 30, 30), (10, 1, 51, 31, 31), (13, 0, 60, 40, 40), "
+       "(13, 1, 61, 41, 41)");
+  TdmLVCStatus model(db);
+  model.GetUserPriority = [] { return 7; };
+  ASSERT_TRUE(model.DataModuleCreate());
+  // Two records of one logic pair, a record for nobody and a short tail.
+  QByteArray echo;
+  model.ApplyCrosspointRecords("001E002801" "001F002901" "0100010001" "001E", &echo);
+  EXPECT_EQ(echo, QByteArray("0014001E07"));
+  ASSERT_NE(model.CrossPoints().Find(20, 30), nullptr);
+  EXPECT_EQ(model.CrossPoints().Find(20, 30)->LayerCount, 2);
+  EXPECT_EQ(Row(20, 30), "-1/-1/-1");
+  echo.clear();
+  model.ApplyCrosspointRecords("001E002800" "001F002900", &echo);
+  EXPECT_EQ(echo, QByteArray("0014001E00"));
+  EXPECT_EQ(Row(20, 30), "none");
+  EXPECT_EQ(model.CrossPoints().Count(), 0);
+}
+
+TEST_F(LiveModelBook, ConnectPriorityMirroredWhetherOrNotThePairIsListed) {
+  Fill();
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  // The priorities of the whole matrix may come before its crosspoints.
+  model.SetConnectPriority(5, 7, 4);
+  EXPECT_EQ(model.CrossPoints().Find(5, 7), nullptr);
+  EXPECT_EQ(Row(5, 7), "0/4/-1");
+  model.Connect(12, 8);
+  EXPECT_EQ(Row(5, 7), "-1/4/-1");
+  model.SetProtectPriority(5, 7, 2);
+  // The release of a protected pair keeps its row, unconnected.
+  model.Disconnect(12, 8);
+  EXPECT_EQ(Row(5, 7), "0/-1/2");
+  model.SetConnectPriority(5, 7, -1);
+  EXPECT_EQ(Row(5, 7), "0/-1/2");
+  model.SetProtectPriority(5, 7, 255);
+  EXPECT_EQ(Row(5, 7), "none");
+  // Of an unprotected one the row goes.
+  model.Connect(12, 8);
+  model.SetConnectPriority(2, 7, 3);
+  model.Disconnect(12, 8);
+  EXPECT_EQ(Row(2, 7), "none");
+  model.SetConnectPriority(2, 7, -1);
+  EXPECT_EQ(Row(2, 7), "none");
+}
+
+TEST_F(LiveModelBook, CrossOverloadTellsTheViews) {
+  Fill();
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  std::vector<QString> seen;
+  model.OnCrosspointChanged = [&](int in, int state, int out) {
+    seen.push_back(QStringLiteral("%1.%2.%3").arg(in).arg(state).arg(out));
+  };
+  model.CrossOverload(12, 8);
+  model.CrossOverload(12, 500);
+  model.CrossOverload(-1, 8);
+  EXPECT_EQ(seen, (std::vector<QString>{"2.0.7", "5.0.7"}));
+  EXPECT_EQ(model.CrossPoints().Count(), 0);
+}
+
+TEST_F(LiveModelBook, PhysicalChecksOfDataAndMultiplexerLines) {
+  Exec("INSERT INTO KernelPhysicalLine VALUES (1, 1, 1, 6, 1), (2, 1, 2, 6, 2), (3, 1, 3, 5, 1), (4, 1, 4, 5, 2), "
+       "(5, 1, 5, 1, 1), (6, 1, 6, 1, 2)");
+  // Data, multiplexer and audio lines: Frequency, BitRate, Codec last.
+  Exec("INSERT INTO PhysicLines VALUES (1, 1, 1, 'D384', '', 0, 1, 0, 0, 384, 0), "
+       "(2, 1, 1, 'D0', '', 0, 1, 0, 0, 0, 0), (3, 1, 2, 'DO384', '', 0, 2, 0, 0, 384, 0), "
+       "(4, 1, 2, 'DO192', '', 0, 2, 0, 0, 192, 0), (5, 1, 3, 'MpxNoCodec', '', 0, 1, 0, 0, 0, 0), "
+       "(6, 1, 4, 'MpxOut', '', 0, 2, 0, 2, 3, 5), (7, 1, 5, 'AudioIn', '', 0, 1, 0, 0, 0, 0), "
+       "(8, 1, 6, 'AudioOut', '', 0, 2, 0, 0, 0, 0), (9, 1, 2, 'DO0', '', 0, 2, 0, 0, 0, 0)");
+  Exec("INSERT INTO LogicLines VALUES (1, 1, 1, '', '', 0, '', '', 1, 0, 0, 40, NULL), "
+       "(2, 1, 1, '', '', 0, '', '', 1, 0, 0, 41, NULL), (3, 1, 2, '', '', 0, '', '', 1, 0, 0, 50, NULL), "
+       "(4, 1, 2, '', '', 0, '', '', 1, 0, 0, 51, NULL), (5, 1, 1, '', '', 0, '', '', 1, 0, 0, 42, NULL), "
+       "(6, 1, 2, '', '', 0, '', '', 1, 0, 0, 53, NULL), (7, 1, 1, '', '', 0, '', '', 1, 0, 0, 43, NULL), "
+       "(8, 1, 2, '', '', 0, '', '', 1, 0, 0, 52, NULL), (9, 1, 2, '', '', 0, '', '', 1, 0, 0, 54, NULL)");
+  Exec("INSERT INTO PLLayers VALUES (1, 0, 1, 50, 50), (2, 0, 2, 51, 51), (3, 0, 3, 60, 60), (4, 0, 4, 61, 61), "
+       "(5, 0, 5, 52, 52), (6, 0, 6, 63, 63), (7, 0, 7, 53, 53), (8, 0, 8, 62, 62), (9, 0, 9, 64, 64)");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  struct Case {
+    int input, output;
+    const char* expected;
+  } cases[] = {
+      {40, 50, "0032003C01" "0033003D01"},  // 384: two blocks of 192
+      {41, 54, ""},                          // bit rate 0 never pairs
+      {40, 51, ""},                          // different bit rates
+      {40, 52, ""},                          // data with audio
+      {43, 50, ""},                          // audio with data
+      {42, 53, ""},                          // multiplexer input without a codec
+      {43, 53, "0035003F01"},                // audio to a multiplexer output with a codec
+      {43, 52, "0035003E01"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(model.BuildCrosspointRecords(c.input, c.output, true), QByteArray(c.expected))
+        << c.input << ">" << c.output;
+}
+
+TEST_F(LiveModelBook, ConferenceInputOfModeThreePairsByLayerOnlyToConnect) {
+  Exec("INSERT INTO PhysicLines VALUES (1, 1, NULL, 'C0', '', 0, 1, 0, 0, 0, 0), "
+       "(2, 1, NULL, 'C1', '', 0, 1, 0, 0, 0, 0), (3, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
+       "(4, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
+  Exec("INSERT INTO LogicLines VALUES (1, 1, 4, '', 'Conf', 0, '', '', 3, 0, 0, 71, 70), "
+       "(2, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 72, NULL)");
+  Exec("INSERT INTO PLLayers VALUES (1, 0, 1, 80, 80), (1, 1, 2, 81, 81), (2, 0, 3, 90, 90), (2, 1, 4, 91, 91)");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  EXPECT_EQ(model.BuildCrosspointRecords(70, 72, true), QByteArray("0050005A01" "0051005B01"));
+  EXPECT_EQ(model.BuildCrosspointRecords(70, 72, false), QByteArray("0050005B00" "0051005A00"));
+  QByteArray text = "X";
+  model.AddConnectRecords(70, 72, text, true);
+  model.AddConnectRecords(99, 72, text, true);
+  EXPECT_EQ(text, QByteArray("X" "0050005A01" "0051005B01"));
+  // The layer pairs of the grids: crossed, without the exception.
+  std::unique_ptr<TLVCLayerList> pairs = model.GetLayerPairs(70, 72);
+  ASSERT_NE(pairs, nullptr);
+  ASSERT_EQ(pairs->Count(), 2);
+  EXPECT_EQ(pairs->Items(0)->Input->TdmPos, 80);
+  EXPECT_EQ(pairs->Items(0)->Output->TdmPos, 91);
+  EXPECT_EQ(pairs->Items(1)->Input->TdmPos, 81);
+  EXPECT_EQ(pairs->Items(1)->Output->TdmPos, 90);
+  EXPECT_EQ(model.GetLayerPairs(70, 99), nullptr);
+  // A routing mode that names no pairing gives none.
+  model.GetLogicItem(70, true)->RoutingMode = 7;
+  EXPECT_EQ(model.GetLayerPairs(70, 72), nullptr);
+  EXPECT_TRUE(model.BuildCrosspointRecords(70, 72, true).isEmpty());
+}
+
+TEST_F(LiveModelBook, SalvoConflictCheckIsPluggedIn) {
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  EXPECT_EQ(model.CheckSalvoConflict(12, 3, false, false), 0);
+  model.SalvoConflictCheck = [](int action, int priority, bool override, bool release) {
+    return action + priority + (override ? 100 : 0) + (release ? 1000 : 0);
+  };
+  EXPECT_EQ(model.CheckSalvoConflict(12, 3, true, true), 1115);
 }

@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "LiveModelTestSupport.h"
 #include "StatusConnections.h"
-#include "TestUtil.h"
 
 using namespace talmaro;
 
@@ -36,16 +36,7 @@ struct StatusTable : ::testing::Test {
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
   }
-  // "connected/connect/protect" of the pair's row, or "none".
-  QString Row(int in, int out) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Connected, ConnectPriority, ProtectPriority FROM StatusConnections "
-                             "WHERE InputLine = ? AND OutputLine = ?"));
-    q.addBindValue(in);
-    q.addBindValue(out);
-    if (!q.exec() || !q.next()) return QStringLiteral("none");
-    return QStringLiteral("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
-  }
+  QString Row(int in, int out) { return talmaro::test::StatusRow(db, in, out); }
   int Rows() {
     QSqlQuery q(db);
     q.exec(QStringLiteral("SELECT COUNT(*) FROM StatusConnections"));
@@ -58,7 +49,7 @@ struct StatusTable : ::testing::Test {
 
 TEST_F(StatusTable, ConnectThenReleaseDeletesRow) {
   status->SetStatusConnected(1, 2, true);
-  EXPECT_EQ(Row(1, 2), "1/-1/-1");
+  EXPECT_EQ(Row(1, 2), "-1/-1/-1");
   status->SetStatusConnected(1, 2, true);
   EXPECT_EQ(Rows(), 1);
   status->SetStatusConnected(1, 2, false);
@@ -68,7 +59,7 @@ TEST_F(StatusTable, ConnectThenReleaseDeletesRow) {
 TEST_F(StatusTable, ReleaseWithPriorityKeepsRow) {
   status->SetStatusConnected(1, 2, true);
   status->SetStatusConnectPriority(1, 2, 4);
-  EXPECT_EQ(Row(1, 2), "1/4/-1");
+  EXPECT_EQ(Row(1, 2), "-1/4/-1");
   status->SetStatusConnected(1, 2, false);
   EXPECT_EQ(Row(1, 2), "0/-1/-1");
   // The now empty row goes with the next priority write.
@@ -116,6 +107,22 @@ TEST_F(StatusTable, BatchCommitsOnceAndErrorsAreSwallowed) {
   for (int i = 0; i < 50; ++i) status->SetStatusConnected(i, i, true);
   status->EndBatch();
   EXPECT_EQ(Rows(), 50);
+
+  // A write that fails inside a batch is undone alone.
+  QSqlQuery t(db);
+  ASSERT_TRUE(t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON StatusConnections "
+                                    "WHEN NEW.InputLine = 13 AND NEW.OutputLine = 100 BEGIN SELECT RAISE(ABORT, 'no'); END")));
+  status->BeginBatch();
+  status->SetStatusConnected(12, 100, true);
+  status->SetStatusConnected(13, 100, true);
+  status->BeginBatch();  // nested: one transaction still
+  status->SetStatusConnectPriority(14, 100, 3);
+  status->EndBatch();
+  status->EndBatch();
+  EXPECT_EQ(Row(12, 100), "-1/-1/-1");
+  EXPECT_EQ(Row(13, 100), "none");
+  EXPECT_EQ(Row(14, 100), "0/3/-1");
+  EXPECT_EQ(Rows(), 52);
   QSqlQuery q(db);
   ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE StatusConnections")));
   status->SetStatusConnected(1, 1, true);  // no table: swallowed
