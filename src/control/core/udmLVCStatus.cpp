@@ -312,7 +312,9 @@ void TdmLVCStatus::ApplyProtectionRecords(QByteArrayView records) {
   while (records.size() >= 10) {
     const int input = TakeHexWord(records);
     const int output = TakeHexWord(records);
-    SetProtectPriority(input, output, TakeHexByte(records));
+    const int priority = TakeHexByte(records);
+    // As from the controller: 0 (an unprotection request) lifts it too.
+    SetProtectPriority(input, output, priority == 0 ? -1 : priority);
   }
 }
 

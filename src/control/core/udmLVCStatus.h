@@ -106,7 +106,7 @@ class TdmLVCStatus {
   // that is not a whole record is ignored. With Echo, the echo records of
   // all of them, each logic pair once.
   void ApplyCrosspointRecords(QByteArrayView records, QByteArray* echo = nullptr);
-  // Protection records (input, output, priority byte).
+  // Protection records (input, output, priority byte; 0 and 255 lift it).
   void ApplyProtectionRecords(QByteArrayView records);
   // The controller's connect priority of a logic pair.
   void SetConnectPriority(int input, int output, int priority);

@@ -371,6 +371,10 @@ TEST_F(LiveModelBook, OfflineRecordsApplyToTheModel) {
   ASSERT_NE(list.Find(5, 7), nullptr);  // still protected
   EXPECT_FALSE(list.Find(5, 7)->HasPhysicalConnection());
   EXPECT_EQ(list.Find(2, 7), nullptr);
+  // An unprotection request (priority 00) lifts the protection, as the
+  // controller's MXPR with 00 does.
+  model.ApplyProtectionRecords("0005000700");
+  EXPECT_EQ(list.Find(5, 7), nullptr);
 }
 
 TEST_F(LiveModelBook, SendersApplyLocallyWithoutALink) {
