@@ -25,6 +25,9 @@ QString T(const QString& text) {
   return out;
 }
 QString Synch(int priority, bool controllerV2) { return controllerV2 ? N(priority) : B(priority > 0); }
+// The item at a 0-based index, 0 past the end: a list shorter than its
+// neighbours gives empty settings rather than reading past its end.
+int ItemAt(const std::vector<int>& items, size_t index) { return index < items.size() ? items[index] : 0; }
 
 }  // namespace
 
@@ -45,10 +48,26 @@ QString TQX401Data::GetCfgText(bool) const {
   return Join({IntListCfgText(InputGains), IntListCfgText(OutputGains), BackupCfgText()});
 }
 
+void TQX401Data::SaveToJQD(IJQDExport& jqd, int slot) const {
+  int n = 0;
+  for (int gain : InputGains) jqd.InsertQX401Line(slot, ++n, gain);
+  for (int gain : OutputGains) jqd.InsertQX401Line(slot, ++n, gain);
+}
+
 QString TQX402Data::GetCfgText(bool) const { return Join({IntListCfgText(Frequencies), BackupCfgText()}); }
+
+void TQX402Data::SaveToJQD(IJQDExport& jqd, int slot) const {
+  int n = 0;
+  for (int frequency : Frequencies) jqd.InsertQX402Line(slot, ++n, frequency);
+}
 
 QString TQX403Data::GetCfgText(bool) const {
   return Join({IntListCfgText(Gains), IntListCfgText(Lines), IntListCfgText(Phantoms), BackupCfgText()});
+}
+
+void TQX403Data::SaveToJQD(IJQDExport& jqd, int slot) const {
+  for (size_t i = 0; i < Gains.size(); ++i)
+    jqd.InsertQX403Line(slot, static_cast<int>(i) + 1, Gains[i], ItemAt(Lines, i), ItemAt(Phantoms, i) == 1);
 }
 
 QString TQX408_409Data::GetCfgText(bool) const { return BackupCfgText(); }
@@ -76,9 +95,19 @@ QString TQX411_12Data::GetCfgText(bool controllerV2) const {
   return out;
 }
 
+void TQX411_12Data::SaveToJQD(IJQDExport& jqd, int slot) const {
+  // A MADI card is never exported as a synch source.
+  jqd.InsertQXMADI(slot, {Channels1, Channels2, Is64, IsSatellite, false, Is32_48, Fiber1, Fiber2, BackupMode,
+                          SatAddress1, SatAddress2, Offset1, Offset2, SlaveSynch1, SlaveSynch2});
+}
+
 QString TQX413Data::GetCfgText(bool controllerV2) const {
   return Join({N(Channels), B(TransportMode && !TransportRouter), Synch(SynchPriority, controllerV2),
                BackupCfgText(), B(Pattern), N(PatternChannels), B(AutoBackup), B(RemoteSync)});
+}
+
+void TQX413Data::SaveToJQD(IJQDExport& jqd, int slot) const {
+  jqd.InsertQX413(slot, Channels, TransportMode, false);
 }
 
 QString TQX414Data::GetCfgText(bool controllerV2) const {
@@ -93,14 +122,28 @@ QString TQX415Data::GetCfgText(bool controllerV2) const {
   return out;
 }
 
+void TQX415Data::SaveToJQD(IJQDExport& jqd, int slot) const {
+  jqd.InsertQX415(slot, {InChannels, OutChannels, false, Fibre, Link, Impedance, CRC4, Framing, Cable, Distance,
+                         Threshold});
+}
+
 QString TQX416Data::GetCfgText(bool) const {
   return Join({B(Promiscue), B(Mcfilter), B(Broadcast), B(Peth), B(Emw), B(Ipv6), B(Arp), B(Ipv4), B(Ieee), T(Mac),
                N(msb), N(lsb), T(Mchash), BackupCfgText(), N(SpeedDuplex)});
 }
 
+void TQX416Data::SaveToJQD(IJQDExport& jqd, int slot) const {
+  jqd.InsertQX416(slot, {Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, Ipv4, Ieee, Mac, msb, lsb, SpeedDuplex,
+                         Mchash});
+}
+
 QString TQX417Data::GetCfgText(bool) const {
   return Join({B(CU1Enabled), B(CU2Enabled), B(CU1Power), B(CU2Power), N(Messages), BackupCfgText(), B(AutoBackup),
                N(FreeMessages), N(FreeMessages > 0 ? ReservedMessages : 0)});
+}
+
+void TQX417Data::SaveToJQD(IJQDExport& jqd, int slot) const {
+  jqd.InsertQX417(slot, CU1Enabled, CU2Enabled, CU1Power, CU2Power, Messages);
 }
 
 QString TQX418Data::GetCfgText(bool) const { return Join({T(Mac), T(IP), BackupCfgText()}); }
@@ -126,5 +169,7 @@ QString TQXRVLNData::GetCfgText(bool) const {
   parts.append(N(Reserved));
   return parts.join(QLatin1Char('#'));
 }
+
+void TQXRVLNData::SaveToJQD(IJQDExport& jqd, int slot) const { jqd.InsertQXRVLN(slot, Channels, Addresses); }
 
 }  // namespace talmaro

@@ -1,9 +1,13 @@
 #pragma once
 // Per-card data: the settings of one board's card family and that board's
 // part of its line in the frame's board list ("back.cfg"): the fields joined
-// by "#", no leading or trailing "#".
+// by "#", no leading or trailing "#". The families that the switching
+// database knows also hand it their rows (SaveToJQD, Slot the board's 0-based
+// slot).
 
 #include <QString>
+
+#include "JQDExport.h"
 
 #include <array>
 #include <vector>
@@ -30,12 +34,14 @@ class TQX401Data : public TCardBackup {  // models 1, 4, 5
   std::vector<int> InputGains;
   std::vector<int> OutputGains;
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 class TQX402Data : public TCardBackup {  // models 2, 7
  public:
   std::vector<int> Frequencies;
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 class TQX403Data : public TCardBackup {  // models 3, 243
@@ -44,6 +50,7 @@ class TQX403Data : public TCardBackup {  // models 3, 243
   std::vector<int> Lines;
   std::vector<int> Phantoms;
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 class TQX408_409Data : public TCardBackup {  // models 8, 9 (10)
@@ -74,6 +81,7 @@ class TQX411_12Data : public TCardBackup {  // MADI models 11, 12, 225, 226
   // 20 fields, 21 with controllerV2. Leaves the object unchanged, so that
   // asking twice gives the same line.
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 class TQX413Data : public TCardBackup {  // model 13
@@ -87,6 +95,7 @@ class TQX413Data : public TCardBackup {  // model 13
   bool TransportRouter = false;
   bool RemoteSync = false;
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 class TQX414Data : public TCardBackup {  // models 14, 24
@@ -108,6 +117,7 @@ class TQX415Data : public TCardBackup {  // model 15
   bool AutoBackup = false;
   static int LinkCode(int storedLink) { return storedLink < 2 ? storedLink : 3; }
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 class TQX416Data : public TCardBackup {  // model 16
@@ -122,6 +132,7 @@ class TQX416Data : public TCardBackup {  // model 16
   int SpeedDuplex = 0;
   void SetMac(const QString& text) { Mac = PadMac(text); }
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 class TQX417Data : public TCardBackup {  // model 17
@@ -132,6 +143,7 @@ class TQX417Data : public TCardBackup {  // model 17
   int FreeMessages = 0;
   int ReservedMessages = 0;
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 class TQX418Data : public TCardBackup {  // model 18
@@ -163,6 +175,7 @@ class TQXRVLNData {  // model 113
   void SetValue(int index, int value);
   void SetAddress(int index, const QString& text);
   QString GetCfgText(bool controllerV2) const;
+  void SaveToJQD(IJQDExport& jqd, int slot) const;
 };
 
 }  // namespace talmaro

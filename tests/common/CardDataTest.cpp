@@ -1,5 +1,7 @@
 #include "CardData.h"
 
+#include "JQDRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -132,6 +134,90 @@ TEST(CardData, PartOfTheBoardLineForEveryFamily) {
   }
   // Asking twice gives the same line.
   EXPECT_EQ(madi.GetCfgText(true), madi.GetCfgText(true));
+}
+
+TEST(CardData, RowsForTheSwitchingDatabase) {
+  TQX401Data q401;
+  q401.InputGains = {12, 10};
+  q401.OutputGains = {7};
+  TQX402Data q402;
+  q402.Frequencies = {48, 44};
+  TQX403Data q403;
+  q403.Gains = {12, 3, 5};
+  q403.Lines = {1, 0, 2};
+  q403.Phantoms = {1, 0};  // shorter than the gains: the third line has none
+  TQX411_12Data madi;
+  madi.Channels1 = 64;
+  madi.Channels2 = 8;
+  madi.Is64 = true;
+  madi.IsSatellite = true;
+  madi.SynchPriority = 3;  // never exported as a synch source
+  madi.Fiber2 = true;
+  madi.SatAddress1 = QStringLiteral("10.0.0.5");
+  madi.Offset1 = 96;
+  madi.SlaveSynch2 = true;
+  TQX413Data q413;
+  q413.Channels = 30;
+  q413.TransportMode = true;
+  q413.SynchPriority = 1;
+  TQX415Data q415;
+  q415.InChannels = 30;
+  q415.OutChannels = 31;
+  q415.SynchPriority = 1;
+  q415.Fibre = true;
+  q415.Link = TQX415Data::LinkCode(2);
+  q415.Cable = true;
+  q415.Distance = 5;
+  q415.Threshold = 7;
+  TQX416Data q416;
+  q416.SetMac(QStringLiteral("1A2B"));
+  q416.Promiscue = true;
+  q416.Ieee = true;
+  q416.msb = 1;
+  q416.lsb = 2;
+  q416.SpeedDuplex = 4;
+  q416.Mchash = QStringLiteral("FF00");
+  q416.HasBackup = true;
+  TQX417Data q417;
+  q417.CU2Enabled = true;
+  q417.CU1Power = true;
+  q417.Messages = 10;
+  TQXRVLNData rvln;
+  rvln.SetValue(2, 64);
+  rvln.SetAddress(2, QStringLiteral("10.9.9.9"));
+
+  struct Case {
+    const char* name;
+    std::function<void(IJQDExport&)> save;
+    QStringList rows;
+  };
+  const std::vector<Case> cases = {
+      {"401: inputs then outputs, numbered on",
+       [&](IJQDExport& j) { q401.SaveToJQD(j, 4); },
+       {"QX401(4, 1, 12)", "QX401(4, 2, 10)", "QX401(4, 3, 7)"}},
+      {"402", [&](IJQDExport& j) { q402.SaveToJQD(j, 1); }, {"QX402(1, 1, 48)", "QX402(1, 2, 44)"}},
+      {"403",
+       [&](IJQDExport& j) { q403.SaveToJQD(j, 2); },
+       {"QX403(2, 1, 12, 1, 1)", "QX403(2, 2, 3, 0, 0)", "QX403(2, 3, 5, 2, 0)"}},
+      {"madi",
+       [&](IJQDExport& j) { madi.SaveToJQD(j, 9); },
+       {"QXMADI(9, 64, 8, 1, 1, 0, 0, 0, 1, 0, '10.0.0.5', '', 96, 0, 0, 1)"}},
+      {"413", [&](IJQDExport& j) { q413.SaveToJQD(j, 3); }, {"QX413(3, 30, 1, 0)"}},
+      {"415", [&](IJQDExport& j) { q415.SaveToJQD(j, 5); }, {"QX415(5, 30, 31, 0, 1, 3, 0, 0, 0, 1, 5, 7)"}},
+      {"416",
+       [&](IJQDExport& j) { q416.SaveToJQD(j, 6); },
+       {"QX416(6, 1, 0, 0, 0, 0, 0, 0, 0, 1, '000000001A2B', 1, 2, 4, 'FF00')"}},
+      {"417", [&](IJQDExport& j) { q417.SaveToJQD(j, 7); }, {"QX417(7, 0, 1, 1, 0, 10)"}},
+      {"router: five rows, unused interfaces too",
+       [&](IJQDExport& j) { rvln.SaveToJQD(j, 8); },
+       {"QXRVLN(8, 1, 0, '0.0.0.0')", "QXRVLN(8, 2, 64, '10.9.9.9')", "QXRVLN(8, 3, 0, '0.0.0.0')",
+        "QXRVLN(8, 4, 0, '0.0.0.0')", "QXRVLN(8, 5, 0, '0.0.0.0')"}},
+  };
+  for (const auto& c : cases) {
+    test::JQDRecorder jqd;
+    c.save(jqd);
+    EXPECT_EQ(jqd.rows, c.rows) << c.name;
+  }
 }
 
 TEST(CardData, Helpers) {
