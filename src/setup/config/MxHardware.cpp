@@ -48,6 +48,64 @@ QStringList TMxBackList::GetLines() const {
   return lines;
 }
 
+bool ExportsCardRows(int model) {
+  switch (model) {
+    case 1: case 2: case 3: case 4: case 5: case 7: case 11: case 12: case 13: case 15: case 16: case 17: case 113:
+    case 225: case 226: case 243:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TMxBackList::SaveToJQD(IJQDExport& jqd) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TMxBack& b = (*this)[i];
+    jqd.InsertBoard(b.Slot, b.Model, b.TDMStart);
+    if (!ExportsCardRows(b.Model)) continue;
+    std::visit(
+        [&](const auto& d) {
+          if constexpr (requires { d.SaveToJQD(jqd, b.Slot); }) d.SaveToJQD(jqd, b.Slot);
+        },
+        b.CardData);
+  }
+}
+
+namespace {
+
+template <class TList>
+auto* FindMadi(TList& list, int boardId) {
+  using TData = std::conditional_t<std::is_const_v<TList>, const TQX411_12Data, TQX411_12Data>;
+  TData* found = nullptr;
+  if (boardId == -1) return found;
+  for (int i = 0; i < list.Count() && !found; ++i)
+    if (list[i].IdBoard == boardId) found = std::get_if<TQX411_12Data>(&list[i].CardData);
+  return found;
+}
+
+}  // namespace
+
+void TMxBackList::CopyMadiLink(int boardId, TQX411_12Data& target) const {
+  const TQX411_12Data* madi = FindMadi(*this, boardId);
+  if (!madi) return;
+  target.Offset1 = madi->Offset1;
+  target.SlaveSynch1 = madi->SlaveSynch1;
+  target.Offset2 = madi->Offset2;
+  target.SlaveSynch2 = madi->SlaveSynch2;
+}
+
+void TMxBackList::SetMadiLink(int boardId, int interface, int value, bool flag) {
+  TQX411_12Data* madi = FindMadi(*this, boardId);
+  if (!madi) return;
+  if (interface == 1) {
+    madi->Offset1 = value;
+    madi->SlaveSynch1 = flag;
+  } else {
+    madi->Offset2 = value;
+    madi->SlaveSynch2 = flag || madi->SlaveSynch1;
+  }
+}
+
 QStringList TMxMACList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {

@@ -44,6 +44,19 @@ class TMxBackList : public TRecordList<TMxBack> {
   QStringList GetLines() const override;
   QString ClassName() const override { return QStringLiteral("TMxBackList"); }
 
+  // Mirrors the cards into the switching database: each card's board row,
+  // then the card rows of the families the database knows.
+  void SaveToJQD(IJQDExport& jqd) const;
+  // Copies the satellite links (offset and slave-synch flag of both
+  // interfaces) of the MADI card with that board id into Target; nothing for
+  // board id -1, an unknown board or a card of another family.
+  void CopyMadiLink(int boardId, TQX411_12Data& target) const;
+  // Sets one satellite link of the MADI card with that board id: interface 1
+  // its offset and slave-synch flag, any other interface the second offset
+  // and, as second flag, Flag or the first flag. Nothing for board id -1, an
+  // unknown board or a card of another family.
+  void SetMadiLink(int boardId, int interface, int value, bool flag);
+
  protected:
   // Models whose card fields a frame of this kind writes.
   virtual bool WritesCardFields(int model) const;
@@ -56,6 +69,9 @@ class TMxRemoteList : public TMxBackList {
  protected:
   bool WritesCardFields(int model) const override;
 };
+
+// Models whose card data hands rows to the switching database.
+bool ExportsCardRows(int model);
 
 // One MAC row of a network card.
 class TMxMAC {

@@ -38,6 +38,31 @@ QStringList TMxLOutputList::GetLines() const {
   return lines;
 }
 
+void TMxLInputList::SaveToJQD(IJQDExport& jqd) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TMxLInput& l = (*this)[i];
+    const int id = i + 1;
+    jqd.InsertInput(id, StripHash(l.Name), static_cast<int>(l.Layers.size()), l.IdRoutingMode);
+    for (const TMxPLayer& y : l.Layers)
+      jqd.InsertInputLayer(id, y.PhysicalLine, y.Layer, y.SignalType, y.AudioProcess, y.IOType);
+  }
+}
+
+void TMxLOutputList::SaveToJQD(IJQDExport& jqd) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TMxLOutput& l = (*this)[i];
+    const int id = i + 1;
+    jqd.InsertOutput(id, StripHash(l.Name), static_cast<int>(l.Layers.size()));
+    for (const TMxPLayer& y : l.Layers)
+      jqd.InsertOutputLayer(id, y.PhysicalLine, y.Layer, y.SignalType, y.AudioProcess, y.IOType);
+  }
+}
+
+void TMxLCrossPointList::SaveToJQD(IJQDExport& jqd) const {
+  const int base = jqd.MaxCrosspointId();
+  for (int i = 0; i < Count(); ++i) jqd.AddCrosspoint(base + i + 1, (*this)[i].Input, (*this)[i].Output);
+}
+
 QStringList TMxLCrossPointList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {

@@ -3,6 +3,7 @@
 // "loutputs.cfg", "lcrosspoints.cfg", "crosspoints.cfg", "tx.cfg", "rx.cfg".
 
 #include "GenerateObject.h"
+#include "JQDExport.h"
 
 namespace talmaro {
 
@@ -79,6 +80,9 @@ class TMxLInputList : public TMxLogicLineList<TMxLInput> {
   TMxLInputList() : TMxLogicLineList(QStringLiteral("linputs.cfg")) {}
   QStringList GetLines() const override;
   QString ClassName() const override { return QStringLiteral("TMxLInputList"); }
+  // Mirrors the inputs and their layers into the switching database, each
+  // numbered by its 1-based position.
+  void SaveToJQD(IJQDExport& jqd) const;
 };
 
 class TMxLOutputList : public TMxLogicLineList<TMxLOutput> {
@@ -86,6 +90,7 @@ class TMxLOutputList : public TMxLogicLineList<TMxLOutput> {
   TMxLOutputList() : TMxLogicLineList(QStringLiteral("loutputs.cfg")) {}
   QStringList GetLines() const override;
   QString ClassName() const override { return QStringLiteral("TMxLOutputList"); }
+  void SaveToJQD(IJQDExport& jqd) const;
 };
 
 // One logic crosspoint; negative priorities are stored as 0, a negative
@@ -113,6 +118,9 @@ class TMxLCrossPointList : public TRecordList<TMxLCrossPoint> {
   TMxLCrossPointList() : TRecordList(QStringLiteral("lcrosspoints.cfg")) {}
   QStringList GetLines() const override;
   QString ClassName() const override { return QStringLiteral("TMxLCrossPointList"); }
+  // Mirrors the crosspoints into the switching database, their ids following
+  // the highest id stored there.
+  void SaveToJQD(IJQDExport& jqd) const;
 };
 
 // Value of the crosspoints that transport and satellite links add.

@@ -1,5 +1,7 @@
 #include "MxLogicLines.h"
 
+#include "JQDRecorder.h"
+
 #include <gtest/gtest.h>
 
 namespace talmaro {
@@ -47,6 +49,36 @@ TEST(MxLCrossPointList, Fields) {
   l.Add(std::make_unique<TMxLCrossPoint>(1, 2, -4, -1, 7, 8));
   l.Add(std::make_unique<TMxLCrossPoint>(1, 3, 1, 1, 0, -1));
   EXPECT_EQ(l.GetLines(), (QStringList{"3#5#2#0##", "1#2#0#0#7#8", "1#3#1#1#0#"}));
+}
+
+TEST(MxLogicLists, RowsForTheSwitchingDatabase) {
+  TMxLInputList inputs;
+  TMxLInput& a = inputs.Add();
+  a.Name = QStringLiteral("Mic#1");
+  a.IdRoutingMode = 3;
+  a.Layers.push_back(TMxPLayer(4, 1, 3, true, 1));
+  a.Layers.push_back(TMxPLayer(7, 2, 0, false, 2));
+  TMxLInput& b = inputs.Add();
+  b.Name = QStringLiteral("Tel");
+  b.IdRoutingMode = 1;
+  TMxLOutputList outputs;
+  TMxLOutput& o = outputs.Add();
+  o.Name = QStringLiteral("PGM");
+  o.Layers.push_back(TMxPLayer(9, 1, 2, false, 2));
+  TMxLCrossPointList crosspoints;
+  crosspoints.Add(std::make_unique<TMxLCrossPoint>(1, 1, 0, 0, -1, -1));
+  crosspoints.Add(std::make_unique<TMxLCrossPoint>(2, 1, 0, 0, -1, -1));
+
+  test::JQDRecorder jqd;
+  jqd.maxCrosspointId = 40;  // ids of an earlier frame
+  inputs.SaveToJQD(jqd);
+  outputs.SaveToJQD(jqd);
+  crosspoints.SaveToJQD(jqd);
+  EXPECT_EQ(jqd.rows, (QStringList{"Linputs(1, 'Mic1', 2, 3)", "Linputlayers(1, 4, 1, 3, 1, 1)",
+                                   "Linputlayers(1, 7, 2, 0, 0, 2)", "Linputs(2, 'Tel', 0, 1)",
+                                   "Loutputs(1, 'PGM', 1)", "Loutputlayers(1, 9, 1, 2, 0, 2)",
+                                   "LCrosspoints(41, 1, 1)", "LCrosspoints(42, 2, 1)"}));
+  EXPECT_EQ(jqd.maxAsked, 1);
 }
 
 TEST(MxCrossPointList, ValueWithPhase) {
