@@ -1,5 +1,8 @@
 #include "MxLines.h"
 
+#include "DspParamTexts.h"
+#include "HexCodec.h"
+
 namespace talmaro {
 
 namespace {
@@ -17,14 +20,6 @@ enum : int {
 };
 
 constexpr std::array<int, TMxInput::kBlocks> kBlockWidth = {2, 6, 12, 12, 10, 10, 8, 26, 6, 40};
-
-int HexByteAt(const QString& text, int index) {
-  bool ok = false;
-  const int v = text.mid(index * 2, 2).toInt(&ok, 16);
-  return ok ? v : 0;
-}
-
-QString Hex2(int v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); }
 
 int SpecialInput(const QString& name) {
   if (name == QLatin1String(">TONE1")) return 1;
@@ -71,12 +66,10 @@ void TMxInput::ApplyPreset(const TMxPreset& preset, bool active) {
       // Stored: low frequency, low on, high frequency, high on. Written: a
       // flag byte, the high and the low frequency; an inactive preset clears
       // the flags, which are the filter's only on/off state.
-      const int lowFreq = HexByteAt(text, 0);
-      const bool lowOn = HexByteAt(text, 1) != 0;
-      const int highFreq = HexByteAt(text, 2);
-      const bool highOn = HexByteAt(text, 3) != 0;
-      const int flags = active ? ((lowOn ? 1 : 0) | (highOn ? 2 : 0)) : 0;
-      Blocks[8] = Hex2(flags) + Hex2(highFreq) + Hex2(lowFreq);
+      const QByteArray stored = ToAnsi(text);
+      const TFilterParams f = FilterParamsFromHex(stored);
+      const int flags = active ? ((f.LowOn ? 1 : 0) | (f.HighOn ? 2 : 0)) : 0;
+      Blocks[8] = QString::fromLatin1(ThreeBytesToHex(flags, f.LowFreq, f.HighFreq));
       break;
     }
     default: Blocks[1] = text; break;
