@@ -1,0 +1,37 @@
+#pragma once
+// A host probe for tests: the addresses that answer are listed by the test,
+// every question is recorded. Installed for the lifetime of a ScopedProbe,
+// which puts the previous probe back.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "IcmpProbe.h"
+
+namespace talmaro::test {
+
+class ScriptedProbe final : public HostProbe {
+ public:
+  bool Echo(const QString& address, const std::function<void()>& idle) override;
+
+  QSet<QString> answering;
+  QStringList asked;
+};
+
+class ScopedProbe {
+ public:
+  ScopedProbe();
+  ~ScopedProbe();
+  ScopedProbe(const ScopedProbe&) = delete;
+  ScopedProbe& operator=(const ScopedProbe&) = delete;
+  ScriptedProbe& operator*() const { return *probe_; }
+  ScriptedProbe* operator->() const { return probe_; }
+
+ private:
+  ScriptedProbe* probe_;
+  std::unique_ptr<HostProbe> previous_;
+};
+
+}  // namespace talmaro::test
