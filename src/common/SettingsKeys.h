@@ -76,6 +76,8 @@ inline constexpr IniBoolKey SwitchingSave{"SWITCHING", "SAVE", false};
 // Transfer and generation.
 inline constexpr IniBoolKey FtpPassive{"FTP", "Passive", false};
 inline constexpr IniIntKey FtpConnectionTimeout{"FTP", "ConnectionTimeout", 5};
+// The FTP password of user "root" on the frame controllers.
+inline constexpr IniStringKey FtpPassword{"FTP", "Password", "talmaro"};
 inline constexpr IniBoolKey FtpSendCheck{"FTP", "SENDCHECK", true};
 inline constexpr IniBoolKey FtpSendConfig{"FTP", "SENDCONFIG", true};
 inline constexpr IniBoolKey FtpSendDb{"FTP", "SENDDB", true};

@@ -1,0 +1,357 @@
+// The FTP module against a real FTP server: log-on and its failures, the
+// settings it reads, uploads plain and packed, downloads plain and packed,
+// and what failed transfers leave behind.
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include "ArchiveTestUtil.h"
+#include "FTPTestSupport.h"
+
+namespace talmaro::test {
+namespace {
+
+const QString kMatrix = QStringLiteral("/home/config/matrix");
+
+// --- log-on -------------------------------------------------------------------------
+
+TEST_F(FTPTest, LogOnEntersTheRemoteFolderCreatingItsLastLevel) {
+  StartServer();
+  struct Case {
+    const char* folder;
+    bool entered;
+    bool existsAfter;
+  } cases[] = {
+      {"/home/config/matrix", true, true},
+      {"/home/config/matrix.new", true, true},    // created
+      {"/home/missing/matrix.new", false, false},  // only the last level is made
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    auto ftp = LogOn(c.folder);
+    EXPECT_TRUE(ftp->Connected()) << "the log-on holds whatever became of the folder";
+    EXPECT_EQ(ftp->CurrentFolder() == c.folder, c.entered);
+    EXPECT_EQ(server_.Exists(c.folder), c.existsAfter);
+    ftp->SetConnected(false);
+    EXPECT_FALSE(ftp->Connected());
+  }
+  const QStringList commands = server_.Commands();
+  EXPECT_TRUE(commands.contains("USER root"));
+  EXPECT_TRUE(commands.contains("MKD /home/config/matrix.new"));
+}
+
+TEST_F(FTPTest, FailedLogOnIsQuietAndEveryOperationThenDoesNothing) {
+  StartServer(FtpServer::Options().WithPassword("another"));
+  const quint16 closedPort = FreeLoopbackPort();
+  struct Case {
+    const char* name;
+    QString host;
+    quint16 port;
+    const char* reason;
+  } cases[] = {
+      {"wrong password", "127.0.0.1", server_.Port(), "refused the FTP log-on"},
+      {"nothing listening", "127.0.0.1", closedPort, "does not answer on its FTP port"},
+      {"malformed address", "frame/../x", server_.Port(), "Invalid frame address"},
+  };
+  local_.write("Kernel.zdb", "local kernel");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TdmFTP ftp(c.host, c.port);
+    ftp.SetConnected(true);
+    EXPECT_FALSE(ftp.Connected());
+    EXPECT_TRUE(ftp.LastError().contains(c.reason)) << ftp.LastError().toStdString();
+    EXPECT_FALSE(ftp.LastError().contains(ShippedFtpPassword()));
+    EXPECT_FALSE(ftp.LastError().contains("another"));
+    EXPECT_FALSE(ftp.DownloadFile(local_.path(), "Kernel.zdb"));
+    EXPECT_FALSE(ftp.UploadStream("x", "x.txt"));
+    EXPECT_FALSE(ftp.UploadFile(local_.path(), "Kernel.zdb", true));
+    EXPECT_FALSE(ftp.RemoteFileExists("x.txt"));
+    EXPECT_FALSE(ftp.DownloadAll(local_.path(), "book"));
+    EXPECT_FALSE(ftp.RenameRemoteFile("a", "b"));
+    EXPECT_EQ(LocalEntries(), QStringList{"Kernel.zdb"});
+    EXPECT_EQ(local_.read("Kernel.zdb"), "local kernel");
+  }
+  EXPECT_FALSE(server_.Commands().contains("STOR x.txt"));
+}
+
+TEST_F(FTPTest, TestFrameFTPLoginTellsWhetherTheLogOnWorked) {
+  StartServer();
+  EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", kMatrix, server_.Port()));
+  EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", "/no/such/folder", server_.Port())) << "the folder does not matter";
+  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kMatrix, FreeLoopbackPort()));
+  WriteSettings({{"Password", "wrong"}});
+  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kMatrix, server_.Port()));
+}
+
+TEST_F(FTPTest, ThePasswordComesFromTheSettings) {
+  StartServer(FtpServer::Options().WithPassword("frame secret"));
+  EXPECT_FALSE(LogOn()->Connected());
+  WriteSettings({{"Password", "frame secret"}});
+  EXPECT_TRUE(LogOn()->Connected());
+  // A fresh settings file gets the shipped value written in.
+  program_.write("TalmaroSetup.INI", "");
+  TdmFTP fresh("127.0.0.1", server_.Port());
+  EXPECT_TRUE(program_.read("TalmaroSetup.INI").contains(QByteArray("Password=" + ShippedFtpPassword().toUtf8())));
+  EXPECT_FALSE(server_.Commands().join('\n').contains("frame secret")) << "the test server never records it";
+}
+
+TEST_F(FTPTest, ConnectionTimeOutFromTheSettings) {
+  // A server that takes the connection and never says a word.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  WriteSettings({{"ConnectionTimeout", "1"}});
+  TdmFTP ftp("127.0.0.1", silent.serverPort());
+  QElapsedTimer timer;
+  timer.start();
+  ftp.SetConnected(true);
+  EXPECT_FALSE(ftp.Connected());
+  EXPECT_LT(timer.elapsed(), 4500) << "one second allowed, not the default five";
+  EXPECT_TRUE(ftp.LastError().contains("did not answer in time")) << ftp.LastError().toStdString();
+}
+
+TEST_F(FTPTest, PassiveAndActiveTransfersBySetting) {
+  StartServer();
+  struct Case {
+    const char* passive;
+    const char* dataCommand;
+  } cases[] = {{"0", "EPRT"}, {"1", "EPSV"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.passive);
+    WriteSettings({{"Passive", c.passive}});
+    server_.ClearCommands();
+    auto ftp = LogOn();
+    ASSERT_TRUE(ftp->Connected());
+    ASSERT_TRUE(ftp->UploadStream("payload", "mode.txt"));
+    EXPECT_TRUE(ftp->DownloadFile(local_.path(), "mode.txt"));
+    EXPECT_EQ(local_.read("mode.txt"), "payload");
+    const QStringList verbs = server_.Verbs();
+    EXPECT_TRUE(verbs.contains(c.dataCommand)) << verbs.join(' ').toStdString();
+    EXPECT_FALSE(verbs.contains(QString(c.dataCommand) == "EPRT" ? "EPSV" : "EPRT"));
+  }
+}
+
+TEST_F(FTPTest, SetHostLogsOnAgainWhenLoggedOn) {
+  StartServer();
+  auto ftp = LogOn();
+  ASSERT_TRUE(ftp->Connected());
+  server_.ClearCommands();
+  ftp->SetHost("localhost");
+  EXPECT_TRUE(ftp->Connected());
+  EXPECT_EQ(ftp->Host(), "localhost");
+  EXPECT_TRUE(server_.Verbs().contains("USER"));
+}
+
+// --- uploads -------------------------------------------------------------------------
+
+TEST_F(FTPTest, UploadFilePlainAndPacked) {
+  StartServer();
+  const QByteArray kernel = "kernel database bytes " + QByteArray(5000, 'k');
+  local_.write("Kernel.zdb", kernel);
+  local_.write("plain.cfg", "a#b\r\n");
+  server_.Write(kMatrix + "/Kernel.cfg", "an older archive");
+  auto ftp = LogOn();
+  ASSERT_TRUE(ftp->Connected());
+  int lastPercent = -1;
+  ftp->OnTransfer = [&](int percent) { lastPercent = percent; };
+
+  EXPECT_TRUE(ftp->UploadFile(local_.path(), "plain.cfg", false));
+  EXPECT_EQ(server_.Read(kMatrix + "/plain.cfg"), "a#b\r\n");
+  EXPECT_FALSE(ftp->Packed());
+
+  EXPECT_TRUE(ftp->UploadFile(local_.path(), "Kernel.zdb", true));
+  EXPECT_TRUE(ftp->Packed());
+  EXPECT_EQ(lastPercent, 100);
+  // The archive replaced the old one and holds the one file under its name.
+  const QMap<QString, QByteArray> packed = ReadArchive(server_.Read(kMatrix + "/Kernel.cfg"));
+  EXPECT_EQ(packed.keys(), QStringList{"Kernel.zdb"});
+  EXPECT_EQ(packed.value("Kernel.zdb"), kernel);
+  EXPECT_FALSE(server_.Exists(kMatrix + "/Kernel.zdb"));
+  // No archive (or temporary file) is left in the local folder.
+  EXPECT_EQ(LocalEntries(), (QStringList{"Kernel.zdb", "plain.cfg"}));
+}
+
+TEST_F(FTPTest, UploadFileFindsTheLocalFileWithoutRegardToCase) {
+  StartServer();
+  local_.write("Book3.zdb", "book three");
+  auto ftp = LogOn();
+  EXPECT_TRUE(ftp->UploadFile(local_.path(), "book3.zdb", true));
+  // Sent under the name asked for; the archive keeps the file's own name,
+  // which is the one the engine opens.
+  EXPECT_EQ(server_.List(kMatrix), QStringList{"book3.cfg"});
+  EXPECT_EQ(ReadArchive(server_.Read(kMatrix + "/book3.cfg")).value("Book3.zdb"), "book three");
+  EXPECT_FALSE(ftp->UploadFile(local_.path(), "book4.zdb", true));
+  EXPECT_TRUE(ftp->LastError().contains("File not found")) << ftp->LastError().toStdString();
+}
+
+TEST_F(FTPTest, UploadStreamWritesTheBytesUnderTheName) {
+  StartServer();
+  auto ftp = LogOn();
+  EXPECT_TRUE(ftp->UploadStream("20240102030405#\r\n", "CONFIG.NEW"));
+  EXPECT_TRUE(ftp->UploadStream(QByteArray(), "station.LVC"));
+  EXPECT_TRUE(ftp->UploadStream("over", "CONFIG.NEW"));
+  EXPECT_EQ(server_.Read(kMatrix + "/CONFIG.NEW"), "over");
+  EXPECT_TRUE(server_.Exists(kMatrix + "/station.LVC"));
+  EXPECT_EQ(server_.Read(kMatrix + "/station.LVC"), QByteArray());
+}
+
+TEST_F(FTPTest, RefusedUploadsReportFailure) {
+  StartServer(FtpServer::Options().WithPermission("/home/config/readonly", "elr"));
+  local_.write("Kernel.zdb", "kernel");
+  auto ftp = LogOn("/home/config/readonly");
+  ASSERT_TRUE(ftp->Connected());
+  ASSERT_EQ(ftp->CurrentFolder(), "/home/config/readonly");
+  EXPECT_FALSE(ftp->UploadStream("x", "x.txt"));
+  EXPECT_TRUE(ftp->LastError().contains("refused to store")) << ftp->LastError().toStdString();
+  EXPECT_FALSE(ftp->UploadFile(local_.path(), "Kernel.zdb", true));
+  EXPECT_TRUE(ftp->Connected()) << "a refused file does not end the session";
+  EXPECT_EQ(LocalEntries(), QStringList{"Kernel.zdb"}) << "the local archive is removed after a failure too";
+  EXPECT_TRUE(server_.List("/home/config/readonly").isEmpty());
+}
+
+// --- downloads -------------------------------------------------------------------------
+
+TEST_F(FTPTest, DownloadFileReplacesTheLocalFileOnlyWhenComplete) {
+  StartServer(FtpServer::Options().FailReadAfter("broken.dat", 4096));
+  server_.Write(kMatrix + "/log_gpios.dat", "gpio log");
+  server_.Write(kMatrix + "/broken.dat", QByteArray(200000, 'b'));
+  local_.write("log_gpios.dat", "old log");
+  local_.write("broken.dat", "old copy");
+  auto ftp = LogOn();
+
+  EXPECT_TRUE(ftp->DownloadFile(local_.path(), "log_gpios.dat"));
+  EXPECT_EQ(local_.read("log_gpios.dat"), "gpio log");
+  EXPECT_TRUE(ftp->ArchivePath().isEmpty());
+
+  // Missing on the frame, or broken off part way: false, and the local copy
+  // is the one there was, with nothing half-written beside it.
+  for (const char* name : {"missing.dat", "broken.dat"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ftp->DownloadFile(local_.path(), name));
+    EXPECT_FALSE(ftp->LastError().isEmpty());
+  }
+  EXPECT_TRUE(ftp->LastError().contains("broken.dat")) << ftp->LastError().toStdString();
+  EXPECT_FALSE(local_.exists("missing.dat"));
+  EXPECT_EQ(local_.read("broken.dat"), "old copy");
+  EXPECT_EQ(LocalEntries(), (QStringList{"broken.dat", "log_gpios.dat"}));
+  EXPECT_TRUE(ftp->Connected());
+}
+
+TEST_F(FTPTest, PackedDownloadsAreUnpackedAndOtherNamesKeptAsTheyCame) {
+  StartServer();
+  const QByteArray archive = MakeArchive({{"Book7.zdb", "book seven"}});
+  struct Case {
+    const char* remote;
+    bool unpacked;
+  } cases[] = {
+      {"book7.cfg", true}, {"BOOK7.cfg", true},  {"Book7.CFG", false}, {"DATA.CFG", true},
+      {"kernel.cfg", true}, {"Security.cfg", true}, {"other.cfg", false}, {"book7.zdb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remote);
+    TempDir into;
+    server_.Write(kMatrix + "/" + c.remote, archive);
+    auto ftp = LogOn();
+    EXPECT_TRUE(ftp->DownloadFile(into.path(), c.remote));
+    const QStringList files = QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (c.unpacked) {
+      EXPECT_EQ(files, QStringList{"Book7.zdb"}) << "the archive is removed once unpacked";
+      EXPECT_EQ(into.read("Book7.zdb"), "book seven");
+      EXPECT_EQ(ftp->ArchivePath(), into.file(c.remote));
+    } else {
+      EXPECT_EQ(files, QStringList{c.remote});
+      EXPECT_EQ(into.read(c.remote), archive);
+    }
+  }
+}
+
+TEST_F(FTPTest, BadArchivesLeaveTheLocalFolderAsItWas) {
+  StartServer();
+  const QByteArray good = MakeArchive({{"Kernel.zdb", QByteArray(3000, 'n')}, {"extra.txt", "x"}});
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"truncated", good.left(good.size() / 2)},
+      {"cut in its trailer", good.left(good.size() - 10)},
+      {"climbing name", MakeRawArchive({{"Kernel.zdb", "new kernel"}, {"../escape.txt", "out"}})},
+      {"name with a folder", MakeRawArchive({{"Kernel.zdb", "new kernel"}, {"sub/inner.txt", "in"}})},
+      {"absolute name", MakeRawArchive({{"Kernel.zdb", "new kernel"}, {"/tmp/abs.txt", "abs"}})},
+      {"not an archive", "plain text, no archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir parent;
+    const QString into = parent.file("matrix");
+    QDir().mkpath(into);
+    parent.write("matrix/Kernel.zdb", "the old kernel");
+    server_.Write(kMatrix + "/Kernel.cfg", c.bytes);
+    auto ftp = LogOn();
+    EXPECT_FALSE(ftp->DownloadFile(into, "Kernel.cfg"));
+    EXPECT_TRUE(ftp->LastError().contains("damaged")) << ftp->LastError().toStdString();
+    EXPECT_EQ(QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Kernel.zdb"});
+    EXPECT_EQ(parent.read("matrix/Kernel.zdb"), "the old kernel");
+    EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"matrix"})
+        << "nothing was written beside the folder";
+  }
+  EXPECT_FALSE(QFile::exists("/tmp/abs.txt"));
+}
+
+TEST_F(FTPTest, RemoteNamesBecomeOnlyPlainLocalNames) {
+  TempDir parent;
+  const QString into = parent.file("matrix");
+  StartServer(FtpServer::Options().WithFakeListing({"../escape.txt", "sub/inner.txt", "..", "/etc/abs.txt"}));
+  server_.Write(kMatrix + "/good.txt", "good");
+  server_.Write("/home/config/escape.txt", "outside");
+  auto ftp = LogOn();
+  ASSERT_TRUE(ftp->Connected());
+  // Asked for directly.
+  for (const char* name : {"../escape.txt", "sub/inner.txt", "/etc/abs.txt", "..", "."}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ftp->DownloadFile(into, name));
+    EXPECT_TRUE(ftp->LastError().contains("Refused a file name")) << ftp->LastError().toStdString();
+  }
+  // Named by a hostile listing: the good file arrives, the others are
+  // refused and the result says so.
+  EXPECT_FALSE(ftp->DownloadFiles(into, ".txt", ""));
+  EXPECT_EQ(QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"good.txt"});
+  EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"matrix"});
+}
+
+TEST_F(FTPTest, DownloadFilesTakesThePrefixAndSuffixMask) {
+  // The same with the machine listing and with the long listing of servers
+  // that know no other.
+  for (const bool machine : {true, false}) {
+    SCOPED_TRACE(machine ? "MLSD" : "LIST");
+    FtpServer::Options options;
+    if (!machine) options.WithoutMachineListing();
+    StartServer(options);
+    server_.Write(kMatrix + "/book1.cfg", MakeArchive({{"Book1.zdb", "one"}}));
+    server_.Write(kMatrix + "/book2.zdb", "two plain");
+    server_.Write(kMatrix + "/Book3.cfg", "other case: not asked for");
+    server_.Write(kMatrix + "/Kernel.cfg", "kernel archive: not asked for");
+    server_.Write(kMatrix + "/booklet", "no dot: not matched by book*.*");
+    server_.MakeFolder(kMatrix + "/bookdir.d");
+    auto ftp = LogOn();
+    TempDir into;
+    EXPECT_TRUE(ftp->DownloadAll(into.path(), "book"));
+    EXPECT_EQ(QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Book1.zdb", "book2.zdb"}));
+    EXPECT_EQ(into.read("Book1.zdb"), "one");
+    EXPECT_EQ(server_.Verbs().contains("LIST"), !machine);
+
+    TempDir plain;
+    EXPECT_TRUE(ftp->DownloadFiles(plain.path(), ".zdb", ""));
+    EXPECT_EQ(QDir(plain.path()).entryList(QDir::Files), QStringList{"book2.zdb"});
+
+    TempDir none;
+    EXPECT_TRUE(ftp->DownloadFiles(none.path(), ".nothing", "")) << "an empty match is no failure";
+    EXPECT_TRUE(QDir(none.path()).entryList(QDir::Files).isEmpty());
+    server_.Stop();
+  }
+}
+
+}  // namespace
+}  // namespace talmaro::test

@@ -1,0 +1,187 @@
+#include "FtpServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace talmaro::test {
+
+namespace {
+
+// The server program. Its one argument is a JSON file with the root folder,
+// the account, the permissions, the files whose reads fail and the command
+// log. It listens on a port the system picks and prints "READY <port>".
+const char kServerScript[] = R"PY(
+import errno, json, logging, os, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+cfg = json.load(open(sys.argv[1]))
+logging.basicConfig(level=logging.CRITICAL)
+log = open(cfg["log"], "a", buffering=1)
+fail = cfg["failReadsAfter"]
+fake = cfg["fakeListing"]
+
+class FailingFile:
+    def __init__(self, f, left):
+        self._f = f
+        self._left = left
+    def read(self, n=-1):
+        if self._left <= 0:
+            raise OSError(errno.EIO, "read failure")
+        data = self._f.read(self._left if n < 0 else min(n, self._left))
+        self._left -= len(data)
+        return data
+    def __getattr__(self, name):
+        return getattr(self._f, name)
+
+class FS(AbstractedFS):
+    def listdir(self, path):
+        return sorted(super().listdir(path))
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        name = os.path.basename(filename)
+        if "r" in mode and name in fail:
+            return FailingFile(f, fail[name])
+        return f
+    def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+        yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+        for name in fake:
+            yield ("type=file;size=3; %s\r\n" % name).encode("utf8")
+    def format_list(self, basedir, listing, ignore_err=True):
+        yield from super().format_list(basedir, listing, ignore_err)
+        for name in fake:
+            yield ("-rw-r--r--   1 root     root            3 Jan 05 12:34 %s\r\n" % name).encode("utf8")
+
+class Handler(FTPHandler):
+    abstracted_fs = FS
+    use_sendfile = False
+    auth_failed_timeout = 0
+    def on_connect(self):
+        log.write("CONNECT\n")
+    def pre_process_command(self, line, cmd, arg):
+        log.write(cmd + ("" if cmd == "PASS" or not arg else " " + arg) + "\n")
+        super().pre_process_command(line, cmd, arg)
+
+auth = DummyAuthorizer()
+auth.add_user(cfg["user"], cfg["password"], cfg["root"], perm="elradfmwMT")
+for folder, perm in cfg["permissions"]:
+    path = os.path.join(cfg["root"], folder.lstrip("/"))
+    os.makedirs(path, exist_ok=True)
+    auth.override_perm(cfg["user"], path, perm, recursive=True)
+Handler.authorizer = auth
+if cfg["noMachineListing"]:
+    Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
+Handler.banner = "test server ready"
+server = FTPServer((cfg["address"], 0), Handler)
+print("READY %d" % server.address[1], flush=True)
+server.serve_forever(handle_exit=True)
+)PY";
+
+QString Clean(const QString& remotePath) { return QDir::cleanPath(QStringLiteral("/") + remotePath); }
+
+}  // namespace
+
+FtpServer::~FtpServer() { Stop(); }
+
+bool FtpServer::Start(const Options& options) {
+  Stop();
+  QJsonArray perms;
+  for (const auto& p : options.permissions) perms.append(QJsonArray{p.first, p.second});
+  QJsonObject fail;
+  for (auto it = options.failReadsAfter.cbegin(); it != options.failReadsAfter.cend(); ++it)
+    fail.insert(it.key(), static_cast<double>(it.value()));
+  const QJsonObject cfg{{"root", Root()},
+                        {"user", options.user},
+                        {"password", options.password},
+                        {"permissions", perms},
+                        {"failReadsAfter", fail},
+                        {"fakeListing", QJsonArray::fromStringList(options.fakeListing)},
+                        {"address", options.address},
+                        {"noMachineListing", options.noMachineListing},
+                        {"log", work_.file(QStringLiteral("commands.log"))}};
+  work_.write(QStringLiteral("server.json"), QJsonDocument(cfg).toJson());
+  work_.write(QStringLiteral("server.py"), kServerScript);
+  ClearCommands();
+
+  process_ = std::make_unique<QProcess>();
+  process_->setProgram(QStringLiteral("/usr/bin/python3"));
+  process_->setArguments({work_.file(QStringLiteral("server.py")), work_.file(QStringLiteral("server.json"))});
+  process_->setStandardErrorFile(work_.file(QStringLiteral("server.err")));
+  process_->start();
+  if (!process_->waitForStarted(10000)) {
+    error_ = QStringLiteral("cannot start /usr/bin/python3: ") + process_->errorString();
+    process_.reset();
+    return false;
+  }
+  QByteArray out;
+  const QDeadlineTimer deadline(20000);
+  while (!out.contains('\n') && !deadline.hasExpired() && process_->state() == QProcess::Running) {
+    process_->waitForReadyRead(200);
+    out += process_->readAllStandardOutput();
+  }
+  if (!out.startsWith("READY ")) {
+    error_ = QStringLiteral("the FTP server did not start: ") + QString::fromUtf8(out) +
+             QString::fromUtf8(work_.read(QStringLiteral("server.err")));
+    Stop();
+    return false;
+  }
+  port_ = static_cast<quint16>(out.mid(6).trimmed().toUInt());
+  return port_ != 0;
+}
+
+void FtpServer::Stop() {
+  if (!process_) return;
+  if (process_->state() != QProcess::NotRunning) {
+    process_->terminate();
+    if (!process_->waitForFinished(5000)) {
+      process_->kill();
+      process_->waitForFinished(5000);
+    }
+  }
+  process_.reset();
+}
+
+bool FtpServer::Running() const { return process_ && process_->state() == QProcess::Running; }
+
+QString FtpServer::Local(const QString& remotePath) const { return Root() + Clean(remotePath); }
+
+void FtpServer::MakeFolder(const QString& remotePath) const { QDir().mkpath(Local(remotePath)); }
+
+void FtpServer::Write(const QString& remotePath, const QByteArray& bytes) const {
+  const QString path = Local(remotePath);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+QByteArray FtpServer::Read(const QString& remotePath) const {
+  QFile f(Local(remotePath));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool FtpServer::Exists(const QString& remotePath) const { return QFileInfo::exists(Local(remotePath)); }
+
+QStringList FtpServer::List(const QString& remoteFolder) const {
+  return QDir(Local(remoteFolder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList FtpServer::Commands() const {
+  return QString::fromUtf8(work_.read(QStringLiteral("commands.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList FtpServer::Verbs() const {
+  QStringList verbs;
+  for (const QString& c : Commands()) verbs << c.section(QLatin1Char(' '), 0, 0);
+  return verbs;
+}
+
+void FtpServer::ClearCommands() const { work_.write(QStringLiteral("commands.log"), QByteArray()); }
+
+}  // namespace talmaro::test
