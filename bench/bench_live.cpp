@@ -1,35 +1,83 @@
-// The live crosspoint register on square matrices of 256, 512 and 1024
-// lines: finding a crosspoint by input and output, and applying a reply
-// that connects every output, each new crosspoint mirrored into the book's
-// status table with the writes of the reply in one transaction. Both should
-// grow linearly with the matrix size; the full 1024 reply aims at < 50 ms.
-// Building the live model from a book of that size aims at < 1 s.
+// The live status model over books of 256, 512 and 1024 lines a side, made
+// from the templates (the kernel attached to the book): finding a
+// crosspoint by input and output; applying a CROSSPOINT reply that connects
+// every output, with the echo for the controller and each new crosspoint
+// mirrored into the book's status table (one transaction for the reply);
+// and building the model from a book whose lines have four layers each.
+// All should grow linearly with the size; the 1024 reply aims at < 50 ms,
+// the build of the 1024 book at < 1 s.
 
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <memory>
+#include <map>
 
+#include "BenchSupport.h"
 #include "CrossPointList.h"
-#include "StatusConnections.h"
+#include "HexCodec.h"
+#include "SqlHelpers.h"
 #include "udmLVCStatus.h"
 
 using namespace talmaro;
 
 namespace {
 
-void Fill(TCrossPointList& list, int size) {
-  for (int out = 0; out < size; ++out)
-    list.AddPhysicalConnection((out * 7) % size, out, out, (out * 7) % size, 0, 0, 10000 + out, (out * 7) % size);
+talmaro::bench::BenchInstallation* install = nullptr;
+
+// The open book of Size input and Size output lines (hardware ids 0..Size-1
+// on each side), each line with Layers layers on physical lines of their
+// own; made once per shape.
+QSqlDatabase Book(int size, int layers) {
+  static std::map<std::pair<int, int>, int> books;
+  auto& id = books[{size, layers}];
+  if (id == 0) {
+    id = install->kernel->AddBook();
+    QSqlDatabase b = install->engine->ConnBook();
+    ExecSql(b, QStringLiteral("BEGIN"));
+    QSqlQuery logic(b), phys(b), layer(b);
+    logic.prepare(QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, "
+                                 "AllowMixing, IdHwLogicLine) VALUES (?, ?, 'L', 1, -1, ?)"));
+    phys.prepare(QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, Name, Blocked, IOType) "
+                                "VALUES (?, 1, 'P', 0, ?)"));
+    layer.prepare(QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) "
+                                 "VALUES (?, ?, ?, ?, ?)"));
+    int idPhys = 0;
+    for (int side = 0; side < 2; ++side)
+      for (int n = 0; n < size; ++n) {
+        const int idLogic = side * size + n + 1;
+        for (const QVariant& v : {QVariant(idLogic), QVariant(side + 1), QVariant(n)}) logic.addBindValue(v);
+        logic.exec();
+        for (int l = 0; l < layers; ++l) {
+          phys.addBindValue(++idPhys);
+          phys.addBindValue(side + 1);
+          phys.exec();
+          const int tdm = n * layers + l;
+          for (const QVariant& v : {QVariant(idLogic), QVariant(l), QVariant(idPhys), QVariant(tdm), QVariant(tdm)})
+            layer.addBindValue(v);
+          layer.exec();
+        }
+      }
+    ExecSql(b, QStringLiteral("COMMIT"));
+  } else {
+    install->engine->OpenBookFile(install->engine->BookFileName(id));
+  }
+  return install->engine->ConnBook();
+}
+
+// Every output o fed by input (7 o) mod Size, on or off.
+QByteArray FullReply(int size, bool on) {
+  QByteArray records;
+  for (int out = 0; out < size; ++out) {
+    AppendHexTo(records, (out * 7) % size, 4);
+    AppendHexTo(records, out, 4);
+    records += on ? "01" : "00";
+  }
+  return records;
 }
 
 void BM_FindCrosspoint(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   TCrossPointList list;
-  Fill(list, size);
+  for (int out = 0; out < size; ++out)
+    list.AddPhysicalConnection((out * 7) % size, out, out, (out * 7) % size, 0, 0, 10000 + out, (out * 7) % size);
   int out = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(list.Find((out * 7) % size, out));
@@ -40,100 +88,30 @@ BENCHMARK(BM_FindCrosspoint)->Arg(256)->Arg(512)->Arg(1024);
 
 void BM_ApplyFullReplyWithStatusTable(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  QTemporaryDir dir;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_live"));
-    db.setDatabaseName(dir.filePath(QStringLiteral("book.zdb")));
-    db.open();
-    QSqlQuery(db).exec(QStringLiteral(
-        "CREATE TABLE StatusConnections (IdConnection INTEGER PRIMARY KEY AUTOINCREMENT, InputLine INTEGER, "
-        "OutputLine INTEGER, Connected BIT DEFAULT 0, ConnectPriority INTEGER DEFAULT -1, "
-        "ProtectPriority INTEGER DEFAULT -1, IdColor INTEGER, IdUser INTEGER, IdConnType INTEGER, "
-        "DatetimeInfo DATETIME, Comment VARCHAR(255))"));
-    QSqlQuery(db).exec(
-        QStringLiteral("CREATE INDEX IX_StatusConnections_Lines ON StatusConnections (InputLine, OutputLine)"));
-    TStatusConnections status(db);
-    for (auto _ : state) {
-      state.PauseTiming();
-      TCrossPointList list;
-      QSqlQuery(db).exec(QStringLiteral("DELETE FROM StatusConnections"));
-      list.OnConnect = [&](const void*, TCrossPoint* cp) {
-        status.SetStatusConnected(cp->InputLine, cp->OutputLine, true);
-      };
-      state.ResumeTiming();
-      status.BeginBatch();
-      Fill(list, size);
-      status.EndBatch();
-      state.PauseTiming();
-      list.OnConnect = nullptr;
-      list.OnRemove = nullptr;
-      list.Clear();
-      state.ResumeTiming();
-    }
-    status.SetDatabase(QSqlDatabase());
-    db.close();
+  TdmLVCStatus model(Book(size, 1));
+  model.GetUserPriority = [] { return 3; };
+  if (!model.DataModuleCreate()) state.SkipWithError("the model was not built");
+  ExecSql(install->engine->ConnBook(), QStringLiteral("DELETE FROM StatusConnections"));
+  const QByteArray connect = FullReply(size, true), release = FullReply(size, false);
+  for (auto _ : state) {
+    QByteArray echo;
+    model.ApplyCrosspointRecords(connect, &echo);
+    state.PauseTiming();
+    if (model.CrossPoints().Count() != size || echo.size() != 10 * size) state.SkipWithError("not every output");
+    model.ApplyCrosspointRecords(release);
+    state.ResumeTiming();
   }
-  QSqlDatabase::removeDatabase(QStringLiteral("bench_live"));
   state.SetComplexityN(size);
 }
 BENCHMARK(BM_ApplyFullReplyWithStatusTable)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
 
-// A book of Size input and Size output lines with four layers each, every
-// layer on its own physical line; the model is built from it.
 void BM_BuildModel(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  QTemporaryDir dir;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_model"));
-    db.setDatabaseName(dir.filePath(QStringLiteral("book.zdb")));
-    db.open();
-    for (const char* sql :
-         {"CREATE TABLE KernelPhysicalLine (IdKernelPhysicalLine INTEGER PRIMARY KEY, IdBoard INTEGER, "
-          "LineNumber INTEGER, LineStyle INTEGER, IOType INTEGER)",
-          "CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT, DoAudioProcess BIT)",
-          "CREATE TABLE PhysicLines (IdPhysicLine INTEGER PRIMARY KEY, IdSignalType INTEGER, IdKernelLine INTEGER, "
-          "Name TEXT, Alias TEXT, Blocked BIT, IOType INTEGER, Frequency INTEGER, BitRate INTEGER, Codec INTEGER)",
-          "CREATE TABLE LogicLines (IdLogicLine INTEGER PRIMARY KEY, IdAccessProfile INTEGER, IdLogicLineType "
-          "INTEGER, Alias TEXT, Name TEXT, IdRoutingMode INTEGER, AllowMixing BIT, IdHwLogicLine INTEGER, "
-          "IdHwLogicIO INTEGER)",
-          "CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
-          "TdmInPos INTEGER, PRIMARY KEY (IdLogicLine, CrossLayer))",
-          "CREATE TABLE BoardModel (IdBoardModel INTEGER PRIMARY KEY, Model TEXT, Description TEXT)",
-          "CREATE TABLE Board (IdBoard INTEGER PRIMARY KEY, RackSlot INTEGER, BoardModel INTEGER)",
-          "CREATE TABLE QX415 (IdBoard INTEGER, Link INTEGER, QX416Link INTEGER, MaxBitRate INTEGER)",
-          "CREATE TABLE QX416 (IdBoard INTEGER, MaxBitRate INTEGER)"})
-      QSqlQuery(db).exec(QString::fromLatin1(sql));
-    db.transaction();
-    QSqlQuery phys(db), logic(db), layer(db);
-    phys.prepare(QStringLiteral("INSERT INTO PhysicLines VALUES (?, 1, NULL, 'P', '', 0, ?, 0, 0, 0)"));
-    logic.prepare(QStringLiteral("INSERT INTO LogicLines VALUES (?, 1, ?, '', 'L', 1, 1, ?, NULL)"));
-    layer.prepare(QStringLiteral("INSERT INTO PLLayers VALUES (?, ?, ?, ?, ?)"));
-    int idPhys = 0;
-    for (int side = 0; side < 2; ++side)
-      for (int n = 0; n < size; ++n) {
-        const int idLogic = side * size + n + 1;
-        logic.addBindValue(idLogic);
-        logic.addBindValue(side + 1);
-        logic.addBindValue(n);
-        logic.exec();
-        for (int l = 0; l < 4; ++l) {
-          phys.addBindValue(++idPhys);
-          phys.addBindValue(side + 1);
-          phys.exec();
-          const int tdm = n * 4 + l;
-          for (const QVariant& v : {QVariant(idLogic), QVariant(l), QVariant(idPhys), QVariant(tdm), QVariant(tdm)})
-            layer.addBindValue(v);
-          layer.exec();
-        }
-      }
-    db.commit();
-    for (auto _ : state) {
-      TdmLVCStatus model(db);
-      benchmark::DoNotOptimize(model.DataModuleCreate());
-    }
-    db.close();
+  QSqlDatabase book = Book(size, 4);
+  for (auto _ : state) {
+    TdmLVCStatus model(book);
+    if (!model.DataModuleCreate()) state.SkipWithError("the model was not built");
   }
-  QSqlDatabase::removeDatabase(QStringLiteral("bench_model"));
   state.SetComplexityN(size);
 }
 BENCHMARK(BM_BuildModel)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
@@ -141,9 +119,7 @@ BENCHMARK(BM_BuildModel)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  talmaro::bench::BenchInstallation inst;
+  install = &inst;
+  return talmaro::bench::RunBenchmarks(argc, argv, [&] { return inst.MakeKernel(); });
 }
