@@ -614,3 +614,25 @@ TEST_F(LiveModelBook, SalvoConflictCheckIsPluggedIn) {
   };
   EXPECT_EQ(model.CheckSalvoConflict(12, 3, true, true), 1115);
 }
+
+TEST_F(LiveModelBook, LayersWithoutPhysicalLines) {
+  Fill();
+  Exec("UPDATE PhysicLines SET Blocked = 0");
+  // A layer on an unknown physical line reads as an internal resource too.
+  Exec("INSERT INTO LogicLines VALUES (7, 3, 1, '', 'Lost', 0, '', '', 1, 0, 0, 9, NULL)");
+  Exec("INSERT INTO PLLayers VALUES (7, 0, 777, 4, 4), (7, 1, NULL, NULL, NULL)");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  TLVCLogicItem* lost = model.GetLogicItem(9, true);
+  ASSERT_NE(lost, nullptr);
+  ASSERT_EQ(lost->CurrentLayers.Count(), 1);
+  EXPECT_TRUE(lost->CurrentLayers.GetPhysicItem(0)->IsInternal());
+  // An internal resource pairs with any output; it sits among the outputs,
+  // so a report of that crosspoint finds no input and changes nothing.
+  const QByteArray records = model.BuildCrosspointRecords(1, 7, true);
+  EXPECT_EQ(records, QByteArray("0002000801"));
+  QByteArray echo;
+  model.ApplyCrosspointRecords(QByteArray(records + model.BuildCrosspointRecords(9, 7, true)), &echo);
+  EXPECT_TRUE(echo.isEmpty());
+  EXPECT_EQ(model.CrossPoints().Count(), 0);
+}
