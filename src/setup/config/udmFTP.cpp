@@ -195,7 +195,6 @@ QString ErrorText(CURLcode rc, const QString& host, int port, const QString& sub
              QString::number(port);
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_FTP_ACCEPT_TIMEOUT:
-    case CURLE_FTP_ACCEPT_FAILED:
       return Translate(QStringLiteral("The frame did not answer in time: ")) + host;
     case CURLE_LOGIN_DENIED:
       return Translate(QStringLiteral("The frame refused the FTP log-on of user root: ")) + host;
@@ -208,6 +207,9 @@ QString ErrorText(CURLcode rc, const QString& host, int port, const QString& sub
       return Translate(QStringLiteral("The frame refused to store the file: ")) + subject;
     case CURLE_QUOTE_ERROR:
       return Translate(QStringLiteral("The frame refused the operation on: ")) + subject;
+    // In active mode a frame that fails a file before it connects back
+    // gives ACCEPT_FAILED.
+    case CURLE_FTP_ACCEPT_FAILED:
     case CURLE_PARTIAL_FILE:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
