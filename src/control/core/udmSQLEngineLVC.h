@@ -1,0 +1,95 @@
+#pragma once
+// TalmaroLVC's part of the SQL engine: what the control program's engine
+// does beyond the setup program's at its creation and for the two menu
+// commands that move the databases to and from the frame.
+//
+// A control station may hold no databases of its own. At start-up it finds
+// the frame controller's address (settings or command line; asked for when
+// it is the default, empty or does not answer a ping), asks the frame
+// whether it knows this station (a marker file named after the computer
+// with the extension ".LVC") and, when it does not, fetches the packed
+// kernel and book databases by FTP into the data folder and leaves the
+// marker and "CONFIG.NEW" on the frame. Offline ([CONTROLLER] Connect 0)
+// none of this touches the network.
+//
+// A fetch downloads and unpacks everything into a folder of its own first;
+// the files replace those of the data folder only when every download and
+// unpack succeeded, so a failed fetch never leaves a half-replaced kernel,
+// and the marker is written only after a complete fetch.
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include "udmSQLEngine.h"
+
+namespace talmaro {
+
+class TdmSQLEngineLVC {
+ public:
+  explicit TdmSQLEngineLVC(TdmSQLEngine& engine) : Engine(engine) {}
+
+  TdmSQLEngine& Engine;
+  // The FTP port of the frame controllers.
+  int FtpPort = 21;
+  // The frame's folder of the databases and markers.
+  static QString RemoteFolder() { return QStringLiteral("/home/config/matrix"); }
+
+  // Run after the engine is constructed: Offline from [CONTROLLER] Connect;
+  // connected, the controller's address (asked for when needed; a
+  // cancelled question clears Ready) and, when Ready, the fetch of the
+  // databases unless the frame holds this station's marker.
+  void DataModuleCreate(const QStringList& arguments = QCoreApplication::arguments());
+
+  // The computer's host name, empty when unknown.
+  static QString GetComputerName();
+  // Host name + ".LVC".
+  static QString StationMarkerName();
+  // The frame at ControllerHost holds this station's marker (false when it
+  // cannot be asked).
+  bool StationMarkerExists();
+  // Downloads and unpacks the frame's databases ("Kernel.cfg" and the book
+  // archives "book*", else the plain "*.zdb" files) and puts them into the
+  // data folder. False, with the data folder unchanged and the reason in
+  // LastError(), when the frame cannot be reached or anything fails.
+  bool FetchDatabases(const QString& host);
+  // With Fetch: fetch, then write the station marker and "CONFIG.NEW". A
+  // failed fetch is shown as a warning; the data folder keeps its
+  // databases. True when there was nothing to do or all of it succeeded.
+  bool LoadDataFromFrame(bool fetch);
+  // Puts an empty file Name on the frame.
+  bool UploadEmptyFile(const QString& host, const QString& name);
+  // Puts "CONFIG.NEW" with the current time on the frame.
+  bool UploadNewConfigMarker(const QString& host);
+  // Packs and uploads the local kernel and the active book ("Kernel.cfg",
+  // "book<id>.cfg"); the connections are closed around the upload and
+  // connected again. False with the reason in LastError().
+  bool SaveDataFilesToFrame();
+  // "book" + id of the active book + ".cfg" (Packed) or ".zdb"; empty when
+  // no book is active.
+  QString ActiveBookArchiveName(bool packed);
+  // The program's folder followed by "log/".
+  static QString LogFolder();
+  int GetShortDelaySend();
+  int GetLongDelaySend();
+
+  // Why the last transfer that failed failed (translated), or empty.
+  QString LastError() const { return lastError_; }
+
+ private:
+  int ActiveBookId();
+  // Moves the fetched files into the data folder under the names the
+  // engine opens.
+  bool SwapIntoDataFolder(const QString& staging);
+
+  QString lastError_;
+};
+
+// The address answers a ping. With Show the "Looking for Host" window is
+// shown while the ping runs.
+bool FindHost(const QString& address, bool show);
+// Asks for the frame controller's address (preset to Address) until the
+// operator gives an IPv4 address that answers a ping, or cancels (empty).
+QString AskControllerAddress(const QString& address);
+
+}  // namespace talmaro

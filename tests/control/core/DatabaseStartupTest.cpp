@@ -1,0 +1,405 @@
+// The control station's database start-up against a real FTP server: the
+// controller address (settings, command line, the address question and the
+// ping), the fetch of the databases when the frame does not know the
+// station, the marker and "CONFIG.NEW" it leaves, offline start-up, failed
+// fetches that leave the data folder as it was, and saving the databases
+// back into the frame.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTcpServer>
+#include <memory>
+
+#include "ArchiveTestUtil.h"
+#include "FtpServer.h"
+#include "IniFile.h"
+#include "ScriptedDialogs.h"
+#include "ScriptedProbe.h"
+#include "SettingsKeys.h"
+#include "TestUtil.h"
+#include "udmSQLEngineLVC.h"
+
+namespace talmaro::test {
+namespace {
+
+const QString kMatrix = QStringLiteral("/home/config/matrix");
+// The frame of these tests listens here; the ping of the scripted probe
+// answers for it.
+const QString kFrame = QStringLiteral("127.0.0.2");
+const QByteArray kKernel = "kernel of the frame";
+const QByteArray kBook = "book one of the frame";
+
+QString Marker() { return QSysInfo::machineHostName() + ".LVC"; }
+
+class DatabaseStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir(MirrorFolder()).removeRecursively();
+    scope_ = std::make_unique<ProgramPathScope>(program_.path(), "TalmaroLVC");
+    WriteSettings();
+    probe_->answering = {kFrame};
+  }
+  void TearDown() override {
+    lvc_.reset();
+    engine_.reset();
+    server_.Stop();
+    scope_.reset();
+    QDir(MirrorFolder()).removeRecursively();
+  }
+
+  // A new settings file: [CONTROLLER] Connect=1 and IP = the test frame,
+  // then the "SECTION/Key" values given.
+  void WriteSettings(const QMap<QString, QString>& extra = {}) {
+    QFile::remove(program_.file("TalmaroLVC.INI"));
+    IniFile ini(program_.file("TalmaroLVC.INI"));
+    ini.SetValue("REGISTRY", "UPDATED", "1");
+    ini.SetValue("CONTROLLER", "Connect", "1");
+    ini.SetValue("CONTROLLER", "IP", kFrame);
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+      ini.SetValue(it.key().section('/', 0, 0), it.key().section('/', 1), it.value());
+    ini.Save();
+  }
+  QString Setting(const QString& section, const QString& key) {
+    TdsIni ini;
+    return ini.ReadString(section, key, QString());
+  }
+
+  // A frame holding the packed kernel and book 1.
+  void StartFrame(FtpServer::Options options = {}) {
+    options.address = kFrame;
+    if (options.password.isEmpty()) options.password = QString::fromLatin1(ini::FtpPassword.def);
+    ASSERT_TRUE(server_.Start(options)) << server_.Error().toStdString();
+    server_.Write(kMatrix + "/Kernel.cfg", MakeArchive({{"Kernel.zdb", kKernel}}));
+    server_.Write(kMatrix + "/book1.cfg", MakeArchive({{"Book1.zdb", kBook}}));
+  }
+
+  TdmSQLEngineLVC& Make() {
+    engine_ = std::make_unique<TdmSQLEngine>();
+    lvc_ = std::make_unique<TdmSQLEngineLVC>(*engine_);
+    lvc_->FtpPort = server_.Port() ? server_.Port() : FreeLoopbackPort();
+    return *lvc_;
+  }
+  TdmSQLEngineLVC& Start(const QStringList& arguments = {"TalmaroLVC"}) {
+    TdmSQLEngineLVC& lvc = Make();
+    lvc.DataModuleCreate(arguments);
+    return lvc;
+  }
+
+  QString DataDir() const { return program_.file("matrix/"); }
+  QStringList DataEntries() const {
+    return QDir(DataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  QByteArray Data(const QString& name) const { return program_.read("matrix/" + name); }
+  void WriteData(const QString& name, const QByteArray& bytes) { program_.write("matrix/" + name, bytes); }
+
+  std::vector<ShownDialog> Warnings() const {
+    std::vector<ShownDialog> out;
+    for (const ShownDialog& d : Script().shown)
+      if (d.kind == ShownDialog::Message && d.type == MsgDlgType::Warning) out.push_back(d);
+    return out;
+  }
+
+  ScopedProbe probe_;
+  TempDir program_;
+  FtpServer server_;
+  std::unique_ptr<ProgramPathScope> scope_;
+  std::unique_ptr<TdmSQLEngine> engine_;
+  std::unique_ptr<TdmSQLEngineLVC> lvc_;
+};
+
+// --- the fetch --------------------------------------------------------------------------
+
+TEST_F(DatabaseStartup, AnUnknownStationFetchesTheDatabasesAndLeavesItsMarker) {
+  StartFrame();
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+  TdmSQLEngineLVC& lvc = Start();
+  EXPECT_TRUE(engine_->Ready);
+  EXPECT_FALSE(engine_->Offline);
+  EXPECT_EQ(engine_->ControllerHost, kFrame);
+  EXPECT_EQ(engine_->DataDir, DataDir());
+  EXPECT_TRUE(Script().shown.empty()) << "an answering frame is not asked for";
+  EXPECT_EQ(probe_->asked, QStringList{kFrame});
+
+  EXPECT_EQ(DataEntries(), (QStringList{"Book1.zdb", "Kernel.zdb"})) << "archives unpacked and removed";
+  EXPECT_EQ(Data("Kernel.zdb"), kKernel);
+  EXPECT_EQ(Data("Book1.zdb"), kBook);
+
+  EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
+  EXPECT_EQ(server_.Read(kMatrix + "/" + Marker()), QByteArray());
+  const QByteArray configNew = server_.Read(kMatrix + "/CONFIG.NEW");
+  const auto m = QRegularExpression("^(\\d{14})#\r\n$").match(QString::fromLatin1(configNew));
+  ASSERT_TRUE(m.hasMatch()) << configNew.toStdString();
+  const QDateTime written = QDateTime::fromString(m.captured(1), "yyyyMMddhhmmss");
+  EXPECT_GE(written, before.addSecs(-1));
+  EXPECT_LE(written, QDateTime::currentDateTime().addSecs(1));
+  EXPECT_TRUE(lvc.LastError().isEmpty()) << lvc.LastError().toStdString();
+}
+
+TEST_F(DatabaseStartup, AKnownStationStartsWithoutDownloading) {
+  StartFrame();
+  server_.Write(kMatrix + "/" + Marker(), "");
+  WriteData("Kernel.zdb", "local kernel");
+  Start();
+  EXPECT_TRUE(engine_->Ready);
+  EXPECT_TRUE(server_.Commands().contains("NLST " + Marker()));
+  EXPECT_FALSE(server_.Verbs().contains("RETR"));
+  EXPECT_FALSE(server_.Verbs().contains("STOR"));
+  EXPECT_FALSE(server_.Exists(kMatrix + "/CONFIG.NEW"));
+  EXPECT_EQ(DataEntries(), QStringList{"Kernel.zdb"});
+  EXPECT_EQ(Data("Kernel.zdb"), "local kernel");
+}
+
+TEST_F(DatabaseStartup, LoadingFromTheFrameFetchesAgainAndRewritesTheMarkers) {
+  StartFrame();
+  server_.Write(kMatrix + "/" + Marker(), "");
+  TdmSQLEngineLVC& lvc = Start();
+  ASSERT_FALSE(server_.Verbs().contains("RETR"));
+  EXPECT_TRUE(lvc.LoadDataFromFrame(true));
+  EXPECT_EQ(Data("Kernel.zdb"), kKernel);
+  EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
+  EXPECT_TRUE(server_.Exists(kMatrix + "/CONFIG.NEW"));
+}
+
+TEST_F(DatabaseStartup, AnOlderFrameWithPlainDatabaseFiles) {
+  StartFrame();
+  QFile::remove(server_.Local(kMatrix + "/Kernel.cfg"));
+  QFile::remove(server_.Local(kMatrix + "/book1.cfg"));
+  server_.Write(kMatrix + "/Kernel.zdb", "plain kernel");
+  server_.Write(kMatrix + "/Book1.zdb", "plain book");
+  server_.Write(kMatrix + "/notes.txt", "not a database");
+  Start();
+  EXPECT_EQ(DataEntries(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+  EXPECT_EQ(Data("Kernel.zdb"), "plain kernel");
+  EXPECT_EQ(Data("Book1.zdb"), "plain book");
+  EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
+}
+
+TEST_F(DatabaseStartup, DatabasesPackedOnACaseBlindSystemGetTheNamesTheEngineOpens) {
+  StartFrame();
+  server_.Write(kMatrix + "/Kernel.cfg", MakeArchive({{"kernel.zdb", kKernel}}));
+  server_.Write(kMatrix + "/book1.cfg", MakeArchive({{"book1.zdb", kBook}}));
+  Start();
+  EXPECT_EQ(DataEntries(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+  EXPECT_EQ(Data("Book1.zdb"), kBook);
+}
+
+// --- failures --------------------------------------------------------------------------
+
+TEST_F(DatabaseStartup, AFailedFetchLeavesTheDataFolderAsItWas) {
+  QByteArray noise(60000, '\0');
+  for (char& c : noise) c = static_cast<char>(QRandomGenerator::global()->generate());
+  const QByteArray bigBook = MakeArchive({{"Book1.zdb", noise}});
+  const QByteArray kernelArchive = MakeArchive({{"Kernel.zdb", kKernel}});
+  struct Case {
+    const char* name;
+    FtpServer::Options options;
+    std::function<void(FtpServer&)> spoil;
+    const char* reason;
+  } cases[] = {
+      {"truncated kernel archive", {},
+       [&](FtpServer& s) { s.Write(kMatrix + "/Kernel.cfg", kernelArchive.left(kernelArchive.size() - 20)); },
+       "damaged"},
+      // The kernel arrives whole; the book breaks off: the kernel is not
+      // put in place either.
+      {"book breaks off", FtpServer::Options().FailReadAfter("book1.cfg", 2000),
+       [&](FtpServer& s) { s.Write(kMatrix + "/book1.cfg", bigBook); }, "broke off"},
+      {"archive with a climbing name", {},
+       [&](FtpServer& s) {
+         s.Write(kMatrix + "/book1.cfg", MakeRawArchive({{"Book1.zdb", "evil"}, {"../escape.txt", "x"}}));
+       },
+       "damaged"},
+      {"wrong password", FtpServer::Options().WithPassword("not the setting"), nullptr, "refused the FTP log-on"},
+      {"refused folder", FtpServer::Options().WithPermission("/home/config/matrix", ""), nullptr, "refused access"},
+      {"frame gone", {}, [](FtpServer& s) { s.Stop(); }, "does not answer"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script().Reset();
+    QDir(DataDir()).removeRecursively();
+    WriteData("Kernel.zdb", "old kernel");
+    WriteData("Book1.zdb", "old book");
+    StartFrame(c.options);
+    if (c.spoil) c.spoil(server_);
+    Start();
+    EXPECT_TRUE(engine_->Ready) << "the start-up goes on with the local databases";
+    EXPECT_EQ(DataEntries(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+    EXPECT_EQ(Data("Kernel.zdb"), "old kernel");
+    EXPECT_EQ(Data("Book1.zdb"), "old book");
+    EXPECT_FALSE(QFile::exists(program_.file("escape.txt")));
+    EXPECT_FALSE(server_.Exists(kMatrix + "/" + Marker())) << "the station fetches again next time";
+    EXPECT_FALSE(server_.Exists(kMatrix + "/CONFIG.NEW"));
+    const auto warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].text.startsWith("The databases could not be fetched from the frame"));
+    EXPECT_TRUE(warnings[0].text.contains(c.reason)) << warnings[0].text.toStdString();
+    EXPECT_FALSE(warnings[0].text.contains(QString::fromLatin1(ini::FtpPassword.def)));
+    lvc_.reset();
+    engine_.reset();
+    server_.Stop();
+  }
+}
+
+// --- the controller address --------------------------------------------------------------
+
+TEST_F(DatabaseStartup, ControllerAddressFromSettingsCommandLineOrQuestion) {
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    QString configured;
+    std::deque<ScriptedDialogs::InputAnswer> typed;
+    bool ready;
+    QString host;
+    QStringList pinged;
+    QStringList messages;
+    QString storedAfter;
+  } cases[] = {
+      {"settings", {"TalmaroLVC"}, kFrame, {}, true, kFrame, {kFrame}, {}, kFrame},
+      {"three parameters: the third, the settings unread",
+       {"TalmaroLVC", "user", "secret", kFrame}, "127.0.0.9", {}, true, kFrame, {kFrame}, {}, "127.0.0.9"},
+      {"one parameter: no address, asked",
+       {"TalmaroLVC", "user"}, "127.0.0.9", {{true, kFrame}}, true, kFrame, {kFrame}, {}, kFrame},
+      {"the default address is asked for without a ping",
+       {"TalmaroLVC"}, "127.0.0.1", {{true, kFrame}}, true, kFrame, {kFrame}, {}, kFrame},
+      {"not answering, then two bad answers",
+       {"TalmaroLVC"}, "127.0.0.9", {{true, "frame one"}, {true, "127.0.0.8"}, {true, kFrame}}, true, kFrame,
+       {"127.0.0.9", "127.0.0.8", kFrame},
+       {"Enter valid IP or check your network connection.", "Frame not found at the given IP !"}, kFrame},
+      {"cancelled", {"TalmaroLVC"}, "127.0.0.9", {{false, {}}}, false, "", {"127.0.0.9"}, {}, "127.0.0.9"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script().Reset();
+    Script().inputs = c.typed;
+    probe_->asked.clear();
+    WriteSettings({{"CONTROLLER/IP", c.configured}});
+    StartFrame();
+    server_.Write(kMatrix + "/" + Marker(), "");
+    Start(c.arguments);
+    EXPECT_EQ(engine_->Ready, c.ready);
+    EXPECT_EQ(engine_->ControllerHost, c.host);
+    EXPECT_EQ(probe_->asked, c.pinged);
+    QStringList messages;
+    int questions = 0;
+    for (const ShownDialog& d : Script().shown) {
+      if (d.kind == ShownDialog::Input) {
+        ++questions;
+        EXPECT_EQ(d.text, "Master Frame IP :");
+        EXPECT_EQ(d.caption, "Frame IP - " + (c.arguments.size() == 2 ? QString() : c.configured));
+      } else {
+        messages << d.text;
+      }
+    }
+    EXPECT_EQ(questions, static_cast<int>(c.typed.size()));
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(Setting("CONTROLLER", "IP"), c.storedAfter);
+    // A cancelled start-up never reaches the frame.
+    EXPECT_EQ(server_.Verbs().contains("CONNECT"), c.ready);
+    lvc_.reset();
+    engine_.reset();
+    server_.Stop();
+  }
+}
+
+TEST_F(DatabaseStartup, OfflineTouchesNeitherPingNorFtpNorTcp) {
+  QTcpServer controller;
+  ASSERT_TRUE(controller.listen(QHostAddress(kFrame), 0));
+  StartFrame();
+  WriteSettings({{"CONTROLLER/Connect", "0"}, {"CONTROLLER/PORT", QString::number(controller.serverPort())}});
+  Start({"TalmaroLVC", "user", "secret", kFrame});
+  EXPECT_TRUE(engine_->Ready);
+  EXPECT_TRUE(engine_->Offline);
+  EXPECT_TRUE(engine_->ControllerHost.isEmpty());
+  EXPECT_EQ(engine_->DataDir, DataDir());
+  EXPECT_TRUE(probe_->asked.isEmpty());
+  EXPECT_TRUE(Script().shown.empty());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(controller.hasPendingConnections());
+  EXPECT_TRUE(server_.Commands().isEmpty());
+}
+
+TEST_F(DatabaseStartup, AFrameAnsweringThePingButNotFtpStartsWithTheLocalDatabases) {
+  // Nothing listens on the FTP port of the frame.
+  WriteData("Kernel.zdb", "local kernel");
+  TdmSQLEngineLVC& lvc = Start();
+  EXPECT_TRUE(engine_->Ready);
+  EXPECT_FALSE(lvc.StationMarkerExists());
+  EXPECT_EQ(Data("Kernel.zdb"), "local kernel");
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_TRUE(Warnings()[0].text.contains("does not answer on its FTP port")) << Warnings()[0].text.toStdString();
+}
+
+// --- saving into the frame ----------------------------------------------------------------
+
+class SavingIntoTheFrame : public DatabaseStartup {
+ protected:
+  // A kernel from the template with books 4 (active) and 5, and their files.
+  void MakeLocalDatabases() {
+    const QString kernelTemplate = qEnvironmentVariable("TALMARO_BINARY_DIR") + "/bin/matrix/Empty/EmptyKernel.zdb";
+    QDir().mkpath(DataDir());
+    ASSERT_TRUE(QFile::copy(kernelTemplate, DataDir() + "Kernel.zdb"));
+    QFile::setPermissions(DataDir() + "Kernel.zdb", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "save-test");
+      db.setDatabaseName(DataDir() + "Kernel.zdb");
+      ASSERT_TRUE(db.open());
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec("INSERT INTO BOOKS (IDBOOK, NAME, IsActive) VALUES (4, 'four', -1), (5, 'five', 0)"));
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("save-test");
+    WriteData("Book4.zdb", "book four");
+    WriteData("Book5.zdb", "book five");
+  }
+};
+
+TEST_F(SavingIntoTheFrame, PacksAndUploadsTheKernelAndTheActiveBook) {
+  StartFrame();
+  server_.Write(kMatrix + "/" + Marker(), "");
+  MakeLocalDatabases();
+  for (bool kernelOpen : {true, false}) {
+    SCOPED_TRACE(kernelOpen ? "kernel open" : "connections closed");
+    TdmSQLEngineLVC& lvc = Start();
+    if (kernelOpen) engine_->OpenKernel();
+    ASSERT_EQ(engine_->KernelConnected(), kernelOpen);
+    EXPECT_EQ(lvc.ActiveBookArchiveName(true), "book4.cfg");
+    EXPECT_EQ(lvc.ActiveBookArchiveName(false), "book4.zdb");
+    server_.Write(kMatrix + "/Kernel.cfg", "an older kernel archive");
+    const QByteArray kernel = Data("Kernel.zdb");
+    EXPECT_TRUE(lvc.SaveDataFilesToFrame()) << lvc.LastError().toStdString();
+    EXPECT_EQ(ReadArchive(server_.Read(kMatrix + "/Kernel.cfg")), (QMap<QString, QByteArray>{{"Kernel.zdb", kernel}}));
+    EXPECT_EQ(ReadArchive(server_.Read(kMatrix + "/book4.cfg")),
+              (QMap<QString, QByteArray>{{"Book4.zdb", "book four"}}));
+    EXPECT_FALSE(server_.Exists(kMatrix + "/book5.cfg"));
+    EXPECT_EQ(DataEntries(), (QStringList{"Book4.zdb", "Book5.zdb", "Kernel.zdb"})) << "no archive left behind";
+    EXPECT_EQ(engine_->KernelConnected(), kernelOpen) << "connected again as it was";
+    lvc_.reset();
+    engine_.reset();
+  }
+}
+
+TEST_F(SavingIntoTheFrame, FailuresAreReported) {
+  StartFrame();
+  server_.Write(kMatrix + "/" + Marker(), "");
+  MakeLocalDatabases();
+  {
+    Start();
+    engine_->OpenKernel();
+    engine_->ExecSQL("UPDATE BOOKS SET IsActive = 0", false);
+  }
+  EXPECT_FALSE(lvc_->SaveDataFilesToFrame());
+  EXPECT_EQ(lvc_->LastError(), "No Active Book found.");
+  EXPECT_EQ(ReadArchive(server_.Read(kMatrix + "/Kernel.cfg")).value("Kernel.zdb"), kKernel)
+      << "the frame keeps what it had";
+
+  server_.Stop();
+  EXPECT_FALSE(lvc_->SaveDataFilesToFrame());
+  EXPECT_TRUE(lvc_->LastError().contains("does not answer")) << lvc_->LastError().toStdString();
+}
+
+}  // namespace
+}  // namespace talmaro::test
