@@ -319,14 +319,15 @@ void TdmBook::CreateDataSets() {
   Add(QStringLiteral("qryCrossLinesName"), QStringLiteral("SELECT * FROM PhysicLines ORDER BY Name"));
   Add(QStringLiteral("qryInputLogicLines"),
       QStringLiteral("SELECT LL.IdLogicLine, LL.Name, LL.Alias, LL.IdLogicLineType, LL.IdAccessProfile, "
-                     "LL.DisplayText, LL.ShortDisplayText, "
+                     "LL.DisplayText, LL.ShortDisplayText, LL.LevelGain, LL.IdLogicLineType AS LineType, "
                      "CASE WHEN LL.IdLogicLineType IN (1, 9) THEN LL.IdHwLogicLine ELSE LL.IdHwLogicIO END "
                      "AS IdHwLogicLine FROM LogicLines LL INNER JOIN LogicLinesWG WG ON WG.IdLogicLine = "
                      "LL.IdLogicLine WHERE WG.IdWorkingGroup = :IdWorkingGroup AND LL.IdLogicLineType IN "
                      "(1, 3, 4, 8, 9) ORDER BY LL.Name"));
   Add(QStringLiteral("qryOutputLogicLines"),
       QStringLiteral("SELECT LL.IdLogicLine, LL.Name, LL.Alias, LL.IdLogicLineType, LL.IdAccessProfile, "
-                     "LL.DisplayText, LL.ShortDisplayText, LL.IdHwLogicLine FROM LogicLines LL INNER JOIN "
+                     "LL.DisplayText, LL.ShortDisplayText, LL.LevelGain, LL.IdLogicLineType AS LineType, "
+                     "LL.IdHwLogicLine FROM LogicLines LL INNER JOIN "
                      "LogicLinesWG WG ON WG.IdLogicLine = LL.IdLogicLine WHERE WG.IdWorkingGroup = :IdWorkingGroup "
                      "AND LL.IdLogicLineType > 1 AND LL.IdLogicLineType <> 9 ORDER BY LL.Name"));
   Add(QStringLiteral("qryKPL"),
