@@ -1,0 +1,75 @@
+#include "ZolLockForm.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace talmaro {
+
+namespace {
+
+QWidget* CheckedForm(QObject* owner) {
+  auto* form = qobject_cast<QWidget*>(owner);
+  if (!form || !form->isWindow()) throw EInvalidCast("Invalid class typecast");
+  return form;
+}
+
+}  // namespace
+
+TZolLockForm::TZolLockForm(QObject* owner) : QObject(CheckedForm(owner)), form_(static_cast<QWidget*>(owner)) {
+  position_ = form_->pos();
+  // A window already on screen has had its first showing.
+  shown_ = form_->isVisible();
+  form_->installEventFilter(this);
+}
+
+TZolLockForm::~TZolLockForm() {
+  if (form_) form_->removeEventFilter(this);
+}
+
+void TZolLockForm::SetLockedForm(bool locked) {
+  locked_ = locked;
+  if (locked && form_) position_ = form_->pos();
+}
+
+void TZolLockForm::FirstShow() {
+  if (!locked_) return;
+  form_->setFixedSize(form_->size());
+  Qt::WindowFlags flags = form_->windowFlags();
+  flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+             Qt::WindowContextHelpButtonHint);
+  // The flags go to the window in place, so that it is not made again
+  // while it is being shown.
+  form_->overrideWindowFlags(flags);
+  if (QWindow* window = form_->windowHandle()) window->setFlags(flags);
+}
+
+bool TZolLockForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != form_) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Show:
+      if (!shown_) {
+        shown_ = true;
+        position_ = form_->pos();
+        FirstShow();
+      }
+      break;
+    case QEvent::Move:
+      if (!locked_) {
+        position_ = form_->pos();
+      } else if (!restoring_ && form_->pos() != position_) {
+        // The window goes back where it was; the move is not passed on.
+        restoring_ = true;
+        form_->move(position_);
+        restoring_ = false;
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace talmaro
