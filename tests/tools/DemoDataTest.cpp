@@ -1,0 +1,236 @@
+// The demo data folder: built into "matrix/" beside a private program
+// folder, it opens through the SQL engine with its master frame, cards,
+// active book, lines with layers, salvo and macro, and the demo user logs
+// on and may pick everything. The build is the same every time, refuses or
+// replaces an existing folder cleanly and leaves nothing behind when it
+// fails; the program reports its progress and its errors.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+
+#include "DatabaseTestSupport.h"
+#include "DemoData.h"
+#include "IniFile.h"
+#include "LogicTake.h"
+#include "SqlHelpers.h"
+#include "TestUtil.h"
+#include "uLVCPickers.h"
+#include "udmBook.h"
+#include "udmKernel.h"
+#include "udmSQLEngine.h"
+#include "udmSecurity.h"
+#include "udmXYPanel.h"
+
+namespace talmaro::test {
+namespace {
+
+QString BinDir() { return qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/"); }
+
+QStringList Names(const QComboBox& combo) {
+  QStringList out;
+  for (int i = 0; i < combo.count(); ++i) out << combo.itemText(i);
+  return out;
+}
+
+class DemoData : public ::testing::Test {
+ protected:
+  DemoData() : scope(dir.path(), QStringLiteral("TalmaroLVC")) {
+    IniFile ini(dir.file(QStringLiteral("TalmaroLVC.INI")));
+    ini.SetValue(QStringLiteral("REGISTRY"), QStringLiteral("UPDATED"), QStringLiteral("1"));
+    ini.SetValue(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("0"));
+    ini.Save();
+  }
+  QString Matrix() const { return dir.path() + QStringLiteral("/matrix"); }
+  bool Build(const QString& folder, bool replace = false, const QString& templates = QString()) {
+    TDemoDataOptions options;
+    options.Folder = folder;
+    options.Replace = replace;
+    options.TemplateFolder = templates.isEmpty() ? BinDir() + QStringLiteral("matrix/Empty/") : templates;
+    TDemoDataBuilder builder(options);
+    progress.clear();
+    builder.OnProgress = [this](const QString& text) { progress << text; };
+    const bool ok = builder.Build();
+    error = builder.ErrorText();
+    return ok;
+  }
+  // Nothing but the folders the tests made is left in the program folder.
+  QStringList Leftovers() const {
+    return QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".demodata"));
+  }
+
+  TempDir dir;
+  ProgramPathScope scope;
+  QStringList progress;
+  QString error;
+};
+
+TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
+  ASSERT_TRUE(Build(Matrix())) << error.toStdString();
+  EXPECT_TRUE(progress.contains(QStringLiteral("Kernel: card QX411 in slot 4"))) << progress.join('\n').toStdString();
+  EXPECT_TRUE(progress.last().startsWith(QStringLiteral("Demo data ready")));
+  EXPECT_TRUE(QFile::exists(Matrix() + QStringLiteral("/Empty/EmptyBook.zdb")));
+
+  TdmSQLEngine engine;
+  ASSERT_EQ(engine.DataDir, Matrix() + QLatin1Char('/'));
+  TdmBook::RegisterWithEngine(engine);
+  TdmKernel kernel(&engine);
+  ASSERT_NO_THROW(engine.OpenKernel());
+  EXPECT_GT(kernel.GetMasterRackId(), 0);
+  EXPECT_EQ(kernel.GetMasterRackName(), QString::fromLatin1(demo::FrameName));
+  EXPECT_EQ(kernel.GetMasterRackIP(), QString::fromLatin1(demo::FrameAddress));
+  EXPECT_EQ(kernel.GetMasterRackPort(), demo::FramePort);
+  QStringList cards;
+  for (QSqlQuery q = OpenSql(engine.ConnKernel(), QStringLiteral("SELECT RackSlot, BoardModel FROM Board ORDER BY RackSlot"));
+       q.next();)
+    cards << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(q.value(1).toInt());
+  EXPECT_EQ(cards, (QStringList{"1:1", "2:2", "3:3", "4:11", "5:20", "42:30"}));
+
+  const int idBook = kernel.GetActiveBookId();
+  ASSERT_GT(idBook, 0);
+  ASSERT_NO_THROW(engine.OpenBook(idBook));
+  ASSERT_NE(dmBook, nullptr);
+  const QSqlDatabase book = engine.ConnBook();
+  EXPECT_EQ(SqlValue(engine.ConnKernel(), QStringLiteral("SELECT NAME FROM BOOKS WHERE IDBOOK = ?"), {idBook}).toString(),
+            QString::fromLatin1(demo::BookName));
+  // Every layer lies on a physical line of a card and has its TDM position;
+  // the microphone card's lines are marked as such.
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers")).toInt(), 20);
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers L INNER JOIN PhysicLines P ON P.IdPhysicLine = "
+                                          "L.IdPhysicLine INNER JOIN Kernel.KernelPhysicalLine K ON K.IdKernelPhysicalLine "
+                                          "= P.IdKernelLine WHERE L.TdmPos IS NOT NULL AND L.TdmInPos IS NOT NULL"))
+                .toInt(),
+            20);
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM PhysicLines WHERE IsMIC "
+                                          "<> 0 ORDER BY Name)"))
+                .toString(),
+            "MIC IN 1,MIC IN 2");
+
+  TdmSecurity security(TSecurityProgram::Control, &engine);
+  EXPECT_TRUE(security.CheckLogon(QString::fromLatin1(demo::UserName), QString::fromLatin1(demo::Password)));
+  EXPECT_FALSE(security.CheckLogon(QString::fromLatin1(demo::UserName), QStringLiteral("1234")));
+  security.LoadUser(QString::fromLatin1(demo::UserName), false);
+  EXPECT_EQ(security.CurrentSecurity->User->OperatePriority, 31);
+  EXPECT_EQ(security.GetHighestOperatePriority(), 31);
+
+  // What the operator's pickers offer the demo user.
+  QComboBox groups, combo;
+  FillComboFromQuery(groups, *dmBook->DataSet(QStringLiteral("qryWorkingGroup")));
+  EXPECT_EQ(Names(groups), (QStringList{"Master Control", "Studio"}));
+  groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::StudioGroup)));
+  FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+  EXPECT_EQ(Names(combo), (QStringList{"CD Player", "Mic Guest", "Mic Presenter", "Phone Hybrid", "Playout 1",
+                                       "Playout 2", "Remote Studio"}));
+  const int cdPlayer = combo.itemData(0).value<TObjectID>().Id;
+  FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
+  EXPECT_EQ(Names(combo), (QStringList{"Phone Send", "Recorder", "Remote Return", "Studio Monitor", "Transmitter"}));
+  const int monitor = combo.itemData(3).value<TObjectID>().Id;
+  // A stereo pair connects layer by layer, and the live model of the
+  // operator program takes it (offline, the take applies at once).
+  EXPECT_EQ(dmBook->GetCrossLayersByHwId(cdPlayer, monitor, 0, true)->Count(), 2);
+  {
+    TdmLVCStatus model(book, &kernel);
+    ASSERT_TRUE(model.DataModuleCreate());
+    TLogicTake take(model);
+    ASSERT_EQ(take.Take(cdPlayer, monitor, 31, TTakeOptions{}, TCrosspointInfo{}), TTakeResult::Sent);
+    ASSERT_NE(model.CrossPoints().Find(cdPlayer, monitor), nullptr);
+    EXPECT_TRUE(model.CrossPoints().Find(cdPlayer, monitor)->HasPhysicalConnection());
+  }
+
+  FillSalvoCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qrySalvosLVC")));
+  ASSERT_EQ(Names(combo), QStringList{QString::fromLatin1(demo::SalvoName)});
+  const TSalvoAction salvo = combo.itemData(0).value<TSalvoAction>();
+  EXPECT_EQ(salvo.TakeId, 1);
+  EXPECT_EQ(salvo.ReleaseId, 2);
+  EXPECT_EQ(dmBook->LoadSalvoContent(1)->Count(), 6);  // three stereo crosspoints
+  FillMacroCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryMacrosLVC")));
+  ASSERT_EQ(Names(combo), QStringList{QString::fromLatin1(demo::MacroName)});
+  EXPECT_EQ(combo.itemData(0).value<TObjectID>().Id, 3);
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT ActionData FROM MacroActions")).toString(), "MXSV000101");
+
+  groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::MasterGroup)));
+  FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+  EXPECT_EQ(Names(combo), (QStringList{"Playout 1", "Playout 2", "Remote Studio"}));
+}
+
+TEST_F(DemoData, SameContentEveryTime) {
+  ASSERT_TRUE(Build(dir.path() + QStringLiteral("/a"))) << error.toStdString();
+  ASSERT_TRUE(Build(dir.path() + QStringLiteral("/b"))) << error.toStdString();
+  for (const char* file : {"/Kernel.zdb", "/Book1.zdb"}) {
+    SCOPED_TRACE(file);
+    const QString a = FileDump(dir.path() + QStringLiteral("/a") + QString::fromLatin1(file));
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_EQ(a, FileDump(dir.path() + QStringLiteral("/b") + QString::fromLatin1(file)));
+  }
+}
+
+TEST_F(DemoData, ExistingFolderIsRefusedOrReplacedWhole) {
+  ASSERT_TRUE(Build(Matrix())) << error.toStdString();
+  const QByteArray kernel = FileBytes(Matrix() + QStringLiteral("/Kernel.zdb"));
+  QFile marker(Matrix() + QStringLiteral("/station.LVC"));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+
+  EXPECT_FALSE(Build(Matrix()));
+  EXPECT_TRUE(error.contains(QStringLiteral("--replace"))) << error.toStdString();
+  EXPECT_TRUE(QFile::exists(marker.fileName()));
+  EXPECT_EQ(FileBytes(Matrix() + QStringLiteral("/Kernel.zdb")), kernel);
+
+  ASSERT_TRUE(Build(Matrix(), true)) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(marker.fileName()));
+  EXPECT_TRUE(QFile::exists(Matrix() + QStringLiteral("/Book1.zdb")));
+  EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(',').toStdString();
+
+  // A folder that is not a data folder is never replaced, nor is a file.
+  const QString other = dir.path() + QStringLiteral("/documents");
+  QDir().mkpath(other);
+  QFile note(other + QStringLiteral("/note.txt"));
+  ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+  note.close();
+  EXPECT_FALSE(Build(other, true));
+  EXPECT_TRUE(error.contains(QStringLiteral("not a data folder"))) << error.toStdString();
+  EXPECT_TRUE(QFile::exists(note.fileName()));
+  EXPECT_FALSE(Build(note.fileName(), true));
+  EXPECT_TRUE(error.contains(QStringLiteral("not a folder"))) << error.toStdString();
+
+  // An empty folder is simply filled.
+  const QString empty = dir.path() + QStringLiteral("/empty");
+  QDir().mkpath(empty);
+  EXPECT_TRUE(Build(empty)) << error.toStdString();
+  EXPECT_TRUE(QFile::exists(empty + QStringLiteral("/Kernel.zdb")));
+}
+
+TEST_F(DemoData, FailedBuildLeavesNothingBehind) {
+  EXPECT_FALSE(Build(Matrix(), false, dir.path() + QStringLiteral("/no-templates")));
+  EXPECT_TRUE(error.contains(QStringLiteral("EmptyKernel.zdb"))) << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Matrix()));
+  EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(',').toStdString();
+  EXPECT_FALSE(Build(QStringLiteral("  ")));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(DemoData, ProgramReportsProgressAndErrors) {
+  auto run = [](const QStringList& args, QString& out, QString& err) {
+    QProcess p;
+    p.start(BinDir() + QStringLiteral("demodata"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  QString out, err;
+  EXPECT_EQ(run({Matrix()}, out, err), 0) << err.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("Kernel: user \"demo\""))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("Demo data ready"))) << out.toStdString();
+  EXPECT_EQ(run({Matrix()}, out, err), 1);
+  EXPECT_TRUE(err.startsWith(QStringLiteral("demodata: The folder"))) << err.toStdString();
+  EXPECT_EQ(run({QStringLiteral("--replace"), Matrix()}, out, err), 0) << err.toStdString();
+  EXPECT_EQ(run({}, out, err), 2);
+}
+
+}  // namespace
+}  // namespace talmaro::test

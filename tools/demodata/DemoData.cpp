@@ -1,0 +1,473 @@
+#include "DemoData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTemporaryDir>
+#include <map>
+#include <vector>
+
+#include "ProgramPaths.h"
+#include "SecurityObjects.h"
+#include "SqlHelpers.h"
+#include "udmAccessProfile.h"
+#include "udmBook.h"
+#include "udmKernel.h"
+#include "udmResources.h"
+#include "udmSQLEngine.h"
+#include "udmSecurity.h"
+
+namespace talmaro {
+
+namespace {
+
+// The cards of the demo frame, one of each family, in slot order.
+struct TDemoCard {
+  int Slot;
+  int Model;
+  const char* Label;
+};
+constexpr TDemoCard kCards[] = {
+    {1, 1, "ANA"},    // analogue lines
+    {2, 2, "DIG"},    // digital lines
+    {3, 3, "MIC"},    // microphone/line inputs
+    {4, 11, "MADI"},  // MADI link
+    {5, 20, "DSP"},   // DSP card
+};
+// The controller card has its own place in the frame.
+constexpr TDemoCard kController = {42, 30, "CPU"};
+
+constexpr unsigned kStudio = 1, kMaster = 2;
+
+// A logic line: its card, the card's n-th input or output for each layer
+// (two layers make a stereo line) and its working groups.
+struct TDemoLine {
+  const char* Name;
+  bool Input;
+  int Slot;
+  std::vector<int> Channels;
+  unsigned Groups;
+};
+
+const std::vector<TDemoLine>& DemoLines() {
+  static const std::vector<TDemoLine> lines = {
+      {"CD Player", true, 1, {1, 2}, kStudio},
+      {"Phone Hybrid", true, 1, {3}, kStudio},
+      {"Playout 1", true, 2, {1, 2}, kStudio | kMaster},
+      {"Playout 2", true, 2, {3, 4}, kStudio | kMaster},
+      {"Mic Presenter", true, 3, {1}, kStudio},
+      {"Mic Guest", true, 3, {2}, kStudio},
+      {"Remote Studio", true, 4, {1, 2}, kStudio | kMaster},
+      {"Studio Monitor", false, 1, {1, 2}, kStudio},
+      {"Phone Send", false, 1, {3}, kStudio},
+      {"Transmitter", false, 2, {1, 2}, kStudio | kMaster},
+      {"Recorder", false, 2, {3, 4}, kStudio | kMaster},
+      {"Remote Return", false, 4, {1, 2}, kStudio | kMaster},
+  };
+  return lines;
+}
+
+// The salvo's crosspoints (input, output by name), taken together.
+const std::vector<std::pair<const char*, const char*>>& SalvoCrosspoints() {
+  static const std::vector<std::pair<const char*, const char*>> points = {
+      {"CD Player", "Studio Monitor"}, {"Playout 1", "Transmitter"}, {"Remote Studio", "Recorder"}};
+  return points;
+}
+
+// The action numbers a configuration build gives the salvo (take, release)
+// and the macro that takes it.
+constexpr int kSalvoTakeAction = 1, kSalvoReleaseAction = 2, kMacroAction = 3;
+// The highest operate priority the profile editor offers.
+constexpr int kDemoPriority = 31;
+
+QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+
+void CopyOrThrow(const QString& from, const QString& to) {
+  if (!QFileInfo(from).isFile())
+    throw EDatabaseError(Tr("The database template %1 is missing.").arg(QDir::toNativeSeparators(from)));
+  QFile::remove(to);
+  if (!QFile::copy(from, to))
+    throw EDatabaseError(Tr("Cannot copy %1 to %2.").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+  QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+// Sets the fields of the edit table's new row and posts it.
+void PostRow(TBookTable& table, const std::vector<std::pair<QString, QVariant>>& values) {
+  for (const auto& [column, value] : values) table.SetFieldValue(column, value);
+  table.Post();
+}
+
+// The build of one folder: every step on the modules of one engine.
+class TDemoFill {
+ public:
+  TDemoFill(const QString& folder, std::function<void(const QString&)> progress)
+      : folder_(folder), progress_(std::move(progress)) {}
+
+  void Run(const QString& templates) {
+    progress_(Tr("Copying the database templates"));
+    QDir().mkpath(folder_ + QStringLiteral("/Empty"));
+    for (const char* name : {"EmptyKernel.zdb", "EmptyBook.zdb"})
+      CopyOrThrow(templates + QString::fromLatin1(name), folder_ + QStringLiteral("/Empty/") + QString::fromLatin1(name));
+    CopyOrThrow(folder_ + QStringLiteral("/Empty/EmptyKernel.zdb"), folder_ + QStringLiteral("/Kernel.zdb"));
+
+    TdmSQLEngine engine;
+    engine.DataDir = folder_ + QLatin1Char('/');
+    TdmBook::RegisterWithEngine(engine);
+    TdmKernel kernel(&engine);
+    engine_ = &engine;
+    kernel_ = &kernel;
+    progress_(Tr("Opening the kernel"));
+    engine.OpenKernel();
+    AddFrame();
+    AddBook();
+    AddUser();
+    progress_(Tr("Closing the databases"));
+    engine.SetBookFile(QString());
+    engine.SetKernelFile(QString());
+    engine_ = nullptr;
+    kernel_ = nullptr;
+  }
+
+ private:
+  void Exec(bool onBook, const QString& sql, const QVariantList& values = {}) { engine_->ExecSQL(sql, onBook, values); }
+  QVariant KernelValue(const QString& sql, const QVariantList& values) {
+    return SqlValue(engine_->ConnKernel(), sql, values);
+  }
+
+  void AddFrame() {
+    progress_(Tr("Kernel: frame \"%1\" at %2").arg(QString::fromLatin1(demo::FrameName), QString::fromLatin1(demo::FrameAddress)));
+    // As the frame dialog stores a new frame: its data and VU ports, the
+    // mask 255.255.0.0 and the blank addresses as 0.0.0.0.
+    Exec(false,
+         QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, Portvu1) "
+                        "VALUES (?, ?, ?, '0.0.0.0', '0.0.0.0', '0.0.0.0', '0.0.0.0', '255.255.0.0', ?, 2004)"),
+         {QString::fromLatin1(demo::FrameName), QString::fromLatin1(demo::FrameName),
+          QString::fromLatin1(demo::FrameAddress), demo::FramePort});
+    idRack_ = KernelValue(QStringLiteral("SELECT max(IDRACK) FROM Rack"), {}).toInt();
+    // The first frame of a kernel becomes its master.
+    const int master = kernel_->GetMasterRackId();
+    Exec(false, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {master == -1 ? idRack_ : master, idRack_});
+    Exec(false, QStringLiteral("UPDATE Rack SET IDHWFrame = IDRACK WHERE IDRACK = ?"), {idRack_});
+
+    for (const TDemoCard& card : kCards) {
+      const QString model =
+          KernelValue(QStringLiteral("SELECT Model FROM BoardModel WHERE IdBoardModel = ?"), {card.Model}).toString();
+      progress_(Tr("Kernel: card %1 in slot %2").arg(model).arg(card.Slot));
+      kernel_->ValidateRackSlot(idRack_, card.Slot, 1, true);
+      boards_[card.Slot] = AddBoard(card);
+      labels_[card.Slot] = QString::fromLatin1(card.Label);
+    }
+    progress_(Tr("Kernel: controller card"));
+    AddBoard(kController);
+  }
+
+  int AddBoard(const TDemoCard& card) {
+    const int idBoard = kernel_->AddBoard(idRack_, card.Slot, card.Model);
+    if (idBoard < 0) throw EDatabaseError(Tr("The kernel does not know the card model %1.").arg(card.Model));
+    return idBoard;
+  }
+
+  void AddBook() {
+    progress_(Tr("Book: \"%1\"").arg(QString::fromLatin1(demo::BookName)));
+    idBook_ = kernel_->AddBook();
+    Exec(false, QStringLiteral("UPDATE BOOKS SET NAME = ?, ALIAS = ?, IsActive = -1 WHERE IDBOOK = ?"),
+         {QString::fromLatin1(demo::BookName), QString::fromLatin1(demo::BookName), idBook_});
+    kernel_->SetActiveBook(idBook_);
+    book_ = qobject_cast<TdmBook*>(engine_->BookModule());
+    if (!book_) throw EDatabaseError(Tr("The book module did not open."));
+
+    Exec(true, QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));
+    Exec(true, QStringLiteral("INSERT INTO WorkingGroup (IdWorkingGroup, Name, Alias) VALUES (?, ?, ?), (?, ?, ?)"),
+         {kStudio, QString::fromLatin1(demo::StudioGroup), QString::fromLatin1(demo::StudioGroup), kMaster,
+          QString::fromLatin1(demo::MasterGroup), QString::fromLatin1(demo::MasterGroup)});
+    progress_(Tr("Book: physical and logic lines"));
+    for (const TDemoLine& line : DemoLines()) AddLogicLine(line);
+    AddSalvo();
+    AddMacro();
+    WriteHardwareNumbers();
+  }
+
+  // The physical line of the card's n-th input or output.
+  int AddPhysicLine(const TDemoLine& line, int channel, const QString& alias) {
+    const int idBoard = boards_.at(line.Slot);
+    const int ioType = line.Input ? 1 : 2;
+    QSqlQuery q = OpenSql(engine_->ConnKernel(),
+                          QStringLiteral("SELECT k.IdKernelPhysicalLine, k.LineNumber, b.BoardModel FROM KernelPhysicalLine k "
+                                         "INNER JOIN Board b ON b.IdBoard = k.IdBoard WHERE k.IdBoard = ? AND k.IOType = ? "
+                                         "ORDER BY k.LineNumber LIMIT 1 OFFSET ?"),
+                          {idBoard, ioType, channel - 1});
+    if (!q.next())
+      throw EDatabaseError(Tr("The card in slot %1 has no line %2 for \"%3\".").arg(line.Slot).arg(channel).arg(QString::fromLatin1(line.Name)));
+    const int idKernelLine = q.value(0).toInt();
+    const bool mic = kernel_->IsLineMic(idBoard, q.value(2).toInt(), q.value(1).toInt());
+    q.finish();
+    const QString& label = labels_.at(line.Slot);
+    const int id = ++physicLines_;
+    book_->EditPhysicLine(-1, false);
+    PostRow(*book_->Table(QStringLiteral("tbPhysicLines")),
+            {{QStringLiteral("IdPhysicLine"), id},
+             {QStringLiteral("IdSignalType"), 1},
+             {QStringLiteral("IdKernelLine"), idKernelLine},
+             {QStringLiteral("Name"), QStringLiteral("%1 %2 %3").arg(label, line.Input ? QStringLiteral("IN") : QStringLiteral("OUT")).arg(channel)},
+             {QStringLiteral("Alias"), alias},
+             {QStringLiteral("IOType"), ioType},
+             {QStringLiteral("IsMIC"), SqlBool(mic)},
+             // The gain codes the lines wizard gives: microphone inputs 40,
+             // microphone outputs 52, every other line 24.
+             {QStringLiteral("Gain"), mic ? (line.Input ? 40 : 52) : 24}});
+    return id;
+  }
+
+  void AddLogicLine(const TDemoLine& line) {
+    const QString name = QString::fromLatin1(line.Name);
+    std::vector<int> layers;
+    for (size_t i = 0; i < line.Channels.size(); ++i) {
+      const QString side = line.Channels.size() == 2 ? (i == 0 ? QStringLiteral(" L") : QStringLiteral(" R")) : QString();
+      layers.push_back(AddPhysicLine(line, line.Channels[i], name + side));
+    }
+    // The next free id (one above the highest).
+    const int id = book_->MaxLogicLineId();
+    book_->EditLogicLine(-1, false);
+    PostRow(*book_->Table(QStringLiteral("tbLogicLines")),
+            {{QStringLiteral("IdLogicLine"), id},
+             {QStringLiteral("IdAccessProfile"), 0},
+             {QStringLiteral("IdLogicLineType"), line.Input ? 1 : 2},
+             {QStringLiteral("Name"), name},
+             {QStringLiteral("Alias"), name},
+             {QStringLiteral("DisplayText"), name.left(7).toUpper()},
+             {QStringLiteral("ShortDisplayText"), name.left(4).toUpper()},
+             {QStringLiteral("IdRoutingMode"), 2},
+             {QStringLiteral("AllowMixing"), SqlBool(false)},
+             {QStringLiteral("VuMeters"), SqlBool(false)}});
+    for (size_t i = 0; i < layers.size(); ++i)
+      Exec(true, QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (?, ?, ?)"),
+           {id, static_cast<int>(i) + 1, layers[i]});
+    AddToGroups(QStringLiteral("LogicLinesWG (IdLogicLine, IdWorkingGroup)"), id, line.Groups);
+    lineIds_[name] = id;
+  }
+
+  void AddToGroups(const QString& table, int id, unsigned groups) {
+    for (unsigned group : {kStudio, kMaster})
+      if (groups & group) Exec(true, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?, ?)"), {id, group});
+  }
+
+  // Posts the new row of an edit table (its key given by the module) with
+  // Name and Alias, no profile and no confirmation; answers the key.
+  int PostNamedItem(const QString& table, const QString& key, const char* name,
+                    std::vector<std::pair<QString, QVariant>> fields = {}) {
+    TBookTable& t = *book_->Table(table);
+    const int id = t.FieldValue(key).toInt();
+    fields.insert(fields.end(), {{QStringLiteral("Name"), QString::fromLatin1(name)},
+                                 {QStringLiteral("Alias"), QString::fromLatin1(name)},
+                                 {QStringLiteral("IdAccessProfile"), 0},
+                                 {QStringLiteral("AskConfirmation"), SqlBool(false)}});
+    PostRow(t, fields);
+    return id;
+  }
+
+  void AddSalvo() {
+    progress_(Tr("Book: salvo \"%1\"").arg(QString::fromLatin1(demo::SalvoName)));
+    book_->EditSalvo(-1, false);
+    idSalvo_ = PostNamedItem(QStringLiteral("tbSalvos"), QStringLiteral("IdSalvo"), demo::SalvoName);
+    int order = 0;
+    for (const auto& [input, output] : SalvoCrosspoints())
+      // Connect 0 takes the crosspoint, Protect 0 leaves it unprotected.
+      Exec(true,
+           QStringLiteral("INSERT INTO SalvosContent (IdSalvo, InputLine, OutputLine, Connect, Protect, [Order]) "
+                          "VALUES (?, ?, ?, 0, 0, ?)"),
+           {idSalvo_, lineIds_.at(QString::fromLatin1(input)), lineIds_.at(QString::fromLatin1(output)), ++order});
+    AddToGroups(QStringLiteral("SalvosWG (IdSalvo, IdWorkingGroup)"), idSalvo_, kStudio | kMaster);
+  }
+
+  void AddMacro() {
+    progress_(Tr("Book: macro \"%1\"").arg(QString::fromLatin1(demo::MacroName)));
+    book_->EditMacro(-1, false);
+    idMacro_ = PostNamedItem(QStringLiteral("tbMacros"), QStringLiteral("IdMacro"), demo::MacroName,
+                             {{QStringLiteral("ShortDisplayText"), QStringLiteral("SHOW")}});
+    // One step: take the salvo ("MXSV", the salvo's id in four hex digits,
+    // "01" to take).
+    const QString step = QStringLiteral("MXSV") +
+                         QStringLiteral("%1").arg(idSalvo_, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral("01");
+    Exec(true,
+         QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 4, ?, 1)"),
+         {idMacro_, step});
+    AddToGroups(QStringLiteral("MacrosWG (IdMacro, IdWorkingGroup)"), idMacro_, kStudio | kMaster);
+  }
+
+  // The numbers a configuration build writes back into the book, so that
+  // the operator program can address the lines before any build has run:
+  // logic inputs and outputs by their position in the input and output
+  // lists (line id order, from 0), layers by the position of their physical
+  // line among the book's inputs or outputs (kernel line order, from 0),
+  // and the salvo's and macro's action numbers.
+  void WriteHardwareNumbers() {
+    progress_(Tr("Book: hardware numbers"));
+    for (int ioType : {1, 2}) {
+      // Each id of the list gets its position in it.
+      auto number = [&](const QString& select, const QString& update) {
+        QSqlQuery q = OpenSql(engine_->ConnBook(), select, {ioType});
+        std::vector<int> ids;
+        while (q.next()) ids.push_back(q.value(0).toInt());
+        q.finish();
+        for (size_t i = 0; i < ids.size(); ++i) Exec(true, update, {static_cast<int>(i), ids[i]});
+      };
+      number(QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE IdLogicLineType = ? ORDER BY IdLogicLine"),
+             QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = ?, IdHwLogicIO = NULL WHERE IdLogicLine = ?"));
+      number(QStringLiteral("SELECT IdKernelLine FROM PhysicLines WHERE IOType = ? ORDER BY IdKernelLine"),
+             QStringLiteral("UPDATE PLLayers SET TdmPos = ?, TdmInPos = 0 WHERE IdPhysicLine IN "
+                            "(SELECT IdPhysicLine FROM PhysicLines WHERE IdKernelLine = ?)"));
+    }
+    Exec(true, QStringLiteral("UPDATE Salvos SET IdHwActionTake = ?, IdHwActionRelease = ? WHERE IdSalvo = ?"),
+         {kSalvoTakeAction, kSalvoReleaseAction, idSalvo_});
+    Exec(true, QStringLiteral("UPDATE Macros SET IdHwAction = ? WHERE IdMacro = ?"), {kMacroAction, idMacro_});
+  }
+
+  void AddUser() {
+    progress_(Tr("Kernel: user \"%1\"").arg(QString::fromLatin1(demo::UserName)));
+    TdmSecurity security(TSecurityProgram::Setup, engine_);
+    // A profile without operate masks: every object may be operated; the
+    // highest priority, so that no take is refused for its priority.
+    TAccessProfile profile;
+    profile.Active = true;
+    profile.OperatePriority = kDemoPriority;
+    if (!security.AccessProfiles().SaveAccessProfile(profile, QList<int>{}, false))
+      throw EDatabaseError(Tr("Cannot write the access profile of the demo user."));
+    security.OpenTables();
+    QSqlTableModel& users = *security.tblUsers();
+    const int row = users.rowCount();
+    users.insertRow(row);
+    const std::pair<const char*, QVariant> fields[] = {
+        {"UserName", QString::fromLatin1(demo::UserName)},
+        // An empty password is stored as a single blank.
+        {"Password", QStringLiteral(" ")},
+        {"IdLanguage", 1},
+        {"IdAccessProfile", profile.Id},
+        {"Description", QStringLiteral("Demo operator")},
+    };
+    for (const auto& [column, value] : fields) users.setData(users.index(row, users.fieldIndex(QString::fromLatin1(column))), value);
+    if (!users.submitAll()) throw EDatabaseError(users.lastError().text());
+    security.CloseTables();
+  }
+
+  QString folder_;
+  std::function<void(const QString&)> progress_;
+  TdmSQLEngine* engine_ = nullptr;
+  TdmKernel* kernel_ = nullptr;
+  TdmBook* book_ = nullptr;
+  int idRack_ = 0;
+  int idBook_ = 0;
+  int idSalvo_ = 0;
+  int idMacro_ = 0;
+  int physicLines_ = 0;
+  // Board and physical-line name prefix by slot.
+  std::map<int, int> boards_;
+  std::map<int, QString> labels_;
+  std::map<QString, int> lineIds_;
+};
+
+}  // namespace
+
+TDemoDataBuilder::TDemoDataBuilder(TDemoDataOptions options) : options_(std::move(options)) {}
+
+void TDemoDataBuilder::Progress(const QString& text) const {
+  if (OnProgress) OnProgress(text);
+}
+
+bool TDemoDataBuilder::CheckTarget(bool& replacing) {
+  replacing = false;
+  const QString target = options_.Folder;
+  const QFileInfo info(target);
+  if (!info.exists()) return true;
+  if (!info.isDir()) {
+    error_ = Tr("%1 exists and is not a folder.").arg(QDir::toNativeSeparators(target));
+    return false;
+  }
+  if (QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return true;
+  if (!options_.Replace) {
+    error_ = Tr("The folder %1 already exists; give --replace to build the demo data in its place.")
+                 .arg(QDir::toNativeSeparators(target));
+    return false;
+  }
+  if (!QFileInfo(target + QStringLiteral("/Kernel.zdb")).isFile()) {
+    error_ = Tr("The folder %1 is not a data folder (it holds no Kernel.zdb) and is left alone.")
+                 .arg(QDir::toNativeSeparators(target));
+    return false;
+  }
+  replacing = true;
+  return true;
+}
+
+bool TDemoDataBuilder::PutInPlace(const QString& stage, bool replacing) {
+  const QString target = options_.Folder;
+  QDir dir;
+  if (!replacing) {
+    // An empty folder gives way to the new one.
+    if (QFileInfo::exists(target) && !dir.rmdir(target)) {
+      error_ = Tr("Cannot replace the empty folder %1.").arg(QDir::toNativeSeparators(target));
+      return false;
+    }
+    if (dir.rename(stage, target)) return true;
+    error_ = Tr("Cannot move the demo data into %1.").arg(QDir::toNativeSeparators(target));
+    return false;
+  }
+  const QString old = stage + QStringLiteral(".old");
+  if (!dir.rename(target, old)) {
+    error_ = Tr("Cannot move the old folder %1 aside.").arg(QDir::toNativeSeparators(target));
+    return false;
+  }
+  if (!dir.rename(stage, target)) {
+    dir.rename(old, target);
+    error_ = Tr("Cannot move the demo data into %1.").arg(QDir::toNativeSeparators(target));
+    return false;
+  }
+  QDir(old).removeRecursively();
+  return true;
+}
+
+bool TDemoDataBuilder::Build() {
+  error_.clear();
+  if (options_.Folder.trimmed().isEmpty()) {
+    error_ = Tr("No folder was given.");
+    return false;
+  }
+  options_.Folder = QDir::cleanPath(QFileInfo(options_.Folder).absoluteFilePath());
+  QString templates = options_.TemplateFolder.isEmpty() ? ProgramFolder() + QStringLiteral("matrix/Empty/")
+                                                        : options_.TemplateFolder;
+  if (!templates.endsWith(QLatin1Char('/'))) templates += QLatin1Char('/');
+
+  bool replacing = false;
+  if (!CheckTarget(replacing)) return false;
+  const QString parent = QFileInfo(options_.Folder).absolutePath();
+  if (!QDir().mkpath(parent)) {
+    error_ = Tr("Cannot create the folder %1.").arg(QDir::toNativeSeparators(parent));
+    return false;
+  }
+  // Built beside its place, on the same file system, and moved there whole.
+  QTemporaryDir stage(parent + QStringLiteral("/.demodata-XXXXXX"));
+  if (!stage.isValid()) {
+    error_ = Tr("Cannot create a folder in %1.").arg(QDir::toNativeSeparators(parent));
+    return false;
+  }
+  Progress(Tr("Building the demo data for %1").arg(QDir::toNativeSeparators(options_.Folder)));
+  try {
+    TDemoFill fill(stage.path(), OnProgress ? OnProgress : [](const QString&) {});
+    fill.Run(templates);
+  } catch (const EDatabaseError& e) {
+    error_ = e.Message();
+    return false;
+  } catch (const std::exception& e) {
+    error_ = QString::fromLocal8Bit(e.what());
+    return false;
+  }
+  if (!PutInPlace(stage.path(), replacing)) return false;
+  stage.setAutoRemove(false);
+  Progress(Tr("Demo data ready in %1 (user \"%2\", empty password)")
+               .arg(QDir::toNativeSeparators(options_.Folder), QString::fromLatin1(demo::UserName)));
+  return true;
+}
+
+}  // namespace talmaro

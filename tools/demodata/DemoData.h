@@ -1,0 +1,67 @@
+#pragma once
+// The demo data folder: a kernel with one master frame and a few cards of
+// different families, an active book with logic inputs and outputs over
+// those cards' lines (stereo lines with two layers), two working groups, a
+// salvo and a macro, and an operator "demo" (empty password) whose profile
+// lets it operate everything. Made only through the data modules' own
+// operations, the same way every time.
+//
+// The folder is built beside its final place and put there only when it is
+// complete: a failed build leaves no half-made folder behind, and an
+// existing folder is replaced only when asked to and only when it is a data
+// folder (it holds "Kernel.zdb").
+
+#include <QString>
+#include <functional>
+
+namespace talmaro {
+
+struct TDemoDataOptions {
+  // The data folder to make (what the programs find as "matrix/" beside
+  // them).
+  QString Folder;
+  // Replace an existing data folder; without it an existing, non-empty
+  // folder is refused.
+  bool Replace = false;
+  // Where EmptyKernel.zdb and EmptyBook.zdb are; empty: the "matrix/Empty/"
+  // folder beside the running program.
+  QString TemplateFolder;
+};
+
+// What the demo holds, for the programs' documentation and the tests.
+namespace demo {
+inline constexpr char UserName[] = "demo";
+inline constexpr char Password[] = "";
+inline constexpr char BookName[] = "Demo Book";
+inline constexpr char FrameName[] = "Demo Frame";
+inline constexpr char FrameAddress[] = "127.0.0.1";
+inline constexpr int FramePort = 2000;
+inline constexpr char StudioGroup[] = "Studio";
+inline constexpr char MasterGroup[] = "Master Control";
+inline constexpr char SalvoName[] = "Morning Show";
+inline constexpr char MacroName[] = "Show Start";
+}  // namespace demo
+
+class TDemoDataBuilder {
+ public:
+  explicit TDemoDataBuilder(TDemoDataOptions options);
+
+  // Each step as it starts ("Kernel: card QX401 in slot 1", ...).
+  std::function<void(const QString&)> OnProgress;
+
+  // Makes the folder; false with ErrorText() when anything fails (the
+  // folder named is then as it was).
+  bool Build();
+  const QString& ErrorText() const { return error_; }
+
+ private:
+  void Progress(const QString& text) const;
+  bool CheckTarget(bool& replacing);
+  void Fill(const QString& stage);
+  bool PutInPlace(const QString& stage, bool replacing);
+
+  TDemoDataOptions options_;
+  QString error_;
+};
+
+}  // namespace talmaro
