@@ -244,6 +244,18 @@ TEST_F(DatabaseStartup, AFailedFetchLeavesTheDataFolderAsItWas) {
   }
 }
 
+TEST_F(DatabaseStartup, AMarkerTheFrameRefusesIsPassedOverSilently) {
+  // The frame lets the station read but not write.
+  StartFrame(FtpServer::Options().WithPermission("/home/config/matrix", "elr"));
+  TdmSQLEngineLVC& lvc = Start();
+  EXPECT_TRUE(engine_->Ready);
+  EXPECT_EQ(DataEntries(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+  EXPECT_FALSE(server_.Exists(kMatrix + "/" + Marker()));
+  EXPECT_FALSE(server_.Exists(kMatrix + "/CONFIG.NEW"));
+  EXPECT_TRUE(Script().shown.empty());
+  EXPECT_TRUE(lvc.LastError().contains("refused to store")) << lvc.LastError().toStdString();
+}
+
 // --- the controller address --------------------------------------------------------------
 
 TEST_F(DatabaseStartup, ControllerAddressFromSettingsCommandLineOrQuestion) {

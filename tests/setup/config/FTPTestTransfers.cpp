@@ -74,6 +74,16 @@ TEST_F(FTPTest, FailedLogOnIsQuietAndEveryOperationThenDoesNothing) {
   EXPECT_FALSE(server_.Commands().contains("STOR x.txt"));
 }
 
+TEST_F(FTPTest, ADroppedConnectionReadsAsLoggedOff) {
+  StartServer();
+  auto ftp = LogOn();
+  ASSERT_TRUE(ftp->Connected());
+  server_.Stop();
+  EXPECT_FALSE(ftp->UploadStream("x", "x.txt"));
+  EXPECT_FALSE(ftp->Connected());
+  EXPECT_TRUE(ftp->LastError().contains("does not answer")) << ftp->LastError().toStdString();
+}
+
 TEST_F(FTPTest, TestFrameFTPLoginTellsWhetherTheLogOnWorked) {
   StartServer();
   EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", kMatrix, server_.Port()));
