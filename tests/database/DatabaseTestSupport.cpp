@@ -105,6 +105,18 @@ QByteArray FileBytes(const QString& file) {
   return f.readAll();
 }
 
+QString QueryRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+  QSqlQuery q = OpenSql(db, sql, values);
+  QStringList rows;
+  while (q.next()) {
+    QStringList fields;
+    for (int i = 0; i < q.record().count(); ++i)
+      fields << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+    rows << fields.join(QLatin1Char(','));
+  }
+  return rows.join(QLatin1Char(';'));
+}
+
 Installation::Installation(bool withKernel) {
   QDir().mkpath(DataDir() + QStringLiteral("Empty"));
   CopyFileOrFail(TemplateKernelFile(), DataDir() + QStringLiteral("Empty/EmptyKernel.zdb"));

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,8 @@ QString SchemaDump(const QSqlDatabase& db, const QString& schema = QStringLitera
 QString DataDump(const QSqlDatabase& db, const QString& schema = QStringLiteral("main"));
 QString FileDump(const QString& file);
 QByteArray FileBytes(const QString& file);
+// The rows of a query as "a,b;c,d", a null value written "null".
+QString QueryRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 class Installation {
  public:

@@ -35,17 +35,7 @@ void KernelTest::Exec(const QString& sql, const QVariantList& values) {
 
 QVariant KernelTest::Value(const QString& sql, const QVariantList& values) { return SqlValue(K(), sql, values); }
 
-QString KernelTest::Rows(const QString& sql, const QVariantList& values) {
-  QSqlQuery q = OpenSql(K(), sql, values);
-  QStringList rows;
-  while (q.next()) {
-    QStringList fields;
-    for (int i = 0; i < q.record().count(); ++i)
-      fields << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
-    rows << fields.join(QLatin1Char(','));
-  }
-  return rows.join(QLatin1Char(';'));
-}
+QString KernelTest::Rows(const QString& sql, const QVariantList& values) { return QueryRows(K(), sql, values); }
 
 QString KernelTest::Lines(int idBoard) {
   QSqlQuery q = OpenSql(K(), QStringLiteral("SELECT LineNumber, IOType, LineStyle FROM KernelPhysicalLine "

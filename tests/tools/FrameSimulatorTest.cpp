@@ -242,11 +242,22 @@ TEST_F(FrameSim, RecordsBadLinesFromStations) {
 }
 
 TEST_F(FrameSim, VuLevelsReachTheLevelModule) {
+  // A meter that records the (scaled) levels it is given.
+  struct Meter : TVuLevelMeter {
+    TVuPrecission TypePrecission() const override { return vpBigPrecision; }
+    void SetLevels(int value, int peak) override { levels << qMakePair(value, peak); }
+    void SetHint(const QString&) override {}
+    QList<QPair<int, int>> levels;
+  } in, out;
   StartSim();
   const quint16 vuPort = FreeLoopbackPort(true);
   WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}});
   TdmNetwork& link = MakeLink();
   TdmVuMeters meters;
+  TVuMeterPhysicLineList lines;
+  lines.Add(std::make_unique<TVuMeterPhysicLine>(0x10, 1))->Meter = &in;
+  lines.Add(std::make_unique<TVuMeterPhysicLine>(0x11, 2))->Meter = &out;
+  meters.RegisterPhysicLines(lines);
   RouteVuLevelsToMeters(link);
   ASSERT_TRUE(OpenAndWait(link));
   link.RestartVuListeners();
@@ -255,13 +266,12 @@ TEST_F(FrameSim, VuLevelsReachTheLevelModule) {
   ASSERT_TRUE(WaitUntil([&] { return sim_->State.ActiveVu.size() == 2; }));
   sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
   sim_->SetVuInterval(20);
-  ASSERT_TRUE(WaitUntil([&] { return meters.ReceivedCount() >= 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return in.levels.size() >= 2 && out.levels.size() >= 2; }));
   sim_->SetVuInterval(0);
-  const QByteArray text = meters.LastText();
-  ASSERT_EQ(text.size(), 20);
-  EXPECT_EQ(text.left(6), "001001");
-  EXPECT_EQ(text.mid(10, 6), "001102");
+  // The ticks carry levels of 130 to 199 with a peak at or above the level.
+  for (const auto& l : in.levels + out.levels) EXPECT_TRUE(l.first >= 130 && l.first < 200 && l.second >= l.first);
+  const qsizetype before = in.levels.size();
   sim_->SendVuLevels("001001A0B4");
-  ASSERT_TRUE(WaitUntil([&] { return meters.LastText() == "001001A0B4"; }));
-  EXPECT_EQ(meters.DroppedCount(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return in.levels.size() > before && in.levels.last() == qMakePair(160, 180); }));
+  meters.UnregisterPhysicLines(lines);
 }
