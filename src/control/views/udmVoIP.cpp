@@ -1,0 +1,361 @@
+#include "udmVoIP.h"
+
+#include <QAtomicInteger>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include "HexCodec.h"
+#include "SqlHelpers.h"
+#include "udmSQLEngine.h"
+#include "uNetwork.h"
+
+namespace talmaro {
+
+TdmVoIP* dmVoIP = nullptr;
+
+namespace {
+
+const QString kSection = QStringLiteral("VO_IP");
+const QString kHpCodec = QStringLiteral("HP_CODEC");
+const QString kDefaultCodec = QStringLiteral("G.722-64k");
+// Talk always goes out as G.722 at 64 kbit/s.
+constexpr int kTalkCodec = 3;
+// The port the channels are created with, before the controller names its own.
+constexpr int kInitialRemotePort = 32000;
+
+// The answer of VOIPMONITOR and VOIPINSERT: {tdm position word, first byte,
+// second byte, IPv4 address as four bytes, port word, state byte}.
+struct TVoipAnswer {
+  int TdmPos = 0;
+  int First = 0;
+  int Second = 0;
+  QString Address;
+  int Port = 0;
+  int State = 0;
+};
+
+TVoipAnswer DecodeVoipAnswer(QByteArrayView fields) {
+  TVoipAnswer a;
+  a.TdmPos = TakeHexWord(fields);
+  a.First = TakeHexByte(fields);
+  a.Second = TakeHexByte(fields);
+  const int b1 = TakeHexByte(fields), b2 = TakeHexByte(fields), b3 = TakeHexByte(fields), b4 = TakeHexByte(fields);
+  a.Address = QStringLiteral("%1.%2.%3.%4").arg(b1).arg(b2).arg(b3).arg(b4);
+  a.Port = TakeHexWord(fields);
+  a.State = TakeHexByte(fields);
+  return a;
+}
+
+}  // namespace
+
+int VoipCodecCode(const QString& codecName) {
+  if (codecName == QLatin1String("G.722-64k")) return 3;
+  if (codecName == QLatin1String("Linear-16-Mono-16kHz")) return 1;
+  return 0;
+}
+
+// --- worker -------------------------------------------------------------------------
+
+TVoIPMonThread::TVoIPMonThread(TdmVoIP& module, QString bookFile) : module_(module), bookFile_(std::move(bookFile)) {
+  static QAtomicInteger<int> serial;
+  connectionName_ = QStringLiteral("VoIPMonitor%1").arg(serial.fetchAndAddRelaxed(1));
+}
+
+TVoIPMonThread::~TVoIPMonThread() { Stop(); }
+
+void TVoIPMonThread::Append(const tVoipConnection& request) {
+  QMutexLocker lock(&mutex_);
+  requests_ << request;
+  wake_.wakeAll();
+}
+
+void TVoIPMonThread::Stop() {
+  {
+    QMutexLocker lock(&mutex_);
+    running_ = false;
+    wake_.wakeAll();
+  }
+  wait();
+}
+
+void TVoIPMonThread::run() {
+  while (running_) {
+    tVoipConnection request;
+    {
+      QMutexLocker lock(&mutex_);
+      if (requests_.isEmpty()) {
+        wake_.wait(&mutex_, 100);
+        continue;
+      }
+      request = requests_.first();
+    }
+    Serve(request);
+    QMutexLocker lock(&mutex_);
+    if (!requests_.isEmpty()) requests_.removeFirst();
+  }
+  if (QSqlDatabase::contains(connectionName_)) QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QList<TVoipLayer> TVoIPMonThread::ReadLayers(int idLogicLine) {
+  QList<TVoipLayer> layers;
+  // A connection of this thread only: the main thread's book connection
+  // cannot be used here.
+  {
+    QSqlDatabase db = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
+                                                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    if (!db.isOpen()) {
+      db.setDatabaseName(bookFile_);
+      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+      if (!db.open()) return layers;
+    }
+    try {
+      QSqlQuery q = OpenSql(db,
+                            QStringLiteral("SELECT l.IdLogicLineType, pl.TdmPos, pl.TdmInPos, p.IOType "
+                                           "FROM LogicLines AS l INNER JOIN (PhysicLines AS p INNER JOIN PLLayers AS pl "
+                                           "ON p.IdPhysicLine = pl.IdPhysicLine) ON l.IdLogicLine = pl.IdLogicLine "
+                                           "WHERE l.IdLogicLine = ? ORDER BY pl.CrossLayer"),
+                            {idLogicLine});
+      while (q.next()) layers << TVoipLayer{q.value(1).toInt(), q.value(3).toInt() == 1};
+    } catch (const EDatabaseError&) {
+      layers.clear();
+    }
+    // Closed after every request, so a book written meanwhile is read afresh.
+    db.close();
+  }
+  return layers;
+}
+
+void TVoIPMonThread::Serve(const tVoipConnection& request) {
+  const QList<TVoipLayer> layers = ReadLayers(request.IdLogicLine);
+  const int active = request.Active;
+  if (request.Kind == 0) {
+    // The first layer on the left headphone, the second on the right.
+    for (int slot = vsLeft; slot <= vsRight && slot < layers.size() && running_; ++slot) {
+      const TVoipLayer layer = layers[slot];
+      OnMainThread([this, layer, slot, active] { module_.StartMonitor(layer.TdmPos, slot, active, layer.Input); });
+    }
+  } else if (!layers.isEmpty()) {
+    const TVoipLayer layer = layers.first();
+    OnMainThread([this, layer, active] { module_.StartTalk(layer.TdmPos, layer.Input, active); });
+  }
+}
+
+void TVoIPMonThread::OnMainThread(std::function<void()> job) {
+  auto done = std::make_shared<QSemaphore>();
+  QMetaObject::invokeMethod(
+      &module_,
+      [job = std::move(job), done] {
+        job();
+        done->release();
+      },
+      Qt::QueuedConnection);
+  // The module's destruction stops this thread before the queued call runs:
+  // it is then dropped with the module.
+  while (running_ && !done->tryAcquire(1, 50)) {
+  }
+}
+
+// --- module -------------------------------------------------------------------------
+
+TdmVoIP::TdmVoIP(TdmSQLEngine* engine, TdmNetwork* link, TAudioClientFactory audioClient, int helloDelayMs,
+                 QObject* parent)
+    : QObject(parent), engine_(engine), link_(link ? link : dmNetwork), tiAudioClient_(new QTimer(this)) {
+  if (!dmVoIP) dmVoIP = this;
+  // The interface of this PC that faces the controller.
+  const QString host = Engine().ControllerHost;
+  if (!host.isEmpty()) localInterface_ = PickLocalAddress(host, LocalIPv4Addresses()).Dotted;
+  if (localInterface_.isEmpty()) localInterface_ = host;
+
+  for (TVoipSlot& slot : slots_) slot.Reset();
+  tiAudioClient_->setInterval(250);
+  connect(tiAudioClient_, &QTimer::timeout, this, &TdmVoIP::AudioClientTick);
+  if (audioClient) {
+    audio_ = audioClient(localInterface_);
+    BindAudioClient();
+    // The server may have just been started: it is greeted after a pause,
+    // and only then asked for channels.
+    QTimer::singleShot(helloDelayMs, this, [this] {
+      audio_->SendHello();
+      tiAudioClient_->start();
+    });
+  }
+
+  LoadVoipChannels();
+  BindLink();
+  worker_ = std::make_unique<TVoIPMonThread>(*this, Engine().BookFile);
+  worker_->start();
+}
+
+TdmVoIP::~TdmVoIP() {
+  worker_->Stop();
+  tiAudioClient_->stop();
+  if (link_) {
+    link_->SetReplyHook(rwVoipMonitor, {});
+    link_->SetReplyHook(rwVoipInsert, {});
+  }
+  if (audio_) {
+    for (int slot : {vsRight, vsLeft, vsMicro})
+      if (TChannelItem* item = slots_[static_cast<size_t>(slot)].Item) audio_->DisconnectChannel(item->Channel);
+    audio_->DeleteAllChannels();
+    audio_->Close();
+    for (TVoipSlot& slot : slots_) slot.Item = nullptr;
+    audio_.reset();
+  }
+  if (dmVoIP == this) dmVoIP = nullptr;
+}
+
+TdmSQLEngine& TdmVoIP::Engine() const {
+  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
+  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
+  return *e;
+}
+
+void TdmVoIP::LoadVoipChannels() {
+  const QSqlDatabase db = Engine().ConnKernel();
+  const int monitorCircuits = SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM MonCircuits")).toInt();
+  const int vccus = SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM VCCU")).toInt();
+  QSqlQuery q = OpenSql(db, QStringLiteral("SELECT B.IdBoard, QX.CHANNELS, V.Slot, V.Channel, V.Codec, V.LocalPort, "
+                                           "V.TdmIn, V.TdmOut FROM (Board AS B INNER JOIN VOIP AS V "
+                                           "ON B.RackSlot = V.Slot) INNER JOIN QX419 AS QX ON B.IdBoard = QX.IdBoard "
+                                           "ORDER BY V.Slot, V.Channel"));
+  int row = 0;
+  while (q.next()) {
+    ++row;
+    TVoipChannel c;
+    c.idBoard = q.value(0).toInt();
+    c.RackSlot = q.value(2).toInt();
+    c.Channel = q.value(3).toInt();
+    c.Codec = q.value(4).toInt();
+    c.Localport = q.value(5).toInt();
+    c.TDMIn = q.value(6).toInt();
+    c.TDMOut = q.value(7).toInt();
+    // The channels serve the monitor circuits first, then the VCCUs.
+    c.ChannelType = row <= monitorCircuits ? 0 : row <= monitorCircuits + vccus ? 1 : 2;
+    c.Name = QStringLiteral("Channel %1").arg(row);
+    c.ChannelOrder = row;
+    channels_ << c;
+  }
+}
+
+void TdmVoIP::BindLink() {
+  if (!link_) return;
+  link_->SetReplyHook(rwVoipMonitor, [this](int, QByteArrayView fields) {
+    if (fields.isEmpty()) return;
+    const TVoipAnswer a = DecodeVoipAnswer(fields);
+    VoipMonitorEvent(a.TdmPos, a.First, a.State, a.Port, a.Address, a.Second);
+  });
+  link_->SetReplyHook(rwVoipInsert, [this](int, QByteArrayView fields) {
+    if (fields.isEmpty()) return;
+    const TVoipAnswer a = DecodeVoipAnswer(fields);
+    VoipInsertEvent(a.TdmPos, a.First, a.State, a.Port, a.Address, a.Second);
+  });
+}
+
+// --- audio channels ----------------------------------------------------------------
+
+void TdmVoIP::BindAudioClient() {
+  audio_->OnChannelCreated = [this](TChannelItem* item) { ChannelCreated(item); };
+  audio_->OnChannelConnected = [this](TChannelItem* item) { ChannelEvent(item, 2); };
+  audio_->OnChannelDisconnected = [this](TChannelItem* item) { ChannelEvent(item, 3); };
+  // The client's errors change nothing here.
+  audio_->OnError = [](int, const QString&, TChannelItem*) {};
+}
+
+void TdmVoIP::AudioClientTick() {
+  tiAudioClient_->stop();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    TVoipSlot& slot = slots_[i];
+    if (slot.Item) continue;
+    // One slot at a time: the next is asked for once the server made this one.
+    if (!slot.Requested) {
+      audio_->AddChannel(QString(), kInitialRemotePort, false, static_cast<int>(i));
+      slot.Requested = true;
+    }
+    tiAudioClient_->start();
+    return;
+  }
+}
+
+void TdmVoIP::ChannelCreated(TChannelItem* item) {
+  if (!item || item->SlotType < 0 || item->SlotType >= static_cast<int>(slots_.size())) return;
+  TVoipSlot& slot = slots_[static_cast<size_t>(item->SlotType)];
+  slot.Item = item;
+  slot.Requested = true;
+}
+
+void TdmVoIP::ChannelEvent(TChannelItem* item, int code) {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const TVoipSlot& slot = slots_[i];
+    if (item && slot.Item && slot.Item->Channel == item->Channel) {
+      if (OnStatus) OnStatus(slot.TdmPos, slot.Direction, static_cast<int>(i), code);
+      return;
+    }
+  }
+  if (OnStatus) OnStatus(item ? item->TdmPos : -1, 2, -1, 4);
+}
+
+// --- requests and starts --------------------------------------------------------------
+
+void TdmVoIP::RequestMonitor(int idLogicLine, bool active) { worker_->Append({idLogicLine, active ? 1 : 0, 0}); }
+
+void TdmVoIP::RequestInsert(int idLogicLine, bool active) { worker_->Append({idLogicLine, active ? 1 : 0, 1}); }
+
+void TdmVoIP::StartMonitor(int tdmPos, int slotIndex, int active, bool input) {
+  const int codec = VoipCodecCode(Ini.ReadString(kSection, kHpCodec, kDefaultCodec));
+  TVoipSlot& slot = slots_[static_cast<size_t>(slotIndex)];
+  if (!slot.Item) return;
+  monitorSlot_ = slotIndex;
+  slot.TdmPos = tdmPos;
+  slot.Direction = input ? 1 : 0;
+  slot.Active = active;
+  slot.Item->TdmPos = tdmPos;
+  if (!link_ || !link_->SendVoipMonitor(tdmPos, input ? 1 : 0, active, slot.Item->LocalPort, codec)) slot.Reset();
+}
+
+void TdmVoIP::StartTalk(int tdmPos, bool input, int active) {
+  TVoipSlot& slot = slots_[vsMicro];
+  if (!slot.Item) return;
+  slot.TdmPos = tdmPos;
+  slot.Direction = input ? 1 : 0;
+  slot.Active = active;
+  slot.Item->TdmPos = tdmPos;
+  if (link_) link_->SendVoipInsert(tdmPos, input ? 1 : 0, active, slot.Item->LocalPort, kTalkCodec);
+}
+
+// --- answers ------------------------------------------------------------------------
+
+void TdmVoIP::AnswerSlot(int slotIndex, int state, int port, const QString& address) {
+  TChannelItem* item = slots_[static_cast<size_t>(slotIndex)].Item;
+  const std::function<void(bool)>& selection = slotIndex == vsMicro ? EnableMicSelection : EnableMonitorSelection;
+  if (state == 0) {
+    if (item && audio_) audio_->DisconnectChannel(item->Channel);
+    if (selection) selection(true);
+  } else {
+    if (item && audio_) {
+      item->RemoteAddress = address;
+      item->RemotePort = port;
+      audio_->ConnectChannel(item->Channel);
+    }
+    if (selection) selection(false);
+  }
+}
+
+void TdmVoIP::VoipMonitorEvent(int tdmPos, int direction, int state, int port, const QString& address, int) {
+  if (state == 2) {
+    if (OnStatus) OnStatus(tdmPos, direction, monitorSlot_, 1);
+  } else if (state == 0 || state == 1) {
+    AnswerSlot(monitorSlot_, state, port, address);
+  }
+}
+
+void TdmVoIP::VoipInsertEvent(int tdmPos, int direction, int state, int port, const QString& address, int) {
+  if (state == 2) {
+    if (OnStatus) OnStatus(tdmPos, direction, vsMicro, 1);
+  } else if (state == 0 || state == 1) {
+    AnswerSlot(vsMicro, state, port, address);
+  }
+}
+
+}  // namespace talmaro

@@ -1,0 +1,334 @@
+// The VoIP monitor against the simulated controller over real TCP: the
+// channel table of a real kernel, the layers of logic lines of a real book
+// read by the worker, the VOIPMONITOR and VOIPINSERT requests the controller
+// receives and its answers connecting and disconnecting the audio channels.
+// The audio client is the module's seam to the audio server: a recording
+// client stands in for it.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include "DatabaseTestSupport.h"
+#include "FrameSimulator.h"
+#include "HexCodec.h"
+#include "SqlHelpers.h"
+#include "udmVoIP.h"
+#include "uNetwork.h"
+
+namespace talmaro::test {
+namespace {
+
+// Records every call; makes the channel of a slot (number 100 + slot, local
+// port 5000 + slot) when told to, or at once when AutoCreate is set.
+class RecordingAudioClient : public QObject, public TVoipAudioClient {
+ public:
+  RecordingAudioClient(QStringList& log, bool autoCreate) : log_(log), autoCreate_(autoCreate) {}
+  ~RecordingAudioClient() override { log_ << QStringLiteral("freed"); }
+
+  void SendHello() override { log_ << QStringLiteral("hello"); }
+  int AddChannel(const QString& address, int port, bool highQuality, int slotType) override {
+    log_ << QStringLiteral("add %1 '%2':%3 %4").arg(slotType).arg(address).arg(port).arg(highQuality ? 1 : 0);
+    auto item = std::make_unique<TChannelItem>();
+    item->SlotType = slotType;
+    item->RemoteAddress = address;
+    item->RemotePort = port;
+    items_.push_back(std::move(item));
+    const int index = static_cast<int>(items_.size()) - 1;
+    if (autoCreate_) QTimer::singleShot(0, this, [this, index] { Create(index); });
+    return index;
+  }
+  bool ConnectChannel(int channel) override {
+    TChannelItem* item = Find(channel);
+    if (!item) return false;
+    log_ << QStringLiteral("connect %1 rtp:%2:%3").arg(channel).arg(item->RemoteAddress).arg(item->RemotePort);
+    return true;
+  }
+  bool DisconnectChannel(int channel) override {
+    log_ << QStringLiteral("disconnect %1").arg(channel);
+    return true;
+  }
+  void DeleteAllChannels() override { log_ << QStringLiteral("delete all"); }
+  void Close() override { log_ << QStringLiteral("close"); }
+
+  // The server confirms the channel requested at that index.
+  void Create(int index) {
+    TChannelItem* item = items_[static_cast<size_t>(index)].get();
+    item->Channel = 100 + item->SlotType;
+    item->LocalPort = 5000 + item->SlotType;
+    if (OnChannelCreated) OnChannelCreated(item);
+  }
+  TChannelItem* Find(int channel) {
+    for (auto& i : items_)
+      if (i->Channel == channel) return i.get();
+    return nullptr;
+  }
+  int Requested() const { return static_cast<int>(items_.size()); }
+
+ private:
+  QStringList& log_;
+  bool autoCreate_;
+  std::vector<std::unique_ptr<TChannelItem>> items_;
+};
+
+class VoIPMonitor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Start(QHostAddress::LocalHost, 0, 0));
+    inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("1"));
+    inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("TIMEPORT"), QString::number(sim.TimePort()));
+    inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("VUport"), QString::number(FreeLoopbackPort(true)));
+    inst.StartWithKernel();
+    inst.AddBook();
+    inst.Engine().ControllerHost = QStringLiteral("127.0.0.1");
+
+    const QSqlDatabase k = inst.Engine().ConnKernel();
+    ExecSql(k, "INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (9, 1, 12, 19), (8, 1, 13, 19)");
+    ExecSql(k, "INSERT INTO QX419 (IdBoard, CHANNELS) VALUES (9, 2), (8, 1)");
+    ExecSql(k, "INSERT INTO VOIP (Slot, Channel, Codec, LocalPort, TdmIn, TdmOut) VALUES "
+               "(13, 1, 1, 6100, 31, 32), (12, 2, 3, 6002, 21, 22), (12, 1, 3, 6001, 11, 12), (14, 1, 0, 0, 0, 0)");
+    ExecSql(k, "INSERT INTO MonCircuits (IdCircuit, Name) VALUES (1, 'Monitor')");
+    ExecSql(k, "INSERT INTO VCCU (IdVCCU, Name) VALUES (1, 'VCCU')");
+
+    const QSqlDatabase b = inst.Engine().ConnBook();
+    ExecSql(b, "INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType) VALUES "
+               "(1, NULL, 'in', 1), (2, NULL, 'out', 2), (3, NULL, 'in2', 1), (4, NULL, 'x', 2)");
+    ExecSql(b, "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES "
+               "(1, 1, 'Mono'), (2, 3, 'Three'), (3, 1, 'None')");
+    ExecSql(b, "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES "
+               "(1, 1, 1, 0x101, 0), (2, 3, 4, 0x203, 0), (2, 1, 3, 0x201, 0), (2, 2, 2, 0x202, 0)");
+
+    link = std::make_unique<TdmNetwork>(QStringLiteral("127.0.0.1"), "CLIENT", sim.CommandPort());
+    QObject::connect(link.get(), &TdmNetwork::Connected, [] {});
+    link->Open();
+    ASSERT_TRUE(WaitUntil([&] { return sim.StationCount() > 0 && link->IsConnected(); }));
+  }
+  void TearDown() override {
+    voip.reset();
+    link.reset();
+  }
+
+  // The module with a recording audio client (or none).
+  TdmVoIP& Make(bool withClient = true, bool autoCreate = true) {
+    TdmVoIP::TAudioClientFactory factory;
+    if (withClient)
+      factory = [this, autoCreate](const QString& local) {
+        localGiven = local;
+        auto c = std::make_unique<RecordingAudioClient>(log, autoCreate);
+        client = c.get();
+        return c;
+      };
+    voip = std::make_unique<TdmVoIP>(&inst.Engine(), link.get(), factory, 0);
+    voip->EnableMonitorSelection = [this](bool on) { selections << QStringLiteral("monitor %1").arg(on); };
+    voip->EnableMicSelection = [this](bool on) { selections << QStringLiteral("mic %1").arg(on); };
+    voip->OnStatus = [this](int pos, int dir, int slot, int code) {
+      status << QStringLiteral("%1 %2 %3 %4").arg(pos, 0, 16).arg(dir).arg(slot).arg(code);
+    };
+    return *voip;
+  }
+  bool AllChannels() {
+    return WaitUntil([&] { return voip->Slot(vsLeft).Item && voip->Slot(vsRight).Item && voip->Slot(vsMicro).Item; });
+  }
+  // The fields of the requests of a word the simulator received.
+  QStringList Requests(const QByteArray& word) {
+    QStringList out;
+    for (const sim::TSimLine& l : sim.ReceivedWord(word)) out << QString::fromLatin1(l.Fields);
+    return out;
+  }
+
+  sim::TFrameSimulator sim;
+  Installation inst;
+  std::unique_ptr<TdmNetwork> link;
+  std::unique_ptr<TdmVoIP> voip;
+  RecordingAudioClient* client = nullptr;
+  QString localGiven;
+  QStringList log, selections, status;
+};
+
+TEST_F(VoIPMonitor, ChannelTableAndLocalInterface) {
+  TdmVoIP& v = Make();
+  EXPECT_EQ(dmVoIP, &v);
+  EXPECT_EQ(v.LocalInterface(), "127.0.0.1");
+  EXPECT_EQ(localGiven, "127.0.0.1");
+  // Only the channels of VoIP cards, in slot and channel order; the monitor
+  // circuits are served first, then the VCCUs.
+  const QList<TVoipChannel>& c = v.VoipChannels();
+  ASSERT_EQ(c.size(), 3);
+  QStringList rows;
+  for (const TVoipChannel& r : c)
+    rows << QStringLiteral("%1 %2/%3 type %4 in %5 out %6 port %7 codec %8 '%9' order %10 tdm %11")
+                .arg(r.idBoard)
+                .arg(r.RackSlot)
+                .arg(r.Channel)
+                .arg(r.ChannelType)
+                .arg(r.TDMIn)
+                .arg(r.TDMOut)
+                .arg(r.Localport)
+                .arg(r.Codec)
+                .arg(r.Name)
+                .arg(r.ChannelOrder)
+                .arg(r.Tdm);
+  EXPECT_EQ(rows, QStringList({"9 12/1 type 0 in 11 out 12 port 6001 codec 3 'Channel 1' order 1 tdm -1",
+                               "9 12/2 type 1 in 21 out 22 port 6002 codec 3 'Channel 2' order 2 tdm -1",
+                               "8 13/1 type 2 in 31 out 32 port 6100 codec 1 'Channel 3' order 3 tdm -1"}));
+  voip.reset();
+  EXPECT_EQ(dmVoIP, nullptr);
+}
+
+TEST_F(VoIPMonitor, ChannelsAreRequestedOneAfterAnother) {
+  Make(true, false);
+  ASSERT_TRUE(WaitUntil([&] { return client->Requested() == 1; }));
+  EXPECT_EQ(log, QStringList({"hello", "add 0 '':32000 0"})) << "greeted first, then LEFT alone";
+  QTest::qWait(600);
+  EXPECT_EQ(client->Requested(), 1) << "the next slot waits for the server";
+  client->Create(0);
+  ASSERT_TRUE(WaitUntil([&] { return client->Requested() == 2; }));
+  client->Create(1);
+  ASSERT_TRUE(WaitUntil([&] { return client->Requested() == 3; }));
+  client->Create(2);
+  EXPECT_TRUE(AllChannels());
+  QTest::qWait(600);
+  EXPECT_EQ(client->Requested(), 3);
+  EXPECT_EQ(voip->Slot(vsMicro).Item->LocalPort, 5002);
+  EXPECT_EQ(voip->Slot(vsMicro).TdmPos, -1);
+  EXPECT_EQ(voip->Slot(vsMicro).Direction, 2);
+}
+
+TEST_F(VoIPMonitor, MonitorALineAndStopIt) {
+  Make();
+  ASSERT_TRUE(AllChannels());
+  voip->RequestMonitor(1, true);
+  ASSERT_TRUE(WaitUntil([&] { return log.contains("connect 100 rtp:127.0.0.1:5000"); }));
+  // TDM position, input, start, this PC's address and LEFT's port, G.722.
+  EXPECT_EQ(Requests("VOIPMONITOR"), QStringList({"010101017F000001138803"}));
+  EXPECT_EQ(selections, QStringList({"monitor 0"}));
+  EXPECT_EQ(voip->CurrentMonitorSlot(), vsLeft);
+  EXPECT_EQ(voip->Slot(vsLeft).TdmPos, 0x101);
+  EXPECT_EQ(voip->Slot(vsLeft).Direction, 1);
+  EXPECT_EQ(voip->Slot(vsLeft).Active, 1);
+  EXPECT_EQ(voip->Slot(vsLeft).Item->TdmPos, 0x101);
+
+  voip->RequestMonitor(1, false);
+  ASSERT_TRUE(WaitUntil([&] { return log.contains("disconnect 100"); }));
+  EXPECT_EQ(Requests("VOIPMONITOR").value(1), "010101007F000001138803");
+  EXPECT_EQ(selections, QStringList({"monitor 0", "monitor 1"}));
+  EXPECT_TRUE(Requests("VOIPINSERT").isEmpty());
+}
+
+TEST_F(VoIPMonitor, OnlyTheFirstTwoLayersAreMonitored) {
+  Make();
+  ASSERT_TRUE(AllChannels());
+  voip->RequestMonitor(2, true);
+  voip->RequestMonitor(3, true);  // a line without layers starts nothing
+  voip->RequestMonitor(1, true);
+  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPMONITOR").size() == 3; }));
+  // Layers in cross-layer order: the first on LEFT, the second on RIGHT;
+  // an output layer goes as direction 0.
+  EXPECT_EQ(Requests("VOIPMONITOR"), QStringList({"020101017F000001138803", "020200017F000001138903",
+                                                  "010101017F000001138803"}));
+  ASSERT_TRUE(WaitUntil([&] { return log.filter("connect").size() == 3; }));
+}
+
+TEST_F(VoIPMonitor, TalkUsesG722WhateverTheHeadphoneCodec) {
+  inst.WriteSetting(QStringLiteral("VO_IP"), QStringLiteral("HP_CODEC"), QStringLiteral("Linear-16-Mono-16kHz"));
+  Make();
+  ASSERT_TRUE(AllChannels());
+  voip->RequestInsert(2, true);
+  ASSERT_TRUE(WaitUntil([&] { return log.contains("connect 102 rtp:127.0.0.1:5002"); }));
+  EXPECT_EQ(Requests("VOIPINSERT"), QStringList({"020101017F000001138A03"}));
+  EXPECT_EQ(selections, QStringList({"mic 0"}));
+  voip->RequestMonitor(1, true);
+  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPMONITOR").size() == 1; }));
+  EXPECT_EQ(Requests("VOIPMONITOR")[0], "010101017F000001138801");
+  voip->RequestInsert(2, false);
+  ASSERT_TRUE(WaitUntil([&] { return log.contains("disconnect 102"); }));
+  EXPECT_EQ(selections.last(), "mic 1");
+  EXPECT_EQ(VoipCodecCode(QStringLiteral("G.722-64k")), 3);
+  EXPECT_EQ(VoipCodecCode(QStringLiteral("PCMU")), 0);
+}
+
+TEST_F(VoIPMonitor, RefusalsAndChannelEventsRaiseTheStatus) {
+  Make();
+  ASSERT_TRUE(AllChannels());
+  // State 2: refused; nothing is connected and the selections stay.
+  sim.SendReply("VOIPMONITOR", "0101" "01" "03" "0A000001" "1388" "02");
+  sim.SendReply("VOIPINSERT", "0102" "00" "03" "0A000001" "1388" "02");
+  ASSERT_TRUE(WaitUntil([&] { return status.size() == 2; }));
+  EXPECT_EQ(status, QStringList({"101 1 0 1", "102 0 2 1"}));
+  EXPECT_TRUE(selections.isEmpty());
+  EXPECT_TRUE(log.filter("connect").isEmpty());
+
+  // An answer that starts a stream carries the controller's own address.
+  sim.SendReply("VOIPMONITOR", "0101" "01" "03" "0A000001" "2329" "01");
+  ASSERT_TRUE(WaitUntil([&] { return log.contains("connect 100 rtp:10.0.0.1:9001"); }));
+
+  voip->StartMonitor(0x55, vsRight, 1, false);
+  ASSERT_TRUE(WaitUntil([&] { return log.contains("connect 101 rtp:127.0.0.1:5001"); }));
+  client->OnChannelConnected(voip->Slot(vsRight).Item);
+  client->OnChannelDisconnected(voip->Slot(vsRight).Item);
+  TChannelItem stray;
+  stray.Channel = 7;
+  client->OnChannelConnected(&stray);
+  EXPECT_EQ(status.mid(2), QStringList({"55 0 1 2", "55 0 1 3", "0 2 -1 4"}));
+  // An answer without fields is no answer.
+  const qsizetype before = selections.size();
+  sim.SendReply("VOIPMONITOR", "");
+  sim.SendReply("VOIPINSERT", "0101" "01" "03" "0A000001" "2329" "00");
+  ASSERT_TRUE(WaitUntil([&] { return log.contains("disconnect 102"); }));
+  EXPECT_EQ(selections.mid(before), QStringList({"mic 1"}));
+}
+
+TEST_F(VoIPMonitor, StartsWithoutChannelsOrLinkAreIgnored) {
+  // Without an audio client no channel exists: starts are ignored, answers
+  // still switch the selections.
+  Make(false);
+  voip->RequestMonitor(1, true);
+  voip->RequestInsert(1, true);
+  sim.SendReply("VOIPMONITOR", "0101" "01" "03" "0A000001" "2329" "01");
+  ASSERT_TRUE(WaitUntil([&] { return selections.size() == 1; }));
+  EXPECT_EQ(selections, QStringList({"monitor 0"}));
+  QTest::qWait(300);
+  EXPECT_TRUE(Requests("VOIPMONITOR").isEmpty() && Requests("VOIPINSERT").isEmpty());
+  EXPECT_EQ(voip->Slot(vsLeft).TdmPos, -1);
+  voip.reset();
+
+  // A link without a local address sends nothing: the monitor slot is
+  // reset, a talk start stays recorded.
+  TdmNetwork offline(QString(), "CLIENT", 1);
+  voip = std::make_unique<TdmVoIP>(&inst.Engine(), &offline,
+                                   [this](const QString&) {
+                                     auto c = std::make_unique<RecordingAudioClient>(log, true);
+                                     client = c.get();
+                                     return c;
+                                   },
+                                   0);
+  ASSERT_TRUE(AllChannels());
+  voip->StartMonitor(0x101, vsLeft, 1, true);
+  EXPECT_EQ(voip->Slot(vsLeft).TdmPos, -1);
+  EXPECT_EQ(voip->Slot(vsLeft).Direction, 2);
+  voip->StartTalk(0x101, true, 1);
+  EXPECT_EQ(voip->Slot(vsMicro).TdmPos, 0x101);
+  voip.reset();
+}
+
+TEST_F(VoIPMonitor, DestructionReleasesTheChannelsAndTheLink) {
+  Make();
+  ASSERT_TRUE(AllChannels());
+  // A request still queued when the module goes is dropped with it.
+  voip->RequestMonitor(2, true);
+  log.clear();
+  voip.reset();
+  EXPECT_EQ(log, QStringList({"disconnect 101", "disconnect 100", "disconnect 102", "delete all", "close", "freed"}));
+
+  // The link's answers no longer reach the module.
+  bool after = false;
+  link->SetReplyHook(rwCrInfo, [&](int, QByteArrayView) { after = true; });
+  sim.SendReply("VOIPMONITOR", "0101" "01" "03" "0A000001" "2329" "01");
+  sim.SendReply("CRINFO", "00010002");
+  ASSERT_TRUE(WaitUntil([&] { return after; }));
+  EXPECT_TRUE(selections.isEmpty() || selections == QStringList({"monitor 0"}));
+}
+
+}  // namespace
+}  // namespace talmaro::test
