@@ -1,0 +1,202 @@
+#include "udmBookSettings.h"
+
+#include <QSqlQuery>
+
+#include "DialogService.h"
+#include "SqlChange.h"
+#include "SqlHelpers.h"
+#include "udmAccessProfile.h"
+#include "udmBook.h"
+#include "udmResources.h"
+#include "udmSQLEngine.h"
+
+namespace talmaro {
+
+TdmBookSettings* dmBookSettings = nullptr;
+
+namespace {
+
+struct TPresetTable {
+  const char* Name;
+  int DspType;
+};
+
+// Every preset table with the DSP type of its process.
+constexpr TPresetTable kPresetTables[] = {
+    {"HPLHPFPRESET", 1}, {"NGPRESET", 2},  {"REVERBPRESET", 3},    {"DELAYPRESET", 4},  {"PITCHPRESET", 5},
+    {"EQPRESET", 6},     {"DLPPreset", 9}, {"COMPLIMIPRESET", 11}, {"TestPreset", 14},
+};
+
+const TPresetTable* FindPresetTable(const QString& name) {
+  for (const TPresetTable& t : kPresetTables)
+    if (name.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+TdmBookSettings::TdmBookSettings(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {
+  if (!dmBookSettings) dmBookSettings = this;
+  for (const QString& name : PresetTableNames())
+    presets_[name.toUpper()] = new TBookDataSet(name, QStringLiteral("SELECT * FROM ") + name, this);
+  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
+  if (e && e->BookConnected())
+    OpenTables({QStringLiteral("EQPRESET"), QStringLiteral("HPLHPFPRESET"), QStringLiteral("COMPLIMIPRESET"),
+                QStringLiteral("DLPPreset"), QStringLiteral("TestPreset"), QStringLiteral("DELAYPRESET"),
+                QStringLiteral("REVERBPRESET"), QStringLiteral("NGPRESET")});
+}
+
+TdmBookSettings::~TdmBookSettings() {
+  if (dmBookSettings == this) dmBookSettings = nullptr;
+}
+
+TdmSQLEngine& TdmBookSettings::Engine() const {
+  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
+  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
+  return *e;
+}
+
+const QStringList& TdmBookSettings::PresetTableNames() {
+  static const QStringList names = [] {
+    QStringList list;
+    for (const TPresetTable& t : kPresetTables) list << QLatin1String(t.Name);
+    return list;
+  }();
+  return names;
+}
+
+QString TdmBookSettings::CheckedTable(const QString& tableName) {
+  const TPresetTable* t = FindPresetTable(tableName);
+  if (!t) throw EDatabaseError(QStringLiteral("Not a preset table: ") + tableName);
+  return QLatin1String(t->Name);
+}
+
+QString TdmBookSettings::PresetKeyColumn(const QString& tableName) {
+  return QStringLiteral("id") + CheckedTable(tableName);
+}
+
+TBookDataSet* TdmBookSettings::PresetTable(const QString& tableName) const {
+  return presets_.at(CheckedTable(tableName).toUpper());
+}
+
+void TdmBookSettings::OpenTables(const QStringList& names) {
+  const QSqlDatabase db = Engine().ConnBook();
+  for (const QString& name : names) PresetTable(name)->Open(db);
+}
+
+void TdmBookSettings::OpenPresetTables() {
+  OpenTables({QStringLiteral("EQPRESET"), QStringLiteral("HPLHPFPRESET"), QStringLiteral("COMPLIMIPRESET"),
+              QStringLiteral("REVERBPRESET"), QStringLiteral("PITCHPRESET"), QStringLiteral("NGPRESET"),
+              QStringLiteral("DELAYPRESET")});
+}
+
+void TdmBookSettings::Refresh(const QString& tableName) { PresetTable(tableName)->Refresh(); }
+
+// --- presets -------------------------------------------------------------------------
+
+int TdmBookSettings::PresetTableToDSPType(const QString& tableName) {
+  const TPresetTable* t = FindPresetTable(tableName);
+  // The DLP and test generator tables are not named here.
+  if (!t || t->DspType == 9 || t->DspType == 14) return 255;
+  return t->DspType;
+}
+
+bool TdmBookSettings::IsPresetUnused(int idDspType, int idPreset) {
+  return SqlValue(Engine().ConnBook(),
+                  QStringLiteral("Select count(*) from LogicLinePreset where idDSPType = ? and idPreset = ?"),
+                  {idDspType, idPreset})
+             .toInt() == 0;
+}
+
+bool TdmBookSettings::DeletePreset(const QString& tableName, int idPreset) {
+  const QString table = CheckedTable(tableName);
+  const QString key = PresetKeyColumn(table);
+  const QSqlDatabase db = Engine().ConnBook();
+  const QVariant profile =
+      SqlValue(db, QStringLiteral("SELECT IdAccessProfile FROM %1 WHERE %2 = ?").arg(table, key), {idPreset});
+  // The uses of a DLP or test generator preset are found under their own
+  // DSP types, so that deleting one in use asks too and leaves no use
+  // behind.
+  const int dspType = FindPresetTable(table)->DspType;
+  if (!IsPresetUnused(dspType, idPreset) &&
+      MessageDlg(Translate(QStringLiteral("This line is associated to a logical line!")) +
+                     Translate(QStringLiteral("Really delete Preset?")),
+                 MsgDlgType::Information, mbYesNo) != mrYes)
+    return false;
+  {
+    TSqlChange change(db);
+    ExecSql(db, QStringLiteral("DELETE FROM LogicLinePreset WHERE IdDSPType = ? and idPreset = ?"), {dspType, idPreset});
+    ExecSql(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {idPreset});
+    change.Commit();
+  }
+  if (!profile.isNull() && profile.toInt() != 0 && dmAccessProfile) dmAccessProfile->DeleteAccessProfile(profile.toInt());
+  Refresh(table);
+  return true;
+}
+
+bool TdmBookSettings::IsNameDuplicated(const QString& tableName, const QString& name) {
+  return SqlValue(Engine().ConnBook(),
+                  QStringLiteral("Select count(*) from %1 where Name = ?").arg(CheckedTable(tableName)), {name})
+             .toInt() > 0;
+}
+
+namespace {
+
+TPresetCheck CheckEntry(const QString& name, const QString& description) {
+  if (name.trimmed().isEmpty()) return pcNoName;
+  if (description.isEmpty()) return pcNoDescription;
+  return pcOk;
+}
+
+}  // namespace
+
+TPresetCheck TdmBookSettings::AddPreset(const QString& tableName, const QString& name, const QString& description,
+                                        const QString& dspConfig) {
+  const QString table = CheckedTable(tableName);
+  if (const TPresetCheck c = CheckEntry(name, description); c != pcOk) return c;
+  if (IsNameDuplicated(table, name)) return pcDuplicated;
+  ExecSql(Engine().ConnBook(), QStringLiteral("INSERT INTO %1 (Name, Description, DSPConfig) VALUES (?, ?, ?)").arg(table),
+          {name, description, dspConfig});
+  Refresh(table);
+  return pcOk;
+}
+
+TPresetCheck TdmBookSettings::UpdatePreset(const QString& tableName, int idPreset, const QString& name,
+                                           const QString& description, const QString& dspConfig) {
+  const QString table = CheckedTable(tableName);
+  if (const TPresetCheck c = CheckEntry(name, description); c != pcOk) return c;
+  const QSqlDatabase db = Engine().ConnBook();
+  const QString key = PresetKeyColumn(table);
+  QSqlQuery q = OpenSql(db, QStringLiteral("UPDATE %1 SET Name = ?, Description = ?, DSPConfig = ? WHERE %2 = ?").arg(table, key),
+                        {name, description, dspConfig, idPreset});
+  const bool updated = q.numRowsAffected() > 0;
+  q.finish();
+  // Saving onto an empty list adds the preset.
+  if (!updated)
+    ExecSql(db, QStringLiteral("INSERT INTO %1 (Name, Description, DSPConfig) VALUES (?, ?, ?)").arg(table),
+            {name, description, dspConfig});
+  Refresh(table);
+  return pcOk;
+}
+
+// --- DSP settings ----------------------------------------------------------------------
+
+QString TdmBookSettings::GetDspLayers(int idLogicLine, int idDspSetting) {
+  QSqlQuery q = OpenSql(Engine().ConnBook(),
+                        QStringLiteral("SELECT CROSSLAYER FROM LLLayersSettings WHERE IdLogicLine = ? AND "
+                                       "IdDSPSetting = ? ORDER BY CROSSLAYER"),
+                        {idLogicLine, idDspSetting});
+  QStringList layers;
+  while (q.next()) layers << q.value(0).toString();
+  return layers.join(QLatin1Char(','));
+}
+
+QString TdmBookSettings::GetDspConfig(int idDspSetting) {
+  return SqlValue(Engine().ConnBook(),
+                  QStringLiteral("SELECT ds.DSPCONFIG FROM LogicLinesSettings ll, DSPSetting ds "
+                                 "WHERE ll.IdDSPSetting = ? AND ds.IdDSPSetting = ll.IdDSPSetting"),
+                  {idDspSetting})
+      .toString();
+}
+
+}  // namespace talmaro
