@@ -8,6 +8,7 @@
 
 #include "HexCodec.h"
 #include "SqlHelpers.h"
+#include "udmKernel.h"
 #include "udmSQLEngine.h"
 #include "uNetwork.h"
 
@@ -356,6 +357,11 @@ void TdmVoIP::VoipInsertEvent(int tdmPos, int direction, int state, int port, co
   } else if (state == 0 || state == 1) {
     AnswerSlot(vsMicro, state, port, address);
   }
+}
+
+TdmVoIP* CreateVoIPWhenNeeded(TdmKernel& kernel, QObject* owner, TdmVoIP::TAudioClientFactory audioClient) {
+  if (!dmVoIP && kernel.HasVoipChannels()) new TdmVoIP(nullptr, nullptr, std::move(audioClient), 1000, owner);
+  return dmVoIP;
 }
 
 }  // namespace talmaro

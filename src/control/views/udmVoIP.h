@@ -32,6 +32,7 @@ class QTimer;
 
 namespace talmaro {
 
+class TdmKernel;
 class TdmNetwork;
 class TdmSQLEngine;
 class TdmVoIP;
@@ -189,5 +190,10 @@ class TdmVoIP : public QObject {
 
 // The VoIP monitor of the program while it exists.
 extern TdmVoIP* dmVoIP;
+
+// Start-up: makes the VoIP monitor, owned by Owner, when none exists and the
+// kernel holds VoIP channels. Answers the program's VoIP monitor, none when
+// the kernel has no VoIP channel.
+TdmVoIP* CreateVoIPWhenNeeded(TdmKernel& kernel, QObject* owner, TdmVoIP::TAudioClientFactory audioClient = {});
 
 }  // namespace talmaro

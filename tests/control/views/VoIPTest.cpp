@@ -102,7 +102,8 @@ class VoIPMonitor : public ::testing::Test {
     link = std::make_unique<TdmNetwork>(QStringLiteral("127.0.0.1"), "CLIENT", sim.CommandPort());
     QObject::connect(link.get(), &TdmNetwork::Connected, [] {});
     link->Open();
-    ASSERT_TRUE(WaitUntil([&] { return sim.StationCount() > 0 && link->IsConnected(); }));
+    // The simulator answers only stations whose hello it has read.
+    ASSERT_TRUE(WaitUntil([&] { return sim.StationCount() > 0 && !sim.StationHello(0).isEmpty() && link->IsConnected(); }));
   }
   void TearDown() override {
     voip.reset();
@@ -173,6 +174,21 @@ TEST_F(VoIPMonitor, ChannelTableAndLocalInterface) {
                                "9 12/2 type 1 in 21 out 22 port 6002 codec 3 'Channel 2' order 2 tdm -1",
                                "8 13/1 type 2 in 31 out 32 port 6100 codec 1 'Channel 3' order 3 tdm -1"}));
   voip.reset();
+  EXPECT_EQ(dmVoIP, nullptr);
+}
+
+TEST_F(VoIPMonitor, MadeAtStartUpOnlyForAKernelWithVoipChannels) {
+  QObject application;
+  const QSqlDatabase k = inst.Engine().ConnKernel();
+  ExecSql(k, "DELETE FROM VOIP");
+  EXPECT_EQ(CreateVoIPWhenNeeded(inst.Kernel(), &application), nullptr);
+  ExecSql(k, "INSERT INTO VOIP (Slot, Channel) VALUES (12, 1)");
+  TdmVoIP* made = CreateVoIPWhenNeeded(inst.Kernel(), &application);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->parent(), &application);
+  EXPECT_EQ(made->VoipChannels().size(), 1);
+  EXPECT_EQ(CreateVoIPWhenNeeded(inst.Kernel(), &application), made) << "one module at a time";
+  delete made;
   EXPECT_EQ(dmVoIP, nullptr);
 }
 
