@@ -1,6 +1,5 @@
 #include "FtpServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,8 +87,6 @@ QString Clean(const QString& remotePath) { return QDir::cleanPath(QStringLiteral
 
 }  // namespace
 
-FtpServer::~FtpServer() { Stop(); }
-
 bool FtpServer::Start(const Options& options) {
   Stop();
   QJsonArray perms;
@@ -110,45 +107,9 @@ bool FtpServer::Start(const Options& options) {
   work_.write(QStringLiteral("server.py"), kServerScript);
   ClearCommands();
 
-  process_ = std::make_unique<QProcess>();
-  process_->setProgram(QStringLiteral("/usr/bin/python3"));
-  process_->setArguments({work_.file(QStringLiteral("server.py")), work_.file(QStringLiteral("server.json"))});
-  process_->setStandardErrorFile(work_.file(QStringLiteral("server.err")));
-  process_->start();
-  if (!process_->waitForStarted(10000)) {
-    error_ = QStringLiteral("cannot start /usr/bin/python3: ") + process_->errorString();
-    process_.reset();
-    return false;
-  }
-  QByteArray out;
-  const QDeadlineTimer deadline(20000);
-  while (!out.contains('\n') && !deadline.hasExpired() && process_->state() == QProcess::Running) {
-    process_->waitForReadyRead(200);
-    out += process_->readAllStandardOutput();
-  }
-  if (!out.startsWith("READY ")) {
-    error_ = QStringLiteral("the FTP server did not start: ") + QString::fromUtf8(out) +
-             QString::fromUtf8(work_.read(QStringLiteral("server.err")));
-    Stop();
-    return false;
-  }
-  port_ = static_cast<quint16>(out.mid(6).trimmed().toUInt());
-  return port_ != 0;
+  return server_.Start(work_.file(QStringLiteral("server.py")), {work_.file(QStringLiteral("server.json"))},
+                       work_.file(QStringLiteral("server.err")), QStringLiteral("FTP server"));
 }
-
-void FtpServer::Stop() {
-  if (!process_) return;
-  if (process_->state() != QProcess::NotRunning) {
-    process_->terminate();
-    if (!process_->waitForFinished(5000)) {
-      process_->kill();
-      process_->waitForFinished(5000);
-    }
-  }
-  process_.reset();
-}
-
-bool FtpServer::Running() const { return process_ && process_->state() == QProcess::Running; }
 
 QString FtpServer::Local(const QString& remotePath) const { return Root() + Clean(remotePath); }
 

@@ -10,11 +10,10 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
+#include "ScriptServer.h"
 #include "TestUtil.h"
 
 namespace talmaro::test {
@@ -61,18 +60,17 @@ class FtpServer {
   };
 
   FtpServer() = default;
-  ~FtpServer();
   FtpServer(const FtpServer&) = delete;
   FtpServer& operator=(const FtpServer&) = delete;
 
   // Starts the server and waits until it listens; false (with the reason in
   // Error()) when it does not come up.
   bool Start(const Options& options);
-  void Stop();
-  bool Running() const;
+  void Stop() { server_.Stop(); }
+  bool Running() const { return server_.Running(); }
 
-  quint16 Port() const { return port_; }
-  QString Error() const { return error_; }
+  quint16 Port() const { return server_.Port(); }
+  QString Error() const { return server_.Error(); }
   // The private root folder ("/" of the server).
   QString Root() const { return root_.path(); }
   // The local path of a remote path ("/home/config/matrix/x" -> Root()+...).
@@ -94,9 +92,7 @@ class FtpServer {
  private:
   TempDir root_;
   TempDir work_;
-  std::unique_ptr<QProcess> process_;
-  quint16 port_ = 0;
-  QString error_;
+  ScriptServer server_;
 };
 
 }  // namespace talmaro::test
