@@ -369,14 +369,17 @@ void TdmBook::CreateDataSets() {
       QStringLiteral("SELECT S.IdHwActionTake, S.IdHwActionRelease, S.IdAccessProfile, S.Name, S.Alias FROM Salvos S "
                      "INNER JOIN SalvosWG W ON W.IdSalvo = S.IdSalvo WHERE W.IdWorkingGroup = :IdWorkingGroup "
                      "ORDER BY S.Name"));
+  // The crosspoints of the salvo a take or release action fires, by the
+  // hardware ids the live model keys its crosspoints with.
   Add(QStringLiteral("qrySalvoConflict"),
-      QStringLiteral("SELECT S.IdSalvo, LI.IdHwLogicLine AS InputHw, LI.IdHwLogicIO AS InputHwIO, "
-                     "LI.IdLogicLineType AS InputType, LO.IdHwLogicLine AS OutputHw, C.Connect, C.Protect, "
-                     "S.Name AS SalvoName, LI.Name AS InputName, LO.Name AS OutputName FROM Salvos S "
+      QStringLiteral("SELECT S.IdSalvo, CASE WHEN LI.IdLogicLineType IN (3, 4, 8) THEN LI.IdHwLogicIO "
+                     "ELSE LI.IdHwLogicLine END AS InputLine, LO.IdHwLogicLine AS OutputLine, C.Connect, C.Protect, "
+                     "S.Name, LI.Name AS InputName, LO.Name AS OutputName FROM Salvos S "
                      "INNER JOIN SalvosContent C ON C.IdSalvo = S.IdSalvo "
                      "INNER JOIN LogicLines LI ON LI.IdLogicLine = C.InputLine "
                      "INNER JOIN LogicLines LO ON LO.IdLogicLine = C.OutputLine "
-                     "WHERE S.IdHwActionTake = :pIdHwActionTake OR S.IdHwActionRelease = :pIdHwActionRelease"));
+                     "WHERE S.IdHwActionTake = :pIdHwActionTake OR S.IdHwActionRelease = :pIdHwActionRelease "
+                     "ORDER BY C.[Order]"));
   Add(QStringLiteral("qryIOResources"),
       QStringLiteral("SELECT R.*, A.IOActivationModeDesc, M.Name AS MacroName, K.IdBoard, K.IOType AS KernelIOType, "
                      "K.IONumber, CASE WHEN K.IdIOResource IS NULL THEN 0 ELSE -1 END AS HasIOResource "
