@@ -611,6 +611,12 @@ void TFrameSimulator::HandleCommand(int station, const TSimLine& line) {
     Broadcast("TPBUTTON", line.Fields);
   } else if (word == "SETMPXCHG") {
     Reply(station, "SETMPXCHG", QByteArray());
+    // The changes now in force go to every station.
+    st.MpxChanges = line.Fields;
+    if (!line.Fields.isEmpty()) Broadcast("MPXCHG", line.Fields);
+  } else if (word == "MULTIPLEXER") {
+    // The board as configured now.
+    Broadcast("MULTIPLEXER", line.Fields);
   } else if (word == "REALMONITOR") {
     Broadcast("REALMONITOR", line.Fields);
   } else if (word == "VOIPMONITOR" || word == "VOIPINSERT") {

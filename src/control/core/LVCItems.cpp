@@ -334,4 +334,11 @@ TRealMonitorItem* TRealMonitorList::Find(int monitorCard, int monitorLine) const
   return nullptr;
 }
 
+bool TRealMonitorList::Remove(TRealMonitorItem* item) {
+  auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
+  if (it == items_.end()) return false;
+  items_.erase(it);
+  return true;
+}
+
 }  // namespace talmaro

@@ -306,6 +306,8 @@ class TRealMonitorList {
   virtual ~TRealMonitorList() = default;
   TRealMonitorItem* Add(std::unique_ptr<TRealMonitorItem> item);
   TRealMonitorItem* Find(int monitorCard, int monitorLine) const;
+  // Removes and frees the item; false when it is not listed.
+  bool Remove(TRealMonitorItem* item);
   int Count() const { return static_cast<int>(items_.size()); }
   TRealMonitorItem* Items(int index) const { return items_[static_cast<size_t>(index)].get(); }
   virtual void Clear() { items_.clear(); }

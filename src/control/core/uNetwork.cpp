@@ -12,6 +12,7 @@
 #include "KeepAliveThread.h"
 #include "MulticastListener.h"
 #include "uDMNET.h"
+#include "udmLVCStatus.h"
 
 namespace talmaro {
 
@@ -303,13 +304,28 @@ void TdmNetwork::ReportSilence() {
 
 void TdmNetwork::ReadLines() {
   char chunk[16384];
-  QByteArray line;
   while (ipwIPPort_->bytesAvailable() > 0) {
     const qint64 n = ipwIPPort_->read(chunk, sizeof chunk);
     if (n <= 0) break;
-    lines_.Append(QByteArrayView(chunk, n));
-    while (lines_.NextLine(line)) ipwIPPortDataIn(line);
+    ReceiveChunk(QByteArrayView(chunk, n));
   }
+}
+
+void TdmNetwork::ReceiveChunk(QByteArrayView bytes) {
+  // The status-table writes of the lines that arrived together share one
+  // transaction of the book.
+  struct Batch {
+    TdmLVCStatus* model;
+    explicit Batch(TdmLVCStatus* m) : model(m) {
+      if (model) model->StatusTable().BeginBatch();
+    }
+    ~Batch() {
+      if (model) model->StatusTable().EndBatch();
+    }
+  } batch(model_);
+  lines_.Append(bytes);
+  QByteArray line;
+  while (lines_.NextLine(line)) ipwIPPortDataIn(line);
 }
 
 void TdmNetwork::SetReplyHook(int word, TReplyHook hook) {
@@ -354,64 +370,72 @@ void TdmNetwork::ipwIPPortDataIn(QByteArrayView line) {
 }
 
 void TdmNetwork::Dispatch(int index, QByteArrayView fields) {
-  const TReplyHook& hook = hooks_[static_cast<size_t>(index)];
-  const auto call = [&] {
-    if (hook) hook(index, fields);
-  };
   const auto text = [&](auto signal) {
     if (isSignalConnected(QMetaMethod::fromSignal(signal))) Q_EMIT(this->*signal)(fields.toByteArray());
   };
-  switch (index) {
-    case rwCrosspoints:
-      call();
-      text(&TdmNetwork::CrosspointsText);
-      break;
-    case rwFullMatrix:
-      text(&TdmNetwork::FullMatrixText);
-      call();
-      break;
-    case rwFullRvln:
-      text(&TdmNetwork::FullRvlnText);
-      call();
-      break;
-    case rwFiStatus:
-      text(&TdmNetwork::FiStatusText);
-      break;
-    case rwBookOk:
-      Q_EMIT BookResult(true);
-      break;
-    case rwBookErr:
-      Q_EMIT BookResult(false);
-      break;
-    case rwHardware:
-      HandleHardware(fields);
-      break;
-    case rwHwInfo:
-      HandleHwInfo(fields);
-      break;
-    case rwDateTime:
-      HandleDateTime(fields);
-      break;
-    case rwTcpu:
-      HandleTcpu(fields);
-      call();
-      break;
-    case rwKAlive:
-    case rwGetProcesses:
-    case rwSetAlarmStatus:
-    case rwSetMpxChg:
-    case rwGetMpxChg:
-      // Acknowledgements and keep-alive: only the general effects.
-      break;
-    case rwMpxChg:
-    case rwCrossOverload:
-    case rwMultiplexer:
-      if (!fields.isEmpty()) call();
-      break;
-    default:
-      call();
-      break;
+  // A handler that fails (an alarm mail that cannot go out) is reported
+  // once; the receive procedure goes on with the lines that follow.
+  try {
+    switch (index) {
+      case rwCrosspoints:
+        RunHandler(index, fields);
+        text(&TdmNetwork::CrosspointsText);
+        break;
+      case rwFullMatrix:
+        text(&TdmNetwork::FullMatrixText);
+        RunHandler(index, fields);
+        break;
+      case rwFullRvln:
+        text(&TdmNetwork::FullRvlnText);
+        RunHandler(index, fields);
+        break;
+      case rwFiStatus:
+        text(&TdmNetwork::FiStatusText);
+        break;
+      case rwBookOk:
+        Q_EMIT BookResult(true);
+        break;
+      case rwBookErr:
+        Q_EMIT BookResult(false);
+        break;
+      case rwHardware:
+        HandleHardware(fields);
+        break;
+      case rwHwInfo:
+        HandleHwInfo(fields);
+        break;
+      case rwDateTime:
+        HandleDateTime(fields);
+        break;
+      case rwKAlive:
+      case rwGetProcesses:
+      case rwSetAlarmStatus:
+      case rwSetMpxChg:
+      case rwGetMpxChg:
+        // Acknowledgements and keep-alive: only the general effects.
+        break;
+      case rwMpxChg:
+      case rwCrossOverload:
+      case rwMultiplexer:
+        if (!fields.isEmpty()) RunHandler(index, fields);
+        break;
+      default:
+        RunHandler(index, fields);
+        break;
+    }
+  } catch (const EAlarmMailError& e) {
+    ReportReplyFailure(index, e.Message);
+  } catch (const std::exception& e) {
+    ReportReplyFailure(index, QString::fromLocal8Bit(e.what()));
   }
+}
+
+void TdmNetwork::ReportReplyFailure(int index, const QString& message) {
+  const QString word = QString::fromLatin1(kReplyWords[static_cast<size_t>(index)]);
+  if (isSignalConnected(QMetaMethod::fromSignal(&TdmNetwork::ReplyFailed)))
+    Q_EMIT ReplyFailed(word, message);
+  else
+    qWarning("%s: %s", qUtf8Printable(word), qUtf8Printable(message));
 }
 
 void TdmNetwork::HandleHardware(QByteArrayView fields) {
@@ -454,7 +478,13 @@ void TdmNetwork::HandleTcpu(QByteArrayView fields) {
   const int card = TakeHexByte(fields);
   const int load = TakeHexWord(fields);
   const int role = TakeHexByte(fields);
-  Q_EMIT CpuStatus(card, load, role);
+  // A receiver that fails is detached and not called again.
+  try {
+    Q_EMIT CpuStatus(card, load, role);
+  } catch (...) {
+    disconnect(this, &TdmNetwork::CpuStatus, nullptr, nullptr);
+    modelCpu_ = {};
+  }
 }
 
 void TdmNetwork::ipwMCastDataIn(const QByteArray& datagram, const QString& source) {
@@ -468,8 +498,9 @@ void TdmNetwork::ipwMCastDataIn(const QByteArray& datagram, const QString& sourc
 
 void TdmNetwork::ipwDEMODataIn(const QByteArray& datagram) {
   if (!datagram.startsWith("MXPROT")) return;
-  const TReplyHook& hook = hooks_[rwMxPr];
-  if (hook) hook(rwMxPr, QByteArrayView(datagram).sliced(6));
+  const QByteArrayView records = QByteArrayView(datagram).sliced(6);
+  HandleProtectPriorities(records);
+  if (const TReplyHook& hook = hooks_[rwMxPr]) hook(rwMxPr, records);
 }
 
 // --- silence watcher -----------------------------------------------------------

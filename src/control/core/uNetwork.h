@@ -6,9 +6,10 @@
 // mode), the clock timer, the clock link and the silence watcher.
 //
 // Every event arrives on the main thread. Replies are looked up in a fixed
-// table of 63 words (ReplyWords.h) and handed to the hook registered for the
-// word; the hooks of the live status model are registered by its owner.
-// Hooks and signals left unassigned are skipped.
+// table of 63 words (ReplyWords.h) and handed to the word's handler, which
+// updates the live status model bound to the link (SetStatusModel) or the
+// lists the link keeps, or raises a signal; a hook registered for the word
+// sees the fields afterwards. Hooks and signals left unassigned are skipped.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,6 +24,7 @@
 
 #include "ComputerClock.h"
 #include "HexCodec.h"
+#include "LVCItems.h"
 #include "LineFraming.h"
 #include "ReplyWords.h"
 #include "Tasks.h"
@@ -35,6 +37,7 @@ namespace talmaro {
 
 class TKeepAliveThread;
 class TMulticastListener;
+class TdmLVCStatus;
 class TdmNET;
 
 // The local address chosen to reach a controller, dotted and as 8 hex digits.
@@ -154,6 +157,9 @@ class TdmNetwork : public QObject {
   // up and its handler called; the watcher is held meanwhile and stamped
   // at the end.
   void ipwIPPortDataIn(QByteArrayView line);
+  // A piece of the TCP stream as it was read: its complete lines go to the
+  // receive procedure, the rest waits for the next piece.
+  void ReceiveChunk(QByteArrayView bytes);
   // The index of a word in the reply table, letter case ignored; -1 when
   // absent.
   static int IndexOfReplyWord(QByteArrayView word) { return talmaro::IndexOfReplyWord(word); }
@@ -168,6 +174,59 @@ class TdmNetwork : public QObject {
   void HandleHwInfo(QByteArrayView fields);
   void HandleDateTime(QByteArrayView fields);
   void HandleTcpu(QByteArrayView fields);
+
+  // The live status model the replies update (none: the replies that
+  // concern it are only read). Binding it fills the GPI, GPO and mute lists
+  // from it, gives it the CPU-status event and the clearing of its VU table
+  // before GETVUMTR; null unbinds.
+  void SetStatusModel(TdmLVCStatus* model);
+  TdmLVCStatus* StatusModel() const { return model_; }
+
+  // Handlers of the replies that update the live model or the link's
+  // lists. Each reads its own copy of the field text; a reply of repeated
+  // records reads while text is left. Words: the index in the reply table.
+  void HandleCrosspoint(QByteArrayView fields);
+  void HandleCrosspoints(QByteArrayView fields);
+  void HandleConnectPriorities(QByteArrayView fields);
+  void HandleFullConnectPriorities(QByteArrayView fields) { HandleConnectPriorities(fields); }
+  void HandleProtectPriorities(QByteArrayView fields);
+  void HandleFullProtectPriorities(QByteArrayView fields) { HandleProtectPriorities(fields); }
+  void HandleInputGain(QByteArrayView fields);
+  void HandleOutputGain(QByteArrayView fields);
+  void HandleCrossGain(QByteArrayView fields);
+  // Matrix form (input, output pairs) or RVLN form (one word per output).
+  void HandleFullMatrix(QByteArrayView fields, bool rvln);
+  void HandleCrossOverload(QByteArrayView fields);
+  void HandleCrosspointInfo(QByteArrayView fields);
+  void HandleBroadcast(QByteArrayView fields);
+  void HandleVuMeters(QByteArrayView fields);
+  void HandleAlarm(QByteArrayView fields);
+  void HandleTasks(QByteArrayView fields) { HandleTaskAdd(fields); }
+  void HandleTaskAdd(QByteArrayView fields);
+  void HandleTaskUpd(QByteArrayView fields);
+  void HandleTaskDel(QByteArrayView fields);
+  void HandleTaskStatus(QByteArrayView fields);
+  void HandleProcesses(QByteArrayView fields);
+  void HandleProcess(QByteArrayView fields);
+  // TEST, COMPRESSOR, NOISEGATE, DELAY, REVERB, PITCHSCALING, EQUALIZER,
+  // FILTER and DLP.
+  void HandleDspProcess(int word, QByteArrayView fields);
+  void HandleMpxChanges(QByteArrayView fields);
+  void HandleMultiplexer(QByteArrayView fields);
+  void HandleCardChanges(QByteArrayView fields);
+  // Kind 1 VOIPPLAY, 2 VOIPREC.
+  void HandleVoipPlayRec(QByteArrayView fields, int kind);
+  void HandleVoipConnection(int word, QByteArrayView fields);
+  void HandleVoipList(int word, QByteArrayView fields);
+  void HandleRealMonitorList(QByteArrayView fields);
+  void HandleRealMonitor(QByteArrayView fields);
+  void HandleGpiState(QByteArrayView fields);
+  void HandleGpoState(QByteArrayView fields);
+  void HandleModulation(QByteArrayView fields);
+  void HandleTouchPanelButton(QByteArrayView fields);
+  void HandleTouchPanelButtons(QByteArrayView fields);
+  // The DSP state of the logic lines of the input at Tdm changed.
+  void NotifyProcessChange(int tdm);
   // Offline protection datagrams: MXPROT + MXPR records.
   void ipwDEMODataIn(const QByteArray& datagram);
   // VU datagrams of both VU listeners.
@@ -262,6 +321,13 @@ class TdmNetwork : public QObject {
   // --- lists and model hooks -------------------------------------------------
 
   TTaskList& Tasks() { return *tasks_; }
+  // GPI and GPO states by card (rack slot) and number; audio presence of
+  // the logic lines that audio-presence alarms watch; the real monitors
+  // (none before the first REALMONLIST).
+  TGPXList& GpiList() { return gpiList_; }
+  TGPXList& GpoList() { return gpoList_; }
+  TModulationLineList& MuteList() { return muteList_; }
+  TRealMonitorList* RealMonitors() const { return realMonitors_.get(); }
   // Discards the task list (a new empty one).
   void ClearTasks();
   // Called by RequestVuMeters before GETVUMTR: the live model empties its
@@ -289,6 +355,26 @@ class TdmNetwork : public QObject {
   void CpuStatus(int card, int load, int role);
   void TaskAdded(talmaro::TTask* task);
   void TaskChanged(talmaro::TTask* task);
+  void TaskUpdated(talmaro::TTask* task);
+  // TASKSTATUS of a task the list does not hold: its schedule, the date as
+  // a 12-digit stamp and the status.
+  void TaskStatusNotListed(int idSchedule, const QString& stamp, int status);
+  // BXIN UPDATEDB: the frame's configuration changed.
+  void ConfigurationChanged();
+  // VOIPPLAY and VOIPREC: (address, port, byte, line id).
+  void VoipPlay(const QString& address, int port, int value, int lineId);
+  void VoipRecord(const QString& address, int port, int value, int lineId);
+  // VOIPMONITOR and VOIPINSERT: (line id, first byte, last byte, port,
+  // address, second byte); the lists: (line id, first byte, port, address,
+  // second byte).
+  void VoipMonitor(int lineId, int first, int last, int port, const QString& address, int second);
+  void VoipInsert(int lineId, int first, int last, int port, const QString& address, int second);
+  void VoipMonitorList(int lineId, int first, int port, const QString& address, int second);
+  void VoipInsertList(int lineId, int first, int port, const QString& address, int second);
+  void RealMonitorChanged();
+  // A reply whose handling failed (an alarm mail that could not go out):
+  // the reply word and the message; reported once, the link goes on.
+  void ReplyFailed(const QString& word, const QString& message);
 
  private:
   void DataModuleCreate();
@@ -299,6 +385,10 @@ class TdmNetwork : public QObject {
   void ScheduleReconnect(int delayMs);
   void ReportSilence();
   void Dispatch(int index, QByteArrayView fields);
+  void RunHandler(int index, QByteArrayView fields);
+  void ReportReplyFailure(int index, const QString& message);
+  // Stores or replaces a task of a TASKADD or TASKS reply.
+  void AddTask(std::unique_ptr<TTask> task);
   // Writes one whole line; from another thread it is queued to the main
   // thread. Answers whether the connection was open.
   bool WriteLine(QByteArray line);
@@ -341,6 +431,12 @@ class TdmNetwork : public QObject {
   std::array<TReplyHook, rwReplyWordCount> hooks_;
   TVuLevelsHook vuLevels_;
   std::unique_ptr<TTaskList> tasks_;
+  TdmLVCStatus* model_ = nullptr;
+  QMetaObject::Connection modelCpu_;
+  TGPXList gpiList_;
+  TGPXList gpoList_;
+  TModulationLineList muteList_;
+  std::unique_ptr<TRealMonitorList> realMonitors_;
   TLineBuffer lines_;
   QByteArray line_;
   QByteArray plain_;

@@ -45,6 +45,7 @@ TdmLVCStatus::TdmLVCStatus(QSqlDatabase book, TdmKernel* kernel)
       boardChanges_(std::make_unique<TLVCBoardMPXChangesList>()) {}
 
 TdmLVCStatus::~TdmLVCStatus() {
+  if (network_ && network_->StatusModel() == this) network_->SetStatusModel(nullptr);
   // Users lists point at logic items: free the physical items first.
   bookIn_.clear();
   bookOut_.clear();
@@ -308,14 +309,46 @@ void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records, QByteArray* ec
   }
 }
 
-void TdmLVCStatus::ApplyProtectionRecords(QByteArrayView records) {
+void TdmLVCStatus::ApplyConnectedPairs(QByteArrayView records) {
+  TStatusBatch batch(status_);
+  while (records.size() >= 8) {
+    const int input = TakeHexWord(records);
+    const int output = TakeHexWord(records);
+    ApplyPhysicalChange(input, output, nullptr, true);
+  }
+}
+
+void TdmLVCStatus::ApplyRvlnWords(QByteArrayView words) {
+  TStatusBatch batch(status_);
+  for (int output = 0; !words.isEmpty(); ++output) {
+    const int high = TakeHexByte(words);
+    const int low = TakeHexByte(words);
+    if (high & 0x80) ApplyPhysicalChange(((high & 0x7F) << 8) | low, output, nullptr, true);
+  }
+}
+
+template <class Apply>
+void TdmLVCStatus::ApplyPriorityRecords(QByteArrayView records, Apply apply) {
+  TStatusBatch batch(status_);
   while (records.size() >= 10) {
     const int input = TakeHexWord(records);
     const int output = TakeHexWord(records);
     const int priority = TakeHexByte(records);
-    // As from the controller: 0 (an unprotection request) lifts it too.
-    SetProtectPriority(input, output, priority == 0 ? -1 : priority);
+    apply(input, output, priority == 0 ? -1 : priority);
   }
+}
+
+void TdmLVCStatus::ApplyConnectPriorityRecords(QByteArrayView records) {
+  ApplyPriorityRecords(records, [this](int input, int output, int priority) {
+    SetConnectPriority(input, output, priority);
+  });
+}
+
+void TdmLVCStatus::ApplyProtectionRecords(QByteArrayView records) {
+  // As from the controller: 0 (an unprotection request) lifts it too.
+  ApplyPriorityRecords(records, [this](int input, int output, int priority) {
+    SetProtectPriority(input, output, priority);
+  });
 }
 
 bool TdmLVCStatus::SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info) {

@@ -7,10 +7,12 @@
 // current.
 
 #include <QByteArrayView>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "CrossPointList.h"
@@ -18,11 +20,20 @@
 #include "LVCStatusTables.h"
 #include "MatrixGainStatus.h"
 #include "StatusConnections.h"
+#include "cdsIni.h"
 #include "uNetwork.h"
 
 namespace talmaro {
 
 class TdmKernel;
+
+// A failed alarm mail; the message (translated) names the stage that failed.
+class EAlarmMailError : public std::runtime_error {
+ public:
+  explicit EAlarmMailError(const QString& message)
+      : std::runtime_error(message.toStdString()), Message(message) {}
+  QString Message;
+};
 
 class TdmLVCStatus {
  public:
@@ -106,8 +117,11 @@ class TdmLVCStatus {
   // that is not a whole record is ignored. With Echo, the echo records of
   // all of them, each logic pair once.
   void ApplyCrosspointRecords(QByteArrayView records, QByteArray* echo = nullptr);
-  // Protection records (input, output, priority byte; 0 and 255 lift it).
+  // Protection records (input, output, priority byte; 0 and 255 lift it);
+  // a short tail is ignored, the status-table writes share one transaction.
   void ApplyProtectionRecords(QByteArrayView records);
+  // Connect-priority records of the same form (0 is none), likewise.
+  void ApplyConnectPriorityRecords(QByteArrayView records);
   // The controller's connect priority of a logic pair.
   void SetConnectPriority(int input, int output, int priority);
   // 255 lifts the protection.
@@ -144,6 +158,8 @@ class TdmLVCStatus {
   TLVCLogicItem* GetLogicItem(int hwId, bool isInput) const;
   // The working input physical item at Tdm.
   TLVCPhysicItem* GetPhysicItem(int tdm) const;
+  // The working physical item at Tdm on one side; null outside the array.
+  TLVCPhysicItem* WorkingItem(int tdm, bool isInput) const { return At(isInput ? workIn_ : workOut_, tdm); }
   TLVCLogicItem* FindLogicLine(int idLogicLine, bool isInput) const;
   TLVCLogicItem* FindLogicItemByHwId(int hwId, bool isInput) const;
   TLVCPhysicItem* FindPhysicItem(int idPhysicLine, bool isInput, bool edit) const;
@@ -180,6 +196,143 @@ class TdmLVCStatus {
   bool VuRequestPending = false;
   int ActiveInputVuCount = 0;
   int ActiveOutputVuCount = 0;
+  TdsIni Ini;
+
+  // --- the logged-on user ------------------------------------------------------------
+
+  // IdUser of the logged-on user (the security module's current user when
+  // unbound).
+  std::function<int()> GetUserId;
+  // Whether the logged-on user may operate objects of an access profile
+  // (the security module's test when unbound; nobody may without a user).
+  std::function<bool(int idAccessProfile)> CanOperate;
+
+  // --- what the windows are told -------------------------------------------------------
+
+  // The alarm lamp: some alarm is on.
+  std::function<void(bool active)> OnAlarmActive;
+  // A row of the alarm table was stored (the alarm window's refresh).
+  std::function<void(int hwEvent)> OnAlarmChanged;
+  // Every VU and status window refreshes its status items from the link's
+  // GPI, GPO and mute lists.
+  std::function<void()> OnRefreshStatusPanels;
+  // Every VU and status window passes (A, B, C) to its status items.
+  std::function<void(int a, int b, int c)> OnStatusEvent;
+  // The active-VU window and the card-changes window reload their lists;
+  // the active-processes window is open and reloads its list.
+  std::function<void()> OnActiveVuMetersUpdated;
+  std::function<void()> OnCardChangesUpdated;
+  std::function<void()> OnActiveProcessesUpdated;
+  bool ActiveProcessesOpen = false;
+  // A MULTIPLEXER reply changed lines: the logic grid windows refresh.
+  std::function<void()> OnMultiplexerLinesChanged;
+
+  // --- replies applied in bulk ------------------------------------------------------------
+
+  // FULLMATRIX records (input TDM, output TDM), each a connected crosspoint;
+  // a short tail is ignored. Status-table writes in one transaction.
+  void ApplyConnectedPairs(QByteArrayView records);
+  // FULLRVLN: one word per output from 0 (two bytes, the high one first);
+  // bit 15 set connects the input of bits 0..14 to that output.
+  void ApplyRvlnWords(QByteArrayView words);
+
+  // --- alarms --------------------------------------------------------------------------------
+
+  // Empties the alarm table and fills it with every alarm function of the
+  // book that has a hardware event (state 0, enabled). Never mails.
+  bool LoadAlarms();
+  // The active count to 0 (the lamp not told), then LoadAlarms.
+  bool ReloadAlarms();
+  // An alarm event: EnableCode 2 disables the alarm, 255 enables it, any
+  // other value keeps its enabled flag. May mail (and so throw
+  // EAlarmMailError after the table is updated).
+  void HandleAlarmEvent(int hwEvent, int state, int enableCode);
+  // Mails Subject and Body from and to the logged-on user's alarm address
+  // through the user's mail account; nothing without an address. Throws
+  // EAlarmMailError when the server cannot be reached or refuses the mail.
+  void SendAlarmMail(const QString& subject, const QString& body);
+  void SetActiveAlarmCount(int count);
+  // BXALL ALSOUND of the logged-on user.
+  bool SendAlarmSoundAck(int a, int b, int c);
+  // The relay of an acknowledged alarm sound: only the logged-on user's own
+  // acknowledgements reach the status windows.
+  void AlarmSoundAcknowledged(int userId, int a, int b, int c);
+
+  // --- GPIO and modulation ------------------------------------------------------------------------
+
+  void RefreshStatusPanels();
+  // Card and number counted from 0.
+  bool SendGpo(int card, int number, bool on);
+
+  // --- VU meters ----------------------------------------------------------------------------------
+
+  // Type 1: input; anything else: output.
+  void AddActiveVuMeter(int tdm, int type);
+  void ActiveVuMetersLoaded();
+  // The table emptied and both counts 0 (before every GETVUMTR).
+  void ClearActiveVuMeters();
+  bool IsVuMeterActive(int tdm, int type) const;
+  void SetVuMetersLoaded(bool loaded);
+  // DSP cards working as VU meter processors; 0 when the query fails.
+  int CountDspVuCards() const;
+
+  // --- card changes --------------------------------------------------------------------------------
+
+  void ClearCardChanges();
+  // Slots counted from 1; a change already listed is not added again.
+  void AddCardChange(int sourceSlot, int targetSlot);
+  void RefreshCardChanges();
+  // The slot caption of a row's slot; empty when no board of the row's
+  // frame sits in its source slot.
+  static QString memCardChangesSlotGetText(const TCardChangeRow& row, int slot);
+
+  // --- DSP processes and load ------------------------------------------------------------------------
+
+  void RefreshActiveProcesses();
+  // The one-line description of the row's process from the stream of the
+  // working input item at its position.
+  QString memActiveProcessesCalcFields(const TActiveProcessRow& row) const;
+  // Every bound input logic line is told that it has no active process.
+  void ResetDspIndications();
+  // The load of a DSP card (0..60) in a role (0..5); other values ignored.
+  void SetDspLoad(int card, int load, int role);
+
+  // --- touch panel and actions ---------------------------------------------------------------------
+
+  void SetTouchButtonState(int buttonId, int state);
+  void NotifyTouchButtons();
+  // TPBUTTON with the records, only while the link is up.
+  bool SendTouchPanelButton(QByteArrayView data);
+  // EXEC with the logged-on user's operate priority, only while the link is
+  // up.
+  bool SendExec(int actionId, bool override);
+  // Text := Prefix + button id (4 hex) + "01" or "00".
+  static void AppendButtonRecord(int buttonId, bool on, QByteArray& text, const QByteArray& prefix);
+
+  // --- multiplexer and layer configuration -----------------------------------------------------------
+
+  // Edit copies of every working item and the edit layers of every logic
+  // line (a configuration window opens).
+  void CopyPhysicItemsForEdit();
+  void ClearEditLayers();
+  // The differences of the edit copies from the book as SETMPXCHG (always)
+  // and MULTIPLEXER (boards that changed); false when SETMPXCHG did not go
+  // out. The change list keeps its changes.
+  bool SendMpxChanges();
+  void CollectChanges();
+  void SnapshotMpxBoards();
+  static bool SameMpxBoard(const TLVCBoardMPXItem& a, const TLVCBoardMPXItem& b);
+  void CollectLogicChanges(bool inputs);
+  // A change reported by the controller (MPXCHG), queued for ApplyMpxChanges.
+  void AddLogicChange(int idLogicLine, int logicLineType, int kind, bool enabled, int codec, int bitRate,
+                      int frequency, int lineStyle, int idPhysicLine, int layer);
+  // Current layers := book layers + the queued changes, which are consumed.
+  void ApplyMpxChanges();
+  void RestoreLayersFromBook();
+  void ClearCurrentLayers();
+  // Frequency, bit rate and codec of every line of the board, and of the
+  // working items at their positions, become 0.
+  void ClearMpxBoardLines(TLVCBoardMPXItem& board);
 
  private:
   using TPhysicArray = std::vector<std::unique_ptr<TLVCPhysicItem>>;
@@ -203,8 +356,27 @@ class TdmLVCStatus {
   bool LoadOutputLines();
   bool LoadLines(bool inputs);
   static TLVCPhysicItem* At(const TPhysicArray& array, int tdm);
+  // Records {input word, output word, priority byte} (0: none), a short
+  // tail ignored, the status-table writes of all in one transaction.
+  template <class Apply>
+  void ApplyPriorityRecords(QByteArrayView records, Apply apply);
+  int CurrentUserId() const;
+  bool UserCanOperate(int idAccessProfile) const;
+  // The alarm function of a hardware event as the alarm table holds it;
+  // false when the book has none or the query fails.
+  bool ReadAlarmFunction(int hwEvent, TAlarmRow& row) const;
+  // The readable text of an alarm's event data.
+  QString AlarmDataText(const TAlarmRow& row) const;
+  void ReportDspLoad(int role);
+  // The item at the same side and position of the other set.
+  static TLVCPhysicItem* Counterpart(const TLVCPhysicItem* item, const TPhysicArray& fromIn,
+                                     const TPhysicArray& fromOut, const TPhysicArray& toIn, const TPhysicArray& toOut);
+  // The edit copy made of a working item, on the working item's own side.
+  TLVCPhysicItem* EditCopyOf(const TLVCPhysicItem* working) const;
+  // The working item a book item was copied from.
+  TLVCPhysicItem* WorkingOf(const TLVCPhysicItem* book) const;
 
-  TdmNetwork* network_ = nullptr;
+  QPointer<TdmNetwork> network_;
   QSqlDatabase book_;
   TdmKernel* kernel_ = nullptr;
   TStatusConnections status_;

@@ -7,6 +7,7 @@
 
 #include "DatabaseTestSupport.h"
 #include "LiveModelTestSupport.h"
+#include "LiveStationTestSupport.h"
 #include "SqlHelpers.h"
 #include "udmLVCStatus.h"
 
@@ -15,42 +16,8 @@ using namespace talmaro::test;
 
 namespace {
 
-class LiveModelFromBook : public ::testing::Test {
- protected:
-  void SetUp() override {
-    inst.StartWithKernel();
-    ASSERT_GT(inst.AddBook(), 0);
-  }
-  QSqlDatabase Book() { return inst.Engine().ConnBook(); }
-  QSqlDatabase Kernel() { return inst.Engine().ConnKernel(); }
-  void K(const QString& sql, const QVariantList& values = {}) { ExecSql(Kernel(), sql, values); }
-  void B(const QString& sql, const QVariantList& values = {}) { ExecSql(Book(), sql, values); }
-  int KernelLine(int idBoard, int lineNumber) {
-    return SqlValue(Kernel(),
-                    QStringLiteral("SELECT IdKernelPhysicalLine FROM KernelPhysicalLine WHERE IdBoard = ? AND LineNumber = ?"),
-                    {idBoard, lineNumber})
-        .toInt();
-  }
-  // A physical line of the book on a kernel line; Blocked false.
-  int PhysicLine(const QString& name, int kernelLine, int ioType, int frequency = 0, int bitRate = 0, int codec = 0) {
-    QSqlQuery q = OpenSql(Book(),
-                          QStringLiteral("INSERT INTO PhysicLines (IdSignalType, IdKernelLine, Name, Alias, Blocked, IOType, "
-                                         "IsMIC, Frequency, BitRate, Codec) VALUES (1, ?, ?, ?, 0, ?, 0, ?, ?, ?)"),
-                          {kernelLine, name, QString(name + QStringLiteral("-alias")), ioType, frequency, bitRate, codec});
-    return q.lastInsertId().toInt();
-  }
-  void LogicLine(int id, int type, int mode, bool mixing, int hwLine, const QVariant& hwIO, const QString& name) {
-    B(QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdAccessProfile, IdLogicLineType, Alias, Name, IdRoutingMode, "
-                     "AllowMixing, IdHwLogicLine, IdHwLogicIO) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
-      {id, type, QString(name + QStringLiteral("-a")), name, mode, mixing ? -1 : 0, hwLine, hwIO});
-  }
-  void Layer(int idLogicLine, int layer, const QVariant& idPhysicLine, const QVariant& tdm, int tdmIn) {
-    B(QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES (?, ?, ?, ?, ?)"),
-      {idLogicLine, layer, idPhysicLine, tdm, tdmIn});
-  }
-
-  Installation inst;
-};
+// The kernel and book helpers of the live station tests.
+class LiveModelFromBook : public LiveBook {};
 
 }  // namespace
 
@@ -58,18 +25,7 @@ TEST_F(LiveModelFromBook, LinesLayersMultiplexersGpioAndAlarms) {
   // One frame, master of itself, with an analogue card, a controller card
   // (GPI and GPO) and a multiplexer card with a data input and an audio
   // output.
-  K(QStringLiteral("INSERT INTO Rack (IDRACK, NAME, IP1, Port1) VALUES (1, 'F1', '10.0.0.1', 2000)"));
-  K(QStringLiteral("INSERT INTO RACKS (IdMasterRack, IdSlaveRack) VALUES (1, 1)"));
-  const int analogue = inst.Kernel().AddBoard(1, 3, 1);
-  const int controller = inst.Kernel().AddBoard(1, 1, 30);
-  const int mpx = inst.Kernel().AddBoard(1, 5, 15);
-  ASSERT_GT(analogue, 0);
-  ASSERT_GT(controller, 0);
-  ASSERT_GT(mpx, 0);
-  K(QStringLiteral("INSERT INTO KernelPhysicalLine (IdBoard, LineNumber, LineStyle, IOType) VALUES (?, 1, 6, 1), "
-                   "(?, 2, 5, 2)"),
-    {mpx, mpx});
-  B(QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));
+  AddFrameWithCards();
 
   const int micIn = PhysicLine(QStringLiteral("Mic"), KernelLine(analogue, 1), 1);
   const int spkOut = PhysicLine(QStringLiteral("Spk"), KernelLine(analogue, 5), 2);
