@@ -8,13 +8,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "DialogService.h"
 #include "ProgramPaths.h"
+#include "SqlHelpers.h"
 #include "udmKernel.h"
 #include "udmSQLEngine.h"
 
@@ -56,6 +59,48 @@ struct BenchInstallation {
     engine->OpenKernel();
     return true;
   }
+
+  // The open book of Size input and Size output lines (hardware ids
+  // 0..Size-1 on each side), each line with Layers layers on physical lines
+  // of their own at TDM positions n x Layers + layer; made once per shape.
+  QSqlDatabase LinesBook(int size, int layers) {
+    auto& id = linesBooks_[{size, layers}];
+    if (id != 0) {
+      engine->OpenBookFile(engine->BookFileName(id));
+      return engine->ConnBook();
+    }
+    id = kernel->AddBook();
+    QSqlDatabase b = engine->ConnBook();
+    ExecSql(b, QStringLiteral("BEGIN"));
+    QSqlQuery logic(b), phys(b), layer(b);
+    logic.prepare(QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, "
+                                 "AllowMixing, IdHwLogicLine) VALUES (?, ?, 'L', 1, -1, ?)"));
+    phys.prepare(QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, Name, Blocked, IOType) "
+                                "VALUES (?, 1, 'P', 0, ?)"));
+    layer.prepare(QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) "
+                                 "VALUES (?, ?, ?, ?, ?)"));
+    int idPhys = 0;
+    for (int side = 0; side < 2; ++side)
+      for (int n = 0; n < size; ++n) {
+        const int idLogic = side * size + n + 1;
+        for (const QVariant& v : {QVariant(idLogic), QVariant(side + 1), QVariant(n)}) logic.addBindValue(v);
+        logic.exec();
+        for (int l = 0; l < layers; ++l) {
+          phys.addBindValue(++idPhys);
+          phys.addBindValue(side + 1);
+          phys.exec();
+          const int tdm = n * layers + l;
+          for (const QVariant& v : {QVariant(idLogic), QVariant(l), QVariant(idPhys), QVariant(tdm), QVariant(tdm)})
+            layer.addBindValue(v);
+          layer.exec();
+        }
+      }
+    ExecSql(b, QStringLiteral("COMMIT"));
+    return b;
+  }
+
+ private:
+  std::map<std::pair<int, int>, int> linesBooks_;
 };
 
 // Runs the registered benchmarks after setup() has prepared their data;

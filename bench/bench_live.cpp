@@ -22,45 +22,7 @@ namespace {
 
 talmaro::bench::BenchInstallation* install = nullptr;
 
-// The open book of Size input and Size output lines (hardware ids 0..Size-1
-// on each side), each line with Layers layers on physical lines of their
-// own; made once per shape.
-QSqlDatabase Book(int size, int layers) {
-  static std::map<std::pair<int, int>, int> books;
-  auto& id = books[{size, layers}];
-  if (id == 0) {
-    id = install->kernel->AddBook();
-    QSqlDatabase b = install->engine->ConnBook();
-    ExecSql(b, QStringLiteral("BEGIN"));
-    QSqlQuery logic(b), phys(b), layer(b);
-    logic.prepare(QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, "
-                                 "AllowMixing, IdHwLogicLine) VALUES (?, ?, 'L', 1, -1, ?)"));
-    phys.prepare(QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, Name, Blocked, IOType) "
-                                "VALUES (?, 1, 'P', 0, ?)"));
-    layer.prepare(QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) "
-                                 "VALUES (?, ?, ?, ?, ?)"));
-    int idPhys = 0;
-    for (int side = 0; side < 2; ++side)
-      for (int n = 0; n < size; ++n) {
-        const int idLogic = side * size + n + 1;
-        for (const QVariant& v : {QVariant(idLogic), QVariant(side + 1), QVariant(n)}) logic.addBindValue(v);
-        logic.exec();
-        for (int l = 0; l < layers; ++l) {
-          phys.addBindValue(++idPhys);
-          phys.addBindValue(side + 1);
-          phys.exec();
-          const int tdm = n * layers + l;
-          for (const QVariant& v : {QVariant(idLogic), QVariant(l), QVariant(idPhys), QVariant(tdm), QVariant(tdm)})
-            layer.addBindValue(v);
-          layer.exec();
-        }
-      }
-    ExecSql(b, QStringLiteral("COMMIT"));
-  } else {
-    install->engine->OpenBookFile(install->engine->BookFileName(id));
-  }
-  return install->engine->ConnBook();
-}
+QSqlDatabase Book(int size, int layers) { return install->LinesBook(size, layers); }
 
 // Every output o fed by input (7 o) mod Size, on or off.
 QByteArray FullReply(int size, bool on) {
