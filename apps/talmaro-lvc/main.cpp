@@ -1,24 +1,29 @@
 // TalmaroLVC: the real-time control program.
+//
+//   TalmaroLVC [USER [PASSWORD [CONTROLLER-ADDRESS]]]
+//
+// Without parameters the user logs on in the logon dialog.
 
 #include <QApplication>
-#include <QTimer>
+#include <QPointer>
 
-#include "DspLimits.h"
-#include "uLoadApp.h"
+#include "uMainLVC.h"
 #include "udmResources.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("TalmaroLVC"));
   app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));
+  app.setApplicationDisplayName(QStringLiteral("Talmaro Matrix Real Time Control"));
   talmaro::TdmResources resources;
-  talmaro::TfmLoadApp splash(false);
-  talmaro::fmLoadApp = &splash;
-  splash.SetStatus(talmaro::Translate(QStringLiteral("Reading settings...")));
-  talmaro::LoadDspLimits(false);
-  talmaro::TdsIni ini;
-  ini.ReadInteger(QStringLiteral("CONTROLLER"), QStringLiteral("PORT"), 2000);
-  splash.SetProgress(1);
-  QTimer::singleShot(1500, &app, &QApplication::quit);
-  return app.exec();
+  auto* window = new talmaro::TfmMainLVC();
+  if (window->TerminateRequested()) {
+    delete window;
+    return 0;
+  }
+  const QPointer<talmaro::TfmMainLVC> alive(window);
+  window->show();
+  const int result = app.exec();
+  delete alive.data();  // when it was not closed (and freed) before
+  return result;
 }

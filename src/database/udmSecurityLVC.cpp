@@ -79,7 +79,9 @@ void TdmSecurity::EnableByPriority(QAbstractButton* button, QAbstractButton* sec
   else  // logic lines: both ends
     enabled = user >= required(combo, RequiredPriorityRole) && user >= required(secondCombo, RequiredPriorityRole);
   if (button) button->setEnabled(enabled);
-  if (secondButton) secondButton->setEnabled(button ? button->isEnabled() : enabled);
+  // The state just given, not isEnabled(): a button inside a window that is
+  // disabled for the moment (start-up) reads as disabled.
+  if (secondButton) secondButton->setEnabled(enabled);
 }
 
 bool TdmSecurity::ViewActionRefused(int actionId) const {

@@ -1,0 +1,777 @@
+// The main window: its panels, menus and tool bar, the status area, the
+// connection panel's selectors, the action rights, the notifications to the
+// open views, and the window's own life (creation, close, destruction).
+// Start-up and the link are in uMainLVCStartup.cpp, take and release in
+// uMainLVCTake.cpp.
+
+#include "uMainLVC.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "DialogService.h"
+#include "DspLimits.h"
+#include "LVCActionRights.h"
+#include "LVCStatusBar.h"
+#include "LogicTake.h"
+#include "SalvoConflict.h"
+#include "SettingsKeys.h"
+#include "SqlHelpers.h"
+#include "uLVCPickers.h"
+#include "uLoadApp.h"
+#include "uNetwork.h"
+#include "udmActions.h"
+#include "udmBook.h"
+#include "udmBookSettings.h"
+#include "udmKernel.h"
+#include "udmLVCDatabase.h"
+#include "udmLVCStatus.h"
+#include "udmResources.h"
+#include "udmSQLEngine.h"
+#include "udmSQLEngineLVC.h"
+#include "udmSecurity.h"
+#include "udmVoIP.h"
+#include "udmVuMeters.h"
+#include "udmXYPanel.h"
+#include "zolHistory.h"
+
+namespace talmaro {
+
+TfmMainLVC* fmMainLVC = nullptr;
+
+namespace {
+
+// The colours a connection can be marked with, as the controller stores
+// them (blue in the high byte, red in the low one); black first.
+struct TNamedColour {
+  const char* Name;
+  quint32 Value;
+};
+constexpr TNamedColour kColours[] = {
+    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
+};
+
+QColor ColourOf(quint32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+QToolButton* MakeToggle(const QString& text, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setCheckable(true);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return b;
+}
+
+// Runs one step of the selectors; a failing step leaves its combo as it was.
+template <class Step>
+void Guarded(Step step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+// --- creation ------------------------------------------------------------------------
+
+TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), barModel_(std::make_unique<TLVCStatusBarModel>()) {
+  setObjectName(QStringLiteral("fmMainLVC"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Talmaro Matrix Realtime Control"));
+  if (!fmMainLVC) fmMainLVC = this;
+  FormCreate();
+}
+
+void TfmMainLVC::FormCreate() {
+  LoadDspLimits(false);
+
+  BuildMenus();
+  BuildToolBar();
+  BuildConnectionPanel();
+  BuildStatusArea();
+  actLogicLineConnect = new TzolHistoryAction(Translate(QStringLiteral("Take")), this);
+  actLogicLineDisConnect = new TzolHistoryAction(Translate(QStringLiteral("Release")), this);
+  actSalvoConnect = new TzolHistoryAction(Translate(QStringLiteral("Take")), this);
+  actSalvoDisConnect = new TzolHistoryAction(Translate(QStringLiteral("Release")), this);
+  // An error of an operator action is shown; the window goes on.
+  const auto guarded = [this](void (TfmMainLVC::*handler)()) {
+    return [this, handler](QObject*) {
+      try {
+        (this->*handler)();
+      } catch (const EAbort&) {
+      } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+      }
+    };
+  };
+  actLogicLineConnect->OnExecute = guarded(&TfmMainLVC::actLogicLineConnectExecute);
+  actLogicLineDisConnect->OnExecute = guarded(&TfmMainLVC::actLogicLineDisConnectExecute);
+  actSalvoConnect->OnExecute = guarded(&TfmMainLVC::actSalvoConnectExecute);
+  actSalvoDisConnect->OnExecute = guarded(&TfmMainLVC::actSalvoDisConnectExecute);
+  connect(btTake, &QPushButton::clicked, actLogicLineConnect, &QAction::trigger);
+  connect(btRelease, &QPushButton::clicked, actLogicLineDisConnect, &QAction::trigger);
+  connect(btSalvoTake, &QPushButton::clicked, actSalvoConnect, &QAction::trigger);
+  connect(btSalvoRelease, &QPushButton::clicked, actSalvoDisConnect, &QAction::trigger);
+  connect(sbMacroExecute, &QPushButton::clicked, this,
+          [this, run = guarded(&TfmMainLVC::sbMacroExecuteClick)] { run(this); });
+
+  tiDisconnected = new QTimer(this);
+  tiDisconnected->setInterval(1000);
+  connect(tiDisconnected, &QTimer::timeout, this, [this] {
+    tiDisconnected->stop();
+    ConnectController(true);
+  });
+
+  // Nothing is started yet: the DSP load panel is hidden, the window sits
+  // at the top left and the dictionary has no language.
+  Connecting = false;
+  pnDSPLoad->hide();
+  move(0, 0);
+  resize(1024, 700);
+  if (dmResources) dmResources->ivDict.SetLanguage(-1);
+
+  // The cover that hides the desktop during long operations.
+  TdsIni ini;
+  QPalette cover = pnCover->palette();
+  cover.setColor(QPalette::Window, ReadSetting(ini, ini::ScreenBlack) ? Qt::black : Qt::gray);
+  pnCover->setPalette(cover);
+
+  engine_ = std::make_unique<TdmSQLEngine>();
+  TdmBook::RegisterWithEngine(*engine_);
+  engineLVC_ = std::make_unique<TdmSQLEngineLVC>(*engine_);
+  engineLVC_->FtpPort = options_.FtpPort;
+  if (engine_->TerminateRequested) {
+    terminateRequested_ = true;
+    return;
+  }
+  engineLVC_->DataModuleCreate(options_.Arguments);
+  if (!engine_->Ready) {
+    Terminate();
+    return;
+  }
+  try {
+    engine_->OpenKernel();
+  } catch (const std::exception&) {
+    // The engine showed "Application not correctly installed!" and asked
+    // the program to end.
+    terminateRequested_ = true;
+    return;
+  }
+  security_ = std::make_unique<TdmSecurity>(TSecurityProgram::Control, engine_.get());
+
+  // The editing menu and the debug window are not offered.
+  mnEdit->menuAction()->setVisible(false);
+  pnDebug->hide();
+  AdjustStatusPanels();
+  qApp->installEventFilter(this);
+}
+
+void TfmMainLVC::BuildMenus() {
+  mnFile = menuBar()->addMenu(Translate(QStringLiteral("&File")));
+  mnFile->setObjectName(QStringLiteral("mnFile"));
+  AddEntry(mnFile, QStringLiteral("miNewLogicalXY"), QStringLiteral("New Logical XY View"));
+  AddEntry(mnFile, QStringLiteral("miNewVuMeter"), QStringLiteral("New &Vumeter View"));
+  AddEntry(mnFile, QStringLiteral("miNewVuStatus"), QStringLiteral("New Vumeter && S&tatus View"));
+  AddEntry(mnFile, QStringLiteral("miNewConnectionList"), QStringLiteral("New &Connection List View"));
+  AddEntry(mnFile, QStringLiteral("miNewConnectionPanel"), QStringLiteral("New Connection &Panel View"));
+  AddEntry(mnFile, QStringLiteral("miNewSchedule"), QStringLiteral("New &Schedule View"));
+  AddEntry(mnFile, QStringLiteral("miNewAlarm"), QStringLiteral("New &Alarm Status View"));
+  AddEntry(mnFile, QStringLiteral("miNewLog"), QStringLiteral("New &Log View"));
+  connect(AddEntry(mnFile, QStringLiteral("miClose1"), QStringLiteral("Close")), &QAction::triggered, this,
+          [this] { MDIArea->closeActiveSubWindow(); });
+  connect(AddEntry(mnFile, QStringLiteral("miCloseAll1"), QStringLiteral("Clo&se All")), &QAction::triggered, this,
+          [this] { MDIArea->closeAllSubWindows(); });
+  mnFile->addSeparator();
+  AddEntry(mnFile, QStringLiteral("miOpen"), QStringLiteral("&Open View"));
+  AddEntry(mnFile, QStringLiteral("miSave"), QStringLiteral("Sa&ve View"));
+  mnFile->addSeparator();
+  miSavecfg = AddEntry(mnFile, QStringLiteral("miSavecfg"), QStringLiteral("Save configuration into frame"));
+  miLoadcfg = AddEntry(mnFile, QStringLiteral("miLoadcfg"), QStringLiteral("Load configuration from &frame"));
+  connect(miSavecfg, &QAction::triggered, this, &TfmMainLVC::miSavecfgClick);
+  connect(miLoadcfg, &QAction::triggered, this, &TfmMainLVC::miLoadcfgClick);
+  mnFile->addSeparator();
+  connect(AddEntry(mnFile, QStringLiteral("Exit1"), QStringLiteral("&Exit")), &QAction::triggered, this,
+          &TfmMainLVC::Exit1Click);
+
+  mnEdit = menuBar()->addMenu(Translate(QStringLiteral("&Edit")));
+  mnEdit->setObjectName(QStringLiteral("mnEdit"));
+  AddEntry(mnEdit, QStringLiteral("miUndo"), QStringLiteral("Undo"));
+  AddEntry(mnEdit, QStringLiteral("miRedo"), QStringLiteral("Redo"));
+
+  mnView = menuBar()->addMenu(Translate(QStringLiteral("&View")));
+  mnView->setObjectName(QStringLiteral("mnView"));
+  AddEntry(mnView, QStringLiteral("mnToolbar"), QStringLiteral("Tool Bar"))->setCheckable(true);
+  AddEntry(mnView, QStringLiteral("mnViewConn"), QStringLiteral("Connection Panel"))->setCheckable(true);
+  mnTouchPanels = mnView->addMenu(Translate(QStringLiteral("Touch Panels")));
+  mnTouchPanels->setObjectName(QStringLiteral("mnTouchPanels"));
+  AddEntry(mnView, QStringLiteral("mnPrgBtn"), QStringLiteral("Prog. Buttons"))->setCheckable(true);
+  AddEntry(mnView, QStringLiteral("mnScheduleLVC"), QStringLiteral("Schedule Status View"));
+  AddEntry(mnView, QStringLiteral("mnActiveVU"), QStringLiteral("Active VuMeters"));
+  AddEntry(mnView, QStringLiteral("mnActiveProcesses"), QStringLiteral("Active Processes"));
+  AddEntry(mnView, QStringLiteral("mnCardChanges"), QStringLiteral("Card Changes View"));
+  AddEntry(mnView, QStringLiteral("DSPUsage"), QStringLiteral("DSP Usage"))->setCheckable(true);
+  AddEntry(mnView, QStringLiteral("mnAux"), QStringLiteral("Debug Window"))->setCheckable(true);
+  AddEntry(mnView, QStringLiteral("mnGpiosLog"), QStringLiteral("GPIOs Log"));
+
+  mnUser = menuBar()->addMenu(Translate(QStringLiteral("&User")));
+  mnUser->setObjectName(QStringLiteral("mnUser"));
+  connect(AddEntry(mnUser, QStringLiteral("miChangeUser"), QStringLiteral("&Change User")), &QAction::triggered, this,
+          &TfmMainLVC::miChangeUserClick);
+
+  mnWindow = menuBar()->addMenu(Translate(QStringLiteral("&Window")));
+  mnWindow->setObjectName(QStringLiteral("mnWindow"));
+  connect(AddEntry(nullptr, QStringLiteral("miCascade"), QStringLiteral("Cascade")), &QAction::triggered, this,
+          [this] { MDIArea->cascadeSubWindows(); });
+  const std::pair<const char*, const char*> arrange[] = {
+      {"miTileHorizontal", "Tile Horizontal"}, {"miTileVertical", "Tile Vertical"}, {"miArrangeIcons", "Arrange Icons"}};
+  for (const auto& [name, text] : arrange)
+    connect(AddEntry(nullptr, QString::fromLatin1(name), QString::fromLatin1(text)), &QAction::triggered, this,
+            [this] { MDIArea->tileSubWindows(); });
+  connect(AddEntry(nullptr, QStringLiteral("miMinimizeAll"), QStringLiteral("Minimize All")), &QAction::triggered,
+          this, [this] {
+            for (QMdiSubWindow* w : MDIArea->subWindowList()) w->showMinimized();
+          });
+  for (const char* name : {"miCascade", "miTileHorizontal", "miTileVertical", "miArrangeIcons", "miMinimizeAll"})
+    mnWindow->addAction(Entry(QString::fromLatin1(name)));
+  connect(mnWindow, &QMenu::aboutToShow, this, &TfmMainLVC::RebuildWindowMenu);
+
+  Refresh1 = menuBar()->addAction(Translate(QStringLiteral("&Refresh")));
+  Refresh1->setObjectName(QStringLiteral("Refresh1"));
+  connect(Refresh1, &QAction::triggered, this, &TfmMainLVC::Refresh1Click);
+}
+
+QAction* TfmMainLVC::AddEntry(QMenu* menu, const QString& objectName, const QString& text) {
+  auto* action = new QAction(Translate(text), this);
+  action->setObjectName(objectName);
+  if (menu) menu->addAction(action);
+  return action;
+}
+
+QAction* TfmMainLVC::Entry(const QString& objectName) const {
+  for (QAction* a : findChildren<QAction*>())
+    if (a->objectName() == objectName) return a;
+  return nullptr;
+}
+
+void TfmMainLVC::RebuildWindowMenu() {
+  mnWindow->clear();
+  for (const char* name : {"miCascade", "miTileHorizontal", "miTileVertical", "miArrangeIcons", "miMinimizeAll"})
+    mnWindow->addAction(Entry(QString::fromLatin1(name)));
+  mnWindow->addSeparator();
+  for (QMdiSubWindow* w : MDIArea->subWindowList()) {
+    QAction* a = mnWindow->addAction(w->windowTitle());
+    a->setCheckable(true);
+    a->setChecked(w == MDIArea->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+      if (w) MDIArea->setActiveSubWindow(w);
+    });
+  }
+}
+
+void TfmMainLVC::BuildToolBar() {
+  tbMain = new QToolBar(QStringLiteral("ToolBar"), this);
+  tbMain->setObjectName(QStringLiteral("ToolBar1"));
+  tbMain->setMovable(false);
+  tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  addToolBar(Qt::TopToolBarArea, tbMain);
+  const std::pair<const char*, const char*> buttons[] = {
+      {"tbConnectionList", "Connection List"}, {"tbXYWindow", "XY Window"},   {"tbSchedules", "Schedules"},
+      {"tbLog", "Log"},                        {"tbAlarms", "Alarms"},        {"tbVuMeters", "VU Meters"},
+      {"tbConnectionPanel", "Connection Panel"}, {"tbVuStatus", "VU && Status"}, {"tbProgButtons", "Prog Buttons"},
+      {"tbPanic", "Panic"},                    {"tbExit", "Exit LVC"}};
+  for (const auto& [name, text] : buttons)
+    tbMain->addAction(AddEntry(nullptr, QString::fromLatin1(name), QString::fromLatin1(text)));
+  connect(Entry(QStringLiteral("tbExit")), &QAction::triggered, this, &TfmMainLVC::tbExitClick);
+  tbMain->addSeparator();
+  tbMain->addWidget(new QLabel(Translate(QStringLiteral("Active Book")) + QStringLiteral(" "), tbMain));
+  lbActiveBook = new QLabel(tbMain);
+  lbActiveBook->setObjectName(QStringLiteral("lbActiveBook"));
+  tbMain->addWidget(lbActiveBook);
+  tbMain->hide();
+  BindPanelEntry(QStringLiteral("mnToolbar"), tbMain);
+}
+
+void TfmMainLVC::BuildConnectionPanel() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  pnConnection = new QWidget(central);
+  pnConnection->setObjectName(QStringLiteral("pnConnection"));
+  auto* pnLayout = new QVBoxLayout(pnConnection);
+  pnLayout->setContentsMargins(2, 2, 2, 2);
+  pcConnection = new QTabWidget(pnConnection);
+  pnLayout->addWidget(pcConnection);
+
+  // Logic lines: input and output, each by working group, and the take.
+  auto* lines = new QWidget(pcConnection);
+  auto* grid = new QGridLayout(lines);
+  cbInputGroup = new QComboBox(lines);
+  cbInput = new QComboBox(lines);
+  cbOutputGroup = new QComboBox(lines);
+  cbOutput = new QComboBox(lines);
+  for (QComboBox* c : {cbInputGroup, cbInput, cbOutputGroup, cbOutput}) c->setMinimumContentsLength(18);
+  grid->addWidget(new QLabel(Translate(QStringLiteral("Input")), lines), 0, 0);
+  grid->addWidget(cbInputGroup, 0, 1);
+  grid->addWidget(cbInput, 0, 2);
+  grid->addWidget(new QLabel(Translate(QStringLiteral("Output")), lines), 1, 0);
+  grid->addWidget(cbOutputGroup, 1, 1);
+  grid->addWidget(cbOutput, 1, 2);
+  btTake = new QPushButton(Translate(QStringLiteral("Take")), lines);
+  btRelease = new QPushButton(Translate(QStringLiteral("Release")), lines);
+  grid->addWidget(btTake, 0, 3);
+  grid->addWidget(btRelease, 1, 3);
+  sbProtect = MakeToggle(Translate(QStringLiteral("Protect")), lines);
+  sbOverride = MakeToggle(Translate(QStringLiteral("Override")), lines);
+  sbUnprotect = MakeToggle(Translate(QStringLiteral("Unprotect")), lines);
+  // Protect and Unprotect: at most one is down.
+  connect(sbProtect, &QToolButton::toggled, this, [this](bool on) {
+    if (on) sbUnprotect->setChecked(false);
+  });
+  connect(sbUnprotect, &QToolButton::toggled, this, [this](bool on) {
+    if (on) sbProtect->setChecked(false);
+  });
+  auto* options = new QHBoxLayout;
+  options->addWidget(sbProtect);
+  options->addWidget(sbOverride);
+  options->addWidget(sbUnprotect);
+  grid->addLayout(options, 0, 4);
+  cbConnType = new QComboBox(lines);
+  cbColor = new QComboBox(lines);
+  for (const TNamedColour& c : kColours) {
+    QPixmap swatch(12, 12);
+    swatch.fill(ColourOf(c.Value));
+    cbColor->addItem(QIcon(swatch), Translate(QString::fromLatin1(c.Name)), c.Value);
+  }
+  auto* info = new QHBoxLayout;
+  info->addWidget(cbConnType);
+  info->addWidget(cbColor);
+  grid->addLayout(info, 1, 4);
+  meComment = new QPlainTextEdit(lines);
+  meComment->setMaximumHeight(44);
+  meComment->setPlaceholderText(Translate(QStringLiteral("Comment")));
+  grid->addWidget(meComment, 0, 5, 2, 1);
+  pcConnection->addTab(lines, QStringLiteral("LogicLines"));
+
+  // Salvos.
+  auto* salvos = new QWidget(pcConnection);
+  auto* sl = new QHBoxLayout(salvos);
+  cbSalvoGroup = new QComboBox(salvos);
+  cbSalvo = new QComboBox(salvos);
+  btSalvoTake = new QPushButton(Translate(QStringLiteral("Take")), salvos);
+  btSalvoRelease = new QPushButton(Translate(QStringLiteral("Release")), salvos);
+  sbSalvoOverride = MakeToggle(Translate(QStringLiteral("Override")), salvos);
+  for (QWidget* w : std::initializer_list<QWidget*>{cbSalvoGroup, cbSalvo, btSalvoTake, btSalvoRelease, sbSalvoOverride})
+    sl->addWidget(w);
+  sl->addStretch();
+  pcConnection->addTab(salvos, QStringLiteral("Salvos"));
+
+  // Macros.
+  auto* macros = new QWidget(pcConnection);
+  auto* ml = new QHBoxLayout(macros);
+  cbMacroGroup = new QComboBox(macros);
+  cbMacro = new QComboBox(macros);
+  sbMacroExecute = new QPushButton(Translate(QStringLiteral("Exec")), macros);
+  sbMacroOverride = MakeToggle(Translate(QStringLiteral("Override")), macros);
+  for (QWidget* w : std::initializer_list<QWidget*>{cbMacroGroup, cbMacro, sbMacroExecute, sbMacroOverride})
+    ml->addWidget(w);
+  ml->addStretch();
+  pcConnection->addTab(macros, QStringLiteral("Macros"));
+
+  // A change of group refills its list; a change of item re-enables the
+  // buttons by priority.
+  connect(cbInputGroup, &QComboBox::currentIndexChanged, this, [this] { RefillInputs(); Priority(); });
+  connect(cbOutputGroup, &QComboBox::currentIndexChanged, this, [this] { RefillOutputs(); Priority(); });
+  connect(cbSalvoGroup, &QComboBox::currentIndexChanged, this, [this] { RefillSalvos(); cbSalvoChange(); });
+  connect(cbMacroGroup, &QComboBox::currentIndexChanged, this, [this] { RefillMacros(); cbMacroChange(); });
+  connect(cbInput, &QComboBox::currentIndexChanged, this, &TfmMainLVC::Priority);
+  connect(cbOutput, &QComboBox::currentIndexChanged, this, &TfmMainLVC::Priority);
+  connect(cbSalvo, &QComboBox::currentIndexChanged, this, &TfmMainLVC::cbSalvoChange);
+  connect(cbMacro, &QComboBox::currentIndexChanged, this, &TfmMainLVC::cbMacroChange);
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{btTake, btRelease, btSalvoTake, btSalvoRelease,
+                                                                    sbSalvoOverride, sbMacroExecute, sbMacroOverride})
+    b->setEnabled(false);
+
+  pnProgButtons = new QWidget(central);
+  pnProgButtons->setObjectName(QStringLiteral("pnProgButtons"));
+  pnProgButtons->setMinimumHeight(32);
+  MDIArea = new QMdiArea(central);
+  MDIArea->setObjectName(QStringLiteral("MDIArea"));
+  pnDebug = new QWidget(central);
+  pnDebug->setObjectName(QStringLiteral("pnDebug"));
+  pnDebug->setFixedHeight(pnProgButtons->minimumHeight());
+  pnCover = new QWidget(central);
+  pnCover->setObjectName(QStringLiteral("pnCover"));
+  pnCover->setAutoFillBackground(true);
+  pnCover->hide();
+
+  layout->addWidget(pnConnection);
+  layout->addWidget(pnProgButtons);
+  layout->addWidget(MDIArea, 1);
+  layout->addWidget(pnDebug);
+  setCentralWidget(central);
+  pnConnection->hide();
+  pnProgButtons->hide();
+
+  BindPanelEntry(QStringLiteral("mnViewConn"), pnConnection);
+  BindPanelEntry(QStringLiteral("mnPrgBtn"), pnProgButtons);
+  BindPanelEntry(QStringLiteral("mnAux"), pnDebug);
+}
+
+void TfmMainLVC::BuildStatusArea() {
+  auto* bottom = new QWidget(this);
+  auto* layout = new QVBoxLayout(bottom);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  pnDSPLoad = new TLVCDspLoadPanel(bottom);
+  StatusBar = new TLVCStatusBar(*barModel_, bottom);
+  layout->addWidget(pnDSPLoad);
+  layout->addWidget(StatusBar);
+  static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(bottom);
+  BindPanelEntry(QStringLiteral("DSPUsage"), pnDSPLoad);
+  connect(barModel_.get(), &TLVCStatusBarModel::LinkStateChanged, this, [this] { ShowConnectionState(); });
+  connect(StatusBar, &TLVCStatusBar::AlarmViewRequested, this, [] {
+    // The alarm view opens here once the operator views exist.
+  });
+}
+
+void TfmMainLVC::BindPanelEntry(const QString& entry, QWidget* panel) {
+  QAction* action = Entry(entry);
+  connect(action, &QAction::triggered, this, [this, action, panel] {
+    panel->setVisible(action->isChecked());
+    if (panel != pnDSPLoad && panel != pnDebug) ArrangeTopPanels();
+  });
+}
+
+void TfmMainLVC::ArrangeTopPanels() {
+  // The tool bar sits in the window's top area, the connection panel and
+  // the programmable-button bar below it in this order.
+  auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
+  layout->removeWidget(pnConnection);
+  layout->removeWidget(pnProgButtons);
+  layout->insertWidget(0, pnConnection);
+  layout->insertWidget(1, pnProgButtons);
+}
+
+int TfmMainLVC::GetTopAreaHeight() const {
+  int height = 85;
+  for (const QWidget* w : std::initializer_list<const QWidget*>{tbMain, pnConnection, pnProgButtons})
+    if (w->isVisible()) height += w->height();
+  return height;
+}
+
+void TfmMainLVC::LoadViewBars(bool toolBar, bool connectionPanel, bool progButtons) {
+  const std::pair<const char*, std::pair<bool, QWidget*>> bars[] = {
+      {"mnToolbar", {toolBar, tbMain}}, {"mnViewConn", {connectionPanel, pnConnection}}, {"mnPrgBtn", {progButtons, pnProgButtons}}};
+  for (const auto& [name, bar] : bars) {
+    Entry(QString::fromLatin1(name))->setChecked(bar.first);
+    bar.second->setVisible(bar.first);
+  }
+  ArrangeTopPanels();
+}
+
+// --- destruction -----------------------------------------------------------------------------
+
+void TfmMainLVC::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TfmMainLVC::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  tiDisconnected->stop();
+  qApp->removeEventFilter(this);
+  if (network_) {
+    // Nothing the controller still says reaches the model once the book
+    // is closed.
+    network_->Close();
+    network_->SetStatusModel(nullptr);
+    network_->SetConnected(false);
+  }
+  if (status_) status_->SetNetwork(nullptr);
+  if (engine_) {
+    try {
+      engine_->OpenBook(-1);
+    } catch (const std::exception&) {
+    }
+    if (kernel_) kernel_->SetKernelTablesActive(false);
+    try {
+      engine_->SetKernelFile(QString());
+    } catch (const std::exception&) {
+    }
+  }
+  for (const QPointer<QWidget>& view : VuStatusViews)
+    if (view) view->close();
+}
+
+TfmMainLVC::~TfmMainLVC() {
+  FormClose();
+  barModel_->tiTime()->stop();
+  splash_.reset();
+  if (fmLoadApp && !splash_) fmLoadApp = nullptr;
+  MDIArea->closeAllSubWindows();
+  // The link first (its worker and sockets), then what it reported to.
+  delete voip_;
+  voip_ = nullptr;
+  network_.reset();
+  take_.reset();
+  conflicts_.reset();
+  status_.reset();
+  vuMeters_.reset();
+  bookSettings_.reset();
+  lvcDatabase_.reset();
+  actions_.reset();
+  kernel_.reset();
+  security_.reset();
+  engineLVC_.reset();
+  engine_.reset();
+  if (fmMainLVC == this) fmMainLVC = nullptr;
+}
+
+void TfmMainLVC::Terminate() {
+  terminateRequested_ = true;
+  if (options_.RequestTerminate) {
+    options_.RequestTerminate();
+  } else if (QCoreApplication::instance()) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+  }
+}
+
+// --- events -------------------------------------------------------------------------------------
+
+void TfmMainLVC::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!Started && !activateQueued_ && !terminateRequested_) {
+    activateQueued_ = true;
+    QTimer::singleShot(0, this, &TfmMainLVC::FormActivate);
+  }
+}
+
+void TfmMainLVC::keyPressEvent(QKeyEvent* event) {
+  // A key that reaches the window itself (no control took it) is shown.
+  if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+    ShowMessage(event->text());
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TfmMainLVC::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  AdjustStatusPanels();
+}
+
+void TfmMainLVC::AdjustStatusPanels() {
+  if (StatusBar) StatusBar->update();
+}
+
+bool TfmMainLVC::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && StatusBar && watched != StatusBar)
+    StatusBar->AppMouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// --- status bar ---------------------------------------------------------------------------------
+
+int TfmMainLVC::LinkState() const { return barModel_->LinkState(); }
+
+void TfmMainLVC::ShowConnectionState() { StatusBar->update(StatusBar->PanelRect(spLinkState)); }
+
+void TfmMainLVC::ShowRxActivity() { barModel_->ShowRxActivity(); }
+
+void TfmMainLVC::ShowTxActivity() { barModel_->ShowTxActivity(); }
+
+void TfmMainLVC::ShowConfigChanged() { barModel_->ShowConfigChanged(); }
+
+void TfmMainLVC::SetAlarmActive(bool active) { barModel_->SetAlarmActive(active); }
+
+void TfmMainLVC::DspLoadChanged(int kind, int load, const std::vector<int>& cards) {
+  pnDSPLoad->State.DspLoadChanged(kind, load, &cards);
+  pnDSPLoad->Refresh();
+}
+
+// --- action rights --------------------------------------------------------------------------------
+
+void TfmMainLVC::LoadUserActions() {
+  if (!dmActions) actions_ = std::make_unique<TdmActions>(engine_.get());
+  security_->ActionRights = std::make_unique<TUserAction>();
+  security_->ActionRights = dmActions->GetUserActions(UserId);
+  ApplyActionRights();
+}
+
+void TfmMainLVC::ApplyActionRights() {
+  const TUserAction* rights = security_ ? security_->ActionRights.get() : nullptr;
+  for (const QString& name : ActionRightEntries())
+    if (QAction* entry = Entry(name)) entry->setEnabled(ActionRightEntryEnabled(name, rights, RvlnMode));
+}
+
+int TfmMainLVC::GetUserPriority() const {
+  const int priority =
+      security_ && security_->CurrentSecurity && security_->CurrentSecurity->User
+          ? security_->CurrentSecurity->User->OperatePriority
+          : 0;
+  return std::max(priority, 1);
+}
+
+void TfmMainLVC::ApplyEntryVisibilityByPriority() {
+  const bool visible = GetUserPriority() >= security_->GetHighestOperatePriority();
+  miSavecfg->setVisible(visible);
+  miLoadcfg->setVisible(visible);
+}
+
+// --- selectors ------------------------------------------------------------------------------------
+
+void TfmMainLVC::SplashProgress(int step) {
+  if (splash_) splash_->SetProgress(step);
+}
+
+void TfmMainLVC::RefillInputs() {
+  if (!dmBook) return;
+  const QSignalBlocker block(cbInput);
+  FillLogicLineCombo(cbInputGroup, *cbInput, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+}
+
+void TfmMainLVC::RefillOutputs() {
+  if (!dmBook) return;
+  const QSignalBlocker block(cbOutput);
+  FillLogicLineCombo(cbOutputGroup, *cbOutput, *dmBook->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
+}
+
+void TfmMainLVC::RefillSalvos() {
+  if (!dmBook) return;
+  const QSignalBlocker block(cbSalvo);
+  FillSalvoCombo(cbSalvoGroup, *cbSalvo, *dmBook->DataSet(QStringLiteral("qrySalvosLVC")));
+}
+
+void TfmMainLVC::RefillMacros() {
+  if (!dmBook) return;
+  const QSignalBlocker block(cbMacro);
+  FillMacroCombo(cbMacroGroup, *cbMacro, *dmBook->DataSet(QStringLiteral("qryMacrosLVC")));
+}
+
+void TfmMainLVC::FillSelectors() {
+  Guarded([&] { lbActiveBook->setText(QStringLiteral("BOOK %1").arg(kernel_->GetActiveBookId())); });
+  const std::pair<QComboBox*, void (TdmBook::*)()> groups[] = {{cbInputGroup, &TdmBook::OpenInputLineGroups},
+                                                                {cbOutputGroup, &TdmBook::OpenOutputLineGroups},
+                                                                {cbSalvoGroup, &TdmBook::OpenSalvoGroups},
+                                                                {cbMacroGroup, &TdmBook::OpenMacroGroups}};
+  for (const auto& [combo, open] : groups)
+    Guarded([&, combo = combo, open = open] {
+      const QSignalBlocker block(combo);
+      (dmBook->*open)();
+      FillComboByGroup(nullptr, *combo, *dmBook->DataSet(QStringLiteral("qryWorkingGroup")));
+    });
+  Guarded([&] {
+    const QSignalBlocker block(cbConnType);
+    FillComboFromQuery(*cbConnType, *dmBook->DataSet(QStringLiteral("qryConnTypes")));
+  });
+  Guarded([&] { RefillInputs(); });
+  SplashProgress(18);
+  Guarded([&] { RefillOutputs(); });
+  SplashProgress(19);
+  Guarded([&] { RefillSalvos(); });
+  SplashProgress(20);
+  Guarded([&] { RefillMacros(); });
+  SplashProgress(21);
+  Priority();
+  cbSalvoChange();
+  cbMacroChange();
+  if (fmLoadApp == splash_.get()) fmLoadApp = nullptr;
+  splash_.reset();
+}
+
+void TfmMainLVC::BuildTouchPanelMenu() {
+  for (QAction* a : mnTouchPanels->actions()) delete a;
+  int rows = 0;
+  try {
+    QSqlQuery q = OpenSql(engine_->ConnBook(),
+                          QStringLiteral("Select TU.idTouchPanel, TP.PanelName From TouchPanelUsers TU, TouchPanel TP "
+                                         "where (TU.idTouchPanel=TP.idTouchPanel) and idUser = ?"),
+                          {UserId});
+    auto* group = new QActionGroup(mnTouchPanels);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    while (q.next()) {
+      QAction* item = mnTouchPanels->addAction(q.value(1).toString());
+      item->setCheckable(true);
+      item->setData(q.value(0).toInt());
+      item->setChecked(q.value(0).toInt() == touchPanelId_);
+      group->addAction(item);
+      connect(item, &QAction::triggered, this,
+              [this, item] { touchPanelId_ = item->isChecked() ? item->data().toInt() : -1; });
+      ++rows;
+    }
+  } catch (const std::exception&) {
+    // A book without touch panels.
+  }
+  mnTouchPanels->menuAction()->setVisible(rows > 0);
+}
+
+// --- saved views -----------------------------------------------------------------------------------
+
+void TfmMainLVC::RestoreDefaultView() {
+  StatusBar->update();
+  if (!lvcDatabase_) return;
+  try {
+    const int id = lvcDatabase_->DefaultUserView(UserId);
+    if (id <= 0 || !lvcDatabase_->LocateView(id)) return;
+    const TSavedView view = lvcDatabase_->ReadView(id);
+    LoadViewBars(view.ToolBar, view.ConnectionPanel, view.TbProgButtons);
+    // The view's windows: the XY line tables start empty; the windows
+    // themselves open with the operator views.
+    if (network_) network_->SetKeepAliveHold(true);
+    pnCover->show();
+    if (dmBook) {
+      dmBook->ClearTable(QStringLiteral("XYSOURCE"));
+      dmBook->ClearTable(QStringLiteral("XYDESTINATION"));
+    }
+    pnCover->hide();
+    if (network_) network_->SetKeepAliveHold(false);
+  } catch (const std::exception&) {
+    pnCover->hide();
+    if (network_) network_->SetKeepAliveHold(false);
+  }
+}
+
+// --- notifications to the views ---------------------------------------------------------------------
+// The operator views (connection lists and panels, logical XY and VU meter
+// windows) follow these once they exist; the window passes the changes on
+// as its signals.
+
+void TfmMainLVC::NotifyCrosspointChanged(QWidget*, int input, int state, int output) {
+  Q_EMIT CrosspointChanged(input, state, output);
+}
+
+void TfmMainLVC::NotifyConnectPriorityChanged(QWidget*, int input, int priority, int output) {
+  Q_EMIT ConnectPriorityChanged(input, priority, output);
+}
+
+void TfmMainLVC::NotifyProtectChanged(QWidget*, int input, int priority, int output) {
+  Q_EMIT ProtectChanged(input, priority, output);
+}
+
+}  // namespace talmaro

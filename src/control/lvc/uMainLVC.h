@@ -1,0 +1,295 @@
+#pragma once
+// The main window of TalmaroLVC, around which every operator window opens.
+// It creates the program's data modules in their order, logs the user in,
+// builds the live model of the matrix, opens the link to the frame
+// controller (or runs offline), keeps the link alive with silent
+// reconnections, shows the link and the lamps in its status bar, and lets
+// the operator take and release connections, salvos and macros from its
+// connection panel.
+//
+// The decisions live outside the window: the take and release of logic
+// lines in TLogicTake, the status bar in TLVCStatusBarModel, the action
+// rights in LVCActionRights; the window wires them to its controls.
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace talmaro {
+
+class TLVCDspLoadPanel;
+class TLVCStatusBar;
+class TLVCStatusBarModel;
+class TLogicTake;
+class TLogon;
+class TSalvoConflictChecker;
+class TdmActions;
+class TdmBookSettings;
+class TdmKernel;
+class TdmLVCDatabase;
+class TdmLVCStatus;
+class TdmNetwork;
+class TdmSQLEngine;
+class TdmSQLEngineLVC;
+class TdmSecurity;
+class TdmVoIP;
+class TdmVuMeters;
+class TfmLoadApp;
+class TzolHistoryAction;
+
+// How the main window is started.
+struct TMainLVCOptions {
+  // The program and its parameters: user, password and controller address.
+  QStringList Arguments = QCoreApplication::arguments();
+  // The frame controllers' FTP port.
+  int FtpPort = 21;
+  // Asked when the program is to end during start-up; the default ends the
+  // application once control returns to its event loop.
+  std::function<void()> RequestTerminate;
+};
+
+class TfmMainLVC : public QMainWindow {
+  Q_OBJECT
+ public:
+  // FormCreate: the DSP limits, the window's panels and menus, the SQL
+  // engine (which may fetch the databases from the frame), the kernel and
+  // the security module. A start-up that cannot go on asks the program to
+  // end (TerminateRequested()).
+  explicit TfmMainLVC(TMainLVCOptions options = {}, QWidget* parent = nullptr);
+  // FormDestroy: frees the modules, the link first.
+  ~TfmMainLVC() override;
+
+  // The start-up of the first activation (the logon, the active book, the
+  // live model, the link, the selectors); runs once. Called by the first
+  // showing of the window.
+  void FormActivate();
+  // The program was asked to end during start-up.
+  bool TerminateRequested() const { return terminateRequested_; }
+
+  // --- state ---------------------------------------------------------------
+  QString UserName;  // empty: nobody is logged on
+  int UserId = 0;
+  bool Started = false;
+  bool Connecting = false;
+  bool OfflineMode = false;
+  bool RvlnMode = false;
+  bool OptimizedCodecs = false;
+  // 0 not connected, 1 connected, 2 connecting.
+  int LinkState() const;
+  // The open "VU Meters and Status" windows; they add and remove themselves.
+  QList<QPointer<QWidget>> VuStatusViews;
+
+  // --- modules (null before they are made) -------------------------------
+  TdmSQLEngine* SQLEngine() const { return engine_.get(); }
+  TdmLVCStatus* LVCStatus() const { return status_.get(); }
+  TdmNetwork* Network() const { return network_.get(); }
+  TLogicTake* LogicTake() const { return take_.get(); }
+  TSalvoConflictChecker* ConflictChecker() const { return conflicts_.get(); }
+  TLVCStatusBarModel& StatusBarModel() const { return *barModel_; }
+
+  // --- link ------------------------------------------------------------------
+  // Drops the live connection state and reconnects; nothing while a
+  // connection is in progress. Silent: no message, and the one-second
+  // retries go on while the link stays down.
+  void ConnectController(bool silent);
+  void NetworkConnected();
+  void NetworkDisconnected();
+  // Alarms reloaded, alarm lamp off, the whole state asked of the controller.
+  void RequestFullState();
+  // Empties StatusConnections and ConnectionLayer of the book.
+  void ClearStatusTables();
+
+  // --- menu handlers --------------------------------------------------------
+  void miChangeUserClick();
+  void Refresh1Click();
+  void miSavecfgClick();
+  void miLoadcfgClick();
+  void Exit1Click();
+  void tbExitClick();
+  // The user's action rights, then the entries they enable.
+  void LoadUserActions();
+  void ApplyActionRights();
+  // The logged user's operate priority (at least 1).
+  int GetUserPriority() const;
+
+  // --- take and release -----------------------------------------------------
+  void actLogicLineConnectExecute();
+  void actLogicLineDisConnectExecute();
+  void actSalvoConnectExecute();
+  void actSalvoDisConnectExecute();
+  void sbMacroExecuteClick();
+  // True when the salvo passed its confirmation and its conflict check.
+  bool ExecuteSalvo(int actionId, bool release, bool override);
+  // False only when the operator did not confirm a critical macro.
+  bool ExecuteMacro(int hwActionId, bool override);
+  // The controller reported the connect priority of the pair.
+  void SendPendingProtect(int input, int output);
+  void ResetConnectionOptions();
+  // Enable the buttons by priority.
+  void Priority();
+  void cbSalvoChange();
+  void cbMacroChange();
+
+  // --- status bar -------------------------------------------------------------
+  void ShowConnectionState();
+  void ShowRxActivity();
+  void ShowTxActivity();
+  void ShowConfigChanged();
+  void SetAlarmActive(bool active);
+  void DspLoadChanged(int kind, int load, const std::vector<int>& cards);
+  void AdjustStatusPanels();
+
+  // --- selectors and views ----------------------------------------------------
+  // Fills the connection panel's combos; each step on its own, a failing
+  // one leaves its combo as it was.
+  void FillSelectors();
+  void BuildTouchPanelMenu();
+  void RestoreDefaultView();
+  // Ticks and shows the bars of the current saved view.
+  void LoadViewBars(bool toolBar, bool connectionPanel, bool progButtons);
+  // Shows the top panels in their order.
+  void ArrangeTopPanels();
+  // 85 and the heights of the visible top panels.
+  int GetTopAreaHeight() const;
+
+  // Notifications of the live model to the open views; each skips Except.
+  void NotifyCrosspointChanged(QWidget* except, int input, int state, int output);
+  void NotifyConnectPriorityChanged(QWidget* except, int input, int priority, int output);
+  void NotifyProtectChanged(QWidget* except, int input, int priority, int output);
+
+  // --- controls ----------------------------------------------------------------
+  QMdiArea* MDIArea = nullptr;
+  QMenu* mnFile = nullptr;
+  QMenu* mnEdit = nullptr;
+  QMenu* mnView = nullptr;
+  QMenu* mnTouchPanels = nullptr;
+  QMenu* mnUser = nullptr;
+  QMenu* mnWindow = nullptr;
+  // Every menu entry and tool-bar button by its object name.
+  QAction* Entry(const QString& objectName) const;
+  QAction* miSavecfg = nullptr;
+  QAction* miLoadcfg = nullptr;
+  QAction* Refresh1 = nullptr;
+
+  QToolBar* tbMain = nullptr;
+  QLabel* lbActiveBook = nullptr;
+  QWidget* pnConnection = nullptr;
+  QWidget* pnProgButtons = nullptr;
+  QWidget* pnDebug = nullptr;
+  QWidget* pnCover = nullptr;
+  TLVCDspLoadPanel* pnDSPLoad = nullptr;
+  TLVCStatusBar* StatusBar = nullptr;
+
+  // Connection panel.
+  QTabWidget* pcConnection = nullptr;
+  QComboBox* cbInputGroup = nullptr;
+  QComboBox* cbInput = nullptr;
+  QComboBox* cbOutputGroup = nullptr;
+  QComboBox* cbOutput = nullptr;
+  QPushButton* btTake = nullptr;
+  QPushButton* btRelease = nullptr;
+  QToolButton* sbProtect = nullptr;
+  QToolButton* sbOverride = nullptr;
+  QToolButton* sbUnprotect = nullptr;
+  QComboBox* cbConnType = nullptr;
+  QComboBox* cbColor = nullptr;
+  QPlainTextEdit* meComment = nullptr;
+  QComboBox* cbSalvoGroup = nullptr;
+  QComboBox* cbSalvo = nullptr;
+  QPushButton* btSalvoTake = nullptr;
+  QPushButton* btSalvoRelease = nullptr;
+  QToolButton* sbSalvoOverride = nullptr;
+  QComboBox* cbMacroGroup = nullptr;
+  QComboBox* cbMacro = nullptr;
+  QPushButton* sbMacroExecute = nullptr;
+  QToolButton* sbMacroOverride = nullptr;
+
+  TzolHistoryAction* actLogicLineConnect = nullptr;
+  TzolHistoryAction* actLogicLineDisConnect = nullptr;
+  TzolHistoryAction* actSalvoConnect = nullptr;
+  TzolHistoryAction* actSalvoDisConnect = nullptr;
+
+  QTimer* tiDisconnected = nullptr;
+
+ Q_SIGNALS:
+  // What the live model told the window (the open views follow).
+  void CrosspointChanged(int input, int state, int output);
+  void ConnectPriorityChanged(int input, int priority, int output);
+  void ProtectChanged(int input, int priority, int output);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormClose();
+  void Terminate();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildConnectionPanel();
+  void BuildStatusArea();
+  QAction* AddEntry(QMenu* menu, const QString& objectName, const QString& text);
+  // Start-up after the logon: false when the program ends.
+  QString StartupLogon();
+  bool OpenActiveBook();
+  void CreateLiveModel();
+  void CreateLink();
+  void BindModel();
+  void ApplyEntryVisibilityByPriority();
+  void RefillInputs();
+  void RefillOutputs();
+  void RefillSalvos();
+  void RefillMacros();
+  void RebuildWindowMenu();
+  void SplashProgress(int step);
+  // The checkable menu entry shows and hides the panel.
+  void BindPanelEntry(const QString& entry, QWidget* panel);
+
+  TMainLVCOptions options_;
+  bool terminateRequested_ = false;
+  bool activateQueued_ = false;
+  bool inActivate_ = false;
+  bool closed_ = false;
+
+  std::unique_ptr<TLVCStatusBarModel> barModel_;
+  std::unique_ptr<TdmSQLEngine> engine_;
+  std::unique_ptr<TdmSQLEngineLVC> engineLVC_;
+  std::unique_ptr<TdmSecurity> security_;
+  std::unique_ptr<TdmKernel> kernel_;
+  std::unique_ptr<TdmActions> actions_;
+  std::unique_ptr<TdmLVCStatus> status_;
+  std::unique_ptr<TSalvoConflictChecker> conflicts_;
+  std::unique_ptr<TLogicTake> take_;
+  std::unique_ptr<TdmLVCDatabase> lvcDatabase_;
+  std::unique_ptr<TdmBookSettings> bookSettings_;
+  std::unique_ptr<TdmNetwork> network_;
+  std::unique_ptr<TdmVuMeters> vuMeters_;
+  TdmVoIP* voip_ = nullptr;  // owned by the window as its QObject child
+  std::unique_ptr<TfmLoadApp> splash_;
+  int touchPanelId_ = -1;
+};
+
+// The main window while it lives.
+extern TfmMainLVC* fmMainLVC;
+
+}  // namespace talmaro

@@ -1,0 +1,244 @@
+// TalmaroLVC's main window started offline on the demo data: the logon
+// from the command line or the dialog, what ends the start-up (a refused
+// password, a cancelled dialog, no active book, a missing or damaged data
+// folder), the selectors filled for the user, the action rights and the
+// entries kept for the highest priority, and the change of user.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolBar>
+
+#include "LVCStatusBar.h"
+#include "MainLVCTestSupport.h"
+#include "uLoadApp.h"
+#include "uNetwork.h"
+#include "udmBook.h"
+#include "udmLVCStatus.h"
+#include "udmSQLEngine.h"
+
+namespace talmaro::test {
+namespace {
+
+QStringList Items(const QComboBox* combo) {
+  QStringList out;
+  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+  return out;
+}
+
+const QString kNotInstalled = QStringLiteral("Application not correctly installed!");
+
+class MainLVCStartup : public MainLVCTest {};
+
+TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(window->Started);
+  EXPECT_EQ(terminations, 0);
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Talmaro Matrix Realtime Control"));
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_EQ(fmLoadApp, nullptr) << "the splash window is gone";
+  EXPECT_EQ(window->UserName, QStringLiteral("demo"));
+  EXPECT_GT(window->UserId, 0);
+  EXPECT_EQ(window->GetUserPriority(), 31);
+
+  // Offline: no TCP link, "DEMO" in the link panel, the user in green.
+  EXPECT_TRUE(window->OfflineMode);
+  ASSERT_NE(window->Network(), nullptr);
+  EXPECT_EQ(dmNetwork, window->Network());
+  EXPECT_FALSE(window->Network()->Online());
+  EXPECT_FALSE(window->Network()->IsOpen());
+  const QDateTime now = QDateTime::currentDateTime();
+  EXPECT_EQ(window->StatusBarModel().Look(spLinkState, now).Text, QStringLiteral("DEMO"));
+  EXPECT_EQ(window->StatusBarModel().Look(spUser, now).Text, QStringLiteral("demo"));
+  EXPECT_TRUE(window->StatusBarModel().Look(spHost, now).Text.isEmpty());
+  EXPECT_FALSE(window->tiDisconnected->isActive());
+
+  // The selectors: groups of the book, lines of the first group, by name.
+  EXPECT_EQ(window->lbActiveBook->text(), QStringLiteral("BOOK 1"));
+  EXPECT_EQ(Items(window->cbInputGroup), (QStringList{"Master Control", "Studio"}));
+  EXPECT_EQ(Items(window->cbInput), (QStringList{"Playout 1", "Playout 2", "Remote Studio"}));
+  EXPECT_EQ(Items(window->cbOutput), (QStringList{"Recorder", "Remote Return", "Transmitter"}));
+  EXPECT_EQ(Items(window->cbSalvo), QStringList{QString::fromLatin1(demo::SalvoName)});
+  EXPECT_EQ(Items(window->cbMacro), QStringList{QString::fromLatin1(demo::MacroName)});
+  EXPECT_EQ(Items(window->cbConnType), QStringList{"Normal"});
+  EXPECT_EQ(window->cbColor->currentText(), QStringLiteral("Black"));
+  window->cbInputGroup->setCurrentIndex(1);
+  EXPECT_EQ(Items(window->cbInput).size(), 7);
+  EXPECT_EQ(window->cbInput->currentIndex(), 0);
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{window->btTake, window->btRelease, window->btSalvoTake,
+                                                                    window->btSalvoRelease, window->sbMacroExecute})
+    EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+
+  // Menus and panels as a user without restrictions finds them.
+  EXPECT_FALSE(window->mnEdit->menuAction()->isVisible());
+  EXPECT_FALSE(window->tbMain->isVisible());
+  EXPECT_FALSE(window->pnConnection->isVisible());
+  EXPECT_TRUE(window->miSavecfg->isVisible()) << "the demo user has the highest priority";
+  EXPECT_FALSE(window->mnTouchPanels->menuAction()->isVisible()) << "no touch panels for this user";
+  for (const char* entry : {"miNewConnectionList", "Refresh1", "miChangeUser", "miNewVuMeter", "mnViewConn"})
+    EXPECT_TRUE(window->Entry(QString::fromLatin1(entry))->isEnabled()) << entry;
+  // The four take and release actions run without an undo tracker.
+  EXPECT_EQ(window->actLogicLineConnect->ActionTracker(), nullptr);
+  EXPECT_EQ(window->actSalvoDisConnect->ActionTracker(), nullptr);
+
+  // A typed character that reaches the window itself is shown.
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QCoreApplication::sendEvent(window, &key);
+  EXPECT_EQ(Script().Texts().value(0), QStringLiteral("x"));
+}
+
+TEST_F(MainLVCStartup, WrongPasswordOnTheCommandLineClosesTheWindow) {
+  Start({QString::fromLatin1(demo::UserName), QStringLiteral("wrong")});
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(dmNetwork, nullptr) << "no link was made";
+  EXPECT_EQ(dmSQLEngine, nullptr) << "the modules went with the window";
+}
+
+TEST_F(MainLVCStartup, LogonDialogAtStartUp) {
+  // Cancelled: the program ends.
+  OnNextModal([](QWidget* w) {
+    auto* dialog = qobject_cast<TfmLogon*>(w);
+    ASSERT_TRUE(dialog);
+    dialog->SpeedButton2->click();
+  });
+  Start({});
+  EXPECT_EQ(terminations, 1);
+  EXPECT_FALSE(window->Started);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_EQ(window->Network(), nullptr);
+  Close();
+
+  // Answered: the user is logged on as from the command line.
+  AnswerLogon(QString::fromLatin1(demo::UserName), QString());
+  Start({});
+  EXPECT_TRUE(window->Started);
+  EXPECT_EQ(window->UserName, QStringLiteral("demo"));
+}
+
+TEST_F(MainLVCStartup, NoActiveBookEndsTheProgramBeforeAnyLink) {
+  Kernel({QStringLiteral("UPDATE BOOKS SET IsActive = 0")});
+  Start();
+  EXPECT_EQ(terminations, 1);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, QStringLiteral("No Active Book found."));
+  EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
+  EXPECT_EQ(window->Network(), nullptr);
+  EXPECT_EQ(window->LVCStatus(), nullptr);
+  EXPECT_FALSE(window->Started);
+}
+
+TEST_F(MainLVCStartup, MissingOrDamagedDataEndsTheStartUpWithItsMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(MainLVCStartup&)> damage;
+    QString message;
+  };
+  const Case cases[] = {
+      {"no data folder", [](MainLVCStartup& t) { QDir(t.Matrix()).removeRecursively(); }, kNotInstalled},
+      {"no kernel", [](MainLVCStartup& t) { QFile::remove(t.KernelFile()); }, kNotInstalled},
+      {"kernel not a database",
+       [](MainLVCStartup& t) {
+         QFile f(t.KernelFile());
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write(QByteArray(4096, '\x5A'));
+       },
+       kNotInstalled},
+      {"kernel cut short",
+       [](MainLVCStartup& t) {
+         QFile f(t.KernelFile());
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(f.resize(100));
+       },
+       kNotInstalled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Close();
+    Script().Reset();
+    QDir(Matrix()).removeRecursively();
+    ASSERT_TRUE(CopyFolder(DemoMatrix(), Matrix()));
+    c.damage(*this);
+    Start();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->TerminateRequested());
+    EXPECT_FALSE(window->Started);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages()[0].text, c.message);
+  }
+}
+
+TEST_F(MainLVCStartup, MissingBookFileEndsTheStartUpWithAMessage) {
+  QFile::remove(BookFile());
+  Start();
+  EXPECT_EQ(terminations, 1);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].text.contains(QStringLiteral("Book1.zdb"))) << Messages()[0].text.toStdString();
+  EXPECT_FALSE(window->Started);
+  EXPECT_EQ(window->Network(), nullptr);
+}
+
+TEST_F(MainLVCStartup, ActionRightsOfTheUser) {
+  Kernel({QStringLiteral("INSERT INTO UserActions (idUser, idAction) SELECT IdUser, 0 FROM Users WHERE UserName = 'demo'"),
+          QStringLiteral("INSERT INTO UserActions (idUser, idAction) SELECT IdUser, 17 FROM Users WHERE UserName = 'demo'")});
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(window->Entry(QStringLiteral("miNewConnectionList"))->isEnabled());
+  EXPECT_TRUE(window->Entry(QStringLiteral("miChangeUser"))->isEnabled());
+  EXPECT_FALSE(window->Entry(QStringLiteral("Refresh1"))->isEnabled());
+  EXPECT_FALSE(window->Entry(QStringLiteral("mnViewConn"))->isEnabled());
+  EXPECT_FALSE(window->Entry(QStringLiteral("tbVuMeters"))->isEnabled());
+
+  // "&Refresh" without its right: the message, and the connections stay.
+  const int in = LineHwId(QStringLiteral("Playout 1")), out = LineHwId(QStringLiteral("Transmitter"));
+  window->cbOutput->setCurrentIndex(window->cbOutput->findText(QStringLiteral("Transmitter")));
+  window->btTake->click();
+  ASSERT_NE(window->LVCStatus()->CrossPoints().Find(in, out), nullptr);
+  window->Refresh1Click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, QStringLiteral("Cannot execute that operation due to user permissions."));
+  EXPECT_NE(window->LVCStatus()->CrossPoints().Find(in, out), nullptr);
+}
+
+TEST_F(MainLVCStartup, HighSpeedRouterMatrixOffersNoVuMeters) {
+  Kernel({QStringLiteral("INSERT INTO Board (IdRack, RackSlot, BoardModel) SELECT min(IDRACK), 6, 113 FROM Rack")});
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(window->RvlnMode);
+  EXPECT_TRUE(window->OptimizedCodecs);
+  EXPECT_FALSE(window->Entry(QStringLiteral("miNewVuMeter"))->isEnabled());
+  EXPECT_FALSE(window->Entry(QStringLiteral("tbVuMeters"))->isEnabled());
+  EXPECT_TRUE(window->Entry(QStringLiteral("miNewConnectionList"))->isEnabled());
+}
+
+TEST_F(MainLVCStartup, ConfigurationEntriesOnlyForTheHighestPriority) {
+  WithRawDatabase(KernelFile(), [](QSqlDatabase& db) {
+    AddUser(db, QStringLiteral("op"), QStringLiteral("PW"), AddProfile(db, false, 5), true, 7);
+  });
+  ASSERT_TRUE(Start({QStringLiteral("op"), QStringLiteral("pw")}));
+  EXPECT_EQ(window->GetUserPriority(), 5);
+  EXPECT_FALSE(window->miSavecfg->isVisible());
+  EXPECT_FALSE(window->miLoadcfg->isVisible());
+
+  // Change of user: the demo user logs on in the dialog.
+  window->cbInputGroup->setCurrentIndex(1);
+  window->Entry(QStringLiteral("mnViewConn"))->trigger();
+  EXPECT_TRUE(window->pnConnection->isVisibleTo(window));
+  AnswerLogon(QString::fromLatin1(demo::UserName), QString());
+  window->miChangeUserClick();
+  EXPECT_EQ(window->UserName, QStringLiteral("demo"));
+  EXPECT_EQ(window->StatusBarModel().UserName(), QStringLiteral("demo"));
+  EXPECT_EQ(window->GetUserPriority(), 31);
+  EXPECT_TRUE(window->miSavecfg->isVisible());
+  EXPECT_EQ(window->cbInputGroup->currentIndex(), 0) << "the selectors were filled again";
+  EXPECT_FALSE(window->pnConnection->isVisibleTo(window)) << "the bars are hidden for the new user";
+  EXPECT_EQ(fmLoadApp, nullptr);
+}
+
+}  // namespace
+}  // namespace talmaro::test

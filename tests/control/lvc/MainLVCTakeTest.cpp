@@ -1,0 +1,191 @@
+// Take and release from the main window's connection panel, offline on the
+// demo data (every take is applied to the live model at once): the pair of
+// the combos connected and mirrored into StatusConnections, the options
+// reset afterwards, a take the priorities refuse, salvos with their
+// critical question and their conflict window, critical macros.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "LogicTake.h"
+#include "MainLVCTestSupport.h"
+#include "SalvoConflict.h"
+#include "uConflictXY.h"
+#include "udmLVCStatus.h"
+
+namespace talmaro::test {
+namespace {
+
+class MainLVCTake : public MainLVCTest {
+ public:
+  void SetUp() override {
+    MainLVCTest::SetUp();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(window->Started);
+    // The Studio group lists every demo line.
+    Select(window->cbInputGroup, QString::fromLatin1(demo::StudioGroup));
+    Select(window->cbOutputGroup, QString::fromLatin1(demo::StudioGroup));
+    Select(window->cbSalvoGroup, QString::fromLatin1(demo::StudioGroup));
+    Select(window->cbMacroGroup, QString::fromLatin1(demo::StudioGroup));
+  }
+  static void Select(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+  }
+  void Pair(const QString& input, const QString& output) {
+    Select(window->cbInput, input);
+    Select(window->cbOutput, output);
+  }
+  TdmLVCStatus& Model() { return *window->LVCStatus(); }
+  const TCrossPoint* Crosspoint(const QString& input, const QString& output) {
+    return Model().CrossPoints().Find(LineHwId(input), LineHwId(output));
+  }
+};
+
+TEST_F(MainLVCTake, TakeAndReleaseApplyOfflineAndMirrorTheStatusTable) {
+  QSignalSpy changed(window.data(), &TfmMainLVC::CrosspointChanged);
+  Pair(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"));
+  const int in = LineHwId(QStringLiteral("CD Player")), out = LineHwId(QStringLiteral("Studio Monitor"));
+  window->cbColor->setCurrentIndex(window->cbColor->findText(QStringLiteral("Red")));
+  window->meComment->setPlainText(QStringLiteral("morning show"));
+  window->btTake->click();
+
+  const TCrossPoint* cp = Crosspoint(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"));
+  ASSERT_NE(cp, nullptr);
+  EXPECT_TRUE(cp->HasPhysicalConnection());
+  EXPECT_EQ(cp->LayerCount, 2) << "a stereo pair, layer by layer";
+  ASSERT_GE(changed.count(), 1);
+  EXPECT_EQ(changed.last(), (QList<QVariant>{in, 1, out}));
+  EXPECT_EQ(StatusRows(), QStringLiteral("%1,%2").arg(in).arg(out));
+  // The options go back to their first entries after a take.
+  EXPECT_EQ(window->cbColor->currentText(), QStringLiteral("Black"));
+  EXPECT_TRUE(window->meComment->toPlainText().isEmpty());
+  EXPECT_TRUE(Messages().empty());
+
+  // The output takes one source: a second input displaces the first.
+  Pair(QStringLiteral("Playout 2"), QStringLiteral("Studio Monitor"));
+  window->btTake->click();
+  EXPECT_EQ(Crosspoint(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor")), nullptr);
+  EXPECT_NE(Crosspoint(QStringLiteral("Playout 2"), QStringLiteral("Studio Monitor")), nullptr);
+  EXPECT_EQ(StatusRows(), QStringLiteral("%1,%2").arg(LineHwId(QStringLiteral("Playout 2"))).arg(out));
+
+  window->btRelease->click();
+  EXPECT_EQ(Crosspoint(QStringLiteral("Playout 2"), QStringLiteral("Studio Monitor")), nullptr);
+  EXPECT_EQ(StatusRows(), QString());
+  EXPECT_EQ(changed.last().at(1).toInt(), 0);
+}
+
+TEST_F(MainLVCTake, RefusedTakeWarnsAndChangesNothing) {
+  Pair(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send"));
+  window->btTake->click();
+  const int guest = LineHwId(QStringLiteral("Mic Guest")), send = LineHwId(QStringLiteral("Phone Send"));
+  // The controller reported the connection with a priority above the user's.
+  Model().SetConnectPriority(guest, send, 50);
+
+  Pair(QStringLiteral("Mic Presenter"), QStringLiteral("Phone Send"));
+  window->btTake->click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, QStringLiteral("Action is protected. Use override for same prority actions."));
+  EXPECT_EQ(Messages()[0].type, MsgDlgType::Warning);
+  EXPECT_EQ(Crosspoint(QStringLiteral("Mic Presenter"), QStringLiteral("Phone Send")), nullptr);
+  EXPECT_NE(Crosspoint(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send")), nullptr);
+
+  // A release of a crosspoint protected above the user is refused too.
+  Model().SetProtectPriority(guest, send, 60);
+  Pair(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send"));
+  window->btRelease->click();
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1].text, Messages()[0].text);
+  EXPECT_NE(Crosspoint(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send")), nullptr);
+}
+
+TEST_F(MainLVCTake, NothingHappensWithoutBothLines) {
+  window->cbInput->setCurrentIndex(-1);
+  window->actLogicLineConnect->trigger();
+  window->actLogicLineDisConnect->trigger();
+  EXPECT_EQ(Model().CrossPoints().Count(), 0);
+  EXPECT_TRUE(Messages().empty());
+  // Without a selection the priority check disables the buttons.
+  EXPECT_FALSE(window->btTake->isEnabled());
+  EXPECT_FALSE(window->btRelease->isEnabled());
+}
+
+TEST_F(MainLVCTake, SalvoConflictWindowListsTheConflictsAndAsks) {
+  // Transmitter takes one source and is fed by Playout 2 under a
+  // protection above the user's priority: the salvo's Playout 1 collides.
+  Pair(QStringLiteral("Playout 2"), QStringLiteral("Transmitter"));
+  window->btTake->click();
+  Model().SetProtectPriority(LineHwId(QStringLiteral("Playout 2")), LineHwId(QStringLiteral("Transmitter")), 60);
+
+  QStringList listed;
+  OnNextModal([&](QWidget* w) {
+    auto* conflicts = qobject_cast<TfmConflictXY*>(w);
+    ASSERT_TRUE(conflicts);
+    for (int row = 0; row < conflicts->grConflicts->rowCount(); ++row)
+      listed << conflicts->grConflicts->item(row, 1)->text() + QStringLiteral(">") +
+                    conflicts->grConflicts->item(row, 2)->text() + QStringLiteral(": ") +
+                    conflicts->grConflicts->item(row, 3)->text();
+    conflicts->btCancel->click();
+  });
+  EXPECT_FALSE(window->ExecuteSalvo(1, false, false)) << "\"Cancel Salvo take\" drops the salvo";
+  ASSERT_FALSE(listed.isEmpty());
+  const TMemTable<TSalvoConflictRow>& table = window->ConflictChecker()->rxConflict();
+  bool found = false;
+  for (const TSalvoConflictRow& row : table.Rows)
+    if (row.ConflictType != sctNone) {
+      found = true;
+      EXPECT_TRUE(listed.join('\n').contains(SalvoConflictText(row.ConflictType))) << listed.join('\n').toStdString();
+    }
+  EXPECT_TRUE(found);
+
+  // "Execute" asks first; No keeps the window open, Yes runs the salvo.
+  OnNextModal([](QWidget* w) {
+    auto* conflicts = qobject_cast<TfmConflictXY*>(w);
+    ASSERT_TRUE(conflicts);
+    Script().answers = {mrNo};
+    conflicts->btExecute->click();
+    EXPECT_TRUE(conflicts->isVisible());
+    Script().answers = {mrYes};
+    conflicts->btExecute->click();
+  });
+  EXPECT_TRUE(window->ExecuteSalvo(1, false, false));
+  EXPECT_EQ(Script().Texts().count(QStringLiteral("Execute?")), 2);
+}
+
+TEST_F(MainLVCTake, CriticalSalvosAndMacrosAskFirst) {
+  Book({QStringLiteral("UPDATE Salvos SET AskConfirmation = -1"), QStringLiteral("UPDATE Macros SET AskConfirmation = -1")});
+  const QString salvoQuestion = QStringLiteral("This salvo is marked as critical! Really execute?");
+  const QString macroQuestion = QStringLiteral("This button is marked as critical! Really execute?");
+  struct Case {
+    int answer;
+    bool result;
+  };
+  for (const Case& c : {Case{mrYes, true}, Case{mrNo, false}, Case{mrCancel, false}}) {
+    Script().Reset();
+    Script().answers = {c.answer};
+    EXPECT_EQ(window->ExecuteSalvo(2, true, false), c.result) << c.answer;
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].text, salvoQuestion);
+    EXPECT_EQ(Script().shown[0].buttons, mbYesNoCancel);
+    Script().Reset();
+    Script().answers = {c.answer};
+    EXPECT_EQ(window->ExecuteMacro(3, false), c.result);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].text, macroQuestion);
+  }
+  // The buttons ask the same.
+  Script().Reset();
+  Script().answers = {mrNo};
+  window->sbMacroExecute->click();
+  EXPECT_EQ(Script().Texts(), QStringList{macroQuestion});
+}
+
+}  // namespace
+}  // namespace talmaro::test

@@ -1,0 +1,219 @@
+#pragma once
+// The operator program's main window on a private program folder: the demo
+// data folder (built once per test run, copied for each test) in "matrix/",
+// a settings file, and the window made with the test's command line. The
+// program's end is counted instead of quitting the test run. Online tests
+// add the simulated controller (on 127.0.0.2, which the scripted ping
+// answers) and an FTP server for the frame's files.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMap>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "DatabaseTestSupport.h"
+#include "DemoData.h"
+#include "FrameSimulator.h"
+#include "FtpServer.h"
+#include "IniFile.h"
+#include "ScriptedDialogs.h"
+#include "ScriptedProbe.h"
+#include "SettingsKeys.h"
+#include "SqlHelpers.h"
+#include "TestUtil.h"
+#include "SecurityTestSupport.h"
+#include "uLogin.h"
+#include "uMainLVC.h"
+#include "zolHistory.h"
+
+namespace talmaro::test {
+
+inline QString BinDir() { return qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/"); }
+
+// The demo data folder, built on first use and kept for the test run.
+inline QString DemoMatrix() {
+  static QTemporaryDir dir;
+  static const bool built = [] {
+    TDemoDataOptions options;
+    options.Folder = dir.path() + QStringLiteral("/matrix");
+    options.TemplateFolder = BinDir() + QStringLiteral("matrix/Empty/");
+    TDemoDataBuilder builder(options);
+    const bool ok = builder.Build();
+    EXPECT_TRUE(ok) << builder.ErrorText().toStdString();
+    return ok;
+  }();
+  return built ? dir.path() + QStringLiteral("/matrix") : QString();
+}
+
+inline bool CopyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = to + file.mid(from.size());
+    QDir().mkpath(QFileInfo(target).path());
+    if (!QFile::copy(file, target)) return false;
+  }
+  return true;
+}
+
+// The frame of the online tests.
+inline const QString kFrameHost = QStringLiteral("127.0.0.2");
+inline const QString kFrameFolder = QStringLiteral("/home/config/matrix");
+
+class MainLVCTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    QDir(MirrorFolder()).removeRecursively();
+    scope_ = std::make_unique<ProgramPathScope>(program.path(), QStringLiteral("TalmaroLVC"));
+    const QString demo = DemoMatrix();
+    ASSERT_FALSE(demo.isEmpty());
+    ASSERT_TRUE(CopyFolder(demo, Matrix()));
+    settings["REGISTRY/UPDATED"] = QStringLiteral("1");
+    settings["CONTROLLER/Connect"] = QStringLiteral("0");
+    settings["KEY HOOK/Active"] = QStringLiteral("0");
+  }
+  void TearDown() override {
+    Close();
+    sim.reset();
+    ftp.Stop();
+    scope_.reset();
+    QDir(MirrorFolder()).removeRecursively();
+  }
+
+  QString Matrix() const { return program.path() + QStringLiteral("/matrix"); }
+  QString KernelFile() const { return Matrix() + QStringLiteral("/Kernel.zdb"); }
+  // The active book's file (the demo's only book).
+  QString BookFile() const { return Matrix() + QStringLiteral("/Book1.zdb"); }
+  void Kernel(const QStringList& statements) { ExecOnFile(KernelFile(), statements); }
+  void Book(const QStringList& statements) { ExecOnFile(BookFile(), statements); }
+
+  void WriteSettings() {
+    IniFile ini(program.file(QStringLiteral("TalmaroLVC.INI")));
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+      ini.SetValue(it.key().section('/', 0, 0), it.key().section('/', 1), it.value());
+    ini.Save();
+  }
+
+  // The window made with these parameters (after the program's name); its
+  // start-up then runs as on its first showing.
+  TfmMainLVC* Make(const QStringList& parameters) {
+    WriteSettings();
+    TMainLVCOptions options;
+    options.Arguments = QStringList{QStringLiteral("TalmaroLVC")} + parameters;
+    options.FtpPort = ftp.Running() ? ftp.Port() : FreeLoopbackPort();
+    options.RequestTerminate = [this] { ++terminations; };
+    window = new TfmMainLVC(options);
+    return window;
+  }
+  TfmMainLVC* Start(const QStringList& parameters = {QString::fromLatin1(demo::UserName), QString()}) {
+    Make(parameters);
+    if (window && !window->TerminateRequested()) {
+      window->show();
+      window->FormActivate();
+    }
+    return window;
+  }
+  // Closes and frees the window, as the program's end does.
+  void Close() {
+    if (window) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete window.data();
+  }
+  bool Closed() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window.isNull();
+  }
+
+  // --- online -------------------------------------------------------------------
+
+  // The simulated controller on the frame's address and the settings that
+  // lead the link to it.
+  sim::TFrameSimulator& StartSim() {
+    sim = std::make_unique<sim::TFrameSimulator>();
+    EXPECT_TRUE(sim->Start(QHostAddress(kFrameHost), 0, 0));
+    settings["CONTROLLER/Connect"] = QStringLiteral("1");
+    settings["CONTROLLER/PORT"] = QString::number(sim->CommandPort());
+    settings["CONTROLLER/TIMEPORT"] = QString::number(sim->TimePort());
+    probe->answering = {kFrameHost};
+    return *sim;
+  }
+  // The frame's FTP server holding this station's marker (no fetch at
+  // start-up).
+  void StartFtp(bool withMarker = true) {
+    FtpServer::Options options;
+    options.address = kFrameHost;
+    options.password = QString::fromLatin1(ini::FtpPassword.def);
+    ASSERT_TRUE(ftp.Start(options)) << ftp.Error().toStdString();
+    ftp.MakeFolder(kFrameFolder);
+    if (withMarker) ftp.Write(kFrameFolder + QStringLiteral("/") + QSysInfo::machineHostName() + ".LVC", QByteArray());
+  }
+  // Online start-up against the simulated controller: demo user, the frame's
+  // address on the command line.
+  TfmMainLVC* StartOnline() {
+    return Start({QString::fromLatin1(demo::UserName), QString(), kFrameHost});
+  }
+  // The decoded fields of the lines the controller received with a word.
+  QList<QByteArray> Received(const QByteArray& word) const {
+    QList<QByteArray> out;
+    for (const sim::TSimLine& line : sim->ReceivedWord(word)) out << line.Fields;
+    return out;
+  }
+  bool WaitForWord(const QByteArray& word, int count = 1, int ms = 5000) {
+    return WaitUntil([&] { return sim->ReceivedWord(word).size() >= count; }, ms);
+  }
+
+  // --- the book -------------------------------------------------------------------
+
+  // The hardware id of a demo line by name.
+  int LineHwId(const QString& name) {
+    return SqlValue(window->SQLEngine()->ConnBook(), QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"),
+                    {name})
+        .toInt();
+  }
+  // The rows of StatusConnections as "input>output" for connected rows.
+  QString StatusRows() {
+    return QueryRows(window->SQLEngine()->ConnBook(),
+                     QStringLiteral("SELECT InputLine, OutputLine FROM StatusConnections WHERE Connected <> 0 ORDER BY 1, 2"));
+  }
+
+  // Answers the next logon dialog with that user and password.
+  static void AnswerLogon(const QString& user, const QString& password) {
+    OnNextModal([=](QWidget* w) {
+      auto* dialog = qobject_cast<TfmLogon*>(w);
+      ASSERT_TRUE(dialog);
+      dialog->edUser->setText(user);
+      dialog->edPassword->setText(password);
+      dialog->bbOk->click();
+    });
+  }
+
+  std::vector<ShownDialog> Messages() const {
+    std::vector<ShownDialog> out;
+    for (const ShownDialog& d : Script().shown)
+      if (d.kind == ShownDialog::Message) out.push_back(d);
+    return out;
+  }
+
+  TempDir program;
+  std::unique_ptr<ProgramPathScope> scope_;
+  QMap<QString, QString> settings;
+  ScopedProbe probe;
+  FtpServer ftp;
+  std::unique_ptr<sim::TFrameSimulator> sim;
+  QPointer<TfmMainLVC> window;
+  int terminations = 0;
+};
+
+}  // namespace talmaro::test
