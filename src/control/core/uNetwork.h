@@ -176,9 +176,10 @@ class TdmNetwork : public QObject {
   void HandleTcpu(QByteArrayView fields);
 
   // The live status model the replies update (none: the replies that
-  // concern it are only read). Binding it fills the GPI, GPO and mute lists
-  // from it, gives it the CPU-status event and the clearing of its VU table
-  // before GETVUMTR; null unbinds.
+  // concern it are only read). Binding it makes this link the one the model
+  // sends through, fills the GPI, GPO and mute lists from it, gives it the
+  // CPU-status event and the clearing of its VU table before GETVUMTR; null
+  // unbinds.
   void SetStatusModel(TdmLVCStatus* model);
   TdmLVCStatus* StatusModel() const { return model_; }
 

@@ -100,6 +100,7 @@ void TdmNetwork::SetStatusModel(TdmLVCStatus* model) {
   muteList_.Clear();
   ClearActiveVuMeters = nullptr;
   if (!model) return;
+  model->SetNetwork(this);
   model->LoadGpioCards(gpoList_, gpiList_);
   model->LoadModulationLines(muteList_);
   modelCpu_ = connect(this, &TdmNetwork::CpuStatus, this,

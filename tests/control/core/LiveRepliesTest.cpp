@@ -293,6 +293,15 @@ TEST_F(LiveReplies, ActiveVuMeters) {
   EXPECT_FALSE(model->IsVuMeterActive(10, 1));
 }
 
+TEST_F(LiveReplies, DspCardsWorkingAsVuMeterProcessors) {
+  EXPECT_EQ(model->CountDspVuCards(), 0);
+  const int first = inst.Kernel().AddBoard(1, 7, 20);
+  const int second = inst.Kernel().AddBoard(1, 8, 20);
+  inst.Kernel().AddBoard(1, 9, 20);
+  K(QStringLiteral("UPDATE QX420 SET WorkMode = 0 WHERE IdBoard IN (?, ?)"), {first, second});
+  EXPECT_EQ(model->CountDspVuCards(), 2);
+}
+
 TEST_F(LiveReplies, CardChanges) {
   int refreshed = 0;
   model->OnCardChangesUpdated = [&] { ++refreshed; };
@@ -427,12 +436,15 @@ TEST_F(LiveRepliesOnline, VoipAnswersAndActions) {
   ASSERT_TRUE(WaitUntil([&] { return !monitors.isEmpty(); }));
   EXPECT_EQ(monitors[0].mid(0, 4), (QList<QVariant>{0x21, 1, 1, 5004}));
   EXPECT_EQ(monitors[0][5], 3);
-  // Actions and touch-panel buttons go out online.
+  // Actions and touch-panel buttons go out online; a profile without an
+  // operate priority acts with priority 1.
   ASSERT_TRUE(model->SendExec(0x30, true));
+  model->GetUserPriority = [] { return 0; };
+  ASSERT_TRUE(model->SendExec(0x31, false));
   ASSERT_TRUE(model->SendTouchPanelButton("000701"));
   ASSERT_TRUE(model->SendGpo(0, 2, true));
   ASSERT_TRUE(WaitUntil([&] { return !sim->ReceivedWord("SETGPO").isEmpty(); }));
-  EXPECT_EQ(Sent("EXEC"), QList<QByteArray>{"00300401"});
+  EXPECT_EQ(Sent("EXEC"), (QList<QByteArray>{"00300401", "00310100"}));
   EXPECT_EQ(Sent("TPBUTTON"), QList<QByteArray>{"000701"});
   EXPECT_EQ(Sent("SETGPO"), QList<QByteArray>{"000201"});
   // The controller's answers come back as replies.
