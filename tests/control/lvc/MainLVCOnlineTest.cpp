@@ -1,0 +1,258 @@
+// The main window against the simulated controller over TCP (and the
+// frame's FTP server): the hello, USER and the initial synchronisation,
+// "CONNECTED" with the first line; a take whose CROSSPOINT and SETCRINFO
+// reach the controller and whose reply comes back into the window and the
+// status table; the lost link shown and silently retried every second; a
+// controller that talks garbage or falls silent mid-synchronisation; the
+// change of user; the configuration saved into and loaded from the frame;
+// the clean end.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+#include "ArchiveTestUtil.h"
+#include "HexCodec.h"
+#include "LVCStatusBar.h"
+#include "LogicTake.h"
+#include "MainLVCTestSupport.h"
+#include "uNetwork.h"
+#include "udmLVCStatus.h"
+#include "udmSQLEngine.h"
+
+namespace talmaro::test {
+namespace {
+
+const QString kMarker = QSysInfo::machineHostName() + QStringLiteral(".LVC");
+
+class MainLVCOnline : public MainLVCTest {
+ public:
+  void SetUp() override {
+    MainLVCTest::SetUp();
+    StartFtp();
+    StartSim();
+  }
+  // Started and synchronised: the link shows CONNECTED.
+  void StartConnected() {
+    ASSERT_TRUE(StartOnline());
+    ASSERT_TRUE(window->Started);
+    ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; })) << window->LinkState();
+  }
+  static void Select(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+  }
+  QString LinkText() const { return window->StatusBarModel().Look(spLinkState, QDateTime::currentDateTime()).Text; }
+  int DialogsShown() const { return static_cast<int>(Script().shown.size()); }
+};
+
+TEST_F(MainLVCOnline, StartUpGreetsTheControllerAndSynchronises) {
+  Kernel({QStringLiteral("UPDATE Users SET IdHwUser = 5 WHERE UserName = 'demo'")});
+  ASSERT_TRUE(StartOnline());
+  ASSERT_TRUE(window->Started);
+  EXPECT_FALSE(window->OfflineMode);
+  EXPECT_EQ(window->SQLEngine()->ControllerHost, kFrameHost) << "the address of the command line";
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return sim->StationCount() == 1 && !sim->StationHello(0).isEmpty(); }));
+  EXPECT_EQ(sim->StationHello(0), QByteArray("CLIENT"));
+  ASSERT_TRUE(WaitForWord("REALMONLIST"));
+  const QList<QByteArray> words = sim->ReceivedWords(0);
+  // USER first, then the synchronisation in its order.
+  const QList<QByteArray> expected = {"USER",      "GETMATRIX", "CRINFO",   "INFOMUTES",  "INFOGPIS",
+                                      "INFOGPOS",  "TPBUTTONS", "GETCONNMX", "GETPROTMX", "GETMXGAINS",
+                                      "GETCRGAINS", "GETALARMS", "GETTCPU",  "GETVUMTR"};
+  QList<QByteArray> seen;
+  for (const QByteArray& w : words)
+    if (expected.contains(w) && !seen.contains(w)) seen << w;
+  EXPECT_EQ(seen, expected);
+  // The controller's first answer turns CONNECTING... into CONNECTED.
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }));
+  EXPECT_EQ(LinkText(), QStringLiteral("CONNECTED"));
+  EXPECT_EQ(window->StatusBarModel().Host(), kFrameHost);
+  EXPECT_EQ(Received("USER"), QList<QByteArray>{HexText(5, 4)}) << "the demo user's number at the controller";
+  // The station already known to the frame fetched nothing.
+  EXPECT_FALSE(ftp.Verbs().contains(QStringLiteral("RETR")));
+}
+
+TEST_F(MainLVCOnline, TakeReachesTheControllerAndItsReplyTheWindow) {
+  StartConnected();
+  Select(window->cbInputGroup, QString::fromLatin1(demo::StudioGroup));
+  Select(window->cbOutputGroup, QString::fromLatin1(demo::StudioGroup));
+  Select(window->cbInput, QStringLiteral("CD Player"));
+  Select(window->cbOutput, QStringLiteral("Studio Monitor"));
+  const int in = LineHwId(QStringLiteral("CD Player")), out = LineHwId(QStringLiteral("Studio Monitor"));
+  window->cbColor->setCurrentIndex(window->cbColor->findText(QStringLiteral("Red")));
+  window->meComment->setPlainText(QStringLiteral("news"));
+  window->sbProtect->setChecked(true);
+  QSignalSpy changed(window.data(), &TfmMainLVC::CrosspointChanged);
+  QSignalSpy protect(window.data(), &TfmMainLVC::ProtectChanged);
+  sim->ClearReceived();
+  window->btTake->click();
+  // Online the model changes only with the controller's answer.
+  EXPECT_EQ(window->LVCStatus()->CrossPoints().Find(in, out), nullptr);
+
+  ASSERT_TRUE(WaitForWord("SETCRINFO"));
+  const QList<QByteArray> crosspoint = Received("CROSSPOINT");
+  ASSERT_EQ(crosspoint.size(), 1);
+  // Both layers of the stereo pair, each connected ("01").
+  EXPECT_EQ(crosspoint[0].size(), 20);
+  EXPECT_TRUE(crosspoint[0].endsWith("01"));
+  EXPECT_EQ(crosspoint[0].mid(8, 2), QByteArray("01"));
+  const QList<QByteArray> info = Received("SETCRINFO");
+  ASSERT_EQ(info.size(), 2) << "one per connected physical crosspoint";
+  // Colour (red), user, connection type "Normal", comment.
+  const QByteArray expectedInfo = QByteArray("000000FF") + HexText(window->UserId, 4) + HexText(1, 2) +
+                                  StrToHex(QByteArrayView("news")) + "00";
+  EXPECT_EQ(info[0].mid(8), expectedInfo) << info[0].toStdString();
+
+  // The controller's CROSSPOINT answer reaches the window and the table,
+  // then the protection goes out after MXCONN.
+  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && window->LVCStatus()->CrossPoints().Find(in, out); }));
+  EXPECT_EQ(changed.first(), (QList<QVariant>{in, 1, out}));
+  ASSERT_TRUE(WaitUntil([&] { return StatusRows() == QStringLiteral("%1,%2").arg(in).arg(out); }))
+      << StatusRows().toStdString();
+  ASSERT_TRUE(WaitForWord("MXPR"));
+  EXPECT_EQ(Received("MXPR"), QList<QByteArray>{HexText(in, 4) + HexText(out, 4) + HexText(31, 2)});
+  ASSERT_TRUE(WaitUntil([&] { return protect.count() > 0; }));
+  EXPECT_EQ(window->LVCStatus()->CrossPoints().Find(in, out)->ProtectPriority, 31);
+}
+
+TEST_F(MainLVCOnline, LostLinkIsShownAndSilentlyRetriedEverySecond) {
+  StartConnected();
+  const int dialogs = DialogsShown();
+  const quint16 port = sim->CommandPort(), timePort = sim->TimePort();
+  sim->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  EXPECT_EQ(LinkText(), QStringLiteral("NOT CONNECTED"));
+  ASSERT_TRUE(WaitUntil([&] { return window->tiDisconnected->isActive() || window->Connecting; }));
+  EXPECT_EQ(window->tiDisconnected->interval(), 1000);
+  // Two seconds of silent attempts: no message box.
+  WaitUntil([] { return false; }, 2200);
+  EXPECT_EQ(DialogsShown(), dialogs) << Script().Texts().join('\n').toStdString();
+  EXPECT_NE(window->LinkState(), lsConnected);
+
+  // The controller is back: the link comes up again by itself, greets it
+  // and synchronises.
+  ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
+  ASSERT_TRUE(WaitForWord("USER"));
+  EXPECT_TRUE(WaitForWord("GETMATRIX"));
+  EXPECT_FALSE(window->tiDisconnected->isActive());
+  EXPECT_EQ(DialogsShown(), dialogs);
+}
+
+TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsive) {
+  settings["CONTROLLER/KALIVE_TimeOut"] = QStringLiteral("1500");
+  // The controller answers the hello with garbage and then says nothing.
+  QObject::connect(sim.get(), &sim::TFrameSimulator::StationAdded, sim.get(), [this](int station) {
+    sim->SetSilent(true);
+    QByteArray junk;
+    for (int i = 0; i < 200; ++i) junk += QByteArray("Q") + QByteArray(i % 7 + 1, char(0x80 + i % 60)) + "\n";
+    junk += "Q" + QByteArray(70000, 'F') + "\n";  // longer than any line may be
+    junk += "QZZZZ\n\0\0\r\n";
+    sim->InjectRaw(junk, station);
+  });
+  ASSERT_TRUE(StartOnline());
+  ASSERT_TRUE(window->Started);
+  // The event loop keeps turning: a timer of 50 ms fires on time while the
+  // link chews on the garbage and then waits for lines that never come.
+  for (int round = 0; round < 20; ++round) {
+    QElapsedTimer t;
+    t.start();
+    bool fired = false;
+    QTimer::singleShot(50, [&] { fired = true; });
+    ASSERT_TRUE(WaitUntil([&] { return fired; }, 1000));
+    EXPECT_LT(t.elapsed(), 600);
+  }
+  // The silence is reported as a lost link and retried without a message.
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() != lsConnected && window->tiDisconnected->isActive(); }, 6000))
+      << window->LinkState();
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+  // The window still takes connections: the take goes out once the link
+  // is there again.
+  sim->SetSilent(false);
+  QObject::disconnect(sim.get(), &sim::TFrameSimulator::StationAdded, nullptr, nullptr);
+  sim->DropStations();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  sim->ClearReceived();
+  window->btTake->click();
+  EXPECT_TRUE(WaitForWord("CROSSPOINT"));
+}
+
+TEST_F(MainLVCOnline, ChangeOfUserTellsTheControllerAndReconnects) {
+  WithRawDatabase(KernelFile(), [](QSqlDatabase& db) {
+    AddUser(db, QStringLiteral("op"), QStringLiteral("PW"), AddProfile(db, false, 9), true, 12);
+  });
+  StartConnected();
+  sim->ClearReceived();
+  AnswerLogon(QStringLiteral("op"), QStringLiteral("pw"));
+  window->miChangeUserClick();
+  EXPECT_EQ(window->UserName, QStringLiteral("op"));
+  EXPECT_EQ(window->GetUserPriority(), 9);
+  ASSERT_TRUE(WaitForWord("USER"));
+  EXPECT_EQ(Received("USER").first(), HexText(12, 4));
+  // The reconnection greets the controller again and asks for everything.
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  EXPECT_TRUE(WaitForWord("GETMATRIX"));
+  EXPECT_GE(sim->StationsEverConnected(), 2);
+}
+
+TEST_F(MainLVCOnline, ConfigurationSavedIntoAndLoadedFromTheFrame) {
+  StartConnected();
+  const QString kernelCfg = kFrameFolder + QStringLiteral("/Kernel.cfg");
+  const QString bookCfg = kFrameFolder + QStringLiteral("/book1.cfg");
+
+  // Refused at the question: nothing moves.
+  Script().answers = {mrNo};
+  window->miSavecfgClick();
+  EXPECT_FALSE(ftp.Exists(kernelCfg));
+
+  Script().answers = {mrYes};
+  window->miSavecfgClick();
+  EXPECT_EQ(Script().shown.back().text,
+            QStringLiteral("All Frame views will be overwrited. Really save configuration into frame?"));
+  ASSERT_TRUE(ftp.Exists(kernelCfg));
+  ASSERT_TRUE(ftp.Exists(bookCfg));
+  EXPECT_EQ(ReadArchive(ftp.Read(kernelCfg)).keys(), QStringList{"Kernel.zdb"});
+  EXPECT_EQ(ReadArchive(ftp.Read(bookCfg)).keys(), QStringList{"Book1.zdb"});
+  // The databases are open again and the link came back.
+  EXPECT_TRUE(window->SQLEngine()->KernelConnected());
+  EXPECT_TRUE(window->SQLEngine()->BookConnected());
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  Select(window->cbInputGroup, QString::fromLatin1(demo::StudioGroup));
+  EXPECT_EQ(window->cbInput->count(), 7);
+
+  // Loading: the frame's databases replace the local ones, the marker and
+  // CONFIG.NEW are written again and the window closes.
+  ftp.Write(kFrameFolder + QStringLiteral("/") + kMarker, QByteArray());
+  ftp.ClearCommands();
+  Script().answers = {mrYes};
+  window->miLoadcfgClick();
+  EXPECT_EQ(Script().shown.back().text,
+            QStringLiteral("All Local views will be lost. Close program needed. Really load configuration from frame?"));
+  EXPECT_TRUE(Closed());
+  EXPECT_TRUE(ftp.Commands().contains(QStringLiteral("RETR Kernel.cfg")));
+  EXPECT_TRUE(ftp.Exists(kFrameFolder + QStringLiteral("/CONFIG.NEW")));
+  EXPECT_TRUE(QFile::exists(KernelFile()));
+  EXPECT_TRUE(QFile::exists(BookFile()));
+}
+
+TEST_F(MainLVCOnline, ClosingLeavesNoConnectionBehind) {
+  StartConnected();
+  ASSERT_EQ(sim->StationCount(), 1);
+  window->Entry(QStringLiteral("Exit1"))->trigger();
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(dmNetwork, nullptr);
+  EXPECT_EQ(dmSQLEngine, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return sim->StationCount() == 0; }));
+}
+
+}  // namespace
+}  // namespace talmaro::test
