@@ -17,6 +17,7 @@
 #include "udmAccessProfile.h"
 #include "udmBook.h"
 #include "udmKernel.h"
+#include "udmLVCDatabase.h"
 #include "udmResources.h"
 #include "udmSQLEngine.h"
 #include "udmSecurity.h"
@@ -351,6 +352,19 @@ class TDemoFill {
     for (const auto& [column, value] : fields) users.setData(users.index(row, users.fieldIndex(QString::fromLatin1(column))), value);
     if (!users.submitAll()) throw EDatabaseError(users.lastError().text());
     security.CloseTables();
+    AddDefaultView(security.GetUserId(QString::fromLatin1(demo::UserName)));
+  }
+
+  // The demo operator's default view: the tool bar and the connection
+  // panel shown, so that the program opens ready to take a connection.
+  void AddDefaultView(int idUser) {
+    progress_(Tr("Book: the default view of \"%1\"").arg(QString::fromLatin1(demo::UserName)));
+    TdmLVCDatabase views(engine_);
+    TMainWindowView desk;
+    desk.ToolBar = true;
+    desk.ConnectionPanel = true;
+    const int idView = views.SaveView(QString::fromLatin1(demo::ViewName), desk, idUser);
+    views.SaveViewUsers(idView, {idUser}, true);
   }
 
   QString folder_;

@@ -3,8 +3,9 @@
 // different families, an active book with logic inputs and outputs over
 // those cards' lines (stereo lines with two layers), two working groups, a
 // salvo and a macro, and an operator "demo" (empty password) whose profile
-// lets it operate everything. Made only through the data modules' own
-// operations, the same way every time.
+// lets it operate everything and whose default view shows the connection
+// panel. Made only through the data modules' own operations, the same way
+// every time.
 //
 // The folder is built beside its final place and put there only when it is
 // complete: a failed build leaves no half-made folder behind, and an
@@ -40,6 +41,8 @@ inline constexpr char StudioGroup[] = "Studio";
 inline constexpr char MasterGroup[] = "Master Control";
 inline constexpr char SalvoName[] = "Morning Show";
 inline constexpr char MacroName[] = "Show Start";
+// The demo user's default view (tool bar and connection panel shown).
+inline constexpr char ViewName[] = "Demo Desk";
 }  // namespace demo
 
 class TDemoDataBuilder {

@@ -79,8 +79,11 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
 
   // Menus and panels as a user without restrictions finds them.
   EXPECT_FALSE(window->mnEdit->menuAction()->isVisible());
-  EXPECT_FALSE(window->tbMain->isVisible());
-  EXPECT_FALSE(window->pnConnection->isVisible());
+  // The demo user's default view: tool bar and connection panel.
+  EXPECT_TRUE(window->tbMain->isVisible());
+  EXPECT_TRUE(window->pnConnection->isVisible());
+  EXPECT_TRUE(window->Entry(QStringLiteral("mnViewConn"))->isChecked());
+  EXPECT_FALSE(window->pnProgButtons->isVisible());
   EXPECT_TRUE(window->miSavecfg->isVisible()) << "the demo user has the highest priority";
   EXPECT_FALSE(window->mnTouchPanels->menuAction()->isVisible()) << "no touch panels for this user";
   for (const char* entry : {"miNewConnectionList", "Refresh1", "miChangeUser", "miNewVuMeter", "mnViewConn"})
@@ -225,10 +228,13 @@ TEST_F(MainLVCStartup, ConfigurationEntriesOnlyForTheHighestPriority) {
   EXPECT_FALSE(window->miSavecfg->isVisible());
   EXPECT_FALSE(window->miLoadcfg->isVisible());
 
-  // Change of user: the demo user logs on in the dialog.
+  // A user without a saved view finds the bars hidden.
+  EXPECT_FALSE(window->pnConnection->isVisibleTo(window));
+  EXPECT_FALSE(window->tbMain->isVisibleTo(window));
+
+  // Change of user: the demo user logs on in the dialog and gets the
+  // default view of the demo user.
   window->cbInputGroup->setCurrentIndex(1);
-  window->Entry(QStringLiteral("mnViewConn"))->trigger();
-  EXPECT_TRUE(window->pnConnection->isVisibleTo(window));
   AnswerLogon(QString::fromLatin1(demo::UserName), QString());
   window->miChangeUserClick();
   EXPECT_EQ(window->UserName, QStringLiteral("demo"));
@@ -236,7 +242,7 @@ TEST_F(MainLVCStartup, ConfigurationEntriesOnlyForTheHighestPriority) {
   EXPECT_EQ(window->GetUserPriority(), 31);
   EXPECT_TRUE(window->miSavecfg->isVisible());
   EXPECT_EQ(window->cbInputGroup->currentIndex(), 0) << "the selectors were filled again";
-  EXPECT_FALSE(window->pnConnection->isVisibleTo(window)) << "the bars are hidden for the new user";
+  EXPECT_TRUE(window->pnConnection->isVisibleTo(window)) << "the new user's default view";
   EXPECT_EQ(fmLoadApp, nullptr);
 }
 
