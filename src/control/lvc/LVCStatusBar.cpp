@@ -313,8 +313,8 @@ void TLVCStatusBar::DrawPicture(QPainter& p, TStatusPicture picture, const QPoin
     case TStatusPicture::Fixed:
       p.setPen(Qt::darkBlue);
       p.setBrush(Qt::NoBrush);
-      p.drawRect(box.adjusted(1, 1, 30, -1));
-      p.drawText(box.adjusted(1, 1, 30, -1), Qt::AlignCenter, QStringLiteral("LVC"));
+      p.drawRect(QRect(at, QSize(34, 14)));
+      p.drawText(QRect(at, QSize(34, 14)), Qt::AlignCenter, QStringLiteral("LVC"));
       break;
     case TStatusPicture::None:
       break;

@@ -244,6 +244,24 @@ TEST_F(MainLVCOnline, ConfigurationSavedIntoAndLoadedFromTheFrame) {
   EXPECT_TRUE(QFile::exists(BookFile()));
 }
 
+TEST_F(MainLVCOnline, FailedSaveIntoTheFrameIsSaidAndTheDatabasesReopen) {
+  StartConnected();
+  ftp.Stop();
+  Script().answers = {mrYes};
+  window->miSavecfgClick();
+  ASSERT_EQ(Messages().size(), 2u) << Script().Texts().join('\n').toStdString();
+  EXPECT_TRUE(Messages()[1].text.startsWith(QStringLiteral("The configuration could not be saved into the frame.")))
+      << Messages()[1].text.toStdString();
+  EXPECT_EQ(Messages()[1].type, MsgDlgType::Warning);
+  EXPECT_TRUE(window->SQLEngine()->KernelConnected());
+  EXPECT_TRUE(window->SQLEngine()->BookConnected());
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  // The window still works on the reopened book.
+  sim->ClearReceived();
+  window->btTake->click();
+  EXPECT_TRUE(WaitForWord("CROSSPOINT"));
+}
+
 TEST_F(MainLVCOnline, ClosingLeavesNoConnectionBehind) {
   StartConnected();
   ASSERT_EQ(sim->StationCount(), 1);
