@@ -116,33 +116,24 @@ void TfmMainLVC::FormCreate() {
   actLogicLineDisConnect = new TzolHistoryAction(Translate(QStringLiteral("Release")), this);
   actSalvoConnect = new TzolHistoryAction(Translate(QStringLiteral("Take")), this);
   actSalvoDisConnect = new TzolHistoryAction(Translate(QStringLiteral("Release")), this);
-  // An error of an operator action is shown; the window goes on.
-  const auto guarded = [this](void (TfmMainLVC::*handler)()) {
-    return [this, handler](QObject*) {
-      try {
-        (this->*handler)();
-      } catch (const EAbort&) {
-      } catch (const std::exception& e) {
-        MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
-      }
-    };
+  const auto action = [this](void (TfmMainLVC::*handler)()) {
+    return [run = Reported(handler)](QObject*) { run(); };
   };
-  actLogicLineConnect->OnExecute = guarded(&TfmMainLVC::actLogicLineConnectExecute);
-  actLogicLineDisConnect->OnExecute = guarded(&TfmMainLVC::actLogicLineDisConnectExecute);
-  actSalvoConnect->OnExecute = guarded(&TfmMainLVC::actSalvoConnectExecute);
-  actSalvoDisConnect->OnExecute = guarded(&TfmMainLVC::actSalvoDisConnectExecute);
+  actLogicLineConnect->OnExecute = action(&TfmMainLVC::actLogicLineConnectExecute);
+  actLogicLineDisConnect->OnExecute = action(&TfmMainLVC::actLogicLineDisConnectExecute);
+  actSalvoConnect->OnExecute = action(&TfmMainLVC::actSalvoConnectExecute);
+  actSalvoDisConnect->OnExecute = action(&TfmMainLVC::actSalvoDisConnectExecute);
   connect(btTake, &QPushButton::clicked, actLogicLineConnect, &QAction::trigger);
   connect(btRelease, &QPushButton::clicked, actLogicLineDisConnect, &QAction::trigger);
   connect(btSalvoTake, &QPushButton::clicked, actSalvoConnect, &QAction::trigger);
   connect(btSalvoRelease, &QPushButton::clicked, actSalvoDisConnect, &QAction::trigger);
-  connect(sbMacroExecute, &QPushButton::clicked, this,
-          [this, run = guarded(&TfmMainLVC::sbMacroExecuteClick)] { run(this); });
+  connect(sbMacroExecute, &QPushButton::clicked, this, Reported(&TfmMainLVC::sbMacroExecuteClick));
 
   tiDisconnected = new QTimer(this);
   tiDisconnected->setInterval(1000);
   connect(tiDisconnected, &QTimer::timeout, this, [this] {
     tiDisconnected->stop();
-    ConnectController(true);
+    RunReported([this] { ConnectController(true); });
   });
 
   // Nothing is started yet: the DSP load panel is hidden, the window sits
@@ -210,8 +201,8 @@ void TfmMainLVC::BuildMenus() {
   mnFile->addSeparator();
   miSavecfg = AddEntry(mnFile, QStringLiteral("miSavecfg"), QStringLiteral("Save configuration into frame"));
   miLoadcfg = AddEntry(mnFile, QStringLiteral("miLoadcfg"), QStringLiteral("Load configuration from &frame"));
-  connect(miSavecfg, &QAction::triggered, this, &TfmMainLVC::miSavecfgClick);
-  connect(miLoadcfg, &QAction::triggered, this, &TfmMainLVC::miLoadcfgClick);
+  connect(miSavecfg, &QAction::triggered, this, Reported(&TfmMainLVC::miSavecfgClick));
+  connect(miLoadcfg, &QAction::triggered, this, Reported(&TfmMainLVC::miLoadcfgClick));
   mnFile->addSeparator();
   connect(AddEntry(mnFile, QStringLiteral("Exit1"), QStringLiteral("&Exit")), &QAction::triggered, this,
           &TfmMainLVC::Exit1Click);
@@ -239,7 +230,7 @@ void TfmMainLVC::BuildMenus() {
   mnUser = menuBar()->addMenu(Translate(QStringLiteral("&User")));
   mnUser->setObjectName(QStringLiteral("mnUser"));
   connect(AddEntry(mnUser, QStringLiteral("miChangeUser"), QStringLiteral("&Change User")), &QAction::triggered, this,
-          &TfmMainLVC::miChangeUserClick);
+          Reported(&TfmMainLVC::miChangeUserClick));
 
   mnWindow = menuBar()->addMenu(Translate(QStringLiteral("&Window")));
   mnWindow->setObjectName(QStringLiteral("mnWindow"));
@@ -260,7 +251,7 @@ void TfmMainLVC::BuildMenus() {
 
   Refresh1 = menuBar()->addAction(Translate(QStringLiteral("&Refresh")));
   Refresh1->setObjectName(QStringLiteral("Refresh1"));
-  connect(Refresh1, &QAction::triggered, this, &TfmMainLVC::Refresh1Click);
+  connect(Refresh1, &QAction::triggered, this, Reported(&TfmMainLVC::Refresh1Click));
 }
 
 QAction* TfmMainLVC::AddEntry(QMenu* menu, const QString& objectName, const QString& text) {
@@ -404,10 +395,16 @@ void TfmMainLVC::BuildConnectionPanel() {
 
   // A change of group refills its list; a change of item re-enables the
   // buttons by priority.
-  connect(cbInputGroup, &QComboBox::currentIndexChanged, this, [this] { RefillInputs(); Priority(); });
-  connect(cbOutputGroup, &QComboBox::currentIndexChanged, this, [this] { RefillOutputs(); Priority(); });
-  connect(cbSalvoGroup, &QComboBox::currentIndexChanged, this, [this] { RefillSalvos(); cbSalvoChange(); });
-  connect(cbMacroGroup, &QComboBox::currentIndexChanged, this, [this] { RefillMacros(); cbMacroChange(); });
+  const std::pair<QComboBox*, std::pair<void (TfmMainLVC::*)(), void (TfmMainLVC::*)()>> groups[] = {
+      {cbInputGroup, {&TfmMainLVC::RefillInputs, &TfmMainLVC::Priority}},
+      {cbOutputGroup, {&TfmMainLVC::RefillOutputs, &TfmMainLVC::Priority}},
+      {cbSalvoGroup, {&TfmMainLVC::RefillSalvos, &TfmMainLVC::cbSalvoChange}},
+      {cbMacroGroup, {&TfmMainLVC::RefillMacros, &TfmMainLVC::cbMacroChange}}};
+  for (const auto& [combo, handlers] : groups)
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, refill = handlers.first, enable = handlers.second] {
+      RunReported([&] { (this->*refill)(); });
+      (this->*enable)();
+    });
   connect(cbInput, &QComboBox::currentIndexChanged, this, &TfmMainLVC::Priority);
   connect(cbOutput, &QComboBox::currentIndexChanged, this, &TfmMainLVC::Priority);
   connect(cbSalvo, &QComboBox::currentIndexChanged, this, &TfmMainLVC::cbSalvoChange);
@@ -551,6 +548,19 @@ TfmMainLVC::~TfmMainLVC() {
   engineLVC_.reset();
   engine_.reset();
   if (fmMainLVC == this) fmMainLVC = nullptr;
+}
+
+void TfmMainLVC::RunReported(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+  }
+}
+
+std::function<void()> TfmMainLVC::Reported(void (TfmMainLVC::*handler)()) {
+  return [this, handler] { RunReported([this, handler] { (this->*handler)(); }); };
 }
 
 void TfmMainLVC::Terminate() {

@@ -243,6 +243,10 @@ class TfmMainLVC : public QMainWindow {
  private:
   void FormCreate();
   void FormClose();
+  // Runs an operator's command or an event of the link: an error is shown
+  // and the window goes on.
+  void RunReported(const std::function<void()>& job);
+  std::function<void()> Reported(void (TfmMainLVC::*handler)());
   void Terminate();
   void BuildMenus();
   void BuildToolBar();

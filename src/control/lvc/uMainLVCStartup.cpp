@@ -205,9 +205,9 @@ void TfmMainLVC::CreateLink() {
   network_ = std::make_unique<TdmNetwork>(engine_->ControllerHost, "CLIENT", port, nullptr, cluster);
   dmNetwork = network_.get();
   TdmNetwork* link = network_.get();
-  connect(link, &TdmNetwork::Connected, this, &TfmMainLVC::NetworkConnected);
-  connect(link, &TdmNetwork::Disconnected, this, [this] { NetworkDisconnected(); });
-  connect(link, &TdmNetwork::ErrorOccurred, this, [this] { NetworkDisconnected(); });
+  connect(link, &TdmNetwork::Connected, this, Reported(&TfmMainLVC::NetworkConnected));
+  connect(link, &TdmNetwork::Disconnected, this, Reported(&TfmMainLVC::NetworkDisconnected));
+  connect(link, &TdmNetwork::ErrorOccurred, this, Reported(&TfmMainLVC::NetworkDisconnected));
   connect(link, &TdmNetwork::RxActivity, this, &TfmMainLVC::ShowRxActivity);
   connect(link, &TdmNetwork::TxActivity, this, &TfmMainLVC::ShowTxActivity);
   connect(link, &TdmNetwork::ConfigurationChanged, this, &TfmMainLVC::ShowConfigChanged);
