@@ -79,6 +79,17 @@ TEST_F(MainLVCOnline, StartUpGreetsTheControllerAndSynchronises) {
   EXPECT_EQ(Received("USER"), QList<QByteArray>{HexText(5, 4)}) << "the demo user's number at the controller";
   // The station already known to the frame fetched nothing.
   EXPECT_FALSE(ftp.Verbs().contains(QStringLiteral("RETR")));
+
+  // A DSP card's load (card in slot 22, 40 in the matrix role) reaches its
+  // gauge; the frame's configuration change reaches the warning panel.
+  sim->SendReply("TCPU", "16" "0028" "01");
+  ASSERT_TRUE(WaitUntil([&] { return window->pnDSPLoad->State.Gauges[1].Position == 40; }));
+  EXPECT_EQ(window->pnDSPLoad->State.Gauges[1].Hint, QStringLiteral("DSP Board List:  [F-3]"));
+  EXPECT_FALSE(window->pnDSPLoad->State.Gauges[1].Warning);
+  sim->SendReply("BXIN", StrToHex(QByteArrayView("UPDATEDB")) + "00");
+  ASSERT_TRUE(WaitUntil([&] { return window->StatusBarModel().ConfigChanged(); }));
+  EXPECT_EQ(window->StatusBarModel().Look(spConfigChanged, QDateTime::currentDateTime()).Text,
+            QStringLiteral("CONFIG. CHANGED. RELOAD LVC."));
 }
 
 TEST_F(MainLVCOnline, TakeReachesTheControllerAndItsReplyTheWindow) {
@@ -131,6 +142,11 @@ TEST_F(MainLVCOnline, LostLinkIsShownAndSilentlyRetriedEverySecond) {
   sim->Stop();
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
   EXPECT_EQ(LinkText(), QStringLiteral("NOT CONNECTED"));
+  // The DSP gauges show no load (and so their warnings).
+  for (const TDspGauge& gauge : window->pnDSPLoad->State.Gauges) {
+    EXPECT_EQ(gauge.Position, 0);
+    EXPECT_TRUE(gauge.Warning);
+  }
   ASSERT_TRUE(WaitUntil([&] { return window->tiDisconnected->isActive() || window->Connecting; }));
   EXPECT_EQ(window->tiDisconnected->interval(), 1000);
   // Two seconds of silent attempts: no message box.
