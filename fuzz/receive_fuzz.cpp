@@ -170,16 +170,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-  // As a TCP stream from the controller.
-  TLineBuffer lines;
-  QByteArray line;
-  lines.Append(bytes);
-  while (lines.NextLine(line)) gLink->ipwIPPortDataIn(line);
-  if (lines.Pending() > 0) {
-    // The rest of a stream that ends without a line end.
-    lines.Append("\n");
-    while (lines.NextLine(line)) gLink->ipwIPPortDataIn(line);
-  }
+  // As a TCP stream from the controller, read in one piece; a line end
+  // closes a last line without one.
+  gLink->ReceiveChunk(bytes);
+  gLink->ReceiveChunk("\n");
 
   // As the plain text of a message that passed its checksum.
   const QByteArray framed = "Q" + ScrambleLineWithKey(bytes, static_cast<int>(size % 255) + 1);
