@@ -79,6 +79,7 @@ class TLVCPhysicLayerItem : public TSortItem {
 
 class TLVCPhysicLayerList : public TSortListOf<TLVCPhysicLayerItem> {
  public:
+  using TSortListOf<TLVCPhysicLayerItem>::Add;
   // False when the layer is present already.
   bool Add(int layer, TLVCPhysicItem* item);
   TLVCPhysicLayerItem* GetItem(int index) const { return Item(index); }
