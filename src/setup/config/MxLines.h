@@ -20,16 +20,12 @@ class TMxPreset {
   QString CfgText() const;
 };
 
-// One physical input.
-class TMxInput {
+// What a physical input and a physical output record have alike.
+class TMxPhysicLine {
  public:
-  static constexpr int kBlocks = 10;
-
   int TDM = 0;  // 0-based TDM position (for "multiplexer.cfg")
   QString Name;
-  int LoopbackOutput = 0;  // 1-based output number, 0 for an ordinary input
   int GainCode = 32;
-  std::array<QString, kBlocks> Blocks;  // all empty: no processes written
   int IdKernelPhysicalLine = 0;
   int Layer = 0;
   bool VU = false;
@@ -41,6 +37,15 @@ class TMxInput {
   int FadeOut = 0;
   int FadeIn = 0;
   int Slot = 0;  // 0-based slot of the owning card
+};
+
+// One physical input.
+class TMxInput : public TMxPhysicLine {
+ public:
+  static constexpr int kBlocks = 10;
+
+  int LoopbackOutput = 0;  // 1-based output number, 0 for an ordinary input
+  std::array<QString, kBlocks> Blocks;  // all empty: no processes written
 
   // Sets the ten blocks to their all-zero defaults.
   void ClearProcesses();
@@ -51,22 +56,8 @@ class TMxInput {
 };
 
 // One physical output.
-class TMxOutput {
+class TMxOutput : public TMxPhysicLine {
  public:
-  int TDM = 0;
-  QString Name;
-  int GainCode = 32;
-  int IdKernelPhysicalLine = 0;
-  int Layer = 0;
-  bool VU = false;
-  bool Phase = false;
-  int BitRate = 0;
-  int Codec = 0;
-  bool Multiplexed = false;
-  bool Fade = false;
-  int FadeOut = 0;
-  int FadeIn = 0;
-  int Slot = 0;
   // 0 plain, 1 mixing allowed, 2 own summing bus, 3 filler, 4 not written.
   int OutputKind = 0;
   int LoopbackInput = 0;

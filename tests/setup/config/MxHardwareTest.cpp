@@ -4,17 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ControllerV2Scope.h"
+
 namespace talmaro {
 namespace {
-
-class ControllerV2Scope {
- public:
-  explicit ControllerV2Scope(bool v) : old_(ControllerV2) { ControllerV2 = v; }
-  ~ControllerV2Scope() { ControllerV2 = old_; }
-
- private:
-  bool old_;
-};
 
 TMxBack& AddBack(TMxBackList& l, int slot, int model, int tdm, TCardData data = {}) {
   auto b = std::make_unique<TMxBack>();

@@ -2,18 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ControllerV2Scope.h"
+
 namespace talmaro {
 namespace {
-
-// Restores the program-wide controller generation after a test.
-class ControllerV2Scope {
- public:
-  explicit ControllerV2Scope(bool v) : old_(ControllerV2) { ControllerV2 = v; }
-  ~ControllerV2Scope() { ControllerV2 = old_; }
-
- private:
-  bool old_;
-};
 
 TMxInput& AddInput(TMxInputList& l, const QString& name) {
   TMxInput& in = l.Add();
