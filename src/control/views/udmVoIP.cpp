@@ -6,7 +6,6 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "HexCodec.h"
 #include "SqlHelpers.h"
 #include "udmKernel.h"
 #include "udmSQLEngine.h"
@@ -25,29 +24,6 @@ const QString kDefaultCodec = QStringLiteral("G.722-64k");
 constexpr int kTalkCodec = 3;
 // The port the channels are created with, before the controller names its own.
 constexpr int kInitialRemotePort = 32000;
-
-// The answer of VOIPMONITOR and VOIPINSERT: {tdm position word, first byte,
-// second byte, IPv4 address as four bytes, port word, state byte}.
-struct TVoipAnswer {
-  int TdmPos = 0;
-  int First = 0;
-  int Second = 0;
-  QString Address;
-  int Port = 0;
-  int State = 0;
-};
-
-TVoipAnswer DecodeVoipAnswer(QByteArrayView fields) {
-  TVoipAnswer a;
-  a.TdmPos = TakeHexWord(fields);
-  a.First = TakeHexByte(fields);
-  a.Second = TakeHexByte(fields);
-  const int b1 = TakeHexByte(fields), b2 = TakeHexByte(fields), b3 = TakeHexByte(fields), b4 = TakeHexByte(fields);
-  a.Address = QStringLiteral("%1.%2.%3.%4").arg(b1).arg(b2).arg(b3).arg(b4);
-  a.Port = TakeHexWord(fields);
-  a.State = TakeHexByte(fields);
-  return a;
-}
 
 }  // namespace
 
@@ -192,10 +168,6 @@ TdmVoIP::TdmVoIP(TdmSQLEngine* engine, TdmNetwork* link, TAudioClientFactory aud
 TdmVoIP::~TdmVoIP() {
   worker_->Stop();
   tiAudioClient_->stop();
-  if (link_) {
-    link_->SetReplyHook(rwVoipMonitor, {});
-    link_->SetReplyHook(rwVoipInsert, {});
-  }
   if (audio_) {
     for (int slot : {vsRight, vsLeft, vsMicro})
       if (TChannelItem* item = slots_[static_cast<size_t>(slot)].Item) audio_->DisconnectChannel(item->Channel);
@@ -242,16 +214,10 @@ void TdmVoIP::LoadVoipChannels() {
 
 void TdmVoIP::BindLink() {
   if (!link_) return;
-  link_->SetReplyHook(rwVoipMonitor, [this](int, QByteArrayView fields) {
-    if (fields.isEmpty()) return;
-    const TVoipAnswer a = DecodeVoipAnswer(fields);
-    VoipMonitorEvent(a.TdmPos, a.First, a.State, a.Port, a.Address, a.Second);
-  });
-  link_->SetReplyHook(rwVoipInsert, [this](int, QByteArrayView fields) {
-    if (fields.isEmpty()) return;
-    const TVoipAnswer a = DecodeVoipAnswer(fields);
-    VoipInsertEvent(a.TdmPos, a.First, a.State, a.Port, a.Address, a.Second);
-  });
+  // The link reads the answers (an answer without fields is none); the
+  // connections end with this module.
+  connect(link_, &TdmNetwork::VoipMonitor, this, &TdmVoIP::VoipMonitorEvent);
+  connect(link_, &TdmNetwork::VoipInsert, this, &TdmVoIP::VoipInsertEvent);
 }
 
 // --- audio channels ----------------------------------------------------------------
