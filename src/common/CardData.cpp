@@ -6,7 +6,9 @@ namespace talmaro {
 
 namespace {
 
-QString B(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+// Short names of the shared field rules, for the long field lists below.
+QString B(bool v) { return BoolToCfg(v); }
+QString T(const QString& text) { return StripHash(text); }
 QString N(int v) { return QString::number(v); }
 QString Join(std::initializer_list<QString> parts) {
   QString out;
@@ -18,25 +20,12 @@ QString Join(std::initializer_list<QString> parts) {
   }
   return out;
 }
-// A text field must not bring a "#" that would shift the following fields.
-QString T(const QString& text) {
-  QString out = text;
-  out.remove(QLatin1Char('#'));
-  return out;
-}
 QString Synch(int priority, bool controllerV2) { return controllerV2 ? N(priority) : B(priority > 0); }
 // The item at a 0-based index, 0 past the end: a list shorter than its
 // neighbours gives empty settings rather than reading past its end.
 int ItemAt(const std::vector<int>& items, size_t index) { return index < items.size() ? items[index] : 0; }
 
 }  // namespace
-
-QString IntListCfgText(const std::vector<int>& items) {
-  if (items.empty() || items.front() == -1) return {};
-  QStringList parts;
-  for (int v : items) parts.append(v == -1 ? QStringLiteral("x") : N(v));
-  return parts.join(QLatin1Char(','));
-}
 
 QString PadMac(const QString& text) { return text.size() >= 12 ? text : QString(12 - text.size(), QLatin1Char('0')) + text; }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "CfgFields.h"
 #include "JQDExport.h"
 
 #include <array>
@@ -14,9 +15,6 @@
 
 namespace talmaro {
 
-// Items joined by ",", -1 written "x"; empty when the list is empty or its
-// first item is -1.
-QString IntListCfgText(const std::vector<int>& items);
 // Text preceded by as many "0" as make it 12 characters (longer stays whole).
 QString PadMac(const QString& text);
 // A bandwidth rounded up to a multiple of 192.

@@ -1,6 +1,5 @@
 #include "GenerateObject.h"
 
-#include "CardData.h"
 #include "HexCodec.h"
 
 #include <QFile>
@@ -9,18 +8,6 @@
 namespace talmaro {
 
 bool ControllerV2 = true;
-
-QString StripHash(const QString& text) {
-  QString out = text;
-  out.remove(QLatin1Char('#'));
-  return out;
-}
-
-QString BoolToCfg(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
-
-QString IntOrX(int value) { return value == -1 ? QStringLiteral("x") : QString::number(value); }
-
-QString IntToCfg(int value) { return value < 0 ? QString() : QString::number(value); }
 
 QByteArray TGenerateObject::LinesToBytes(const QStringList& lines) {
   QByteArray out;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "CfgFields.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -18,15 +20,6 @@ namespace talmaro {
 // True when the controller generation is above 1; set by the send before a
 // build and read (never changed) by the writers and per-card data classes.
 extern bool ControllerV2;
-
-// The text with every "#" removed, so that it cannot shift the fields.
-QString StripHash(const QString& text);
-// "1" / "0".
-QString BoolToCfg(bool value);
-// "x" for -1, else decimal.
-QString IntOrX(int value);
-// Empty for a negative value, else decimal.
-QString IntToCfg(int value);
 
 // Raised by a writer that cannot do what it was asked.
 class EGenerateError : public std::runtime_error {
