@@ -8,15 +8,8 @@ namespace talmaro {
 // TSortProfileList
 
 int TSortProfileList::LowerBound(int key) const {
-  int lo = 0, hi = Count();
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (items_[static_cast<size_t>(mid)].Profile->Id < key)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  const auto id = [](const TSortProfileItem& item) { return item.Profile->Id; };
+  return static_cast<int>(std::ranges::lower_bound(items_, key, {}, id) - items_.begin());
 }
 
 int TSortProfileList::InsertPosition(int key) const {

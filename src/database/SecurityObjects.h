@@ -11,6 +11,7 @@
 // permissions or the object's profile has no masks at all.
 
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -70,15 +71,7 @@ class TIdSortedList {
 
  private:
   int LowerBound(int key) const {
-    int lo = 0, hi = Count();
-    while (lo < hi) {
-      const int mid = lo + (hi - lo) / 2;
-      if (items_[static_cast<size_t>(mid)].Id < key)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo;
+    return static_cast<int>(std::ranges::lower_bound(items_, key, {}, &T::Id) - items_.begin());
   }
   std::vector<T> items_;
 };
