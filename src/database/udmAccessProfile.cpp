@@ -42,11 +42,7 @@ TdmAccessProfile::~TdmAccessProfile() {
   if (dmAccessProfile == this) dmAccessProfile = nullptr;
 }
 
-TdmSQLEngine& TdmAccessProfile::Engine() const {
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
-}
+TdmSQLEngine& TdmAccessProfile::Engine() const { return EngineOrProgram(engine_); }
 
 // ---------------------------------------------------------------------------
 // Reading profiles

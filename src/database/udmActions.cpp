@@ -18,11 +18,7 @@ TdmActions::~TdmActions() {
   if (dmActions == this) dmActions = nullptr;
 }
 
-TdmSQLEngine& TdmActions::Engine() const {
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
-}
+TdmSQLEngine& TdmActions::Engine() const { return EngineOrProgram(engine_); }
 
 namespace {
 

@@ -119,11 +119,7 @@ TdmKernel::~TdmKernel() {
   if (dmKernel == this) dmKernel = nullptr;
 }
 
-TdmSQLEngine& TdmKernel::Engine() const {
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
-}
+TdmSQLEngine& TdmKernel::Engine() const { return EngineOrProgram(engine_); }
 
 QSqlDatabase TdmKernel::Kernel() const { return Engine().ConnKernel(); }
 

@@ -23,6 +23,12 @@ namespace talmaro {
 
 TdmSQLEngine* dmSQLEngine = nullptr;
 
+TdmSQLEngine& EngineOrProgram(TdmSQLEngine* engine) {
+  TdmSQLEngine* e = engine ? engine : dmSQLEngine;
+  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
+  return *e;
+}
+
 namespace {
 
 const QString kDriver = QStringLiteral("QSQLITE");

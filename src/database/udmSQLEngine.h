@@ -162,4 +162,8 @@ class TdmSQLEngine {
 // The engine of the program, or none before it is created.
 extern TdmSQLEngine* dmSQLEngine;
 
+// The engine a data module works on: the one it was given, else the
+// program's; raises EDatabaseError when there is neither.
+TdmSQLEngine& EngineOrProgram(TdmSQLEngine* engine);
+
 }  // namespace talmaro

@@ -46,11 +46,7 @@ TdmSecurity::~TdmSecurity() {
   if (dmSecurity == this) dmSecurity = nullptr;
 }
 
-TdmSQLEngine& TdmSecurity::Engine() const {
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
-}
+TdmSQLEngine& TdmSecurity::Engine() const { return EngineOrProgram(engine_); }
 
 // ---------------------------------------------------------------------------
 // Logon checks

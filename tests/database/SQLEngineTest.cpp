@@ -51,6 +51,17 @@ TEST(SQLEngineCreation, OfflineByDefaultOfTheSetting) {
   EXPECT_TRUE(inst.Engine().Offline);
 }
 
+// A data module made without an engine works on the program's, and says
+// so clearly when the program has none yet.
+TEST(SQLEngineCreation, ModulesFallBackToTheProgramsEngine) {
+  ASSERT_EQ(dmSQLEngine, nullptr);
+  EXPECT_THROW(EngineOrProgram(nullptr), EDatabaseError);
+  Installation inst;
+  inst.StartWithKernel();
+  EXPECT_EQ(&EngineOrProgram(nullptr), &inst.Engine());
+  EXPECT_EQ(&EngineOrProgram(&inst.Engine()), &inst.Engine());
+}
+
 TEST(SQLEngineCreation, SharedResource) {
   struct Case {
     bool folderExists;
