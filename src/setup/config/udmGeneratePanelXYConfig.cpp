@@ -160,6 +160,8 @@ void TdmGeneratePanelXYConfig::BuildUsers() {
 }
 
 void TdmGeneratePanelXYConfig::BuildPanels() {
+  // Every panel names the same frame: the first one of the kernel.
+  const QString frameName = SqlValue(Book(), kRackNameSql).toString();
   QSqlQuery q = OpenSql(Book(), kXYPanelsSql);
   while (q.next()) {
     const int panelNumber = xyPanels_->Count() + 1;
@@ -169,7 +171,7 @@ void TdmGeneratePanelXYConfig::BuildPanels() {
     panel->IP = q.value(2).toString();
     panel->Mask = q.value(3).toString();
     panel->Gateway = q.value(4).toString();
-    panel->FrameName = SqlValue(Book(), kRackNameSql).toString();
+    panel->FrameName = frameName;
 
     QSqlQuery common = OpenSql(Book(), kPanelUserPageSql, {panel->idXYPANEL});
     AddPages(panelNumber, 0, common);
