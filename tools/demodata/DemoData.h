@@ -60,7 +60,6 @@ class TDemoDataBuilder {
  private:
   void Progress(const QString& text) const;
   bool CheckTarget(bool& replacing);
-  void Fill(const QString& stage);
   bool PutInPlace(const QString& stage, bool replacing);
 
   TDemoDataOptions options_;
