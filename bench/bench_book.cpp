@@ -7,16 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <memory>
 
 #include "BenchSupport.h"
-#include "ProgramPaths.h"
 #include "SqlHelpers.h"
 #include "udmBook.h"
 #include "udmKernel.h"
@@ -93,9 +86,6 @@ struct Installation : talmaro::bench::BenchInstallation {
   }
 };
 
-Installation* install = nullptr;
-
-
 void PairLookup(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   int n = 0;
@@ -162,7 +152,6 @@ BENCHMARK(NestedMacroWalk)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   Installation inst;
-  install = &inst;
   return talmaro::bench::RunBenchmarks(argc, argv, [&] {
     if (!inst.Make()) return false;
     inst.Fill();
