@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "IcmpProbe.h"
+#include "ScriptedProbe.h"
 
 namespace talmaro {
 namespace {
@@ -37,16 +38,13 @@ TEST(IcmpProbe, AddressesThatCannotAnswer) {
     EXPECT_FALSE(IcmpEcho(address)) << address;
 }
 
-class Answering final : public HostProbe {
- public:
-  bool Echo(const QString& address, const std::function<void()>&) override { return address == "10.0.0.1"; }
-};
-
 TEST(IcmpProbe, TheProbeIsReplaceable) {
-  auto previous = SetHostProbe(std::make_unique<Answering>());
-  EXPECT_TRUE(Probe().Echo("10.0.0.1", {}));
-  EXPECT_FALSE(Probe().Echo("10.0.0.2", {}));
-  SetHostProbe(std::move(previous));
+  {
+    test::ScopedProbe probe;
+    probe->answering << QStringLiteral("10.0.0.1");
+    EXPECT_TRUE(Probe().Echo("10.0.0.1", {}));
+    EXPECT_FALSE(Probe().Echo("10.0.0.2", {}));
+  }
   EXPECT_EQ(Probe().Echo("127.0.0.1", {}), EchoSocketsAllowed());
 }
 
