@@ -47,4 +47,21 @@ class TStatusConnections {
   bool batchOpen_ = false;
 };
 
+// The writes made while it lives share one batch of the table (none when
+// the table is null).
+class TStatusBatch {
+ public:
+  explicit TStatusBatch(TStatusConnections* status) : status_(status) {
+    if (status_) status_->BeginBatch();
+  }
+  ~TStatusBatch() {
+    if (status_) status_->EndBatch();
+  }
+  TStatusBatch(const TStatusBatch&) = delete;
+  TStatusBatch& operator=(const TStatusBatch&) = delete;
+
+ private:
+  TStatusConnections* status_;
+};
+
 }  // namespace talmaro

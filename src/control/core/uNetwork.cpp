@@ -314,15 +314,7 @@ void TdmNetwork::ReadLines() {
 void TdmNetwork::ReceiveChunk(QByteArrayView bytes) {
   // The status-table writes of the lines that arrived together share one
   // transaction of the book.
-  struct Batch {
-    TdmLVCStatus* model;
-    explicit Batch(TdmLVCStatus* m) : model(m) {
-      if (model) model->StatusTable().BeginBatch();
-    }
-    ~Batch() {
-      if (model) model->StatusTable().EndBatch();
-    }
-  } batch(model_);
+  const TStatusBatch batch(model_ ? &model_->StatusTable() : nullptr);
   lines_.Append(bytes);
   QByteArray line;
   while (lines_.NextLine(line)) ipwIPPortDataIn(line);

@@ -270,24 +270,8 @@ void TdmLVCStatus::Disconnect(int inputTdm, int outputTdm) {
   ApplyPhysicalChange(inputTdm, outputTdm, nullptr, false);
 }
 
-namespace {
-
-// The status-table writes made meanwhile share one transaction.
-class TStatusBatch {
- public:
-  explicit TStatusBatch(TStatusConnections& status) : status_(status) { status_.BeginBatch(); }
-  ~TStatusBatch() { status_.EndBatch(); }
-  TStatusBatch(const TStatusBatch&) = delete;
-  TStatusBatch& operator=(const TStatusBatch&) = delete;
-
- private:
-  TStatusConnections& status_;
-};
-
-}  // namespace
-
 void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records, QByteArray* echo) {
-  TStatusBatch batch(status_);
+  TStatusBatch batch(&status_);
   // Each logic pair is echoed once, whatever the number of its records.
   QSet<QByteArray> echoed;
   if (echo)
@@ -310,7 +294,7 @@ void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records, QByteArray* ec
 }
 
 void TdmLVCStatus::ApplyConnectedPairs(QByteArrayView records) {
-  TStatusBatch batch(status_);
+  TStatusBatch batch(&status_);
   while (records.size() >= 8) {
     const int input = TakeHexWord(records);
     const int output = TakeHexWord(records);
@@ -319,7 +303,7 @@ void TdmLVCStatus::ApplyConnectedPairs(QByteArrayView records) {
 }
 
 void TdmLVCStatus::ApplyRvlnWords(QByteArrayView words) {
-  TStatusBatch batch(status_);
+  TStatusBatch batch(&status_);
   for (int output = 0; !words.isEmpty(); ++output) {
     const int high = TakeHexByte(words);
     const int low = TakeHexByte(words);
@@ -329,7 +313,7 @@ void TdmLVCStatus::ApplyRvlnWords(QByteArrayView words) {
 
 template <class Apply>
 void TdmLVCStatus::ApplyPriorityRecords(QByteArrayView records, Apply apply) {
-  TStatusBatch batch(status_);
+  TStatusBatch batch(&status_);
   while (records.size() >= 10) {
     const int input = TakeHexWord(records);
     const int output = TakeHexWord(records);
@@ -359,7 +343,7 @@ bool TdmLVCStatus::SendCrosspointsWithInfo(const QList<QByteArray>& entries, con
     if (std::all_of(entries.begin(), entries.end(), [](const QByteArray& e) { return e.isEmpty(); })) return false;
     return network_->SendCrosspoints(entries, info);
   }
-  TStatusBatch batch(status_);
+  TStatusBatch batch(&status_);
   for (const QByteArray& entry : entries) ApplyCrosspointRecords(entry);
   return true;
 }
