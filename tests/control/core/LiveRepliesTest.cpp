@@ -113,6 +113,35 @@ TEST_F(LiveRepliesOnline, InitialStateFillsTheModel) {
   ExpectConsistent();
 }
 
+TEST_F(LiveReplies, LinesReadTogetherShareOneStatusTransaction) {
+  // Another connection to the book sees the status rows only once the
+  // piece of the stream they came in has been handled whole.
+  const QString name = QStringLiteral("status-reader");
+  {
+    QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    reader.setDatabaseName(inst.Engine().BookFile);
+    ASSERT_TRUE(reader.open());
+    const auto rows = [&] { return SqlValue(reader, QStringLiteral("SELECT COUNT(*) FROM StatusConnections")).toInt(); };
+    int seenMidway = -1;
+    link->SetReplyHook(rwCrosspoints, [&](int, QByteArrayView fields) {
+      if (fields.startsWith("000B")) seenMidway = rows();
+    });
+    link->ReceiveChunk(QByteArray(ReplyLine("CROSSPOINTS", "000A001401") + ReplyLine("CROSSPOINTS", "000B001501")));
+    EXPECT_EQ(seenMidway, 0) << "the first line's row is not committed before the chunk ends";
+    EXPECT_EQ(rows(), 2);
+    EXPECT_NE(model->CrossPoints().Find(1, 2), nullptr);
+    EXPECT_NE(model->CrossPoints().Find(9, 10), nullptr);
+    // A line cut by the end of a piece waits for the next piece.
+    const QByteArray line = ReplyLine("CROSSPOINTS", "000B001500");
+    link->ReceiveChunk(QByteArrayView(line).first(9));
+    EXPECT_NE(model->CrossPoints().Find(9, 10), nullptr);
+    link->ReceiveChunk(QByteArrayView(line).sliced(9));
+    EXPECT_EQ(model->CrossPoints().Find(9, 10), nullptr);
+    EXPECT_EQ(rows(), 1);
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
 TEST_F(LiveReplies, FullRvlnWordsByOutputPosition) {
   QByteArray words;
   for (int out = 0; out < 23; ++out) words += out == 20 ? "800A" : out == 21 ? "000B" : "0000";

@@ -193,10 +193,13 @@ class LiveStation : public LiveBook {
     ASSERT_TRUE(WaitUntil([&] { return sim->StationCount() > 0 && !sim->StationHello(0).isEmpty() && link->IsConnected(); }));
   }
 
+  // The line of one reply as the stream carries it, its end included.
+  static QByteArray ReplyLine(const char* word, const QByteArray& fieldsHex) {
+    return FrameLine(QByteArray(StrToHex(QByteArrayView(word)) + "00" + fieldsHex));
+  }
   // One reply through the receive procedure, as its line arrives.
   void Feed(const char* word, const QByteArray& fieldsHex) {
-    const QByteArray line = FrameLine(QByteArray(StrToHex(QByteArrayView(word)) + "00" + fieldsHex));
-    link->ipwIPPortDataIn(QByteArrayView(line).chopped(1));
+    link->ipwIPPortDataIn(QByteArrayView(ReplyLine(word, fieldsHex)).chopped(1));
   }
 
   // Online: waits until every reply the simulator sent before has been
