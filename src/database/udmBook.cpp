@@ -598,17 +598,14 @@ void TdmBook::CloseAllDataSets() {
 }
 
 void TdmBook::RefreshLineQueries() {
-  for (const char* name : {"qryPhysicLines", "qryLogicLines", "tbLogicLines", "qryIOResources", "qrySalvos"}) {
-    const QString n = QString::fromLatin1(name);
-    if (n.startsWith(QStringLiteral("tb"))) {
-      Table(n)->Close();
-      Table(n)->Open();
-      continue;
-    }
-    TBookDataSet* ds = DataSet(n);
+  for (const char* name : {"qryPhysicLines", "qryLogicLines", "qryIOResources", "qrySalvos"}) {
+    TBookDataSet* ds = DataSet(QString::fromLatin1(name));
     ds->Close();
     ds->Open(Book());
   }
+  TBookTable* lines = Table(QStringLiteral("tbLogicLines"));
+  lines->Close();
+  lines->Open();
 }
 
 int TdmBook::CurrentId(const QString& dataSet, const QString& column, int row) const {

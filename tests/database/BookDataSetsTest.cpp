@@ -265,6 +265,23 @@ TEST_F(BookDataSets, EditOperations) {
   EXPECT_FALSE(ll->Active());
 }
 
+// Lines, resources and salvos written behind the module's back show after
+// the line queries are read again, in the data sets and the lines' table.
+TEST_F(BookDataSets, LineQueriesReadAgain) {
+  TBookDataSet* lines = book->Open("qryLogicLines");
+  TBookDataSet* salvos = book->Open("qrySalvos");
+  const int lineRows = lines->RecordCount(), salvoRows = salvos->RecordCount();
+  Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES (40, 2, 'Added')");
+  Exec("INSERT INTO Salvos (IdSalvo, Name) VALUES (40, 'Added')");
+  book->RefreshLineQueries();
+  EXPECT_EQ(lines->RecordCount(), lineRows + 1);
+  EXPECT_EQ(salvos->RecordCount(), salvoRows + 1);
+  TBookTable* table = book->Table("tbLogicLines");
+  EXPECT_TRUE(table->Active());
+  EXPECT_EQ(table->rowCount(), Count("SELECT count(*) FROM LogicLines"));
+  EXPECT_GE(table->Locate("IdLogicLine", 40), 0);
+}
+
 TEST(BookModuleLife, MadeWithTheBookAndFreedWithIt) {
   Installation inst;
   inst.StartWithKernel();
