@@ -15,13 +15,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "CrossPointList.h"
-#include "LVCItems.h"
-#include "LVCStatusTables.h"
-#include "MatrixGainStatus.h"
-#include "StatusConnections.h"
-#include "cdsIni.h"
-#include "uNetwork.h"
+#include "control/core/CrossPointList.h"
+#include "control/core/LVCItems.h"
+#include "control/core/LVCStatusTables.h"
+#include "control/core/MatrixGainStatus.h"
+#include "control/core/StatusConnections.h"
+#include "common/cdsIni.h"
+#include "control/core/uNetwork.h"
 
 namespace talmaro {
 
@@ -367,6 +367,9 @@ class TdmLVCStatus {
   bool ReadAlarmFunction(int hwEvent, TAlarmRow& row) const;
   // The readable text of an alarm's event data.
   QString AlarmDataText(const TAlarmRow& row) const;
+  // Model and description of the board the book holds in a slot of a
+  // frame; false when none sits there.
+  bool BoardInSlot(int frame, int slot, QString& model, QString& description) const;
   void ReportDspLoad(int role);
   // The item at the same side and position of the other set.
   static TLVCPhysicItem* Counterpart(const TLVCPhysicItem* item, const TPhysicArray& fromIn,

@@ -7,11 +7,11 @@
 #include <QVariant>
 #include <algorithm>
 
-#include "AlarmMailer.h"
-#include "GainDspTexts.h"
-#include "udmLVCStatus.h"
-#include "udmResources.h"
-#include "udmSecurity.h"
+#include "control/core/AlarmMailer.h"
+#include "common/GainDspTexts.h"
+#include "control/core/udmLVCStatus.h"
+#include "common/udmResources.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro {
 
@@ -128,20 +128,14 @@ QString TdmLVCStatus::AlarmDataText(const TAlarmRow& row) const {
     return text;
   }
   // The boards concerned: frame id and slot, two digits each.
-  QSqlQuery q(book_);
-  q.prepare(QStringLiteral("SELECT BM.Model, BM.Description FROM Board B INNER JOIN BoardModel BM "
-                           "ON BM.IdBoardModel = B.BoardModel WHERE B.IdRack = ? AND B.RackSlot = ?"));
   for (qsizetype at = 0; at + 4 <= data.size(); at += 4) {
     const int frame = HexPair(data, at, 2);
     const int slot = HexPair(data, at + 2, 2);
-    q.addBindValue(frame);
-    q.addBindValue(slot);
-    if (q.exec() && q.next())
-      text += FillMarks(Translate(QStringLiteral("Board Slot: %s - %s - %s")),
-                        {SlotCodeText(slot - 1), q.value(0).toString(), q.value(1).toString()});
+    QString model, description;
+    if (BoardInSlot(frame, slot, model, description))
+      text += FillMarks(Translate(QStringLiteral("Board Slot: %s - %s - %s")), {SlotCodeText(slot - 1), model, description});
     else
       text += FillMarks(Translate(QStringLiteral("Board Slot not Found: %d")), {QString::number(slot)});
-    q.finish();
     text += lineEnd;
   }
   return text;

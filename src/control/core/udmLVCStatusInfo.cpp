@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <array>
 
-#include "GainDspTexts.h"
-#include "HexCodec.h"
-#include "udmKernel.h"
-#include "udmLVCStatus.h"
+#include "common/GainDspTexts.h"
+#include "common/HexCodec.h"
+#include "database/udmKernel.h"
+#include "control/core/udmLVCStatus.h"
 
 namespace talmaro {
 
@@ -127,16 +127,20 @@ void TdmLVCStatus::AddCardChange(int sourceSlot, int targetSlot) {
   row.SourceSlot = sourceSlot;
   row.TargetSlot = targetSlot;
   // The board the frame's configuration holds in the source slot.
+  BoardInSlot(frame, sourceSlot, row.Model, row.Description);
+  memCardChanges.Rows.push_back(row);
+}
+
+bool TdmLVCStatus::BoardInSlot(int frame, int slot, QString& model, QString& description) const {
   QSqlQuery q(book_);
   q.prepare(QStringLiteral("SELECT BM.Model, BM.Description FROM Board B INNER JOIN BoardModel BM "
                            "ON BM.IdBoardModel = B.BoardModel WHERE B.IdRack = ? AND B.RackSlot = ?"));
   q.addBindValue(frame);
-  q.addBindValue(sourceSlot);
-  if (q.exec() && q.next()) {
-    row.Model = q.value(0).toString();
-    row.Description = q.value(1).toString();
-  }
-  memCardChanges.Rows.push_back(row);
+  q.addBindValue(slot);
+  if (!q.exec() || !q.next()) return false;
+  model = q.value(0).toString();
+  description = q.value(1).toString();
+  return true;
 }
 
 void TdmLVCStatus::RefreshCardChanges() {
