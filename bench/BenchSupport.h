@@ -15,11 +15,11 @@
 #include <map>
 #include <memory>
 
-#include "DialogService.h"
-#include "ProgramPaths.h"
-#include "SqlHelpers.h"
-#include "udmKernel.h"
-#include "udmSQLEngine.h"
+#include "platform/DialogService.h"
+#include "platform/ProgramPaths.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro::bench {
 

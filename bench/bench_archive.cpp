@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "ZLIBArchive2.h"
+#include "common/ZLIBArchive2.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QSqlDatabase>
 
 #include "BenchSupport.h"
-#include "SqlHelpers.h"
-#include "udmBook.h"
-#include "udmKernel.h"
-#include "udmSQLEngine.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
 
 namespace {
 

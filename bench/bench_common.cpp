@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "HexCodec.h"
+#include "common/HexCodec.h"
 
 namespace {
 

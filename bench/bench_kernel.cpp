@@ -21,11 +21,11 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "ProgramPaths.h"
-#include "SqlChange.h"
-#include "SqlHelpers.h"
-#include "udmKernel.h"
-#include "udmSQLEngine.h"
+#include "platform/ProgramPaths.h"
+#include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
 
 namespace {
 

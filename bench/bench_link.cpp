@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "HexCodec.h"
-#include "LineFraming.h"
-#include "ProgramPaths.h"
-#include "uNetwork.h"
+#include "common/HexCodec.h"
+#include "control/core/LineFraming.h"
+#include "platform/ProgramPaths.h"
+#include "control/core/uNetwork.h"
 
 using namespace talmaro;
 

@@ -11,10 +11,10 @@
 #include <map>
 
 #include "BenchSupport.h"
-#include "CrossPointList.h"
-#include "HexCodec.h"
-#include "SqlHelpers.h"
-#include "udmLVCStatus.h"
+#include "control/core/CrossPointList.h"
+#include "common/HexCodec.h"
+#include "database/SqlHelpers.h"
+#include "control/core/udmLVCStatus.h"
 
 using namespace talmaro;
 

@@ -9,13 +9,13 @@
 #include <QTemporaryDir>
 
 #include "BenchSupport.h"
-#include "DemoData.h"
-#include "IniFile.h"
-#include "ProgramPaths.h"
-#include "uMainLVC.h"
-#include "udmBook.h"
-#include "udmKernel.h"
-#include "udmSQLEngine.h"
+#include "demodata/DemoData.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "control/lvc/uMainLVC.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
 
 using namespace talmaro;
 

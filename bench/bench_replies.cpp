@@ -11,11 +11,11 @@
 #include <QSqlQuery>
 
 #include "BenchSupport.h"
-#include "HexCodec.h"
-#include "LineFraming.h"
-#include "SqlHelpers.h"
-#include "udmLVCStatus.h"
-#include "uNetwork.h"
+#include "common/HexCodec.h"
+#include "control/core/LineFraming.h"
+#include "database/SqlHelpers.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/core/uNetwork.h"
 
 using namespace talmaro;
 

@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QTime>
 
-#include "Schedules.h"
+#include "common/Schedules.h"
 
 namespace {
 

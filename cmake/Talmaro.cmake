@@ -37,7 +37,9 @@ function(talmaro_add_library name)
     return()
   endif()
   add_library(${name} STATIC ${_src})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # src/ is the one include root: every include names its folder
+  # ("database/udmBook.h"), so a reader sees the direction of each one.
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE talmaro_options ${ARG_PRIVATE_LIBS})
   if(ARG_PCH)
     target_precompile_headers(${name} PRIVATE ${ARG_PCH})

@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "HexCodec.h"
-#include "LineFraming.h"
-#include "ProgramPaths.h"
-#include "uNetwork.h"
-#include "udmLVCStatus.h"
+#include "common/HexCodec.h"
+#include "control/core/LineFraming.h"
+#include "platform/ProgramPaths.h"
+#include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
 
 using namespace talmaro;
 

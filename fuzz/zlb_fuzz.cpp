@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ZLIBArchive2.h"
+#include "common/ZLIBArchive2.h"
 
 namespace {
 

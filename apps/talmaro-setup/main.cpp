@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "uLoadApp.h"
-#include "udmResources.h"
+#include "common/uLoadApp.h"
+#include "common/udmResources.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "CRC.h"
+#include "common/CRC.h"
 
 #include <array>
 

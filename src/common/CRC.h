@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "CryptoUtils.h"
+#include "common/CryptoUtils.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "CardData.h"
+#include "common/CardData.h"
 
 #include <QStringList>
 

@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "CfgFields.h"
-#include "JQDExport.h"
+#include "common/CfgFields.h"
+#include "common/JQDExport.h"
 
 #include <array>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "CardModels.h"
+#include "common/CardModels.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "CfgFields.h"
+#include "common/CfgFields.h"
 
 #include <QStringList>
 

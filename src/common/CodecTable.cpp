@@ -1,4 +1,4 @@
-#include "CodecTable.h"
+#include "common/CodecTable.h"
 
 #include <QComboBox>
 

@@ -1,18 +1,18 @@
-#include "CryptoAPI.h"
+#include "common/CryptoAPI.h"
 
 #include <QFile>
 #include <memory>
 #include <vector>
 
-#include "CRC.h"
-#include "CryptoUtils.h"
-#include "Gost.h"
-#include "HAVAL.h"
-#include "HexCodec.h"
-#include "MD.h"
-#include "RIPEMD.h"
-#include "SHA.h"
-#include "Tiger.h"
+#include "common/CRC.h"
+#include "common/CryptoUtils.h"
+#include "common/Gost.h"
+#include "common/HAVAL.h"
+#include "common/HexCodec.h"
+#include "common/MD.h"
+#include "common/RIPEMD.h"
+#include "common/SHA.h"
+#include "common/Tiger.h"
 
 namespace talmaro {
 

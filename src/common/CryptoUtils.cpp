@@ -1,4 +1,4 @@
-#include "CryptoUtils.h"
+#include "common/CryptoUtils.h"
 
 namespace talmaro {
 

@@ -1,10 +1,10 @@
-#include "DspLimits.h"
+#include "common/DspLimits.h"
 
 #include <QFile>
 
-#include "ProgramPaths.h"
-#include "Registry.h"
-#include "cdsIni.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Registry.h"
+#include "common/cdsIni.h"
 
 namespace talmaro {
 

@@ -1,8 +1,8 @@
-#include "DspParamTexts.h"
+#include "common/DspParamTexts.h"
 
 #include <initializer_list>
 
-#include "HexCodec.h"
+#include "common/HexCodec.h"
 
 namespace talmaro {
 

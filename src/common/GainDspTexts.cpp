@@ -1,4 +1,4 @@
-#include "GainDspTexts.h"
+#include "common/GainDspTexts.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "DspParamTexts.h"
-#include "HexCodec.h"
+#include "common/DspParamTexts.h"
+#include "common/HexCodec.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "Gost.h"
+#include "common/Gost.h"
 
 namespace talmaro {
 

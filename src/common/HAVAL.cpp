@@ -1,4 +1,4 @@
-#include "HAVAL.h"
+#include "common/HAVAL.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "Layers.h"
+#include "common/Layers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "MD.h"
+#include "common/MD.h"
 
 namespace talmaro {
 

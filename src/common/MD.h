@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "CryptoUtils.h"
+#include "common/CryptoUtils.h"
 
 namespace talmaro {
 

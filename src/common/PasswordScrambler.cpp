@@ -1,4 +1,4 @@
-#include "PasswordScrambler.h"
+#include "common/PasswordScrambler.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "RIPEMD.h"
+#include "common/RIPEMD.h"
 
 namespace talmaro {
 

@@ -1,9 +1,9 @@
-#include "ResourceIds.h"
+#include "common/ResourceIds.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "HexCodec.h"
+#include "common/HexCodec.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "SHA.h"
+#include "common/SHA.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "Schedules.h"
+#include "common/Schedules.h"
 
 #include <QDate>
 #include <QTime>

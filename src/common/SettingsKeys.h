@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "cdsIni.h"
+#include "common/cdsIni.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "SortList.h"
+#include "common/SortList.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "Tasks.h"
+#include "common/Tasks.h"
 
 namespace talmaro {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "SortList.h"
+#include "common/SortList.h"
 
 namespace talmaro {
 

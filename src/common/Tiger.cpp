@@ -1,4 +1,4 @@
-#include "Tiger.h"
+#include "common/Tiger.h"
 
 namespace talmaro {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "CryptoUtils.h"
+#include "common/CryptoUtils.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "ZLIBArchive2.h"
+#include "common/ZLIBArchive2.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,8 @@
 #include <limits>
 #include <memory>
 
-#include "HexCodec.h"
-#include "udmResources.h"
+#include "common/HexCodec.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

@@ -30,7 +30,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ZLIBArchiveGlobals2.h"
+#include "common/ZLIBArchiveGlobals2.h"
 
 class QFile;
 

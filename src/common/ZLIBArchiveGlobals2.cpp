@@ -1,9 +1,9 @@
-#include "ZLIBArchiveGlobals2.h"
+#include "common/ZLIBArchiveGlobals2.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "CRC.h"
+#include "common/CRC.h"
 
 namespace talmaro {
 

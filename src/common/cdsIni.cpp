@@ -1,11 +1,11 @@
-#include "cdsIni.h"
+#include "common/cdsIni.h"
 
 #include <QFileInfo>
 #include <optional>
 
-#include "IniFile.h"
-#include "ProgramPaths.h"
-#include "Registry.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Registry.h"
 
 namespace talmaro {
 

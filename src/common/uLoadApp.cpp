@@ -1,4 +1,4 @@
-#include "uLoadApp.h"
+#include "common/uLoadApp.h"
 
 #include <QApplication>
 #include <QLabel>

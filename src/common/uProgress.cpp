@@ -1,4 +1,4 @@
-#include "uProgress.h"
+#include "common/uProgress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
-#include "udmResources.h"
+#include "common/udmResources.h"
 
 #include <QColor>
 #include <QFile>
 #include <QPainter>
 
-#include "ProgramPaths.h"
+#include "platform/ProgramPaths.h"
 
 namespace talmaro {
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-#include "cdsIni.h"
+#include "common/cdsIni.h"
 
 namespace talmaro {
 

@@ -1,6 +1,6 @@
-#include "SecurityObjects.h"
+#include "database/SecurityObjects.h"
 
-#include "udmAccessProfile.h"
+#include "database/udmAccessProfile.h"
 
 namespace talmaro {
 

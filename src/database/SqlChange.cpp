@@ -1,9 +1,9 @@
-#include "SqlChange.h"
+#include "database/SqlChange.h"
 
 #include <QSqlQuery>
 #include <atomic>
 
-#include "SqlHelpers.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "SqlHelpers.h"
+#include "database/SqlHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

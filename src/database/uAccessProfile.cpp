@@ -1,4 +1,4 @@
-#include "uAccessProfile.h"
+#include "database/uAccessProfile.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "DialogService.h"
-#include "SqlHelpers.h"
-#include "udmAccessProfile.h"
-#include "udmActions.h"
-#include "udmResources.h"
+#include "platform/DialogService.h"
+#include "database/SqlHelpers.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmActions.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

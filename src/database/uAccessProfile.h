@@ -11,7 +11,7 @@
 #include <QString>
 #include <memory>
 
-#include "SecurityObjects.h"
+#include "database/SecurityObjects.h"
 
 class QCheckBox;
 class QLabel;

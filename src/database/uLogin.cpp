@@ -1,4 +1,4 @@
-#include "uLogin.h"
+#include "database/uLogin.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "DialogService.h"
-#include "SettingsKeys.h"
-#include "SqlHelpers.h"
-#include "uLoadApp.h"
-#include "udmResources.h"
-#include "udmSecurity.h"
+#include "platform/DialogService.h"
+#include "common/SettingsKeys.h"
+#include "database/SqlHelpers.h"
+#include "common/uLoadApp.h"
+#include "common/udmResources.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro {
 

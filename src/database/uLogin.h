@@ -10,7 +10,7 @@
 #include <QString>
 #include <functional>
 
-#include "cdsIni.h"
+#include "common/cdsIni.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,13 +1,13 @@
-#include "udmAccessProfile.h"
+#include "database/udmAccessProfile.h"
 
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "SqlHelpers.h"
-#include "SqlChange.h"
-#include "udmSQLEngine.h"
+#include "database/SqlHelpers.h"
+#include "database/SqlChange.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "SecurityObjects.h"
+#include "database/SecurityObjects.h"
 
 class QListWidget;
 class QListWidgetItem;

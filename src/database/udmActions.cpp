@@ -1,10 +1,10 @@
-#include "udmActions.h"
+#include "database/udmActions.h"
 
 #include <QSqlQuery>
 
-#include "SqlHelpers.h"
-#include "SqlChange.h"
-#include "udmSQLEngine.h"
+#include "database/SqlHelpers.h"
+#include "database/SqlChange.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

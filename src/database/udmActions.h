@@ -7,7 +7,7 @@
 #include <QObject>
 #include <memory>
 
-#include "SecurityObjects.h"
+#include "database/SecurityObjects.h"
 
 namespace talmaro {
 

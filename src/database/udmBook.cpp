@@ -1,16 +1,16 @@
-#include "udmBook.h"
+#include "database/udmBook.h"
 
 #include <QSqlError>
 #include <QSqlField>
 
-#include "CodecTable.h"
-#include "GainDspTexts.h"
-#include "Tasks.h"
-#include "udmAccessProfile.h"
-#include "udmKernel.h"
-#include "udmResources.h"
-#include "udmSQLEngine.h"
-#include "udmXYPanel.h"
+#include "common/CodecTable.h"
+#include "common/GainDspTexts.h"
+#include "common/Tasks.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmKernel.h"
+#include "common/udmResources.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmXYPanel.h"
 
 namespace talmaro {
 

@@ -23,9 +23,9 @@
 #include <optional>
 #include <vector>
 
-#include "Layers.h"
-#include "SqlHelpers.h"
-#include "udmBookTables.h"
+#include "common/Layers.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBookTables.h"
 
 namespace talmaro {
 

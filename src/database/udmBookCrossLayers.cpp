@@ -2,7 +2,7 @@
 
 #include <QSqlError>
 
-#include "udmBook.h"
+#include "database/udmBook.h"
 
 namespace talmaro {
 

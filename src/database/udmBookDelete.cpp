@@ -4,10 +4,10 @@
 #include <QSqlError>
 #include <algorithm>
 
-#include "DialogService.h"
-#include "udmBook.h"
-#include "udmResources.h"
-#include "udmXYPanel.h"
+#include "platform/DialogService.h"
+#include "database/udmBook.h"
+#include "common/udmResources.h"
+#include "database/udmXYPanel.h"
 
 namespace talmaro {
 

@@ -3,12 +3,12 @@
 
 #include <QSqlError>
 
-#include "CardModels.h"
-#include "CodecTable.h"
-#include "GainDspTexts.h"
-#include "Tasks.h"
-#include "udmBook.h"
-#include "udmResources.h"
+#include "common/CardModels.h"
+#include "common/CodecTable.h"
+#include "common/GainDspTexts.h"
+#include "common/Tasks.h"
+#include "database/udmBook.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

@@ -1,9 +1,9 @@
-#include "udmBookTables.h"
+#include "database/udmBookTables.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include "SqlHelpers.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro {
 

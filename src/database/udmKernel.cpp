@@ -1,4 +1,4 @@
-#include "udmKernel.h"
+#include "database/udmKernel.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -9,11 +9,11 @@
 #include <QSqlRecord>
 #include <QUuid>
 
-#include "CryptoAPI.h"
-#include "SqlHelpers.h"
-#include "udmMatrixdbUpgrade.h"
-#include "udmResources.h"
-#include "udmSQLEngine.h"
+#include "common/CryptoAPI.h"
+#include "database/SqlHelpers.h"
+#include "database/udmMatrixdbUpgrade.h"
+#include "common/udmResources.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

@@ -30,8 +30,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CardModels.h"
-#include "SqlHelpers.h"
+#include "common/CardModels.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro {
 

@@ -4,14 +4,14 @@
 
 #include <QSqlQuery>
 
-#include "CardModels.h"
-#include "SettingsKeys.h"
-#include "SqlChange.h"
-#include "SqlHelpers.h"
-#include "udmKernel.h"
-#include "udmKernelLineWriter.h"
-#include "udmResources.h"
-#include "udmSQLEngine.h"
+#include "common/CardModels.h"
+#include "common/SettingsKeys.h"
+#include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmKernelLineWriter.h"
+#include "common/udmResources.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

@@ -4,11 +4,11 @@
 
 #include <QSqlQuery>
 
-#include "SqlChange.h"
-#include "SqlHelpers.h"
-#include "udmKernel.h"
-#include "udmResources.h"
-#include "udmSQLEngine.h"
+#include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "common/udmResources.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

@@ -1,8 +1,8 @@
-#include "udmKernelLineWriter.h"
+#include "database/udmKernelLineWriter.h"
 
 #include <QSqlError>
 
-#include "SqlHelpers.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro {
 

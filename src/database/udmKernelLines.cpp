@@ -20,11 +20,11 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "CardModels.h"
-#include "SqlChange.h"
-#include "SqlHelpers.h"
-#include "udmKernel.h"
-#include "udmKernelLineWriter.h"
+#include "common/CardModels.h"
+#include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmKernelLineWriter.h"
 
 namespace talmaro {
 

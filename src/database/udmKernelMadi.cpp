@@ -8,12 +8,12 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "CardModels.h"
-#include "SqlChange.h"
-#include "SqlHelpers.h"
-#include "udmKernel.h"
-#include "udmKernelLineWriter.h"
-#include "udmResources.h"
+#include "common/CardModels.h"
+#include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmKernelLineWriter.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "udmMatrixdbUpgrade.h"
+#include "database/udmMatrixdbUpgrade.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "DialogService.h"
-#include "SqlHelpers.h"
-#include "udmSQLEngine.h"
+#include "platform/DialogService.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

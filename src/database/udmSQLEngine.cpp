@@ -1,4 +1,4 @@
-#include "udmSQLEngine.h"
+#include "database/udmSQLEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,11 +13,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "DialogService.h"
-#include "ProgramPaths.h"
-#include "SettingsKeys.h"
-#include "udmMatrixdbUpgrade.h"
-#include "udmResources.h"
+#include "platform/DialogService.h"
+#include "platform/ProgramPaths.h"
+#include "common/SettingsKeys.h"
+#include "database/udmMatrixdbUpgrade.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

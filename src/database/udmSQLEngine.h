@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
-#include "SqlHelpers.h"
-#include "cdsIni.h"
+#include "database/SqlHelpers.h"
+#include "common/cdsIni.h"
 
 class QObject;
 

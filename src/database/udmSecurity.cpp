@@ -1,4 +1,4 @@
-#include "udmSecurity.h"
+#include "database/udmSecurity.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -10,13 +10,13 @@
 #include <QSqlTableModel>
 #include <vector>
 
-#include "DialogService.h"
-#include "PasswordScrambler.h"
-#include "SqlHelpers.h"
-#include "uLoadApp.h"
-#include "udmAccessProfile.h"
-#include "udmResources.h"
-#include "udmSQLEngine.h"
+#include "platform/DialogService.h"
+#include "common/PasswordScrambler.h"
+#include "database/SqlHelpers.h"
+#include "common/uLoadApp.h"
+#include "database/udmAccessProfile.h"
+#include "common/udmResources.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

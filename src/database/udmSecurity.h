@@ -23,7 +23,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "SecurityObjects.h"
+#include "database/SecurityObjects.h"
 
 class QAbstractButton;
 class QAbstractItemModel;

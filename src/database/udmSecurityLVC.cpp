@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "SqlHelpers.h"
-#include "udmAccessProfile.h"
-#include "udmSecurity.h"
-#include "udmSQLEngine.h"
+#include "database/SqlHelpers.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmSecurity.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

@@ -1,11 +1,11 @@
-#include "udmXYPanel.h"
+#include "database/udmXYPanel.h"
 
 #include <QComboBox>
 
-#include "udmBook.h"
-#include "SecurityObjects.h"
-#include "udmSQLEngine.h"
-#include "udmSecurity.h"
+#include "database/udmBook.h"
+#include "database/SecurityObjects.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro {
 

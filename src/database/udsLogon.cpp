@@ -1,6 +1,6 @@
-#include "udsLogon.h"
+#include "database/udsLogon.h"
 
-#include "SettingsKeys.h"
+#include "common/SettingsKeys.h"
 
 namespace talmaro {
 

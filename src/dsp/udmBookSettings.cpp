@@ -1,14 +1,14 @@
-#include "udmBookSettings.h"
+#include "dsp/udmBookSettings.h"
 
 #include <QSqlQuery>
 
-#include "DialogService.h"
-#include "SqlChange.h"
-#include "SqlHelpers.h"
-#include "udmAccessProfile.h"
-#include "udmBook.h"
-#include "udmResources.h"
-#include "udmSQLEngine.h"
+#include "platform/DialogService.h"
+#include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmBook.h"
+#include "common/udmResources.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "IcmpProbe.h"
+#include "platform/IcmpProbe.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

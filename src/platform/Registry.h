@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
 namespace talmaro {
 

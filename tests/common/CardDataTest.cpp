@@ -1,6 +1,6 @@
-#include "CardData.h"
+#include "common/CardData.h"
 
-#include "JQDRecorder.h"
+#include "support/JQDRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "CardModels.h"
+#include "common/CardModels.h"
 
 using namespace talmaro;
 

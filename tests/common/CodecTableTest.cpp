@@ -5,7 +5,7 @@
 
 #include <QComboBox>
 
-#include "CodecTable.h"
+#include "common/CodecTable.h"
 
 using namespace talmaro;
 

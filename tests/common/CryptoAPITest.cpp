@@ -6,9 +6,9 @@
 #include <QUuid>
 #include <cstring>
 
-#include "CryptoAPI.h"
-#include "CryptoUtils.h"
-#include "TestUtil.h"
+#include "common/CryptoAPI.h"
+#include "common/CryptoUtils.h"
+#include "support/TestUtil.h"
 
 using namespace talmaro;
 

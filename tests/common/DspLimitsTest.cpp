@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "DspLimits.h"
-#include "IniFile.h"
-#include "TestUtil.h"
+#include "common/DspLimits.h"
+#include "platform/IniFile.h"
+#include "support/TestUtil.h"
 
 using namespace talmaro;
 using talmaro::test::MirrorFolder;

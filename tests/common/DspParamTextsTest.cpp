@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DspParamTexts.h"
+#include "common/DspParamTexts.h"
 
 using namespace talmaro;
 

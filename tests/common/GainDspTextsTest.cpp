@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <cmath>
 
-#include "DspParamTexts.h"
-#include "GainDspTexts.h"
+#include "common/DspParamTexts.h"
+#include "common/GainDspTexts.h"
 
 using namespace talmaro;
 

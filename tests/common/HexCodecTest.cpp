@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HexCodec.h"
+#include "common/HexCodec.h"
 
 using namespace talmaro;
 

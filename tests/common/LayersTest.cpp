@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Layers.h"
+#include "common/Layers.h"
 
 using namespace talmaro;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PasswordScrambler.h"
+#include "common/PasswordScrambler.h"
 
 using namespace talmaro;
 

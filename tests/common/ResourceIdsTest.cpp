@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ResourceIds.h"
+#include "common/ResourceIds.h"
 
 using namespace talmaro;
 

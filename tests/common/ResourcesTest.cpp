@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TestUtil.h"
-#include "udmResources.h"
+#include "support/TestUtil.h"
+#include "common/udmResources.h"
 
 using namespace talmaro;
 using talmaro::test::ProgramPathScope;

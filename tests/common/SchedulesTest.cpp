@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Schedules.h"
+#include "common/Schedules.h"
 
 using namespace talmaro;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SortList.h"
+#include "common/SortList.h"
 
 using namespace talmaro;
 

@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "uLoadApp.h"
-#include "uProgress.h"
+#include "common/uLoadApp.h"
+#include "common/uProgress.h"
 
 using namespace talmaro;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Tasks.h"
+#include "common/Tasks.h"
 
 using namespace talmaro;
 

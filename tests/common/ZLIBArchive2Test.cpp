@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-#include "TestUtil.h"
-#include "ZLIBArchive2.h"
+#include "support/TestUtil.h"
+#include "common/ZLIBArchive2.h"
 
 using namespace talmaro;
 

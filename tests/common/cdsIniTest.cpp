@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "IniFile.h"
-#include "TestUtil.h"
-#include "cdsIni.h"
+#include "platform/IniFile.h"
+#include "support/TestUtil.h"
+#include "common/cdsIni.h"
 
 using namespace talmaro;
 using talmaro::test::MirrorFolder;
@@ -147,7 +147,7 @@ TEST_F(SettingsStore, AnUnwritableFileIsReportedToTheCaller) {
   EXPECT_THROW(ini.WriteInteger("A", "b", 1), EIniFileException);
 }
 
-#include "SettingsKeys.h"
+#include "common/SettingsKeys.h"
 
 TEST_F(SettingsStore, EveryKnownKeyIsReadWithItsDefaultAndWrittenBack) {
   using namespace talmaro::ini;

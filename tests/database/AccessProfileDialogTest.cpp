@@ -12,14 +12,14 @@
 #include <QSqlTableModel>
 #include <QToolButton>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SecurityTestSupport.h"
-#include "SqlHelpers.h"
-#include "uAccessProfile.h"
-#include "udmAccessProfile.h"
-#include "udmActions.h"
-#include "udmSecurity.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SecurityTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "database/uAccessProfile.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmActions.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro::test {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <QListWidget>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SecurityTestSupport.h"
-#include "SqlHelpers.h"
-#include "udmAccessProfile.h"
-#include "udmSecurity.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SecurityTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro::test {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SecurityTestSupport.h"
-#include "SqlHelpers.h"
-#include "udmActions.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SecurityTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "database/udmActions.h"
 
 namespace talmaro::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <set>
 
-#include "BookTestSupport.h"
+#include "database/BookTestSupport.h"
 
 namespace talmaro::test {
 namespace {

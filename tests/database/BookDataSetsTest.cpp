@@ -5,10 +5,10 @@
 
 #include <QComboBox>
 
-#include "BookTestSupport.h"
-#include "CodecTable.h"
-#include "GainDspTexts.h"
-#include "udmXYPanel.h"
+#include "database/BookTestSupport.h"
+#include "common/CodecTable.h"
+#include "common/GainDspTexts.h"
+#include "database/udmXYPanel.h"
 
 namespace talmaro::test {
 namespace {

@@ -2,10 +2,10 @@
 // nothing changed by a refusal, everything that belongs to the item gone
 // otherwise, and a failure part way leaving the book as it was.
 
-#include "BookTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "udmAccessProfile.h"
-#include "udmXYPanel.h"
+#include "database/BookTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmXYPanel.h"
 
 namespace talmaro::test {
 namespace {

@@ -1,9 +1,9 @@
 // Schedules, panels, control units and the system log of the book; line,
 // DSP preset, process-count and link-capacity questions.
 
-#include "BookTestSupport.h"
-#include "GainDspTexts.h"
-#include "Tasks.h"
+#include "database/BookTestSupport.h"
+#include "common/GainDspTexts.h"
+#include "common/Tasks.h"
 
 #include <QSqlQuery>
 

@@ -8,9 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "DatabaseTestSupport.h"
-#include "SqlHelpers.h"
-#include "udmBook.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
 
 namespace talmaro::test {
 

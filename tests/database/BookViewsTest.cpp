@@ -10,8 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "DatabaseTestSupport.h"
-#include "SqlHelpers.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "DatabaseTestSupport.h"
+#include "database/DatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <QSqlRecord>
 #include <atomic>
 
-#include "IniFile.h"
-#include "SqlHelpers.h"
+#include "platform/IniFile.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 

@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include "TestUtil.h"
-#include "udmKernel.h"
-#include "udmSQLEngine.h"
+#include "support/TestUtil.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro::test {
 

@@ -4,9 +4,9 @@
 
 #include <QSqlQuery>
 
-#include "CardModels.h"
-#include "KernelTestSupport.h"
-#include "SqlHelpers.h"
+#include "common/CardModels.h"
+#include "database/KernelTestSupport.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 namespace {

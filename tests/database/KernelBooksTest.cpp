@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SqlHelpers.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QSqlRecord>
 
-#include "KernelTestSupport.h"
-#include "SqlHelpers.h"
+#include "database/KernelTestSupport.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 namespace {

@@ -1,8 +1,8 @@
 // Frames: the master frame with its address and port, deleting frames, and
 // the satellite modes of the MADI cards that link frames.
 
-#include "KernelTestSupport.h"
-#include "SqlHelpers.h"
+#include "database/KernelTestSupport.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "KernelTestSupport.h"
-#include "SqlHelpers.h"
+#include "database/KernelTestSupport.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 namespace {

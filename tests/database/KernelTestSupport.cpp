@@ -1,4 +1,4 @@
-#include "KernelTestSupport.h"
+#include "database/KernelTestSupport.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-#include "SqlHelpers.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 

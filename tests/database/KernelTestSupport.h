@@ -10,8 +10,8 @@
 #include <memory>
 #include <ostream>
 
-#include "DatabaseTestSupport.h"
-#include "udmResources.h"
+#include "database/DatabaseTestSupport.h"
+#include "common/udmResources.h"
 
 // Texts in test failures as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SqlHelpers.h"
-#include "udmMatrixdbUpgrade.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SqlHelpers.h"
+#include "database/udmMatrixdbUpgrade.h"
 
 namespace talmaro::test {
 namespace {

@@ -9,15 +9,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SecurityTestSupport.h"
-#include "SettingsKeys.h"
-#include "SqlHelpers.h"
-#include "uLoadApp.h"
-#include "uLogin.h"
-#include "udmSecurity.h"
-#include "udsLogon.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SecurityTestSupport.h"
+#include "common/SettingsKeys.h"
+#include "database/SqlHelpers.h"
+#include "common/uLoadApp.h"
+#include "database/uLogin.h"
+#include "database/udmSecurity.h"
+#include "database/udsLogon.h"
 
 namespace talmaro::test {
 namespace {

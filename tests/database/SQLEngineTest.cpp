@@ -11,10 +11,10 @@
 #include <functional>
 #include <vector>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SqlHelpers.h"
-#include "udmResources.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SqlHelpers.h"
+#include "common/udmResources.h"
 
 namespace talmaro::test {
 namespace {

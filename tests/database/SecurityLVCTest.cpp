@@ -10,11 +10,11 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SecurityTestSupport.h"
-#include "SqlHelpers.h"
-#include "udmSecurity.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SecurityTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro::test {
 namespace {

@@ -8,14 +8,14 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
-#include "DatabaseTestSupport.h"
-#include "PasswordScrambler.h"
-#include "ScriptedDialogs.h"
-#include "SecurityTestSupport.h"
-#include "SqlHelpers.h"
-#include "uLoadApp.h"
-#include "udmAccessProfile.h"
-#include "udmSecurity.h"
+#include "database/DatabaseTestSupport.h"
+#include "common/PasswordScrambler.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SecurityTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "common/uLoadApp.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro::test {
 namespace {

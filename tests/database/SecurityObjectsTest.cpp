@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "SecurityObjects.h"
+#include "database/SecurityObjects.h"
 
 namespace talmaro::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "SecurityTestSupport.h"
+#include "database/SecurityTestSupport.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "PasswordScrambler.h"
-#include "SqlHelpers.h"
+#include "common/PasswordScrambler.h"
+#include "database/SqlHelpers.h"
 
 namespace talmaro::test {
 

@@ -7,12 +7,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "DatabaseTestSupport.h"
-#include "ScriptedDialogs.h"
-#include "SqlHelpers.h"
-#include "udmAccessProfile.h"
-#include "udmBook.h"
-#include "udmBookSettings.h"
+#include "database/DatabaseTestSupport.h"
+#include "support/ScriptedDialogs.h"
+#include "database/SqlHelpers.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmBook.h"
+#include "dsp/udmBookSettings.h"
 
 namespace talmaro::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DialogService.h"
-#include "ScriptedDialogs.h"
+#include "platform/DialogService.h"
+#include "support/ScriptedDialogs.h"
 
 using namespace talmaro;
 using talmaro::test::Script;

@@ -6,8 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "IcmpProbe.h"
-#include "ScriptedProbe.h"
+#include "platform/IcmpProbe.h"
+#include "support/ScriptedProbe.h"
 
 namespace talmaro {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
-#include "TestUtil.h"
+#include "platform/IniFile.h"
+#include "support/TestUtil.h"
 
 using namespace talmaro;
 using talmaro::test::TempDir;

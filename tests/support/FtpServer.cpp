@@ -1,4 +1,4 @@
-#include "FtpServer.h"
+#include "support/FtpServer.h"
 
 #include <QDir>
 #include <QFile>

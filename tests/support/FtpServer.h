@@ -13,8 +13,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ScriptServer.h"
-#include "TestUtil.h"
+#include "support/ScriptServer.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "JQDExport.h"
+#include "common/JQDExport.h"
 
 namespace talmaro::test {
 

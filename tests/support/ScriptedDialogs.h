@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "DialogService.h"
+#include "platform/DialogService.h"
 
 namespace talmaro::test {
 

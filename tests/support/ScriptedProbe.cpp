@@ -1,4 +1,4 @@
-#include "ScriptedProbe.h"
+#include "support/ScriptedProbe.h"
 
 namespace talmaro::test {
 

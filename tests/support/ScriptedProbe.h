@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "IcmpProbe.h"
+#include "platform/IcmpProbe.h"
 
 namespace talmaro::test {
 

@@ -1,4 +1,4 @@
-#include "TestUtil.h"
+#include "support/TestUtil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,7 +10,7 @@
 #include <QTcpServer>
 #include <QUdpSocket>
 
-#include "ProgramPaths.h"
+#include "platform/ProgramPaths.h"
 
 namespace talmaro::test {
 

@@ -13,18 +13,18 @@
 #include <QProcess>
 #include <QSqlQuery>
 
-#include "DatabaseTestSupport.h"
-#include "DemoData.h"
-#include "IniFile.h"
-#include "LogicTake.h"
-#include "SqlHelpers.h"
-#include "TestUtil.h"
-#include "uLVCPickers.h"
-#include "udmBook.h"
-#include "udmKernel.h"
-#include "udmSQLEngine.h"
-#include "udmSecurity.h"
-#include "udmXYPanel.h"
+#include "database/DatabaseTestSupport.h"
+#include "demodata/DemoData.h"
+#include "platform/IniFile.h"
+#include "control/core/LogicTake.h"
+#include "database/SqlHelpers.h"
+#include "support/TestUtil.h"
+#include "control/core/uLVCPickers.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
+#include "database/udmXYPanel.h"
 
 namespace talmaro::test {
 namespace {

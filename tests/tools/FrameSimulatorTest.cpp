@@ -7,11 +7,11 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 
-#include "../control/core/LinkTestSupport.h"
-#include "HexCodec.h"
-#include "KeepAliveThread.h"
-#include "MulticastListener.h"
-#include "udmVuMeters.h"
+#include "control/core/LinkTestSupport.h"
+#include "common/HexCodec.h"
+#include "control/core/KeepAliveThread.h"
+#include "control/core/MulticastListener.h"
+#include "control/views/udmVuMeters.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -1,4 +1,4 @@
-#include "DemoData.h"
+#include "demodata/DemoData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,16 +11,16 @@
 #include <map>
 #include <vector>
 
-#include "ProgramPaths.h"
-#include "SecurityObjects.h"
-#include "SqlHelpers.h"
-#include "udmAccessProfile.h"
-#include "udmBook.h"
-#include "udmKernel.h"
-#include "udmLVCDatabase.h"
-#include "udmResources.h"
-#include "udmSQLEngine.h"
-#include "udmSecurity.h"
+#include "platform/ProgramPaths.h"
+#include "database/SecurityObjects.h"
+#include "database/SqlHelpers.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "control/views/udmLVCDatabase.h"
+#include "common/udmResources.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro {
 

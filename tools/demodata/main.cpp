@@ -10,8 +10,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "DemoData.h"
-#include "DialogService.h"
+#include "demodata/DemoData.h"
+#include "platform/DialogService.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FrameSimulator.h"
+#include "framesim/FrameSimulator.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-#include "HexCodec.h"
-#include "LineFraming.h"
+#include "common/HexCodec.h"
+#include "control/core/LineFraming.h"
 
 namespace talmaro::sim {
 

@@ -6,7 +6,7 @@
 #include <QHostAddress>
 #include <cstdio>
 
-#include "FrameSimulator.h"
+#include "framesim/FrameSimulator.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

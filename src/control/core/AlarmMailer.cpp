@@ -1,4 +1,4 @@
-#include "AlarmMailer.h"
+#include "control/core/AlarmMailer.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "ComputerClock.h"
+#include "control/core/ComputerClock.h"
 
 #include <QDebug>
 #include <atomic>

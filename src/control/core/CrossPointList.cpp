@@ -1,4 +1,4 @@
-#include "CrossPointList.h"
+#include "control/core/CrossPointList.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Layers.h"
+#include "common/Layers.h"
 
 namespace talmaro {
 

@@ -1,8 +1,8 @@
-#include "DSPStream.h"
+#include "control/core/DSPStream.h"
 
 #include <algorithm>
 
-#include "HexCodec.h"
+#include "common/HexCodec.h"
 
 namespace talmaro {
 

@@ -1,8 +1,8 @@
-#include "KeepAliveThread.h"
+#include "control/core/KeepAliveThread.h"
 
 #include <chrono>
 
-#include "ComputerClock.h"
+#include "control/core/ComputerClock.h"
 
 namespace talmaro {
 

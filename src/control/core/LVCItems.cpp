@@ -1,8 +1,8 @@
-#include "LVCItems.h"
+#include "control/core/LVCItems.h"
 
 #include <algorithm>
 
-#include "HexCodec.h"
+#include "common/HexCodec.h"
 
 namespace talmaro {
 

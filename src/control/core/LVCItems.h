@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "DSPStream.h"
-#include "SortList.h"
+#include "control/core/DSPStream.h"
+#include "common/SortList.h"
 
 namespace talmaro {
 

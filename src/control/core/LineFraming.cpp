@@ -1,4 +1,4 @@
-#include "LineFraming.h"
+#include "control/core/LineFraming.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "LogicTake.h"
+#include "control/core/LogicTake.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
 
-#include "HexCodec.h"
-#include "udmResources.h"
+#include "common/HexCodec.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

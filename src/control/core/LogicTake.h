@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "PendingProtections.h"
-#include "udmLVCStatus.h"
+#include "control/core/PendingProtections.h"
+#include "control/core/udmLVCStatus.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "MatrixGainStatus.h"
+#include "control/core/MatrixGainStatus.h"
 
 #include <memory>
 

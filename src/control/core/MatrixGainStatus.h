@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "SortList.h"
+#include "common/SortList.h"
 
 namespace talmaro {
 

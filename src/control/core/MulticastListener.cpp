@@ -1,4 +1,4 @@
-#include "MulticastListener.h"
+#include "control/core/MulticastListener.h"
 
 #include <QNetworkInterface>
 #include <QUdpSocket>

@@ -1,8 +1,8 @@
-#include "PendingProtections.h"
+#include "control/core/PendingProtections.h"
 
 #include <algorithm>
 
-#include "HexCodec.h"
+#include "common/HexCodec.h"
 
 namespace talmaro {
 

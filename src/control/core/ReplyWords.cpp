@@ -1,9 +1,9 @@
-#include "ReplyWords.h"
+#include "control/core/ReplyWords.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LineFraming.h"
+#include "control/core/LineFraming.h"
 
 
 namespace talmaro {

@@ -1,13 +1,13 @@
-#include "SalvoConflict.h"
+#include "control/core/SalvoConflict.h"
 
 #include <QDebug>
 #include <iterator>
 
-#include "CrossPointList.h"
-#include "SqlHelpers.h"
-#include "udmBook.h"
-#include "udmLVCStatus.h"
-#include "udmResources.h"
+#include "control/core/CrossPointList.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "control/core/udmLVCStatus.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "LVCStatusTables.h"
+#include "control/core/LVCStatusTables.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "StatusConnections.h"
+#include "control/core/StatusConnections.h"
 
 #include <QSqlQuery>
 #include <QVariant>

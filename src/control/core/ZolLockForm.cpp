@@ -1,4 +1,4 @@
-#include "ZolLockForm.h"
+#include "control/core/ZolLockForm.h"
 
 #include <QEvent>
 #include <QWidget>

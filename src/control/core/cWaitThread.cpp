@@ -1,4 +1,4 @@
-#include "cWaitThread.h"
+#include "control/core/cWaitThread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

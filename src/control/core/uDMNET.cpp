@@ -1,8 +1,8 @@
-#include "uDMNET.h"
+#include "control/core/uDMNET.h"
 
 #include <QTcpSocket>
 
-#include "ReplyWords.h"
+#include "control/core/ReplyWords.h"
 
 namespace talmaro {
 

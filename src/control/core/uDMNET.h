@@ -9,9 +9,9 @@
 #include <QObject>
 #include <QString>
 
-#include "ComputerClock.h"
-#include "HexCodec.h"
-#include "LineFraming.h"
+#include "control/core/ComputerClock.h"
+#include "common/HexCodec.h"
+#include "control/core/LineFraming.h"
 
 class QTcpSocket;
 

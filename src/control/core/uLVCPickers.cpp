@@ -1,12 +1,12 @@
-#include "uLVCPickers.h"
+#include "control/core/uLVCPickers.h"
 
 #include <QComboBox>
 
-#include "SecurityObjects.h"
-#include "udmBook.h"
-#include "udmSQLEngine.h"
-#include "udmSecurity.h"
-#include "udmXYPanel.h"
+#include "database/SecurityObjects.h"
+#include "database/udmBook.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
+#include "database/udmXYPanel.h"
 
 namespace talmaro {
 

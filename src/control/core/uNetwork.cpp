@@ -1,4 +1,4 @@
-#include "uNetwork.h"
+#include "control/core/uNetwork.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <climits>
 
-#include "KeepAliveThread.h"
-#include "MulticastListener.h"
-#include "uDMNET.h"
-#include "udmLVCStatus.h"
+#include "control/core/KeepAliveThread.h"
+#include "control/core/MulticastListener.h"
+#include "control/core/uDMNET.h"
+#include "control/core/udmLVCStatus.h"
 
 namespace talmaro {
 

@@ -22,13 +22,13 @@
 #include <functional>
 #include <memory>
 
-#include "ComputerClock.h"
-#include "HexCodec.h"
-#include "LVCItems.h"
-#include "LineFraming.h"
-#include "ReplyWords.h"
-#include "Tasks.h"
-#include "cdsIni.h"
+#include "control/core/ComputerClock.h"
+#include "common/HexCodec.h"
+#include "control/core/LVCItems.h"
+#include "control/core/LineFraming.h"
+#include "control/core/ReplyWords.h"
+#include "common/Tasks.h"
+#include "common/cdsIni.h"
 
 class QTcpSocket;
 class QTimer;

@@ -13,10 +13,10 @@
 
 #include <QScopeGuard>
 
-#include "ComputerClock.h"
-#include "MatrixGainStatus.h"
-#include "udmLVCStatus.h"
-#include "uNetwork.h"
+#include "control/core/ComputerClock.h"
+#include "control/core/MatrixGainStatus.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/core/uNetwork.h"
 
 namespace talmaro {
 

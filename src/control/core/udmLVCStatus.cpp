@@ -1,4 +1,4 @@
-#include "udmLVCStatus.h"
+#include "control/core/udmLVCStatus.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -6,10 +6,10 @@
 #include <QVariant>
 #include <algorithm>
 
-#include "HexCodec.h"
-#include "SqlHelpers.h"
-#include "udmKernel.h"
-#include "udmResources.h"
+#include "common/HexCodec.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

@@ -9,7 +9,7 @@
 // internal resources have no physical line, and a logic line may use a
 // physical line of the other side.
 
-#include "udmLVCStatus.h"
+#include "control/core/udmLVCStatus.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "udmSQLEngineLVC.h"
+#include "control/core/udmSQLEngineLVC.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,14 +17,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "DialogService.h"
-#include "IcmpProbe.h"
-#include "MxSettings.h"
-#include "ProgramPaths.h"
-#include "SettingsKeys.h"
-#include "uLoadApp.h"
-#include "udmFTP.h"
-#include "udmResources.h"
+#include "platform/DialogService.h"
+#include "platform/IcmpProbe.h"
+#include "setup/config/MxSettings.h"
+#include "platform/ProgramPaths.h"
+#include "common/SettingsKeys.h"
+#include "common/uLoadApp.h"
+#include "setup/config/udmFTP.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

@@ -21,7 +21,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "udmSQLEngine.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

@@ -1,4 +1,4 @@
-#include "zolHistory.h"
+#include "control/core/zolHistory.h"
 
 namespace talmaro {
 

@@ -1,10 +1,10 @@
-#include "LVCActionRights.h"
+#include "control/lvc/LVCActionRights.h"
 
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "SecurityObjects.h"
+#include "database/SecurityObjects.h"
 
 namespace talmaro {
 

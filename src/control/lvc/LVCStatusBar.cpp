@@ -1,4 +1,4 @@
-#include "LVCStatusBar.h"
+#include "control/lvc/LVCStatusBar.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "SettingsKeys.h"
-#include "udmResources.h"
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

@@ -16,7 +16,7 @@
 #include <array>
 #include <vector>
 
-#include "cdsIni.h"
+#include "common/cdsIni.h"
 
 class QTimer;
 

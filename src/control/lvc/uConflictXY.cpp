@@ -1,4 +1,4 @@
-#include "uConflictXY.h"
+#include "control/lvc/uConflictXY.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "DialogService.h"
-#include "udmResources.h"
+#include "platform/DialogService.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

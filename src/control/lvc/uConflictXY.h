@@ -6,8 +6,8 @@
 
 #include <QDialog>
 
-#include "LVCStatusTables.h"
-#include "SalvoConflict.h"
+#include "control/core/LVCStatusTables.h"
+#include "control/core/SalvoConflict.h"
 
 class QPushButton;
 class QTableWidget;

@@ -4,7 +4,7 @@
 // Start-up and the link are in uMainLVCStartup.cpp, take and release in
 // uMainLVCTake.cpp.
 
-#include "uMainLVC.h"
+#include "control/lvc/uMainLVC.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,31 +28,31 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "DialogService.h"
-#include "DspLimits.h"
-#include "LVCActionRights.h"
-#include "LVCStatusBar.h"
-#include "LogicTake.h"
-#include "SalvoConflict.h"
-#include "SettingsKeys.h"
-#include "SqlHelpers.h"
-#include "uLVCPickers.h"
-#include "uLoadApp.h"
-#include "uNetwork.h"
-#include "udmActions.h"
-#include "udmBook.h"
-#include "udmBookSettings.h"
-#include "udmKernel.h"
-#include "udmLVCDatabase.h"
-#include "udmLVCStatus.h"
-#include "udmResources.h"
-#include "udmSQLEngine.h"
-#include "udmSQLEngineLVC.h"
-#include "udmSecurity.h"
-#include "udmVoIP.h"
-#include "udmVuMeters.h"
-#include "udmXYPanel.h"
-#include "zolHistory.h"
+#include "platform/DialogService.h"
+#include "common/DspLimits.h"
+#include "control/lvc/LVCActionRights.h"
+#include "control/lvc/LVCStatusBar.h"
+#include "control/core/LogicTake.h"
+#include "control/core/SalvoConflict.h"
+#include "common/SettingsKeys.h"
+#include "database/SqlHelpers.h"
+#include "control/core/uLVCPickers.h"
+#include "common/uLoadApp.h"
+#include "control/core/uNetwork.h"
+#include "database/udmActions.h"
+#include "database/udmBook.h"
+#include "dsp/udmBookSettings.h"
+#include "database/udmKernel.h"
+#include "control/views/udmLVCDatabase.h"
+#include "control/core/udmLVCStatus.h"
+#include "common/udmResources.h"
+#include "database/udmSQLEngine.h"
+#include "control/core/udmSQLEngineLVC.h"
+#include "database/udmSecurity.h"
+#include "control/views/udmVoIP.h"
+#include "control/views/udmVuMeters.h"
+#include "database/udmXYPanel.h"
+#include "control/core/zolHistory.h"
 
 namespace talmaro {
 

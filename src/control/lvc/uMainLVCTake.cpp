@@ -8,17 +8,17 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "DialogService.h"
-#include "LogicTake.h"
-#include "SalvoConflict.h"
-#include "uConflictXY.h"
-#include "uLVCPickers.h"
-#include "uMainLVC.h"
-#include "udmBook.h"
-#include "udmLVCStatus.h"
-#include "udmResources.h"
-#include "udmSecurity.h"
-#include "udmXYPanel.h"
+#include "platform/DialogService.h"
+#include "control/core/LogicTake.h"
+#include "control/core/SalvoConflict.h"
+#include "control/lvc/uConflictXY.h"
+#include "control/core/uLVCPickers.h"
+#include "control/lvc/uMainLVC.h"
+#include "database/udmBook.h"
+#include "control/core/udmLVCStatus.h"
+#include "common/udmResources.h"
+#include "database/udmSecurity.h"
+#include "database/udmXYPanel.h"
 
 namespace talmaro {
 

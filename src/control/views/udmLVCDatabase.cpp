@@ -1,13 +1,13 @@
-#include "udmLVCDatabase.h"
+#include "control/views/udmLVCDatabase.h"
 
 #include <QSet>
 #include <algorithm>
 #include <QSqlQuery>
 
-#include "SqlChange.h"
-#include "SqlHelpers.h"
-#include "udmBook.h"
-#include "udmSQLEngine.h"
+#include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 

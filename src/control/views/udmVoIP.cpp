@@ -1,4 +1,4 @@
-#include "udmVoIP.h"
+#include "control/views/udmVoIP.h"
 
 #include <QAtomicInteger>
 #include <QSemaphore>
@@ -6,10 +6,10 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "SqlHelpers.h"
-#include "udmKernel.h"
-#include "udmSQLEngine.h"
-#include "uNetwork.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "control/core/uNetwork.h"
 
 namespace talmaro {
 

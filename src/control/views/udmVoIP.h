@@ -25,8 +25,8 @@
 #include <functional>
 #include <memory>
 
-#include "AudioChannels.h"
-#include "cdsIni.h"
+#include "control/views/AudioChannels.h"
+#include "common/cdsIni.h"
 
 class QTimer;
 

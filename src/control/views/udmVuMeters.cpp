@@ -1,13 +1,13 @@
-#include "udmVuMeters.h"
+#include "control/views/udmVuMeters.h"
 
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "HexCodec.h"
-#include "SqlHelpers.h"
-#include "udmBook.h"
-#include "udmSQLEngine.h"
-#include "uNetwork.h"
+#include "common/HexCodec.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "database/udmSQLEngine.h"
+#include "control/core/uNetwork.h"
 
 namespace talmaro {
 

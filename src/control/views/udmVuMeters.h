@@ -21,8 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "SortList.h"
-#include "cdsIni.h"
+#include "common/SortList.h"
+#include "common/cdsIni.h"
 
 namespace talmaro {
 

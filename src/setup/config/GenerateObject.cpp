@@ -1,6 +1,6 @@
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
-#include "HexCodec.h"
+#include "common/HexCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

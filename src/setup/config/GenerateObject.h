@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "CfgFields.h"
+#include "common/CfgFields.h"
 
 #include <functional>
 #include <memory>

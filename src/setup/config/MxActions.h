@@ -2,7 +2,7 @@
 // Writers of the action and GPIO files: "actions.cfg", "lactions.cfg",
 // "gpi.cfg", "gpo.cfg" and "pactionname.cfg".
 
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
 #include <variant>
 

@@ -2,7 +2,7 @@
 // Writers of the control-unit and local panel files: "cu.cfg", "vcu.cfg",
 // "vccu.cfg", "is.cfg", "talkover.cfg", "cu_password.cfg" and "local.cfg".
 
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
 #include <array>
 

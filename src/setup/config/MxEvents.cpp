@@ -1,4 +1,4 @@
-#include "MxEvents.h"
+#include "setup/config/MxEvents.h"
 
 namespace talmaro {
 

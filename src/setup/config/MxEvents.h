@@ -3,7 +3,7 @@
 // "scheduler.cfg", "eventscheduler.cfg", "task.cfg", "eventtask.cfg",
 // "audiomodulation.cfg" and "audiomodulationdsp.cfg".
 
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
 #include <QDateTime>
 

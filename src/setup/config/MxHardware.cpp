@@ -1,4 +1,4 @@
-#include "MxHardware.h"
+#include "setup/config/MxHardware.h"
 
 namespace talmaro {
 

@@ -2,12 +2,12 @@
 // Writers of the frame hardware files: "back.cfg" (main and satellite
 // frame), "mac.cfg", "groups.cfg", "subframes.cfg" and the satellite list.
 
-#include "CardData.h"
-#include "GenerateObject.h"
-#include "MxActions.h"
-#include "MxLines.h"
-#include "MxLogicLines.h"
-#include "MxSettings.h"
+#include "common/CardData.h"
+#include "setup/config/GenerateObject.h"
+#include "setup/config/MxActions.h"
+#include "setup/config/MxLines.h"
+#include "setup/config/MxLogicLines.h"
+#include "setup/config/MxSettings.h"
 
 #include <variant>
 

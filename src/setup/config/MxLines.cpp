@@ -1,7 +1,7 @@
-#include "MxLines.h"
+#include "setup/config/MxLines.h"
 
-#include "DspParamTexts.h"
-#include "HexCodec.h"
+#include "common/DspParamTexts.h"
+#include "common/HexCodec.h"
 
 namespace talmaro {
 

@@ -3,7 +3,7 @@
 // "multiplexer.cfg", "dsp.cfg" and "presets.cfg". The position of a record
 // in its list is the line's number for the controller.
 
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
 #include <array>
 

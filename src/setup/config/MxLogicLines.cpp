@@ -1,4 +1,4 @@
-#include "MxLogicLines.h"
+#include "setup/config/MxLogicLines.h"
 
 namespace talmaro {
 

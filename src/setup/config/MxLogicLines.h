@@ -2,8 +2,8 @@
 // Writers of the logic line, crosspoint and transport files: "linputs.cfg",
 // "loutputs.cfg", "lcrosspoints.cfg", "crosspoints.cfg", "tx.cfg", "rx.cfg".
 
-#include "GenerateObject.h"
-#include "JQDExport.h"
+#include "setup/config/GenerateObject.h"
+#include "common/JQDExport.h"
 
 namespace talmaro {
 

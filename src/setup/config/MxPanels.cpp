@@ -1,4 +1,4 @@
-#include "MxPanels.h"
+#include "setup/config/MxPanels.h"
 
 namespace talmaro {
 

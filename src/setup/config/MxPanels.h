@@ -3,7 +3,7 @@
 // "pusers.cfg", "pgroups.cfg", "ppages.cfg", "puserinputs.cfg",
 // "puseroutputs.cfg", "pusermacros.cfg" and "pusersalvos.cfg".
 
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
 #include <array>
 

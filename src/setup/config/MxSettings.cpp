@@ -1,4 +1,4 @@
-#include "MxSettings.h"
+#include "setup/config/MxSettings.h"
 
 namespace talmaro {
 

@@ -3,7 +3,7 @@
 // "version.cfg", "log.cfg", "ipact.cfg", "knownClients", "voip.cfg" and
 // "CONFIG.NEW".
 
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "udmFTP.h"
+#include "setup/config/udmFTP.h"
 
 #include <curl/curl.h>
 
@@ -14,9 +14,9 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "ProgramPaths.h"
-#include "SettingsKeys.h"
-#include "udmResources.h"
+#include "platform/ProgramPaths.h"
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 
 namespace talmaro {
 

@@ -26,8 +26,8 @@
 #include <memory>
 #include <vector>
 
-#include "ZLIBArchive2.h"
-#include "cdsIni.h"
+#include "common/ZLIBArchive2.h"
+#include "common/cdsIni.h"
 
 namespace talmaro {
 

@@ -1,8 +1,8 @@
-#include "udmGeneratePanelXYConfig.h"
+#include "setup/config/udmGeneratePanelXYConfig.h"
 
-#include "PasswordScrambler.h"
-#include "SqlHelpers.h"
-#include "udmSQLEngine.h"
+#include "common/PasswordScrambler.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
 
 #include <QSqlRecord>
 

@@ -7,8 +7,8 @@
 // into the book. It runs inside a configuration build, after the logic lines
 // and the actions exist; it reads them through the build's panel source.
 
-#include "MxLogicLines.h"
-#include "MxPanels.h"
+#include "setup/config/MxLogicLines.h"
+#include "setup/config/MxPanels.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
-#include "AlarmMailer.h"
-#include "SmtpServer.h"
+#include "control/core/AlarmMailer.h"
+#include "support/SmtpServer.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

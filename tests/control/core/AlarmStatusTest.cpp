@@ -7,9 +7,9 @@
 
 #include <QSignalSpy>
 
-#include "KeepAliveThread.h"
-#include "LiveStationTestSupport.h"
-#include "SmtpServer.h"
+#include "control/core/KeepAliveThread.h"
+#include "control/core/LiveStationTestSupport.h"
+#include "support/SmtpServer.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

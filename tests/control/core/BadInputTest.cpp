@@ -6,8 +6,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
-#include "HexCodec.h"
-#include "LinkTestSupport.h"
+#include "common/HexCodec.h"
+#include "control/core/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -4,10 +4,10 @@
 
 #include <QSignalSpy>
 
-#include "ComputerClock.h"
-#include "HexCodec.h"
-#include "LinkTestSupport.h"
-#include "uDMNET.h"
+#include "control/core/ComputerClock.h"
+#include "common/HexCodec.h"
+#include "control/core/LinkTestSupport.h"
+#include "control/core/uDMNET.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

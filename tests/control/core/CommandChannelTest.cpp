@@ -6,9 +6,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
-#include "HexCodec.h"
-#include "LinkTestSupport.h"
-#include "MulticastListener.h"
+#include "common/HexCodec.h"
+#include "control/core/LinkTestSupport.h"
+#include "control/core/MulticastListener.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CrossPointList.h"
-#include "MatrixGainStatus.h"
+#include "control/core/CrossPointList.h"
+#include "control/core/MatrixGainStatus.h"
 
 using namespace talmaro;
 

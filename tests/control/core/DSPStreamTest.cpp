@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "DSPStream.h"
+#include "control/core/DSPStream.h"
 
 using namespace talmaro;
 

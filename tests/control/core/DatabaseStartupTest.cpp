@@ -15,14 +15,14 @@
 #include <QTcpServer>
 #include <memory>
 
-#include "ArchiveTestUtil.h"
-#include "FtpServer.h"
-#include "IniFile.h"
-#include "ScriptedDialogs.h"
-#include "ScriptedProbe.h"
-#include "SettingsKeys.h"
-#include "TestUtil.h"
-#include "udmSQLEngineLVC.h"
+#include "support/ArchiveTestUtil.h"
+#include "support/FtpServer.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedProbe.h"
+#include "common/SettingsKeys.h"
+#include "support/TestUtil.h"
+#include "control/core/udmSQLEngineLVC.h"
 
 namespace talmaro::test {
 namespace {

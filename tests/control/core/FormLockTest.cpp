@@ -10,8 +10,8 @@
 #include <QMainWindow>
 #include <QTest>
 
-#include "TestUtil.h"
-#include "ZolLockForm.h"
+#include "support/TestUtil.h"
+#include "control/core/ZolLockForm.h"
 
 namespace talmaro::test {
 namespace {

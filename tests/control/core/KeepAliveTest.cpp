@@ -6,9 +6,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
-#include "ComputerClock.h"
-#include "KeepAliveThread.h"
-#include "LinkTestSupport.h"
+#include "control/core/ComputerClock.h"
+#include "control/core/KeepAliveThread.h"
+#include "control/core/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "LVCItems.h"
+#include "control/core/LVCItems.h"
 
 using namespace talmaro;
 

@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "BookTestSupport.h"
-#include "SecurityTestSupport.h"
-#include "uLVCPickers.h"
-#include "udmSecurity.h"
-#include "udmXYPanel.h"
+#include "database/BookTestSupport.h"
+#include "database/SecurityTestSupport.h"
+#include "control/core/uLVCPickers.h"
+#include "database/udmSecurity.h"
+#include "database/udmXYPanel.h"
 
 namespace talmaro::test {
 namespace {

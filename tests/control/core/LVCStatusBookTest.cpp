@@ -5,11 +5,11 @@
 
 #include <QSqlQuery>
 
-#include "DatabaseTestSupport.h"
-#include "LiveModelTestSupport.h"
-#include "LiveStationTestSupport.h"
-#include "SqlHelpers.h"
-#include "udmLVCStatus.h"
+#include "database/DatabaseTestSupport.h"
+#include "control/core/LiveModelTestSupport.h"
+#include "control/core/LiveStationTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "control/core/udmLVCStatus.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -8,10 +8,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "LinkTestSupport.h"
-#include "LiveModelTestSupport.h"
-#include "LogicTake.h"
-#include "udmLVCStatus.h"
+#include "control/core/LinkTestSupport.h"
+#include "control/core/LiveModelTestSupport.h"
+#include "control/core/LogicTake.h"
+#include "control/core/udmLVCStatus.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

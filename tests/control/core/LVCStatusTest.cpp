@@ -3,7 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "LiveModelTestSupport.h"
+#include "control/core/LiveModelTestSupport.h"
 
 using namespace talmaro;
 using talmaro::test::LiveModelBook;

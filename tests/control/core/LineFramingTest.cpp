@@ -3,9 +3,9 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include "HexCodec.h"
-#include "LineFraming.h"
-#include "ReplyWords.h"
+#include "common/HexCodec.h"
+#include "control/core/LineFraming.h"
+#include "control/core/ReplyWords.h"
 
 using namespace talmaro;
 

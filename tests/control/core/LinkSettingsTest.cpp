@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "LinkTestSupport.h"
-#include "MulticastListener.h"
+#include "control/core/LinkTestSupport.h"
+#include "control/core/MulticastListener.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

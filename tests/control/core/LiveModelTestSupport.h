@@ -8,8 +8,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "TestUtil.h"
-#include "udmLVCStatus.h"
+#include "support/TestUtil.h"
+#include "control/core/udmLVCStatus.h"
 
 namespace talmaro::test {
 

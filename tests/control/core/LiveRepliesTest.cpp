@@ -9,8 +9,8 @@
 
 #include <QSignalSpy>
 
-#include "LiveModelTestSupport.h"
-#include "LiveStationTestSupport.h"
+#include "control/core/LiveModelTestSupport.h"
+#include "control/core/LiveStationTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

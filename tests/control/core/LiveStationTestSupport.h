@@ -26,14 +26,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "DatabaseTestSupport.h"
-#include "FrameSimulator.h"
-#include "HexCodec.h"
-#include "LineFraming.h"
-#include "SqlHelpers.h"
-#include "TestUtil.h"
-#include "udmLVCStatus.h"
-#include "uNetwork.h"
+#include "database/DatabaseTestSupport.h"
+#include "framesim/FrameSimulator.h"
+#include "common/HexCodec.h"
+#include "control/core/LineFraming.h"
+#include "database/SqlHelpers.h"
+#include "support/TestUtil.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/core/uNetwork.h"
 
 namespace talmaro::test {
 

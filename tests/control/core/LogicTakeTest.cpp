@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LiveModelTestSupport.h"
-#include "LogicTake.h"
+#include "control/core/LiveModelTestSupport.h"
+#include "control/core/LogicTake.h"
 
 using namespace talmaro;
 

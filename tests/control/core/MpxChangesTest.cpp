@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LiveStationTestSupport.h"
+#include "control/core/LiveStationTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

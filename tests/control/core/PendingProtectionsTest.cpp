@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PendingProtections.h"
+#include "control/core/PendingProtections.h"
 
 using namespace talmaro;
 

@@ -5,9 +5,9 @@
 
 #include <QSignalSpy>
 
-#include "HexCodec.h"
-#include "KeepAliveThread.h"
-#include "LinkTestSupport.h"
+#include "common/HexCodec.h"
+#include "control/core/KeepAliveThread.h"
+#include "control/core/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -6,7 +6,7 @@
 
 #include <QSignalSpy>
 
-#include "LiveStationTestSupport.h"
+#include "control/core/LiveStationTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -7,9 +7,9 @@
 
 #include <QSqlQuery>
 
-#include "BookTestSupport.h"
-#include "SalvoConflict.h"
-#include "udmLVCStatus.h"
+#include "database/BookTestSupport.h"
+#include "control/core/SalvoConflict.h"
+#include "control/core/udmLVCStatus.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "LiveModelTestSupport.h"
-#include "StatusConnections.h"
+#include "control/core/LiveModelTestSupport.h"
+#include "control/core/StatusConnections.h"
 
 using namespace talmaro;
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "zolHistory.h"
+#include "control/core/zolHistory.h"
 
 namespace talmaro::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "cWaitThread.h"
+#include "control/core/cWaitThread.h"
 
 using namespace talmaro;
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LVCActionRights.h"
-#include "SecurityObjects.h"
+#include "control/lvc/LVCActionRights.h"
+#include "database/SecurityObjects.h"
 
 namespace talmaro::test {
 namespace {

@@ -17,14 +17,14 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "ArchiveTestUtil.h"
-#include "HexCodec.h"
-#include "LVCStatusBar.h"
-#include "LogicTake.h"
-#include "MainLVCTestSupport.h"
-#include "uNetwork.h"
-#include "udmLVCStatus.h"
-#include "udmSQLEngine.h"
+#include "support/ArchiveTestUtil.h"
+#include "common/HexCodec.h"
+#include "control/lvc/LVCStatusBar.h"
+#include "control/core/LogicTake.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro::test {
 namespace {

@@ -16,13 +16,13 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "LVCStatusBar.h"
-#include "MainLVCTestSupport.h"
-#include "uLoadApp.h"
-#include "uNetwork.h"
-#include "udmBook.h"
-#include "udmLVCStatus.h"
-#include "udmSQLEngine.h"
+#include "control/lvc/LVCStatusBar.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "common/uLoadApp.h"
+#include "control/core/uNetwork.h"
+#include "database/udmBook.h"
+#include "control/core/udmLVCStatus.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro::test {
 namespace {

@@ -13,11 +13,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "LogicTake.h"
-#include "MainLVCTestSupport.h"
-#include "SalvoConflict.h"
-#include "uConflictXY.h"
-#include "udmLVCStatus.h"
+#include "control/core/LogicTake.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/core/SalvoConflict.h"
+#include "control/lvc/uConflictXY.h"
+#include "control/core/udmLVCStatus.h"
 
 namespace talmaro::test {
 namespace {

@@ -22,20 +22,20 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "DatabaseTestSupport.h"
-#include "DemoData.h"
-#include "FrameSimulator.h"
-#include "FtpServer.h"
-#include "IniFile.h"
-#include "ScriptedDialogs.h"
-#include "ScriptedProbe.h"
-#include "SettingsKeys.h"
-#include "SqlHelpers.h"
-#include "TestUtil.h"
-#include "SecurityTestSupport.h"
-#include "uLogin.h"
-#include "uMainLVC.h"
-#include "zolHistory.h"
+#include "database/DatabaseTestSupport.h"
+#include "demodata/DemoData.h"
+#include "framesim/FrameSimulator.h"
+#include "support/FtpServer.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedProbe.h"
+#include "common/SettingsKeys.h"
+#include "database/SqlHelpers.h"
+#include "support/TestUtil.h"
+#include "database/SecurityTestSupport.h"
+#include "database/uLogin.h"
+#include "control/lvc/uMainLVC.h"
+#include "control/core/zolHistory.h"
 
 namespace talmaro::test {
 

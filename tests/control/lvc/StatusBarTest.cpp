@@ -12,8 +12,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "LVCStatusBar.h"
-#include "TestUtil.h"
+#include "control/lvc/LVCStatusBar.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "DatabaseTestSupport.h"
-#include "SqlHelpers.h"
-#include "udmBook.h"
-#include "udmLVCDatabase.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "control/views/udmLVCDatabase.h"
 
 namespace talmaro::test {
 namespace {

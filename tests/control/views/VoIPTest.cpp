@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "DatabaseTestSupport.h"
-#include "FrameSimulator.h"
-#include "HexCodec.h"
-#include "SqlHelpers.h"
-#include "udmVoIP.h"
-#include "uNetwork.h"
+#include "database/DatabaseTestSupport.h"
+#include "framesim/FrameSimulator.h"
+#include "common/HexCodec.h"
+#include "database/SqlHelpers.h"
+#include "control/views/udmVoIP.h"
+#include "control/core/uNetwork.h"
 
 namespace talmaro::test {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "DatabaseTestSupport.h"
-#include "LinkTestSupport.h"
-#include "SqlHelpers.h"
-#include "udmBook.h"
-#include "udmVuMeters.h"
+#include "database/DatabaseTestSupport.h"
+#include "control/core/LinkTestSupport.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "control/views/udmVuMeters.h"
 
 namespace talmaro::test {
 namespace {

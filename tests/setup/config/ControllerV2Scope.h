@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
 namespace talmaro {
 

@@ -2,7 +2,7 @@
 // deletes, folder removal and renames (the commit of a configuration), and
 // the rules of names, masks and listings.
 
-#include "FTPTestSupport.h"
+#include "setup/config/FTPTestSupport.h"
 
 namespace talmaro::test {
 namespace {

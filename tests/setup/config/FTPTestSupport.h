@@ -9,11 +9,11 @@
 #include <QMap>
 #include <memory>
 
-#include "FtpServer.h"
-#include "IniFile.h"
-#include "SettingsKeys.h"
-#include "TestUtil.h"
-#include "udmFTP.h"
+#include "support/FtpServer.h"
+#include "platform/IniFile.h"
+#include "common/SettingsKeys.h"
+#include "support/TestUtil.h"
+#include "setup/config/udmFTP.h"
 
 namespace talmaro::test {
 

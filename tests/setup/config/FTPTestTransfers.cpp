@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
-#include "ArchiveTestUtil.h"
-#include "FTPTestSupport.h"
+#include "support/ArchiveTestUtil.h"
+#include "setup/config/FTPTestSupport.h"
 
 namespace talmaro::test {
 namespace {

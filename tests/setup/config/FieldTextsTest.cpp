@@ -2,13 +2,13 @@
 // inside one must never shift the fields of its record, and every file goes
 // out as single-byte text with CR LF line ends.
 
-#include "MxActions.h"
-#include "MxControlUnits.h"
-#include "MxHardware.h"
-#include "MxLines.h"
-#include "MxLogicLines.h"
-#include "MxPanels.h"
-#include "MxSettings.h"
+#include "setup/config/MxActions.h"
+#include "setup/config/MxControlUnits.h"
+#include "setup/config/MxHardware.h"
+#include "setup/config/MxLines.h"
+#include "setup/config/MxLogicLines.h"
+#include "setup/config/MxPanels.h"
+#include "setup/config/MxSettings.h"
 
 #include <gtest/gtest.h>
 

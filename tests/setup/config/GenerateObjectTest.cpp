@@ -1,6 +1,6 @@
-#include "GenerateObject.h"
+#include "setup/config/GenerateObject.h"
 
-#include "TestUtil.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "udmGeneratePanelXYConfig.h"
+#include "setup/config/udmGeneratePanelXYConfig.h"
 
-#include "DatabaseTestSupport.h"
-#include "SecurityTestSupport.h"
-#include "SqlHelpers.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/SecurityTestSupport.h"
+#include "database/SqlHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MxActions.h"
+#include "setup/config/MxActions.h"
 
 #include <gtest/gtest.h>
 

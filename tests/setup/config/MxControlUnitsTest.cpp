@@ -1,4 +1,4 @@
-#include "MxControlUnits.h"
+#include "setup/config/MxControlUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MxEvents.h"
+#include "setup/config/MxEvents.h"
 
 #include <gtest/gtest.h>
 

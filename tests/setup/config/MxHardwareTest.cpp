@@ -1,10 +1,10 @@
-#include "MxHardware.h"
+#include "setup/config/MxHardware.h"
 
-#include "JQDRecorder.h"
+#include "support/JQDRecorder.h"
 
 #include <gtest/gtest.h>
 
-#include "ControllerV2Scope.h"
+#include "setup/config/ControllerV2Scope.h"
 
 namespace talmaro {
 namespace {

@@ -1,8 +1,8 @@
-#include "MxLines.h"
+#include "setup/config/MxLines.h"
 
 #include <gtest/gtest.h>
 
-#include "ControllerV2Scope.h"
+#include "setup/config/ControllerV2Scope.h"
 
 namespace talmaro {
 namespace {

@@ -1,6 +1,6 @@
-#include "MxLogicLines.h"
+#include "setup/config/MxLogicLines.h"
 
-#include "JQDRecorder.h"
+#include "support/JQDRecorder.h"
 
 #include <gtest/gtest.h>
 

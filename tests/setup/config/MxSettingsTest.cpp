@@ -1,8 +1,8 @@
-#include "MxSettings.h"
+#include "setup/config/MxSettings.h"
 
 #include <gtest/gtest.h>
 
-#include "ControllerV2Scope.h"
+#include "setup/config/ControllerV2Scope.h"
 
 namespace talmaro {
 namespace {

@@ -1,0 +1,7 @@
+#include "common/CommonLog.h"
+
+namespace talmaro {
+
+Q_LOGGING_CATEGORY(lcCommon, "talmaro.common")
+
+}  // namespace talmaro
