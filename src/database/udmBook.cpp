@@ -128,37 +128,8 @@ QVariant TBookDataSet::headerData(int section, Qt::Orientation orientation, int 
 }
 
 // ---------------------------------------------------------------------------
-// Step data and small tables
+// Small tables
 // ---------------------------------------------------------------------------
-
-namespace {
-
-int HexAt(const QString& text, int from, int len) {
-  if (text.size() < from + len) return -1;
-  bool ok = false;
-  const int v = text.mid(from, len).toInt(&ok, 16);
-  return ok ? v : -1;
-}
-
-}  // namespace
-
-void DecodeCrossStep(const QString& data, int& input, int& output, int& action) {
-  input = output = action = -1;
-  if (!data.startsWith(QStringLiteral("CR"))) return;
-  input = HexAt(data, 2, 4);
-  output = HexAt(data, 6, 4);
-  action = HexAt(data, 10, 2);
-}
-
-int DecodeMacroStep(const QString& data) { return data.startsWith(QStringLiteral("MC")) ? HexAt(data, 2, 4) : -1; }
-
-int DecodeSalvoStep(const QString& data) { return data.startsWith(QStringLiteral("MXSV")) ? HexAt(data, 4, 4) : -1; }
-
-int DecodeAlarmStep(const QString& data) { return data.startsWith(QStringLiteral("SYS")) ? HexAt(data, 3, 4) : -1; }
-
-QString EncodeMacroStep(int idMacro) {
-  return QStringLiteral("MC") + QStringLiteral("%1").arg(idMacro & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
-}
 
 QString DspPresetTable(int idDspType) {
   switch (idDspType) {
