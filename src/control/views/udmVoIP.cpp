@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
@@ -17,9 +18,6 @@ TdmVoIP* dmVoIP = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("VO_IP");
-const QString kHpCodec = QStringLiteral("HP_CODEC");
-const QString kDefaultCodec = QStringLiteral("G.722-64k");
 // Talk always goes out as G.722 at 64 kbit/s.
 constexpr int kTalkCodec = 3;
 // The port the channels are created with, before the controller names its own.
@@ -270,7 +268,7 @@ void TdmVoIP::RequestMonitor(int idLogicLine, bool active) { worker_->Append({id
 void TdmVoIP::RequestInsert(int idLogicLine, bool active) { worker_->Append({idLogicLine, active ? 1 : 0, 1}); }
 
 void TdmVoIP::StartMonitor(int tdmPos, int slotIndex, int active, bool input) {
-  const int codec = VoipCodecCode(Ini.ReadString(kSection, kHpCodec, kDefaultCodec));
+  const int codec = VoipCodecCode(ReadSetting(Ini, ini::VoIPHpCodec));
   TVoipSlot& slot = slots_[static_cast<size_t>(slotIndex)];
   if (!slot.Item) return;
   monitorSlot_ = slotIndex;
