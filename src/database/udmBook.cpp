@@ -11,6 +11,7 @@
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmXYPanel.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -557,13 +558,20 @@ void TdmBook::CloseAllDataSets() {
   for (auto& [name, ds] : dataSets_) {
     try {
       ds->Close();
+    } catch (const std::exception& e) {
+      // Closing goes on with the others: none is left open for a failed one.
+      qCWarning(lcDb) << "Data set" << name << "did not close cleanly:" << e.what();
     } catch (...) {
+      qCWarning(lcDb) << "Data set" << name << "did not close cleanly";
     }
   }
   for (auto& [name, t] : tables_) {
     try {
       t->Close();
+    } catch (const std::exception& e) {
+      qCWarning(lcDb) << "Table" << name << "did not close cleanly:" << e.what();
     } catch (...) {
+      qCWarning(lcDb) << "Table" << name << "did not close cleanly";
     }
   }
 }
@@ -636,7 +644,8 @@ int TdmBook::NextConnTypeId() {
     int next = 1;
     while (q.next() && q.value(0).toInt() == next) ++next;
     return next;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDb) << "Connection types not read, the next id given is 1:" << e.Message();
     return 1;
   }
 }
@@ -718,7 +727,8 @@ void TdmBook::ClearTable(const QString& tableName) {
 bool TdmBook::TouchPanelExists(int idTouchPanel) {
   try {
     return Count(QStringLiteral("Select count(*) From TouchPanel Where idTouchPanel=?"), {idTouchPanel}) > 0;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDb) << "Touch panel" << idTouchPanel << "taken as missing:" << e.Message();
     return false;
   }
 }

@@ -3,6 +3,7 @@
 #include <QAtomicInteger>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "control/core/uNetwork.h"
+#include "control/views/ViewsLog.h"
 
 namespace talmaro {
 
@@ -83,7 +85,10 @@ QList<TVoipLayer> TVoIPMonThread::ReadLayers(int idLogicLine) {
     if (!db.isOpen()) {
       db.setDatabaseName(bookFile_);
       db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
-      if (!db.open()) return layers;
+      if (!db.open()) {
+        qCWarning(lcViews) << "VoIP monitor: book" << bookFile_ << "not opened:" << db.lastError().text();
+        return layers;
+      }
     }
     try {
       QSqlQuery q = OpenSql(db,
@@ -93,7 +98,8 @@ QList<TVoipLayer> TVoIPMonThread::ReadLayers(int idLogicLine) {
                                            "WHERE l.IdLogicLine = ? ORDER BY pl.CrossLayer"),
                             {idLogicLine});
       while (q.next()) layers << TVoipLayer{q.value(1).toInt(), q.value(3).toInt() == 1};
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
+      qCWarning(lcViews) << "VoIP monitor: layers of line" << idLogicLine << "not read:" << e.Message();
       layers.clear();
     }
     // Closed after every request, so a book written meanwhile is read afresh.
