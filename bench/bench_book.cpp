@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 
 #include "BenchSupport.h"
+#include "common/ResourceIds.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
@@ -63,9 +64,9 @@ struct Installation : talmaro::bench::BenchInstallation {
       }
       if (m > 1)
         ExecSql(b, QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 3, ?, 7)"),
-                {m, EncodeMacroStep(m - 1)});
+                {m, MakeMacroResourceId(m - 1)});
       ExecSql(b, QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 4, ?, 8)"),
-              {m, QStringLiteral("MXSV%101").arg(1 + m % kSalvos, 4, 16, QLatin1Char('0')).toUpper()});
+              {m, MakeSalvoResourceId(1 + m % kSalvos, true)});
     }
     for (int s = 1; s <= kSalvos; ++s) {
       ExecSql(b, QStringLiteral("INSERT INTO Salvos (IdSalvo, Name) VALUES (?, ?)"), {s, QStringLiteral("S%1").arg(s)});
@@ -80,7 +81,7 @@ struct Installation : talmaro::bench::BenchInstallation {
     ExecSql(b, QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (1, 'T')"));
     ExecSql(b, QStringLiteral("INSERT INTO TouchPanelButtons (IDTouchPanel, OnDownActionType, OnDownAction) VALUES (1, 0, 599), "
                               "(1, 1, 399)"));
-    ExecSql(b, QStringLiteral("DELETE FROM MacroActions WHERE IdMacroActionType = 3 AND ActionData = ?"), {EncodeMacroStep(599)});
+    ExecSql(b, QStringLiteral("DELETE FROM MacroActions WHERE IdMacroActionType = 3 AND ActionData = ?"), {MakeMacroResourceId(599)});
     ExecSql(b, QStringLiteral("DELETE FROM MacroActions WHERE IdMacroActionType = 4 AND ActionData LIKE 'MXSV018F%'"));
     ExecSql(b, QStringLiteral("COMMIT"));
   }

@@ -5,6 +5,7 @@
 
 #include "common/uLoadApp.h"
 #include "common/udmResources.h"
+#include "common/SettingsKeys.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   // The settings store writes every setting the start-up reads back into
   // TalmaroSetup.INI beside the program.
   talmaro::TdsIni ini;
-  ini.ReadInteger(QStringLiteral("SETUP"), QStringLiteral("PORT"), 2000);
+  talmaro::ReadSetting(ini, talmaro::ini::SetupPort);
   splash.SetProgress(1);
   QTimer::singleShot(1500, &app, &QApplication::quit);
   return app.exec();

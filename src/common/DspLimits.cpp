@@ -4,6 +4,7 @@
 
 #include "platform/ProgramPaths.h"
 #include "platform/Registry.h"
+#include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 
 namespace talmaro {
@@ -20,23 +21,14 @@ void LoadDspLimits(bool is1024) {
 
   TdsIni ini;
   ini.SetIniFileName(fileName);
-  DspIniVersion = ini.ReadInteger("DSP_VERSION", "Version", 2);
+  DspIniVersion = ReadSetting(ini, dspini::Version);
 
-  struct Limits {
-    const char* section;
-    int router, vumeter, outputs;
-  };
-  static constexpr Limits kSections[] = {
-      {"1024x1024_v2", 240, 128, 64},
-      {"512x512_v2", 255, 128, 64},
-      {"1024x1024", 200, 112, 64},
-      {"512x512", 255, 128, 64},
-  };
-  const Limits& l = kSections[(DspIniVersion == 2 ? 0 : 2) + (is1024 ? 0 : 1)];
-  const QString section = QString::fromLatin1(l.section);
-  DspMaxRouter = ini.ReadInteger(section, "MaxRouter", l.router);
-  DspMaxVumeter = ini.ReadInteger(section, "MaxVumeter", l.vumeter);
-  DspMaxOutputsByDSPVumeter = ini.ReadInteger(section, "MaxOutputsByDSPVumeter", l.outputs);
+  static constexpr const dspini::CardLimitKeys* kSections[] = {&dspini::Limits1024V2, &dspini::Limits512V2,
+                                                               &dspini::Limits1024, &dspini::Limits512};
+  const dspini::CardLimitKeys& l = *kSections[(DspIniVersion == 2 ? 0 : 2) + (is1024 ? 0 : 1)];
+  DspMaxRouter = ReadSetting(ini, l.maxRouter);
+  DspMaxVumeter = ReadSetting(ini, l.maxVumeter);
+  DspMaxOutputsByDSPVumeter = ReadSetting(ini, l.maxOutputsByDspVumeter);
 }
 
 }  // namespace talmaro

@@ -50,6 +50,11 @@ namespace ini {
 inline constexpr IniBoolKey UseSharedResource{"DATAPATH", "UseSharedResource", false};
 inline constexpr IniStringKey SharedResource{"DATAPATH", "SharedResource", ""};
 inline constexpr IniBoolKey ControllerConnect{"CONTROLLER", "Connect", true};
+// The same setting as the network module reads it when it opens: without
+// it the module stays off line instead of dialling a controller the file
+// does not name, while the SQL engines (ControllerConnect) take a missing
+// setting as on line. Whichever reads first writes its default to the file.
+inline constexpr IniBoolKey ControllerConnectOnOpen{"CONTROLLER", "Connect", false};
 inline constexpr IniStringKey ControllerIP{"CONTROLLER", "IP", "127.0.0.1"};
 inline constexpr IniIntKey ControllerPort{"CONTROLLER", "PORT", 2000};
 inline constexpr IniIntKey ControllerVuPort{"CONTROLLER", "VUport", 2000};
@@ -102,6 +107,7 @@ inline constexpr IniBoolKey ScreenBlack{"SCREEN", "BLACK", false};
 inline constexpr IniBoolKey MainBarAutoRefresh{"MAINBAR", "AutoRefresh", false};
 inline constexpr IniBoolKey ProgButtonsOverride{"PROG BUTTONS", "Override", true};
 inline constexpr IniBoolKey EmailAlarmActive{"EMAIL_ALARM", "ACTIVE", true};
+inline constexpr IniIntKey EmailAlarmPort{"EMAIL_ALARM", "PORT", 25};
 inline constexpr IniIntKey ScheduleAutoRefresh{"SCHEDULESTATUS", "AutoRefresh", 1};
 inline constexpr IniIntKey ScheduleHotHours{"SCHEDULESTATUS", "HotHours", 1};
 inline constexpr IniIntKey ScheduleLastDays{"SCHEDULESTATUS", "LastDays", 1};
@@ -124,4 +130,26 @@ inline constexpr IniIntKey TmpWorkingGroupMacros{"TMP", "WKGRP_MC", 1};
 inline constexpr IniIntKey TmpWorkingGroupSalvos{"TMP", "WKGRP_SV", 1};
 
 }  // namespace ini
+
+// DSP.INI beside the program: the limits of one DSP card by matrix size, a
+// file of its own apart from the programs' INI files.
+namespace dspini {
+
+inline constexpr IniIntKey Version{"DSP_VERSION", "Version", 2};
+
+// The limits of one matrix size and file version, each in its own section.
+struct CardLimitKeys {
+  IniIntKey maxRouter;
+  IniIntKey maxVumeter;
+  IniIntKey maxOutputsByDspVumeter;
+};
+constexpr CardLimitKeys CardLimits(const char* section, int router, int vumeter, int outputs) {
+  return {{section, "MaxRouter", router}, {section, "MaxVumeter", vumeter}, {section, "MaxOutputsByDSPVumeter", outputs}};
+}
+inline constexpr CardLimitKeys Limits1024V2 = CardLimits("1024x1024_v2", 240, 128, 64);
+inline constexpr CardLimitKeys Limits512V2 = CardLimits("512x512_v2", 255, 128, 64);
+inline constexpr CardLimitKeys Limits1024 = CardLimits("1024x1024", 200, 112, 64);
+inline constexpr CardLimitKeys Limits512 = CardLimits("512x512", 255, 128, 64);
+
+}  // namespace dspini
 }  // namespace talmaro

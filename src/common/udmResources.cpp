@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include "common/CommonLog.h"
 #include "platform/ProgramPaths.h"
 
 namespace talmaro {
@@ -103,7 +104,10 @@ TdmResources::TdmResources() {
   ConnPicture18 = imgConnP[18];
   ConnPicture23 = imgConnP[23];
   LogoPicture = imLogo[0];
-  ivDict.LoadFromFile(ProgramFolder() + "Talmaro.mld");
+  // Without a dictionary the texts show as written; that is the usual case
+  // until a language is chosen.
+  if (!ivDict.LoadFromFile(ProgramFolder() + "Talmaro.mld"))
+    qCDebug(lcCommon) << "No dictionary read from" << ProgramFolder() + "Talmaro.mld";
   if (!dmResources) dmResources = this;
 }
 
@@ -112,7 +116,9 @@ TdmResources::~TdmResources() {
 }
 
 void TdmResources::SetLanguage(int language) {
-  ivDict.LoadFromFile(ProgramFolder() + "Talmaro.mld");
+  if (!ivDict.LoadFromFile(ProgramFolder() + "Talmaro.mld"))
+    qCWarning(lcCommon) << "Language" << language << "chosen, but no dictionary read from"
+                        << ProgramFolder() + "Talmaro.mld" << "- texts stay untranslated";
   ivDict.SetLanguage(language);
 }
 

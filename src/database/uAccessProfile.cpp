@@ -19,6 +19,7 @@
 #include "database/udmAccessProfile.h"
 #include "database/udmActions.h"
 #include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -239,7 +240,8 @@ bool ApplyAccessProfile(TAccessProfileTarget& dataSet, int idAccessProfile, cons
     dataSet.SetIdAccessProfile(profile->Id);
     if (!wasEditing) dataSet.Post();
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qCWarning(lcDb) << "Access profile" << profile->Id << "not set on the object:" << e.what();
     return false;
   }
 }

@@ -8,6 +8,7 @@
 #include "database/SqlHelpers.h"
 #include "database/SqlChange.h"
 #include "database/udmSQLEngine.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -212,8 +213,9 @@ bool TdmAccessProfile::SaveAccessProfile(TAccessProfile& profile, const QList<in
       if (id == 0) return false;
       profile.Id = id;
     }
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
     // The profile could not be written: its masks are left alone too.
+    qCWarning(lcDb) << "Access profile" << profile.Id << "not written:" << e.Message();
     return false;
   }
   QList<int> ids;

@@ -11,6 +11,7 @@
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmXYPanel.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -128,37 +129,8 @@ QVariant TBookDataSet::headerData(int section, Qt::Orientation orientation, int 
 }
 
 // ---------------------------------------------------------------------------
-// Step data and small tables
+// Small tables
 // ---------------------------------------------------------------------------
-
-namespace {
-
-int HexAt(const QString& text, int from, int len) {
-  if (text.size() < from + len) return -1;
-  bool ok = false;
-  const int v = text.mid(from, len).toInt(&ok, 16);
-  return ok ? v : -1;
-}
-
-}  // namespace
-
-void DecodeCrossStep(const QString& data, int& input, int& output, int& action) {
-  input = output = action = -1;
-  if (!data.startsWith(QStringLiteral("CR"))) return;
-  input = HexAt(data, 2, 4);
-  output = HexAt(data, 6, 4);
-  action = HexAt(data, 10, 2);
-}
-
-int DecodeMacroStep(const QString& data) { return data.startsWith(QStringLiteral("MC")) ? HexAt(data, 2, 4) : -1; }
-
-int DecodeSalvoStep(const QString& data) { return data.startsWith(QStringLiteral("MXSV")) ? HexAt(data, 4, 4) : -1; }
-
-int DecodeAlarmStep(const QString& data) { return data.startsWith(QStringLiteral("SYS")) ? HexAt(data, 3, 4) : -1; }
-
-QString EncodeMacroStep(int idMacro) {
-  return QStringLiteral("MC") + QStringLiteral("%1").arg(idMacro & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
-}
 
 QString DspPresetTable(int idDspType) {
   switch (idDspType) {
@@ -586,13 +558,20 @@ void TdmBook::CloseAllDataSets() {
   for (auto& [name, ds] : dataSets_) {
     try {
       ds->Close();
+    } catch (const std::exception& e) {
+      // Closing goes on with the others: none is left open for a failed one.
+      qCWarning(lcDb) << "Data set" << name << "did not close cleanly:" << e.what();
     } catch (...) {
+      qCWarning(lcDb) << "Data set" << name << "did not close cleanly";
     }
   }
   for (auto& [name, t] : tables_) {
     try {
       t->Close();
+    } catch (const std::exception& e) {
+      qCWarning(lcDb) << "Table" << name << "did not close cleanly:" << e.what();
     } catch (...) {
+      qCWarning(lcDb) << "Table" << name << "did not close cleanly";
     }
   }
 }
@@ -665,7 +644,8 @@ int TdmBook::NextConnTypeId() {
     int next = 1;
     while (q.next() && q.value(0).toInt() == next) ++next;
     return next;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDb) << "Connection types not read, the next id given is 1:" << e.Message();
     return 1;
   }
 }
@@ -747,7 +727,8 @@ void TdmBook::ClearTable(const QString& tableName) {
 bool TdmBook::TouchPanelExists(int idTouchPanel) {
   try {
     return Count(QStringLiteral("Select count(*) From TouchPanel Where idTouchPanel=?"), {idTouchPanel}) > 0;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDb) << "Touch panel" << idTouchPanel << "taken as missing:" << e.Message();
     return false;
   }
 }

@@ -97,40 +97,9 @@ class TBookDataSet : public QSqlQueryModel {
   std::map<QString, DisplayText> displayTexts_;
 };
 
-// One pair row: a layer of the input logic line joined to a layer of the
-// output logic line. Null integers read as 0; the null flags keep what the
-// pairing rules need to tell apart.
-struct TCrossLayerRow {
-  int InputIdHwLogicLine = 0;
-  int InputIdPhysicLine = 0;
-  int InputTDMPos = 0;
-  int InputCrossLayer = 0;
-  int InputIdSignalType = 0;
-  int InputIdRoutingMode = 0;
-  int InputIOType = 0;
-  int InputTdmInPos = 0;
-  int InputKernelLine = 0;
-  int InputIdLogicLine = 0;
-  int InputLogicLineType = 0;
-  bool InputAllowMixing = false;
-  int OutputIdHwLogicLine = 0;
-  int OutputIdPhysicLine = 0;
-  int OutputTDMPos = 0;
-  int OutputCrossLayer = 0;
-  int OutputIdSignalType = 0;
-  int OutputIOType = 0;
-  int OutputTdmInPos = 0;
-  int OutputKernelLine = 0;
-  int OutputIdLogicLine = 0;
-  int OutputLogicLineType = 0;
-  bool OutputAllowMixing = false;
-  bool InputIOTypeNull = true;
-  bool OutputIOTypeNull = true;
-  bool InputIdPhysicLineNull = true;
-  bool OutputIdPhysicLineNull = true;
-};
-
 // One layer row of one side of a pair (the twelve columns of that side).
+// Null integers read as 0; the null flags keep what the pairing rules need
+// to tell apart.
 struct TCrossLayerSide {
   int IdHwLogicLine = 0;
   int IdPhysicLine = 0;
@@ -146,6 +115,14 @@ struct TCrossLayerSide {
   bool AllowMixing = false;
   bool IOTypeNull = true;
   bool IdPhysicLineNull = true;
+};
+
+// One pair row: a layer of the input logic line joined to a layer of the
+// output logic line. The pairing views have no routing mode column on the
+// output side: only the input's is used.
+struct TCrossLayerRow {
+  TCrossLayerSide Input;
+  TCrossLayerSide Output;
 };
 
 // A row of a one-off task with its object, with the texts the task grid
@@ -164,16 +141,9 @@ QString DspPresetTable(int idDspType);
 // The index of a DSP type in the process counts (0 equaliser ... 7 DLP), -1
 // for a type that is not counted.
 int DspProcessCountIndex(int idDspType);
-// The "CR" step data of a crosspoint: input, output and action, each -1
-// when the text is not a crosspoint step.
-void DecodeCrossStep(const QString& data, int& input, int& output, int& action);
-// The id of a macro step ("MC" + 4 hex), a salvo step ("MXSV" + 4 hex +
-// 2 hex) and an alarm step ("SYS" + 4 hex + 2 hex); -1 when the text is not
-// of that form.
-int DecodeMacroStep(const QString& data);
-int DecodeSalvoStep(const QString& data);
-int DecodeAlarmStep(const QString& data);
-QString EncodeMacroStep(int idMacro);
+
+// What deleting a macro or a salvo checks and removes (udmBookDelete.cpp).
+struct TStepItemKind;
 
 class TdmBook : public QObject {
   Q_OBJECT
@@ -367,12 +337,13 @@ class TdmBook : public QObject {
   void Exec(const QString& sql, const QVariantList& values = {});
   void OpenGroups(const QString& condition);
   bool MacroReachesWalk(int root, int start, std::vector<int>& seen);
-  bool MacroStepsName(int stepType, int id, int (*decode)(const QString&));
+  bool MacroStepsName(int stepType, int id, int (*stepTarget)(const QString&));
+  void DeleteMacroOrSalvo(const TStepItemKind& kind, int id);
   void DeleteItemSchedules(const QString& column, int id);
   void DeletePanelPages(int idXYPanel, std::optional<int> idUser);
   void DropAccessProfile(int idAccessProfile);
   void InTransaction(const std::function<void()>& job);
-  TCrossLayerSide ReadSide(const QSqlQuery& q, int offset) const;
+  TCrossLayerSide ReadSide(const QSqlQuery& q, int offset, bool withRoutingMode) const;
   std::vector<TCrossLayerSide> LayerRows(int line, bool byHwId, bool input);
   std::vector<int> LineIds(const QString& sql, int hwId);
   void ReadViewRows(QSqlQuery& q, std::vector<TCrossLayerRow>& rows);

@@ -26,39 +26,6 @@ const char* kSideOrder = " ORDER BY L.IdLogicLine, PL.CrossLayer";
 
 int IntOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 
-void PutInput(TCrossLayerRow& r, const TCrossLayerSide& s) {
-  r.InputIdHwLogicLine = s.IdHwLogicLine;
-  r.InputIdPhysicLine = s.IdPhysicLine;
-  r.InputTDMPos = s.TDMPos;
-  r.InputCrossLayer = s.CrossLayer;
-  r.InputIdSignalType = s.IdSignalType;
-  r.InputIdRoutingMode = s.IdRoutingMode;
-  r.InputIOType = s.IOType;
-  r.InputTdmInPos = s.TdmInPos;
-  r.InputKernelLine = s.KernelLine;
-  r.InputIdLogicLine = s.IdLogicLine;
-  r.InputLogicLineType = s.LogicLineType;
-  r.InputAllowMixing = s.AllowMixing;
-  r.InputIOTypeNull = s.IOTypeNull;
-  r.InputIdPhysicLineNull = s.IdPhysicLineNull;
-}
-
-void PutOutput(TCrossLayerRow& r, const TCrossLayerSide& s) {
-  r.OutputIdHwLogicLine = s.IdHwLogicLine;
-  r.OutputIdPhysicLine = s.IdPhysicLine;
-  r.OutputTDMPos = s.TDMPos;
-  r.OutputCrossLayer = s.CrossLayer;
-  r.OutputIdSignalType = s.IdSignalType;
-  r.OutputIOType = s.IOType;
-  r.OutputTdmInPos = s.TdmInPos;
-  r.OutputKernelLine = s.KernelLine;
-  r.OutputIdLogicLine = s.IdLogicLine;
-  r.OutputLogicLineType = s.LogicLineType;
-  r.OutputAllowMixing = s.AllowMixing;
-  r.OutputIOTypeNull = s.IOTypeNull;
-  r.OutputIdPhysicLineNull = s.IdPhysicLineNull;
-}
-
 // Where a used pair row's two TDM positions come from and whether its sides
 // are exchanged.
 struct TRowDecision {
@@ -70,17 +37,17 @@ struct TRowDecision {
 
 std::unique_ptr<TLayer> MakeLayer(const TCrossLayerRow& r, const TRowDecision& d, bool nullPhysicAsMinusOne) {
   auto phys = [&](int id, bool isNull) { return nullPhysicAsMinusOne && isNull ? -1 : id; };
-  const int inPhys = phys(r.InputIdPhysicLine, r.InputIdPhysicLineNull);
-  const int outPhys = phys(r.OutputIdPhysicLine, r.OutputIdPhysicLineNull);
+  const int inPhys = phys(r.Input.IdPhysicLine, r.Input.IdPhysicLineNull);
+  const int outPhys = phys(r.Output.IdPhysicLine, r.Output.IdPhysicLineNull);
   std::unique_ptr<TLayer> layer;
   if (!d.swapped) {
-    layer = std::make_unique<TLayer>(inPhys, outPhys, d.source, d.destination, r.InputKernelLine, r.OutputKernelLine, false);
-    layer->InputLayer = r.InputCrossLayer;
-    layer->OutputLayer = r.OutputCrossLayer;
+    layer = std::make_unique<TLayer>(inPhys, outPhys, d.source, d.destination, r.Input.KernelLine, r.Output.KernelLine, false);
+    layer->InputLayer = r.Input.CrossLayer;
+    layer->OutputLayer = r.Output.CrossLayer;
   } else {
-    layer = std::make_unique<TLayer>(outPhys, inPhys, d.destination, d.source, r.OutputKernelLine, r.InputKernelLine, true);
-    layer->InputLayer = r.OutputCrossLayer;
-    layer->OutputLayer = r.InputCrossLayer;
+    layer = std::make_unique<TLayer>(outPhys, inPhys, d.destination, d.source, r.Output.KernelLine, r.Input.KernelLine, true);
+    layer->InputLayer = r.Output.CrossLayer;
+    layer->OutputLayer = r.Input.CrossLayer;
   }
   return layer;
 }
@@ -88,54 +55,57 @@ std::unique_ptr<TLayer> MakeLayer(const TCrossLayerRow& r, const TRowDecision& d
 // The row rule of the setup program (LVC false) or of TalmaroLVC (true).
 TRowDecision Decide(const TCrossLayerRow& r, bool lvc) {
   TRowDecision d;
-  const int it = r.InputIOType;
-  const int ot = r.OutputIOType;
-  if (r.InputIOTypeNull || r.OutputIOTypeNull) {
+  const int it = r.Input.IOType;
+  const int ot = r.Output.IOType;
+  if (r.Input.IOTypeNull || r.Output.IOTypeNull) {
     d.used = true;
-    const bool otIs1 = !r.OutputIOTypeNull && ot == 1;
-    d.source = otIs1 ? r.InputTDMPos : r.InputTdmInPos;
-    d.destination = r.OutputTDMPos;
-    d.swapped = (otIs1 && r.InputIOTypeNull) || (!r.InputIOTypeNull && it == 2 && r.InputTdmInPos <= 0 && r.OutputIOTypeNull);
+    const bool otIs1 = !r.Output.IOTypeNull && ot == 1;
+    d.source = otIs1 ? r.Input.TDMPos : r.Input.TdmInPos;
+    d.destination = r.Output.TDMPos;
+    d.swapped = (otIs1 && r.Input.IOTypeNull) || (!r.Input.IOTypeNull && it == 2 && r.Input.TdmInPos <= 0 && r.Output.IOTypeNull);
     return d;
   }
   if (lvc) {
-    if (r.InputIdSignalType != r.OutputIdSignalType) return d;
+    if (r.Input.IdSignalType != r.Output.IdSignalType) return d;
     d.used = it != ot || it == 2;
   } else {
-    if (r.InputIdSignalType != 0 && r.OutputIdSignalType != 0 && r.InputIdSignalType != r.OutputIdSignalType) return d;
+    if (r.Input.IdSignalType != 0 && r.Output.IdSignalType != 0 && r.Input.IdSignalType != r.Output.IdSignalType) return d;
     d.used = it != ot || it == 2 || it == 0;
   }
   if (!d.used) return d;
-  d.source = (it == 2 && r.InputTdmInPos > 0) ? r.InputTdmInPos : r.InputTDMPos;
-  d.destination = (it == 2 && r.OutputTdmInPos > 0 && r.InputTdmInPos <= 0) ? r.OutputTdmInPos : r.OutputTDMPos;
-  const bool sameOut = it == 2 && ot == 2 && r.OutputTdmInPos > 0 && r.InputTdmInPos <= 0;
+  d.source = (it == 2 && r.Input.TdmInPos > 0) ? r.Input.TdmInPos : r.Input.TDMPos;
+  d.destination = (it == 2 && r.Output.TdmInPos > 0 && r.Input.TdmInPos <= 0) ? r.Output.TdmInPos : r.Output.TDMPos;
+  const bool sameOut = it == 2 && ot == 2 && r.Output.TdmInPos > 0 && r.Input.TdmInPos <= 0;
   if (lvc)
     d.swapped = (it != ot && it == 2) || sameOut;
   else
-    d.swapped = (it != ot && it == 2 && r.InputLogicLineType != 3) || sameOut;
+    d.swapped = (it != ot && it == 2 && r.Input.LogicLineType != 3) || sameOut;
   return d;
 }
 
 }  // namespace
 
-TCrossLayerSide TdmBook::ReadSide(const QSqlQuery& q, int offset) const {
+TCrossLayerSide TdmBook::ReadSide(const QSqlQuery& q, int offset, bool withRoutingMode) const {
+  // Without a routing mode column the columns after the signal type move
+  // up one place.
+  auto at = [&](int column) { return q.value(offset + (withRoutingMode || column < 5 ? column : column - 1)); };
   TCrossLayerSide s;
-  s.IdHwLogicLine = IntOf(q.value(offset + 0));
-  const QVariant phys = q.value(offset + 1);
+  s.IdHwLogicLine = IntOf(at(0));
+  const QVariant phys = at(1);
   s.IdPhysicLineNull = phys.isNull();
   s.IdPhysicLine = IntOf(phys);
-  s.TDMPos = IntOf(q.value(offset + 2));
-  s.CrossLayer = IntOf(q.value(offset + 3));
-  s.IdSignalType = IntOf(q.value(offset + 4));
-  s.IdRoutingMode = IntOf(q.value(offset + 5));
-  const QVariant io = q.value(offset + 6);
+  s.TDMPos = IntOf(at(2));
+  s.CrossLayer = IntOf(at(3));
+  s.IdSignalType = IntOf(at(4));
+  if (withRoutingMode) s.IdRoutingMode = IntOf(at(5));
+  const QVariant io = at(6);
   s.IOTypeNull = io.isNull();
   s.IOType = IntOf(io);
-  s.TdmInPos = IntOf(q.value(offset + 7));
-  s.KernelLine = IntOf(q.value(offset + 8));
-  s.IdLogicLine = IntOf(q.value(offset + 9));
-  s.LogicLineType = IntOf(q.value(offset + 10));
-  s.AllowMixing = IntOf(q.value(offset + 11)) != 0;
+  s.TdmInPos = IntOf(at(7));
+  s.KernelLine = IntOf(at(8));
+  s.IdLogicLine = IntOf(at(9));
+  s.LogicLineType = IntOf(at(10));
+  s.AllowMixing = IntOf(at(11)) != 0;
   return s;
 }
 
@@ -182,7 +152,7 @@ std::vector<TCrossLayerSide> TdmBook::LayerRows(int line, bool byHwId, bool inpu
   if (byHwId && input) q.bindValue(QStringLiteral(":b"), line);
   if (!q.exec()) throw EDatabaseError(q.lastError().text());
   std::vector<TCrossLayerSide> rows;
-  while (q.next()) rows.push_back(ReadSide(q, 0));
+  while (q.next()) rows.push_back(ReadSide(q, 0, true));
   q.finish();
   return rows;
 }
@@ -233,28 +203,9 @@ std::vector<int> TdmBook::LineIds(const QString& sql, int hwId) {
 
 void TdmBook::ReadViewRows(QSqlQuery& q, std::vector<TCrossLayerRow>& rows) {
   while (q.next()) {
-    TCrossLayerRow r;
-    PutInput(r, ReadSide(q, 0));
-    // The output side has no routing mode column: its twelve places are
-    // read with the mode slot skipped.
-    TCrossLayerSide o;
-    o.IdHwLogicLine = IntOf(q.value(12));
-    const QVariant phys = q.value(13);
-    o.IdPhysicLineNull = phys.isNull();
-    o.IdPhysicLine = IntOf(phys);
-    o.TDMPos = IntOf(q.value(14));
-    o.CrossLayer = IntOf(q.value(15));
-    o.IdSignalType = IntOf(q.value(16));
-    const QVariant io = q.value(17);
-    o.IOTypeNull = io.isNull();
-    o.IOType = IntOf(io);
-    o.TdmInPos = IntOf(q.value(18));
-    o.KernelLine = IntOf(q.value(19));
-    o.IdLogicLine = IntOf(q.value(20));
-    o.LogicLineType = IntOf(q.value(21));
-    o.AllowMixing = IntOf(q.value(22)) != 0;
-    PutOutput(r, o);
-    rows.push_back(r);
+    // The output side has no routing mode column: its places follow the
+    // input's twelve.
+    rows.push_back(TCrossLayerRow{ReadSide(q, 0, true), ReadSide(q, 12, false)});
   }
   q.finish();
 }
@@ -269,32 +220,14 @@ bool TdmBook::PairLayers(int input, int output, bool byHwId) {
       if (i.LogicLineType != 4) continue;
       for (const TCrossLayerSide& o : out) {
         if (o.LogicLineType != 4 || o.IdLogicLine == i.IdLogicLine || o.IOType == i.IOType) continue;
-        TCrossLayerRow r;
-        if (i.IOType == 2) {
-          PutInput(r, o);
-          PutOutput(r, i);
-        } else {
-          PutInput(r, i);
-          PutOutput(r, o);
-        }
-        rxCrossLayers_.push_back(r);
+        rxCrossLayers_.push_back(i.IOType == 2 ? TCrossLayerRow{o, i} : TCrossLayerRow{i, o});
         break;
       }
     }
   } else {
     for (size_t i = 0, j = 0; i < in.size() && j < out.size(); i += 2, j += 2) {
-      if (i + 1 < in.size()) {
-        TCrossLayerRow r;
-        PutInput(r, in[i + 1]);
-        PutOutput(r, out[j]);
-        rxCrossLayers_.push_back(r);
-      }
-      if (j + 1 < out.size()) {
-        TCrossLayerRow r;
-        PutInput(r, in[i]);
-        PutOutput(r, out[j + 1]);
-        rxCrossLayers_.push_back(r);
-      }
+      if (i + 1 < in.size()) rxCrossLayers_.push_back(TCrossLayerRow{in[i + 1], out[j]});
+      if (j + 1 < out.size()) rxCrossLayers_.push_back(TCrossLayerRow{in[i], out[j + 1]});
     }
   }
   return !rxCrossLayers_.empty();
@@ -306,7 +239,7 @@ std::unique_ptr<TLayerList> TdmBook::GetCrossLayers(int input, int output, int p
   for (const TCrossLayerRow& r : rxCrossLayers_) {
     const TRowDecision d = Decide(r, false);
     if (!d.used) continue;
-    if (r.InputIdRoutingMode == 2 && !r.OutputAllowMixing && LayerListHasKernelLine(*list, r.OutputKernelLine)) continue;
+    if (r.Input.IdRoutingMode == 2 && !r.Output.AllowMixing && LayerListHasKernelLine(*list, r.Output.KernelLine)) continue;
     auto layer = MakeLayer(r, d, false);
     layer->Connect = connect;
     layer->Protect = protect > 0 ? protect : -1;
@@ -321,8 +254,8 @@ std::unique_ptr<TLayerList> TdmBook::GetCrossLayersByHwId(int inputHwId, int out
   for (const TCrossLayerRow& r : rxCrossLayers_) {
     const TRowDecision d = Decide(r, true);
     if (!d.used) continue;
-    if (!d.swapped && r.InputCrossLayer != r.OutputCrossLayer && !r.OutputAllowMixing &&
-        !(r.InputLogicLineType == 4 && r.OutputLogicLineType == 4))
+    if (!d.swapped && r.Input.CrossLayer != r.Output.CrossLayer && !r.Output.AllowMixing &&
+        !(r.Input.LogicLineType == 4 && r.Output.LogicLineType == 4))
       continue;
     auto layer = MakeLayer(r, d, true);
     layer->Swapped = false;

@@ -6,10 +6,37 @@
 
 #include "platform/DialogService.h"
 #include "database/udmBook.h"
+#include "common/ResourceIds.h"
 #include "common/udmResources.h"
 #include "database/udmXYPanel.h"
 
 namespace talmaro {
+
+namespace {
+
+// The macro a nested-macro step ("MC") calls and the salvo a salvo step
+// ("MXSV") takes; -1 for a step of another form.
+int MacroStepTarget(const QString& data) {
+  int macro = -1;
+  ParseMacroResourceId(data, macro);
+  return macro;
+}
+
+int SalvoStepTarget(const QString& data) {
+  int salvo = -1;
+  bool connect = false;
+  ParseSalvoResourceId(data, salvo, connect);
+  return salvo;
+}
+
+int AlarmStepTarget(const QString& data) {
+  int alarm = -1;
+  unsigned char state = 0;
+  ParseSystemResourceId(data, alarm, state);
+  return alarm;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Macros and salvos
@@ -33,11 +60,8 @@ bool TdmBook::MacroReachesWalk(int root, int start, std::vector<int>& seen) {
                         {start, 3});
   std::vector<int> targets;
   while (q.next()) {
-    const QString data = q.value(1).toString();
-    const int c = data.indexOf(QLatin1Char('C'));
-    bool ok = false;
-    const int target = c < 0 ? -1 : data.mid(c + 1).toInt(&ok, 16);
-    if (ok) targets.push_back(target);
+    const int target = MacroStepTarget(q.value(1).toString());
+    if (target != -1) targets.push_back(target);
   }
   q.finish();
   for (int target : targets) {
@@ -51,7 +75,7 @@ bool TdmBook::LogicLineUsedInMacros(int idLogicLine) {
   QSqlQuery q = OpenSql(Book(), QStringLiteral("Select ActionData, idMacroActionType from MacroActions where idMacroActionType in (1)"));
   while (q.next()) {
     int in = -1, out = -1, action = -1;
-    DecodeCrossStep(q.value(0).toString(), in, out, action);
+    ParseCrosspointResourceId(q.value(0).toString(), in, out, action);
     if (in == idLogicLine || out == idLogicLine) return true;
   }
   return false;
@@ -103,10 +127,10 @@ int TdmBook::CurrentAccessProfile(const QString& table, const QString& key, int 
   return SqlValue(Book(), QStringLiteral("SELECT IdAccessProfile FROM %1 WHERE %2 = ?").arg(table, key), {id}).toInt();
 }
 
-bool TdmBook::MacroStepsName(int stepType, int id, int (*decode)(const QString&)) {
+bool TdmBook::MacroStepsName(int stepType, int id, int (*stepTarget)(const QString&)) {
   QSqlQuery q = OpenSql(Book(), QStringLiteral("Select ActionData from MacroActions where idMacroActionType=?"), {stepType});
   while (q.next())
-    if (decode(q.value(0).toString()) == id) return true;
+    if (stepTarget(q.value(0).toString()) == id) return true;
   return false;
 }
 
@@ -180,59 +204,97 @@ void TdmBook::DeleteItemSchedules(const QString& column, int id) {
   Exec(QStringLiteral("Delete from ScheduleObject where %1=?").arg(column), {id});
 }
 
-void TdmBook::DeleteMacro(int id) {
-  if (MacroStepsName(3, id, DecodeMacroStep)) {
-    RefuseWithDialog(QString::fromUtf8("Macro can\u00b4t be deleted because it\u00b4s used by another macro."));
-    return;
-  }
-  if (Count(QStringLiteral("Select Count(*) From LogicIOResources Where idMacroToFire=?"), {id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current macro because it is used in \"GPIO Resources\"!"));
-  if (Count(QStringLiteral("Select Count(*) From PanelMacros Where idMacro=?"), {id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current macro because it is used in Panel Macros!"));
-  if (Count(QStringLiteral("Select Count(*) From LPanelMacros Where idAction=?"), {id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current macro because it is used in Local Panel Macros!"));
-  if (Count(QStringLiteral("Select Count(*) From AlarmFunctions Where idMacroON=? or idMacroOFF=?"), {id, id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current Macro because it is used in \"Alarm Functions\""));
-  if (Count(QStringLiteral("Select Count(*) From PanicFunctions Where idMacroToFire=?"), {id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current macro because it is used in \"Panic Functions\"!"));
-  if (Count(QStringLiteral("Select Count(*) From CrossPointsCheck Where idMacroOnConn=? or idMacroOnDisc=?"), {id, id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current macro because it is used in \"CrossPoints\"!"));
-  if (Count(QStringLiteral("Select Count(*) From TouchPanelButtons Where ((OnDownActionType=0) AND (OnDownAction=?)) "
-                           "OR ((OnUpActionType=0) AND (OnUpAction=?))"),
-            {id, id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current macro because it is used in \"TouchPanel\"!"));
-  const bool scheduled = Count(QStringLiteral("Select Count(*) From ScheduleObject Where idMacro=?"), {id}) > 0;
-  if (scheduled &&
-      !AskYes(QStringLiteral("Cannot delete current macro because it is used in Schedule! Delete associated schedule and current macro?")))
-    return;
-  const int profile = CurrentAccessProfile(QStringLiteral("Macros"), QStringLiteral("IdMacro"), id);
-  InTransaction([&] {
-    if (scheduled) DeleteItemSchedules(QStringLiteral("idMacro"), id);
-    Exec(QStringLiteral("Delete From MacrosWG Where idMacro=?"), {id});
-    Exec(QStringLiteral("Delete From MacroActions Where idMacro=?"), {id});
-    Exec(QStringLiteral("Delete From Macros Where idMacro=?"), {id});
-  });
-  DropAccessProfile(profile);
+// What deleting a macro or a salvo checks and removes. The two differ only
+// in their tables and messages, and in how a macro step that names the item
+// refuses: for a macro with a dialog and no deletion, for a salvo with an
+// error.
+struct TStepItemKind {
+  const char* table;  // also the access profile's table
+  const char* key;
+  const char* scheduleColumn;
+  int stepType;  // the MacroActions type of a step that names the item
+  int (*stepTarget)(const QString& data);
+  bool stepRefusalIsDialog;
+  const char* stepMessage;
+  // Count statements (every ? is the item's id) and the refusal of each.
+  std::vector<std::pair<const char*, const char*>> uses;
+  const char* scheduleQuestion;
+  // The rows removed, in this order, each by the item's id.
+  std::vector<const char*> deletes;
+};
+
+namespace {
+
+const TStepItemKind kMacroKind{
+    .table = "Macros",
+    .key = "IdMacro",
+    .scheduleColumn = "idMacro",
+    .stepType = 3,
+    .stepTarget = MacroStepTarget,
+    .stepRefusalIsDialog = true,
+    .stepMessage = "Macro can\u00b4t be deleted because it\u00b4s used by another macro.",
+    .uses = {{"Select Count(*) From LogicIOResources Where idMacroToFire=?",
+      "Cannot delete current macro because it is used in \"GPIO Resources\"!"},
+     {"Select Count(*) From PanelMacros Where idMacro=?", "Cannot delete current macro because it is used in Panel Macros!"},
+     {"Select Count(*) From LPanelMacros Where idAction=?",
+      "Cannot delete current macro because it is used in Local Panel Macros!"},
+     {"Select Count(*) From AlarmFunctions Where idMacroON=? or idMacroOFF=?",
+      "Cannot delete current Macro because it is used in \"Alarm Functions\""},
+     {"Select Count(*) From PanicFunctions Where idMacroToFire=?",
+      "Cannot delete current macro because it is used in \"Panic Functions\"!"},
+     {"Select Count(*) From CrossPointsCheck Where idMacroOnConn=? or idMacroOnDisc=?",
+      "Cannot delete current macro because it is used in \"CrossPoints\"!"},
+     {"Select Count(*) From TouchPanelButtons Where ((OnDownActionType=0) AND (OnDownAction=?)) "
+      "OR ((OnUpActionType=0) AND (OnUpAction=?))",
+      "Cannot delete current macro because it is used in \"TouchPanel\"!"}},
+    .scheduleQuestion = "Cannot delete current macro because it is used in Schedule! Delete associated schedule and current macro?",
+    .deletes = {"Delete From MacrosWG Where idMacro=?", "Delete From MacroActions Where idMacro=?",
+     "Delete From Macros Where idMacro=?"}};
+
+const TStepItemKind kSalvoKind{
+    .table = "Salvos",
+    .key = "IdSalvo",
+    .scheduleColumn = "idSalvo",
+    .stepType = 4,
+    .stepTarget = SalvoStepTarget,
+    .stepRefusalIsDialog = false,
+    .stepMessage = "Cannot delete current salvo because it is used on \"Macros\"!",
+    .uses = {{"Select Count(*) From PanelSalvos Where idSalvo=?", "Cannot delete current salvo because it is used in Panel Salvos!"},
+     {"Select Count(*) From TouchPanelButtons Where (((OnDownActionType=1) OR (OnDownActionType=2)) "
+      "AND (OnDownAction=?)) OR (((OnUpActionType=1) OR (OnUpActionType=2)) AND (OnUpAction=?))",
+      "Cannot delete current salvo because it is used in TouchPanel!"}},
+    .scheduleQuestion = "Cannot delete current salvo because it is used in Schedule! Delete associated schedule and current salvo?",
+    .deletes = {"Delete From SalvosWG Where IdSalvo=?", "Delete From SalvosContent Where IdSalvo=?",
+     "Delete From Salvos Where IdSalvo=?"}};
+
+// The statement's parameters: the id once for each ?.
+QVariantList IdForEachParameter(const QString& sql, int id) {
+  return QVariantList(sql.count(QLatin1Char('?')), id);
 }
 
-void TdmBook::DeleteSalvo(int id) {
-  if (MacroStepsName(4, id, DecodeSalvoStep)) Refuse(QStringLiteral("Cannot delete current salvo because it is used on \"Macros\"!"));
-  if (Count(QStringLiteral("Select Count(*) From PanelSalvos Where idSalvo=?"), {id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current salvo because it is used in Panel Salvos!"));
-  if (Count(QStringLiteral("Select Count(*) From TouchPanelButtons Where (((OnDownActionType=1) OR (OnDownActionType=2)) "
-                           "AND (OnDownAction=?)) OR (((OnUpActionType=1) OR (OnUpActionType=2)) AND (OnUpAction=?))"),
-            {id, id}) > 0)
-    Refuse(QStringLiteral("Cannot delete current salvo because it is used in TouchPanel!"));
-  const bool scheduled = Count(QStringLiteral("Select Count(*) From ScheduleObject Where idSalvo=?"), {id}) > 0;
-  if (scheduled &&
-      !AskYes(QStringLiteral("Cannot delete current salvo because it is used in Schedule! Delete associated schedule and current salvo?")))
+}  // namespace
+
+void TdmBook::DeleteMacro(int id) { DeleteMacroOrSalvo(kMacroKind, id); }
+
+void TdmBook::DeleteSalvo(int id) { DeleteMacroOrSalvo(kSalvoKind, id); }
+
+void TdmBook::DeleteMacroOrSalvo(const TStepItemKind& kind, int id) {
+  if (MacroStepsName(kind.stepType, id, kind.stepTarget)) {
+    if (!kind.stepRefusalIsDialog) Refuse(QString::fromUtf8(kind.stepMessage));
+    RefuseWithDialog(QString::fromUtf8(kind.stepMessage));
     return;
-  const int profile = CurrentAccessProfile(QStringLiteral("Salvos"), QStringLiteral("IdSalvo"), id);
+  }
+  for (const auto& [sql, message] : kind.uses) {
+    const QString statement = QString::fromLatin1(sql);
+    if (Count(statement, IdForEachParameter(statement, id)) > 0) Refuse(QString::fromLatin1(message));
+  }
+  const QString column = QString::fromLatin1(kind.scheduleColumn);
+  const bool scheduled = Count(QStringLiteral("Select Count(*) From ScheduleObject Where %1=?").arg(column), {id}) > 0;
+  if (scheduled && !AskYes(QString::fromLatin1(kind.scheduleQuestion))) return;
+  const int profile = CurrentAccessProfile(QString::fromLatin1(kind.table), QString::fromLatin1(kind.key), id);
   InTransaction([&] {
-    if (scheduled) DeleteItemSchedules(QStringLiteral("idSalvo"), id);
-    Exec(QStringLiteral("Delete From SalvosWG Where IdSalvo=?"), {id});
-    Exec(QStringLiteral("Delete From SalvosContent Where IdSalvo=?"), {id});
-    Exec(QStringLiteral("Delete From Salvos Where IdSalvo=?"), {id});
+    if (scheduled) DeleteItemSchedules(column, id);
+    for (const char* sql : kind.deletes) Exec(QString::fromLatin1(sql), {id});
   });
   DropAccessProfile(profile);
 }
@@ -243,7 +305,7 @@ void TdmBook::DeleteAlarmFunction(int id) {
   bool used = false;
   {
     QSqlQuery q = OpenSql(Book(), QStringLiteral("Select ActionData from MacroActions where ActionData like 'SYS%'"));
-    while (!used && q.next()) used = DecodeAlarmStep(q.value(0).toString()) == id;
+    while (!used && q.next()) used = AlarmStepTarget(q.value(0).toString()) == id;
   }
   if (used) {
     RefuseWithDialog(QString::fromUtf8("Can\u00b4t delete Alarm because it\u00b4s used on Macros."));

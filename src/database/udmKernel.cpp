@@ -14,6 +14,7 @@
 #include "database/udmMatrixdbUpgrade.h"
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -381,12 +382,18 @@ void TdmKernel::CopyBookFile(int sourceId, int targetId, QString& fileName) {
   // the old file or the complete copy.
   const QString temp = fileName + QStringLiteral(".copy");
   QFile::remove(temp);
-  if (!QFile::copy(source, temp)) return;
+  if (!QFile::copy(source, temp)) {
+    qCWarning(lcDb) << "Book" << source << "not copied to" << temp;
+    return;
+  }
   // A copy of a file marked read-only (a template on a read-only medium) is
   // a working database.
   QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
   QFile::remove(fileName);
-  if (!QFile::rename(temp, fileName)) QFile::remove(temp);
+  if (!QFile::rename(temp, fileName)) {
+    qCWarning(lcDb) << "Book copy" << temp << "not renamed to" << fileName;
+    QFile::remove(temp);
+  }
 }
 
 void TdmKernel::RelinkKernelTables() { Engine().AttachKernelToBook(); }

@@ -12,6 +12,7 @@
 #include "database/udmKernelLineWriter.h"
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -304,8 +305,9 @@ void TdmKernel::AddQX419Row(int idBoard) {
 void TdmKernel::AddQX420Row(int idBoard) {
   try {
     ExecSql(Kernel(), QStringLiteral("INSERT INTO QX420 (IdBoard, WorkMode) VALUES (?, -1)"), {idBoard});
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
     // The card keeps the row it has.
+    qCWarning(lcDb) << "QX420 row of board" << idBoard << "not added:" << e.Message();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "database/udmKernel.h"
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -78,9 +79,10 @@ void TdmKernel::DetachSlaveFrame(int idRackMaster, int idRackSlave) {
       ExecSql(db, QStringLiteral("UPDATE racks SET idMasterRack = ? WHERE idMasterRack = ? AND idSlaveRack = ?"),
               {idRackSlave, idRackMaster, idRackSlave});
     change.Commit();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A slave that cannot be released stays attached; deleting its master
     // is then refused.
+    qCWarning(lcDb) << "Slave frame" << idRackSlave << "stays attached to" << idRackMaster << ":" << e.what();
   }
 }
 

@@ -14,6 +14,7 @@
 #include "database/udmKernel.h"
 #include "database/udmKernelLineWriter.h"
 #include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -117,7 +118,8 @@ std::optional<std::vector<TFrameBoard>> TdmKernel::OpenFrameBoards(int idRack) {
       boards.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(),
                         ToBool(q.value(5)), ToBool(q.value(6))});
     return boards;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDb) << "Boards of frame" << idRack << "not read:" << e.Message();
     return std::nullopt;
   }
 }
@@ -154,7 +156,8 @@ std::optional<std::vector<TFrameMadiBoard>> TdmKernel::OpenFrameMadiBoards(int i
       boards.push_back(b);
     }
     return boards;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDb) << "MADI boards of frame" << idRack << "not read:" << e.Message();
     return std::nullopt;
   }
 }
@@ -168,7 +171,8 @@ std::optional<std::vector<int>> TdmKernel::OpenSlaveRacks(int idRack) {
     std::vector<int> racks;
     while (q.next()) racks.push_back(q.value(0).toInt());
     return racks;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDb) << "Slave frames of frame" << idRack << "not read:" << e.Message();
     return std::nullopt;
   }
 }

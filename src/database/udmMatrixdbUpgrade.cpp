@@ -9,6 +9,7 @@
 #include "platform/DialogService.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -201,7 +202,9 @@ void TdmMatrixdbUpgrade::RunStep(Guard guard, const char* message, const std::fu
     case Guard::Tolerant:
       try {
         body();
-      } catch (const EDatabaseError&) {
+      } catch (const EDatabaseError& e) {
+        // A step that may fail on a book an older upgrade already touched.
+        qCWarning(lcDb) << "Upgrade step left as it was:" << e.Message();
       }
       return;
     case Guard::Transaction:
@@ -210,12 +213,14 @@ void TdmMatrixdbUpgrade::RunStep(Guard guard, const char* message, const std::fu
   }
   bool failed = false;
   if (!db_.transaction()) {
+    qCWarning(lcDb) << "Upgrade step not run, no transaction:" << db_.lastError().text();
     failed = true;
   } else {
     try {
       body();
       if (!db_.commit()) throw EDatabaseError(db_.lastError().text());
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
+      qCWarning(lcDb) << "Upgrade step rolled back:" << e.Message();
       db_.rollback();
       failed = true;
     } catch (...) {
@@ -290,7 +295,9 @@ void TdmMatrixdbUpgrade::KernelSteps1To12() {
     Exec(QStringLiteral("ALTER TABLE Rack ADD COLUMN IDHWFrame INTEGER"));
     try {
       Exec(QStringLiteral("UPDATE Rack SET IdHWFrame = IDRack"));
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
+      // The frames keep no hardware number until one is entered.
+      qCWarning(lcDb) << "Frames' hardware numbers not set from their ids:" << e.Message();
     }
   }
 

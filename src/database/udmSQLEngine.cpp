@@ -18,6 +18,7 @@
 #include "common/SettingsKeys.h"
 #include "database/udmMatrixdbUpgrade.h"
 #include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -73,7 +74,8 @@ bool WithPrivateConnection(const QString& file, Job job) {
     if (db.open()) {
       try {
         ok = job(db);
-      } catch (const EDatabaseError&) {
+      } catch (const EDatabaseError& e) {
+        qCWarning(lcDb) << "Work on" << file << "failed:" << e.Message();
         ok = false;
       }
       db.close();
@@ -268,7 +270,10 @@ void TdmSQLEngine::FreeBookModule() {
   std::unique_ptr<QObject> module = std::move(bookModule_);
   try {
     module.reset();
+  } catch (const std::exception& e) {
+    qCWarning(lcDb) << "Book module freed with a failure:" << e.what();
   } catch (...) {
+    qCWarning(lcDb) << "Book module freed with a failure";
   }
 }
 
@@ -283,12 +288,14 @@ void TdmSQLEngine::OpenKernel() {
   bool ok = false;
   try {
     ok = ConnectKernel(file, why);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    why = QString::fromLocal8Bit(e.what());
     ok = false;
   }
   if (ok) {
     KernelFile = file;
   } else {
+    qCWarning(lcDb) << "Kernel" << file << "not connected:" << why;
     MessageDlg(Translate(QStringLiteral("Application not correctly installed!")), MsgDlgType::Information, mbOK);
     RequestTerminate();
   }
@@ -306,6 +313,7 @@ void TdmSQLEngine::SetKernelFile(const QString& file) {
   KernelFile = file;
   QString why;
   if (!ConnectKernel(file, why)) {
+    qCWarning(lcDb) << "Kernel" << file << "not connected:" << why;
     KernelFile.clear();
     throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data") + file);
   }
@@ -326,6 +334,7 @@ void TdmSQLEngine::SetBookFile(const QString& file) {
   DisconnectBook();
   QString why;
   if (!ConnectBook(file, why)) {
+    qCWarning(lcDb) << "Book" << file << "not connected:" << why;
     BookFile.clear();
     RaiseBookConnectError(file);
   }
@@ -367,7 +376,9 @@ void TdmSQLEngine::DeleteBook(int id) {
     OpenBook(-1);
   }
   ExecSql(ConnKernel(), QStringLiteral("DELETE FROM Books WHERE IdBook = ?"), {id});
-  QFile::remove(BookFileName(id));
+  const QString bookFile = BookFileName(id);
+  if (QFile::exists(bookFile) && !QFile::remove(bookFile))
+    qCWarning(lcDb) << "Book" << id << "deleted from the list, its file" << bookFile << "left on the disk";
 }
 
 bool TdmSQLEngine::ExecSQL(const QString& sql, bool onBook, const QVariantList& values) {
@@ -384,12 +395,20 @@ bool TdmSQLEngine::CompactDatabase(const QString& file) {
   const QString full = info.absoluteFilePath();
   // A file in use on one of the connections cannot be replaced under it.
   if ((KernelConnected() && SameFile(full, KernelFile)) || (BookConnected() && SameFile(full, BookFile)) ||
-      SameFile(full, AttachedKernelFile()))
+      SameFile(full, AttachedKernelFile())) {
+    qCWarning(lcDb) << "Not compacted, in use:" << full;
     return false;
-  if (!CheckDatabaseFile(full).isEmpty()) return false;
+  }
+  if (const QString why = CheckDatabaseFile(full); !why.isEmpty()) {
+    qCWarning(lcDb) << "Not compacted:" << full << why;
+    return false;
+  }
 
   const QString temp = info.absolutePath() + QStringLiteral("/TEMP") + info.fileName();
-  if (QFile::exists(temp) && !QFile::remove(temp)) return false;
+  if (QFile::exists(temp) && !QFile::remove(temp)) {
+    qCWarning(lcDb) << "Not compacted, the old work file cannot be removed:" << temp;
+    return false;
+  }
 
   bool ok = WithPrivateConnection(full, [&](QSqlDatabase& db) {
     ExecSql(db, QStringLiteral("VACUUM INTO ?"), {temp});
@@ -406,6 +425,7 @@ bool TdmSQLEngine::CompactDatabase(const QString& file) {
   if (ok) {
     SyncPath(info.absolutePath(), true);
   } else {
+    qCWarning(lcDb) << "Not compacted, the file is left as it was:" << full;
     QFile::remove(temp);
   }
   return ok;

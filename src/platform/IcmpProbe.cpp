@@ -11,8 +11,12 @@
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "platform/PlatformLog.h"
 
 namespace talmaro {
 
@@ -65,7 +69,13 @@ bool IcmpEcho(const QString& address, const TIcmpEchoOptions& options, const std
   // The kernel fills in the identifier and the checksum of a datagram
   // socket's echo, and hands back only the replies to this socket.
   FileDescriptor fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) {
+    // Once: without the socket (the system may not let this user send
+    // echoes) every host reads as silent.
+    static std::atomic_flag told = ATOMIC_FLAG_INIT;
+    if (!told.test_and_set()) qCWarning(lcPlatform) << "No ICMP echo socket, hosts read as silent:" << std::strerror(errno);
+    return false;
+  }
   const int ttl = options.ttl;
   ::setsockopt(fd.get(), IPPROTO_IP, IP_TTL, &ttl, sizeof ttl);
 
@@ -80,8 +90,10 @@ bool IcmpEcho(const QString& address, const TIcmpEchoOptions& options, const std
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr = target;
-  if (::sendto(fd.get(), packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0)
+  if (::sendto(fd.get(), packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
+    qCWarning(lcPlatform) << "ICMP echo to" << address << "not sent:" << std::strerror(errno);
     return false;
+  }
 
   const QDeadlineTimer deadline(options.timeoutMs);
   std::vector<unsigned char> reply(packet.size() + 512);

@@ -3,9 +3,102 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/ResourceIds.h"
 
 using namespace talmaro;
+
+namespace {
+
+enum class Kind { Crosspoint, Protect, Gpo, Macro, Salvo, System };
+
+// Every field its parser reads from Text, in order.
+std::vector<int> Fields(Kind kind, const char* text) {
+  const QString t = QString::fromLatin1(text);
+  int a = 99, b = 99, c = 99, d = 99;
+  unsigned char state = 99;
+  bool flag = false;
+  switch (kind) {
+    case Kind::Crosspoint:
+      ParseCrosspointResourceId(t, a, b, c);
+      return {a, b, c};
+    case Kind::Protect:
+      ParseProtectResourceId(t, a, b, c);
+      return {a, b, c};
+    case Kind::Gpo:
+      state = 0;
+      b = 0;
+      ParseGPOResourceId(t, a, state, b, d);
+      return {a, int(state), b, d};
+    case Kind::Macro:
+      ParseMacroResourceId(t, a);
+      return {a};
+    case Kind::Salvo:
+      ParseSalvoResourceId(t, a, flag);
+      return {a, int(flag)};
+    case Kind::System:
+      ParseSystemResourceId(t, a, state);
+      return {a, int(state)};
+  }
+  return {};
+}
+
+}  // namespace
+
+// The one rule of every reader of these texts (the book's checks before a
+// deletion and its nested-macro walk among them): a field
+// is its width of characters (fewer at the end of the text) read as hex of
+// either letter case; a field that is missing or not hex, a sign included,
+// reads as 0 and the next field keeps its place; a prefix that is not there
+// exactly gives -1.
+TEST(ResourceIds, OneRuleForFieldsThatAreNotHex) {
+  struct Case {
+    Kind kind;
+    const char* text;
+    std::vector<int> fields;
+  };
+  const Case cases[] = {
+      // Well formed.
+      {Kind::Crosspoint, "CR0005000901", {5, 9, 1}},
+      {Kind::Macro, "MC000A", {10}},
+      {Kind::Macro, "MC0010", {16}},
+      {Kind::Salvo, "MXSV001F01", {31, 1}},
+      {Kind::System, "SYS000201", {2, 1}},
+      // A field that is not hex.
+      {Kind::Crosspoint, "CR000G000901", {0, 9, 1}},
+      {Kind::Protect, "MXPR0005 00901", {5, 0, 0x01}},
+      {Kind::Macro, "MC00zz", {0}},
+      {Kind::Macro, "MC+00A", {0}},
+      {Kind::Macro, "MC-001", {0}},
+      {Kind::Salvo, "MXSVzzzz01", {0, 1}},
+      {Kind::System, "SYS00 2x1", {0, 0}},
+      {Kind::Gpo, "GPO00030G01F4L", {3, 0, 500, 0}},
+      // A short field: what is there is read; what is missing reads 0.
+      {Kind::Crosspoint, "CR00", {0, 0, 0}},
+      {Kind::Crosspoint, "CR000500", {5, 0, 0}},
+      {Kind::Macro, "MC1", {1}},
+      {Kind::Macro, "MC", {0}},
+      {Kind::Salvo, "MXSV1F", {0x1F, 0}},
+      {Kind::System, "SYS0002", {2, 0}},
+      // A longer text: each field takes its width only.
+      {Kind::Macro, "MC12345", {0x1234}},
+      // Lower-case digits read; a lower-case prefix does not match.
+      {Kind::Crosspoint, "CR000a000b0c", {10, 11, 12}},
+      {Kind::Macro, "MC00ff", {255}},
+      {Kind::Crosspoint, "cr0005000901", {-1, -1, -1}},
+      {Kind::Macro, "mc000A", {-1}},
+      {Kind::Salvo, "Mxsv001F01", {-1, 0}},
+      // A missing prefix, or the prefix of another kind.
+      {Kind::Crosspoint, "0005000901", {-1, -1, -1}},
+      {Kind::Crosspoint, "GPO12", {-1, -1, -1}},
+      {Kind::Macro, "000A", {-1}},
+      {Kind::Macro, "MXSV000101", {-1}},
+      {Kind::System, "MC0002", {-1, 0}},
+      {Kind::Gpo, "0003010000L", {-1, 0, 0, -1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fields(c.kind, c.text), c.fields) << c.text;
+}
 
 TEST(ResourceIds, Makers) {
   struct Case {
@@ -27,6 +120,8 @@ TEST(ResourceIds, Makers) {
       {MakeGPOResourceId(3, 1, 0, -1), "GPO0003010000"},
       {MakeGPOResourceId(3, 1, 0, 7), "GPO0003010000"},
       {MakeGPOResourceId(-1, 1, 0, 0), ""},
+      {MakeMacroResourceId(10), "MC000A"},
+      {MakeMacroResourceId(16), "MC0010"},
       {MakeMacroResourceId(255), "MC00FF"},
       {MakeMacroResourceId(-1), ""},
       {MakeSalvoResourceId(7, true), "MXSV000701"},

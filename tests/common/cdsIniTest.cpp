@@ -158,7 +158,7 @@ TEST_F(SettingsStore, EveryKnownKeyIsReadWithItsDefaultAndWrittenBack) {
                             TimeIntervalHour, VuMeterBufferSize, ScheduleAutoRefresh, ScheduleHotHours,
                             ScheduleLastDays, ScheduleNextDays, ScheduleMaxEventsBySchedule, SchedulePrevDays,
                             ScheduleEvents, ConnectionInterval, AutosizeColFactor, AutosizeRowFactor, XYMaxLines,
-                            TmpWorkingGroupLogicLines, TmpWorkingGroupMacros, TmpWorkingGroupSalvos};
+                            TmpWorkingGroupLogicLines, TmpWorkingGroupMacros, TmpWorkingGroupSalvos, EmailAlarmPort};
   const IniBoolKey bools[] = {UseSharedResource, ControllerConnect, ShowCU, ShowDiagonal, SwitchingSave, FtpPassive,
                               FtpSendCheck, FtpSendConfig, FtpSendDb, GenerateCompactDat, GenerateEtherMpxFull,
                               TimeSet, VuMeterActivePaintZero, VuMeterExternalWindows, KeyHookActive, ScreenBlack,

@@ -95,8 +95,8 @@ TEST_F(CrossLayers, ConferenceLinesPairCrosswise) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Texts(list.get()), (std::vector<LayerText>{{21, 24, 2101, 2104, 1, 2, false}, {23, 22, 2103, 2102, 1, 2, false}}));
   for (const TCrossLayerRow& r : book->CrossLayerRows()) {
-    EXPECT_EQ(r.InputIOType, 1);
-    EXPECT_EQ(r.OutputIOType, 2);
+    EXPECT_EQ(r.Input.IOType, 1);
+    EXPECT_EQ(r.Output.IOType, 2);
   }
   // By hardware id in the operator program: conference lines are named by
   // IdHwLogicIO as inputs and IdHwLogicLine as outputs.
@@ -180,17 +180,17 @@ TEST_F(CrossLayers, SalvoExpandsEveryRowWithLayers) {
 TEST_F(CrossLayers, PairRowsAreTheViewRows) {
   auto rowText = [](const TCrossLayerRow& r) {
     auto n = [](bool isNull, int v) { return isNull ? QStringLiteral("null") : QString::number(v); };
-    return QStringList{QString::number(r.InputIdHwLogicLine), n(r.InputIdPhysicLineNull, r.InputIdPhysicLine),
-                       QString::number(r.InputTDMPos), QString::number(r.InputCrossLayer), QString::number(r.InputIdSignalType),
-                       QString::number(r.InputIdRoutingMode), n(r.InputIOTypeNull, r.InputIOType),
-                       QString::number(r.InputTdmInPos), QString::number(r.InputKernelLine), QString::number(r.InputIdLogicLine),
-                       QString::number(r.InputLogicLineType), QString::number(r.InputAllowMixing ? -1 : 0),
-                       QString::number(r.OutputIdHwLogicLine), n(r.OutputIdPhysicLineNull, r.OutputIdPhysicLine),
-                       QString::number(r.OutputTDMPos), QString::number(r.OutputCrossLayer),
-                       QString::number(r.OutputIdSignalType), n(r.OutputIOTypeNull, r.OutputIOType),
-                       QString::number(r.OutputTdmInPos), QString::number(r.OutputKernelLine),
-                       QString::number(r.OutputIdLogicLine), QString::number(r.OutputLogicLineType),
-                       QString::number(r.OutputAllowMixing ? -1 : 0)}
+    return QStringList{QString::number(r.Input.IdHwLogicLine), n(r.Input.IdPhysicLineNull, r.Input.IdPhysicLine),
+                       QString::number(r.Input.TDMPos), QString::number(r.Input.CrossLayer), QString::number(r.Input.IdSignalType),
+                       QString::number(r.Input.IdRoutingMode), n(r.Input.IOTypeNull, r.Input.IOType),
+                       QString::number(r.Input.TdmInPos), QString::number(r.Input.KernelLine), QString::number(r.Input.IdLogicLine),
+                       QString::number(r.Input.LogicLineType), QString::number(r.Input.AllowMixing ? -1 : 0),
+                       QString::number(r.Output.IdHwLogicLine), n(r.Output.IdPhysicLineNull, r.Output.IdPhysicLine),
+                       QString::number(r.Output.TDMPos), QString::number(r.Output.CrossLayer),
+                       QString::number(r.Output.IdSignalType), n(r.Output.IOTypeNull, r.Output.IOType),
+                       QString::number(r.Output.TdmInPos), QString::number(r.Output.KernelLine),
+                       QString::number(r.Output.IdLogicLine), QString::number(r.Output.LogicLineType),
+                       QString::number(r.Output.AllowMixing ? -1 : 0)}
         .join(',');
   };
   auto viewRows = [&](const QString& view, const char* inColumn, const char* outColumn, int in, int out) {

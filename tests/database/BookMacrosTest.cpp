@@ -3,6 +3,8 @@
 
 #include "database/BookTestSupport.h"
 
+#include "common/ResourceIds.h"
+
 namespace talmaro::test {
 namespace {
 
@@ -23,43 +25,23 @@ TEST_F(BookMacros, NewKeysFollowTheHighest) {
   EXPECT_EQ(book->NextSalvoId(), 4);
 }
 
-TEST_F(BookMacros, StepDataCodec) {
-  EXPECT_EQ(EncodeMacroStep(10), "MC000A");
-  EXPECT_EQ(EncodeMacroStep(16), "MC0010");
-  EXPECT_EQ(DecodeMacroStep("MC000A"), 10);
-  EXPECT_EQ(DecodeMacroStep("MC0010"), 16);
-  EXPECT_EQ(DecodeMacroStep("MXSV000101"), -1);
-  EXPECT_EQ(DecodeSalvoStep("MXSV001F01"), 31);
-  EXPECT_EQ(DecodeAlarmStep("SYS000201"), 2);
-  EXPECT_EQ(DecodeAlarmStep("MC0002"), -1);
-  int in, out, action;
-  DecodeCrossStep("CR0005000901", in, out, action);
-  EXPECT_EQ(in, 5);
-  EXPECT_EQ(out, 9);
-  EXPECT_EQ(action, 1);
-  DecodeCrossStep("GPO12", in, out, action);
-  EXPECT_EQ(in, -1);
-  DecodeCrossStep("CR00", in, out, action);
-  EXPECT_EQ(out, -1);
-}
-
 TEST_F(BookMacros, NestedWalkFindsRootAndEndsOnCycles) {
   Exec("INSERT INTO Macros (IdMacro, Name) VALUES (1, 'A'), (2, 'B'), (3, 'C'), (10, 'D'), (16, 'E'), (20, 'F'), (21, 'G')");
-  Step(1, 3, EncodeMacroStep(2));
-  Step(2, 3, EncodeMacroStep(3));
+  Step(1, 3, MakeMacroResourceId(2));
+  Step(2, 3, MakeMacroResourceId(3));
   EXPECT_TRUE(book->MacroReaches(3, 1));
   EXPECT_FALSE(book->MacroReaches(1, 3));
   // Ids written in hexadecimal.
-  Step(10, 3, EncodeMacroStep(16));
+  Step(10, 3, MakeMacroResourceId(16));
   EXPECT_TRUE(book->MacroReaches(16, 10));
   // A cycle that does not pass through Root: F -> G -> F. The walk ends.
-  Step(20, 3, EncodeMacroStep(21));
-  Step(21, 3, EncodeMacroStep(20));
-  Step(21, 3, EncodeMacroStep(1), 2);
+  Step(20, 3, MakeMacroResourceId(21));
+  Step(21, 3, MakeMacroResourceId(20));
+  Step(21, 3, MakeMacroResourceId(1), 2);
   EXPECT_FALSE(book->MacroReaches(10, 20));
   EXPECT_TRUE(book->MacroReaches(3, 20));
   // A macro that calls itself.
-  Step(16, 3, EncodeMacroStep(16));
+  Step(16, 3, MakeMacroResourceId(16));
   EXPECT_FALSE(book->MacroReaches(1, 16));
 }
 

@@ -3,6 +3,7 @@
 
 #include "database/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
+#include "support/LogCapture.h"
 
 namespace talmaro::test {
 namespace {
@@ -141,8 +142,12 @@ TEST_F(KernelFrameDeletion, AFailureLeavesTheFrameWhole) {
 TEST_F(KernelFrameDeletion, DetachingSwallowsErrors) {
   Exec(QStringLiteral("CREATE TRIGGER keep_links BEFORE UPDATE ON RACKS BEGIN SELECT RAISE(ABORT, 'locked'); END"));
   const QString before = Dump();
+  test::LogCapture log;
   EXPECT_NO_THROW(kernel().DetachSlaveFrame(master, slave));
   EXPECT_EQ(Dump(), before);
+  // Swallowed, but told.
+  ASSERT_EQ(log.Warnings("talmaro.db").size(), 1);
+  EXPECT_TRUE(log.Warnings("talmaro.db")[0].contains(QStringLiteral("locked")));
 }
 
 TEST_F(KernelFrames, SatelliteModes) {

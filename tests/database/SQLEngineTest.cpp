@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/DatabaseTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "database/SqlHelpers.h"
 #include "common/udmResources.h"
@@ -257,8 +258,12 @@ TEST_F(SQLEngineBooks, CompactDatabase) {
   ExecSql(inst.Engine().ConnBook(), QStringLiteral("DELETE FROM ActionHistory WHERE rowid > 1"));
   const QString file = inst.BookPath(id);
 
-  // In use: refused, untouched.
-  EXPECT_FALSE(inst.Engine().CompactDatabase(file));
+  // In use: refused, untouched, and told.
+  {
+    LogCapture log;
+    EXPECT_FALSE(inst.Engine().CompactDatabase(file));
+    EXPECT_EQ(log.Warnings("talmaro.db").size(), 1);
+  }
   inst.Engine().OpenBook(-1);
   const QString before = FileDump(file);
   const qint64 size = QFileInfo(file).size();
@@ -272,7 +277,11 @@ TEST_F(SQLEngineBooks, CompactDatabase) {
   // Not a database: refused, the file kept as it was.
   const QString text = inst.DataDir() + QStringLiteral("notes.zdb");
   { QFile f(text); f.open(QIODevice::WriteOnly); f.write(QByteArray(4096, 'x')); }
-  EXPECT_FALSE(inst.Engine().CompactDatabase(text));
+  {
+    LogCapture log;
+    EXPECT_FALSE(inst.Engine().CompactDatabase(text));
+    EXPECT_EQ(log.Warnings("talmaro.db").size(), 1);
+  }
   EXPECT_EQ(QFileInfo(text).size(), 4096);
   EXPECT_FALSE(QFile::exists(inst.DataDir() + QStringLiteral("TEMPnotes.zdb")));
 }

@@ -18,6 +18,7 @@
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "control/views/udmLVCDatabase.h"
+#include "common/ResourceIds.h"
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
@@ -289,10 +290,8 @@ class TDemoFill {
     book_->EditMacro(-1, false);
     idMacro_ = PostNamedItem(QStringLiteral("tbMacros"), QStringLiteral("IdMacro"), demo::MacroName,
                              {{QStringLiteral("ShortDisplayText"), QStringLiteral("SHOW")}});
-    // One step: take the salvo ("MXSV", the salvo's id in four hex digits,
-    // "01" to take).
-    const QString step = QStringLiteral("MXSV") +
-                         QStringLiteral("%1").arg(idSalvo_, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral("01");
+    // One step: take the salvo.
+    const QString step = MakeSalvoResourceId(idSalvo_, true);
     Exec(true,
          QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 4, ?, 1)"),
          {idMacro_, step});

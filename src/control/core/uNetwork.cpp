@@ -13,6 +13,7 @@
 #include "control/core/MulticastListener.h"
 #include "control/core/uDMNET.h"
 #include "control/core/udmLVCStatus.h"
+#include "common/SettingsKeys.h"
 
 namespace talmaro {
 
@@ -127,7 +128,7 @@ void TdmNetwork::DataModuleCreate() {
   });
 
   // VU listener of a rack without a cluster group.
-  const int bufferSize = Ini.ReadInteger(QStringLiteral("VUMETER"), QStringLiteral("BufferSize"), 1024);
+  const int bufferSize = ReadSetting(Ini, ini::VuMeterBufferSize);
   ipwMCast_->InBufferSize = 16384;
   ipwMCast_->MaxPacketSize = bufferSize >= 16384 ? 16384 : bufferSize;
   ipwMCast_->LocalPort = 2004;
@@ -157,8 +158,8 @@ void TdmNetwork::DataModuleCreate() {
 
   // The clock timer asks the controller for its clock every few hours.
   connect(tiSetComputerClock_, &QTimer::timeout, this, [this] { RequestDateTime(); });
-  const bool setClock = Ini.ReadBool(QStringLiteral("TIME"), QStringLiteral("SET"), false);
-  const int hours = Ini.ReadInteger(QStringLiteral("TIME"), QStringLiteral("INTERVALHOUR"), 2);
+  const bool setClock = ReadSetting(Ini, ini::TimeSet);
+  const int hours = ReadSetting(Ini, ini::TimeIntervalHour);
   if (setClock && hours > 0) {
     const qint64 ms = static_cast<qint64>(hours) * 3600000;
     tiSetComputerClock_->setInterval(static_cast<int>(std::min<qint64>(ms, INT_MAX)));
@@ -174,7 +175,7 @@ bool TdmNetwork::HasClusterGroup() const {
 }
 
 void TdmNetwork::Open() {
-  online_ = Ini.ReadBool(kController, QStringLiteral("Connect"), false);
+  online_ = ReadSetting(Ini, ini::ControllerConnectOnOpen);
   if (online_) {
     SetConnected(true);
     if (!RvlnMode) {
@@ -192,7 +193,7 @@ void TdmNetwork::RestartVuListeners() {
   if (!online_) return;
   ipwMCast_->SetActive(false);
   if (!HasClusterGroup()) {
-    ipwMCast_->LocalPort = static_cast<quint16>(Ini.ReadInteger(kController, QStringLiteral("VUport"), 2000));
+    ipwMCast_->LocalPort = static_cast<quint16>(ReadSetting(Ini, ini::ControllerVuPort));
     ipwMCast_->SetActive(true);
   }
   ipwCFGMCast_->SetActive(false);
@@ -271,7 +272,7 @@ void TdmNetwork::ipwIPPortConnected() {
   }
   if (destroying_ || ipwIPPort_->state() != QAbstractSocket::ConnectedState) return;
   if (!keepAlive_) {
-    const int limit = Ini.ReadInteger(kController, QStringLiteral("KALIVE_TimeOut"), 5000);
+    const int limit = ReadSetting(Ini, ini::ControllerKeepAliveTimeOut);
     keepAlive_ = std::make_unique<TKeepAliveThread>(
         this, [this] { ReportSilence(); }, static_cast<std::uint32_t>(std::max(0, limit)), KeepAlivePeriodMs);
   }
@@ -463,7 +464,7 @@ void TdmNetwork::HandleDateTime(QByteArrayView fields) {
   controllerTime_ = time;
   controllerTick_ = arrival;
   Q_EMIT DateTimeReceived(time.addMSecs(TickCount() - arrival));
-  if (Ini.ReadBool(QStringLiteral("TIME"), QStringLiteral("SET"), false) && ClockSetter) ClockSetter(time);
+  if (ReadSetting(Ini, ini::TimeSet) && ClockSetter) ClockSetter(time);
 }
 
 void TdmNetwork::HandleTcpu(QByteArrayView fields) {
@@ -515,7 +516,7 @@ bool TdmNetwork::OpenTimeLink() {
     timeLink_ = nullptr;
   }
   timeLinkUp_ = false;
-  const int port = Ini.ReadInteger(kController, QStringLiteral("TIMEPORT"), 2008);
+  const int port = ReadSetting(Ini, ini::ControllerTimePort);
   if (port <= 0 || port > 65535) return false;
   timeLink_ = new TdmNET(host_, QByteArray(), static_cast<quint16>(port), this);
   timeLink_->ClockSetter = ClockSetter;

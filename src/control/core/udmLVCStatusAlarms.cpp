@@ -9,6 +9,7 @@
 
 #include "control/core/AlarmMailer.h"
 #include "common/GainDspTexts.h"
+#include "common/SettingsKeys.h"
 #include "control/core/udmLVCStatus.h"
 #include "common/udmResources.h"
 #include "database/udmSecurity.h"
@@ -190,7 +191,7 @@ void TdmLVCStatus::HandleAlarmEvent(int hwEvent, int state, int enableCode) {
                           (row.AlarmON ? QStringLiteral(" ON") : QStringLiteral(" OFF"));
   const QString body = row.AlarmData;
   if (OnAlarmChanged) OnAlarmChanged(hwEvent);
-  if (notify && Ini.ReadBool(QStringLiteral("EMAIL_ALARM"), QStringLiteral("ACTIVE"), true))
+  if (notify && ReadSetting(Ini, ini::EmailAlarmActive))
     SendAlarmMail(subject, body);
 }
 
@@ -205,7 +206,7 @@ void TdmLVCStatus::SendAlarmMail(const QString& subject, const QString& body) {
   TSmtpAccount account;
   account.Host = q.value(1).toString().trimmed();
   // The port is 25 unless the settings name another.
-  account.Port = Ini.ReadInteger(QStringLiteral("EMAIL_ALARM"), QStringLiteral("PORT"), 25);
+  account.Port = ReadSetting(Ini, ini::EmailAlarmPort);
   account.User = q.value(2).toString();
   account.Password = q.value(3).toString();
   q.finish();

@@ -8,6 +8,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
+#include "control/views/ViewsLog.h"
 
 namespace talmaro {
 
@@ -295,7 +296,8 @@ int TdmLVCDatabase::SaveViewForm(int idSavedView, const TViewForm& form, bool is
     }
     change.Commit();
     return idForm;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcViews) << "View form" << form.Name << "of view" << idSavedView << "not saved:" << e.Message();
     return 0;
   }
 }

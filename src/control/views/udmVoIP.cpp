@@ -3,13 +3,16 @@
 #include <QAtomicInteger>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
+#include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "control/core/uNetwork.h"
+#include "control/views/ViewsLog.h"
 
 namespace talmaro {
 
@@ -17,9 +20,6 @@ TdmVoIP* dmVoIP = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("VO_IP");
-const QString kHpCodec = QStringLiteral("HP_CODEC");
-const QString kDefaultCodec = QStringLiteral("G.722-64k");
 // Talk always goes out as G.722 at 64 kbit/s.
 constexpr int kTalkCodec = 3;
 // The port the channels are created with, before the controller names its own.
@@ -85,7 +85,10 @@ QList<TVoipLayer> TVoIPMonThread::ReadLayers(int idLogicLine) {
     if (!db.isOpen()) {
       db.setDatabaseName(bookFile_);
       db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
-      if (!db.open()) return layers;
+      if (!db.open()) {
+        qCWarning(lcViews) << "VoIP monitor: book" << bookFile_ << "not opened:" << db.lastError().text();
+        return layers;
+      }
     }
     try {
       QSqlQuery q = OpenSql(db,
@@ -95,7 +98,8 @@ QList<TVoipLayer> TVoIPMonThread::ReadLayers(int idLogicLine) {
                                            "WHERE l.IdLogicLine = ? ORDER BY pl.CrossLayer"),
                             {idLogicLine});
       while (q.next()) layers << TVoipLayer{q.value(1).toInt(), q.value(3).toInt() == 1};
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
+      qCWarning(lcViews) << "VoIP monitor: layers of line" << idLogicLine << "not read:" << e.Message();
       layers.clear();
     }
     // Closed after every request, so a book written meanwhile is read afresh.
@@ -270,7 +274,7 @@ void TdmVoIP::RequestMonitor(int idLogicLine, bool active) { worker_->Append({id
 void TdmVoIP::RequestInsert(int idLogicLine, bool active) { worker_->Append({idLogicLine, active ? 1 : 0, 1}); }
 
 void TdmVoIP::StartMonitor(int tdmPos, int slotIndex, int active, bool input) {
-  const int codec = VoipCodecCode(Ini.ReadString(kSection, kHpCodec, kDefaultCodec));
+  const int codec = VoipCodecCode(ReadSetting(Ini, ini::VoIPHpCodec));
   TVoipSlot& slot = slots_[static_cast<size_t>(slotIndex)];
   if (!slot.Item) return;
   monitorSlot_ = slotIndex;

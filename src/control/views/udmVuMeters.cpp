@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/HexCodec.h"
+#include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
@@ -15,8 +16,6 @@ TdmVuMeters* dmVuMeters = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("VUMETER");
-const QString kActivePaintZero = QStringLiteral("ActivePaintZero");
 
 // Raw values above Top read as Top; the two ranges below it are shifted by
 // Base and Base + 1 (the controller's scale repeats one step at 173/174).
@@ -70,7 +69,7 @@ int TVuMeterLogicLine::CountOutputs() const { return PhysicLines.Count() - Count
 
 TdmVuMeters::TdmVuMeters(TdmSQLEngine* engine) : engine_(engine) {
   if (!dmVuMeters) dmVuMeters = this;
-  ActivePaintZero = IniTalmaro.ReadBool(kSection, kActivePaintZero, false);
+  ActivePaintZero = ReadSetting(IniTalmaro, ini::VuMeterActivePaintZero);
   qryLineData_ = std::make_unique<TBookDataSet>(
       QStringLiteral("qryLineData"),
       QStringLiteral("SELECT l.IdLogicLine, l.Name, l.DisplayText, ll.Description FROM LogicLines l, LogicLineTypes ll "
@@ -81,7 +80,7 @@ TdmVuMeters::TdmVuMeters(TdmSQLEngine* engine) : engine_(engine) {
 
 TdmVuMeters::~TdmVuMeters() {
   // Written back so that the key is present in the settings file.
-  IniTalmaro.WriteBool(kSection, kActivePaintZero, ActivePaintZero);
+  WriteSetting(IniTalmaro, ini::VuMeterActivePaintZero, ActivePaintZero);
   qryLineData_->Close();
   if (dmVuMeters == this) dmVuMeters = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "setup/config/GenerateObject.h"
 
 #include "common/HexCodec.h"
+#include "setup/config/ConfigLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +54,10 @@ bool TGenerateObject::IsSameAsFile() {
   if (OnGetFileName) OnGetFileName(*this, path);
   if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly)) {
+    qCWarning(lcConfig) << "Generated file" << path << "not read, taken as changed:" << file.errorString();
+    return false;
+  }
   const QStringList stored = BytesToLines(file.readAll());
   const QStringList mine = GetLines();
   CompareResult_ = stored == mine;  // exact, case-sensitive, same count

@@ -3,6 +3,7 @@
 #include "common/PasswordScrambler.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "setup/config/ConfigLog.h"
 
 #include <QSqlRecord>
 
@@ -132,7 +133,8 @@ int TdmGeneratePanelXYConfig::UserGroupNumber(int idUser) const {
       const int n = PositionOf(groups_.get(), [&](const TMxPGroup& g) { return g.idGroup == idGroup; });
       if (n > 0) return n;
     }
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcConfig) << "User" << idUser << "has no panel group, its groups not read:" << e.Message();
   }
   return 0;
 }

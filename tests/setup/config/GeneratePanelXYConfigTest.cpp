@@ -3,6 +3,7 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,12 @@ TEST_F(GeneratePanelXYConfigTest, DatabaseErrors) {
   // A failing group lookup leaves the users without a group.
   Exec(QStringLiteral("DROP TABLE UsersGroup"));
   TdmGeneratePanelXYConfig g(source, &inst.Engine());
-  g.Generate();
+  {
+    test::LogCapture log;
+    g.Generate();
+    // Swallowed, but told.
+    EXPECT_EQ(log.Warnings("talmaro.config").size(), 1);
+  }
   ASSERT_EQ(g.Users()->Count(), 1);
   EXPECT_EQ((*g.Users())[0].GroupNumber, 0);
   // Any other error reaches the caller.
