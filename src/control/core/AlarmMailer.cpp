@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control/core/LinkLog.h"
+
 namespace talmaro {
 
 namespace {
@@ -126,7 +128,7 @@ bool SendSmtpMail(const TSmtpAccount& account, const QString& fromAddress, const
   url.setPort(account.Port);
   auto fail = [&](const char* stage, const QString& reason) {
     if (errorStage) *errorStage = QString::fromLatin1(stage);
-    qWarning().noquote() << QStringLiteral("Mail to %1 through %2 port %3 failed (%4): %5")
+    qCWarning(lcLink).noquote() << QStringLiteral("Mail to %1 through %2 port %3 failed (%4): %5")
                                 .arg(to, OneLine(account.Host))
                                 .arg(account.Port)
                                 .arg(QString::fromLatin1(stage), reason);

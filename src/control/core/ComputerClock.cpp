@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "control/core/LinkLog.h"
+
 namespace talmaro {
 
 std::uint32_t TickCount() {
@@ -23,7 +25,7 @@ bool SetSystemClock(const QDateTime& local) {
   if (clock_settime(CLOCK_REALTIME, &ts) == 0) return true;
   static std::atomic<bool> reported{false};
   if (!reported.exchange(true))
-    qWarning("The computer clock was not set to the controller's time: %s", std::strerror(errno));
+    qCWarning(lcLink, "The computer clock was not set to the controller's time: %s", std::strerror(errno));
   return false;
 }
 

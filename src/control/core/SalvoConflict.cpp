@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "control/core/CrossPointList.h"
+#include "control/core/LinkLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "control/core/udmLVCStatus.h"
@@ -78,7 +79,7 @@ bool TSalvoConflictChecker::ReadSalvo(int actionId, bool release) {
   } catch (const EDatabaseError& e) {
     // Without its crosspoints the salvo cannot be checked; the controller
     // still applies its own priority rules when it runs it.
-    qWarning().noquote() << QStringLiteral("Salvo conflict check of action %1 skipped:").arg(actionId) << e.Message();
+    qCWarning(lcLink).noquote() << QStringLiteral("Salvo conflict check of action %1 skipped:").arg(actionId) << e.Message();
     conflicts_.EmptyTable();
     return false;
   }

@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "control/core/KeepAliveThread.h"
+#include "control/core/LinkLog.h"
 #include "control/core/MulticastListener.h"
 #include "control/core/uDMNET.h"
 #include "control/core/udmLVCStatus.h"
@@ -356,79 +357,14 @@ void TdmNetwork::ipwIPPortDataIn(QByteArrayView line) {
   QByteArrayView fields(plain);
   char word[32];
   const int length = TakeReplyWord(fields, word, sizeof word);
-  const QByteArrayView w(word, std::max(0, length));
   const int index = IndexOfUpperReplyWord(word, length);
-  if (index != rwTcpu && index != rwKAlive && w != QByteArrayView("DEVMOD")) Q_EMIT RxActivity();
-  if (index >= 0) Dispatch(index, fields);
-}
-
-void TdmNetwork::Dispatch(int index, QByteArrayView fields) {
-  const auto text = [&](auto signal) {
-    if (isSignalConnected(QMetaMethod::fromSignal(signal))) Q_EMIT(this->*signal)(fields.toByteArray());
-  };
-  // A handler that fails (an alarm mail that cannot go out) is reported
-  // once; the receive procedure goes on with the lines that follow.
-  try {
-    switch (index) {
-      case rwCrosspoints:
-        RunHandler(index, fields);
-        text(&TdmNetwork::CrosspointsText);
-        break;
-      case rwFullMatrix:
-        text(&TdmNetwork::FullMatrixText);
-        RunHandler(index, fields);
-        break;
-      case rwFullRvln:
-        text(&TdmNetwork::FullRvlnText);
-        RunHandler(index, fields);
-        break;
-      case rwFiStatus:
-        text(&TdmNetwork::FiStatusText);
-        break;
-      case rwBookOk:
-        Q_EMIT BookResult(true);
-        break;
-      case rwBookErr:
-        Q_EMIT BookResult(false);
-        break;
-      case rwHardware:
-        HandleHardware(fields);
-        break;
-      case rwHwInfo:
-        HandleHwInfo(fields);
-        break;
-      case rwDateTime:
-        HandleDateTime(fields);
-        break;
-      case rwKAlive:
-      case rwGetProcesses:
-      case rwSetAlarmStatus:
-      case rwSetMpxChg:
-      case rwGetMpxChg:
-        // Acknowledgements and keep-alive: only the general effects.
-        break;
-      case rwMpxChg:
-      case rwCrossOverload:
-      case rwMultiplexer:
-        if (!fields.isEmpty()) RunHandler(index, fields);
-        break;
-      default:
-        RunHandler(index, fields);
-        break;
-    }
-  } catch (const EAlarmMailError& e) {
-    ReportReplyFailure(index, e.Message);
-  } catch (const std::exception& e) {
-    ReportReplyFailure(index, QString::fromLocal8Bit(e.what()));
+  if (index >= 0) {
+    RunReply(index, fields);
+  } else if (QByteArrayView(word, std::max(0, length)) != QByteArrayView("DEVMOD")) {
+    // Words outside the table count as traffic, except the controller's
+    // DEVMOD.
+    Q_EMIT RxActivity();
   }
-}
-
-void TdmNetwork::ReportReplyFailure(int index, const QString& message) {
-  const QString word = QString::fromLatin1(kReplyWords[static_cast<size_t>(index)]);
-  if (isSignalConnected(QMetaMethod::fromSignal(&TdmNetwork::ReplyFailed)))
-    Q_EMIT ReplyFailed(word, message);
-  else
-    qWarning("%s: %s", qUtf8Printable(word), qUtf8Printable(message));
 }
 
 void TdmNetwork::HandleHardware(QByteArrayView fields) {
@@ -472,11 +408,17 @@ void TdmNetwork::HandleTcpu(QByteArrayView fields) {
   const int load = TakeHexWord(fields);
   const int role = TakeHexByte(fields);
   // A receiver that fails is detached and not called again.
-  try {
-    Q_EMIT CpuStatus(card, load, role);
-  } catch (...) {
+  const auto detach = [this](const QString& reason) {
+    qCWarning(lcLink).noquote() << QStringLiteral("A CPU status receiver failed and is detached:") << reason;
     disconnect(this, &TdmNetwork::CpuStatus, nullptr, nullptr);
     modelCpu_ = {};
+  };
+  try {
+    Q_EMIT CpuStatus(card, load, role);
+  } catch (const std::exception& e) {
+    detach(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    detach(QStringLiteral("not a standard exception"));
   }
 }
 

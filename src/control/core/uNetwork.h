@@ -6,10 +6,12 @@
 // mode), the clock timer, the clock link and the silence watcher.
 //
 // Every event arrives on the main thread. Replies are looked up in a fixed
-// table of 63 words (ReplyWords.h) and handed to the word's handler, which
-// updates the live status model bound to the link (SetStatusModel) or the
-// lists the link keeps, or raises a signal; a hook registered for the word
-// sees the fields afterwards. Hooks and signals left unassigned are skipped.
+// table of 63 words (ReplyWords.h); the word's row of the reply table says
+// what it does: the handler, which updates the live status model bound to
+// the link (SetStatusModel) or the lists the link keeps, or raises a
+// signal; the signal carrying its field text; whether an empty field text
+// is skipped; whether a hook registered for the word sees the fields
+// afterwards. Hooks and signals left unassigned are skipped.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "control/core/ComputerClock.h"
 #include "common/HexCodec.h"
@@ -169,12 +172,6 @@ class TdmNetwork : public QObject {
   // The hand-off of VU level datagrams (plain hex text between the leading
   // Q and the last character).
   void SetVuLevelsHook(TVuLevelsHook hook) { vuLevels_ = std::move(hook); }
-  // Built-in handlers of words that concern the link only.
-  void HandleHardware(QByteArrayView fields);
-  void HandleHwInfo(QByteArrayView fields);
-  void HandleDateTime(QByteArrayView fields);
-  void HandleTcpu(QByteArrayView fields);
-
   // The live status model the replies update (none: the replies that
   // concern it are only read). Binding it makes this link the one the model
   // sends through, fills the GPI, GPO and mute lists from it, gives it the
@@ -183,51 +180,6 @@ class TdmNetwork : public QObject {
   void SetStatusModel(TdmLVCStatus* model);
   TdmLVCStatus* StatusModel() const { return model_; }
 
-  // Handlers of the replies that update the live model or the link's
-  // lists. Each reads its own copy of the field text; a reply of repeated
-  // records reads while text is left. Words: the index in the reply table.
-  void HandleCrosspoint(QByteArrayView fields);
-  void HandleCrosspoints(QByteArrayView fields);
-  void HandleConnectPriorities(QByteArrayView fields);
-  void HandleFullConnectPriorities(QByteArrayView fields) { HandleConnectPriorities(fields); }
-  void HandleProtectPriorities(QByteArrayView fields);
-  void HandleFullProtectPriorities(QByteArrayView fields) { HandleProtectPriorities(fields); }
-  void HandleInputGain(QByteArrayView fields);
-  void HandleOutputGain(QByteArrayView fields);
-  void HandleCrossGain(QByteArrayView fields);
-  // Matrix form (input, output pairs) or RVLN form (one word per output).
-  void HandleFullMatrix(QByteArrayView fields, bool rvln);
-  void HandleCrossOverload(QByteArrayView fields);
-  void HandleCrosspointInfo(QByteArrayView fields);
-  void HandleBroadcast(QByteArrayView fields);
-  void HandleVuMeters(QByteArrayView fields);
-  void HandleAlarm(QByteArrayView fields);
-  void HandleTasks(QByteArrayView fields) { HandleTaskAdd(fields); }
-  void HandleTaskAdd(QByteArrayView fields);
-  void HandleTaskUpd(QByteArrayView fields);
-  void HandleTaskDel(QByteArrayView fields);
-  void HandleTaskStatus(QByteArrayView fields);
-  void HandleProcesses(QByteArrayView fields);
-  void HandleProcess(QByteArrayView fields);
-  // TEST, COMPRESSOR, NOISEGATE, DELAY, REVERB, PITCHSCALING, EQUALIZER,
-  // FILTER and DLP.
-  void HandleDspProcess(int word, QByteArrayView fields);
-  void HandleMpxChanges(QByteArrayView fields);
-  void HandleMultiplexer(QByteArrayView fields);
-  void HandleCardChanges(QByteArrayView fields);
-  // Kind 1 VOIPPLAY, 2 VOIPREC.
-  void HandleVoipPlayRec(QByteArrayView fields, int kind);
-  void HandleVoipConnection(int word, QByteArrayView fields);
-  void HandleVoipList(int word, QByteArrayView fields);
-  void HandleRealMonitorList(QByteArrayView fields);
-  void HandleRealMonitor(QByteArrayView fields);
-  void HandleGpiState(QByteArrayView fields);
-  void HandleGpoState(QByteArrayView fields);
-  void HandleModulation(QByteArrayView fields);
-  void HandleTouchPanelButton(QByteArrayView fields);
-  void HandleTouchPanelButtons(QByteArrayView fields);
-  // The DSP state of the logic lines of the input at Tdm changed.
-  void NotifyProcessChange(int tdm);
   // Offline protection datagrams: MXPROT + MXPR records.
   void ipwDEMODataIn(const QByteArray& datagram);
   // VU datagrams of both VU listeners.
@@ -385,9 +337,85 @@ class TdmNetwork : public QObject {
   void ReadLines();
   void ScheduleReconnect(int delayMs);
   void ReportSilence();
-  void Dispatch(int index, QByteArrayView fields);
-  void RunHandler(int index, QByteArrayView fields);
+
+  // --- reply table -----------------------------------------------------------
+
+  // The handler of a row: the link, the word's index and its field text.
+  using TReplyHandler = void (*)(TdmNetwork& link, int word, QByteArrayView fields);
+  // A signal that carries the field text of a reply.
+  using TReplyText = void (TdmNetwork::*)(const QByteArray& fields);
+  // What one reply word does, besides the receive lamp and the watcher.
+  struct TReplyRow {
+    std::string_view Word;
+    TReplyHandler Handler = nullptr;  // none: only the general effects
+    TReplyText Text = nullptr;        // raised only when a receiver is connected
+    bool TextFirst = false;           // the text event comes before the handler
+    bool SkipEmpty = false;           // an empty field text is not handled at all
+    bool Hook = false;                // the word's hook sees the fields after the handler
+    bool Quiet = false;               // the receive lamp stays as it is
+  };
+  // One row per word of kReplyWords, in its order (checked when compiled).
+  static const std::array<TReplyRow, rwReplyWordCount>& ReplyRows();
+  // Runs the row of the word at Index (text event, handler, hook); a
+  // failure is reported once and the link goes on.
+  void RunReply(int index, QByteArrayView fields);
   void ReportReplyFailure(int index, const QString& message);
+
+  // Handlers of the replies. Each reads its own copy of the field text; a
+  // reply of repeated records reads while text is left. Word: the index in
+  // the reply table, for handlers of more than one word.
+  void HandleCrosspoint(QByteArrayView fields);
+  void HandleCrosspoints(QByteArrayView fields);
+  // MXCONN and FULLCONNMX.
+  void HandleConnectPriorities(QByteArrayView fields);
+  // MXPR, FULLPROTMX and the offline protection datagrams.
+  void HandleProtectPriorities(QByteArrayView fields);
+  void HandleInputGain(QByteArrayView fields);
+  void HandleOutputGain(QByteArrayView fields);
+  void HandleCrossGain(QByteArrayView fields);
+  // FULLMATRIX: input, output pairs; FULLRVLN: one word per output.
+  void HandleFullMatrix(int word, QByteArrayView fields);
+  void HandleCrossOverload(QByteArrayView fields);
+  void HandleCrosspointInfo(QByteArrayView fields);
+  void HandleBroadcast(QByteArrayView fields);
+  void HandleVuMeters(QByteArrayView fields);
+  void HandleAlarm(QByteArrayView fields);
+  // TASKS and TASKADD.
+  void HandleTaskAdd(QByteArrayView fields);
+  void HandleTaskUpd(QByteArrayView fields);
+  void HandleTaskDel(QByteArrayView fields);
+  void HandleTaskStatus(QByteArrayView fields);
+  void HandleProcesses(QByteArrayView fields);
+  void HandleProcess(QByteArrayView fields);
+  // TEST, COMPRESSOR, NOISEGATE, DELAY, REVERB, PITCHSCALING, EQUALIZER,
+  // FILTER and DLP.
+  void HandleDspProcess(int word, QByteArrayView fields);
+  void HandleMpxChanges(QByteArrayView fields);
+  void HandleMultiplexer(QByteArrayView fields);
+  void HandleCardChanges(QByteArrayView fields);
+  // VOIPPLAY and VOIPREC.
+  void HandleVoipPlayRec(int word, QByteArrayView fields);
+  // VOIPMONITOR and VOIPINSERT.
+  void HandleVoipConnection(int word, QByteArrayView fields);
+  // VOIPMONLIST and VOIPINSLIST.
+  void HandleVoipList(int word, QByteArrayView fields);
+  void HandleRealMonitorList(QByteArrayView fields);
+  void HandleRealMonitor(QByteArrayView fields);
+  // INFOGPI and INFOGPIS; INFOGPO and INFOGPOS; INFOMUTE and INFOMUTES.
+  void HandleGpiState(QByteArrayView fields);
+  void HandleGpoState(QByteArrayView fields);
+  void HandleModulation(QByteArrayView fields);
+  void HandleTouchPanelButton(QByteArrayView fields);
+  void HandleTouchPanelButtons(QByteArrayView fields);
+  // Handlers of words that concern the link only. BOOKOK and BOOKERR.
+  void HandleBookResult(int word, QByteArrayView fields);
+  void HandleHardware(QByteArrayView fields);
+  void HandleHwInfo(QByteArrayView fields);
+  void HandleDateTime(QByteArrayView fields);
+  void HandleTcpu(QByteArrayView fields);
+  // The DSP state of the logic lines of the input at Tdm changed.
+  void NotifyProcessChange(int tdm);
+
   // Stores or replaces a task of a TASKADD or TASKS reply.
   void AddTask(std::unique_ptr<TTask> task);
   // Writes one whole line; from another thread it is queued to the main

@@ -2,7 +2,8 @@
 // model and the lists the link keeps: crosspoints, priorities, gains,
 // connection information, the broadcast relay, VU meters, alarms, tasks, DSP
 // processes, multiplexer changes, card changes, VoIP, real monitors, GPIO,
-// audio presence and touch-panel buttons.
+// audio presence and touch-panel buttons; and the reply table that runs
+// them, one row per reply word.
 //
 // Each handler reads its fields from the front of its own view of the field
 // text; bad digits read as 0 and missing fields as 0 (HexCodec.h). The
@@ -11,9 +12,12 @@
 // last record could otherwise release a crosspoint or lift a protection the
 // controller never reported.
 
+#include <QMetaMethod>
 #include <QScopeGuard>
+#include <type_traits>
 
 #include "control/core/ComputerClock.h"
+#include "control/core/LinkLog.h"
 #include "control/core/MatrixGainStatus.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/core/uNetwork.h"
@@ -123,9 +127,9 @@ void TdmNetwork::HandleCrosspoints(QByteArrayView fields) {
   if (model_) model_->ApplyCrosspointRecords(fields);
 }
 
-void TdmNetwork::HandleFullMatrix(QByteArrayView fields, bool rvln) {
+void TdmNetwork::HandleFullMatrix(int word, QByteArrayView fields) {
   if (!model_) return;
-  if (rvln)
+  if (word == rwFullRvln)
     model_->ApplyRvlnWords(fields);
   else
     model_->ApplyConnectedPairs(fields);
@@ -472,13 +476,13 @@ void TdmNetwork::HandleMultiplexer(QByteArrayView fields) {
 
 // --- VoIP and real monitors ----------------------------------------------------------------------
 
-void TdmNetwork::HandleVoipPlayRec(QByteArrayView fields, int kind) {
+void TdmNetwork::HandleVoipPlayRec(int word, QByteArrayView fields) {
   if (fields.isEmpty()) return;
   const int lineId = TakeHexWord(fields);
   const QString address = TakeAddress(fields);
   const int port = TakeHexWord(fields);
   const int value = TakeHexByte(fields);
-  if (kind == 1)
+  if (word == rwVoipPlay)
     Q_EMIT VoipPlay(address, port, value, lineId);
   else
     Q_EMIT VoipRecord(address, port, value, lineId);
@@ -551,66 +555,133 @@ void TdmNetwork::HandleRealMonitor(QByteArrayView fields) {
   Q_EMIT RealMonitorChanged();
 }
 
-// --- dispatch -------------------------------------------------------------------------------------
+// --- reply table -----------------------------------------------------------------------------------
 
-void TdmNetwork::RunHandler(int index, QByteArrayView fields) {
-  switch (index) {
-    case rwCrosspoint: HandleCrosspoint(fields); break;
-    case rwCrosspoints: HandleCrosspoints(fields); break;
-    case rwMxConn: HandleConnectPriorities(fields); break;
-    case rwMxPr: HandleProtectPriorities(fields); break;
-    case rwInputGain: HandleInputGain(fields); break;
-    case rwOutputGain: HandleOutputGain(fields); break;
-    case rwCrossGain: HandleCrossGain(fields); break;
-    case rwFullMatrix: HandleFullMatrix(fields, false); break;
-    case rwFullConnMx: HandleFullConnectPriorities(fields); break;
-    case rwFullProtMx: HandleFullProtectPriorities(fields); break;
-    case rwTcpu: HandleTcpu(fields); break;
-    case rwVuMeters: HandleVuMeters(fields); break;
-    case rwAlarm: HandleAlarm(fields); break;
-    case rwBxIn: HandleBroadcast(fields); break;
-    case rwTasks: HandleTasks(fields); break;
-    case rwTaskAdd: HandleTaskAdd(fields); break;
-    case rwTaskUpd: HandleTaskUpd(fields); break;
-    case rwTaskDel: HandleTaskDel(fields); break;
-    case rwTaskStatus: HandleTaskStatus(fields); break;
-    case rwProcesses: HandleProcesses(fields); break;
-    case rwProcess: HandleProcess(fields); break;
-    case rwTest:
-    case rwCompressor:
-    case rwNoiseGate:
-    case rwDelay:
-    case rwReverb:
-    case rwPitchScaling:
-    case rwEqualizer:
-    case rwFilter:
-    case rwDlp: HandleDspProcess(index, fields); break;
-    case rwMpxChg: HandleMpxChanges(fields); break;
-    case rwCrossOverload: HandleCrossOverload(fields); break;
-    case rwMultiplexer: HandleMultiplexer(fields); break;
-    case rwCardChanges: HandleCardChanges(fields); break;
-    case rwVoipPlay: HandleVoipPlayRec(fields, 1); break;
-    case rwVoipRec: HandleVoipPlayRec(fields, 2); break;
-    case rwVoipMonitor:
-    case rwVoipInsert: HandleVoipConnection(index, fields); break;
-    case rwVoipMonList:
-    case rwVoipInsList: HandleVoipList(index, fields); break;
-    case rwFullRvln: HandleFullMatrix(fields, true); break;
-    case rwRealMonList: HandleRealMonitorList(fields); break;
-    case rwRealMonitor: HandleRealMonitor(fields); break;
-    case rwCrInfo: HandleCrosspointInfo(fields); break;
-    case rwInfoGpi:
-    case rwInfoGpis: HandleGpiState(fields); break;
-    case rwInfoGpo:
-    case rwInfoGpos: HandleGpoState(fields); break;
-    case rwInfoMute:
-    case rwInfoMutes: HandleModulation(fields); break;
-    case rwTpButton: HandleTouchPanelButton(fields); break;
-    case rwTpButtons: HandleTouchPanelButtons(fields); break;
-    default: break;
+namespace {
+
+// The row handler of a member handler, with or without the word's index.
+template <auto Handler>
+void Call(TdmNetwork& link, int word, QByteArrayView fields) {
+  if constexpr (std::is_invocable_v<decltype(Handler), TdmNetwork&, int, QByteArrayView>)
+    (link.*Handler)(word, fields);
+  else
+    (link.*Handler)(fields);
+}
+
+}  // namespace
+
+void TdmNetwork::HandleBookResult(int word, QByteArrayView) { Q_EMIT BookResult(word == rwBookOk); }
+
+const std::array<TdmNetwork::TReplyRow, rwReplyWordCount>& TdmNetwork::ReplyRows() {
+  using L = TdmNetwork;
+  // The words that concern only the link (HARDWARE, BOOKOK, BOOKERR,
+  // DATETIME, HWINFO) and FISTATUS have no hook; acknowledgements and
+  // KALIVE have only the general effects; TCPU and KALIVE leave the receive
+  // lamp alone.
+  static constexpr std::array<TReplyRow, rwReplyWordCount> kRows = {{
+      {.Word = "CROSSPOINT", .Handler = Call<&L::HandleCrosspoint>, .Hook = true},
+      {.Word = "CROSSPOINTS", .Handler = Call<&L::HandleCrosspoints>, .Text = &L::CrosspointsText, .Hook = true},
+      {.Word = "MXCONN", .Handler = Call<&L::HandleConnectPriorities>, .Hook = true},
+      {.Word = "MXPR", .Handler = Call<&L::HandleProtectPriorities>, .Hook = true},
+      {.Word = "INPUTGAIN", .Handler = Call<&L::HandleInputGain>, .Hook = true},
+      {.Word = "OUTPUTGAIN", .Handler = Call<&L::HandleOutputGain>, .Hook = true},
+      {.Word = "CROSSGAIN", .Handler = Call<&L::HandleCrossGain>, .Hook = true},
+      {.Word = "HARDWARE", .Handler = Call<&L::HandleHardware>},
+      {.Word = "FULLMATRIX", .Handler = Call<&L::HandleFullMatrix>, .Text = &L::FullMatrixText, .TextFirst = true,
+       .Hook = true},
+      {.Word = "FULLCONNMX", .Handler = Call<&L::HandleConnectPriorities>, .Hook = true},
+      {.Word = "FULLPROTMX", .Handler = Call<&L::HandleProtectPriorities>, .Hook = true},
+      {.Word = "BOOKOK", .Handler = Call<&L::HandleBookResult>},
+      {.Word = "BOOKERR", .Handler = Call<&L::HandleBookResult>},
+      {.Word = "TCPU", .Handler = Call<&L::HandleTcpu>, .Hook = true, .Quiet = true},
+      {.Word = "DATETIME", .Handler = Call<&L::HandleDateTime>},
+      {.Word = "VUMETERS", .Handler = Call<&L::HandleVuMeters>, .Hook = true},
+      {.Word = "ALARM", .Handler = Call<&L::HandleAlarm>, .Hook = true},
+      {.Word = "BXIN", .Handler = Call<&L::HandleBroadcast>, .Hook = true},
+      {.Word = "TASKS", .Handler = Call<&L::HandleTaskAdd>, .Hook = true},
+      {.Word = "TASKADD", .Handler = Call<&L::HandleTaskAdd>, .Hook = true},
+      {.Word = "TASKUPD", .Handler = Call<&L::HandleTaskUpd>, .Hook = true},
+      {.Word = "TASKDEL", .Handler = Call<&L::HandleTaskDel>, .Hook = true},
+      {.Word = "TASKSTATUS", .Handler = Call<&L::HandleTaskStatus>, .Hook = true},
+      {.Word = "KALIVE", .Quiet = true},
+      {.Word = "GETPROCESSES"},
+      {.Word = "PROCESSES", .Handler = Call<&L::HandleProcesses>, .Hook = true},
+      {.Word = "PROCESS", .Handler = Call<&L::HandleProcess>, .Hook = true},
+      {.Word = "TEST", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "COMPRESSOR", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "NOISEGATE", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "DELAY", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "REVERB", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "PITCHSCALING", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "EQUALIZER", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "FILTER", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "SETALARMSTATUS"},
+      {.Word = "HWINFO", .Handler = Call<&L::HandleHwInfo>},
+      {.Word = "SETMPXCHG"},
+      {.Word = "GETMPXCHG"},
+      {.Word = "MPXCHG", .Handler = Call<&L::HandleMpxChanges>, .SkipEmpty = true, .Hook = true},
+      {.Word = "CROSSOVERLOAD", .Handler = Call<&L::HandleCrossOverload>, .SkipEmpty = true, .Hook = true},
+      {.Word = "MULTIPLEXER", .Handler = Call<&L::HandleMultiplexer>, .SkipEmpty = true, .Hook = true},
+      {.Word = "CARDCHANGES", .Handler = Call<&L::HandleCardChanges>, .Hook = true},
+      {.Word = "VOIPPLAY", .Handler = Call<&L::HandleVoipPlayRec>, .Hook = true},
+      {.Word = "VOIPREC", .Handler = Call<&L::HandleVoipPlayRec>, .Hook = true},
+      {.Word = "VOIPMONITOR", .Handler = Call<&L::HandleVoipConnection>, .Hook = true},
+      {.Word = "VOIPMONLIST", .Handler = Call<&L::HandleVoipList>, .Hook = true},
+      {.Word = "VOIPINSERT", .Handler = Call<&L::HandleVoipConnection>, .Hook = true},
+      {.Word = "VOIPINSLIST", .Handler = Call<&L::HandleVoipList>, .Hook = true},
+      {.Word = "FULLRVLN", .Handler = Call<&L::HandleFullMatrix>, .Text = &L::FullRvlnText, .TextFirst = true,
+       .Hook = true},
+      {.Word = "REALMONLIST", .Handler = Call<&L::HandleRealMonitorList>, .Hook = true},
+      {.Word = "REALMONITOR", .Handler = Call<&L::HandleRealMonitor>, .Hook = true},
+      {.Word = "CRINFO", .Handler = Call<&L::HandleCrosspointInfo>, .Hook = true},
+      {.Word = "INFOGPI", .Handler = Call<&L::HandleGpiState>, .Hook = true},
+      {.Word = "INFOGPO", .Handler = Call<&L::HandleGpoState>, .Hook = true},
+      {.Word = "INFOMUTE", .Handler = Call<&L::HandleModulation>, .Hook = true},
+      {.Word = "INFOGPIS", .Handler = Call<&L::HandleGpiState>, .Hook = true},
+      {.Word = "INFOGPOS", .Handler = Call<&L::HandleGpoState>, .Hook = true},
+      {.Word = "INFOMUTES", .Handler = Call<&L::HandleModulation>, .Hook = true},
+      {.Word = "FISTATUS", .Text = &L::FiStatusText},
+      {.Word = "DLP", .Handler = Call<&L::HandleDspProcess>, .Hook = true},
+      {.Word = "TPBUTTON", .Handler = Call<&L::HandleTouchPanelButton>, .Hook = true},
+      {.Word = "TPBUTTONS", .Handler = Call<&L::HandleTouchPanelButtons>, .Hook = true},
+  }};
+  // A row left out or out of place leaves a word without its handling.
+  static_assert([] {
+    for (size_t i = 0; i < kRows.size(); ++i)
+      if (kRows[i].Word != kReplyWords[i]) return false;
+    return true;
+  }(), "the reply table has one row per reply word, in the order of kReplyWords");
+  return kRows;
+}
+
+void TdmNetwork::RunReply(int index, QByteArrayView fields) {
+  const TReplyRow& row = ReplyRows()[static_cast<size_t>(index)];
+  if (!row.Quiet) Q_EMIT RxActivity();
+  if (row.SkipEmpty && fields.isEmpty()) return;
+  const auto text = [&] {
+    if (row.Text && isSignalConnected(QMetaMethod::fromSignal(row.Text))) Q_EMIT(this->*row.Text)(fields.toByteArray());
+  };
+  // A handler that fails (an alarm mail that cannot go out) is reported
+  // once; the receive procedure goes on with the lines that follow.
+  try {
+    if (row.TextFirst) text();
+    if (row.Handler) row.Handler(*this, index, fields);
+    if (row.Hook)
+      if (const TReplyHook& hook = hooks_[static_cast<size_t>(index)]) hook(index, fields);
+    if (!row.TextFirst) text();
+  } catch (const EAlarmMailError& e) {
+    ReportReplyFailure(index, e.Message);
+  } catch (const std::exception& e) {
+    ReportReplyFailure(index, QString::fromLocal8Bit(e.what()));
   }
-  // A hook registered for the word sees the same fields afterwards.
-  if (const TReplyHook& hook = hooks_[static_cast<size_t>(index)]) hook(index, fields);
+}
+
+void TdmNetwork::ReportReplyFailure(int index, const QString& message) {
+  const QString word = QString::fromLatin1(kReplyWords[static_cast<size_t>(index)]);
+  if (isSignalConnected(QMetaMethod::fromSignal(&TdmNetwork::ReplyFailed)))
+    Q_EMIT ReplyFailed(word, message);
+  else
+    qCWarning(lcLink).noquote() << QStringLiteral("%1: %2").arg(word, message);
 }
 
 }  // namespace talmaro

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "control/core/LinkLog.h"
 #include "platform/DialogService.h"
 #include "platform/IcmpProbe.h"
 #include "setup/config/MxSettings.h"
@@ -251,8 +252,9 @@ bool TdmSQLEngineLVC::SaveDataFilesToFrame() {
   if (!kernelFile.isEmpty()) {
     try {
       Engine.SetKernelFile(kernelFile);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // The caller reopens the databases.
+      qCWarning(lcLink) << "The kernel was not reopened after its upload:" << e.what();
     }
   }
   if (ok) {
@@ -263,8 +265,9 @@ bool TdmSQLEngineLVC::SaveDataFilesToFrame() {
     if (!bookFile.isEmpty()) {
       try {
         Engine.SetBookFile(bookFile);
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
         // The caller reopens the databases.
+        qCWarning(lcLink) << "The book was not reopened after its upload:" << e.what();
       }
     }
   }

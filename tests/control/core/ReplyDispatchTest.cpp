@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <set>
 
 #include "common/HexCodec.h"
 #include "control/core/KeepAliveThread.h"
@@ -71,6 +72,24 @@ TEST_F(ReplyDispatch, WordsWithoutHandlerOnlyCountAsTraffic) {
   EXPECT_EQ(calls, (QList<QPair<int, QByteArray>>{{rwCrossOverload, "0001000200"}}));
   // KALIVE and DEVMOD leave the receive lamp alone.
   EXPECT_EQ(rx->count(), 5 + 3 + 1);
+}
+
+TEST_F(ReplyDispatch, EveryWordWithEmptyFieldsFollowsItsRow) {
+  // The words whose hook never runs: those that concern the link only, the
+  // acknowledgements and FISTATUS; and those skipped when no fields follow.
+  const std::set<int> noHook = {rwHardware,       rwBookOk,  rwBookErr,   rwDateTime, rwKAlive,        rwGetProcesses,
+                                rwSetAlarmStatus, rwHwInfo,  rwSetMpxChg, rwGetMpxChg, rwFiStatus,     rwMpxChg,
+                                rwCrossOverload,  rwMultiplexer};
+  TReplyLog expected;
+  for (int word = 0; word < rwReplyWordCount; ++word) {
+    sim_->SendReply(QByteArray(kReplyWords[static_cast<size_t>(word)].data(),
+                               static_cast<qsizetype>(kReplyWords[static_cast<size_t>(word)].size())),
+                    "");
+    if (!noHook.count(word)) expected << qMakePair(word, QByteArray());
+  }
+  Sync();
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(rx->count(), rwReplyWordCount - 2) << "TCPU and KALIVE leave the receive lamp alone";
 }
 
 TEST_F(ReplyDispatch, TextEventsAroundTheHooks) {
