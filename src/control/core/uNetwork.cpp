@@ -22,8 +22,6 @@ TdmNetwork* dmNetwork = nullptr;
 
 namespace {
 
-const QString kController = QStringLiteral("CONTROLLER");
-
 // A byte field of a message.
 inline HexValue Byte(int v) { return HexValue(static_cast<std::uint8_t>(v)); }
 
