@@ -40,20 +40,7 @@ namespace talmaro {
 class TLVCDspLoadPanel;
 class TLVCStatusBar;
 class TLVCStatusBarModel;
-class TLogicTake;
 class TLogon;
-class TSalvoConflictChecker;
-class TdmActions;
-class TdmBookSettings;
-class TdmKernel;
-class TdmLVCDatabase;
-class TdmLVCStatus;
-class TdmNetwork;
-class TdmSQLEngine;
-class TdmSQLEngineLVC;
-class TdmSecurity;
-class TdmVoIP;
-class TdmVuMeters;
 class TfmLoadApp;
 class TzolHistoryAction;
 
