@@ -471,7 +471,7 @@ void TdmNetwork::HandleMultiplexer(QByteArrayView fields) {
       }
     }
   }
-  if (model_->OnMultiplexerLinesChanged) model_->OnMultiplexerLinesChanged();
+  Q_EMIT model_->Events().MultiplexerLinesChanged();
 }
 
 // --- VoIP and real monitors ----------------------------------------------------------------------

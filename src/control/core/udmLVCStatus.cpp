@@ -1,12 +1,15 @@
 #include "control/core/udmLVCStatus.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSet>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 
 #include "common/HexCodec.h"
+#include "control/core/LinkLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "common/udmResources.h"
@@ -18,9 +21,17 @@ namespace {
 const char kInputTypes[] = "(1, 3, 4, 8, 9)";
 const char kOutputTypes[] = "(2, 3, 4, 5, 8)";
 
+// Runs a loading query of the model; a failure is logged with the
+// database's reason, and the caller gives up the build.
+bool ExecLoad(QSqlQuery& q, const QString& sql, const char* what) {
+  if (q.exec(sql)) return true;
+  qCWarning(lcLink) << "the live model could not read" << what << ":" << q.lastError().text();
+  return false;
+}
+
 int MaxOf(const QSqlDatabase& db, const QString& sql, bool& ok) {
   QSqlQuery q(db);
-  if (!q.exec(sql)) {
+  if (!ExecLoad(q, sql, "the sizes of its arrays")) {
     ok = false;
     return -1;
   }
@@ -63,7 +74,8 @@ bool TdmLVCStatus::DataModuleCreate() {
   try {
     TdmKernel* kernel = kernel_ ? kernel_ : dmKernel;
     masterFrameId_ = kernel ? kernel->GetMasterRackId() : -1;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcLink) << "the live model was not built: the master frame could not be read:" << e.what();
     return false;
   }
   // Boards first: the line loaders add the board lines.
@@ -81,18 +93,17 @@ bool TdmLVCStatus::DataModuleCreate() {
 
 void TdmLVCStatus::CrossPointConnected(TCrossPoint* crossPoint) {
   status_.SetStatusConnected(crossPoint->InputLine, crossPoint->OutputLine, true);
-  if (OnCrosspointChanged) OnCrosspointChanged(crossPoint->InputLine, 1, crossPoint->OutputLine);
+  Q_EMIT events_.CrosspointChanged(crossPoint->InputLine, 1, crossPoint->OutputLine);
 }
 
 void TdmLVCStatus::CrossPointRemoved(TCrossPoint* crossPoint) {
   status_.SetStatusConnected(crossPoint->InputLine, crossPoint->OutputLine, false);
-  if (OnCrosspointChanged) OnCrosspointChanged(crossPoint->InputLine, 0, crossPoint->OutputLine);
+  Q_EMIT events_.CrosspointChanged(crossPoint->InputLine, 0, crossPoint->OutputLine);
 }
 
 void TdmLVCStatus::CrossPointProtectChanged(TCrossPoint* crossPoint) {
   status_.SetStatusProtectPriority(crossPoint->InputLine, crossPoint->OutputLine, crossPoint->ProtectPriority);
-  if (OnProtectChanged)
-    OnProtectChanged(crossPoint->InputLine, crossPoint->ProtectPriority, crossPoint->OutputLine);
+  Q_EMIT events_.ProtectChanged(crossPoint->InputLine, crossPoint->ProtectPriority, crossPoint->OutputLine);
 }
 
 bool TdmLVCStatus::LayersCompatible(const TLVCLogicItem& input, const TLVCLogicItem& output, const TLVCPhysicItem& i,
@@ -366,7 +377,7 @@ void TdmLVCStatus::SetConnectPriority(int input, int output, int priority) {
   // Also for a pair already gone: the disconnection's priority clears the
   // row its release left behind.
   status_.SetStatusConnectPriority(input, output, priority);
-  if (OnConnectPriorityChanged) OnConnectPriorityChanged(input, priority, output);
+  Q_EMIT events_.ConnectPriorityChanged(input, priority, output);
 }
 
 void TdmLVCStatus::SetProtectPriority(int input, int output, int priority) {
@@ -392,12 +403,12 @@ void TdmLVCStatus::SetCrosspointInfo(int inputTdm, int outputTdm, int idColor, i
 void TdmLVCStatus::CrossOverload(int inputTdm, int outputTdm) {
   const TLVCPhysicItem* i = At(workIn_, inputTdm);
   const TLVCPhysicItem* o = At(workOut_, outputTdm);
-  if (!i || !o || !OnCrosspointChanged) return;
+  if (!i || !o) return;
   std::vector<std::pair<int, int>> pairs;
   for (int a = 0; a < i->Users.Count(); ++a)
     for (int b = 0; b < o->Users.Count(); ++b)
       pairs.emplace_back(i->Users.GetItem(a)->HardwareId, o->Users.GetItem(b)->HardwareId);
-  for (const auto& [input, output] : pairs) OnCrosspointChanged(input, 0, output);
+  for (const auto& [input, output] : pairs) Q_EMIT events_.CrosspointChanged(input, 0, output);
 }
 
 bool TdmLVCStatus::OutputAllowsMixing(int outputHwId) const {
@@ -422,13 +433,13 @@ TCrossPoint* TdmLVCStatus::FindOutputSource(int inputHwId, int outputHwId, int u
 bool TdmLVCStatus::LoadMpxBoards() {
   QSqlQuery q(book_);
   q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral(
+  if (!ExecLoad(q, QStringLiteral(
           "SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, Q.Link, "
           "Q.QX416Link, Q.MaxBitRate FROM QX415 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
           "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel "
           "UNION SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, NULL, NULL, "
           "Q.MaxBitRate FROM QX416 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
-          "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel")))
+          "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel"), "the multiplexer boards"))
     return false;
   while (q.next()) {
     auto board = std::make_unique<TLVCBoardMPXItem>();
@@ -490,44 +501,35 @@ bool TdmLVCStatus::LoadModulationLines(TModulationLineList& list) const {
   return true;
 }
 
-bool TdmLVCStatus::SizeInputArrays() {
+bool TdmLVCStatus::SizeArrays(bool inputs) {
   bool ok = true;
-  const QString in = QString::fromLatin1(kInputTypes);
-  const int maxHw = MaxOf(book_,
-                          QStringLiteral("SELECT MAX(IdHwLogicIO) AS MaxIdHwLogicIO, MAX(IdHwLogicLine) AS "
-                                         "MaxIdHwLogicLine FROM LogicLines WHERE IdLogicLineType IN ") + in,
-                          ok);
+  const QString types = QString::fromLatin1(inputs ? kInputTypes : kOutputTypes);
+  // An input line of both directions is keyed by its IdHwLogicIO and sits
+  // at its TdmInPos: both count for the input side.
+  const QString hwColumns =
+      inputs ? QStringLiteral("MAX(IdHwLogicIO), MAX(IdHwLogicLine)") : QStringLiteral("MAX(IdHwLogicLine)");
+  const QString tdmColumns = inputs ? QStringLiteral("MAX(P.TdmInPos), MAX(P.TdmPos)") : QStringLiteral("MAX(P.TdmPos)");
+  const int maxHw =
+      MaxOf(book_, QStringLiteral("SELECT ") + hwColumns + QStringLiteral(" FROM LogicLines WHERE IdLogicLineType IN ") + types,
+            ok);
   const int maxTdm =
       MaxOf(book_,
-            QStringLiteral("SELECT MAX(P.TdmInPos) AS MaxTdmInPos, MAX(P.TdmPos) AS MaxTdmPos FROM PLLayers P "
-                           "INNER JOIN LogicLines L ON L.IdLogicLine = P.IdLogicLine WHERE P.TdmPos IS NOT NULL AND "
-                           "P.TdmInPos IS NOT NULL AND L.IdLogicLineType IN ") + in,
+            QStringLiteral("SELECT ") + tdmColumns +
+                QStringLiteral(" FROM PLLayers P INNER JOIN LogicLines L ON L.IdLogicLine = P.IdLogicLine WHERE "
+                               "P.TdmPos IS NOT NULL AND P.TdmInPos IS NOT NULL AND L.IdLogicLineType IN ") +
+                types,
             ok);
   if (!ok) return false;
   // An empty book gives arrays of one element.
-  inputLogic_.resize(static_cast<size_t>(std::max(maxHw, 0) + 1));
-  for (TPhysicArray* a : {&bookIn_, &workIn_, &editIn_}) a->resize(static_cast<size_t>(std::max(maxTdm, 0) + 1));
+  (inputs ? inputLogic_ : outputLogic_).resize(static_cast<size_t>(std::max(maxHw, 0) + 1));
+  const std::array<TPhysicArray*, 3> physic =
+      inputs ? std::array<TPhysicArray*, 3>{&bookIn_, &workIn_, &editIn_}
+             : std::array<TPhysicArray*, 3>{&bookOut_, &workOut_, &editOut_};
+  for (TPhysicArray* a : physic) a->resize(static_cast<size_t>(std::max(maxTdm, 0) + 1));
   return true;
 }
 
-bool TdmLVCStatus::SizeOutputArrays() {
-  bool ok = true;
-  const QString out = QString::fromLatin1(kOutputTypes);
-  const int maxHw =
-      MaxOf(book_, QStringLiteral("SELECT MAX(IdHwLogicLine) FROM LogicLines WHERE IdLogicLineType IN ") + out, ok);
-  const int maxTdm =
-      MaxOf(book_,
-            QStringLiteral("SELECT MAX(P.TdmPos) FROM PLLayers P INNER JOIN LogicLines L ON L.IdLogicLine = "
-                           "P.IdLogicLine WHERE P.TdmPos IS NOT NULL AND P.TdmInPos IS NOT NULL AND "
-                           "L.IdLogicLineType IN ") + out,
-            ok);
-  if (!ok) return false;
-  outputLogic_.resize(static_cast<size_t>(std::max(maxHw, 0) + 1));
-  for (TPhysicArray* a : {&bookOut_, &workOut_, &editOut_}) a->resize(static_cast<size_t>(std::max(maxTdm, 0) + 1));
-  return true;
-}
-
-bool TdmLVCStatus::LoadInputLines() { return SizeInputArrays() && SizeOutputArrays() && LoadLines(true); }
+bool TdmLVCStatus::LoadInputLines() { return SizeArrays(true) && SizeArrays(false) && LoadLines(true); }
 
 bool TdmLVCStatus::LoadOutputLines() { return LoadLines(false); }
 
@@ -548,7 +550,7 @@ bool TdmLVCStatus::LoadLines(bool inputs) {
           "ORDER BY L.IdLogicLine, P.CrossLayer")
           .arg(inputs ? QStringLiteral("L.Alias") : QStringLiteral("pl.Alias"),
                QString::fromLatin1(inputs ? kInputTypes : kOutputTypes));
-  if (!q.exec(sql)) return false;
+  if (!ExecLoad(q, sql, inputs ? "the input lines" : "the output lines")) return false;
   TLogicArray& logic = inputs ? inputLogic_ : outputLogic_;
   TLVCLogicItem* current = nullptr;
   int currentId = -1;
@@ -573,7 +575,8 @@ bool TdmLVCStatus::LoadLines(bool inputs) {
         item->LineStyle = IntOr(q.value(21), -1);
         item->Conference = inputs && type == 4;  // marks the input side of a conference line
         if (type == 4) item->PartnerId = inputs ? q.value(7).toInt() : q.value(8).toInt();
-        if (inputs) item->OnDspChanged = OnLogicDspChanged;
+        if (inputs)
+          item->OnDspChanged = [this](int hwId, bool state) { Q_EMIT events_.LogicDspChanged(hwId, state); };
         logic[static_cast<size_t>(key)] = std::move(item);
       }
       current = logic[static_cast<size_t>(key)].get();

@@ -18,6 +18,7 @@
 #include "control/core/CrossPointList.h"
 #include "control/core/LVCItems.h"
 #include "control/core/LVCStatusTables.h"
+#include "control/core/LiveEvents.h"
 #include "control/core/MatrixGainStatus.h"
 #include "control/core/StatusConnections.h"
 #include "common/cdsIni.h"
@@ -64,25 +65,22 @@ class TdmLVCStatus {
 
   // --- events ------------------------------------------------------------------
 
-  // Where the main window learns of every logical crosspoint change
-  // (input, 1 connected / 0 not, output) and protect change (input,
-  // priority, output).
-  std::function<void(int input, int state, int output)> OnCrosspointChanged;
-  std::function<void(int input, int priority, int output)> OnProtectChanged;
+  // Every change the windows are told of (crosspoints, priorities, DSP,
+  // VU, touch panels, alarms, status panels, cards, processes,
+  // multiplexer lines): any number of listeners connect here.
+  TLiveEvents& Events() { return events_; }
+
+  // The hooks below are not events: each is a question the model asks or a
+  // command it gives, answered or carried out by one owner, so each stays a
+  // single function.
+  //
   // Asked to send the protection queued for the pair, once the controller
-  // reports its connect priority; then told of the priority change.
+  // reports its connect priority (before ConnectPriorityChanged fires). Its
+  // one owner is the take (TLogicTake), which holds the queue.
   std::function<void(int input, int output)> OnSendPendingProtect;
-  std::function<void(int input, int priority, int output)> OnConnectPriorityChanged;
   // The logged-on user's operate priority, echoed with every connection
   // the controller reports (1 when unbound).
   std::function<int()> GetUserPriority;
-  // Bound to every input logic item when the model is built.
-  std::function<void(int idLogicLine, bool state)> OnLogicDspChanged;
-  // The average load of a DSP role and its cards; the VU meter list has
-  // arrived; the active touch-panel buttons.
-  std::function<void(int role, int average, const std::vector<int>& cards)> OnDspLoad;
-  std::function<void()> OnVuMetersLoaded;
-  std::function<void(const std::vector<int>& buttons)> OnTouchButtons;
   // The salvo conflict check: the number of the salvo's crosspoints that
   // collide with the current ones (0 while none is plugged in).
   std::function<int(int actionId, int userPriority, bool override, bool release)> SalvoConflictCheck;
@@ -200,6 +198,7 @@ class TdmLVCStatus {
 
   // --- the logged-on user ------------------------------------------------------------
 
+  // Questions with one answer each, so single functions rather than events.
   // IdUser of the logged-on user (the security module's current user when
   // unbound).
   std::function<int()> GetUserId;
@@ -209,23 +208,8 @@ class TdmLVCStatus {
 
   // --- what the windows are told -------------------------------------------------------
 
-  // The alarm lamp: some alarm is on.
-  std::function<void(bool active)> OnAlarmActive;
-  // A row of the alarm table was stored (the alarm window's refresh).
-  std::function<void(int hwEvent)> OnAlarmChanged;
-  // Every VU and status window refreshes its status items from the link's
-  // GPI, GPO and mute lists.
-  std::function<void()> OnRefreshStatusPanels;
-  // Every VU and status window passes (A, B, C) to its status items.
-  std::function<void(int a, int b, int c)> OnStatusEvent;
-  // The active-VU window and the card-changes window reload their lists;
-  // the active-processes window is open and reloads its list.
-  std::function<void()> OnActiveVuMetersUpdated;
-  std::function<void()> OnCardChangesUpdated;
-  std::function<void()> OnActiveProcessesUpdated;
+  // The active-processes window is open (its list is refreshed then).
   bool ActiveProcessesOpen = false;
-  // A MULTIPLEXER reply changed lines: the logic grid windows refresh.
-  std::function<void()> OnMultiplexerLinesChanged;
 
   // --- replies applied in bulk ------------------------------------------------------------
 
@@ -350,8 +334,8 @@ class TdmLVCStatus {
   // By mode 1, 2 or 3; false (no pairs) for another mode.
   static bool PairLayers(const TLVCLogicItem& in, const TLVCLogicItem& out, int mode, TLVCLayerList& pairs);
   bool LoadMpxBoards();
-  bool SizeInputArrays();
-  bool SizeOutputArrays();
+  // The logic and physical arrays of one side, sized by the book.
+  bool SizeArrays(bool inputs);
   bool LoadInputLines();
   bool LoadOutputLines();
   bool LoadLines(bool inputs);
@@ -379,6 +363,7 @@ class TdmLVCStatus {
   // The working item a book item was copied from.
   TLVCPhysicItem* WorkingOf(const TLVCPhysicItem* book) const;
 
+  TLiveEvents events_;
   QPointer<TdmNetwork> network_;
   QSqlDatabase book_;
   TdmKernel* kernel_ = nullptr;

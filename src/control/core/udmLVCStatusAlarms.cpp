@@ -55,7 +55,7 @@ bool TdmLVCStatus::UserCanOperate(int idAccessProfile) const {
 
 void TdmLVCStatus::SetActiveAlarmCount(int count) {
   ActiveAlarmCount = std::max(0, count);
-  if (OnAlarmActive) OnAlarmActive(ActiveAlarmCount > 0);
+  Q_EMIT events_.AlarmActive(ActiveAlarmCount > 0);
 }
 
 bool TdmLVCStatus::LoadAlarms() {
@@ -190,7 +190,7 @@ void TdmLVCStatus::HandleAlarmEvent(int hwEvent, int state, int enableCode) {
   const QString subject = QStringLiteral("Talmaro Message: Alarm ") + row.AlarmName +
                           (row.AlarmON ? QStringLiteral(" ON") : QStringLiteral(" OFF"));
   const QString body = row.AlarmData;
-  if (OnAlarmChanged) OnAlarmChanged(hwEvent);
+  Q_EMIT events_.AlarmChanged(hwEvent);
   if (notify && ReadSetting(Ini, ini::EmailAlarmActive))
     SendAlarmMail(subject, body);
 }
@@ -223,7 +223,7 @@ bool TdmLVCStatus::SendAlarmSoundAck(int a, int b, int c) {
 }
 
 void TdmLVCStatus::AlarmSoundAcknowledged(int userId, int a, int b, int c) {
-  if (userId == CurrentUserId() && OnStatusEvent) OnStatusEvent(a, b, c);
+  if (userId == CurrentUserId()) Q_EMIT events_.StatusEvent(a, b, c);
 }
 
 }  // namespace talmaro

@@ -55,7 +55,7 @@ int ProtocolProcessOf(int databaseType) {
 // --- GPIO and modulation ---------------------------------------------------------
 
 void TdmLVCStatus::RefreshStatusPanels() {
-  if (OnRefreshStatusPanels) OnRefreshStatusPanels();
+  Q_EMIT events_.RefreshStatusPanels();
 }
 
 bool TdmLVCStatus::SendGpo(int card, int number, bool on) {
@@ -84,7 +84,7 @@ void TdmLVCStatus::AddActiveVuMeter(int tdm, int type) {
 
 void TdmLVCStatus::ActiveVuMetersLoaded() {
   SetVuMetersLoaded(true);
-  if (OnActiveVuMetersUpdated) OnActiveVuMetersUpdated();
+  Q_EMIT events_.ActiveVuMetersUpdated();
 }
 
 void TdmLVCStatus::ClearActiveVuMeters() {
@@ -102,7 +102,7 @@ bool TdmLVCStatus::IsVuMeterActive(int tdm, int type) const {
 void TdmLVCStatus::SetVuMetersLoaded(bool loaded) {
   if (!loaded || !VuRequestPending) return;
   VuRequestPending = false;
-  if (OnVuMetersLoaded) OnVuMetersLoaded();
+  Q_EMIT events_.VuMetersLoaded();
 }
 
 int TdmLVCStatus::CountDspVuCards() const {
@@ -144,7 +144,7 @@ bool TdmLVCStatus::BoardInSlot(int frame, int slot, QString& model, QString& des
 }
 
 void TdmLVCStatus::RefreshCardChanges() {
-  if (OnCardChangesUpdated) OnCardChangesUpdated();
+  Q_EMIT events_.CardChangesUpdated();
 }
 
 QString TdmLVCStatus::memCardChangesSlotGetText(const TCardChangeRow& row, int slot) {
@@ -176,7 +176,7 @@ void TdmLVCStatus::RefreshActiveProcesses() {
       }
     }
   }
-  if (OnActiveProcessesUpdated) OnActiveProcessesUpdated();
+  Q_EMIT events_.ActiveProcessesUpdated();
 }
 
 QString TdmLVCStatus::memActiveProcessesCalcFields(const TActiveProcessRow& row) const {
@@ -204,7 +204,7 @@ void TdmLVCStatus::ResetDspIndications() {
 
 void TdmLVCStatus::ReportDspLoad(int role) {
   const TDspLoadTables::Role& r = dspLoad_.Roles[static_cast<size_t>(role)];
-  if (OnDspLoad) OnDspLoad(role, r.Sum / (r.Count < 2 ? 1 : r.Count), r.Cards);
+  Q_EMIT events_.DspLoad(role, r.Sum / (r.Count < 2 ? 1 : r.Count), r.Cards);
 }
 
 void TdmLVCStatus::SetDspLoad(int card, int load, int role) {
@@ -256,7 +256,7 @@ void TdmLVCStatus::SetTouchButtonState(int buttonId, int state) {
 }
 
 void TdmLVCStatus::NotifyTouchButtons() {
-  if (OnTouchButtons) OnTouchButtons(touchButtons_);
+  Q_EMIT events_.TouchButtons(touchButtons_);
 }
 
 bool TdmLVCStatus::SendTouchPanelButton(QByteArrayView data) {

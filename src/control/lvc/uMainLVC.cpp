@@ -1,6 +1,6 @@
 // The main window: its panels, menus and tool bar, the status area, the
-// connection panel's selectors, the action rights, the notifications to the
-// open views, and the window's own life (creation, close, destruction).
+// connection panel's selectors, the action rights, and the window's own
+// life (creation, close, destruction).
 // Start-up and the link are in uMainLVCStartup.cpp, take and release in
 // uMainLVCTake.cpp.
 
@@ -32,6 +32,7 @@
 #include "common/DspLimits.h"
 #include "control/lvc/LVCActionRights.h"
 #include "control/lvc/LVCStatusBar.h"
+#include "control/lvc/LvcLog.h"
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
 #include "common/SettingsKeys.h"
@@ -43,6 +44,7 @@
 #include "database/udmBook.h"
 #include "dsp/udmBookSettings.h"
 #include "database/udmKernel.h"
+#include "control/views/LvcSession.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/core/udmLVCStatus.h"
 #include "common/udmResources.h"
@@ -83,12 +85,14 @@ QToolButton* MakeToggle(const QString& text, QWidget* parent) {
   return b;
 }
 
-// Runs one step of the selectors; a failing step leaves its combo as it was.
+// Runs one step of the selectors; a failing step leaves its combo as it was
+// and is reported with its name and the reason.
 template <class Step>
-void Guarded(Step step) {
+void Guarded(const char* what, Step step) {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "skipped filling" << what << "of the connection panel:" << e.what();
   }
 }
 
@@ -97,7 +101,10 @@ void Guarded(Step step) {
 // --- creation ------------------------------------------------------------------------
 
 TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
-    : QMainWindow(parent), options_(std::move(options)), barModel_(std::make_unique<TLVCStatusBarModel>()) {
+    : QMainWindow(parent),
+      options_(std::move(options)),
+      session_(std::make_unique<TLvcSession>()),
+      barModel_(std::make_unique<TLVCStatusBarModel>()) {
   setObjectName(QStringLiteral("fmMainLVC"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Talmaro Matrix Realtime Control"));
@@ -150,28 +157,29 @@ void TfmMainLVC::FormCreate() {
   cover.setColor(QPalette::Window, ReadSetting(ini, ini::ScreenBlack) ? Qt::black : Qt::gray);
   pnCover->setPalette(cover);
 
-  engine_ = std::make_unique<TdmSQLEngine>();
-  TdmBook::RegisterWithEngine(*engine_);
-  engineLVC_ = std::make_unique<TdmSQLEngineLVC>(*engine_);
-  engineLVC_->FtpPort = options_.FtpPort;
-  if (engine_->TerminateRequested) {
+  session_->Engine = std::make_unique<TdmSQLEngine>();
+  TdmBook::RegisterWithEngine(*session_->Engine);
+  session_->EngineLVC = std::make_unique<TdmSQLEngineLVC>(*session_->Engine);
+  session_->EngineLVC->FtpPort = options_.FtpPort;
+  if (session_->Engine->TerminateRequested) {
     terminateRequested_ = true;
     return;
   }
-  engineLVC_->DataModuleCreate(options_.Arguments);
-  if (!engine_->Ready) {
+  session_->EngineLVC->DataModuleCreate(options_.Arguments);
+  if (!session_->Engine->Ready) {
     Terminate();
     return;
   }
   try {
-    engine_->OpenKernel();
-  } catch (const std::exception&) {
+    session_->Engine->OpenKernel();
+  } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "the kernel could not be opened; the program ends:" << e.what();
     // The engine showed "Application not correctly installed!" and asked
     // the program to end.
     terminateRequested_ = true;
     return;
   }
-  security_ = std::make_unique<TdmSecurity>(TSecurityProgram::Control, engine_.get());
+  session_->Security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, session_->Engine.get());
 
   // The editing menu and the debug window are not offered.
   mnEdit->menuAction()->setVisible(false);
@@ -218,6 +226,10 @@ void TfmMainLVC::BuildMenus() {
   AddEntry(mnView, QStringLiteral("mnViewConn"), QStringLiteral("Connection Panel"))->setCheckable(true);
   mnTouchPanels = mnView->addMenu(Translate(QStringLiteral("Touch Panels")));
   mnTouchPanels->setObjectName(QStringLiteral("mnTouchPanels"));
+  // One group serves every rebuild of the menu: its entries leave it as
+  // they are deleted.
+  touchPanelGroup_ = new QActionGroup(mnTouchPanels);
+  touchPanelGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   AddEntry(mnView, QStringLiteral("mnPrgBtn"), QStringLiteral("Prog. Buttons"))->setCheckable(true);
   AddEntry(mnView, QStringLiteral("mnScheduleLVC"), QStringLiteral("Schedule Status View"));
   AddEntry(mnView, QStringLiteral("mnActiveVU"), QStringLiteral("Active VuMeters"));
@@ -503,23 +515,25 @@ void TfmMainLVC::FormClose() {
   closed_ = true;
   tiDisconnected->stop();
   qApp->removeEventFilter(this);
-  if (network_) {
+  if (session_->Link) {
     // Nothing the controller still says reaches the model once the book
     // is closed.
-    network_->Close();
-    network_->SetStatusModel(nullptr);
-    network_->SetConnected(false);
+    session_->Link->Close();
+    session_->Link->SetStatusModel(nullptr);
+    session_->Link->SetConnected(false);
   }
-  if (status_) status_->SetNetwork(nullptr);
-  if (engine_) {
+  if (session_->Live) session_->Live->SetNetwork(nullptr);
+  if (session_->Engine) {
     try {
-      engine_->OpenBook(-1);
-    } catch (const std::exception&) {
+      session_->Engine->OpenBook(-1);
+    } catch (const std::exception& e) {
+      qCWarning(lcLvc) << "closing the book on close failed:" << e.what();
     }
-    if (kernel_) kernel_->SetKernelTablesActive(false);
+    if (session_->Kernel) session_->Kernel->SetKernelTablesActive(false);
     try {
-      engine_->SetKernelFile(QString());
-    } catch (const std::exception&) {
+      session_->Engine->SetKernelFile(QString());
+    } catch (const std::exception& e) {
+      qCWarning(lcLvc) << "closing the kernel on close failed:" << e.what();
     }
   }
   for (const QPointer<QWidget>& view : VuStatusViews)
@@ -533,20 +547,7 @@ TfmMainLVC::~TfmMainLVC() {
   if (fmLoadApp && !splash_) fmLoadApp = nullptr;
   MDIArea->closeAllSubWindows();
   // The link first (its worker and sockets), then what it reported to.
-  delete voip_;
-  voip_ = nullptr;
-  network_.reset();
-  take_.reset();
-  conflicts_.reset();
-  status_.reset();
-  vuMeters_.reset();
-  bookSettings_.reset();
-  lvcDatabase_.reset();
-  actions_.reset();
-  kernel_.reset();
-  security_.reset();
-  engineLVC_.reset();
-  engine_.reset();
+  session_->Free();
   if (fmMainLVC == this) fmMainLVC = nullptr;
 }
 
@@ -554,7 +555,9 @@ void TfmMainLVC::RunReported(const std::function<void()>& job) {
   try {
     job();
   } catch (const EAbort&) {
+    qCDebug(lcLvc) << "a command was abandoned by the operator";
   } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "a command failed:" << e.what();
     MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
   }
 }
@@ -628,28 +631,28 @@ void TfmMainLVC::DspLoadChanged(int kind, int load, const std::vector<int>& card
 // --- action rights --------------------------------------------------------------------------------
 
 void TfmMainLVC::LoadUserActions() {
-  if (!dmActions) actions_ = std::make_unique<TdmActions>(engine_.get());
-  security_->ActionRights = std::make_unique<TUserAction>();
-  security_->ActionRights = dmActions->GetUserActions(UserId);
+  if (!session_->Actions) session_->Actions = std::make_unique<TdmActions>(session_->Engine.get());
+  session_->Security->ActionRights = std::make_unique<TUserAction>();
+  session_->Security->ActionRights = session_->Actions->GetUserActions(UserId);
   ApplyActionRights();
 }
 
 void TfmMainLVC::ApplyActionRights() {
-  const TUserAction* rights = security_ ? security_->ActionRights.get() : nullptr;
+  const TUserAction* rights = session_->Security ? session_->Security->ActionRights.get() : nullptr;
   for (const QString& name : ActionRightEntries())
     if (QAction* entry = Entry(name)) entry->setEnabled(ActionRightEntryEnabled(name, rights, RvlnMode));
 }
 
 int TfmMainLVC::GetUserPriority() const {
   const int priority =
-      security_ && security_->CurrentSecurity && security_->CurrentSecurity->User
-          ? security_->CurrentSecurity->User->OperatePriority
+      session_->Security && session_->Security->CurrentSecurity && session_->Security->CurrentSecurity->User
+          ? session_->Security->CurrentSecurity->User->OperatePriority
           : 0;
   return std::max(priority, 1);
 }
 
 void TfmMainLVC::ApplyEntryVisibilityByPriority() {
-  const bool visible = GetUserPriority() >= security_->GetHighestOperatePriority();
+  const bool visible = GetUserPriority() >= session_->Security->GetHighestOperatePriority();
   miSavecfg->setVisible(visible);
   miLoadcfg->setVisible(visible);
 }
@@ -661,52 +664,52 @@ void TfmMainLVC::SplashProgress(int step) {
 }
 
 void TfmMainLVC::RefillInputs() {
-  if (!dmBook) return;
+  if (!session_->Book()) return;
   const QSignalBlocker block(cbInput);
-  FillLogicLineCombo(cbInputGroup, *cbInput, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+  FillLogicLineCombo(cbInputGroup, *cbInput, *session_->Book()->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
 }
 
 void TfmMainLVC::RefillOutputs() {
-  if (!dmBook) return;
+  if (!session_->Book()) return;
   const QSignalBlocker block(cbOutput);
-  FillLogicLineCombo(cbOutputGroup, *cbOutput, *dmBook->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
+  FillLogicLineCombo(cbOutputGroup, *cbOutput, *session_->Book()->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
 }
 
 void TfmMainLVC::RefillSalvos() {
-  if (!dmBook) return;
+  if (!session_->Book()) return;
   const QSignalBlocker block(cbSalvo);
-  FillSalvoCombo(cbSalvoGroup, *cbSalvo, *dmBook->DataSet(QStringLiteral("qrySalvosLVC")));
+  FillSalvoCombo(cbSalvoGroup, *cbSalvo, *session_->Book()->DataSet(QStringLiteral("qrySalvosLVC")));
 }
 
 void TfmMainLVC::RefillMacros() {
-  if (!dmBook) return;
+  if (!session_->Book()) return;
   const QSignalBlocker block(cbMacro);
-  FillMacroCombo(cbMacroGroup, *cbMacro, *dmBook->DataSet(QStringLiteral("qryMacrosLVC")));
+  FillMacroCombo(cbMacroGroup, *cbMacro, *session_->Book()->DataSet(QStringLiteral("qryMacrosLVC")));
 }
 
 void TfmMainLVC::FillSelectors() {
-  Guarded([&] { lbActiveBook->setText(QStringLiteral("BOOK %1").arg(kernel_->GetActiveBookId())); });
+  Guarded("the active book", [&] { lbActiveBook->setText(QStringLiteral("BOOK %1").arg(session_->Kernel->GetActiveBookId())); });
   const std::pair<QComboBox*, void (TdmBook::*)()> groups[] = {{cbInputGroup, &TdmBook::OpenInputLineGroups},
                                                                 {cbOutputGroup, &TdmBook::OpenOutputLineGroups},
                                                                 {cbSalvoGroup, &TdmBook::OpenSalvoGroups},
                                                                 {cbMacroGroup, &TdmBook::OpenMacroGroups}};
   for (const auto& [combo, open] : groups)
-    Guarded([&, combo = combo, open = open] {
+    Guarded("a group list", [&, combo = combo, open = open] {
       const QSignalBlocker block(combo);
-      (dmBook->*open)();
-      FillComboByGroup(nullptr, *combo, *dmBook->DataSet(QStringLiteral("qryWorkingGroup")));
+      (session_->Book()->*open)();
+      FillComboByGroup(nullptr, *combo, *session_->Book()->DataSet(QStringLiteral("qryWorkingGroup")));
     });
-  Guarded([&] {
+  Guarded("the connection types", [&] {
     const QSignalBlocker block(cbConnType);
-    FillComboFromQuery(*cbConnType, *dmBook->DataSet(QStringLiteral("qryConnTypes")));
+    FillComboFromQuery(*cbConnType, *session_->Book()->DataSet(QStringLiteral("qryConnTypes")));
   });
-  Guarded([&] { RefillInputs(); });
+  Guarded("the inputs", [&] { RefillInputs(); });
   SplashProgress(18);
-  Guarded([&] { RefillOutputs(); });
+  Guarded("the outputs", [&] { RefillOutputs(); });
   SplashProgress(19);
-  Guarded([&] { RefillSalvos(); });
+  Guarded("the salvos", [&] { RefillSalvos(); });
   SplashProgress(20);
-  Guarded([&] { RefillMacros(); });
+  Guarded("the macros", [&] { RefillMacros(); });
   SplashProgress(21);
   Priority();
   cbSalvoChange();
@@ -719,24 +722,23 @@ void TfmMainLVC::BuildTouchPanelMenu() {
   for (QAction* a : mnTouchPanels->actions()) delete a;
   int rows = 0;
   try {
-    QSqlQuery q = OpenSql(engine_->ConnBook(),
+    QSqlQuery q = OpenSql(session_->Engine->ConnBook(),
                           QStringLiteral("Select TU.idTouchPanel, TP.PanelName From TouchPanelUsers TU, TouchPanel TP "
                                          "where (TU.idTouchPanel=TP.idTouchPanel) and idUser = ?"),
                           {UserId});
-    auto* group = new QActionGroup(mnTouchPanels);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     while (q.next()) {
       QAction* item = mnTouchPanels->addAction(q.value(1).toString());
       item->setCheckable(true);
       item->setData(q.value(0).toInt());
       item->setChecked(q.value(0).toInt() == touchPanelId_);
-      group->addAction(item);
+      touchPanelGroup_->addAction(item);
       connect(item, &QAction::triggered, this,
               [this, item] { touchPanelId_ = item->isChecked() ? item->data().toInt() : -1; });
       ++rows;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A book without touch panels.
+    qCWarning(lcLvc) << "no touch panels offered: they could not be read:" << e.what();
   }
   mnTouchPanels->menuAction()->setVisible(rows > 0);
 }
@@ -745,43 +747,27 @@ void TfmMainLVC::BuildTouchPanelMenu() {
 
 void TfmMainLVC::RestoreDefaultView() {
   StatusBar->update();
-  if (!lvcDatabase_) return;
+  if (!session_->LvcDatabase) return;
   try {
-    const int id = lvcDatabase_->DefaultUserView(UserId);
-    if (id <= 0 || !lvcDatabase_->LocateView(id)) return;
-    const TSavedView view = lvcDatabase_->ReadView(id);
+    const int id = session_->LvcDatabase->DefaultUserView(UserId);
+    if (id <= 0 || !session_->LvcDatabase->LocateView(id)) return;
+    const TSavedView view = session_->LvcDatabase->ReadView(id);
     LoadViewBars(view.ToolBar, view.ConnectionPanel, view.TbProgButtons);
     // The view's windows: the XY line tables start empty; the windows
     // themselves open with the operator views.
-    if (network_) network_->SetKeepAliveHold(true);
+    if (session_->Link) session_->Link->SetKeepAliveHold(true);
     pnCover->show();
-    if (dmBook) {
-      dmBook->ClearTable(QStringLiteral("XYSOURCE"));
-      dmBook->ClearTable(QStringLiteral("XYDESTINATION"));
+    if (session_->Book()) {
+      session_->Book()->ClearTable(QStringLiteral("XYSOURCE"));
+      session_->Book()->ClearTable(QStringLiteral("XYDESTINATION"));
     }
     pnCover->hide();
-    if (network_) network_->SetKeepAliveHold(false);
-  } catch (const std::exception&) {
+    if (session_->Link) session_->Link->SetKeepAliveHold(false);
+  } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "the default view was not restored:" << e.what();
     pnCover->hide();
-    if (network_) network_->SetKeepAliveHold(false);
+    if (session_->Link) session_->Link->SetKeepAliveHold(false);
   }
-}
-
-// --- notifications to the views ---------------------------------------------------------------------
-// The operator views (connection lists and panels, logical XY and VU meter
-// windows) follow these once they exist; the window passes the changes on
-// as its signals.
-
-void TfmMainLVC::NotifyCrosspointChanged(QWidget*, int input, int state, int output) {
-  Q_EMIT CrosspointChanged(input, state, output);
-}
-
-void TfmMainLVC::NotifyConnectPriorityChanged(QWidget*, int input, int priority, int output) {
-  Q_EMIT ConnectPriorityChanged(input, priority, output);
-}
-
-void TfmMainLVC::NotifyProtectChanged(QWidget*, int input, int priority, int output) {
-  Q_EMIT ProtectChanged(input, priority, output);
 }
 
 }  // namespace talmaro

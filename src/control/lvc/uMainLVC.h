@@ -1,6 +1,7 @@
 #pragma once
 // The main window of TalmaroLVC, around which every operator window opens.
-// It creates the program's data modules in their order, logs the user in,
+// It creates the program's data modules in their order into the program's
+// session (TLvcSession), which every window is handed, logs the user in,
 // builds the live model of the matrix, opens the link to the frame
 // controller (or runs offline), keeps the link alive with silent
 // reconnections, shows the link and the lamps in its status bar, and lets
@@ -19,7 +20,10 @@
 #include <memory>
 #include <vector>
 
+#include "control/views/LvcSession.h"
+
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMdiArea;
@@ -36,20 +40,7 @@ namespace talmaro {
 class TLVCDspLoadPanel;
 class TLVCStatusBar;
 class TLVCStatusBarModel;
-class TLogicTake;
 class TLogon;
-class TSalvoConflictChecker;
-class TdmActions;
-class TdmBookSettings;
-class TdmKernel;
-class TdmLVCDatabase;
-class TdmLVCStatus;
-class TdmNetwork;
-class TdmSQLEngine;
-class TdmSQLEngineLVC;
-class TdmSecurity;
-class TdmVoIP;
-class TdmVuMeters;
 class TfmLoadApp;
 class TzolHistoryAction;
 
@@ -96,11 +87,13 @@ class TfmMainLVC : public QMainWindow {
   QList<QPointer<QWidget>> VuStatusViews;
 
   // --- modules (null before they are made) -------------------------------
-  TdmSQLEngine* SQLEngine() const { return engine_.get(); }
-  TdmLVCStatus* LVCStatus() const { return status_.get(); }
-  TdmNetwork* Network() const { return network_.get(); }
-  TLogicTake* LogicTake() const { return take_.get(); }
-  TSalvoConflictChecker* ConflictChecker() const { return conflicts_.get(); }
+  // Everything the program's windows are handed.
+  TLvcSession& Session() const { return *session_; }
+  TdmSQLEngine* SQLEngine() const { return session_->Engine.get(); }
+  TdmLVCStatus* LVCStatus() const { return session_->Live.get(); }
+  TdmNetwork* Network() const { return session_->Link.get(); }
+  TLogicTake* LogicTake() const { return session_->Take.get(); }
+  TSalvoConflictChecker* ConflictChecker() const { return session_->Conflicts.get(); }
   TLVCStatusBarModel& StatusBarModel() const { return *barModel_; }
 
   // --- link ------------------------------------------------------------------
@@ -168,11 +161,6 @@ class TfmMainLVC : public QMainWindow {
   // 85 and the heights of the visible top panels.
   int GetTopAreaHeight() const;
 
-  // Notifications of the live model to the open views; each skips Except.
-  void NotifyCrosspointChanged(QWidget* except, int input, int state, int output);
-  void NotifyConnectPriorityChanged(QWidget* except, int input, int priority, int output);
-  void NotifyProtectChanged(QWidget* except, int input, int priority, int output);
-
   // --- controls ----------------------------------------------------------------
   QMdiArea* MDIArea = nullptr;
   QMenu* mnFile = nullptr;
@@ -227,12 +215,6 @@ class TfmMainLVC : public QMainWindow {
 
   QTimer* tiDisconnected = nullptr;
 
- Q_SIGNALS:
-  // What the live model told the window (the open views follow).
-  void CrosspointChanged(int input, int state, int output);
-  void ConnectPriorityChanged(int input, int priority, int output);
-  void ProtectChanged(int input, int priority, int output);
-
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -270,27 +252,17 @@ class TfmMainLVC : public QMainWindow {
   void BindPanelEntry(const QString& entry, QWidget* panel);
 
   TMainLVCOptions options_;
+  // The program's modules: made by the start-up, freed by the destructor.
+  std::unique_ptr<TLvcSession> session_;
   bool terminateRequested_ = false;
   bool activateQueued_ = false;
   bool inActivate_ = false;
   bool closed_ = false;
 
   std::unique_ptr<TLVCStatusBarModel> barModel_;
-  std::unique_ptr<TdmSQLEngine> engine_;
-  std::unique_ptr<TdmSQLEngineLVC> engineLVC_;
-  std::unique_ptr<TdmSecurity> security_;
-  std::unique_ptr<TdmKernel> kernel_;
-  std::unique_ptr<TdmActions> actions_;
-  std::unique_ptr<TdmLVCStatus> status_;
-  std::unique_ptr<TSalvoConflictChecker> conflicts_;
-  std::unique_ptr<TLogicTake> take_;
-  std::unique_ptr<TdmLVCDatabase> lvcDatabase_;
-  std::unique_ptr<TdmBookSettings> bookSettings_;
-  std::unique_ptr<TdmNetwork> network_;
-  std::unique_ptr<TdmVuMeters> vuMeters_;
-  TdmVoIP* voip_ = nullptr;  // owned by the window as its QObject child
   std::unique_ptr<TfmLoadApp> splash_;
   int touchPanelId_ = -1;
+  QActionGroup* touchPanelGroup_ = nullptr;  // the touch-panel entries, one checked at most
 };
 
 // The main window while it lives.

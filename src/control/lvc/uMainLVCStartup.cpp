@@ -8,6 +8,8 @@
 
 #include "platform/DialogService.h"
 #include "control/lvc/LVCStatusBar.h"
+#include "control/lvc/LvcLog.h"
+#include "control/core/LinkLog.h"
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
 #include "common/SettingsKeys.h"
@@ -19,6 +21,7 @@
 #include "database/udmBook.h"
 #include "dsp/udmBookSettings.h"
 #include "database/udmKernel.h"
+#include "control/views/LvcSession.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/core/udmLVCStatus.h"
 #include "common/udmResources.h"
@@ -65,7 +68,7 @@ void ShowError(const std::exception& e) {
 // --- first activation ------------------------------------------------------------------
 
 void TfmMainLVC::FormActivate() {
-  if (Started || inActivate_ || terminateRequested_ || closed_ || !security_) return;
+  if (Started || inActivate_ || terminateRequested_ || closed_ || !session_->Security) return;
   const QPointer<TfmMainLVC> self(this);
   struct TActivating {
     QPointer<TfmMainLVC> window;
@@ -82,47 +85,52 @@ void TfmMainLVC::FormActivate() {
     const QString name = StartupLogon();
     if (!self || name.isEmpty() || terminateRequested_ || closed_) return;
     UserName = name;
-    UserId = security_->GetUserId(name);
+    UserId = session_->Security->GetUserId(name);
     barModel_->SetUserName(name);
-    if (dmResources) dmResources->SetLanguage(security_->GetUserLanguage(name));
+    if (dmResources) dmResources->SetLanguage(session_->Security->GetUserLanguage(name));
 
     if (!OpenActiveBook()) return;
-    RvlnMode = kernel_->HasRVLNRouter();
-    OptimizedCodecs = kernel_->OptimizedCodecsActive() || RvlnMode;
+    RvlnMode = session_->Kernel->HasRVLNRouter();
+    OptimizedCodecs = session_->Kernel->OptimizedCodecsActive() || RvlnMode;
 
     splash_ = std::make_unique<TfmLoadApp>(false, options_.Arguments);
     fmLoadApp = splash_.get();
     splash_->SetStatus(Translate(QStringLiteral("Loading Application")));
     splash_->SetMax(21);
 
-    security_->LoadUser(name, false);
+    session_->Security->LoadUser(name, false);
     CreateLiveModel();
-    lvcDatabase_ = std::make_unique<TdmLVCDatabase>(engine_.get());
-    if (dmBook) dmBook->LoadLogicLineTypeNames();
-    bookSettings_ = std::make_unique<TdmBookSettings>(engine_.get());
-    bookSettings_->OpenPresetTables();
+    session_->LvcDatabase = std::make_unique<TdmLVCDatabase>(session_->Engine.get());
+    if (session_->Book()) session_->Book()->LoadLogicLineTypeNames();
+    session_->BookSettings = std::make_unique<TdmBookSettings>(session_->Engine.get());
+    session_->BookSettings->OpenPresetTables();
     CreateLink();
-    if (!dmVoIP) voip_ = CreateVoIPWhenNeeded(*kernel_, this);
+    // Made once for the program: another VoIP monitor already made stays
+    // the one in use and is not the session's.
+    if (!dmVoIP) session_->VoIP.reset(CreateVoIPWhenNeeded(*session_->Kernel, nullptr));
 
     FillSelectors();
     BuildTouchPanelMenu();
     Started = true;
     LoadUserActions();
-    if (!dmVuMeters) vuMeters_ = std::make_unique<TdmVuMeters>(engine_.get());
+    if (!session_->VuMeters) session_->VuMeters = std::make_unique<TdmVuMeters>(session_->Engine.get());
 
-    OfflineMode = !network_->Online();
+    OfflineMode = !session_->Link->Online();
     barModel_->SetOfflineMode(OfflineMode);
-    barModel_->SetHost(engine_->ControllerHost);
+    barModel_->SetHost(session_->Engine->ControllerHost);
     if (!OfflineMode) {
       try {
-        network_->RestartVuListeners();
-      } catch (const std::exception&) {
+        session_->Link->RestartVuListeners();
+      } catch (const std::exception& e) {
+        qCWarning(lcLvc) << "the VU listeners did not start:" << e.what();
       }
     }
     RestoreDefaultView();
     ApplyEntryVisibilityByPriority();
   } catch (const EAbort&) {
+    qCInfo(lcLvc) << "the start-up was abandoned by the operator";
   } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "the start-up stopped:" << e.what();
     ShowError(e);
   }
 }
@@ -130,81 +138,77 @@ void TfmMainLVC::FormActivate() {
 QString TfmMainLVC::StartupLogon() {
   const QStringList parameters = options_.Arguments.mid(1);
   if (parameters.isEmpty()) {
-    TLogon logon(security_.get());
+    TLogon logon(session_->Security.get());
     logon.RequestTerminate = [this] { Terminate(); };
     return logon.LogonUser(true);
   }
   // User and password from the command line; a refused logon closes the
   // window, which ends the program.
   const QString user = parameters.value(0);
-  if (security_->CheckLogon(user, parameters.value(1))) return user;
+  if (session_->Security->CheckLogon(user, parameters.value(1))) return user;
   close();
   return QString();
 }
 
 bool TfmMainLVC::OpenActiveBook() {
-  kernel_ = std::make_unique<TdmKernel>(engine_.get());
-  const int idBook = kernel_->GetActiveBookId();
+  session_->Kernel = std::make_unique<TdmKernel>(session_->Engine.get());
+  const int idBook = session_->Kernel->GetActiveBookId();
   if (idBook == 0) {
     MessageDlg(Translate(QStringLiteral("No Active Book found.")), MsgDlgType::Error, mbOK);
     Terminate();
     return false;
   }
   try {
-    engine_->OpenBook(idBook);
+    session_->Engine->OpenBook(idBook);
   } catch (const std::exception& e) {
     // A book that cannot be opened ends the start-up as a missing one does.
+    qCWarning(lcLvc) << "the active book" << idBook << "could not be opened:" << e.what();
     ShowError(e);
     Terminate();
     return false;
   }
-  kernel_->RelinkKernelTables();
-  kernel_->CreateMissingKernelLinks();
+  session_->Kernel->RelinkKernelTables();
+  session_->Kernel->CreateMissingKernelLinks();
   return true;
 }
 
 void TfmMainLVC::CreateLiveModel() {
-  status_ = std::make_unique<TdmLVCStatus>(engine_->ConnBook(), kernel_.get());
+  session_->Live = std::make_unique<TdmLVCStatus>(session_->Engine->ConnBook(), session_->Kernel.get());
   BindModel();
-  status_->DataModuleCreate();
-  conflicts_ = std::make_unique<TSalvoConflictChecker>(*status_);
-  take_ = std::make_unique<TLogicTake>(*status_);
+  // The window goes on with what was loaded, as it always did; the model
+  // logged which query failed.
+  if (!session_->Live->DataModuleCreate()) qCWarning(lcLvc) << "the live model was built incompletely";
+  session_->Conflicts = std::make_unique<TSalvoConflictChecker>(*session_->Live);
+  session_->Take = std::make_unique<TLogicTake>(*session_->Live);
 }
 
 void TfmMainLVC::BindModel() {
-  TdmLVCStatus& m = *status_;
+  TdmLVCStatus& m = *session_->Live;
   m.GetUserPriority = [this] { return GetUserPriority(); };
   m.GetUserId = [this] { return UserId; };
-  m.OnDspLoad = [this](int role, int average, const std::vector<int>& cards) { DspLoadChanged(role, average, cards); };
-  m.OnAlarmActive = [this](bool active) { SetAlarmActive(active); };
-  m.OnCrosspointChanged = [this](int input, int state, int output) {
-    NotifyCrosspointChanged(nullptr, input, state, output);
-  };
-  m.OnProtectChanged = [this](int input, int priority, int output) {
-    NotifyProtectChanged(nullptr, input, priority, output);
-  };
-  m.OnConnectPriorityChanged = [this](int input, int priority, int output) {
-    NotifyConnectPriorityChanged(nullptr, input, priority, output);
-  };
+  // The window watches the model as every other window does.
+  connect(&m.Events(), &TLiveEvents::DspLoad, this, &TfmMainLVC::DspLoadChanged);
+  connect(&m.Events(), &TLiveEvents::AlarmActive, this, &TfmMainLVC::SetAlarmActive);
 }
 
 void TfmMainLVC::CreateLink() {
   TdsIni ini;
   const auto port = static_cast<quint16>(ReadSetting(ini, ini::ControllerPort));
   // The rack's cluster group, from the kernel's rack of that address.
-  TClusterGroupReader cluster = [](const QString& host) {
+  TClusterGroupReader cluster = [session = session_.get()](const QString& host) {
     TClusterGroup group;
-    if (dmBook) {
+    if (TdmBook* book = session->Book()) {
       try {
-        dmBook->GetMulticastForCluster(host, group.Group, group.Port);
-      } catch (const std::exception&) {
+        book->GetMulticastForCluster(host, group.Group, group.Port);
+      } catch (const std::exception& e) {
+        qCWarning(lcLvc) << "no cluster group for" << host << ":" << e.what();
       }
     }
     return group;
   };
-  network_ = std::make_unique<TdmNetwork>(engine_->ControllerHost, "CLIENT", port, nullptr, cluster);
-  dmNetwork = network_.get();
-  TdmNetwork* link = network_.get();
+  session_->Link = std::make_unique<TdmNetwork>(session_->Engine->ControllerHost, "CLIENT", port, nullptr, cluster);
+  dmNetwork = session_->Link.get();
+  TdmNetwork* link = session_->Link.get();
   connect(link, &TdmNetwork::Connected, this, Reported(&TfmMainLVC::NetworkConnected));
   connect(link, &TdmNetwork::Disconnected, this, Reported(&TfmMainLVC::NetworkDisconnected));
   connect(link, &TdmNetwork::ErrorOccurred, this, Reported(&TfmMainLVC::NetworkDisconnected));
@@ -212,8 +216,8 @@ void TfmMainLVC::CreateLink() {
   connect(link, &TdmNetwork::TxActivity, this, &TfmMainLVC::ShowTxActivity);
   connect(link, &TdmNetwork::ConfigurationChanged, this, &TfmMainLVC::ShowConfigChanged);
   link->RvlnMode = RvlnMode;
-  link->SetStatusModel(status_.get());
-  status_->SetNetwork(link);
+  link->SetStatusModel(session_->Live.get());
+  session_->Live->SetNetwork(link);
   RouteVuLevelsToMeters(*link);
   link->Open();
 }
@@ -224,7 +228,7 @@ void TfmMainLVC::NetworkConnected() {
   tiDisconnected->stop();
   barModel_->SetLinkState(lsConnecting);
   ShowConnectionState();
-  if (network_) network_->SendUser(security_->GetHwUserId(UserName));
+  if (session_->Link) session_->Link->SendUser(session_->Security->GetHwUserId(UserName));
   RequestFullState();
 }
 
@@ -232,39 +236,41 @@ void TfmMainLVC::NetworkDisconnected() {
   barModel_->SetLinkState(lsNotConnected);
   ShowConnectionState();
   try {
-    if (status_) status_->ResetDspIndications();
+    if (session_->Live) session_->Live->ResetDspIndications();
     for (int kind = 0; kind <= 5; ++kind) DspLoadChanged(kind, 0, {});
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "the DSP indications were not reset after the link was lost:" << e.what();
   }
   if (!closed_) tiDisconnected->start();
 }
 
 void TfmMainLVC::RequestFullState() {
-  if (status_) status_->ReloadAlarms();
+  if (session_->Live) session_->Live->ReloadAlarms();
   SetAlarmActive(false);
-  if (network_) network_->RequestInitialState();
+  if (session_->Link) session_->Link->RequestInitialState();
 }
 
 void TfmMainLVC::ClearStatusTables() {
-  engine_->ExecSQL(QStringLiteral("DELETE FROM StatusConnections"), true);
-  engine_->ExecSQL(QStringLiteral("DELETE FROM ConnectionLayer"), true);
+  session_->Engine->ExecSQL(QStringLiteral("DELETE FROM StatusConnections"), true);
+  session_->Engine->ExecSQL(QStringLiteral("DELETE FROM ConnectionLayer"), true);
 }
 
 void TfmMainLVC::ConnectController(bool silent) {
-  if (Connecting || !status_ || !network_) return;
+  if (Connecting || !session_->Live || !session_->Link) return;
   struct TClearConnecting {
     bool& flag;
     ~TClearConnecting() { flag = false; }
   } clear{Connecting};
   const QPointer<TfmMainLVC> self(this);
 
-  status_->CrossPoints().Clear();
-  status_->ReloadAlarms();
-  status_->ResetDspIndications();
-  network_->ClearTasks();
+  session_->Live->CrossPoints().Clear();
+  session_->Live->ReloadAlarms();
+  session_->Live->ResetDspIndications();
+  session_->Link->ClearTasks();
   try {
     ClearStatusTables();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "the status tables were not cleared before reconnecting:" << e.what();
   }
   // The connection lists refresh and the XY views drop their selection
   // here once the operator views exist.
@@ -274,23 +280,25 @@ void TfmMainLVC::ConnectController(bool silent) {
     barModel_->SetLinkState(lsConnecting);
     ShowConnectionState();
     try {
-      const bool open = network_->Reconnect();
+      const bool open = session_->Link->Reconnect();
       QCoreApplication::processEvents();
       if (!self) return;
       if (open) {
         try {
-          network_->RestartVuListeners();
-        } catch (const std::exception&) {
+          session_->Link->RestartVuListeners();
+        } catch (const std::exception& e) {
+          qCWarning(lcLvc) << "the VU listeners did not restart:" << e.what();
         }
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qCWarning(lcLink) << "reconnecting to the controller failed:" << e.what();
       barModel_->SetLinkState(lsNotConnected);
       ShowConnectionState();
       if (!silent && !tiDisconnected->isActive())
         MessageDlg(Translate(QStringLiteral("Can\u00B4t connect to Talmaro!")), MsgDlgType::Error, mbOK);
     }
     // While the link stays down, a silent attempt follows every second.
-    if (silent && !network_->IsConnected())
+    if (silent && !session_->Link->IsConnected())
       tiDisconnected->start();
     else
       tiDisconnected->stop();
@@ -301,7 +309,7 @@ void TfmMainLVC::ConnectController(bool silent) {
 // --- menus -----------------------------------------------------------------------------
 
 void TfmMainLVC::Refresh1Click() {
-  if (security_ && !security_->ViewActionRefused(19)) {
+  if (session_->Security && !session_->Security->ViewActionRefused(19)) {
     ConnectController(false);
     return;
   }
@@ -311,18 +319,18 @@ void TfmMainLVC::Refresh1Click() {
 
 void TfmMainLVC::miChangeUserClick() {
   if (!Started) return;
-  TLogon logon(security_.get());
+  TLogon logon(session_->Security.get());
   const QString name = logon.LogonUser(false);
   if (name.isEmpty()) return;
   UserName = name;
-  UserId = security_->GetUserId(name);
+  UserId = session_->Security->GetUserId(name);
   barModel_->SetUserName(name);
-  if (network_) network_->SendUser(security_->GetHwUserId(name));
+  if (session_->Link) session_->Link->SendUser(session_->Security->GetHwUserId(name));
 
   splash_ = std::make_unique<TfmLoadApp>(false, options_.Arguments);
   fmLoadApp = splash_.get();
   splash_->SetMax(21);
-  security_->LoadUser(name, false);
+  session_->Security->LoadUser(name, false);
 
   FillSelectors();
   touchPanelId_ = -1;
@@ -331,7 +339,7 @@ void TfmMainLVC::miChangeUserClick() {
   MDIArea->closeAllSubWindows();
   LoadViewBars(false, false, false);
 
-  status_->ReloadAlarms();
+  session_->Live->ReloadAlarms();
   RestoreDefaultView();
   ApplyEntryVisibilityByPriority();
   ConnectController(false);
@@ -341,34 +349,36 @@ void TfmMainLVC::miSavecfgClick() {
   if (MessageDlg(Translate(QStringLiteral("All Frame views will be overwrited. Really save configuration into frame?")),
                  MsgDlgType::Confirmation, mbYesNo) != mrYes)
     return;
-  const int idBook = kernel_->GetActiveBookId();
+  const int idBook = session_->Kernel->GetActiveBookId();
   bool saved = false;
   {
     TWaitCursor wait;
-    if (network_) network_->SetKeepAliveHold(true);
+    if (session_->Link) session_->Link->SetKeepAliveHold(true);
     try {
-      engine_->OpenBook(-1);
-      engine_->SetKernelFile(QString());
-      saved = engineLVC_->SaveDataFilesToFrame();
-    } catch (const std::exception&) {
+      session_->Engine->OpenBook(-1);
+      session_->Engine->SetKernelFile(QString());
+      saved = session_->EngineLVC->SaveDataFilesToFrame();
+    } catch (const std::exception& e) {
+      qCWarning(lcLvc) << "saving the configuration into the frame failed:" << e.what();
     }
     try {
-      engine_->OpenKernel();
-      engine_->OpenBook(idBook);
-      kernel_->RelinkKernelTables();
-      kernel_->CreateMissingKernelLinks();
-      if (lvcDatabase_ && !lvcDatabase_->ViewsActive()) lvcDatabase_->OpenViews();
+      session_->Engine->OpenKernel();
+      session_->Engine->OpenBook(idBook);
+      session_->Kernel->RelinkKernelTables();
+      session_->Kernel->CreateMissingKernelLinks();
+      if (session_->LvcDatabase && !session_->LvcDatabase->ViewsActive()) session_->LvcDatabase->OpenViews();
     } catch (const std::exception& e) {
-      if (network_) network_->SetKeepAliveHold(false);
+      qCWarning(lcLvc) << "reopening the book after saving into the frame failed:" << e.what();
+      if (session_->Link) session_->Link->SetKeepAliveHold(false);
       ShowError(e);
       return;
     }
-    if (network_) network_->SetKeepAliveHold(false);
+    if (session_->Link) session_->Link->SetKeepAliveHold(false);
   }
   // Said plainly: the operator must not believe the frame holds it.
   if (!saved)
     MessageDlg(Translate(QStringLiteral("The configuration could not be saved into the frame.")) + QLatin1Char('\n') +
-                   engineLVC_->LastError(),
+                   session_->EngineLVC->LastError(),
                MsgDlgType::Warning, mbOK);
   ConnectController(false);
 }
@@ -380,12 +390,13 @@ void TfmMainLVC::miLoadcfgClick() {
     return;
   {
     TWaitCursor wait;
-    if (network_) network_->SetKeepAliveHold(true);
+    if (session_->Link) session_->Link->SetKeepAliveHold(true);
     try {
-      engine_->OpenBook(-1);
-      engine_->SetKernelFile(QString());
-      engineLVC_->LoadDataFromFrame(true);
-    } catch (const std::exception&) {
+      session_->Engine->OpenBook(-1);
+      session_->Engine->SetKernelFile(QString());
+      session_->EngineLVC->LoadDataFromFrame(true);
+    } catch (const std::exception& e) {
+      qCWarning(lcLvc) << "loading the configuration from the frame failed:" << e.what();
     }
   }
   close();

@@ -52,7 +52,7 @@ int SelectedId(const QComboBox* combo) {
 // --- logic lines -----------------------------------------------------------------------------
 
 void TfmMainLVC::actLogicLineConnectExecute() {
-  if (!take_ || cbInput->currentIndex() < 0 || cbOutput->currentIndex() < 0) return;
+  if (!session_->Take || cbInput->currentIndex() < 0 || cbOutput->currentIndex() < 0) return;
   TActionScope scope(*this, true);
   TCrosspointInfo info;
   info.Colour = cbColor->currentData().toUInt();
@@ -60,20 +60,20 @@ void TfmMainLVC::actLogicLineConnectExecute() {
   info.ConnectionType = cbConnType->currentIndex() >= 0 ? SelectedId(cbConnType) : 0;
   info.UserId = UserId;
   const TTakeOptions options{sbProtect->isChecked(), sbUnprotect->isChecked(), sbOverride->isChecked()};
-  if (take_->Take(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options, info) == TTakeResult::Refused)
+  if (session_->Take->Take(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options, info) == TTakeResult::Refused)
     MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 
 void TfmMainLVC::actLogicLineDisConnectExecute() {
-  if (!take_ || cbInput->currentIndex() < 0 || cbOutput->currentIndex() < 0) return;
+  if (!session_->Take || cbInput->currentIndex() < 0 || cbOutput->currentIndex() < 0) return;
   TActionScope scope(*this, true);
   const TTakeOptions options{sbProtect->isChecked(), sbUnprotect->isChecked(), sbOverride->isChecked()};
-  if (take_->Release(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options) == TTakeResult::Refused)
+  if (session_->Take->Release(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options) == TTakeResult::Refused)
     MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 
 void TfmMainLVC::SendPendingProtect(int input, int output) {
-  if (take_) take_->SendPendingProtect(input, output);
+  if (session_->Take) session_->Take->SendPendingProtect(input, output);
 }
 
 void TfmMainLVC::ResetConnectionOptions() {
@@ -103,48 +103,48 @@ void TfmMainLVC::sbMacroExecuteClick() {
 }
 
 bool TfmMainLVC::ExecuteSalvo(int actionId, bool release, bool override) {
-  if (!status_) return false;
+  if (!session_->Live) return false;
   const QString column = release ? QStringLiteral("IdHwActionRelease") : QStringLiteral("IdHwActionTake");
-  if (dmBook && dmBook->GetAskConfirmation(actionId, QStringLiteral("Salvos"), column) &&
+  if (session_->Book() && session_->Book()->GetAskConfirmation(actionId, QStringLiteral("Salvos"), column) &&
       MessageDlg(Translate(QStringLiteral("This salvo is marked as critical! Really execute?")), MsgDlgType::Warning,
                  mbYesNoCancel) != mrYes)
     return false;
-  if (status_->CheckSalvoConflict(actionId, GetUserPriority(), override, release) > 0) {
+  if (session_->Live->CheckSalvoConflict(actionId, GetUserPriority(), override, release) > 0) {
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    TfmConflictXY window(this, conflicts_->rxConflict());
+    TfmConflictXY window(this, session_->Conflicts->rxConflict());
     const int result = window.exec();
     QApplication::restoreOverrideCursor();
     if (result != mrOk) return false;
   }
-  status_->SendExec(actionId, override);
+  session_->Live->SendExec(actionId, override);
   return true;
 }
 
 bool TfmMainLVC::ExecuteMacro(int hwActionId, bool override) {
-  if (!status_) return false;
-  if (dmBook && dmBook->GetAskConfirmation(hwActionId, QStringLiteral("Macros"), QStringLiteral("IdHwAction")) &&
+  if (!session_->Live) return false;
+  if (session_->Book() && session_->Book()->GetAskConfirmation(hwActionId, QStringLiteral("Macros"), QStringLiteral("IdHwAction")) &&
       MessageDlg(Translate(QStringLiteral("This button is marked as critical! Really execute?")), MsgDlgType::Warning,
                  mbYesNoCancel) != mrYes)
     return false;
-  status_->SendExec(hwActionId, override);
+  session_->Live->SendExec(hwActionId, override);
   return true;
 }
 
 // --- buttons by priority -----------------------------------------------------------------------------
 
 void TfmMainLVC::Priority() {
-  if (security_) security_->EnableByPriority(btTake, btRelease, cbOutput, cbInput);
+  if (session_->Security) session_->Security->EnableByPriority(btTake, btRelease, cbOutput, cbInput);
 }
 
 void TfmMainLVC::cbSalvoChange() {
-  if (!security_) return;
-  security_->EnableByPriority(btSalvoTake, btSalvoRelease, nullptr, cbSalvo);
+  if (!session_->Security) return;
+  session_->Security->EnableByPriority(btSalvoTake, btSalvoRelease, nullptr, cbSalvo);
   sbSalvoOverride->setEnabled(btSalvoTake->isEnabledTo(this));
 }
 
 void TfmMainLVC::cbMacroChange() {
-  if (!security_) return;
-  security_->EnableByPriority(sbMacroExecute, nullptr, nullptr, cbMacro);
+  if (!session_->Security) return;
+  session_->Security->EnableByPriority(sbMacroExecute, nullptr, nullptr, cbMacro);
   sbMacroOverride->setEnabled(sbMacroExecute->isEnabledTo(this));
 }
 

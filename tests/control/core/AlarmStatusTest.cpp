@@ -78,7 +78,7 @@ TEST_F(AlarmStatus, AnAlarmOnTwiceCountsOnceAndIsMailedEachTime) {
   MailAccount(smtp.Port());
   Offline();
   QList<bool> lamp;
-  model->OnAlarmActive = [&](bool on) { lamp << on; };
+  QObject::connect(&model->Events(), &TLiveEvents::AlarmActive, [&](bool on) { lamp << on; });
   Feed("ALARM", "000501");
   Feed("ALARM", "000501");
   EXPECT_EQ(model->ActiveAlarmCount, 1);

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <memory>
 
 #include "control/core/LiveModelTestSupport.h"
 
@@ -193,8 +194,8 @@ TEST_F(LiveModelBook, CrosspointChangesReachStatusTableAndWindow) {
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
   std::vector<QString> seen;
-  model.OnCrosspointChanged = [&](int in, int state, int out) { seen.push_back(QStringLiteral("x%1.%2.%3").arg(in).arg(state).arg(out)); };
-  model.OnProtectChanged = [&](int in, int p, int out) { seen.push_back(QStringLiteral("p%1.%2.%3").arg(in).arg(p).arg(out)); };
+  QObject::connect(&model.Events(), &TLiveEvents::CrosspointChanged, [&](int in, int state, int out) { seen.push_back(QStringLiteral("x%1.%2.%3").arg(in).arg(state).arg(out)); });
+  QObject::connect(&model.Events(), &TLiveEvents::ProtectChanged, [&](int in, int p, int out) { seen.push_back(QStringLiteral("p%1.%2.%3").arg(in).arg(p).arg(out)); });
   auto row = [&]() {
     QSqlQuery q(db);
     q.exec(QStringLiteral("SELECT Connected, ProtectPriority FROM StatusConnections WHERE InputLine = 5 AND OutputLine = 7"));
@@ -209,6 +210,39 @@ TEST_F(LiveModelBook, CrosspointChangesReachStatusTableAndWindow) {
   list.RemovePhysicalConnection(5, 7, 0, 0, 20, 10);
   EXPECT_EQ(row(), "none");
   EXPECT_EQ(seen, (std::vector<QString>{"x5.1.7", "p5.3.7", "p5.-1.7", "x5.0.7", "x5.0.7"}));
+}
+
+// Many windows watch the model at once: each listener hears every change
+// once and in the model's order, and one destroyed first hears nothing more.
+TEST_F(LiveModelBook, EveryListenerHearsEachChangeOnceInOrder) {
+  Fill();
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  std::vector<QString> heard[3];
+  std::unique_ptr<QObject> listeners[3];
+  for (int k = 0; k < 3; ++k) {
+    listeners[k] = std::make_unique<QObject>();
+    std::vector<QString>* log = &heard[k];
+    QObject::connect(&model.Events(), &TLiveEvents::CrosspointChanged, listeners[k].get(),
+                     [log](int in, int state, int out) { log->push_back(QStringLiteral("x%1.%2.%3").arg(in).arg(state).arg(out)); });
+    QObject::connect(&model.Events(), &TLiveEvents::ProtectChanged, listeners[k].get(),
+                     [log](int in, int p, int out) { log->push_back(QStringLiteral("p%1.%2.%3").arg(in).arg(p).arg(out)); });
+    QObject::connect(&model.Events(), &TLiveEvents::ConnectPriorityChanged, listeners[k].get(),
+                     [log](int in, int p, int out) { log->push_back(QStringLiteral("c%1.%2.%3").arg(in).arg(p).arg(out)); });
+  }
+  TCrossPointList& list = model.CrossPoints();
+  list.AddPhysicalConnection(5, 7, 8, 12, 0, 0, 20, 10);
+  model.SetConnectPriority(5, 7, 4);
+  list.SetProtect(5, 7, 3);
+  listeners[1].reset();
+  list.SetProtect(5, 7, -1);
+  list.RemovePhysicalConnection(5, 7, 0, 0, 20, 10);
+  const std::vector<QString> before{"x5.1.7", "c5.4.7", "p5.3.7"};
+  std::vector<QString> all = before;
+  all.insert(all.end(), {"p5.-1.7", "x5.0.7", "x5.0.7"});
+  EXPECT_EQ(heard[0], all);
+  EXPECT_EQ(heard[1], before) << "a destroyed listener is never called";
+  EXPECT_EQ(heard[2], all);
 }
 
 TEST_F(LiveModelBook, MixingAndDisplaceableSource) {
@@ -309,9 +343,9 @@ TEST_F(LiveModelBook, ReportedCrosspointsReachEveryUserPair) {
   ASSERT_TRUE(model.DataModuleCreate());
   std::vector<QString> seen;
   model.OnSendPendingProtect = [&](int in, int out) { seen.push_back(QStringLiteral("send%1.%2").arg(in).arg(out)); };
-  model.OnConnectPriorityChanged = [&](int in, int p, int out) {
+  QObject::connect(&model.Events(), &TLiveEvents::ConnectPriorityChanged, [&](int in, int p, int out) {
     seen.push_back(QStringLiteral("prio%1.%2.%3").arg(in).arg(p).arg(out));
-  };
+  });
   TCrossPointList& list = model.CrossPoints();
   // TDM 12 is used by inputs 2 and 5; TDM 8 by output 7.
   model.Connect(12, 8);
@@ -399,7 +433,7 @@ TEST_F(LiveModelBook, BuildOpensTheStatusTables) {
   model.ActiveInputVuCount = 2;
   model.DspLoad().Cards[4].Role = 2;
   std::vector<QString> dsp;
-  model.OnLogicDspChanged = [&](int id, bool state) { dsp.push_back(QStringLiteral("%1:%2").arg(id).arg(state)); };
+  QObject::connect(&model.Events(), &TLiveEvents::LogicDspChanged, [&](int id, bool state) { dsp.push_back(QStringLiteral("%1:%2").arg(id).arg(state)); });
   ASSERT_TRUE(model.DataModuleCreate());
   EXPECT_EQ(model.ActiveAlarmCount, 0);
   EXPECT_FALSE(model.VuRequestPending);
@@ -418,7 +452,7 @@ TEST_F(LiveModelBook, BuildOpensTheStatusTables) {
   EXPECT_TRUE(model.TouchButtons().empty());
   EXPECT_EQ(model.LogicChanges().Count(), 0);
   EXPECT_EQ(model.BoardChanges().Count(), 0);
-  // Input items carry the window's DSP handler; output items none.
+  // Input items tell the model's listeners of their DSP state; output items nothing.
   model.GetLogicItem(2, true)->OnDspChanged(5, true);
   EXPECT_EQ(dsp, (std::vector<QString>{"5:1"}));
   EXPECT_FALSE(model.GetLogicItem(7, false)->OnDspChanged);
@@ -529,9 +563,9 @@ TEST_F(LiveModelBook, CrossOverloadTellsTheViews) {
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
   std::vector<QString> seen;
-  model.OnCrosspointChanged = [&](int in, int state, int out) {
+  QObject::connect(&model.Events(), &TLiveEvents::CrosspointChanged, [&](int in, int state, int out) {
     seen.push_back(QStringLiteral("%1.%2.%3").arg(in).arg(state).arg(out));
-  };
+  });
   model.CrossOverload(12, 8);
   model.CrossOverload(12, 500);
   model.CrossOverload(-1, 8);

@@ -79,9 +79,9 @@ TEST_F(LiveRepliesOnline, InitialStateFillsTheModel) {
   st.Processes = {QByteArray("000A01") + QByteArray(138, '0')};
   st.RealMonitors = {"02030011" "01"};
   QList<int> averages;
-  model->OnDspLoad = [&](int role, int average, const std::vector<int>&) {
+  QObject::connect(&model->Events(), &TLiveEvents::DspLoad, [&](int role, int average, const std::vector<int>&) {
     if (role == 2) averages << average;
-  };
+  });
   QStringList processes;
   model->GetLogicItem(1, true)->OnDspChanged = [&](int id, bool on) { processes << QStringLiteral("%1 %2").arg(id).arg(on); };
 
@@ -187,7 +187,7 @@ TEST_F(LiveReplies, ConnectionInformationAndOverloads) {
   Feed("CRINFO", "000A0014");
   EXPECT_EQ(SqlValue(Book(), QStringLiteral("SELECT Comment FROM StatusConnections")).toString(), "A");
   QStringList overloads;
-  model->OnCrosspointChanged = [&](int i, int s, int o) { overloads << QStringLiteral("%1 %2 %3").arg(i).arg(s).arg(o); };
+  QObject::connect(&model->Events(), &TLiveEvents::CrosspointChanged, [&](int i, int s, int o) { overloads << QStringLiteral("%1 %2 %3").arg(i).arg(s).arg(o); });
   Feed("CROSSOVERLOAD", "000A001400" "000B001500");
   EXPECT_EQ(overloads, (QStringList{"1 0 2", "9 0 10"}));
   EXPECT_NE(model->CrossPoints().Find(1, 2), nullptr) << "an overload changes no crosspoint";
@@ -197,11 +197,11 @@ TEST_F(LiveReplies, ConnectionInformationAndOverloads) {
 
 TEST_F(LiveReplies, DspLoadsAreAveragedByRole) {
   QStringList reports;
-  model->OnDspLoad = [&](int role, int average, const std::vector<int>& cards) {
+  QObject::connect(&model->Events(), &TLiveEvents::DspLoad, [&](int role, int average, const std::vector<int>& cards) {
     QString c;
     for (int card : cards) c += QString::number(card);
     reports << QStringLiteral("%1:%2:%3").arg(role).arg(average).arg(c);
-  };
+  });
   Feed("TCPU", "01001E02");  // card 1, load 30, role 2
   Feed("TCPU", "02003202");  // card 2, load 50, role 2
   Feed("TCPU", "02000002");  // card 2 reports 0: leaves its role
@@ -264,7 +264,7 @@ TEST_F(LiveReplies, ProcessChangesReachTheLinesAndTheActiveProcesses) {
   QStringList changes;
   model->GetLogicItem(1, true)->OnDspChanged = [&](int id, bool on) { changes << QStringLiteral("%1:%2").arg(id).arg(on); };
   int refreshed = 0;
-  model->OnActiveProcessesUpdated = [&] { ++refreshed; };
+  QObject::connect(&model->Events(), &TLiveEvents::ActiveProcessesUpdated, [&] { ++refreshed; });
   QByteArray block(138, '0');
   block.replace(6, 2, "01");    // compressor on
   block.replace(90, 2, "01");   // DLP segment 2 on: a DLP
@@ -299,8 +299,8 @@ TEST_F(LiveReplies, ProcessChangesReachTheLinesAndTheActiveProcesses) {
 
 TEST_F(LiveReplies, ActiveVuMeters) {
   int loaded = 0, listed = 0;
-  model->OnVuMetersLoaded = [&] { ++loaded; };
-  model->OnActiveVuMetersUpdated = [&] { ++listed; };
+  QObject::connect(&model->Events(), &TLiveEvents::VuMetersLoaded, [&] { ++loaded; });
+  QObject::connect(&model->Events(), &TLiveEvents::ActiveVuMetersUpdated, [&] { ++listed; });
   model->VuRequestPending = true;
   Feed("VUMETERS", "000A01" "000A01" "001402" "006301" "000B00");
   ASSERT_EQ(model->memActiveVu.RecordCount(), 2) << "a position without an item is not listed; 000B is an output";
@@ -333,7 +333,7 @@ TEST_F(LiveReplies, DspCardsWorkingAsVuMeterProcessors) {
 
 TEST_F(LiveReplies, CardChanges) {
   int refreshed = 0;
-  model->OnCardChangesUpdated = [&] { ++refreshed; };
+  QObject::connect(&model->Events(), &TLiveEvents::CardChangesUpdated, [&] { ++refreshed; });
   Feed("CARDCHANGES", "0204" "0204" "0709");
   ASSERT_EQ(model->memCardChanges.RecordCount(), 2) << "a change is listed once";
   const TCardChangeRow& known = model->memCardChanges.Rows[0];
@@ -353,7 +353,7 @@ TEST_F(LiveReplies, CardChanges) {
 
 TEST_F(LiveReplies, TouchButtons) {
   std::vector<int> told;
-  model->OnTouchButtons = [&](const std::vector<int>& b) { told = b; };
+  QObject::connect(&model->Events(), &TLiveEvents::TouchButtons, [&](const std::vector<int>& b) { told = b; });
   Feed("TPBUTTON", "000701" "000501" "000701" "000500" "000300");
   EXPECT_EQ(told, std::vector<int>{7});
   Feed("TPBUTTONS", "0001" "0002");
@@ -368,7 +368,7 @@ TEST_F(LiveReplies, TouchButtons) {
 
 TEST_F(LiveReplies, GpioModulationAndRealMonitors) {
   int panels = 0;
-  model->OnRefreshStatusPanels = [&] { ++panels; };
+  QObject::connect(&model->Events(), &TLiveEvents::RefreshStatusPanels, [&] { ++panels; });
   Feed("INFOGPI", "0005");
   QString states;
   for (int i = 1; i <= 7; ++i) states += QString::number(link->GpiList().Find(1, i)->State);
@@ -433,7 +433,7 @@ TEST_F(LiveReplies, TasksKeepTheirObjects) {
 
 TEST_F(LiveReplies, BroadcastRelay) {
   QList<QList<int>> events;
-  model->OnStatusEvent = [&](int a, int b, int c) { events << QList<int>{a, b, c}; };
+  QObject::connect(&model->Events(), &TLiveEvents::StatusEvent, [&](int a, int b, int c) { events << QList<int>{a, b, c}; });
   QSignalSpy changed(link.get(), &TdmNetwork::ConfigurationChanged);
   const QByteArray sound = StrToHex(QByteArrayView("ALSOUND")) + "00" "00";
   Feed("BXIN", sound + "0001" "0003" "0004" "0005");
@@ -448,7 +448,7 @@ TEST_F(LiveReplies, BroadcastRelay) {
 
 TEST_F(LiveRepliesOnline, AlarmSoundAcknowledgementGoesRoundTheStations) {
   QList<QList<int>> events;
-  model->OnStatusEvent = [&](int a, int b, int c) { events << QList<int>{a, b, c}; };
+  QObject::connect(&model->Events(), &TLiveEvents::StatusEvent, [&](int a, int b, int c) { events << QList<int>{a, b, c}; });
   ASSERT_TRUE(model->SendAlarmSoundAck(3, 2, 1));
   ASSERT_TRUE(WaitUntil([&] { return !events.isEmpty(); }));
   EXPECT_EQ(events, (QList<QList<int>>{{3, 2, 1}}));

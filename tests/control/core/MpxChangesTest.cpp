@@ -148,7 +148,7 @@ TEST_F(MpxChanges, ReceivedChangesRebuildTheCurrentLayers) {
 TEST_F(MpxChanges, MultiplexerRepliesOnTheCardLines) {
   Offline();
   int refreshed = 0;
-  model->OnMultiplexerLinesChanged = [&] { ++refreshed; };
+  QObject::connect(&model->Events(), &TLiveEvents::MultiplexerLinesChanged, [&] { ++refreshed; });
   const QString before = State();
   Feed("MULTIPLEXER", "09" "0100280623");  // slot 10: no multiplexer card
   EXPECT_EQ(State(), before);

@@ -61,17 +61,16 @@ class ReplyHandlers : public LiveStation {
       log(QStringLiteral("insert list %1 %2 %3 %4 %5").arg(id).arg(f).arg(p).arg(a).arg(s));
     });
     QObject::connect(l, &TdmNetwork::RealMonitorChanged, [log] { log(QStringLiteral("real monitors")); });
-    model->OnDspLoad = [log](int role, int average, const std::vector<int>& cards) {
+    QObject::connect(&model->Events(), &TLiveEvents::DspLoad, [log](int role, int average, const std::vector<int>& cards) {
       log(QStringLiteral("dsp load %1 %2 %3").arg(role).arg(average).arg(cards.size()));
-    };
-    model->OnActiveVuMetersUpdated = [log] { log(QStringLiteral("vu list")); };
-    model->OnAlarmActive = [log](bool on) { log(QStringLiteral("alarm lamp %1").arg(on)); };
-    model->OnCardChangesUpdated = [log] { log(QStringLiteral("card changes")); };
-    model->OnRefreshStatusPanels = [log] { log(QStringLiteral("status panels")); };
-    model->OnTouchButtons = [log](const std::vector<int>& b) { log(QStringLiteral("buttons %1").arg(b.size())); };
-    model->OnMultiplexerLinesChanged = [log] { log(QStringLiteral("multiplexer")); };
-    model->OnCrosspointChanged = [log](int i, int s, int o) { log(QStringLiteral("xp %1 %2 %3").arg(i).arg(s).arg(o)); };
-    model->OnLogicDspChanged = nullptr;
+    });
+    QObject::connect(&model->Events(), &TLiveEvents::ActiveVuMetersUpdated, [log] { log(QStringLiteral("vu list")); });
+    QObject::connect(&model->Events(), &TLiveEvents::AlarmActive, [log](bool on) { log(QStringLiteral("alarm lamp %1").arg(on)); });
+    QObject::connect(&model->Events(), &TLiveEvents::CardChangesUpdated, [log] { log(QStringLiteral("card changes")); });
+    QObject::connect(&model->Events(), &TLiveEvents::RefreshStatusPanels, [log] { log(QStringLiteral("status panels")); });
+    QObject::connect(&model->Events(), &TLiveEvents::TouchButtons, [log](const std::vector<int>& b) { log(QStringLiteral("buttons %1").arg(b.size())); });
+    QObject::connect(&model->Events(), &TLiveEvents::MultiplexerLinesChanged, [log] { log(QStringLiteral("multiplexer")); });
+    QObject::connect(&model->Events(), &TLiveEvents::CrosspointChanged, [log](int i, int s, int o) { log(QStringLiteral("xp %1 %2 %3").arg(i).arg(s).arg(o)); });
     model->GetLogicItem(1, true)->OnDspChanged = [log](int id, bool on) { log(QStringLiteral("dsp %1 %2").arg(id).arg(on)); };
   }
 

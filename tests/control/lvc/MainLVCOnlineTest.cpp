@@ -102,8 +102,8 @@ TEST_F(MainLVCOnline, TakeReachesTheControllerAndItsReplyTheWindow) {
   window->cbColor->setCurrentIndex(window->cbColor->findText(QStringLiteral("Red")));
   window->meComment->setPlainText(QStringLiteral("news"));
   window->sbProtect->setChecked(true);
-  QSignalSpy changed(window.data(), &TfmMainLVC::CrosspointChanged);
-  QSignalSpy protect(window.data(), &TfmMainLVC::ProtectChanged);
+  QSignalSpy changed(&window->LVCStatus()->Events(), &TLiveEvents::CrosspointChanged);
+  QSignalSpy protect(&window->LVCStatus()->Events(), &TLiveEvents::ProtectChanged);
   sim->ClearReceived();
   window->btTake->click();
   // Online the model changes only with the controller's answer.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -207,6 +208,20 @@ TEST_F(MainLVCStartup, ActionRightsOfTheUser) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, QStringLiteral("Cannot execute that operation due to user permissions."));
   EXPECT_NE(window->LVCStatus()->CrossPoints().Find(in, out), nullptr);
+}
+
+TEST_F(MainLVCStartup, TouchPanelMenuKeepsOneGroupOverItsRebuilds) {
+  ASSERT_TRUE(Start());
+  const QString user = QString::number(window->UserId);
+  Book({QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (1, 'Studio Panel'), (2, 'News Panel')"),
+        QStringLiteral("INSERT INTO TouchPanelUsers (IDTouchPanel, IDUser) VALUES (1, %1), (2, %1)").arg(user)});
+  window->BuildTouchPanelMenu();
+  window->BuildTouchPanelMenu();
+  const QList<QActionGroup*> groups = window->findChildren<QActionGroup*>();
+  ASSERT_EQ(groups.size(), 1);
+  EXPECT_EQ(groups[0]->actions().size(), 2);
+  EXPECT_EQ(window->mnTouchPanels->actions().size(), 2);
+  EXPECT_TRUE(window->mnTouchPanels->menuAction()->isVisible());
 }
 
 TEST_F(MainLVCStartup, HighSpeedRouterMatrixOffersNoVuMeters) {

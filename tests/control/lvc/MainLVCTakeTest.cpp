@@ -50,7 +50,7 @@ class MainLVCTake : public MainLVCTest {
 };
 
 TEST_F(MainLVCTake, TakeAndReleaseApplyOfflineAndMirrorTheStatusTable) {
-  QSignalSpy changed(window.data(), &TfmMainLVC::CrosspointChanged);
+  QSignalSpy changed(&window->LVCStatus()->Events(), &TLiveEvents::CrosspointChanged);
   Pair(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"));
   const int in = LineHwId(QStringLiteral("CD Player")), out = LineHwId(QStringLiteral("Studio Monitor"));
   window->cbColor->setCurrentIndex(window->cbColor->findText(QStringLiteral("Red")));
