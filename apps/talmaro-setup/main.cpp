@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "common/udmResources.h"
 
 int main(int argc, char** argv) {
