@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "common/udmResources.h"
 #include "common/SettingsKeys.h"
-#include "setup/config/SetupSession.h"
+#include "setup/shell/SetupSession.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,7 +1,5 @@
 #include "common/CodecTable.h"
 
-#include <QComboBox>
-
 namespace talmaro {
 
 namespace {
@@ -22,12 +20,6 @@ constexpr Choice kChoices[] = {
 constexpr int kRateFactors[] = {8, 16, 24, 32, 48};
 constexpr int kWidthFactors[] = {4, 8, 16, 24};
 
-void Decode(int code, int& frequency, int& bitRate, int& codec) {
-  codec = (code >> 8) & 0xFF;
-  frequency = (code >> 4) & 0x0F;
-  bitRate = code & 0x0F;
-}
-
 // Which of the four codec classes a setting counts in, -1 for none.
 int CodecKind(int frequency, int bitRate, int codec) {
   if (codec == 1) return frequency == 4 && bitRate == 2 ? -1 : 0;
@@ -37,17 +29,16 @@ int CodecKind(int frequency, int bitRate, int codec) {
 
 }  // namespace
 
+void DecodeCodecCode(int code, int& frequency, int& bitRate, int& codec) {
+  codec = (code >> 8) & 0xFF;
+  frequency = (code >> 4) & 0x0F;
+  bitRate = code & 0x0F;
+}
+
 void FillCodecList(std::vector<TCodecChoice>& items) {
   items.clear();
   for (const Choice& c : kChoices)
     items.push_back({QString::fromLatin1(c.text), CodecCode(c.frequency, c.bitRate, c.codec)});
-}
-
-void FillCodecList(QComboBox& box) {
-  std::vector<TCodecChoice> items;
-  FillCodecList(items);
-  box.clear();
-  for (const TCodecChoice& item : items) box.addItem(item.Text, item.Code);
 }
 
 int IndexOfCodec(const std::vector<TCodecChoice>& items, int frequency, int bitRate, int codec) {
@@ -57,19 +48,9 @@ int IndexOfCodec(const std::vector<TCodecChoice>& items, int frequency, int bitR
   return 0;
 }
 
-int IndexOfCodec(const QComboBox& box, int frequency, int bitRate, int codec) {
-  const int index = box.findData(CodecCode(frequency, bitRate, codec));
-  return index < 0 ? 0 : index;
-}
-
 void DecodeCodecItem(const std::vector<TCodecChoice>& items, int index, int& frequency, int& bitRate, int& codec) {
   if (index < 0 || index >= static_cast<int>(items.size())) return;
-  Decode(items[static_cast<size_t>(index)].Code, frequency, bitRate, codec);
-}
-
-void DecodeCodecItem(const QComboBox& box, int index, int& frequency, int& bitRate, int& codec) {
-  if (index < 0 || index >= box.count()) return;
-  Decode(box.itemData(index).toInt(), frequency, bitRate, codec);
+  DecodeCodecCode(items[static_cast<size_t>(index)].Code, frequency, bitRate, codec);
 }
 
 int CodecBandwidth(int frequency, int bitRate) {

@@ -12,8 +12,6 @@
 #include <array>
 #include <vector>
 
-class QComboBox;
-
 namespace talmaro {
 
 struct TCodecChoice {
@@ -21,24 +19,22 @@ struct TCodecChoice {
   int Code;
 };
 
-// The packed code of a setting.
+// The packed code of a setting, and the setting of a packed code.
 constexpr int CodecCode(int frequency, int bitRate, int codec) { return codec * 256 + frequency * 16 + bitRate; }
+void DecodeCodecCode(int code, int& frequency, int& bitRate, int& codec);
 
 // Replaces the items by the nine choices: "Disabled" first, then the
 // compressed codecs and the PCM rates.
+// (The same for a combo box: ui/CodecTableCombo.h.)
 void FillCodecList(std::vector<TCodecChoice>& items);
-// The same for a combo box: the texts, each with its code as item data.
-void FillCodecList(QComboBox& box);
 
 // Index of the first item whose code is that of the setting; 0 ("Disabled")
 // when none matches.
 int IndexOfCodec(const std::vector<TCodecChoice>& items, int frequency, int bitRate, int codec);
-int IndexOfCodec(const QComboBox& box, int frequency, int bitRate, int codec);
 
 // Splits the code of the item at Index into the three values; nothing
 // changes when Index names no item (-1: no selection).
 void DecodeCodecItem(const std::vector<TCodecChoice>& items, int index, int& frequency, int& bitRate, int& codec);
-void DecodeCodecItem(const QComboBox& box, int index, int& frequency, int& bitRate, int& codec);
 
 // Bandwidth of one line of the setting in kbit/s: rate factor of Frequency
 // times width factor of BitRate. Settings outside the two tables (Frequency

@@ -11,7 +11,7 @@
 #include "platform/DialogService.h"
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "common/udmResources.h"
 #include "database/udmSecurity.h"
 

@@ -13,7 +13,7 @@
 #include "platform/DialogService.h"
 #include "common/PasswordScrambler.h"
 #include "database/SqlHelpers.h"
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "database/udmAccessProfile.h"
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"

@@ -6,6 +6,7 @@
 #include <QComboBox>
 
 #include "common/CodecTable.h"
+#include "ui/CodecTableCombo.h"
 
 using namespace talmaro;
 

@@ -12,9 +12,9 @@
 #include <QSqlTableModel>
 #include <QToolButton>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/ScriptedDialogs.h"
-#include "database/SecurityTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/uAccessProfile.h"
 #include "database/udmAccessProfile.h"

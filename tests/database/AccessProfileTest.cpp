@@ -6,9 +6,9 @@
 
 #include <QListWidget>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/ScriptedDialogs.h"
-#include "database/SecurityTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmSecurity.h"

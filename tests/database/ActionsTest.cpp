@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/ScriptedDialogs.h"
-#include "database/SecurityTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmActions.h"
 

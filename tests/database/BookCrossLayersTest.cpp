@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <set>
 
-#include "database/BookTestSupport.h"
+#include "support/db/BookTestSupport.h"
 
 namespace talmaro::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QComboBox>
 
-#include "database/BookTestSupport.h"
+#include "support/db/BookTestSupport.h"
 #include "common/CodecTable.h"
 #include "common/GainDspTexts.h"
 #include "database/udmXYPanel.h"

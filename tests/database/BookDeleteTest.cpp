@@ -2,7 +2,7 @@
 // nothing changed by a refusal, everything that belongs to the item gone
 // otherwise, and a failure part way leaving the book as it was.
 
-#include "database/BookTestSupport.h"
+#include "support/db/BookTestSupport.h"
 #include "support/ScriptedDialogs.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmXYPanel.h"

@@ -1,7 +1,7 @@
 // Schedules, panels, control units and the system log of the book; line,
 // DSP preset, process-count and link-capacity questions.
 
-#include "database/BookTestSupport.h"
+#include "support/db/BookTestSupport.h"
 #include "common/GainDspTexts.h"
 #include "common/Tasks.h"
 

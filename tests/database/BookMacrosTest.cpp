@@ -1,7 +1,7 @@
 // Macros and salvos in the book: new keys, the nested-macro walk, the steps
 // that name a line, and the operator program's look-ups.
 
-#include "database/BookTestSupport.h"
+#include "support/db/BookTestSupport.h"
 
 #include "common/ResourceIds.h"
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/ScriptedDialogs.h"
 #include "database/SqlHelpers.h"
 

@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "database/SqlHelpers.h"
 
 namespace talmaro::test {

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 
 #include "common/CardModels.h"
-#include "database/KernelTestSupport.h"
+#include "support/db/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
 
 namespace talmaro::test {

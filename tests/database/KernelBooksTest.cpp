@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/ScriptedDialogs.h"
 #include "database/SqlHelpers.h"
 

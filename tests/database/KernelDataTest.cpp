@@ -2,7 +2,7 @@
 
 #include <QSqlRecord>
 
-#include "database/KernelTestSupport.h"
+#include "support/db/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
 
 namespace talmaro::test {

@@ -1,7 +1,7 @@
 // Frames: the master frame with its address and port, deleting frames, and
 // the satellite modes of the MADI cards that link frames.
 
-#include "database/KernelTestSupport.h"
+#include "support/db/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "support/LogCapture.h"
 

@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/ScriptedDialogs.h"
-#include "database/SecurityTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "database/uLogin.h"
 #include "database/udmSecurity.h"
 #include "database/udsLogon.h"

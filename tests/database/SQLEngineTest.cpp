@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "database/SqlHelpers.h"

@@ -8,12 +8,12 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "common/PasswordScrambler.h"
 #include "support/ScriptedDialogs.h"
-#include "database/SecurityTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmSecurity.h"
 

@@ -13,7 +13,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "demodata/DemoData.h"
 #include "platform/IniFile.h"
 #include "control/core/LogicTake.h"

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 
-#include "control/core/LinkTestSupport.h"
+#include "support/live/LinkTestSupport.h"
 #include "common/HexCodec.h"
 #include "control/core/KeepAliveThread.h"
 #include "control/core/MulticastListener.h"

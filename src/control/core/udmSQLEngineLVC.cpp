@@ -20,11 +20,11 @@
 #include "control/core/LinkLog.h"
 #include "platform/DialogService.h"
 #include "platform/IcmpProbe.h"
-#include "setup/config/MxSettings.h"
 #include "platform/ProgramPaths.h"
 #include "common/SettingsKeys.h"
-#include "common/uLoadApp.h"
-#include "setup/config/udmFTP.h"
+#include "ui/uLoadApp.h"
+#include "transfer/NewConfigMarker.h"
+#include "transfer/udmFTP.h"
 #include "common/udmResources.h"
 
 namespace talmaro {
@@ -223,11 +223,10 @@ bool TdmSQLEngineLVC::UploadEmptyFile(const QString& host, const QString& name) 
 }
 
 bool TdmSQLEngineLVC::UploadNewConfigMarker(const QString& host) {
-  TMxNewConfig marker;
-  marker.Time = QDateTime::currentDateTime();
+  const QDateTime time = QDateTime::currentDateTime();
   TdmFTP ftp(host, FtpPort);
   if (!OpenSession(ftp, lastError_)) return false;
-  if (ftp.UploadStream(TGenerateObject::LinesToBytes(marker.GetLines()), marker.FileName())) return true;
+  if (ftp.UploadStream(NewConfigBytes(time), NewConfigFileName())) return true;
   lastError_ = ftp.LastError();
   return false;
 }

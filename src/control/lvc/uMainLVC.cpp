@@ -38,7 +38,7 @@
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
 #include "control/core/uLVCPickers.h"
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "control/core/uNetwork.h"
 #include "database/udmActions.h"
 #include "database/udmBook.h"

@@ -14,7 +14,7 @@
 #include "control/core/SalvoConflict.h"
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "database/uLogin.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/core/uNetwork.h"

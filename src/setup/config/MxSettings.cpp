@@ -115,8 +115,4 @@ void TMxVOipList::AddVoIPCard(int slot, int codec, int firstPort) {
   }
 }
 
-QStringList TMxNewConfig::GetLines() const {
-  return {Time.toString(QStringLiteral("yyyyMMddhhmmss")) + QLatin1Char('#')};
-}
-
 }  // namespace talmaro

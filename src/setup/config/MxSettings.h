@@ -4,6 +4,7 @@
 // "CONFIG.NEW".
 
 #include "setup/config/GenerateObject.h"
+#include "transfer/NewConfigMarker.h"
 
 #include <QDateTime>
 
@@ -129,11 +130,11 @@ class TMxVOipList : public TRecordList<TMxVoIp> {
   void AddVoIPCard(int slot, int codec, int firstPort);
 };
 
-// Time stamp of the configuration, written last.
+// Time stamp of the configuration, written last (the marker's line).
 class TMxNewConfig : public TGenerateObject {
  public:
-  TMxNewConfig() : TGenerateObject(QStringLiteral("CONFIG.NEW")) {}
-  QStringList GetLines() const override;
+  TMxNewConfig() : TGenerateObject(NewConfigFileName()) {}
+  QStringList GetLines() const override { return {NewConfigLine(Time)}; }
   QString ClassName() const override { return QStringLiteral("TMxNewConfig"); }
   QDateTime Time;
 };

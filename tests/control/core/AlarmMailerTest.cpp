@@ -9,7 +9,7 @@
 #include <QTcpServer>
 
 #include "control/core/AlarmMailer.h"
-#include "support/SmtpServer.h"
+#include "support/servers/SmtpServer.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -9,7 +9,7 @@
 
 #include "control/core/KeepAliveThread.h"
 #include "control/core/LiveStationTestSupport.h"
-#include "support/SmtpServer.h"
+#include "support/servers/SmtpServer.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 
 #include "common/HexCodec.h"
-#include "control/core/LinkTestSupport.h"
+#include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -6,7 +6,7 @@
 
 #include "control/core/ComputerClock.h"
 #include "common/HexCodec.h"
-#include "control/core/LinkTestSupport.h"
+#include "support/live/LinkTestSupport.h"
 #include "control/core/uDMNET.h"
 
 using namespace talmaro;

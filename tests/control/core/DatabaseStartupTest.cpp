@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "support/ArchiveTestUtil.h"
-#include "support/FtpServer.h"
+#include "support/servers/FtpServer.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"

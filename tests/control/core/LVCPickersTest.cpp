@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "database/BookTestSupport.h"
-#include "database/SecurityTestSupport.h"
+#include "support/db/BookTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 #include "control/core/uLVCPickers.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"

@@ -5,7 +5,7 @@
 
 #include <QSqlQuery>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LiveStationTestSupport.h"
 #include "database/SqlHelpers.h"

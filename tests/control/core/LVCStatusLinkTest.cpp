@@ -8,7 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "control/core/LinkTestSupport.h"
+#include "support/live/LinkTestSupport.h"
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LogicTake.h"
 #include "control/core/udmLVCStatus.h"

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "control/core/LinkTestSupport.h"
+#include "support/live/LinkTestSupport.h"
 #include "control/core/MulticastListener.h"
 
 using namespace talmaro;

@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "framesim/FrameSimulator.h"
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"

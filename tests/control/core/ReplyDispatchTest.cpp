@@ -8,7 +8,7 @@
 
 #include "common/HexCodec.h"
 #include "control/core/KeepAliveThread.h"
-#include "control/core/LinkTestSupport.h"
+#include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -7,7 +7,7 @@
 
 #include <QSqlQuery>
 
-#include "database/BookTestSupport.h"
+#include "support/db/BookTestSupport.h"
 #include "control/core/SalvoConflict.h"
 #include "control/core/udmLVCStatus.h"
 

@@ -19,7 +19,7 @@
 
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 #include "control/core/uNetwork.h"
 #include "database/udmBook.h"
 #include "control/core/udmLVCStatus.h"

@@ -22,17 +22,17 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "demodata/DemoData.h"
 #include "framesim/FrameSimulator.h"
-#include "support/FtpServer.h"
+#include "support/servers/FtpServer.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
 #include "support/TestUtil.h"
-#include "database/SecurityTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 #include "database/uLogin.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/core/zolHistory.h"

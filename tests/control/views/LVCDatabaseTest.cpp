@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "control/views/udmLVCDatabase.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "framesim/FrameSimulator.h"
 #include "common/HexCodec.h"
 #include "database/SqlHelpers.h"

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "database/DatabaseTestSupport.h"
-#include "control/core/LinkTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/live/LinkTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "control/views/udmVuMeters.h"

@@ -1,7 +1,7 @@
 #include "setup/config/udmGeneratePanelXYConfig.h"
 
-#include "database/DatabaseTestSupport.h"
-#include "database/SecurityTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "common/uLoadApp.h"
+#include "ui/uLoadApp.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "common/uProgress.h"
+#include "ui/uProgress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "setup/config/SetupSession.h"
+#include "setup/shell/SetupSession.h"
 
 #include "database/udmBook.h"
 #include "database/udmKernel.h"

@@ -2,7 +2,7 @@
 // deletes, folder removal and renames (the commit of a configuration), and
 // the rules of names, masks and listings.
 
-#include "setup/config/FTPTestSupport.h"
+#include "transfer/FTPTestSupport.h"
 
 namespace talmaro::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
 

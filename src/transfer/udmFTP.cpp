@@ -1,4 +1,4 @@
-#include "setup/config/udmFTP.h"
+#include "transfer/udmFTP.h"
 
 #include <curl/curl.h>
 

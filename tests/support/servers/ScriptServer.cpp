@@ -1,4 +1,4 @@
-#include "support/ScriptServer.h"
+#include "support/servers/ScriptServer.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -9,11 +9,11 @@
 #include <QMap>
 #include <memory>
 
-#include "support/FtpServer.h"
+#include "support/servers/FtpServer.h"
 #include "platform/IniFile.h"
 #include "common/SettingsKeys.h"
 #include "support/TestUtil.h"
-#include "setup/config/udmFTP.h"
+#include "transfer/udmFTP.h"
 
 namespace talmaro::test {
 

@@ -1,4 +1,4 @@
-#include "support/FtpServer.h"
+#include "support/servers/FtpServer.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "support/ScriptServer.h"
+#include "support/servers/ScriptServer.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <ostream>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "common/udmResources.h"
 
 // Texts in test failures as text.

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 

@@ -1,4 +1,4 @@
-#include "database/SecurityTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 
 #include <QApplication>
 #include <QSqlQuery>

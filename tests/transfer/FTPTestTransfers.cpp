@@ -6,7 +6,7 @@
 #include <QTcpServer>
 
 #include "support/ArchiveTestUtil.h"
-#include "setup/config/FTPTestSupport.h"
+#include "transfer/FTPTestSupport.h"
 
 namespace talmaro::test {
 namespace {

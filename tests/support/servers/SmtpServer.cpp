@@ -1,4 +1,4 @@
-#include "support/SmtpServer.h"
+#include "support/servers/SmtpServer.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "common/uLoadApp.h"
-#include "common/uProgress.h"
+#include "ui/uLoadApp.h"
+#include "ui/uProgress.h"
 
 using namespace talmaro;
 

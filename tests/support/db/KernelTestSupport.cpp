@@ -1,4 +1,4 @@
-#include "database/KernelTestSupport.h"
+#include "support/db/KernelTestSupport.h"
 
 #include <QFile>
 #include <QSqlError>

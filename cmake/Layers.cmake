@@ -1,0 +1,116 @@
+# The layers of the build, checked when the tree is configured.
+#
+# Each of our libraries (every library target named talmaro_*) and the two
+# programs is declared below with the libraries of ours it may link directly
+# (LINKS) and whether it may link Qt Widgets (WIDGETS: only code with windows
+# of its own). Configuring fails, naming the edge, when a target links one of our
+# libraries it is not allowed to, links Qt Widgets without WIDGETS, or is a
+# talmaro_* library that is not declared here at all. Only direct links are
+# checked (PUBLIC, PRIVATE and INTERFACE alike); what a target reaches through
+# others follows from theirs.
+#
+# To allow a new edge, add the library to the LINKS of the library that links
+# it, keeping the layers one-way: a library links only libraries declared
+# above it in this list. A new library gets a talmaro_layer() line of its own
+# below the libraries it links. To let a library link Qt Widgets, give it
+# WIDGETS: for a library whose headers show no window, link Widgets PRIVATE
+# so that the libraries above it still compile without it.
+#
+# talmaro_options (the shared compile settings) may be linked by anyone.
+
+set(TALMARO_LAYER_TARGETS "")
+
+function(talmaro_layer name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS" ${ARGN})
+  foreach(lib ${ARG_LINKS})
+    if(NOT lib IN_LIST TALMARO_LAYER_TARGETS)
+      message(FATAL_ERROR "Layers: ${name} may link ${lib} only when ${lib} is declared above it")
+    endif()
+  endforeach()
+  set(TALMARO_LAYER_TARGETS ${TALMARO_LAYER_TARGETS} ${name} PARENT_SCOPE)
+  set(TALMARO_LAYER_LINKS_${name} ${ARG_LINKS} PARENT_SCOPE)
+  set(TALMARO_LAYER_WIDGETS_${name} ${ARG_WIDGETS} PARENT_SCOPE)
+endfunction()
+
+# --- the libraries of src/, lowest first ---
+talmaro_layer(talmaro_platform WIDGETS)                 # the Qt dialog service
+talmaro_layer(talmaro_common LINKS talmaro_platform)
+talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting windows, codec box
+talmaro_layer(talmaro_transfer LINKS talmaro_common)
+talmaro_layer(talmaro_database LINKS talmaro_ui talmaro_common WIDGETS)  # logon, access profiles
+talmaro_layer(talmaro_dsp LINKS talmaro_database talmaro_common talmaro_platform)
+talmaro_layer(talmaro_setup_config LINKS talmaro_transfer talmaro_database talmaro_common)
+talmaro_layer(talmaro_setup_shell LINKS talmaro_database talmaro_common)
+talmaro_layer(talmaro_control_core
+  LINKS talmaro_ui talmaro_transfer talmaro_database talmaro_common
+  WIDGETS)                                              # form lock, host search
+talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_dsp talmaro_common)  # the session owns the DSP presets
+talmaro_layer(talmaro_lvc_main
+  LINKS talmaro_ui talmaro_control_views talmaro_dsp talmaro_control_core talmaro_database talmaro_common
+  WIDGETS)                                              # the operator program's main window
+
+# --- the programs ---
+talmaro_layer(TalmaroLVC LINKS talmaro_lvc_main talmaro_common WIDGETS)
+talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_ui talmaro_common WIDGETS)
+
+# --- the libraries of tools/ ---
+talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_common)
+talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_database talmaro_common)
+
+# --- the test support of tests/support/ ---
+talmaro_layer(talmaro_test_main LINKS talmaro_platform WIDGETS)  # the tests' Qt application
+talmaro_layer(talmaro_test_servers LINKS talmaro_test_main)
+talmaro_layer(talmaro_test_db LINKS talmaro_test_main talmaro_database)
+talmaro_layer(talmaro_test_live LINKS talmaro_test_main talmaro_control_core talmaro_framesim)
+
+# Every target defined in Dir and its sub-folders.
+function(_talmaro_layer_targets dir out)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${_subdirs})
+    _talmaro_layer_targets(${sub} _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+function(talmaro_check_layers)
+  _talmaro_layer_targets(${PROJECT_SOURCE_DIR} _all)
+  set(_errors "")
+  foreach(t ${_all})
+    get_target_property(_type ${t} TYPE)
+    if(t MATCHES "^talmaro_" AND _type MATCHES "_LIBRARY$" AND NOT t STREQUAL "talmaro_options"
+       AND NOT t IN_LIST TALMARO_LAYER_TARGETS)
+      list(APPEND _errors "${t} is a library of ours that cmake/Layers.cmake does not declare")
+    endif()
+  endforeach()
+  foreach(t ${TALMARO_LAYER_TARGETS})
+    if(NOT TARGET ${t})
+      continue()  # not built in this configuration (tests or tools off)
+    endif()
+    get_target_property(_direct ${t} LINK_LIBRARIES)
+    get_target_property(_interface ${t} INTERFACE_LINK_LIBRARIES)
+    # The names are read out of every entry, so that generator expressions
+    # such as $<LINK_ONLY:...> (the private links of a static library) count.
+    string(JOIN ";" _links "${_direct}" "${_interface}")
+    string(REGEX MATCHALL "talmaro_[A-Za-z0-9_]+|Qt6?::Widgets" _names "${_links}")
+    list(REMOVE_DUPLICATES _names)
+    foreach(lib ${_names})
+      if(lib STREQUAL "talmaro_options")
+        continue()
+      elseif(lib MATCHES "::Widgets$")
+        if(NOT TALMARO_LAYER_WIDGETS_${t})
+          list(APPEND _errors "${t} -> ${lib}: only libraries with windows of their own link Qt Widgets")
+        endif()
+      elseif(NOT lib IN_LIST TALMARO_LAYER_LINKS_${t})
+        list(APPEND _errors "${t} -> ${lib}: not an allowed edge")
+      endif()
+    endforeach()
+  endforeach()
+  if(_errors)
+    list(JOIN _errors "\n  " _text)
+    message(FATAL_ERROR "Layers (cmake/Layers.cmake):\n  ${_text}")
+  endif()
+endfunction()
+
+talmaro_check_layers()
