@@ -23,6 +23,11 @@ done
 
 scripts/install-deps.sh
 
+# The house style is checked first but does not stop the build: the tests
+# still run and the command fails at the end.
+format_status=0
+scripts/format.sh --check || format_status=$?
+
 jobs=$(nproc)
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALMARO_SANITIZE="$sanitize" -DTALMARO_BUILD_TESTS=ON -DTALMARO_BUILD_BENCH=ON "${extra[@]}" >/dev/null
@@ -43,4 +48,5 @@ fi
 test_status=0
 (cd "$builddir" && ctest --output-on-failure -j "$jobs" --timeout 600) || test_status=$?
 [ "$fuzz_status" -eq 0 ] || echo "fuzzing found a fault (see above)"
-[ "$test_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]
+[ "$format_status" -eq 0 ] || echo "some sources are not formatted (see the format check above)"
+[ "$test_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] && [ "$format_status" -eq 0 ]

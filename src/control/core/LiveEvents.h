@@ -26,6 +26,11 @@ class TLiveEvents : public QObject {
   void ProtectChanged(int input, int priority, int output);
   // The controller reported the connect priority of a logic pair (-1: none).
   void ConnectPriorityChanged(int input, int priority, int output);
+  // The controller reported the gain of an input or output line (by TDM
+  // position) or of a physical crosspoint (gain code).
+  void InputGainChanged(int tdm, int gain);
+  void OutputGainChanged(int tdm, int gain);
+  void CrosspointGainChanged(int input, int output, int gain);
   // An input logic line gained or lost its last active DSP process.
   void LogicDspChanged(int hwId, bool state);
   // The average load of a DSP role and its cards.

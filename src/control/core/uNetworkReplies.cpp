@@ -52,9 +52,14 @@ void ForWordByteRecords(QByteArrayView fields, Apply apply) {
   }
 }
 
-// Records {TDM position word, gain code byte} into a gain list.
-void ApplyLineGains(TGainList& gains, QByteArrayView fields) {
-  ForWordByteRecords(fields, [&gains](int position, int gain) { gains.SetGain(position, gain, -1); });
+// Records {TDM position word, gain code byte} into a gain list; Changed is
+// told of each.
+template <class Changed>
+void ApplyLineGains(TGainList& gains, QByteArrayView fields, Changed changed) {
+  ForWordByteRecords(fields, [&gains, &changed](int position, int gain) {
+    gains.SetGain(position, gain, -1);
+    changed(position, gain);
+  });
 }
 
 // Records {card byte, state bits byte}: GPIs or GPOs 1 to 8 of the card
@@ -144,11 +149,15 @@ void TdmNetwork::HandleProtectPriorities(QByteArrayView fields) {
 }
 
 void TdmNetwork::HandleInputGain(QByteArrayView fields) {
-  if (model_) ApplyLineGains(model_->Gains().InputGains, fields);
+  if (model_) ApplyLineGains(model_->Gains().InputGains, fields, [this](int position, int gain) {
+    Q_EMIT model_->Events().InputGainChanged(position, gain);
+  });
 }
 
 void TdmNetwork::HandleOutputGain(QByteArrayView fields) {
-  if (model_) ApplyLineGains(model_->Gains().OutputGains, fields);
+  if (model_) ApplyLineGains(model_->Gains().OutputGains, fields, [this](int position, int gain) {
+    Q_EMIT model_->Events().OutputGainChanged(position, gain);
+  });
 }
 
 void TdmNetwork::HandleCrossGain(QByteArrayView fields) {
@@ -158,6 +167,7 @@ void TdmNetwork::HandleCrossGain(QByteArrayView fields) {
     const int output = TakeHexWord(fields);
     const int gain = TakeHexByte(fields);
     model_->Gains().SetCrosspointGain(input, output, gain);
+    Q_EMIT model_->Events().CrosspointGainChanged(input, output, gain);
   }
 }
 

@@ -142,6 +142,28 @@ TEST_F(LiveReplies, LinesReadTogetherShareOneStatusTransaction) {
   QSqlDatabase::removeDatabase(name);
 }
 
+TEST_F(LiveReplies, GainRepliesAreAnnouncedRecordByRecord) {
+  QSignalSpy inputs(&model->Events(), &TLiveEvents::InputGainChanged);
+  QSignalSpy outputs(&model->Events(), &TLiveEvents::OutputGainChanged);
+  QSignalSpy crosspoints(&model->Events(), &TLiveEvents::CrosspointGainChanged);
+  // A listener reading the model when told sees the new value.
+  QList<int> seen;
+  QObject listener;
+  QObject::connect(&model->Events(), &TLiveEvents::InputGainChanged, &listener,
+                   [&](int tdm, int) { seen << model->Gains().GetInputGain(tdm); });
+  Feed("INPUTGAIN", "000A0C" "000B0D");
+  Feed("OUTPUTGAIN", "001407");
+  Feed("CROSSGAIN", "000A00148C");
+  ASSERT_EQ(inputs.count(), 2);
+  EXPECT_EQ(inputs[0], (QList<QVariant>{10, 12}));
+  EXPECT_EQ(inputs[1], (QList<QVariant>{11, 13}));
+  ASSERT_EQ(outputs.count(), 1);
+  EXPECT_EQ(outputs[0], (QList<QVariant>{20, 7}));
+  ASSERT_EQ(crosspoints.count(), 1);
+  EXPECT_EQ(crosspoints[0], (QList<QVariant>{10, 20, 140}));
+  EXPECT_EQ(seen, (QList<int>{12, 13}));
+}
+
 TEST_F(LiveReplies, FullRvlnWordsByOutputPosition) {
   QByteArray words;
   for (int out = 0; out < 23; ++out) words += out == 20 ? "800A" : out == 21 ? "000B" : "0000";
