@@ -15,11 +15,11 @@
 #include <map>
 #include <memory>
 
-#include "platform/DialogService.h"
-#include "platform/ProgramPaths.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/DialogService.h"
+#include "platform/ProgramPaths.h"
 
 namespace talmaro::bench {
 
@@ -73,12 +73,15 @@ struct BenchInstallation {
     QSqlDatabase b = engine->ConnBook();
     ExecSql(b, QStringLiteral("BEGIN"));
     QSqlQuery logic(b), phys(b), layer(b);
-    logic.prepare(QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, "
-                                 "AllowMixing, IdHwLogicLine) VALUES (?, ?, 'L', 1, -1, ?)"));
-    phys.prepare(QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, Name, Blocked, IOType) "
-                                "VALUES (?, 1, 'P', 0, ?)"));
-    layer.prepare(QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) "
-                                 "VALUES (?, ?, ?, ?, ?)"));
+    logic.prepare(
+        QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, "
+                       "AllowMixing, IdHwLogicLine) VALUES (?, ?, 'L', 1, -1, ?)"));
+    phys.prepare(
+        QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, Name, Blocked, IOType) "
+                       "VALUES (?, 1, 'P', 0, ?)"));
+    layer.prepare(
+        QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) "
+                       "VALUES (?, ?, ?, ?, ?)"));
     int idPhys = 0;
     for (int side = 0; side < 2; ++side)
       for (int n = 0; n < size; ++n) {

@@ -67,9 +67,9 @@ void MakePage(TRandom& r, char* page) {
   int cells = 0;
   while (end > 1200) {
     char row[160];
-    int n = std::snprintf(row, sizeof row, "%u|%s %02u|%s|%d|%d|%u|", r.Below(5000), kWords[r.Below(16)],
-                          r.Below(64), kWords[r.Below(16)], static_cast<int>(r.Below(3)) - 1,
-                          static_cast<int>(r.Below(49)), r.Below(1u << 20));
+    int n = std::snprintf(row, sizeof row, "%u|%s %02u|%s|%d|%d|%u|", r.Below(5000), kWords[r.Below(16)], r.Below(64),
+                          kWords[r.Below(16)], static_cast<int>(r.Below(3)) - 1, static_cast<int>(r.Below(49)),
+                          r.Below(1u << 20));
     end -= n;
     std::memcpy(page + end, row, static_cast<std::size_t>(n));
     page[8 + 2 * cells] = static_cast<char>(end >> 8);
@@ -121,7 +121,9 @@ double PeakRssMegabytes() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-TFileCompressionLevel LevelOf(const benchmark::State& state) { return static_cast<TFileCompressionLevel>(state.range(0)); }
+TFileCompressionLevel LevelOf(const benchmark::State& state) {
+  return static_cast<TFileCompressionLevel>(state.range(0));
+}
 int ZLevelOf(const benchmark::State& state) { return talmaro::ZLibLevel(LevelOf(state)); }
 
 // As the FTP module packs: each file into an archive of its own beside it.
@@ -223,8 +225,16 @@ void ZlibUncompress(benchmark::State& state) {
 // Archive benchmarks first, so that their peak memory is measured before
 // the baselines load whole files.
 BENCHMARK(ArchivePack)->Arg(talmaro::fcMaximum)->Arg(talmaro::fcDefault)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ArchiveUnpack)->Arg(talmaro::fcMaximum)->Arg(talmaro::fcDefault)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ArchiveUnpack)
+    ->Arg(talmaro::fcMaximum)
+    ->Arg(talmaro::fcDefault)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(ZlibCompress)->Arg(talmaro::fcMaximum)->Arg(talmaro::fcDefault)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ZlibUncompress)->Arg(talmaro::fcMaximum)->Arg(talmaro::fcDefault)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ZlibUncompress)
+    ->Arg(talmaro::fcMaximum)
+    ->Arg(talmaro::fcDefault)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -42,46 +42,64 @@ struct Installation : talmaro::bench::BenchInstallation {
       for (int i = 1; i <= kLines; ++i) {
         const int id = side == 0 ? i : 2000 + i;
         const QVariant mode = side == 0 ? QVariant(1 + i % 3) : QVariant();
-        ExecSql(b, QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, AllowMixing, "
-                                  "IdHwLogicLine) VALUES (?, ?, ?, ?, ?, ?)"),
-                {id, side == 0 ? 1 : 2, QStringLiteral("L%1").arg(id), mode, i % 2 ? -1 : 0, id});
+        ExecSql(
+            b,
+            QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, AllowMixing, "
+                           "IdHwLogicLine) VALUES (?, ?, ?, ?, ?, ?)"),
+            {id, side == 0 ? 1 : 2, QStringLiteral("L%1").arg(id), mode, i % 2 ? -1 : 0, id});
         for (int layer = 1; layer <= kLayers; ++layer, ++phys) {
-          ExecSql(b, QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType) VALUES "
-                                    "(?, 0, ?, 'p', ?)"),
-                  {phys, phys, side + 1});
-          ExecSql(b, QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES "
-                                    "(?, ?, ?, ?, 0)"),
-                  {id, layer, phys, phys});
+          ExecSql(
+              b,
+              QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType) VALUES "
+                             "(?, 0, ?, 'p', ?)"),
+              {phys, phys, side + 1});
+          ExecSql(
+              b,
+              QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES "
+                             "(?, ?, ?, ?, 0)"),
+              {id, layer, phys, phys});
         }
       }
     for (int m = 1; m <= kMacros; ++m) {
-      ExecSql(b, QStringLiteral("INSERT INTO Macros (IdMacro, Name, IdHwAction) VALUES (?, ?, ?)"), {m, QStringLiteral("M%1").arg(m), m});
+      ExecSql(b, QStringLiteral("INSERT INTO Macros (IdMacro, Name, IdHwAction) VALUES (?, ?, ?)"),
+              {m, QStringLiteral("M%1").arg(m), m});
       for (int s = 0; s < 6; ++s) {
         const int in = 1 + (m * 7 + s) % kLines;
         const int out = 2001 + (m * 13 + s) % kLines;
-        ExecSql(b, QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 1, ?, ?)"),
-                {m, QStringLiteral("CR%1%201").arg(in, 4, 16, QLatin1Char('0')).arg(out, 4, 16, QLatin1Char('0')).toUpper(), s});
+        ExecSql(
+            b,
+            QStringLiteral(
+                "INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 1, ?, ?)"),
+            {m, QStringLiteral("CR%1%201").arg(in, 4, 16, QLatin1Char('0')).arg(out, 4, 16, QLatin1Char('0')).toUpper(),
+             s});
       }
       if (m > 1)
-        ExecSql(b, QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 3, ?, 7)"),
+        ExecSql(b,
+                QStringLiteral(
+                    "INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 3, ?, 7)"),
                 {m, MakeMacroResourceId(m - 1)});
-      ExecSql(b, QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 4, ?, 8)"),
+      ExecSql(b,
+              QStringLiteral(
+                  "INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 4, ?, 8)"),
               {m, MakeSalvoResourceId(1 + m % kSalvos, true)});
     }
     for (int s = 1; s <= kSalvos; ++s) {
       ExecSql(b, QStringLiteral("INSERT INTO Salvos (IdSalvo, Name) VALUES (?, ?)"), {s, QStringLiteral("S%1").arg(s)});
       for (int r = 0; r < 8; ++r)
-        ExecSql(b, QStringLiteral("INSERT INTO SalvosContent (IdSalvo, InputLine, OutputLine, Connect, Protect, [Order]) "
-                                  "VALUES (?, ?, ?, 0, 0, ?)"),
+        ExecSql(b,
+                QStringLiteral("INSERT INTO SalvosContent (IdSalvo, InputLine, OutputLine, Connect, Protect, [Order]) "
+                               "VALUES (?, ?, ?, 0, 0, ?)"),
                 {s, 1 + (s * 5 + r) % kLines, 2001 + (s * 11 + r) % kLines, r});
     }
     // The checked items: line 500 and macro 599 are referenced only by what
     // the last check reads, so every check runs.
     ExecSql(b, QStringLiteral("INSERT INTO VCU (Idtb_fb) VALUES (500)"));
     ExecSql(b, QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (1, 'T')"));
-    ExecSql(b, QStringLiteral("INSERT INTO TouchPanelButtons (IDTouchPanel, OnDownActionType, OnDownAction) VALUES (1, 0, 599), "
-                              "(1, 1, 399)"));
-    ExecSql(b, QStringLiteral("DELETE FROM MacroActions WHERE IdMacroActionType = 3 AND ActionData = ?"), {MakeMacroResourceId(599)});
+    ExecSql(b, QStringLiteral(
+                   "INSERT INTO TouchPanelButtons (IDTouchPanel, OnDownActionType, OnDownAction) VALUES (1, 0, 599), "
+                   "(1, 1, 399)"));
+    ExecSql(b, QStringLiteral("DELETE FROM MacroActions WHERE IdMacroActionType = 3 AND ActionData = ?"),
+            {MakeMacroResourceId(599)});
     ExecSql(b, QStringLiteral("DELETE FROM MacroActions WHERE IdMacroActionType = 4 AND ActionData LIKE 'MXSV018F%'"));
     ExecSql(b, QStringLiteral("COMMIT"));
   }
@@ -132,9 +150,15 @@ void Refused(benchmark::State& state, F&& f) {
   }
 }
 
-void DeleteLogicLineChecks(benchmark::State& state) { Refused(state, [] { dmBook->DeleteLogicLine(500); }); }
-void DeleteMacroChecks(benchmark::State& state) { Refused(state, [] { dmBook->DeleteMacro(599); }); }
-void DeleteSalvoChecks(benchmark::State& state) { Refused(state, [] { dmBook->DeleteSalvo(399); }); }
+void DeleteLogicLineChecks(benchmark::State& state) {
+  Refused(state, [] { dmBook->DeleteLogicLine(500); });
+}
+void DeleteMacroChecks(benchmark::State& state) {
+  Refused(state, [] { dmBook->DeleteMacro(599); });
+}
+void DeleteSalvoChecks(benchmark::State& state) {
+  Refused(state, [] { dmBook->DeleteSalvo(399); });
+}
 
 void NestedMacroWalk(benchmark::State& state) {
   // Macro 598 reaches down the chain to macro 1 through 597 nested steps.

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "platform/ProgramPaths.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/ProgramPaths.h"
 
 namespace {
 

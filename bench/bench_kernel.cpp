@@ -21,11 +21,11 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "platform/ProgramPaths.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/ProgramPaths.h"
 
 namespace {
 
@@ -80,10 +80,12 @@ void BareFullFrame(benchmark::State& state) {
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     QSqlQuery board(db), line(db), madi(db);
     board.prepare(QStringLiteral("INSERT INTO Board (IdRack, RackSlot, BoardModel) VALUES (?, ?, 226)"));
-    line.prepare(QStringLiteral("INSERT INTO KernelPhysicalLine (IdBoard, LineNumber, LineStyle, IOType) VALUES (?, ?, 4, ?)"));
-    madi.prepare(QStringLiteral("INSERT INTO QXMADI (IdBoard, InterMadi1, InterMadi2, is64, SynchPriority, is32_48, Fiber1, "
-                                "Fiber2, BackupMode, TransportMode, SendReturn, SatelliteMode) "
-                                "VALUES (?, -1, -1, -1, 0, -1, -1, -1, 0, 0, 0, 0)"));
+    line.prepare(
+        QStringLiteral("INSERT INTO KernelPhysicalLine (IdBoard, LineNumber, LineStyle, IOType) VALUES (?, ?, 4, ?)"));
+    madi.prepare(
+        QStringLiteral("INSERT INTO QXMADI (IdBoard, InterMadi1, InterMadi2, is64, SynchPriority, is32_48, Fiber1, "
+                       "Fiber2, BackupMode, TransportMode, SendReturn, SatelliteMode) "
+                       "VALUES (?, -1, -1, -1, 0, -1, -1, -1, 0, 0, 0, 0)"));
     for (int slot = 1; slot <= kSlots; ++slot) {
       if (!oneTransaction && slot > 1) {
         QSqlQuery(db).exec(QStringLiteral("COMMIT"));
@@ -137,7 +139,8 @@ void BareNumberFullFrame(benchmark::State& state) {
     for (int board : boards) {
       QSqlQuery(db).exec(QStringLiteral("BEGIN"));
       QSqlQuery line(db);
-      line.prepare(QStringLiteral("INSERT INTO KernelPhysicalLine (IdBoard, LineNumber, LineStyle, IOType) VALUES (?, ?, 8, ?)"));
+      line.prepare(QStringLiteral(
+          "INSERT INTO KernelPhysicalLine (IdBoard, LineNumber, LineStyle, IOType) VALUES (?, ?, 8, ?)"));
       for (int n = 1; n <= 512; ++n) {
         for (int io = 1; io <= 2; ++io) {
           line.bindValue(0, board);
@@ -190,9 +193,10 @@ void BareMasterLines(benchmark::State& state) {
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     QSqlQuery(db).exec(QStringLiteral("DELETE FROM MasterMADINumLineIsMIC"));
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO MasterMADINumLineIsMIC (IdBoardMADIMaster, IdLineNumberMADIMasterSlave, "
-                                  "IdRackSlave, IdBoardSlave, IdBoardSlaveModel, IdBoardSlaveTDM, IsBoardSlaveMIC) "
-                                  "VALUES (?, ?, ?, ?, 9, ?, 0)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO MasterMADINumLineIsMIC (IdBoardMADIMaster, IdLineNumberMADIMasterSlave, "
+                       "IdRackSlave, IdBoardSlave, IdBoardSlaveModel, IdBoardSlaveTDM, IsBoardSlaveMIC) "
+                       "VALUES (?, ?, ?, ?, 9, ?, 0)"));
     for (int link = 0; link < 20; ++link)
       for (int line = 1; line <= 64; ++line)
         for (int out = 0; out < 2; ++out) {

@@ -11,8 +11,8 @@
 
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
-#include "platform/ProgramPaths.h"
 #include "control/core/uNetwork.h"
+#include "platform/ProgramPaths.h"
 
 using namespace talmaro;
 
@@ -65,8 +65,8 @@ void Report(benchmark::State& state, const std::vector<QByteArray>& lines, int r
   const auto n = static_cast<int64_t>(state.iterations());
   state.SetItemsProcessed(n * static_cast<int64_t>(lines.size()));
   state.SetBytesProcessed(n * bytes);
-  state.counters["records/s"] = benchmark::Counter(static_cast<double>(n * static_cast<int64_t>(lines.size()) * records),
-                                                   benchmark::Counter::kIsRate);
+  state.counters["records/s"] = benchmark::Counter(
+      static_cast<double>(n * static_cast<int64_t>(lines.size()) * records), benchmark::Counter::kIsRate);
 }
 
 void BM_PlainHexDecode(benchmark::State& state) {

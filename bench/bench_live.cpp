@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "control/core/CrossPointList.h"
 #include "common/HexCodec.h"
-#include "database/SqlHelpers.h"
+#include "control/core/CrossPointList.h"
 #include "control/core/udmLVCStatus.h"
+#include "database/SqlHelpers.h"
 
 using namespace talmaro;
 

@@ -9,13 +9,13 @@
 #include <QTemporaryDir>
 
 #include "BenchSupport.h"
-#include "demodata/DemoData.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramPaths.h"
 #include "control/lvc/uMainLVC.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "demodata/DemoData.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
 
 using namespace talmaro;
 

@@ -13,9 +13,9 @@
 #include "BenchSupport.h"
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
-#include "database/SqlHelpers.h"
-#include "control/core/udmLVCStatus.h"
 #include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
+#include "database/SqlHelpers.h"
 
 using namespace talmaro;
 
@@ -72,7 +72,8 @@ struct Station {
   }
   // The lines as the socket delivers them: in reads of up to 16 KiB.
   void Feed(const QByteArray& stream) {
-    for (qsizetype at = 0; at < stream.size(); at += 16384) link.ReceiveChunk(QByteArrayView(stream).sliced(at, std::min<qsizetype>(16384, stream.size() - at)));
+    for (qsizetype at = 0; at < stream.size(); at += 16384)
+      link.ReceiveChunk(QByteArrayView(stream).sliced(at, std::min<qsizetype>(16384, stream.size() - at)));
   }
 };
 

@@ -19,9 +19,9 @@
 
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
-#include "platform/ProgramPaths.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
+#include "platform/ProgramPaths.h"
 
 using namespace talmaro;
 
@@ -45,7 +45,8 @@ const char* const kBook[] = {
     "CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT, DoAudioProcess BIT)",
     "CREATE TABLE KernelPhysicalLine (IdKernelPhysicalLine INTEGER PRIMARY KEY, IdBoard INTEGER, LineNumber INTEGER, "
     "LineStyle INTEGER, IOType INTEGER)",
-    "CREATE TABLE PhysicLines (IdPhysicLine INTEGER PRIMARY KEY, IdSignalType INTEGER, IdKernelLine INTEGER, Name TEXT, "
+    "CREATE TABLE PhysicLines (IdPhysicLine INTEGER PRIMARY KEY, IdSignalType INTEGER, IdKernelLine INTEGER, Name "
+    "TEXT, "
     "Alias TEXT, Blocked BIT, IOType INTEGER, Frequency INTEGER, BitRate INTEGER, Codec INTEGER)",
     "CREATE TABLE LogicLines (IdLogicLine INTEGER PRIMARY KEY, IdAccessProfile INTEGER, IdLogicLineType INTEGER, "
     "Alias TEXT, Name TEXT, IdRoutingMode INTEGER, AllowMixing BIT, IdHwLogicLine INTEGER, IdHwLogicIO INTEGER)",

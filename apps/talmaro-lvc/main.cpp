@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "control/lvc/uMainLVC.h"
 #include "common/udmResources.h"
+#include "control/lvc/uMainLVC.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

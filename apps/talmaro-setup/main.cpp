@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "ui/uLoadApp.h"
-#include "common/udmResources.h"
 #include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/uLoadApp.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

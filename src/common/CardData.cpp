@@ -27,11 +27,15 @@ int ItemAt(const std::vector<int>& items, size_t index) { return index < items.s
 
 }  // namespace
 
-QString PadMac(const QString& text) { return text.size() >= 12 ? text : QString(12 - text.size(), QLatin1Char('0')) + text; }
+QString PadMac(const QString& text) {
+  return text.size() >= 12 ? text : QString(12 - text.size(), QLatin1Char('0')) + text;
+}
 
 int RoundUp192(int value) { return value <= 0 ? 0 : ((value + 191) / 192) * 192; }
 
-QString TCardBackup::BackupCfgText() const { return B(HasBackup) + QLatin1Char('#') + N(BackupSlot < 0 ? 0 : BackupSlot); }
+QString TCardBackup::BackupCfgText() const {
+  return B(HasBackup) + QLatin1Char('#') + N(BackupSlot < 0 ? 0 : BackupSlot);
+}
 
 QString TQX401Data::GetCfgText(bool) const {
   return Join({IntListCfgText(InputGains), IntListCfgText(OutputGains), BackupCfgText()});
@@ -76,10 +80,26 @@ QString TQX411_12Data::GetCfgText(bool controllerV2) const {
     bw2 = controllerV2 ? 0 : Channels2;
   }
   const int autoMode = !AutoBackup ? 0 : (NoPattern ? 2 : 1);
-  QString out = Join({N(Channels1), N(Channels2), B(Is64), B(IsSatellite), Synch(SynchPriority, controllerV2),
-                      B(Is32_48), B(Fiber1), B(Fiber2), B(BackupMode), T(SatAddress1), T(SatAddress2), N(Offset1),
-                      N(Offset2), B(SlaveSynch1), B(SlaveSynch2), N(autoMode), N(BackupSlot < 0 ? 0 : BackupSlot),
-                      B(HasBackup), N(bw1), N(bw2)});
+  QString out = Join({N(Channels1),
+                      N(Channels2),
+                      B(Is64),
+                      B(IsSatellite),
+                      Synch(SynchPriority, controllerV2),
+                      B(Is32_48),
+                      B(Fiber1),
+                      B(Fiber2),
+                      B(BackupMode),
+                      T(SatAddress1),
+                      T(SatAddress2),
+                      N(Offset1),
+                      N(Offset2),
+                      B(SlaveSynch1),
+                      B(SlaveSynch2),
+                      N(autoMode),
+                      N(BackupSlot < 0 ? 0 : BackupSlot),
+                      B(HasBackup),
+                      N(bw1),
+                      N(bw2)});
   if (controllerV2) out += QLatin1Char('#') + B(RemoteSync);
   return out;
 }
@@ -91,29 +111,27 @@ void TQX411_12Data::SaveToJQD(IJQDExport& jqd, int slot) const {
 }
 
 QString TQX413Data::GetCfgText(bool controllerV2) const {
-  return Join({N(Channels), B(TransportMode && !TransportRouter), Synch(SynchPriority, controllerV2),
-               BackupCfgText(), B(Pattern), N(PatternChannels), B(AutoBackup), B(RemoteSync)});
+  return Join({N(Channels), B(TransportMode && !TransportRouter), Synch(SynchPriority, controllerV2), BackupCfgText(),
+               B(Pattern), N(PatternChannels), B(AutoBackup), B(RemoteSync)});
 }
 
-void TQX413Data::SaveToJQD(IJQDExport& jqd, int slot) const {
-  jqd.InsertQX413(slot, Channels, TransportMode, false);
-}
+void TQX413Data::SaveToJQD(IJQDExport& jqd, int slot) const { jqd.InsertQX413(slot, Channels, TransportMode, false); }
 
 QString TQX414Data::GetCfgText(bool controllerV2) const {
   return Join({N(Channels), B(TransportMode), Synch(SynchPriority, controllerV2), BackupCfgText(), B(AutoBackup)});
 }
 
 QString TQX415Data::GetCfgText(bool controllerV2) const {
-  QString out = Join({N(InChannels), N(OutChannels), B(SynchPriority > 0), B(Fibre), N(Link), B(Impedance), B(CRC4),
-                      B(Framing), B(Cable), N(Distance), N(Threshold), B(AutoBackup),
-                      N(BackupSlot < 0 ? 0 : BackupSlot), B(HasBackup)});
+  QString out =
+      Join({N(InChannels), N(OutChannels), B(SynchPriority > 0), B(Fibre), N(Link), B(Impedance), B(CRC4), B(Framing),
+            B(Cable), N(Distance), N(Threshold), B(AutoBackup), N(BackupSlot < 0 ? 0 : BackupSlot), B(HasBackup)});
   if (controllerV2) out += QLatin1Char('#') + N(SynchPriority);
   return out;
 }
 
 void TQX415Data::SaveToJQD(IJQDExport& jqd, int slot) const {
-  jqd.InsertQX415(slot, {InChannels, OutChannels, false, Fibre, Link, Impedance, CRC4, Framing, Cable, Distance,
-                         Threshold});
+  jqd.InsertQX415(slot,
+                  {InChannels, OutChannels, false, Fibre, Link, Impedance, CRC4, Framing, Cable, Distance, Threshold});
 }
 
 QString TQX416Data::GetCfgText(bool) const {
@@ -122,8 +140,8 @@ QString TQX416Data::GetCfgText(bool) const {
 }
 
 void TQX416Data::SaveToJQD(IJQDExport& jqd, int slot) const {
-  jqd.InsertQX416(slot, {Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, Ipv4, Ieee, Mac, msb, lsb, SpeedDuplex,
-                         Mchash});
+  jqd.InsertQX416(
+      slot, {Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, Ipv4, Ieee, Mac, msb, lsb, SpeedDuplex, Mchash});
 }
 
 QString TQX417Data::GetCfgText(bool) const {

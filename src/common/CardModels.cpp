@@ -57,8 +57,8 @@ static_assert(std::is_sorted(kModels.begin(), kModels.end(),
 std::span<const TCardModel> CardModels() { return kModels; }
 
 const TCardModel* FindCardModel(int model) {
-  const auto it = std::lower_bound(kModels.begin(), kModels.end(), model,
-                                   [](const TCardModel& m, int id) { return m.Model < id; });
+  const auto it =
+      std::lower_bound(kModels.begin(), kModels.end(), model, [](const TCardModel& m, int id) { return m.Model < id; });
   return it != kModels.end() && it->Model == model ? &*it : nullptr;
 }
 

@@ -12,9 +12,9 @@ struct Choice {
 };
 
 constexpr Choice kChoices[] = {
-    {"Disabled", 0, 0, 0},   {"Zol 3.5 kHz", 0, 0, 2}, {"G.722", 0, 1, 2},
-    {"LD-EXTEND", 0, 2, 2},  {"PCM 3.5Khz", 0, 2, 1},  {"PCM 7.5Khz", 1, 2, 1},
-    {"PCM 11.5Khz", 2, 2, 1}, {"PCM 15Khz", 3, 2, 1},  {"PCM 20Khz", 4, 2, 1},
+    {"Disabled", 0, 0, 0},    {"Zol 3.5 kHz", 0, 0, 2}, {"G.722", 0, 1, 2},
+    {"LD-EXTEND", 0, 2, 2},   {"PCM 3.5Khz", 0, 2, 1},  {"PCM 7.5Khz", 1, 2, 1},
+    {"PCM 11.5Khz", 2, 2, 1}, {"PCM 15Khz", 3, 2, 1},   {"PCM 20Khz", 4, 2, 1},
 };
 
 constexpr int kRateFactors[] = {8, 16, 24, 32, 48};

@@ -20,28 +20,50 @@ namespace {
 
 std::unique_ptr<THashState> NewState(int id) {
   switch (id) {
-    case kDigestMD2: return NewMD2State();
-    case kDigestMD4: return NewMD4State();
-    case kDigestMD5: return NewMD5State();
-    case kDigestCrc32Bzip2: return NewCrc32Bzip2State();
-    case kDigestCrc32: return NewCrc32State();
-    case kDigestAdler32: return NewAdler32State();
-    case kDigestGost: return NewGostState();
-    case kDigestHAVAL128: return NewHAVALState(128);
-    case kDigestHAVAL160: return NewHAVALState(160);
-    case kDigestHAVAL192: return NewHAVALState(192);
-    case kDigestHAVAL224: return NewHAVALState(224);
-    case kDigestHAVAL256: return NewHAVALState(256);
-    case kDigestSHA1: return NewSHA1State();
-    case kDigestSHA256: return NewSHA256State();
-    case kDigestSHA384: return NewSHA384State();
-    case kDigestSHA512: return NewSHA512State();
-    case kDigestTiger128: return NewTigerState(128);
-    case kDigestTiger160: return NewTigerState(160);
-    case kDigestTiger192: return NewTigerState(192);
-    case kDigestRIPEMD128: return NewRIPEMD128State();
-    case kDigestRIPEMD160: return NewRIPEMD160State();
-    default: return nullptr;
+    case kDigestMD2:
+      return NewMD2State();
+    case kDigestMD4:
+      return NewMD4State();
+    case kDigestMD5:
+      return NewMD5State();
+    case kDigestCrc32Bzip2:
+      return NewCrc32Bzip2State();
+    case kDigestCrc32:
+      return NewCrc32State();
+    case kDigestAdler32:
+      return NewAdler32State();
+    case kDigestGost:
+      return NewGostState();
+    case kDigestHAVAL128:
+      return NewHAVALState(128);
+    case kDigestHAVAL160:
+      return NewHAVALState(160);
+    case kDigestHAVAL192:
+      return NewHAVALState(192);
+    case kDigestHAVAL224:
+      return NewHAVALState(224);
+    case kDigestHAVAL256:
+      return NewHAVALState(256);
+    case kDigestSHA1:
+      return NewSHA1State();
+    case kDigestSHA256:
+      return NewSHA256State();
+    case kDigestSHA384:
+      return NewSHA384State();
+    case kDigestSHA512:
+      return NewSHA512State();
+    case kDigestTiger128:
+      return NewTigerState(128);
+    case kDigestTiger160:
+      return NewTigerState(160);
+    case kDigestTiger192:
+      return NewTigerState(192);
+    case kDigestRIPEMD128:
+      return NewRIPEMD128State();
+    case kDigestRIPEMD160:
+      return NewRIPEMD160State();
+    default:
+      return nullptr;
   }
 }
 

@@ -21,23 +21,23 @@ namespace talmaro {
 
 // Algorithm identifiers and the digest each gives.
 enum : int {
-  kDigestMD2 = 257,            // RFC 1319, 32 digits
-  kDigestMD4 = 258,            // RFC 1320, 32 digits
-  kDigestMD5 = 259,            // RFC 1321, 32 digits
-  kDigestCrc32Bzip2 = 260,     // polynomial 04C11DB7 not reflected; bytes of the CRC, low byte first
-  kDigestCrc32 = 261,          // zlib / IEEE 802.3; bytes of the CRC, low byte first
-  kDigestAdler32 = 262,        // RFC 1950; the value, most significant digit first
-  kDigestGost = 263,           // GOST R 34.11-94, test parameters, 64 digits
-  kDigestHAVAL128 = 264,       // HAVAL, 3 passes
+  kDigestMD2 = 257,         // RFC 1319, 32 digits
+  kDigestMD4 = 258,         // RFC 1320, 32 digits
+  kDigestMD5 = 259,         // RFC 1321, 32 digits
+  kDigestCrc32Bzip2 = 260,  // polynomial 04C11DB7 not reflected; bytes of the CRC, low byte first
+  kDigestCrc32 = 261,       // zlib / IEEE 802.3; bytes of the CRC, low byte first
+  kDigestAdler32 = 262,     // RFC 1950; the value, most significant digit first
+  kDigestGost = 263,        // GOST R 34.11-94, test parameters, 64 digits
+  kDigestHAVAL128 = 264,    // HAVAL, 3 passes
   kDigestHAVAL160 = 265,
   kDigestHAVAL192 = 266,
   kDigestHAVAL224 = 267,
   kDigestHAVAL256 = 268,
-  kDigestSHA1 = 269,           // FIPS 180-2
+  kDigestSHA1 = 269,  // FIPS 180-2
   kDigestSHA256 = 270,
   kDigestSHA384 = 271,
   kDigestSHA512 = 272,
-  kDigestTiger128 = 273,       // Tiger, 3 passes, padding 0x01; each word most significant byte first
+  kDigestTiger128 = 273,  // Tiger, 3 passes, padding 0x01; each word most significant byte first
   kDigestTiger160 = 274,
   kDigestTiger192 = 275,
   kDigestRIPEMD128 = 276,

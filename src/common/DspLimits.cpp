@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include "platform/ProgramPaths.h"
-#include "platform/Registry.h"
 #include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Registry.h"
 
 namespace talmaro {
 

@@ -35,14 +35,14 @@ struct TNoiseGateParams {
 };
 
 struct TReverbParams {
-  int Type = 0;  // 0 Hall, 1 Room, 2 Plate, 3 Vocal
-  int Time = 0;  // seconds
+  int Type = 0;            // 0 Hall, 1 Room, 2 Plate, 3 Vocal
+  int Time = 0;            // seconds
   int Mix = 0, Level = 0;  // steps of 5 %
 };
 
 struct TDelayParams {
   bool Short = true;
-  int Time = 0;  // delay table index
+  int Time = 0;                   // delay table index
   int Regeneration = 0, Mix = 0;  // steps of 5 %
 };
 

@@ -30,10 +30,10 @@ std::vector<double> Build(std::initializer_list<Run> runs) {
   return v;
 }
 
-#define TALMARO_VALUE_TABLE(Name, ...)                   \
-  TValueTable Name() {                                   \
+#define TALMARO_VALUE_TABLE(Name, ...)                              \
+  TValueTable Name() {                                              \
     static const std::vector<double> values = Build({__VA_ARGS__}); \
-    return values;                                       \
+    return values;                                                  \
   }
 
 #define TALMARO_TEXT_TABLE(Name, ...)                     \
@@ -49,8 +49,8 @@ constexpr std::array<int, 64> kCrosspointTenths = {
     -163, -154, -146, -137, -129, -120, -111, -103, -94,  -86,  -77,  -69,  -60,  -51,  -43,  -34,
     -26,  -17,  -9,   0,    9,    17,   26,   34,   43,   51,   60,   72,   84,   96,   108,  120};
 
-constexpr std::array<int, 49> kGainCodes = {8,  9,  9,  10, 10, 11, 11, 12, 13, 13, 14, 15,  16,  17,  18,  19, 20,
-                                            21, 23, 24, 25, 27, 29, 30, 32, 34, 36, 38, 40,  43,  45,  48,  51, 54,
+constexpr std::array<int, 49> kGainCodes = {8,  9,  9,  10, 10, 11, 11, 12, 13, 13, 14,  15,  16,  17,  18, 19, 20,
+                                            21, 23, 24, 25, 27, 29, 30, 32, 34, 36, 38,  40,  43,  45,  48, 51, 54,
                                             57, 60, 64, 68, 72, 76, 80, 85, 90, 96, 101, 107, 114, 120, 127};
 
 constexpr int kLinePositions = 49;
@@ -159,7 +159,8 @@ QString DelayText(QByteArrayView hex) {
   const TDelayParams p = DelayParamsFromHex(hex);
   return (p.Short ? QStringLiteral("Short ") : QStringLiteral("Long ")) + QStringLiteral("Delay: ") +
          Fixed(DelayTime(p.Time), 0, false) + QStringLiteral(" ms ") + QStringLiteral("Regen: ") +
-         Num(p.Regeneration * 5) + QStringLiteral("% ") + QStringLiteral("Mix: ") + Num(p.Mix * 5) + QStringLiteral("%");
+         Num(p.Regeneration * 5) + QStringLiteral("% ") + QStringLiteral("Mix: ") + Num(p.Mix * 5) +
+         QStringLiteral("%");
 }
 
 QString PitchText(QByteArrayView hex) {
@@ -190,9 +191,9 @@ QString CompressorText(QByteArrayView hex) {
   return QStringLiteral("Th: ") + Num(p.Threshold) + QStringLiteral("dB") + QStringLiteral(" Att: ") +
          Printf(TableValue(CompressorAttackTable(), p.Attack), 4, 2) + QStringLiteral("ms") + QStringLiteral(" Rel: ") +
          Fixed(TableValue(CompressorReleaseTable(), p.Release), 0, false) +
-         (p.Release >= kCompReleaseSeconds ? QStringLiteral(" sec") : QStringLiteral(" ms")) + QStringLiteral(" Rat: ") +
-         QStringLiteral("1:") + Fixed(TableValue(CompressorRatioTable(), p.Ratio), 0, true) + QStringLiteral(" Gain: ") +
-         FormatDbInt(static_cast<int>(TableValue(CompressorGainTable(), p.Gain)));
+         (p.Release >= kCompReleaseSeconds ? QStringLiteral(" sec") : QStringLiteral(" ms")) +
+         QStringLiteral(" Rat: ") + QStringLiteral("1:") + Fixed(TableValue(CompressorRatioTable(), p.Ratio), 0, true) +
+         QStringLiteral(" Gain: ") + FormatDbInt(static_cast<int>(TableValue(CompressorGainTable(), p.Gain)));
 }
 
 QString TestText(QByteArrayView hex) {
@@ -201,11 +202,20 @@ QString TestText(QByteArrayView hex) {
   const int freq = TakeHexByte(hex);
   QString out = QStringLiteral("Test: ");
   switch (kind) {
-    case 1: out += QStringLiteral("Tone "); break;
-    case 2: out += QStringLiteral("Pink Noise  "); break;
-    case 3: out += QStringLiteral("White Noise "); break;
-    case 4: out += QStringLiteral("Discontinuous Tone "); break;
-    default: break;
+    case 1:
+      out += QStringLiteral("Tone ");
+      break;
+    case 2:
+      out += QStringLiteral("Pink Noise  ");
+      break;
+    case 3:
+      out += QStringLiteral("White Noise ");
+      break;
+    case 4:
+      out += QStringLiteral("Discontinuous Tone ");
+      break;
+    default:
+      break;
   }
   out += QStringLiteral("[Level ") + Fixed((level - 120) / 2.0, 2, true) + QStringLiteral("dB] ");
   if (kind == 1 || kind == 4)
@@ -259,16 +269,26 @@ QString DlpText(QByteArrayView hex) {
 
 QString Summary(int type, QByteArrayView hex, bool liveFilter) {
   switch (type) {
-    case 1: return liveFilter ? LiveFilterText(hex) : FilterText(hex);
-    case 2: return NoiseGateText(hex);
-    case 3: return ReverbText(hex);
-    case 4: return DelayText(hex);
-    case 5: return PitchText(hex);
-    case 6: return EqText(hex);
-    case 9: return DlpText(hex);
-    case 11: return CompressorText(hex);
-    case 14: return TestText(hex);
-    default: return {};
+    case 1:
+      return liveFilter ? LiveFilterText(hex) : FilterText(hex);
+    case 2:
+      return NoiseGateText(hex);
+    case 3:
+      return ReverbText(hex);
+    case 4:
+      return DelayText(hex);
+    case 5:
+      return PitchText(hex);
+    case 6:
+      return EqText(hex);
+    case 9:
+      return DlpText(hex);
+    case 11:
+      return CompressorText(hex);
+    case 14:
+      return TestText(hex);
+    default:
+      return {};
   }
 }
 
@@ -309,8 +329,9 @@ TALMARO_TEXT_TABLE(TapPointTexts, "Pre", "Post")
 TALMARO_TEXT_TABLE(ControlTexts, "None", "Ch. Fader", "Select K.")
 
 QString TableText(TTextTable table, int index) {
-  return index >= 0 && static_cast<size_t>(index) < table.size() ? QString::fromLatin1(table[static_cast<size_t>(index)])
-                                                                  : QString();
+  return index >= 0 && static_cast<size_t>(index) < table.size()
+             ? QString::fromLatin1(table[static_cast<size_t>(index)])
+             : QString();
 }
 
 // --- gains ---------------------------------------------------------------------
@@ -337,8 +358,8 @@ QString PhysicalLineGainText(int index, bool isMic) {
 }
 
 QString CrosspointGainText(int index, bool withUnit) {
-  QString text = index >= 1 && index <= 63 ? Fixed(CrosspointGainDb(index), 1, false) + QLatin1Char(' ')
-                                           : Fixed(0, 1, false);
+  QString text =
+      index >= 1 && index <= 63 ? Fixed(CrosspointGainDb(index), 1, false) + QLatin1Char(' ') : Fixed(0, 1, false);
   if (withUnit) text += QStringLiteral("db");
   return text;
 }

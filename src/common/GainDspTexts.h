@@ -48,15 +48,15 @@ double TableValue(TValueTable table, int index);
 
 using TTextTable = std::span<const char* const>;
 
-TTextTable ChannelModeTexts();      // "Mono", "Stereo"
-TTextTable InputKindTexts();        // "Analog", "Micro", "AES/EBU"
-TTextTable DelayLengthTexts();      // "Short", "Long"
-TTextTable ReverbTypeTexts();       // "Hall", "Room", "Plate", "Vocal"
-TTextTable PitchDirectionTexts();   // "DOWN", "UP"
-TTextTable PanModeTexts();          // "Fixed", "Bal", "Pan"
-TTextTable ChannelTexts();          // "L", "R", "LRSum"
-TTextTable TapPointTexts();         // "Pre", "Post"
-TTextTable ControlTexts();          // "None", "Ch. Fader", "Select K."
+TTextTable ChannelModeTexts();     // "Mono", "Stereo"
+TTextTable InputKindTexts();       // "Analog", "Micro", "AES/EBU"
+TTextTable DelayLengthTexts();     // "Short", "Long"
+TTextTable ReverbTypeTexts();      // "Hall", "Room", "Plate", "Vocal"
+TTextTable PitchDirectionTexts();  // "DOWN", "UP"
+TTextTable PanModeTexts();         // "Fixed", "Bal", "Pan"
+TTextTable ChannelTexts();         // "L", "R", "LRSum"
+TTextTable TapPointTexts();        // "Pre", "Post"
+TTextTable ControlTexts();         // "None", "Ch. Fader", "Select K."
 
 // The text at index; empty outside the table.
 QString TableText(TTextTable table, int index);

@@ -23,10 +23,10 @@ constexpr std::uint32_t kK3[32] = {
 };
 
 // Order in which passes 2 and 3 take the message words.
-constexpr int kOrder2[32] = {5,  14, 26, 18, 11, 28, 7,  16, 0,  23, 20, 22, 1,  10, 4,  8,
-                             30, 3,  21, 9,  17, 24, 29, 6,  19, 12, 15, 13, 2,  25, 31, 27};
-constexpr int kOrder3[32] = {19, 9,  4,  20, 28, 17, 8,  22, 29, 14, 25, 12, 24, 30, 16, 26,
-                             31, 15, 7,  3,  1,  0,  18, 27, 13, 6,  21, 10, 23, 11, 5,  2};
+constexpr int kOrder2[32] = {5,  14, 26, 18, 11, 28, 7,  16, 0,  23, 20, 22, 1, 10, 4,  8,
+                             30, 3,  21, 9,  17, 24, 29, 6,  19, 12, 15, 13, 2, 25, 31, 27};
+constexpr int kOrder3[32] = {19, 9,  4, 20, 28, 17, 8,  22, 29, 14, 25, 12, 24, 30, 16, 26,
+                             31, 15, 7, 3,  1,  0,  18, 27, 13, 6,  21, 10, 23, 11, 5,  2};
 
 using W = std::uint32_t;
 
@@ -42,9 +42,12 @@ inline W F3(W x6, W x5, W x4, W x3, W x2, W x1, W x0) {
 // The same functions behind the word permutations of the 3-pass variant.
 inline W Phi(int pass, const W* x) {
   switch (pass) {
-    case 1: return F1(x[1], x[0], x[3], x[5], x[6], x[2], x[4]);
-    case 2: return F2(x[4], x[2], x[1], x[0], x[5], x[3], x[6]);
-    default: return F3(x[6], x[1], x[2], x[3], x[4], x[5], x[0]);
+    case 1:
+      return F1(x[1], x[0], x[3], x[5], x[6], x[2], x[4]);
+    case 2:
+      return F2(x[4], x[2], x[1], x[0], x[5], x[3], x[6]);
+    default:
+      return F3(x[6], x[1], x[2], x[3], x[4], x[5], x[0]);
   }
 }
 
@@ -81,9 +84,15 @@ class THAVAL final : public TBlockHash<128> {
         W& target = t[(7 - i + 32) % 8];
         W add;
         switch (pass) {
-          case 1: add = w[i]; break;
-          case 2: add = w[kOrder2[i]] + kK2[i]; break;
-          default: add = w[kOrder3[i]] + kK3[i]; break;
+          case 1:
+            add = w[i];
+            break;
+          case 2:
+            add = w[kOrder2[i]] + kK2[i];
+            break;
+          default:
+            add = w[kOrder3[i]] + kK3[i];
+            break;
         }
         target = RorDword(Phi(pass, x), 7) + RorDword(target, 11) + add;
       }

@@ -1,6 +1,5 @@
 #include "common/HexCodec.h"
 
-
 namespace talmaro {
 
 namespace {
@@ -95,11 +94,21 @@ QByteArray StrToHex(const QString& text) { return StrToHex(QByteArrayView(ToAnsi
 
 void HexValue::AppendTo(QByteArray& out) const {
   switch (kind_) {
-    case Int: AppendHexTo(out, int_, 4); break;
-    case Bool: out.append(int_ ? "01" : "00", 2); break;
-    case Byte: AppendHexTo(out, int_ & 0xFF, 2); break;
-    case Text: out.append(StrToHex(QByteArrayView(text_))); break;
-    case Raw: out.append(text_); break;
+    case Int:
+      AppendHexTo(out, int_, 4);
+      break;
+    case Bool:
+      out.append(int_ ? "01" : "00", 2);
+      break;
+    case Byte:
+      AppendHexTo(out, int_ & 0xFF, 2);
+      break;
+    case Text:
+      out.append(StrToHex(QByteArrayView(text_)));
+      break;
+    case Raw:
+      out.append(text_);
+      break;
   }
 }
 

@@ -86,17 +86,29 @@ class TMD4 final : public TMDFamily {
     static constexpr int kOrder3[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     for (int i = 0; i < 16; ++i) {
       const std::uint32_t t = RolDword(a + f(b, c, d) + x[i], kS1[i % 4]);
-      a = d; d = c; c = b; b = t;
+      a = d;
+      d = c;
+      c = b;
+      b = t;
     }
     for (int i = 0; i < 16; ++i) {
       const std::uint32_t t = RolDword(a + g(b, c, d) + x[kOrder2[i]] + 0x5A827999u, kS2[i % 4]);
-      a = d; d = c; c = b; b = t;
+      a = d;
+      d = c;
+      c = b;
+      b = t;
     }
     for (int i = 0; i < 16; ++i) {
       const std::uint32_t t = RolDword(a + h(b, c, d) + x[kOrder3[i]] + 0x6ED9EBA1u, kS3[i % 4]);
-      a = d; d = c; c = b; b = t;
+      a = d;
+      d = c;
+      c = b;
+      b = t;
     }
-    h_[0] += a; h_[1] += b; h_[2] += c; h_[3] += d;
+    h_[0] += a;
+    h_[1] += b;
+    h_[2] += c;
+    h_[3] += d;
   }
 };
 
@@ -123,15 +135,33 @@ class TMD5 final : public TMDFamily {
       std::uint32_t f;
       int k;
       switch (i / 16) {
-        case 0: f = (b & c) | (~b & d); k = i; break;
-        case 1: f = (d & b) | (~d & c); k = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
+        case 0:
+          f = (b & c) | (~b & d);
+          k = i;
+          break;
+        case 1:
+          f = (d & b) | (~d & c);
+          k = (5 * i + 1) % 16;
+          break;
+        case 2:
+          f = b ^ c ^ d;
+          k = (3 * i + 5) % 16;
+          break;
+        default:
+          f = c ^ (b | ~d);
+          k = (7 * i) % 16;
+          break;
       }
       const std::uint32_t t = b + RolDword(a + f + x[k] + kMD5T[i], kShift[i / 16][i % 4]);
-      a = d; d = c; c = b; b = t;
+      a = d;
+      d = c;
+      c = b;
+      b = t;
     }
-    h_[0] += a; h_[1] += b; h_[2] += c; h_[3] += d;
+    h_[0] += a;
+    h_[1] += b;
+    h_[2] += c;
+    h_[3] += d;
   }
 };
 

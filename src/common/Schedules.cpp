@@ -131,7 +131,8 @@ void ExpandMonthly(const TSchedule& s, TCollector& c) {
   // back in leap years, and a first year whose chosen months lie before
   // the start month is followed by years that have them).
   bool usable = false;
-  for (int m = 1; m <= 12; ++m) usable = usable || (MaskBit(s.Monthly, m - 1) && day <= QDate(2000, m, 1).daysInMonth());
+  for (int m = 1; m <= 12; ++m)
+    usable = usable || (MaskBit(s.Monthly, m - 1) && day <= QDate(2000, m, 1).daysInMonth());
   if (!usable) return;
 
   int year = startDate.year();
@@ -181,9 +182,12 @@ void ExpandWeekdays(const TSchedule& s, TCollector& c) {
 
 std::uint8_t KindFromTimerType(int timerType) {
   switch (timerType) {
-    case 2: return skMonthly;
-    case 3: return skWeekdays;
-    default: return skInterval;
+    case 2:
+      return skMonthly;
+    case 3:
+      return skWeekdays;
+    default:
+      return skInterval;
   }
 }
 
@@ -196,10 +200,17 @@ TEventList TSchedule::Expand(int maxCount, const QDateTime& fromDate, const QDat
   TCollector c(*this, maxCount, WallMs(fromDate), WallMs(toDate), WallMs(now));
   if (c.Full()) return c.Take();
   switch (Kind) {
-    case skInterval: ExpandInterval(*this, c); break;
-    case skMonthly: ExpandMonthly(*this, c); break;
-    case skWeekdays: ExpandWeekdays(*this, c); break;
-    default: break;
+    case skInterval:
+      ExpandInterval(*this, c);
+      break;
+    case skMonthly:
+      ExpandMonthly(*this, c);
+      break;
+    case skWeekdays:
+      ExpandWeekdays(*this, c);
+      break;
+    default:
+      break;
   }
   return c.Take();
 }
@@ -209,17 +220,19 @@ TSchedule* EventListItem(const TScheduleList& list, int index) { return list.Get
 
 QString ScheduleModeText(int code) {
   switch (code) {
-    case 0: return QStringLiteral("Normal");
-    case 1: return QStringLiteral("Cancel");
-    case 2: return QStringLiteral("Overwrite");
-    default: return {};
+    case 0:
+      return QStringLiteral("Normal");
+    case 1:
+      return QStringLiteral("Cancel");
+    case 2:
+      return QStringLiteral("Overwrite");
+    default:
+      return {};
   }
 }
 
 qint64 DaysToSeconds(qint64 days) { return days * 86400; }
 
-int TimeOfDaySeconds(const QDateTime& time) {
-  return time.isValid() ? time.time().msecsSinceStartOfDay() / 1000 : 0;
-}
+int TimeOfDaySeconds(const QDateTime& time) { return time.isValid() ? time.time().msecsSinceStartOfDay() / 1000 : 0; }
 
 }  // namespace talmaro

@@ -144,7 +144,8 @@ struct CardLimitKeys {
   IniIntKey maxOutputsByDspVumeter;
 };
 constexpr CardLimitKeys CardLimits(const char* section, int router, int vumeter, int outputs) {
-  return {{section, "MaxRouter", router}, {section, "MaxVumeter", vumeter}, {section, "MaxOutputsByDSPVumeter", outputs}};
+  return {
+      {section, "MaxRouter", router}, {section, "MaxVumeter", vumeter}, {section, "MaxOutputsByDSPVumeter", outputs}};
 }
 inline constexpr CardLimitKeys Limits1024V2 = CardLimits("1024x1024_v2", 240, 128, 64);
 inline constexpr CardLimitKeys Limits512V2 = CardLimits("512x512_v2", 255, 128, 64);

@@ -55,7 +55,9 @@ void TTask::SetEnd(const QDateTime& dt) {
   if (!s.isEmpty()) EndText = s;
 }
 
-void TTaskList::PutItem(int index, std::unique_ptr<TTask> task) { items_[static_cast<size_t>(index)] = std::move(task); }
+void TTaskList::PutItem(int index, std::unique_ptr<TTask> task) {
+  items_[static_cast<size_t>(index)] = std::move(task);
+}
 
 bool TTaskList::HasScheduleTask(int idSchedule, const QDateTime& dt) const {
   const QString stamp = TaskStamp(dt);
@@ -70,23 +72,35 @@ TTask* TaskListItem(const TTaskList& list, int index) { return list.Item(index);
 
 QString TaskStateText(int state) {
   switch (state) {
-    case tsPaused: return QStringLiteral("Paused");
-    case tsPending: return QStringLiteral("Pending");
-    case tsDone: return QStringLiteral("Done");
-    case tsCanceled: return QStringLiteral("Canceled");
-    case tsNextPending: return QStringLiteral("Next Pending");
-    case tsDeleted: return QStringLiteral("Deleted");
-    case tsNotDone: return QStringLiteral("Not Done");
-    default: return QString::number(state);
+    case tsPaused:
+      return QStringLiteral("Paused");
+    case tsPending:
+      return QStringLiteral("Pending");
+    case tsDone:
+      return QStringLiteral("Done");
+    case tsCanceled:
+      return QStringLiteral("Canceled");
+    case tsNextPending:
+      return QStringLiteral("Next Pending");
+    case tsDeleted:
+      return QStringLiteral("Deleted");
+    case tsNotDone:
+      return QStringLiteral("Not Done");
+    default:
+      return QString::number(state);
   }
 }
 
 QString TaskModeText(int code) {
   switch (code) {
-    case 0: return QStringLiteral("Normal");
-    case 1: return QStringLiteral("Cancel");
-    case 2: return QStringLiteral("Overwrite");
-    default: return QString::number(code);
+    case 0:
+      return QStringLiteral("Normal");
+    case 1:
+      return QStringLiteral("Cancel");
+    case 2:
+      return QStringLiteral("Overwrite");
+    default:
+      return QString::number(code);
   }
 }
 

@@ -31,11 +31,11 @@ class TTask : public TSortItem {
   QString EndText;               // first scheduled moment, or empty
   QByteArray ActionText;         // controller hex form of a crosspoint or GPO action
   std::uint8_t Status = 0;
-  std::uint16_t Action = 0;      // hardware action id (macro, salvo)
-  int Id = 0;                    // task number as the controller knows it
-  std::uint8_t Conflict = 0;     // 0 Normal, 1 Cancel, 2 Overwrite
+  std::uint16_t Action = 0;   // hardware action id (macro, salvo)
+  int Id = 0;                 // task number as the controller knows it
+  std::uint8_t Conflict = 0;  // 0 Normal, 1 Cancel, 2 Overwrite
   int Origin = toProgrammed;
-  int Priority = 0;              // 1 .. 31
+  int Priority = 0;  // 1 .. 31
 
   void SetStartText(const QString& text) { StartText = text; }
   void SetEndText(const QString& text) { EndText = text; }

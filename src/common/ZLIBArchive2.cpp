@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
@@ -41,7 +41,9 @@ QString Message(const char* text, const QString& arg) {
   return msg;
 }
 
-quint32 GetLE32(const uchar* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
+quint32 GetLE32(const uchar* p) {
+  return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
 qint64 GetLE64(const uchar* p) { return static_cast<qint64>(quint64(GetLE32(p)) | quint64(GetLE32(p + 4)) << 32); }
 void PutLE(uchar* p, quint64 v, int width) {
   for (int i = 0; i < width; ++i) p[i] = static_cast<uchar>(v >> (8 * i));
@@ -151,7 +153,8 @@ void OpenBeside(QFile& out, const QString& file) {
 bool IsInside(const QString& folder, const QString& root) {
   const QString f = QFileInfo(folder).canonicalFilePath();
   const QString r = QFileInfo(root).canonicalFilePath();
-  return !f.isEmpty() && !r.isEmpty() && (f == r || f.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/')));
+  return !f.isEmpty() && !r.isEmpty() &&
+         (f == r || f.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/')));
 }
 
 // Removes a temporary file when the scope ends.
@@ -175,9 +178,12 @@ class TTempFileGuard {
 
 qint64 TZLBEntry::StoredSize() const {
   switch (Method) {
-    case zmDeflated: return CompressedSize;
-    case zmStored: return FileSize;
-    default: return EncryptedSize;
+    case zmDeflated:
+      return CompressedSize;
+    case zmStored:
+      return FileSize;
+    default:
+      return EncryptedSize;
   }
 }
 
@@ -210,7 +216,8 @@ void TZLBArc2::DoProgress(QObject* /*sender*/) {
   if ((progressOp_ == TOperation::ReadDirectory || progressOp_ == TOperation::Extract ||
        progressOp_ == TOperation::Deflate) &&
       progressTotal_ > 0)
-    percentage = static_cast<int>(std::lrint(static_cast<double>(progressDone_) / static_cast<double>(progressTotal_) * 100.0));
+    percentage =
+        static_cast<int>(std::lrint(static_cast<double>(progressDone_) / static_cast<double>(progressTotal_) * 100.0));
   OnProgress(progressMsg_, percentage);
 }
 

@@ -38,8 +38,7 @@ namespace talmaro {
 
 class EZLBArchiveError : public std::runtime_error {
  public:
-  explicit EZLBArchiveError(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  explicit EZLBArchiveError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
   QString Message() const { return message_; }
 
  private:

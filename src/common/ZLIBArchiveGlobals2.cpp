@@ -20,10 +20,14 @@ constexpr qint64 kMaxZChunk = std::numeric_limits<int>::max();
 
 int ZLibLevel(TFileCompressionLevel level) {
   switch (level) {
-    case fcNone: return 0;
-    case fcFastest: return 1;
-    case fcMaximum: return 9;
-    default: return Z_DEFAULT_COMPRESSION;
+    case fcNone:
+      return 0;
+    case fcFastest:
+      return 1;
+    case fcMaximum:
+      return 9;
+    default:
+      return Z_DEFAULT_COMPRESSION;
   }
 }
 

@@ -6,13 +6,13 @@
 // keep a position of their own in it, restored before each access, so that
 // the caller may use the device in between.
 
+#include <zlib.h>
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <vector>
-#include <zlib.h>
 
 namespace talmaro {
 

@@ -77,7 +77,8 @@ auto TdsIni::Read(const QString& section, const QString& key, const QString& def
 }
 
 QString TdsIni::ReadString(const QString& section, const QString& key, const QString& def) {
-  return Read(section, key, def, [&](const std::optional<QString>& v) { return v.value_or(def); }, def);
+  return Read(
+      section, key, def, [&](const std::optional<QString>& v) { return v.value_or(def); }, def);
 }
 
 int TdsIni::ReadInteger(const QString& section, const QString& key, int def) {
@@ -89,10 +90,7 @@ int TdsIni::ReadInteger(const QString& section, const QString& key, int def) {
 bool TdsIni::ReadBool(const QString& section, const QString& key, bool def) {
   return Read(
       section, key, def ? QStringLiteral("1") : QStringLiteral("0"),
-      [&](const std::optional<QString>& v) {
-        return v ? ParseIniInteger(*v).value_or(def ? 1 : 0) != 0 : def;
-      },
-      def);
+      [&](const std::optional<QString>& v) { return v ? ParseIniInteger(*v).value_or(def ? 1 : 0) != 0 : def; }, def);
 }
 
 void TdsIni::Write(const QString& section, const QString& key, const QString& text) {

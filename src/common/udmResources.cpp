@@ -45,8 +45,12 @@ QPixmap MakePicture(int size, int listSeed, int index) {
   p.setPen(c.darker(150));
   const QRectF r(1.5, 1.5, size - 3, size - 3);
   switch (index % 3) {
-    case 0: p.drawEllipse(r); break;
-    case 1: p.drawRoundedRect(r, 3, 3); break;
+    case 0:
+      p.drawEllipse(r);
+      break;
+    case 1:
+      p.drawRoundedRect(r, 3, 3);
+      break;
     default: {
       const QPointF tri[3] = {{r.center().x(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}};
       p.drawPolygon(tri, 3);
@@ -96,9 +100,9 @@ QString TTranslationDictionary::Translate(const QString& text) const {
 
 TdmResources::TdmResources() {
   int seed = 0;
-  for (TImageList* list : {&ImEdit, &imgSecurity, &imgTalmaroSystem, &imgBig, &imgConn, &imgConnP, &imDSPFunctions,
-                           &imMenu, &imButtonsView, &imSalvos, &imgRackListPeq, &imgActiveBooks, &imLogo, &imTest,
-                           &imVoIP, &imgNodes})
+  for (TImageList* list :
+       {&ImEdit, &imgSecurity, &imgTalmaroSystem, &imgBig, &imgConn, &imgConnP, &imDSPFunctions, &imMenu,
+        &imButtonsView, &imSalvos, &imgRackListPeq, &imgActiveBooks, &imLogo, &imTest, &imVoIP, &imgNodes})
     *list = MakeList(++seed, 32, list == &imgBig ? 32 : 16);
   ConnPicture4 = imgConnP[4];
   ConnPicture18 = imgConnP[18];
@@ -118,7 +122,8 @@ TdmResources::~TdmResources() {
 void TdmResources::SetLanguage(int language) {
   if (!ivDict.LoadFromFile(ProgramFolder() + "Talmaro.mld"))
     qCWarning(lcCommon) << "Language" << language << "chosen, but no dictionary read from"
-                        << ProgramFolder() + "Talmaro.mld" << "- texts stay untranslated";
+                        << ProgramFolder() + "Talmaro.mld"
+                        << "- texts stay untranslated";
   ivDict.SetLanguage(language);
 }
 

@@ -52,8 +52,8 @@ class TdmResources {
   void SetLanguage(int language);
 
   // Shared pictures of tool bars, trees and grids.
-  TImageList ImEdit, imgSecurity, imgTalmaroSystem, imgBig, imgConn, imgConnP, imDSPFunctions, imMenu,
-      imButtonsView, imSalvos, imgRackListPeq, imgActiveBooks, imLogo, imTest, imVoIP, imgNodes;
+  TImageList ImEdit, imgSecurity, imgTalmaroSystem, imgBig, imgConn, imgConnP, imDSPFunctions, imMenu, imButtonsView,
+      imSalvos, imgRackListPeq, imgActiveBooks, imLogo, imTest, imVoIP, imgNodes;
   // Transparent pictures prepared for drawing by other windows: pictures 4,
   // 18 and 23 of imgConnP and picture 0 of imLogo.
   QPixmap ConnPicture4, ConnPicture18, ConnPicture23, LogoPicture;

@@ -7,8 +7,7 @@
 
 namespace talmaro {
 
-EDatabaseError::EDatabaseError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+EDatabaseError::EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
 namespace {
 
@@ -48,7 +47,8 @@ QVariant SqlValue(const QSqlDatabase& db, const QString& sql, const QVariantList
 void AddColumns(const QSqlDatabase& db, const QString& table, const QStringList& columnDefs) {
   ExecSql(db, QStringLiteral("SAVEPOINT AddColumns"));
   try {
-    for (const QString& def : columnDefs) ExecSql(db, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + def);
+    for (const QString& def : columnDefs)
+      ExecSql(db, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + def);
   } catch (...) {
     QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO AddColumns"));
     QSqlQuery(db).exec(QStringLiteral("RELEASE AddColumns"));
@@ -68,8 +68,7 @@ QString CheckDatabaseFile(const QString& path) {
   if (!info.isFile()) return QStringLiteral("not a file");
   // A file whose owner may not write it was marked read-only on purpose: the
   // programs write to every database they open (upgrade, connection status).
-  if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
-    return QStringLiteral("file is read-only");
+  if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) return QStringLiteral("file is read-only");
   if (!QFileInfo(info.absolutePath()).isWritable()) return QStringLiteral("folder is read-only");
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot be read");
@@ -80,8 +79,7 @@ QString CheckDatabaseFile(const QString& path) {
   const auto* h = reinterpret_cast<const uchar*>(header.constData());
   quint32 pageSize = qFromBigEndian<quint16>(h + 16);
   if (pageSize == 1) pageSize = 65536;
-  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-    return QStringLiteral("not a database");
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return QStringLiteral("not a database");
   if (size % pageSize != 0) return QStringLiteral("database is truncated");
   // The page count of the header is valid when the change counter agrees
   // with the "valid for" counter (always so for files of current engines).

@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/DialogService.h"
+#include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmActions.h"
-#include "common/udmResources.h"
-#include "database/DatabaseLog.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 

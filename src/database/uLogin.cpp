@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/DialogService.h"
 #include "common/SettingsKeys.h"
-#include "database/SqlHelpers.h"
-#include "ui/uLoadApp.h"
 #include "common/udmResources.h"
+#include "database/SqlHelpers.h"
 #include "database/udmSecurity.h"
+#include "platform/DialogService.h"
+#include "ui/uLoadApp.h"
 
 namespace talmaro {
 

@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "database/SqlHelpers.h"
-#include "database/SqlChange.h"
-#include "database/udmSQLEngine.h"
 #include "database/DatabaseLog.h"
+#include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 
@@ -20,7 +20,8 @@ namespace {
 // number, and the word "true", read as true; null as false.
 bool AsBool(const QVariant& v) {
   if (v.isNull()) return false;
-  if (v.typeId() == QMetaType::QString) return v.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v.toInt() != 0;
+  if (v.typeId() == QMetaType::QString)
+    return v.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v.toInt() != 0;
   return v.toLongLong() != 0;
 }
 
@@ -75,18 +76,20 @@ std::unique_ptr<TAccessProfile> TdmAccessProfile::GetAccessProfile(int id, bool 
   *profile = std::move(*row);
   const bool operate = program_ == TSecurityProgram::Control;
   TMaskList& list = operate ? profile->OperateList : profile->SetupList;
-  QSqlQuery q = OpenSql(Engine().ConnKernel(),
-                        QStringLiteral("SELECT d.IdMask, m.IdAccessProfile FROM %1 d LEFT JOIN Masks m ON m.IdMask = d.IdMask "
-                                       "WHERE d.IdAccessProfile = ? ORDER BY d.IdMask")
-                            .arg(MaskTable(operate)),
-                        {id});
+  QSqlQuery q =
+      OpenSql(Engine().ConnKernel(),
+              QStringLiteral("SELECT d.IdMask, m.IdAccessProfile FROM %1 d LEFT JOIN Masks m ON m.IdMask = d.IdMask "
+                             "WHERE d.IdAccessProfile = ? ORDER BY d.IdMask")
+                  .arg(MaskTable(operate)),
+              {id});
   while (q.next()) list.AddSorted(TMask(list.Count(), q.value(1).toString(), q.value(0).toInt()));
   q.finish();
   return profile;
 }
 
 int TdmAccessProfile::GetUserProfileId(int userId) {
-  QSqlQuery q = OpenSql(Engine().ConnKernel(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {userId});
+  QSqlQuery q =
+      OpenSql(Engine().ConnKernel(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {userId});
   const int id = q.next() ? q.value(0).toInt() : -1;
   q.finish();
   return id;
@@ -155,14 +158,16 @@ QList<TMaskEntry> TdmAccessProfile::ReadMasks(TMaskQuery query, int profileId) {
   switch (query) {
     case qryOperateMasks:
     case qrySetupMasks:
-      sql = QStringLiteral("SELECT M.IdMask, M.IdAccessProfile FROM %1 SM, Masks M "
-                           "WHERE SM.IdAccessProfile = ? AND SM.IdMask = M.IdMask ORDER BY M.IdMask")
+      sql = QStringLiteral(
+                "SELECT M.IdMask, M.IdAccessProfile FROM %1 SM, Masks M "
+                "WHERE SM.IdAccessProfile = ? AND SM.IdMask = M.IdMask ORDER BY M.IdMask")
                 .arg(MaskTable(operate));
       break;
     case qryAvaliableOperateMasks:
     case qryAvaliableSetupMasks:
-      sql = QStringLiteral("SELECT M.IdMask, M.IdAccessProfile FROM Masks M WHERE M.IdMask NOT IN "
-                           "(SELECT SM.IdMask FROM %1 SM WHERE SM.IdAccessProfile = ?) ORDER BY M.IdMask")
+      sql = QStringLiteral(
+                "SELECT M.IdMask, M.IdAccessProfile FROM Masks M WHERE M.IdMask NOT IN "
+                "(SELECT SM.IdMask FROM %1 SM WHERE SM.IdAccessProfile = ?) ORDER BY M.IdMask")
                 .arg(MaskTable(operate));
       break;
     case tbMasks:

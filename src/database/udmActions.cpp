@@ -2,8 +2,8 @@
 
 #include <QSqlQuery>
 
-#include "database/SqlHelpers.h"
 #include "database/SqlChange.h"
+#include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 
 namespace talmaro {
@@ -47,11 +47,12 @@ std::unique_ptr<TUserAction> TdmActions::GetUserActions(int userId) {
 }
 
 std::unique_ptr<TUserAction> TdmActions::GetGroupActions(int groupId) {
-  return ReadActions(QStringLiteral("SELECT g.IdAction, a.Name FROM Actions a, GroupActions g "
-                                    "WHERE g.IdGroup = ? AND a.IdAction = g.IdAction ORDER BY g.IdAction"),
-                     QStringLiteral("SELECT a.IdAction, a.Name FROM Actions a WHERE a.IdAction NOT IN "
-                                    "(SELECT ga.IdAction FROM GroupActions ga WHERE ga.IdGroup = ?) ORDER BY a.IdAction"),
-                     groupId);
+  return ReadActions(
+      QStringLiteral("SELECT g.IdAction, a.Name FROM Actions a, GroupActions g "
+                     "WHERE g.IdGroup = ? AND a.IdAction = g.IdAction ORDER BY g.IdAction"),
+      QStringLiteral("SELECT a.IdAction, a.Name FROM Actions a WHERE a.IdAction NOT IN "
+                     "(SELECT ga.IdAction FROM GroupActions ga WHERE ga.IdGroup = ?) ORDER BY a.IdAction"),
+      groupId);
 }
 
 bool TdmActions::SaveActions(const TUserAction& actions, const QString& deleteSql, const QString& insertSql, int id) {

@@ -6,12 +6,12 @@
 #include "common/CodecTable.h"
 #include "common/GainDspTexts.h"
 #include "common/Tasks.h"
+#include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmKernel.h"
-#include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmXYPanel.h"
-#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -60,15 +60,20 @@ void TBookDataSet::SetFilter(const QString& filter) {
   if (active_) Load();
 }
 
-void TBookDataSet::AddCalcField(const QString& name, CalcField calc) { calcFields_.emplace_back(name, std::move(calc)); }
+void TBookDataSet::AddCalcField(const QString& name, CalcField calc) {
+  calcFields_.emplace_back(name, std::move(calc));
+}
 
-void TBookDataSet::SetDisplayText(const QString& column, DisplayText text) { displayTexts_[column.toLower()] = std::move(text); }
+void TBookDataSet::SetDisplayText(const QString& column, DisplayText text) {
+  displayTexts_[column.toLower()] = std::move(text);
+}
 
 void TBookDataSet::Load() {
   // A filter limits the rows of the statement as a whole; the statement's
   // own order is kept by ordering the outer select the same way would need
   // parsing, so SQLite's pass-through of the inner order is relied on.
-  const QString sql = filter_.isEmpty() ? sql_ : QStringLiteral("SELECT * FROM (") + sql_ + QStringLiteral(") WHERE ") + filter_;
+  const QString sql =
+      filter_.isEmpty() ? sql_ : QStringLiteral("SELECT * FROM (") + sql_ + QStringLiteral(") WHERE ") + filter_;
   QSqlQuery q(db_);
   if (!q.prepare(sql)) throw EDatabaseError(q.lastError().text() + QStringLiteral(" in ") + name_);
   for (const auto& [pname, value] : params_)
@@ -110,8 +115,8 @@ QVariant TBookDataSet::data(const QModelIndex& idx, int role) const {
   const int base = QSqlQueryModel::columnCount();
   const bool calc = idx.column() >= base;
   if (role == Qt::DisplayRole) {
-    const QString colName = calc ? calcFields_[static_cast<size_t>(idx.column() - base)].first
-                                 : record().fieldName(idx.column());
+    const QString colName =
+        calc ? calcFields_[static_cast<size_t>(idx.column() - base)].first : record().fieldName(idx.column());
     auto it = displayTexts_.find(colName.toLower());
     if (it != displayTexts_.end()) return it->second(record(idx.row()));
   }
@@ -134,28 +139,45 @@ QVariant TBookDataSet::headerData(int section, Qt::Orientation orientation, int 
 
 QString DspPresetTable(int idDspType) {
   switch (idDspType) {
-    case 1: return QStringLiteral("HPLHPFPRESET");
-    case 2: return QStringLiteral("NGPRESET");
-    case 3: return QStringLiteral("REVERBPRESET");
-    case 4: return QStringLiteral("DELAYPRESET");
-    case 5: return QStringLiteral("PITCHPRESET");
-    case 6: return QStringLiteral("EQPRESET");
-    case 11: return QStringLiteral("COMPLIMIPRESET");
-    default: return {};
+    case 1:
+      return QStringLiteral("HPLHPFPRESET");
+    case 2:
+      return QStringLiteral("NGPRESET");
+    case 3:
+      return QStringLiteral("REVERBPRESET");
+    case 4:
+      return QStringLiteral("DELAYPRESET");
+    case 5:
+      return QStringLiteral("PITCHPRESET");
+    case 6:
+      return QStringLiteral("EQPRESET");
+    case 11:
+      return QStringLiteral("COMPLIMIPRESET");
+    default:
+      return {};
   }
 }
 
 int DspProcessCountIndex(int idDspType) {
   switch (idDspType) {
-    case 6: return 0;
-    case 1: return 1;
-    case 11: return 2;
-    case 2: return 3;
-    case 4: return 4;
-    case 3: return 5;
-    case 14: return 6;
-    case 9: return 7;
-    default: return -1;
+    case 6:
+      return 0;
+    case 1:
+      return 1;
+    case 11:
+      return 2;
+    case 2:
+      return 3;
+    case 4:
+      return 4;
+    case 3:
+      return 5;
+    case 14:
+      return 6;
+    case 9:
+      return 7;
+    default:
+      return -1;
   }
 }
 
@@ -226,31 +248,33 @@ TBookDataSet* TdmBook::Open(const QString& name) {
 
 void TdmBook::CreateDataSets() {
   // Lines and layers.
-  auto* pl = Add(QStringLiteral("qryPhysicLines"),
-                 QStringLiteral(
-                     "SELECT p.IdPhysicLine, p.IdSignalType, p.IdKernelLine, p.Name, p.Alias, p.Blocked, p.IOType, "
-                     "p.Gain, p.Frequency, p.BitRate, p.Codec, p.Router, io.Description AS IOTypeDesc, "
-                     "st.Name AS SignalTypeName, st.DoAudioProcess AS STDoAudioProcess, "
-                     "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN 0 ELSE -1 END AS HasLine, "
-                     "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN '' "
-                     "ELSE printf('(%02d,%02d,%03d)', f.IdRack, f.RackSlot, f.LineNumber) END AS Line, "
-                     "f.LineNumber, f.IdBoard, f.BoardModel, f.LineStyle AS Linestyle, "
-                     "CASE WHEN f.BoardModel IN (3, 243) THEN -1 WHEN f.BoardModel IN (11, 12) THEN "
-                     "COALESCE((SELECT m.IsBoardSlaveMIC FROM MasterMADINumLineIsMIC m WHERE "
-                     "m.IdBoardMADIMaster = f.IdBoard AND m.IdLineNumberMADIMasterSlave = f.LineNumber), 0) "
-                     "ELSE 0 END AS IsMIC "
-                     "FROM PhysicLines p LEFT JOIN IOTypes io ON io.IOType = p.IOType "
-                     "LEFT JOIN SignalTypes st ON st.IdSignalType = p.IdSignalType "
-                     "LEFT JOIN vKernel_FullLineId f ON f.IdKernelPhysicalLine = p.IdKernelLine "
-                     "ORDER BY p.Name"));
+  auto* pl =
+      Add(QStringLiteral("qryPhysicLines"),
+          QStringLiteral("SELECT p.IdPhysicLine, p.IdSignalType, p.IdKernelLine, p.Name, p.Alias, p.Blocked, p.IOType, "
+                         "p.Gain, p.Frequency, p.BitRate, p.Codec, p.Router, io.Description AS IOTypeDesc, "
+                         "st.Name AS SignalTypeName, st.DoAudioProcess AS STDoAudioProcess, "
+                         "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN 0 ELSE -1 END AS HasLine, "
+                         "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN '' "
+                         "ELSE printf('(%02d,%02d,%03d)', f.IdRack, f.RackSlot, f.LineNumber) END AS Line, "
+                         "f.LineNumber, f.IdBoard, f.BoardModel, f.LineStyle AS Linestyle, "
+                         "CASE WHEN f.BoardModel IN (3, 243) THEN -1 WHEN f.BoardModel IN (11, 12) THEN "
+                         "COALESCE((SELECT m.IsBoardSlaveMIC FROM MasterMADINumLineIsMIC m WHERE "
+                         "m.IdBoardMADIMaster = f.IdBoard AND m.IdLineNumberMADIMasterSlave = f.LineNumber), 0) "
+                         "ELSE 0 END AS IsMIC "
+                         "FROM PhysicLines p LEFT JOIN IOTypes io ON io.IOType = p.IOType "
+                         "LEFT JOIN SignalTypes st ON st.IdSignalType = p.IdSignalType "
+                         "LEFT JOIN vKernel_FullLineId f ON f.IdKernelPhysicalLine = p.IdKernelLine "
+                         "ORDER BY p.Name"));
   pl->AddCalcField(QStringLiteral("CodecInfo"), [this](const QSqlRecord& r) -> QVariant {
     const int style = r.value(QStringLiteral("Linestyle")).toInt();
     if (style == 5)
-      return CodecNameHook ? CodecNameHook(r.value(QStringLiteral("Frequency")).toInt(),
-                                           r.value(QStringLiteral("BitRate")).toInt(),
-                                           r.value(QStringLiteral("Codec")).toInt())
-                           : QString();
-    if (style == 6) return Translate(QStringLiteral("%d kbs")).replace(QStringLiteral("%d"), r.value(QStringLiteral("BitRate")).toString());
+      return CodecNameHook
+                 ? CodecNameHook(r.value(QStringLiteral("Frequency")).toInt(),
+                                 r.value(QStringLiteral("BitRate")).toInt(), r.value(QStringLiteral("Codec")).toInt())
+                 : QString();
+    if (style == 6)
+      return Translate(QStringLiteral("%d kbs"))
+          .replace(QStringLiteral("%d"), r.value(QStringLiteral("BitRate")).toString());
     return QString();
   });
   pl->SetDisplayText(QStringLiteral("Gain"), [](const QSqlRecord& r) {
@@ -258,9 +282,9 @@ void TdmBook::CreateDataSets() {
     if (g.isNull()) return QStringLiteral("0.0 db");
     return PhysicalLineGainText(g.toInt(), r.value(QStringLiteral("IsMIC")).toInt() == -1);
   });
-  auto* ll = Add(QStringLiteral("qryLogicLines"),
-                 QStringLiteral(
-                     "SELECT LL.IdLogicLine, LL.Name, LL.Alias, LL.IdLogicLineType, T.Description AS LineType, "
+  auto* ll = Add(
+      QStringLiteral("qryLogicLines"),
+      QStringLiteral("SELECT LL.IdLogicLine, LL.Name, LL.Alias, LL.IdLogicLineType, T.Description AS LineType, "
                      "LL.AllowMixing AS MixAllow, LL.ActiveFade AS Fade, LL.VuMeters, LL.IdAccessProfile, "
                      "LL.DisplayText, LL.ShortDisplayText, LL.IdRoutingMode, LL.LevelGain, "
                      "CASE WHEN LL.IdLogicLineType > 7 THEN "
@@ -270,9 +294,8 @@ void TdmBook::CreateDataSets() {
                      "(SELECT count(*) FROM LogicLinePreset lp WHERE lp.IdLogicLine = LL.IdLogicLine) AS HasProcesses "
                      "FROM LogicLines LL LEFT JOIN LogicLineTypes T ON T.IdLogicLineType = LL.IdLogicLineType "
                      "ORDER BY LL.Name"));
-  ll->AddCalcField(QStringLiteral("Preset"), [](const QSqlRecord& r) -> QVariant {
-    return r.value(QStringLiteral("HasProcesses")).toInt() > 0;
-  });
+  ll->AddCalcField(QStringLiteral("Preset"),
+                   [](const QSqlRecord& r) -> QVariant { return r.value(QStringLiteral("HasProcesses")).toInt() > 0; });
   Add(QStringLiteral("tbPLLayers"), QStringLiteral("SELECT * FROM PLLayers ORDER BY IdLogicLine, CrossLayer"));
   Add(QStringLiteral("qryDetailLayer"),
       QStringLiteral("SELECT p.*, st.Name AS SignalTypeDesc, io.Description AS IOTypeDesc FROM PhysicLines p "
@@ -331,7 +354,8 @@ void TdmBook::CreateDataSets() {
       QStringLiteral("SELECT a.*, t.Name AS ActionTypeName FROM MacroActions a LEFT JOIN MacroActionType t ON "
                      "t.idMacroActionType = a.IdMacroActionType ORDER BY a.IdMacro, a.[Order]"));
   Add(QStringLiteral("qryMacroActions"),
-      QStringLiteral("SELECT IdMacroActionType, ActionData FROM MacroActions WHERE IdMacro = :pIdMacro ORDER BY [Order]"));
+      QStringLiteral(
+          "SELECT IdMacroActionType, ActionData FROM MacroActions WHERE IdMacro = :pIdMacro ORDER BY [Order]"));
   Add(QStringLiteral("qryMacrosLVC"),
       QStringLiteral("SELECT M.IdHwAction, M.IdAccessProfile, M.Name, M.Alias FROM Macros M INNER JOIN MacrosWG W ON "
                      "W.IdMacro = M.IdMacro WHERE W.IdWorkingGroup = :IdWorkingGroup ORDER BY M.Name"));
@@ -365,12 +389,13 @@ void TdmBook::CreateDataSets() {
       QStringLiteral("SELECT A.*, MON.Name AS MacroOnName, MOFF.Name AS MacroOffName FROM AlarmFunctions A "
                      "LEFT JOIN Macros MON ON MON.IdMacro = A.idMacroON LEFT JOIN Macros MOFF ON "
                      "MOFF.IdMacro = A.idMacroOFF ORDER BY A.Name"));
-  auto* cross = Add(QStringLiteral("qryCross"),
-                    QStringLiteral("SELECT C.*, LI.Name AS InputName, LO.Name AS OutputName, MC.Name AS MacroOnConnName, "
-                                   "MD.Name AS MacroOnDiscName FROM CrossPointsCheck C LEFT JOIN LogicLines LI ON "
-                                   "LI.IdLogicLine = C.InputLine LEFT JOIN LogicLines LO ON LO.IdLogicLine = C.OutputLine "
-                                   "LEFT JOIN Macros MC ON MC.IdMacro = C.idMacroOnConn LEFT JOIN Macros MD ON "
-                                   "MD.IdMacro = C.idMacroOnDisc ORDER BY LI.Name, LO.Name"));
+  auto* cross =
+      Add(QStringLiteral("qryCross"),
+          QStringLiteral("SELECT C.*, LI.Name AS InputName, LO.Name AS OutputName, MC.Name AS MacroOnConnName, "
+                         "MD.Name AS MacroOnDiscName FROM CrossPointsCheck C LEFT JOIN LogicLines LI ON "
+                         "LI.IdLogicLine = C.InputLine LEFT JOIN LogicLines LO ON LO.IdLogicLine = C.OutputLine "
+                         "LEFT JOIN Macros MC ON MC.IdMacro = C.idMacroOnConn LEFT JOIN Macros MD ON "
+                         "MD.IdMacro = C.idMacroOnDisc ORDER BY LI.Name, LO.Name"));
   cross->AddCalcField(QStringLiteral("Connected"), [](const QSqlRecord& r) -> QVariant {
     return r.value(QStringLiteral("ConnectValue")).toInt() != 0;
   });
@@ -400,10 +425,14 @@ void TdmBook::CreateDataSets() {
   lpm->AddCalcField(QStringLiteral("OnConflictAction"), [](const QSqlRecord& r) -> QVariant {
     const QVariant v = r.value(QStringLiteral("ConflictAction"));
     switch (v.toInt()) {
-      case 0: return v.isNull() ? v : QVariant(QStringLiteral("Normal"));
-      case 1: return QStringLiteral("Cancel");
-      case 2: return QStringLiteral("Overwrite");
-      default: return v;
+      case 0:
+        return v.isNull() ? v : QVariant(QStringLiteral("Normal"));
+      case 1:
+        return QStringLiteral("Cancel");
+      case 2:
+        return QStringLiteral("Overwrite");
+      default:
+        return v;
     }
   });
   Add(QStringLiteral("qryCUs"), QStringLiteral("SELECT * FROM CU ORDER BY Name"));
@@ -432,21 +461,26 @@ void TdmBook::CreateDataSets() {
   tasks->AddCalcField(QStringLiteral("Action"), [this](const QSqlRecord& r) -> QVariant {
     auto v = [&](const char* name) { return r.value(QString::fromLatin1(name)).toInt(); };
     switch (v("ObjectType")) {
-      case 1: return CrossDescription(v("InputLine"), v("OutputLine"), v("Protect"), v("Connected"));
-      case 2: return SalvoActionText(v("IdSalvo"), v("Connected"));
-      case 3: return MacroName(v("IdMacro"));
-      case 4: return IOResourceName(v("IdIOResource"));
-      default: return QString();
+      case 1:
+        return CrossDescription(v("InputLine"), v("OutputLine"), v("Protect"), v("Connected"));
+      case 2:
+        return SalvoActionText(v("IdSalvo"), v("Connected"));
+      case 3:
+        return MacroName(v("IdMacro"));
+      case 4:
+        return IOResourceName(v("IdIOResource"));
+      default:
+        return QString();
     }
   });
   Add(QStringLiteral("tbSystemLog"), QStringLiteral("SELECT * FROM SystemLog"));
 
   // Edit tables.
   const std::pair<const char*, const char*> tables[] = {
-      {"tbPhysicLines", "PhysicLines"}, {"tbLogicLines", "LogicLines"},           {"tbMacros", "Macros"},
-      {"tbIOResources", "LogicIOResources"}, {"tbSalvos", "Salvos"},              {"tbCrossPointCheck", "CrossPointsCheck"},
-      {"tbPanic", "PanicFunctions"},    {"tbAlarms", "AlarmFunctions"},           {"tbLPanelMacros", "LPanelMacros"},
-      {"tbSchedules", "Schedule"},      {"tbConnTypes", "ConnTypes"}};
+      {"tbPhysicLines", "PhysicLines"},      {"tbLogicLines", "LogicLines"}, {"tbMacros", "Macros"},
+      {"tbIOResources", "LogicIOResources"}, {"tbSalvos", "Salvos"},         {"tbCrossPointCheck", "CrossPointsCheck"},
+      {"tbPanic", "PanicFunctions"},         {"tbAlarms", "AlarmFunctions"}, {"tbLPanelMacros", "LPanelMacros"},
+      {"tbSchedules", "Schedule"},           {"tbConnTypes", "ConnTypes"}};
   for (const auto& [name, table] : tables)
     tables_[QString::fromLatin1(name).toLower()] =
         new TBookTable(QString::fromLatin1(name), QString::fromLatin1(table), Book(), this);
@@ -489,7 +523,8 @@ void TdmBook::EditPhysicLine(int id, bool filterOnly) {
   if (id == -1) {
     if (!t->Active()) t->Open();
     // A new physical line is not blocked.
-    t->Append({{QStringLiteral("Gain"), 24}, {QStringLiteral("IsMIC"), 0}, {QStringLiteral("Blocked"), SqlBool(false)}});
+    t->Append(
+        {{QStringLiteral("Gain"), 24}, {QStringLiteral("IsMIC"), 0}, {QStringLiteral("Blocked"), SqlBool(false)}});
     return;
   }
   t->Close();
@@ -513,9 +548,8 @@ void TdmBook::EditMacro(int id, bool filterOnly) {
 }
 
 void TdmBook::EditLogicIOResource(int id, bool filterOnly) {
-  EditItem(QStringLiteral("tbIOResources"), QStringLiteral("idLogicIOResource = "), id, filterOnly, [] {
-    return std::vector<std::pair<QString, QVariant>>{};
-  });
+  EditItem(QStringLiteral("tbIOResources"), QStringLiteral("idLogicIOResource = "), id, filterOnly,
+           [] { return std::vector<std::pair<QString, QVariant>>{}; });
 }
 
 void TdmBook::EditSalvo(int id, bool filterOnly) {
@@ -524,8 +558,10 @@ void TdmBook::EditSalvo(int id, bool filterOnly) {
     t->SetFilterText(QString());
     if (t->State() == TBookTable::dsInsert) t->Cancel();
   }
-  EditItem(QStringLiteral("tbSalvos"), filterOnly ? QStringLiteral("IdSalvo = ") : QStringLiteral("idSalvo = "), id, filterOnly,
-           [this] { return std::vector<std::pair<QString, QVariant>>{{QStringLiteral("IdSalvo"), NextSalvoId()}}; });
+  EditItem(QStringLiteral("tbSalvos"), filterOnly ? QStringLiteral("IdSalvo = ") : QStringLiteral("idSalvo = "), id,
+           filterOnly, [this] {
+             return std::vector<std::pair<QString, QVariant>>{{QStringLiteral("IdSalvo"), NextSalvoId()}};
+           });
 }
 
 void TdmBook::EditCrossPointCheck(int id, bool filterOnly) {
@@ -593,13 +629,21 @@ int TdmBook::CurrentId(const QString& dataSet, const QString& column, int row) c
   return ds->Value(row, column).toInt();
 }
 
-int TdmBook::CurrentPhysicLineId(int row) const { return CurrentId(QStringLiteral("qryPhysicLines"), QStringLiteral("IdPhysicLine"), row); }
-int TdmBook::CurrentLogicLineId(int row) const { return CurrentId(QStringLiteral("qryLogicLines"), QStringLiteral("idLogicLine"), row); }
-int TdmBook::CurrentMacroId(int row) const { return CurrentId(QStringLiteral("qryMacros"), QStringLiteral("IDMACRO"), row); }
+int TdmBook::CurrentPhysicLineId(int row) const {
+  return CurrentId(QStringLiteral("qryPhysicLines"), QStringLiteral("IdPhysicLine"), row);
+}
+int TdmBook::CurrentLogicLineId(int row) const {
+  return CurrentId(QStringLiteral("qryLogicLines"), QStringLiteral("idLogicLine"), row);
+}
+int TdmBook::CurrentMacroId(int row) const {
+  return CurrentId(QStringLiteral("qryMacros"), QStringLiteral("IDMACRO"), row);
+}
 int TdmBook::CurrentLogicIOResourceId(int row) const {
   return CurrentId(QStringLiteral("qryIOResources"), QStringLiteral("IdLogicIOResource"), row);
 }
-int TdmBook::CurrentSalvoId(int row) const { return CurrentId(QStringLiteral("qrySalvos"), QStringLiteral("IDSALVO"), row); }
+int TdmBook::CurrentSalvoId(int row) const {
+  return CurrentId(QStringLiteral("qrySalvos"), QStringLiteral("IDSALVO"), row);
+}
 int TdmBook::CurrentCrossPointCheckId(int row) const {
   return CurrentId(QStringLiteral("qryCross"), QStringLiteral("IdCrossPointCheck"), row);
 }
@@ -623,12 +667,14 @@ void TdmBook::OpenGroups(const QString& condition) {
 }
 
 void TdmBook::OpenInputLineGroups() {
-  OpenGroups(QStringLiteral(" Where WK.IdWorkingGroup IN (Select WG.IdWorkingGroup From LogicLinesWG WG, LogicLines LL "
-                            "Where WG.IdLogicLine = LL.IdLogicLine and LL.IdLogiclineType IN (1,3,4,8))"));
+  OpenGroups(
+      QStringLiteral(" Where WK.IdWorkingGroup IN (Select WG.IdWorkingGroup From LogicLinesWG WG, LogicLines LL "
+                     "Where WG.IdLogicLine = LL.IdLogicLine and LL.IdLogiclineType IN (1,3,4,8))"));
 }
 void TdmBook::OpenOutputLineGroups() {
-  OpenGroups(QStringLiteral(" Where WK.IdWorkingGroup IN (Select WG.IdWorkingGroup From LogicLinesWG WG, LogicLines LL "
-                            "Where WG.IdLogicLine = LL.IdLogicLine and LL.IdLogiclineType IN (2,3,4,5,8))"));
+  OpenGroups(
+      QStringLiteral(" Where WK.IdWorkingGroup IN (Select WG.IdWorkingGroup From LogicLinesWG WG, LogicLines LL "
+                     "Where WG.IdLogicLine = LL.IdLogicLine and LL.IdLogiclineType IN (2,3,4,5,8))"));
 }
 void TdmBook::OpenMacroGroups() {
   OpenGroups(QStringLiteral(" Where WK.IdWorkingGroup IN (Select IdWorkingGroup From MacrosWG)"));
@@ -708,7 +754,8 @@ bool TdmBook::AllowsMixing(int idLogicLine) {
 void TdmBook::GetLogicLineTexts(int idLogicLine, QString& name, QString& displayText) {
   name.clear();
   displayText.clear();
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("Select Name, DisplayText From LogicLines Where idLogicLine = ?"), {idLogicLine});
+  QSqlQuery q =
+      OpenSql(Book(), QStringLiteral("Select Name, DisplayText From LogicLines Where idLogicLine = ?"), {idLogicLine});
   if (q.next()) {
     name = q.value(0).toString();
     displayText = q.value(1).toString();
@@ -720,7 +767,8 @@ void TdmBook::ClearTable(const QString& tableName) {
   // that callers empty are accepted.
   static const QStringList kAllowed = {QStringLiteral("XYSOURCE"), QStringLiteral("XYDESTINATION"),
                                        QStringLiteral("STATUSCONNECTIONS"), QStringLiteral("CONNECTIONLAYER")};
-  if (!kAllowed.contains(tableName.toUpper())) throw EBookError(Translate(QStringLiteral("Unknown table: ")) + tableName);
+  if (!kAllowed.contains(tableName.toUpper()))
+    throw EBookError(Translate(QStringLiteral("Unknown table: ")) + tableName);
   Exec(QStringLiteral("Delete From ") + tableName);
 }
 

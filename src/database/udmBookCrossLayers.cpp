@@ -10,7 +10,7 @@ namespace {
 
 // The twelve columns of one side, in the order of the pairing views.
 #define TALMARO_INPUT_HW_ID "CASE WHEN L.IdLogicLineType IN (1, 9) THEN L.IdHwLogicLine ELSE L.IdHwLogicIO END"
-#define TALMARO_SIDE_REST                                                                                         \
+#define TALMARO_SIDE_REST                                                                               \
   "PL.IdPhysicLine, PL.TdmPos, PL.CrossLayer, P.IdSignalType, L.IdRoutingMode, P.IOType, PL.TdmInPos, " \
   "P.IdKernelLine, L.IdLogicLine, L.IdLogicLineType, L.AllowMixing "
 // The columns of one side: the output side's hardware id is always
@@ -41,11 +41,13 @@ std::unique_ptr<TLayer> MakeLayer(const TCrossLayerRow& r, const TRowDecision& d
   const int outPhys = phys(r.Output.IdPhysicLine, r.Output.IdPhysicLineNull);
   std::unique_ptr<TLayer> layer;
   if (!d.swapped) {
-    layer = std::make_unique<TLayer>(inPhys, outPhys, d.source, d.destination, r.Input.KernelLine, r.Output.KernelLine, false);
+    layer = std::make_unique<TLayer>(inPhys, outPhys, d.source, d.destination, r.Input.KernelLine, r.Output.KernelLine,
+                                     false);
     layer->InputLayer = r.Input.CrossLayer;
     layer->OutputLayer = r.Output.CrossLayer;
   } else {
-    layer = std::make_unique<TLayer>(outPhys, inPhys, d.destination, d.source, r.Output.KernelLine, r.Input.KernelLine, true);
+    layer = std::make_unique<TLayer>(outPhys, inPhys, d.destination, d.source, r.Output.KernelLine, r.Input.KernelLine,
+                                     true);
     layer->InputLayer = r.Output.CrossLayer;
     layer->OutputLayer = r.Input.CrossLayer;
   }
@@ -62,14 +64,16 @@ TRowDecision Decide(const TCrossLayerRow& r, bool lvc) {
     const bool otIs1 = !r.Output.IOTypeNull && ot == 1;
     d.source = otIs1 ? r.Input.TDMPos : r.Input.TdmInPos;
     d.destination = r.Output.TDMPos;
-    d.swapped = (otIs1 && r.Input.IOTypeNull) || (!r.Input.IOTypeNull && it == 2 && r.Input.TdmInPos <= 0 && r.Output.IOTypeNull);
+    d.swapped = (otIs1 && r.Input.IOTypeNull) ||
+                (!r.Input.IOTypeNull && it == 2 && r.Input.TdmInPos <= 0 && r.Output.IOTypeNull);
     return d;
   }
   if (lvc) {
     if (r.Input.IdSignalType != r.Output.IdSignalType) return d;
     d.used = it != ot || it == 2;
   } else {
-    if (r.Input.IdSignalType != 0 && r.Output.IdSignalType != 0 && r.Input.IdSignalType != r.Output.IdSignalType) return d;
+    if (r.Input.IdSignalType != 0 && r.Output.IdSignalType != 0 && r.Input.IdSignalType != r.Output.IdSignalType)
+      return d;
     d.used = it != ot || it == 2 || it == 0;
   }
   if (!d.used) return d;
@@ -110,9 +114,10 @@ TCrossLayerSide TdmBook::ReadSide(const QSqlQuery& q, int offset, bool withRouti
 }
 
 QString TdmBook::GetCrossLayerView(int line, bool byHwId) {
-  QSqlQuery& q = Prepared(byHwId ? QStringLiteral("SELECT IdRoutingMode FROM LogicLines WHERE ((IdLogicLineType IN (1,9) AND "
-                                                  "IdHwLogicLine = :a) OR (IdLogicLineType IN (3,4,8) AND IdHwLogicIO = :b))")
-                                 : QStringLiteral("SELECT IdRoutingMode FROM LogicLines WHERE IdLogicLine = :a"));
+  QSqlQuery& q =
+      Prepared(byHwId ? QStringLiteral("SELECT IdRoutingMode FROM LogicLines WHERE ((IdLogicLineType IN (1,9) AND "
+                                       "IdHwLogicLine = :a) OR (IdLogicLineType IN (3,4,8) AND IdHwLogicIO = :b))")
+                      : QStringLiteral("SELECT IdRoutingMode FROM LogicLines WHERE IdLogicLine = :a"));
   q.bindValue(QStringLiteral(":a"), line);
   if (byHwId) q.bindValue(QStringLiteral(":b"), line);
   if (!q.exec()) throw EDatabaseError(q.lastError().text());
@@ -126,8 +131,9 @@ QString TdmBook::GetCrossLayerView(int line, bool byHwId) {
 int TdmBook::LineTypeFor(int line, bool byHwId, bool input) {
   QString sql = QStringLiteral("SELECT IdLogicLineType FROM LogicLines WHERE IdLogicLine = :a");
   if (byHwId)
-    sql = input ? QStringLiteral("SELECT IdLogicLineType FROM LogicLines WHERE ((IdLogicLineType IN (1,9) AND "
-                                 "IdHwLogicLine = :a) OR (IdLogicLineType IN (3,4,8) AND IdHwLogicIO = :b))")
+    sql = input ? QStringLiteral(
+                      "SELECT IdLogicLineType FROM LogicLines WHERE ((IdLogicLineType IN (1,9) AND "
+                      "IdHwLogicLine = :a) OR (IdLogicLineType IN (3,4,8) AND IdHwLogicIO = :b))")
                 : QStringLiteral("SELECT IdLogicLineType FROM LogicLines WHERE IdHwLogicLine = :a");
   QSqlQuery& q = Prepared(sql);
   q.bindValue(QStringLiteral(":a"), line);
@@ -143,11 +149,12 @@ int TdmBook::GetLogicLineType(int idLogicLine) { return LineTypeFor(idLogicLine,
 std::vector<TCrossLayerSide> TdmBook::LayerRows(int line, bool byHwId, bool input) {
   QString where = QStringLiteral("L.IdLogicLine = :a");
   if (byHwId)
-    where = input ? QStringLiteral("((L.IdLogicLineType IN (1, 9) AND L.IdHwLogicLine = :a) OR "
-                                   "(L.IdLogicLineType IN (3, 4, 8) AND L.IdHwLogicIO = :b))")
+    where = input ? QStringLiteral(
+                        "((L.IdLogicLineType IN (1, 9) AND L.IdHwLogicLine = :a) OR "
+                        "(L.IdLogicLineType IN (3, 4, 8) AND L.IdHwLogicIO = :b))")
                   : QStringLiteral("L.IdHwLogicLine = :a");
-  QSqlQuery& q = Prepared(QStringLiteral("SELECT ") + QLatin1String(input ? kInputColumns : kOutputColumns) + QLatin1String(kSideFrom) + where +
-                          QLatin1String(kSideOrder));
+  QSqlQuery& q = Prepared(QStringLiteral("SELECT ") + QLatin1String(input ? kInputColumns : kOutputColumns) +
+                          QLatin1String(kSideFrom) + where + QLatin1String(kSideOrder));
   q.bindValue(QStringLiteral(":a"), line);
   if (byHwId && input) q.bindValue(QStringLiteral(":b"), line);
   if (!q.exec()) throw EDatabaseError(q.lastError().text());
@@ -239,7 +246,8 @@ std::unique_ptr<TLayerList> TdmBook::GetCrossLayers(int input, int output, int p
   for (const TCrossLayerRow& r : rxCrossLayers_) {
     const TRowDecision d = Decide(r, false);
     if (!d.used) continue;
-    if (r.Input.IdRoutingMode == 2 && !r.Output.AllowMixing && LayerListHasKernelLine(*list, r.Output.KernelLine)) continue;
+    if (r.Input.IdRoutingMode == 2 && !r.Output.AllowMixing && LayerListHasKernelLine(*list, r.Output.KernelLine))
+      continue;
     auto layer = MakeLayer(r, d, false);
     layer->Connect = connect;
     layer->Protect = protect > 0 ? protect : -1;
@@ -267,8 +275,9 @@ std::unique_ptr<TLayerList> TdmBook::GetCrossLayersByHwId(int inputHwId, int out
 }
 
 std::unique_ptr<TLayerList> TdmBook::LoadSalvoContent(int idSalvo) {
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT InputLine, OutputLine, Connect, Protect FROM SalvosContent WHERE IdSalvo = ?"),
-                        {idSalvo});
+  QSqlQuery q = OpenSql(
+      Book(), QStringLiteral("SELECT InputLine, OutputLine, Connect, Protect FROM SalvosContent WHERE IdSalvo = ?"),
+      {idSalvo});
   struct Row {
     int in, out, connect, protect;
   };

@@ -4,11 +4,11 @@
 #include <QSqlError>
 #include <algorithm>
 
-#include "platform/DialogService.h"
-#include "database/udmBook.h"
 #include "common/ResourceIds.h"
 #include "common/udmResources.h"
+#include "database/udmBook.h"
 #include "database/udmXYPanel.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -56,8 +56,9 @@ bool TdmBook::MacroReachesWalk(int root, int start, std::vector<int>& seen) {
   // not pass through Root ends instead of recursing without end.
   if (std::find(seen.begin(), seen.end(), start) != seen.end()) return false;
   seen.push_back(start);
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("Select idMacro, ActionData from MacroActions where idMacro=? and idMacroActionType=?"),
-                        {start, 3});
+  QSqlQuery q = OpenSql(
+      Book(), QStringLiteral("Select idMacro, ActionData from MacroActions where idMacro=? and idMacroActionType=?"),
+      {start, 3});
   std::vector<int> targets;
   while (q.next()) {
     const int target = MacroStepTarget(q.value(1).toString());
@@ -72,7 +73,8 @@ bool TdmBook::MacroReachesWalk(int root, int start, std::vector<int>& seen) {
 }
 
 bool TdmBook::LogicLineUsedInMacros(int idLogicLine) {
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("Select ActionData, idMacroActionType from MacroActions where idMacroActionType in (1)"));
+  QSqlQuery q = OpenSql(
+      Book(), QStringLiteral("Select ActionData, idMacroActionType from MacroActions where idMacroActionType in (1)"));
   while (q.next()) {
     int in = -1, out = -1, action = -1;
     ParseCrosspointResourceId(q.value(0).toString(), in, out, action);
@@ -90,7 +92,8 @@ bool TdmBook::GetAskConfirmation(int hwActionId, const QString& tableName, const
                        (t == QStringLiteral("salvos") &&
                         (k == QStringLiteral("idhwactiontake") || k == QStringLiteral("idhwactionrelease")));
   if (!allowed) return false;
-  return SqlValue(Book(), QStringLiteral("SELECT AskConfirmation FROM %1 WHERE %2 = ?").arg(tableName, keyName), {hwActionId})
+  return SqlValue(Book(), QStringLiteral("SELECT AskConfirmation FROM %1 WHERE %2 = ?").arg(tableName, keyName),
+                  {hwActionId})
              .toInt() != 0;
 }
 
@@ -128,25 +131,29 @@ int TdmBook::CurrentAccessProfile(const QString& table, const QString& key, int 
 }
 
 bool TdmBook::MacroStepsName(int stepType, int id, int (*stepTarget)(const QString&)) {
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("Select ActionData from MacroActions where idMacroActionType=?"), {stepType});
+  QSqlQuery q =
+      OpenSql(Book(), QStringLiteral("Select ActionData from MacroActions where idMacroActionType=?"), {stepType});
   while (q.next())
     if (stepTarget(q.value(0).toString()) == id) return true;
   return false;
 }
 
 void TdmBook::DeleteLogicLine(int id) {
-  if (LogicLineUsedInMacros(id)) Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"Macros\"!"));
+  if (LogicLineUsedInMacros(id))
+    Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"Macros\"!"));
   if (Count(QStringLiteral("Select Count(*) From PanelLines Where idLogicLine=?"), {id}) > 0)
     Refuse(QStringLiteral("Cannot delete current logical line because it is used in Panel Lines!"));
   if (Count(QStringLiteral("Select Count(*) From SalvosContent Where InputLine=? or OutputLine=?"), {id, id}) > 0)
     Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"Salvos\"!"));
-  if (Count(QStringLiteral("Select Count(*) From ISIDs Where LeftLine=? or LeftIOLine=? or RightLine=? or RightIOLine=?"),
-            {id, id, id, id}) > 0)
+  if (Count(
+          QStringLiteral("Select Count(*) From ISIDs Where LeftLine=? or LeftIOLine=? or RightLine=? or RightIOLine=?"),
+          {id, id, id, id}) > 0)
     Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"IS Automatic Mixer\"!"));
   if (Count(QStringLiteral("Select Count(*) From ISTalkover Where Idprg_go=? or Idprog_sgo=?"), {id, id}) > 0)
     Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"IS Talkover\"!"));
-  if (Count(QStringLiteral("Select Count(*) From VCU Where Idprg_go=? or Idis2=? or Idis=? or Idprg_rgo=? or Idcc_rgo=? or "
-                           "Idprg_fb=? or Idcc_go=? or Idcc_fb=? or Idtb_go=? or Idtb_fb=?"),
+  if (Count(QStringLiteral(
+                "Select Count(*) From VCU Where Idprg_go=? or Idis2=? or Idis=? or Idprg_rgo=? or Idcc_rgo=? or "
+                "Idprg_fb=? or Idcc_go=? or Idcc_fb=? or Idtb_go=? or Idtb_fb=?"),
             {id, id, id, id, id, id, id, id, id, id}) > 0)
     Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"VCU\"!"));
   const int profile = CurrentAccessProfile(QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine"), id);
@@ -195,8 +202,10 @@ void TdmBook::DeleteItemSchedules(const QString& column, int id) {
   // Column is "idMacro" or "idSalvo" (fixed by the callers).
   std::vector<int> schedules;
   {
-    QSqlQuery q = OpenSql(Book(), QStringLiteral("Select s.idSchedule, so.idObject From Schedule S, ScheduleObject SO "
-                                                 "Where S.idObject = SO.idObject and SO.%1=?").arg(column),
+    QSqlQuery q = OpenSql(Book(),
+                          QStringLiteral("Select s.idSchedule, so.idObject From Schedule S, ScheduleObject SO "
+                                         "Where S.idObject = SO.idObject and SO.%1=?")
+                              .arg(column),
                           {id});
     while (q.next()) schedules.push_back(q.value(0).toInt());
   }
@@ -234,22 +243,24 @@ const TStepItemKind kMacroKind{
     .stepRefusalIsDialog = true,
     .stepMessage = "Macro can\u00b4t be deleted because it\u00b4s used by another macro.",
     .uses = {{"Select Count(*) From LogicIOResources Where idMacroToFire=?",
-      "Cannot delete current macro because it is used in \"GPIO Resources\"!"},
-     {"Select Count(*) From PanelMacros Where idMacro=?", "Cannot delete current macro because it is used in Panel Macros!"},
-     {"Select Count(*) From LPanelMacros Where idAction=?",
-      "Cannot delete current macro because it is used in Local Panel Macros!"},
-     {"Select Count(*) From AlarmFunctions Where idMacroON=? or idMacroOFF=?",
-      "Cannot delete current Macro because it is used in \"Alarm Functions\""},
-     {"Select Count(*) From PanicFunctions Where idMacroToFire=?",
-      "Cannot delete current macro because it is used in \"Panic Functions\"!"},
-     {"Select Count(*) From CrossPointsCheck Where idMacroOnConn=? or idMacroOnDisc=?",
-      "Cannot delete current macro because it is used in \"CrossPoints\"!"},
-     {"Select Count(*) From TouchPanelButtons Where ((OnDownActionType=0) AND (OnDownAction=?)) "
-      "OR ((OnUpActionType=0) AND (OnUpAction=?))",
-      "Cannot delete current macro because it is used in \"TouchPanel\"!"}},
-    .scheduleQuestion = "Cannot delete current macro because it is used in Schedule! Delete associated schedule and current macro?",
+              "Cannot delete current macro because it is used in \"GPIO Resources\"!"},
+             {"Select Count(*) From PanelMacros Where idMacro=?",
+              "Cannot delete current macro because it is used in Panel Macros!"},
+             {"Select Count(*) From LPanelMacros Where idAction=?",
+              "Cannot delete current macro because it is used in Local Panel Macros!"},
+             {"Select Count(*) From AlarmFunctions Where idMacroON=? or idMacroOFF=?",
+              "Cannot delete current Macro because it is used in \"Alarm Functions\""},
+             {"Select Count(*) From PanicFunctions Where idMacroToFire=?",
+              "Cannot delete current macro because it is used in \"Panic Functions\"!"},
+             {"Select Count(*) From CrossPointsCheck Where idMacroOnConn=? or idMacroOnDisc=?",
+              "Cannot delete current macro because it is used in \"CrossPoints\"!"},
+             {"Select Count(*) From TouchPanelButtons Where ((OnDownActionType=0) AND (OnDownAction=?)) "
+              "OR ((OnUpActionType=0) AND (OnUpAction=?))",
+              "Cannot delete current macro because it is used in \"TouchPanel\"!"}},
+    .scheduleQuestion =
+        "Cannot delete current macro because it is used in Schedule! Delete associated schedule and current macro?",
     .deletes = {"Delete From MacrosWG Where idMacro=?", "Delete From MacroActions Where idMacro=?",
-     "Delete From Macros Where idMacro=?"}};
+                "Delete From Macros Where idMacro=?"}};
 
 const TStepItemKind kSalvoKind{
     .table = "Salvos",
@@ -259,18 +270,18 @@ const TStepItemKind kSalvoKind{
     .stepTarget = SalvoStepTarget,
     .stepRefusalIsDialog = false,
     .stepMessage = "Cannot delete current salvo because it is used on \"Macros\"!",
-    .uses = {{"Select Count(*) From PanelSalvos Where idSalvo=?", "Cannot delete current salvo because it is used in Panel Salvos!"},
-     {"Select Count(*) From TouchPanelButtons Where (((OnDownActionType=1) OR (OnDownActionType=2)) "
-      "AND (OnDownAction=?)) OR (((OnUpActionType=1) OR (OnUpActionType=2)) AND (OnUpAction=?))",
-      "Cannot delete current salvo because it is used in TouchPanel!"}},
-    .scheduleQuestion = "Cannot delete current salvo because it is used in Schedule! Delete associated schedule and current salvo?",
+    .uses = {{"Select Count(*) From PanelSalvos Where idSalvo=?",
+              "Cannot delete current salvo because it is used in Panel Salvos!"},
+             {"Select Count(*) From TouchPanelButtons Where (((OnDownActionType=1) OR (OnDownActionType=2)) "
+              "AND (OnDownAction=?)) OR (((OnUpActionType=1) OR (OnUpActionType=2)) AND (OnUpAction=?))",
+              "Cannot delete current salvo because it is used in TouchPanel!"}},
+    .scheduleQuestion =
+        "Cannot delete current salvo because it is used in Schedule! Delete associated schedule and current salvo?",
     .deletes = {"Delete From SalvosWG Where IdSalvo=?", "Delete From SalvosContent Where IdSalvo=?",
-     "Delete From Salvos Where IdSalvo=?"}};
+                "Delete From Salvos Where IdSalvo=?"}};
 
 // The statement's parameters: the id once for each ?.
-QVariantList IdForEachParameter(const QString& sql, int id) {
-  return QVariantList(sql.count(QLatin1Char('?')), id);
-}
+QVariantList IdForEachParameter(const QString& sql, int id) { return QVariantList(sql.count(QLatin1Char('?')), id); }
 
 }  // namespace
 
@@ -392,9 +403,10 @@ void TdmBook::DeleteTransportCrosspoint(int id) {
 void TdmBook::DeletePanelPages(int idXYPanel, std::optional<int> idUser) {
   std::vector<std::pair<int, std::vector<int>>> pages;
   {
-    QSqlQuery q = idUser ? OpenSql(Book(), QStringLiteral("Select * FROM PanelPage WHERE (idXYPanel = ?) and (idUser=?)"),
-                                   {idXYPanel, *idUser})
-                         : OpenSql(Book(), QStringLiteral("Select * FROM PanelPage WHERE (idXYPanel = ?)"), {idXYPanel});
+    QSqlQuery q = idUser
+                      ? OpenSql(Book(), QStringLiteral("Select * FROM PanelPage WHERE (idXYPanel = ?) and (idUser=?)"),
+                                {idXYPanel, *idUser})
+                      : OpenSql(Book(), QStringLiteral("Select * FROM PanelPage WHERE (idXYPanel = ?)"), {idXYPanel});
     while (q.next()) {
       std::vector<int> keys;
       for (int k = 0; k < 12; ++k) {
@@ -408,7 +420,8 @@ void TdmBook::DeletePanelPages(int idXYPanel, std::optional<int> idUser) {
     Exec(QStringLiteral("Delete FROM PanelPage WHERE IdPanelPage=?"), {page});
     for (int key : keys) Exec(QStringLiteral("Delete FROM PanelKey WHERE IdKey=?"), {key});
   }
-  if (idUser) Exec(QStringLiteral("DELETE FROM XYPanelUsers WHERE (idXYPanel = ?) and (idUser=?)"), {idXYPanel, *idUser});
+  if (idUser)
+    Exec(QStringLiteral("DELETE FROM XYPanelUsers WHERE (idXYPanel = ?) and (idUser=?)"), {idXYPanel, *idUser});
 }
 
 void TdmBook::DeleteXYPanel(int id) {

@@ -7,8 +7,8 @@
 #include "common/CodecTable.h"
 #include "common/GainDspTexts.h"
 #include "common/Tasks.h"
-#include "database/udmBook.h"
 #include "common/udmResources.h"
+#include "database/udmBook.h"
 
 namespace talmaro {
 
@@ -17,19 +17,25 @@ namespace talmaro {
 // ---------------------------------------------------------------------------
 
 QString TdmBook::CrossDescription(int input, int output, int protect, int connected) {
-  QString text = SqlValue(Book(), QStringLiteral("Select L1.Name || ' -> ' || L2.Name as CrossDesc From LogicLines L1, "
-                                                 "LogicLines L2 Where L1.IdLogicLine = ? and L2.IdLogicLine = ?"),
+  QString text = SqlValue(Book(),
+                          QStringLiteral("Select L1.Name || ' -> ' || L2.Name as CrossDesc From LogicLines L1, "
+                                         "LogicLines L2 Where L1.IdLogicLine = ? and L2.IdLogicLine = ?"),
                           {input, output})
                      .toString();
-  if (connected == 0) text += QStringLiteral(" Rel");
-  else if (connected == 1) text += QStringLiteral(" Conn");
-  if (protect == 0) text += QStringLiteral(" Unprot");
-  else if (protect == 1) text += QStringLiteral(" Prot");
+  if (connected == 0)
+    text += QStringLiteral(" Rel");
+  else if (connected == 1)
+    text += QStringLiteral(" Conn");
+  if (protect == 0)
+    text += QStringLiteral(" Unprot");
+  else if (protect == 1)
+    text += QStringLiteral(" Prot");
   return text;
 }
 
 QString TdmBook::SalvoActionText(int idSalvo, int connected) {
-  const QString name = SqlValue(Book(), QStringLiteral("Select Name From Salvos Where IdSalvo = ?"), {idSalvo}).toString();
+  const QString name =
+      SqlValue(Book(), QStringLiteral("Select Name From Salvos Where IdSalvo = ?"), {idSalvo}).toString();
   return (connected > 0 ? QStringLiteral("TAKE ") : QStringLiteral("RELEASE ")) + name;
 }
 
@@ -38,7 +44,8 @@ QString TdmBook::MacroName(int idMacro) {
 }
 
 QString TdmBook::IOResourceName(int idLogicIOResource) {
-  return SqlValue(Book(), QStringLiteral("Select Name From LogicIOResources Where IdLogicIOResource = ?"), {idLogicIOResource})
+  return SqlValue(Book(), QStringLiteral("Select Name From LogicIOResources Where IdLogicIOResource = ?"),
+                  {idLogicIOResource})
       .toString();
 }
 
@@ -49,10 +56,11 @@ std::vector<TSchedulerTask> TdmBook::SchedulerTasks() {
   };
   std::vector<Row> rows;
   {
-    QSqlQuery q = OpenSql(Book(), QStringLiteral("Select S.IdEvent, S.Name, S.ObjectType, S.ConflictAction, S.IdHwScStatus, "
-                                                 "O.InputLine, O.OutputLine, O.Protect, O.Connected, O.IdSalvo, O.IdMacro, "
-                                                 "O.IdIOResource From ScheduleStatus S, ScheduleObject O "
-                                                 "Where (S.idSchedule is null) and (S.idObject = O.idObject) Order By S.IdEvent"));
+    QSqlQuery q = OpenSql(
+        Book(), QStringLiteral("Select S.IdEvent, S.Name, S.ObjectType, S.ConflictAction, S.IdHwScStatus, "
+                               "O.InputLine, O.OutputLine, O.Protect, O.Connected, O.IdSalvo, O.IdMacro, "
+                               "O.IdIOResource From ScheduleStatus S, ScheduleObject O "
+                               "Where (S.idSchedule is null) and (S.idObject = O.idObject) Order By S.IdEvent"));
     while (q.next()) {
       Row r;
       r.task.IdEvent = q.value(0).toInt();
@@ -75,11 +83,20 @@ std::vector<TSchedulerTask> TdmBook::SchedulerTasks() {
     r.task.OnConflict = TaskModeText(r.conflict);
     r.task.Status = TaskStateText(r.state);
     switch (r.task.ObjectType) {
-      case 1: r.task.Action = CrossDescription(r.input, r.output, r.protect, r.connected); break;
-      case 2: r.task.Action = SalvoActionText(r.salvo, r.connected); break;
-      case 3: r.task.Action = MacroName(r.macro); break;
-      case 4: r.task.Action = IOResourceName(r.io); break;
-      default: break;
+      case 1:
+        r.task.Action = CrossDescription(r.input, r.output, r.protect, r.connected);
+        break;
+      case 2:
+        r.task.Action = SalvoActionText(r.salvo, r.connected);
+        break;
+      case 3:
+        r.task.Action = MacroName(r.macro);
+        break;
+      case 4:
+        r.task.Action = IOResourceName(r.io);
+        break;
+      default:
+        break;
     }
     tasks.push_back(r.task);
   }
@@ -88,7 +105,8 @@ std::vector<TSchedulerTask> TdmBook::SchedulerTasks() {
 
 void TdmBook::AddLocalPanel() {
   const int count = Count(QStringLiteral("Select count(*) from LocalPanel"));
-  Exec(QStringLiteral("Insert Into LocalPanel values (?, ?)"), {count + 1, QStringLiteral("Local Panel%1").arg(count + 1)});
+  Exec(QStringLiteral("Insert Into LocalPanel values (?, ?)"),
+       {count + 1, QStringLiteral("Local Panel%1").arg(count + 1)});
 }
 
 bool TdmBook::CountCUsUsingVCU(int idVcu) {
@@ -99,8 +117,10 @@ bool TdmBook::CountCUsUsingVCU(int idVcu) {
 void TdmBook::SaveSystemLog(bool active, const QStringList& lines, int device) {
   QStringList data = lines;
   // Only the two log devices exist; another number writes no device line.
-  if (device == 0) data << QStringLiteral("Ram Log");
-  else if (device == 1) data << QStringLiteral("USB Device Log");
+  if (device == 0)
+    data << QStringLiteral("Ram Log");
+  else if (device == 1)
+    data << QStringLiteral("USB Device Log");
   const QString text = data.join(QLatin1Char('\n'));
   InTransaction([&] {
     if (Count(QStringLiteral("Select count(*) From SystemLog")) == 0)
@@ -126,19 +146,23 @@ bool TdmBook::LoadSystemLog(std::unique_ptr<QStringList>& lines) {
 // ---------------------------------------------------------------------------
 
 QString TdmBook::GetLayerPhysicLineName(int idLogicLine, int crossLayer) {
-  return SqlValue(Book(), QStringLiteral("SELECT p.Name FROM PhysicLines AS p INNER JOIN PLLayers AS pl ON p.IdPhysicLine = "
-                                         "pl.IdPhysicLine WHERE (pl.IdLogicLine=?) AND (pl.CrossLayer=?)"),
+  return SqlValue(Book(),
+                  QStringLiteral("SELECT p.Name FROM PhysicLines AS p INNER JOIN PLLayers AS pl ON p.IdPhysicLine = "
+                                 "pl.IdPhysicLine WHERE (pl.IdLogicLine=?) AND (pl.CrossLayer=?)"),
                   {idLogicLine, crossLayer})
       .toString();
 }
 
-int TdmBook::MaxLogicLineId() { return SqlValue(Book(), QStringLiteral("Select max(idLogicLine) From LogicLines")).toInt() + 1; }
+int TdmBook::MaxLogicLineId() {
+  return SqlValue(Book(), QStringLiteral("Select max(idLogicLine) From LogicLines")).toInt() + 1;
+}
 
 bool TdmBook::ListUsedKernelLines() {
   // One statement instead of a look-up per line: a physical line without
   // kernel line, or whose kernel line is gone, makes the answer false.
   return Count(QStringLiteral("Select count(*) From PhysicLines p Where p.IdKernelLine Is Null Or Not Exists "
-                              "(Select 1 From KernelPhysicalLine k Where k.IdKernelPhysicalLine = p.IdKernelLine)")) == 0;
+                              "(Select 1 From KernelPhysicalLine k Where k.IdKernelPhysicalLine = p.IdKernelLine)")) ==
+         0;
 }
 
 bool TdmBook::GetKernelLineStyle(int idKernelPhysicalLine) {
@@ -150,23 +174,26 @@ bool TdmBook::GetKernelLineStyle(int idKernelPhysicalLine) {
 bool TdmBook::GetPhysicLineStyle(int idPhysicLine) { return GetPhysicLineStyleValue(idPhysicLine) == 6; }
 
 int TdmBook::GetPhysicLineStyleValue(int idPhysicLine) {
-  const QVariant v = SqlValue(Book(), QStringLiteral("Select k.LineStyle From KernelPhysicalLine k, PhysicLines p "
-                                                     "Where (k.IdKernelPhysicalLine= p.IdKernelLine) and (p.IdPhysicLine=?)"),
+  const QVariant v = SqlValue(Book(),
+                              QStringLiteral("Select k.LineStyle From KernelPhysicalLine k, PhysicLines p "
+                                             "Where (k.IdKernelPhysicalLine= p.IdKernelLine) and (p.IdPhysicLine=?)"),
                               {idPhysicLine});
   return v.isValid() ? v.toInt() : -1;
 }
 
 int TdmBook::GetPhysicLineBoardAndStyle(int idPhysicLine) {
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("Select k.IdBoard, k.LineStyle From KernelPhysicalLine k, PhysicLines p "
-                                               "Where (k.IdKernelPhysicalLine= p.IdKernelLine) and (p.IdPhysicLine=?)"),
+  QSqlQuery q = OpenSql(Book(),
+                        QStringLiteral("Select k.IdBoard, k.LineStyle From KernelPhysicalLine k, PhysicLines p "
+                                       "Where (k.IdKernelPhysicalLine= p.IdKernelLine) and (p.IdPhysicLine=?)"),
                         {idPhysicLine});
   if (q.next() && q.value(1).toInt() == 5) return q.value(0).toInt();
   return 0;
 }
 
 int TdmBook::GetKernelLineBoardAndStyle(int idKernelPhysicalLine) {
-  QSqlQuery q = OpenSql(KernelDb(), QStringLiteral("Select IdBoard, LineStyle From KernelPhysicalLine Where IdKernelPhysicalLine=?"),
-                        {idKernelPhysicalLine});
+  QSqlQuery q = OpenSql(
+      KernelDb(), QStringLiteral("Select IdBoard, LineStyle From KernelPhysicalLine Where IdKernelPhysicalLine=?"),
+      {idKernelPhysicalLine});
   if (q.next() && q.value(1).toInt() == 5) return q.value(0).toInt();
   return 0;
 }
@@ -177,12 +204,14 @@ bool TdmBook::LogicLineIsMic(int idLogicLine) {
   };
   std::vector<Row> rows;
   {
-    QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT PLL.IdLogicLine, KPL.IdBoard, KPL.IOType, KPL.LineNumber, B.BoardModel "
-                                                 "FROM ((PhysicLines PL INNER JOIN PLLayers PLL ON PL.IdPhysicLine = "
-                                                 "PLL.IdPhysicLine) INNER JOIN KernelPhysicalLine KPL ON PL.IdKernelLine = "
-                                                 "KPL.IdKernelPhysicalLine) INNER JOIN Board B ON KPL.IdBoard = B.IdBoard "
-                                                 "WHERE ((PLL.IdLogicLine=?) AND (KPL.IOType=?))"),
-                          {idLogicLine, 2});
+    QSqlQuery q =
+        OpenSql(Book(),
+                QStringLiteral("SELECT PLL.IdLogicLine, KPL.IdBoard, KPL.IOType, KPL.LineNumber, B.BoardModel "
+                               "FROM ((PhysicLines PL INNER JOIN PLLayers PLL ON PL.IdPhysicLine = "
+                               "PLL.IdPhysicLine) INNER JOIN KernelPhysicalLine KPL ON PL.IdKernelLine = "
+                               "KPL.IdKernelPhysicalLine) INNER JOIN Board B ON KPL.IdBoard = B.IdBoard "
+                               "WHERE ((PLL.IdLogicLine=?) AND (KPL.IOType=?))"),
+                {idLogicLine, 2});
     while (q.next()) rows.push_back({q.value(1).toInt(), q.value(4).toInt(), q.value(3).toInt()});
   }
   for (const Row& r : rows) {
@@ -212,26 +241,32 @@ void TdmBook::InsertLogicLinePreset(int idLogicLine, int crossLayer, int idDspTy
   }
   // A preset belongs to a layer: none is written for a layer the line does
   // not have.
-  Exec(QStringLiteral("Insert Into LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) "
-                      "Select ?, ?, ?, ?, ? Where Exists (Select 1 From PLLayers Where IdLogicLine = ? and CrossLayer = ?)"),
+  Exec(QStringLiteral(
+           "Insert Into LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) "
+           "Select ?, ?, ?, ?, ? Where Exists (Select 1 From PLLayers Where IdLogicLine = ? and CrossLayer = ?)"),
        {idLogicLine, crossLayer, idDspType, idPreset, SqlBool(active), idLogicLine, crossLayer});
 }
 
 void TdmBook::DeleteLayerPresets(int idLogicLine, int crossLayer, bool active, int idPreset, int idDspType) {
   std::vector<int> layers;
   {
-    QSqlQuery q = crossLayer == -1
-                      ? OpenSql(Book(), QStringLiteral("Select PL.CrossLayer From PLLayers PL Where (PL.IdLogicLine = ?)"), {idLogicLine})
-                      : OpenSql(Book(), QStringLiteral("Select PL.CrossLayer From PLLayers PL Where (PL.IdLogicLine = ?) and "
-                                                       "(PL.CrossLayer = ?)"),
-                                {idLogicLine, crossLayer});
+    QSqlQuery q =
+        crossLayer == -1
+            ? OpenSql(Book(), QStringLiteral("Select PL.CrossLayer From PLLayers PL Where (PL.IdLogicLine = ?)"),
+                      {idLogicLine})
+            : OpenSql(Book(),
+                      QStringLiteral("Select PL.CrossLayer From PLLayers PL Where (PL.IdLogicLine = ?) and "
+                                     "(PL.CrossLayer = ?)"),
+                      {idLogicLine, crossLayer});
     while (q.next()) layers.push_back(q.value(0).toInt());
   }
   InTransaction([&] {
     for (int layer : layers) {
-      Exec(QStringLiteral("Delete from LogicLinePreset where (IdLogicLine = ?) and (Crosslayer = ?) and (IdDSPType = ?)"),
+      Exec(QStringLiteral(
+               "Delete from LogicLinePreset where (IdLogicLine = ?) and (Crosslayer = ?) and (IdDSPType = ?)"),
            {idLogicLine, layer, idDspType});
-      Exec(QStringLiteral("Insert Into LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) values (?,?,?,?,?)"),
+      Exec(QStringLiteral(
+               "Insert Into LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) values (?,?,?,?,?)"),
            {idLogicLine, layer, idDspType, idPreset, SqlBool(active)});
     }
   });
@@ -259,7 +294,9 @@ QString TdmBook::PresetDspParams(int idDspType, int idPreset) {
   const QString table = DspPresetTable(idDspType);
   QByteArray config;
   if (!table.isEmpty())
-    config = SqlValue(Book(), QStringLiteral("select DSPConfig from %1 where ID%1=?").arg(table), {idPreset}).toString().toLatin1();
+    config = SqlValue(Book(), QStringLiteral("select DSPConfig from %1 where ID%1=?").arg(table), {idPreset})
+                 .toString()
+                 .toLatin1();
   return DspSummaryText(idDspType, config);
 }
 
@@ -272,9 +309,10 @@ void TdmBook::CountPresetsByDspType(std::array<int, 9>& counts) {
   // Presets are kept per layer: each preset row of a layer that exists
   // counts once (joining on the line alone would count it once per layer
   // of its line).
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT LL.IdDSPType, Count(*) FROM LogicLinePreset AS LL INNER JOIN PLLayers "
-                                               "AS PL ON LL.IdLogicLine = PL.IdLogicLine AND LL.CrossLayer = PL.CrossLayer "
-                                               "Group by LL.IdDSPType"));
+  QSqlQuery q =
+      OpenSql(Book(), QStringLiteral("SELECT LL.IdDSPType, Count(*) FROM LogicLinePreset AS LL INNER JOIN PLLayers "
+                                     "AS PL ON LL.IdLogicLine = PL.IdLogicLine AND LL.CrossLayer = PL.CrossLayer "
+                                     "Group by LL.IdDSPType"));
   while (q.next()) {
     const int index = DspProcessCountIndex(q.value(0).toInt());
     if (index >= 0) counts[static_cast<size_t>(index)] = q.value(1).toInt();
@@ -292,27 +330,32 @@ int TdmBook::CountQX420InMode(int workMode) {
 
 void TdmBook::OpenMultiplexerLineSettings(std::array<int, 5>& counts) {
   counts.fill(0);
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("Select p.Frequency, p.BitRate, p.Codec From KernelPhysicalLine k, PhysicLines p "
-                                               "Where (k.IdKernelPhysicalLine= p.IdKernelLine) and (k.LineStyle= 5)"));
+  QSqlQuery q =
+      OpenSql(Book(), QStringLiteral("Select p.Frequency, p.BitRate, p.Codec From KernelPhysicalLine k, PhysicLines p "
+                                     "Where (k.IdKernelPhysicalLine= p.IdKernelLine) and (k.LineStyle= 5)"));
   while (q.next())
-    if (CountCodecChannelHook) CountCodecChannelHook(counts, q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt());
+    if (CountCodecChannelHook)
+      CountCodecChannelHook(counts, q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt());
   counts[4] = counts[0] + counts[1] + counts[2] + counts[3];
 }
 
 int TdmBook::BoardBitRate(int idBoard, int ioType) {
   int total = 0;
   {
-    QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT PL.IdPhysicLine, PL.IdKernelLine, PL.Blocked, PL.Codec, PL.Frequency, "
-                                                 "PL.BitRate FROM PhysicLines PL, KernelPhysicalLine KPL WHERE "
-                                                 "(PL.IdKernelLine=KPL.IdKernelPhysicalLine) AND (KPL.LineStyle= 5) AND "
-                                                 "(KPL.IdBoard=?) AND (PL.IOType=?) ORDER BY PL.IdPhysicLine"),
+    QSqlQuery q = OpenSql(Book(),
+                          QStringLiteral("SELECT PL.IdPhysicLine, PL.IdKernelLine, PL.Blocked, PL.Codec, PL.Frequency, "
+                                         "PL.BitRate FROM PhysicLines PL, KernelPhysicalLine KPL WHERE "
+                                         "(PL.IdKernelLine=KPL.IdKernelPhysicalLine) AND (KPL.LineStyle= 5) AND "
+                                         "(KPL.IdBoard=?) AND (PL.IOType=?) ORDER BY PL.IdPhysicLine"),
                           {idBoard, ioType});
     while (q.next())
-      if (q.value(2).toInt() == 0 && q.value(3).toInt() > 0) total += ChannelBitRate(q.value(4).toInt(), q.value(5).toInt());
+      if (q.value(2).toInt() == 0 && q.value(3).toInt() > 0)
+        total += ChannelBitRate(q.value(4).toInt(), q.value(5).toInt());
   }
-  total += SqlValue(Book(), QStringLiteral("SELECT PL.BitRate FROM PhysicLines PL, KernelPhysicalLine KPL WHERE "
-                                           "(PL.IdKernelLine=KPL.IdKernelPhysicalLine) AND (KPL.LineStyle= 6) AND "
-                                           "(KPL.IdBoard=?) AND (PL.IOType=1)"),
+  total += SqlValue(Book(),
+                    QStringLiteral("SELECT PL.BitRate FROM PhysicLines PL, KernelPhysicalLine KPL WHERE "
+                                   "(PL.IdKernelLine=KPL.IdKernelPhysicalLine) AND (KPL.LineStyle= 6) AND "
+                                   "(KPL.IdBoard=?) AND (PL.IOType=1)"),
                     {idBoard})
                .toInt();
   if (total % 64 != 0) total = (total / 64 + 1) * 64;
@@ -324,10 +367,13 @@ bool TdmBook::SumBoardBitRate(int idBoard, int ioType) {
   const QVariant link = SqlValue(Book(), QStringLiteral("SELECT Link FROM QX415 WHERE (IdBoard=?)"), {idBoard});
   if (!link.isValid()) return false;
   switch (link.toInt()) {
-    case 0: return total <= 1984;
+    case 0:
+      return total <= 1984;
     case 1:
-    case 2: return total <= 1536;
-    default: return false;
+    case 2:
+      return total <= 1536;
+    default:
+      return false;
   }
 }
 

@@ -10,11 +10,11 @@
 #include <QUuid>
 
 #include "common/CryptoAPI.h"
+#include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmMatrixdbUpgrade.h"
-#include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
-#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -45,13 +45,23 @@ class BusyCursor {
 
 // The data sets SetKernelTablesActive opens, in its order; it closes them in
 // kCloseOrder.
-const char* const kOpenOrder[] = {"tblRacks",  "tblRack",   "tblDSPFunctions",       "tblSystemEvents",
-                                  "tblIOResources", "tblBoard", "tblVCCU",          "tblMonCircuit",
-                                  "tbVoIp",    "qryVoIP",   "qryKernelPhysicalLines", "tblExternalResources",
-                                  "qryBoard",  "tblBooks"};
-const char* const kCloseOrder[] = {"tblRacks",       "tblRack",  "qryVoIP",  "tbVoIp",   "tblVCCU",
-                                   "tblMonCircuit",  "tblDSPFunctions", "tblSystemEvents", "tblIOResources",
-                                   "tblBoard",       "qryKernelPhysicalLines", "tblExternalResources", "qryBoard",
+const char* const kOpenOrder[] = {
+    "tblRacks", "tblRack",       "tblDSPFunctions", "tblSystemEvents", "tblIOResources",         "tblBoard",
+    "tblVCCU",  "tblMonCircuit", "tbVoIp",          "qryVoIP",         "qryKernelPhysicalLines", "tblExternalResources",
+    "qryBoard", "tblBooks"};
+const char* const kCloseOrder[] = {"tblRacks",
+                                   "tblRack",
+                                   "qryVoIP",
+                                   "tbVoIp",
+                                   "tblVCCU",
+                                   "tblMonCircuit",
+                                   "tblDSPFunctions",
+                                   "tblSystemEvents",
+                                   "tblIOResources",
+                                   "tblBoard",
+                                   "qryKernelPhysicalLines",
+                                   "tblExternalResources",
+                                   "qryBoard",
                                    "tblBooks"};
 
 bool ToBool(const QVariant& v) { return !v.isNull() && v.toInt() != 0; }
@@ -101,7 +111,9 @@ void TKernelDataSet::Refresh() {
   Open(db_, values_);
 }
 
-void TKernelDataSet::SetDisplayText(const QString& column, DisplayText text) { pendingTexts_[column] = std::move(text); }
+void TKernelDataSet::SetDisplayText(const QString& column, DisplayText text) {
+  pendingTexts_[column] = std::move(text);
+}
 
 QVariant TKernelDataSet::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
@@ -166,35 +178,35 @@ void TdmKernel::CreateDataSets() {
   // A line is a microphone line on a microphone card, and on a MADI card
   // where the master-line table marks it.
   AddDataSet(QStringLiteral("qryKernelPhysicalLines"),
-             QStringLiteral(
-                 "SELECT k.IdKernelPhysicalLine, k.IdBoard, k.LineNumber, k.LineStyle, k.IOType, "
-                 "iot.Description AS IOTypeDesc, bm.Model, bm.Description, ls.Description AS LineStyleDesc, "
-                 "b.RackSlot, b.IdRack AS Rack, bm.IdBoardModel, "
-                 "CASE WHEN bm.IdBoardModel IN (3, 243) THEN -1 "
-                 "WHEN bm.IdBoardModel IN (11, 12, 225, 226) THEN "
-                 "CASE WHEN COALESCE(m.IsBoardSlaveMIC, 0) <> 0 THEN -1 ELSE 0 END ELSE 0 END AS IsMIC, "
-                 "trim(bm.Model) || ' ' || bm.Description AS BoardModel, "
-                 "'(' || b.IdRack || ',' || b.RackSlot || ',' || k.LineNumber || ')' AS HardwareID "
-                 "FROM KernelPhysicalLine k "
-                 "INNER JOIN Board b ON b.IdBoard = k.IdBoard "
-                 "INNER JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
-                 "INNER JOIN IOTypes iot ON iot.IOType = k.IOType "
-                 "INNER JOIN LineStyles ls ON ls.IdLineStyle = bm.IdLineStyle "
-                 "LEFT JOIN MasterMADINumLineIsMIC m ON m.IdLineNumberMADIMasterSlave = k.LineNumber "
-                 "AND m.IdBoardMADIMaster = k.IdBoard "
-                 "ORDER BY k.IdKernelPhysicalLine"));
+             QStringLiteral("SELECT k.IdKernelPhysicalLine, k.IdBoard, k.LineNumber, k.LineStyle, k.IOType, "
+                            "iot.Description AS IOTypeDesc, bm.Model, bm.Description, ls.Description AS LineStyleDesc, "
+                            "b.RackSlot, b.IdRack AS Rack, bm.IdBoardModel, "
+                            "CASE WHEN bm.IdBoardModel IN (3, 243) THEN -1 "
+                            "WHEN bm.IdBoardModel IN (11, 12, 225, 226) THEN "
+                            "CASE WHEN COALESCE(m.IsBoardSlaveMIC, 0) <> 0 THEN -1 ELSE 0 END ELSE 0 END AS IsMIC, "
+                            "trim(bm.Model) || ' ' || bm.Description AS BoardModel, "
+                            "'(' || b.IdRack || ',' || b.RackSlot || ',' || k.LineNumber || ')' AS HardwareID "
+                            "FROM KernelPhysicalLine k "
+                            "INNER JOIN Board b ON b.IdBoard = k.IdBoard "
+                            "INNER JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
+                            "INNER JOIN IOTypes iot ON iot.IOType = k.IOType "
+                            "INNER JOIN LineStyles ls ON ls.IdLineStyle = bm.IdLineStyle "
+                            "LEFT JOIN MasterMADINumLineIsMIC m ON m.IdLineNumberMADIMasterSlave = k.LineNumber "
+                            "AND m.IdBoardMADIMaster = k.IdBoard "
+                            "ORDER BY k.IdKernelPhysicalLine"));
   AddDataSet(QStringLiteral("qryMasterMADINumLineIsMIC"), QStringLiteral("SELECT * FROM MasterMADINumLineIsMIC"));
-  AddDataSet(QStringLiteral("qryLineTypesToGain"),
-             QStringLiteral("SELECT KPL.IdKernelPhysicalLine AS idKernelLine, KPL.LineStyle, KPL.IOType, KPL.LineNumber, "
-                            "B.BoardModel, QXM.idSatBoard1, QXM.idSatBoard2, "
-                            "CASE WHEN QXM.idSatBoard1 IS NULL THEN 0 ELSE 1 END AS InSat1, "
-                            "CASE WHEN QXM.idSatBoard2 IS NULL THEN 0 ELSE 1 END AS InSat2 "
-                            "FROM KernelPhysicalLine AS KPL LEFT JOIN QXMADI AS QXM ON KPL.IdBoard = QXM.IdBoard "
-                            "INNER JOIN Board AS B ON KPL.IdBoard = B.IdBoard ORDER BY 1"));
-  for (const char* table :
-       {"QX401", "QX402", "QX403", "QX413", "QX414", "QX415", "QX416", "QX417", "QX418", "QX419", "QX420", "QXMADI",
-        "QXRVLN"})
-    AddDataSet(QStringLiteral("tbl") + QString::fromLatin1(table), QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table));
+  AddDataSet(
+      QStringLiteral("qryLineTypesToGain"),
+      QStringLiteral("SELECT KPL.IdKernelPhysicalLine AS idKernelLine, KPL.LineStyle, KPL.IOType, KPL.LineNumber, "
+                     "B.BoardModel, QXM.idSatBoard1, QXM.idSatBoard2, "
+                     "CASE WHEN QXM.idSatBoard1 IS NULL THEN 0 ELSE 1 END AS InSat1, "
+                     "CASE WHEN QXM.idSatBoard2 IS NULL THEN 0 ELSE 1 END AS InSat2 "
+                     "FROM KernelPhysicalLine AS KPL LEFT JOIN QXMADI AS QXM ON KPL.IdBoard = QXM.IdBoard "
+                     "INNER JOIN Board AS B ON KPL.IdBoard = B.IdBoard ORDER BY 1"));
+  for (const char* table : {"QX401", "QX402", "QX403", "QX413", "QX414", "QX415", "QX416", "QX417", "QX418", "QX419",
+                            "QX420", "QXMADI", "QXRVLN"})
+    AddDataSet(QStringLiteral("tbl") + QString::fromLatin1(table),
+               QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table));
   AddDataSet(QStringLiteral("qryQX417"),
              QStringLiteral("SELECT IdBoard, RackSlot FROM Board WHERE BoardModel = 17 ORDER BY RackSlot"));
   AddDataSet(QStringLiteral("qryQX419"),
@@ -208,19 +220,25 @@ void TdmKernel::CreateDataSets() {
   AddDataSet(QStringLiteral("tbVoIp"), QStringLiteral("SELECT * FROM VOIP"));
   AddDataSet(QStringLiteral("qryVoIP"), QStringLiteral("SELECT * FROM VOIP ORDER BY 1, 2"))
       ->SetDisplayText(QStringLiteral("Codec"), [](const QVariant& v) { return VoipCodecText(v.toInt()); });
-  AddDataSet(QStringLiteral("qryIOs"), QStringLiteral("SELECT B.RackSlot, IO.IONumber, IO.IOType FROM IOResources AS IO "
-                                                      "INNER JOIN Board AS B ON IO.IdBoard = B.IdBoard"));
+  AddDataSet(QStringLiteral("qryIOs"),
+             QStringLiteral("SELECT B.RackSlot, IO.IONumber, IO.IOType FROM IOResources AS IO "
+                            "INNER JOIN Board AS B ON IO.IdBoard = B.IdBoard"));
   AddDataSet(QStringLiteral("qryDSPFunctionsType"), QStringLiteral("SELECT * FROM DSPFunctionsType"));
   AddDataSet(QStringLiteral("qrySystemEventsType"), QStringLiteral("SELECT * FROM SystemEventsType"));
-  AddDataSet(QStringLiteral("qryMonCircuit"), QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE AUDIO = 0"));
-  AddDataSet(QStringLiteral("qryMonAudioCir"), QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE AUDIO <> 0"));
-  AddDataSet(QStringLiteral("qryMonAudioCirSum"), QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE SUMBUS <> 0"));
-  AddDataSet(QStringLiteral("qryQX416Free"),
-             QStringLiteral("SELECT IdBoard, RackSlot FROM Board WHERE (BoardModel = 16) AND "
-                            "(IdBoard NOT IN (SELECT QX416Link FROM QX415 WHERE QX416Link <> ? AND QX416Link IS NOT NULL)) "
-                            "ORDER BY RackSlot"));
+  AddDataSet(QStringLiteral("qryMonCircuit"),
+             QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE AUDIO = 0"));
+  AddDataSet(QStringLiteral("qryMonAudioCir"),
+             QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE AUDIO <> 0"));
+  AddDataSet(QStringLiteral("qryMonAudioCirSum"),
+             QStringLiteral("SELECT count(*) AS Total FROM MonCircuits WHERE SUMBUS <> 0"));
+  AddDataSet(
+      QStringLiteral("qryQX416Free"),
+      QStringLiteral("SELECT IdBoard, RackSlot FROM Board WHERE (BoardModel = 16) AND "
+                     "(IdBoard NOT IN (SELECT QX416Link FROM QX415 WHERE QX416Link <> ? AND QX416Link IS NOT NULL)) "
+                     "ORDER BY RackSlot"));
   AddDataSet(QStringLiteral("qryBoardsSlot"),
-             QStringLiteral("SELECT IdBoard, RackSlot FROM Board WHERE (BoardModel = ?) AND (IdBoard <> ?) ORDER BY RackSlot"));
+             QStringLiteral(
+                 "SELECT IdBoard, RackSlot FROM Board WHERE (BoardModel = ?) AND (IdBoard <> ?) ORDER BY RackSlot"));
   AddDataSet(QStringLiteral("qryVoipBoards"),
              QStringLiteral("SELECT RackSlot FROM Board WHERE BoardModel = 19 ORDER BY RackSlot"));
 }
@@ -278,7 +296,8 @@ QString TdmKernel::VoipCodecText(int codec) {
 // Lookups
 
 bool TdmKernel::IsExternalResourceActive(int id) {
-  return ToBool(SqlValue(Kernel(), QStringLiteral("SELECT Active FROM ExternalResources WHERE IdExternalResource = ?"), {id}));
+  return ToBool(
+      SqlValue(Kernel(), QStringLiteral("SELECT Active FROM ExternalResources WHERE IdExternalResource = ?"), {id}));
 }
 
 bool TdmKernel::OptimizedCodecsActive() { return IsExternalResourceActive(2); }
@@ -294,9 +313,11 @@ int TdmKernel::SumQX417Messages() {
 }
 
 bool TdmKernel::CountQXRVLNInterfaces(int idBoard, int interfaceNo) {
-  const QVariant n = idBoard > 0 ? SqlValue(Kernel(), QStringLiteral("SELECT count(*) FROM QXRVLN WHERE IdBoard = ? AND Interface = ?"),
-                                           {idBoard, interfaceNo})
-                                 : SqlValue(Kernel(), QStringLiteral("SELECT count(*) FROM QXRVLN"));
+  const QVariant n =
+      idBoard > 0
+          ? SqlValue(Kernel(), QStringLiteral("SELECT count(*) FROM QXRVLN WHERE IdBoard = ? AND Interface = ?"),
+                     {idBoard, interfaceNo})
+          : SqlValue(Kernel(), QStringLiteral("SELECT count(*) FROM QXRVLN"));
   return n.toInt() > 0;
 }
 
@@ -312,8 +333,8 @@ bool TdmKernel::CountClusterIPUses(const QString& address, int idRack) {
 
 void TdmKernel::GetModelLineCounts(int model, int& inputs, int& outputs) {
   inputs = outputs = 0;
-  QSqlQuery q = OpenSql(Kernel(), QStringLiteral("SELECT NumInputs, NumOutputs FROM BoardModel BM WHERE idBoardModel = ?"),
-                        {model});
+  QSqlQuery q = OpenSql(
+      Kernel(), QStringLiteral("SELECT NumInputs, NumOutputs FROM BoardModel BM WHERE idBoardModel = ?"), {model});
   if (q.next()) {
     inputs = q.value(0).toInt();
     outputs = q.value(1).toInt();

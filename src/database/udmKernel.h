@@ -159,8 +159,8 @@ class TdmKernel : public QObject {
 
   // Active of an external resource; false when there is no such row.
   bool IsExternalResourceActive(int id);
-  bool OptimizedCodecsActive();   // resource 2
-  bool DspCardRoutingActive();    // resource 3
+  bool OptimizedCodecsActive();  // resource 2
+  bool DspCardRoutingActive();   // resource 3
   bool HasAudioMonCircuits();
   // The sum of the messages of every commentary control unit card, 0 when
   // there is none.
@@ -413,8 +413,7 @@ class TdmKernel : public QObject {
   // Lines of one MADI interface (inputs from First) with their outputs at
   // First + Offset.
   void AddMadiBand(int idBoard, int first, int count, int outputOffset, int lineStyle);
-  void DeleteBoardLines(const QSqlDatabase& db, int idBoard, const QString& condition,
-                        const QVariantList& values = {});
+  void DeleteBoardLines(const QSqlDatabase& db, int idBoard, const QString& condition, const QVariantList& values = {});
   int ModelLineStyle(int model);
   const std::unordered_map<qint64, MadiMicRow>& MadiMicRows();
   const MadiMicRow* FindMadiMicRow(int idBoard, int lineNumber);

@@ -6,13 +6,13 @@
 
 #include "common/CardModels.h"
 #include "common/SettingsKeys.h"
+#include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmKernelLineWriter.h"
-#include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
-#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -29,8 +29,8 @@ void LoadModels(const QSqlDatabase& db, const QString& where, std::vector<TBoard
     info.NumGPO = q.value(5).toInt();
     info.NumInputs = q.value(6).toInt();
     info.NumOutputs = q.value(7).toInt();
-    const QString text = info.Model + QStringLiteral(" ") + info.Description +
-                         QStringLiteral(" %1 Slot(s).").arg(info.NumSlots);
+    const QString text =
+        info.Model + QStringLiteral(" ") + info.Description + QStringLiteral(" %1 Slot(s).").arg(info.NumSlots);
     items.push_back({text, info});
   }
 }
@@ -45,8 +45,9 @@ struct ModelRow {
 };
 
 std::optional<ModelRow> ReadModel(const QSqlDatabase& db, int model) {
-  QSqlQuery q = OpenSql(db, QStringLiteral("SELECT IdLineStyle, NumInputs, NumOutputs, NumGPI, NumGPO "
-                                           "FROM BoardModel BM WHERE idBoardModel = ?"),
+  QSqlQuery q = OpenSql(db,
+                        QStringLiteral("SELECT IdLineStyle, NumInputs, NumOutputs, NumGPI, NumGPO "
+                                       "FROM BoardModel BM WHERE idBoardModel = ?"),
                         {model});
   if (!q.next()) return std::nullopt;
   ModelRow row{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()};
@@ -59,12 +60,13 @@ class PerLineRows {
  public:
   PerLineRows(const QSqlDatabase& db, const QString& table)
       : table_(table),
-        insert_(db, table == QStringLiteral("QX401")
-                        ? QStringLiteral("INSERT INTO QX401 (IdBoard, LineNumber, Gain) VALUES (?, ?, 0)")
-                    : table == QStringLiteral("QX402")
-                        ? QStringLiteral("INSERT INTO QX402 (idBoard, LineNumber, Phase, Frequency) VALUES (?, ?, 0, ?)")
-                        : QStringLiteral("INSERT INTO QX403 (IdBoard, LineNumber, MicType, Gain, Phantom) "
-                                         "VALUES (?, ?, ?, ?, 0)")) {}
+        insert_(db,
+                table == QStringLiteral("QX401")
+                    ? QStringLiteral("INSERT INTO QX401 (IdBoard, LineNumber, Gain) VALUES (?, ?, 0)")
+                : table == QStringLiteral("QX402")
+                    ? QStringLiteral("INSERT INTO QX402 (idBoard, LineNumber, Phase, Frequency) VALUES (?, ?, 0, ?)")
+                    : QStringLiteral("INSERT INTO QX403 (IdBoard, LineNumber, MicType, Gain, Phantom) "
+                                     "VALUES (?, ?, ?, ?, 0)")) {}
 
   void Add(int idBoard, int lineNumber, bool forceFrequency) {
     if (table_ == QStringLiteral("QX401")) {
@@ -102,7 +104,8 @@ bool TdmKernel::ValidateRackSlot(int idRack, int position, int numSlots, bool re
   const int lowest = rear ? 1 : 2;
   const int highest = rear ? 21 : 24;
   if (position < lowest || position + numSlots - 1 > highest)
-    throw EKernelError(Translate(QStringLiteral("The rack slot range is %d to 21!")).replace(QStringLiteral("%d"), QString::number(lowest)));
+    throw EKernelError(Translate(QStringLiteral("The rack slot range is %d to 21!"))
+                           .replace(QStringLiteral("%d"), QString::number(lowest)));
   const int slot = rear ? position : position + 20;
   QSqlQuery q = OpenSql(Kernel(),
                         QStringLiteral("SELECT B.Rackslot, M.Numslots FROM Board B, BoardModel M "
@@ -133,7 +136,8 @@ int TdmKernel::AddBoard(int idRack, int rackSlot, int boardModel) {
 
   const TCardModel* card = FindCardModel(boardModel);
   std::optional<PerLineRows> perLine;
-  if (card && (card->PerLineInputs || card->PerLineOutputs)) perLine.emplace(db, QString::fromLatin1(card->SettingsTable));
+  if (card && (card->PerLineInputs || card->PerLineOutputs))
+    perLine.emplace(db, QString::fromLatin1(card->SettingsTable));
   {
     TKernelLineWriter lines(db);
     for (int i = 1; i <= model->inputs; ++i) {
@@ -154,15 +158,24 @@ int TdmKernel::AddBoard(int idRack, int rackSlot, int boardModel) {
   }
   if (card && card->RowOnAdd) {
     const QString table = QString::fromLatin1(card->SettingsTable);
-    if (table == QStringLiteral("QXMADI")) AddQXMADIRow(idBoard, boardModel);
-    else if (table == QStringLiteral("QX413")) AddQX413Row(idBoard);
-    else if (table == QStringLiteral("QX414")) AddQX414Row(idBoard);
-    else if (table == QStringLiteral("QX415")) AddQX415Row(idBoard);
-    else if (table == QStringLiteral("QX416")) AddQX416Row(idBoard);
-    else if (table == QStringLiteral("QX417")) AddQX417Row(idBoard);
-    else if (table == QStringLiteral("QX418")) AddQX418Row(idBoard);
-    else if (table == QStringLiteral("QX419")) AddQX419Row(idBoard);
-    else if (table == QStringLiteral("QX420")) AddQX420Row(idBoard);
+    if (table == QStringLiteral("QXMADI"))
+      AddQXMADIRow(idBoard, boardModel);
+    else if (table == QStringLiteral("QX413"))
+      AddQX413Row(idBoard);
+    else if (table == QStringLiteral("QX414"))
+      AddQX414Row(idBoard);
+    else if (table == QStringLiteral("QX415"))
+      AddQX415Row(idBoard);
+    else if (table == QStringLiteral("QX416"))
+      AddQX416Row(idBoard);
+    else if (table == QStringLiteral("QX417"))
+      AddQX417Row(idBoard);
+    else if (table == QStringLiteral("QX418"))
+      AddQX418Row(idBoard);
+    else if (table == QStringLiteral("QX419"))
+      AddQX419Row(idBoard);
+    else if (table == QStringLiteral("QX420"))
+      AddQX420Row(idBoard);
   }
   change.Commit();
   RefreshKernelLines();
@@ -175,8 +188,7 @@ void TdmKernel::DeleteBoardData(int idBoard, const QSqlDatabase& connection) {
   const QSqlDatabase db = connection.isValid() ? connection : Kernel();
   // Through the book connection the kernel tables are those of the kernel
   // attached to it.
-  const QString k =
-      db.connectionName() == Engine().BookConnectionName() ? QStringLiteral("Kernel.") : QString();
+  const QString k = db.connectionName() == Engine().BookConnectionName() ? QStringLiteral("Kernel.") : QString();
   TSqlChange change(db);
   ExecSql(db, QStringLiteral("UPDATE %1QXMADI SET idSatBoard1 = NULL WHERE idSatBoard1 = ?").arg(k), {idBoard});
   ExecSql(db, QStringLiteral("UPDATE %1QXMADI SET idSatBoard2 = NULL WHERE idSatBoard2 = ?").arg(k), {idBoard});
@@ -221,9 +233,10 @@ void TdmKernel::SetBoardBackupGroup(int idBoard, int group) {
 
 bool TdmKernel::AddMacEntry(int idBoard, const QString& macText, bool source) {
   const QSqlDatabase db = Kernel();
-  const int count = SqlValue(db, QStringLiteral("SELECT count(*) FROM MAC WHERE (IdBoard = ?) AND (idNumber > ?) AND (idNumber < ?)"),
-                             {idBoard, source ? 0 : 8, source ? 9 : 17})
-                        .toInt();
+  const int count =
+      SqlValue(db, QStringLiteral("SELECT count(*) FROM MAC WHERE (IdBoard = ?) AND (idNumber > ?) AND (idNumber < ?)"),
+               {idBoard, source ? 0 : 8, source ? 9 : 17})
+          .toInt();
   if (count >= 8) return false;
   ExecSql(db, QStringLiteral("INSERT INTO MAC (IdBoard, IdNumber, MacDir) VALUES (?, ?, ?)"),
           {idBoard, source ? 1 : 9, macText});
@@ -236,13 +249,17 @@ void TdmKernel::InsertIOResource(int idBoard, int ioType, int ioNumber) {
   DataSet(QStringLiteral("tblIOResources"))->Refresh();
 }
 
-void TdmKernel::AddQX401Row(int idBoard, int lineNumber) { PerLineRows(Kernel(), QStringLiteral("QX401")).Add(idBoard, lineNumber, false); }
+void TdmKernel::AddQX401Row(int idBoard, int lineNumber) {
+  PerLineRows(Kernel(), QStringLiteral("QX401")).Add(idBoard, lineNumber, false);
+}
 
 void TdmKernel::AddQX402Row(int idBoard, int lineNumber, bool forceFrequency) {
   PerLineRows(Kernel(), QStringLiteral("QX402")).Add(idBoard, lineNumber, forceFrequency);
 }
 
-void TdmKernel::AddQX403Row(int idBoard, int lineNumber) { PerLineRows(Kernel(), QStringLiteral("QX403")).Add(idBoard, lineNumber, false); }
+void TdmKernel::AddQX403Row(int idBoard, int lineNumber) {
+  PerLineRows(Kernel(), QStringLiteral("QX403")).Add(idBoard, lineNumber, false);
+}
 
 void TdmKernel::AddQXMADIRow(int idBoard, int model) {
   ExecSql(Kernel(),
@@ -253,12 +270,14 @@ void TdmKernel::AddQXMADIRow(int idBoard, int model) {
 }
 
 void TdmKernel::AddQX413Row(int idBoard) {
-  ExecSql(Kernel(), QStringLiteral("INSERT INTO QX413 (IdBoard, Channels, SynchPriority, TransportMode) VALUES (?, 0, 0, 0)"),
+  ExecSql(Kernel(),
+          QStringLiteral("INSERT INTO QX413 (IdBoard, Channels, SynchPriority, TransportMode) VALUES (?, 0, 0, 0)"),
           {idBoard});
 }
 
 void TdmKernel::AddQX414Row(int idBoard) {
-  ExecSql(Kernel(), QStringLiteral("INSERT INTO QX414 (IdBoard, Channels, SynchPriority, TransportMode) VALUES (?, 0, 0, 0)"),
+  ExecSql(Kernel(),
+          QStringLiteral("INSERT INTO QX414 (IdBoard, Channels, SynchPriority, TransportMode) VALUES (?, 0, 0, 0)"),
           {idBoard});
 }
 
@@ -273,11 +292,12 @@ void TdmKernel::AddQX415Row(int idBoard) {
 void TdmKernel::AddQX416Row(int idBoard) {
   const QSqlDatabase db = Kernel();
   TSqlChange change(db);
-  ExecSql(db,
-          QStringLiteral("INSERT INTO QX416 (IdBoard, MaxBitRate, Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, "
-                         "Ipv4, Ieee, Mac, msb, lsb, Mchash, SpeedDuplex) "
-                         "VALUES (?, 64, -1, 0, 0, 0, 0, 0, -1, -1, 0, '', 0, 0, '', 2)"),
-          {idBoard});
+  ExecSql(
+      db,
+      QStringLiteral("INSERT INTO QX416 (IdBoard, MaxBitRate, Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, "
+                     "Ipv4, Ieee, Mac, msb, lsb, Mchash, SpeedDuplex) "
+                     "VALUES (?, 64, -1, 0, 0, 0, 0, 0, -1, -1, 0, '', 0, 0, '', 2)"),
+      {idBoard});
   ResizeQX416DataLines(idBoard, 64);
   change.Commit();
 }
@@ -298,7 +318,8 @@ void TdmKernel::AddQX418Row(int idBoard) {
 }
 
 void TdmKernel::AddQX419Row(int idBoard) {
-  ExecSql(Kernel(), QStringLiteral("INSERT INTO QX419 (IdBoard, IP, Mask, Gateway, Mac, Speed) VALUES (?, '', '', '', '', 0)"),
+  ExecSql(Kernel(),
+          QStringLiteral("INSERT INTO QX419 (IdBoard, IP, Mask, Gateway, Mac, Speed) VALUES (?, '', '', '', '', 0)"),
           {idBoard});
 }
 

@@ -4,12 +4,12 @@
 
 #include <QSqlQuery>
 
+#include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
-#include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
-#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -55,9 +55,10 @@ void TdmKernel::DeleteFrame(int idRack) {
 void TdmKernel::DetachSlaveFrames(int idRack) {
   std::vector<int> slaves;
   {
-    QSqlQuery q = OpenSql(Kernel(),
-                          QStringLiteral("SELECT idSlaveRack FROM racks WHERE idMasterRack = ? AND idMasterRack <> idSlaveRack"),
-                          {idRack});
+    QSqlQuery q =
+        OpenSql(Kernel(),
+                QStringLiteral("SELECT idSlaveRack FROM racks WHERE idMasterRack = ? AND idMasterRack <> idSlaveRack"),
+                {idRack});
     while (q.next()) slaves.push_back(q.value(0).toInt());
   }
   for (int slave : slaves) DetachSlaveFrame(idRack, slave);
@@ -67,14 +68,13 @@ void TdmKernel::DetachSlaveFrame(int idRackMaster, int idRackSlave) {
   try {
     const QSqlDatabase db = Kernel();
     TSqlChange change(db);
-    const int links =
-        SqlValue(db,
-                 QStringLiteral("SELECT (SELECT count(*) FROM QXMADI WHERE idSatBoard1 IN "
-                                "(SELECT idBoard FROM board WHERE idRack = ?)) + "
-                                "(SELECT count(*) FROM QXMADI WHERE idSatBoard2 IN "
-                                "(SELECT idBoard FROM board WHERE idRack = ?))"),
-                 {idRackSlave, idRackSlave})
-            .toInt();
+    const int links = SqlValue(db,
+                               QStringLiteral("SELECT (SELECT count(*) FROM QXMADI WHERE idSatBoard1 IN "
+                                              "(SELECT idBoard FROM board WHERE idRack = ?)) + "
+                                              "(SELECT count(*) FROM QXMADI WHERE idSatBoard2 IN "
+                                              "(SELECT idBoard FROM board WHERE idRack = ?))"),
+                               {idRackSlave, idRackSlave})
+                          .toInt();
     if (links < 2)
       ExecSql(db, QStringLiteral("UPDATE racks SET idMasterRack = ? WHERE idMasterRack = ? AND idSlaveRack = ?"),
               {idRackSlave, idRackMaster, idRackSlave});
@@ -99,7 +99,8 @@ int TdmKernel::GetMasterRackId() {
 }
 
 QString TdmKernel::GetMasterRackIP() {
-  QSqlQuery q = OpenSql(Kernel(), QStringLiteral("SELECT IP1, IP2, ClusterIP FROM rack ") + QString::fromLatin1(kMasterRacks));
+  QSqlQuery q =
+      OpenSql(Kernel(), QStringLiteral("SELECT IP1, IP2, ClusterIP FROM rack ") + QString::fromLatin1(kMasterRacks));
   QString address;
   int rows = 0;
   while (q.next() && rows < 2) {
@@ -124,7 +125,8 @@ QString TdmKernel::GetMasterRackName() {
 }
 
 int TdmKernel::GetRackPortByIP(const QString& address) {
-  QSqlQuery q = OpenSql(Kernel(), QStringLiteral("SELECT Port1 FROM rack WHERE IP1 = ? OR ClusterIP = ?"), {address, address});
+  QSqlQuery q =
+      OpenSql(Kernel(), QStringLiteral("SELECT Port1 FROM rack WHERE IP1 = ? OR ClusterIP = ?"), {address, address});
   int port = 0;
   int rows = 0;
   while (q.next() && rows < 2) {
@@ -151,12 +153,14 @@ void TdmKernel::SetMadiSatellite(int idBoard, int idSatBoard, int interfaceOfSat
 }
 
 void TdmKernel::SetFrameTransportMode(int idRack) {
-  ExecSql(Kernel(), SatelliteBoardsSql("UPDATE QXMADI SET SENDRETURN = 0, SATELLITEMODE = 0, TRANSPORTMODE = -1 WHERE "),
+  ExecSql(Kernel(),
+          SatelliteBoardsSql("UPDATE QXMADI SET SENDRETURN = 0, SATELLITEMODE = 0, TRANSPORTMODE = -1 WHERE "),
           {idRack});
 }
 
 void TdmKernel::SetFrameSatelliteMode(int idRack, bool sendReturn) {
-  ExecSql(Kernel(), SatelliteBoardsSql("UPDATE QXMADI SET SENDRETURN = ?, SATELLITEMODE = -1, TRANSPORTMODE = 0 WHERE "),
+  ExecSql(Kernel(),
+          SatelliteBoardsSql("UPDATE QXMADI SET SENDRETURN = ?, SATELLITEMODE = -1, TRANSPORTMODE = 0 WHERE "),
           {SqlBool(sendReturn), idRack});
 }
 

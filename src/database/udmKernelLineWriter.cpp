@@ -23,7 +23,9 @@ void TPreparedInsert::Exec(std::initializer_list<QVariant> values) {
 }
 
 TKernelLineWriter::TKernelLineWriter(const QSqlDatabase& db)
-    : insert_(db, QStringLiteral("INSERT INTO KernelPhysicalLine (IdBoard,LineNumber,LineStyle,IOType) VALUES (?,?,?,?)")) {}
+    : insert_(db,
+              QStringLiteral("INSERT INTO KernelPhysicalLine (IdBoard,LineNumber,LineStyle,IOType) VALUES (?,?,?,?)")) {
+}
 
 void TKernelLineWriter::Add(int idBoard, int lineNumber, int lineStyle, int ioType) {
   insert_.Exec({idBoard, lineNumber, lineStyle, ioType});

@@ -43,14 +43,16 @@ void TdmKernel::InsertKernelLine(int idBoard, int lineNumber, int lineStyle, int
   TKernelLineWriter(Kernel()).Add(idBoard, lineNumber, lineStyle, ioType);
 }
 
-void TdmKernel::DeleteBoardLines(const QSqlDatabase& db, int idBoard, const QString& condition, const QVariantList& values) {
+void TdmKernel::DeleteBoardLines(const QSqlDatabase& db, int idBoard, const QString& condition,
+                                 const QVariantList& values) {
   QVariantList all{idBoard};
   all += values;
   ExecSql(db, QStringLiteral("DELETE FROM KernelPhysicalLine WHERE (IdBoard = ?) AND ") + condition, all);
 }
 
 int TdmKernel::ModelLineStyle(int model) {
-  return SqlValue(Kernel(), QStringLiteral("SELECT IdLineStyle FROM BoardModel WHERE IdBoardModel = ?"), {model}).toInt();
+  return SqlValue(Kernel(), QStringLiteral("SELECT IdLineStyle FROM BoardModel WHERE IdBoardModel = ?"), {model})
+      .toInt();
 }
 
 void TdmKernel::ResizeOffsetPairs(int idBoard, int channels, int offset, int lineStyle) {
@@ -58,8 +60,8 @@ void TdmKernel::ResizeOffsetPairs(int idBoard, int channels, int offset, int lin
   // The inputs end where the outputs begin.
   channels = std::clamp(channels, 0, offset);
   TSqlChange change(db);
-  const int have =
-      Count(db, QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (IOType = 1)"), {idBoard});
+  const int have = Count(
+      db, QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (IOType = 1)"), {idBoard});
   if (have < channels) {
     TKernelLineWriter lines(db);
     for (int k = have + 1; k <= channels; ++k) lines.AddPair(idBoard, k, offset, lineStyle);
@@ -84,13 +86,14 @@ void TdmKernel::ResizeQX415Lines(int idBoard, int inChannels, int outChannels, i
   outChannels = std::clamp(outChannels, 0, 64);
   TSqlChange change(db);
   TKernelLineWriter lines(db);
-  const QString countStyle5 =
-      QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (IOType = ?) AND (LineStyle = 5)");
+  const QString countStyle5 = QStringLiteral(
+      "SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (IOType = ?) AND (LineStyle = 5)");
   const int inputs = Count(db, countStyle5, {idBoard, 1});
   if (inputs < inChannels) {
     for (int k = inputs + 1; k <= inChannels; ++k) lines.Add(idBoard, k, 5, 1);
   } else if (inputs > inChannels) {
-    DeleteBoardLines(db, idBoard, QStringLiteral("(LineStyle = 5) AND (LineNumber > ?) AND (LineNumber < 65)"), {inChannels});
+    DeleteBoardLines(db, idBoard, QStringLiteral("(LineStyle = 5) AND (LineNumber > ?) AND (LineNumber < 65)"),
+                     {inChannels});
   }
   const int outputs = Count(db, countStyle5, {idBoard, 2});
   if (outputs < outChannels) {
@@ -98,8 +101,8 @@ void TdmKernel::ResizeQX415Lines(int idBoard, int inChannels, int outChannels, i
   } else if (outputs > outChannels) {
     DeleteBoardLines(db, idBoard, QStringLiteral("(LineStyle = 5) AND (LineNumber > ?)"), {64 + outChannels});
   }
-  const int data =
-      Count(db, QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (LineStyle = 6)"), {idBoard});
+  const int data = Count(
+      db, QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (LineStyle = 6)"), {idBoard});
   if (data == 0 && maxBitRate > 0) {
     lines.Add(idBoard, 129, 6, 1);
     lines.Add(idBoard, 130, 6, 2);
@@ -115,8 +118,8 @@ void TdmKernel::ResizeQX416DataLines(int idBoard, int bitRate) {
   bitRate = std::max(bitRate, 0);
   const int n = (bitRate + 191) / 192;
   TSqlChange change(db);
-  const int have =
-      Count(db, QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (LineStyle = 6)"), {idBoard});
+  const int have = Count(
+      db, QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (LineStyle = 6)"), {idBoard});
   if (have != 2 * n) {
     DeleteBoardLines(db, idBoard, QStringLiteral("(LineStyle = 6)"));
     TKernelLineWriter lines(db);
@@ -139,8 +142,9 @@ void TdmKernel::ApplyQX416BitRateToLinks(int idBoard, int bitRate) {
   const QSqlDatabase db = Kernel();
   TSqlChange change(db);
   ExecSql(db, QStringLiteral("UPDATE QX415 SET MaxBitRate = ? WHERE QX416Link = ?"), {bitRate, idBoard});
-  QSqlQuery q = OpenSql(db, QStringLiteral("SELECT IdBoard, InChannels, OutChannels, MaxBitRate FROM QX415 WHERE QX416Link = ?"),
-                        {idBoard});
+  QSqlQuery q =
+      OpenSql(db, QStringLiteral("SELECT IdBoard, InChannels, OutChannels, MaxBitRate FROM QX415 WHERE QX416Link = ?"),
+              {idBoard});
   if (q.next()) {
     const int board = q.value(0).toInt();
     const int in = q.value(1).toInt();
@@ -158,11 +162,14 @@ void TdmKernel::ResizeQX417Lines(int idBoard, int messages, bool cu1Enabled, boo
   TSqlChange change(db);
   TKernelLineWriter lines(db);
   const auto none = [&](int from, int to) {
-    return Count(db, QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (LineNumber BETWEEN ? AND ?)"),
+    return Count(db,
+                 QStringLiteral(
+                     "SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND (LineNumber BETWEEN ? AND ?)"),
                  {idBoard, from, to}) == 0;
   };
   // Each unit: its inputs, its outputs, and the band of numbers it owns.
-  const auto unit = [&](bool enabled, int firstIn, int firstOut, int bandFrom, int bandTo, int outBandFrom, int outBandTo) {
+  const auto unit = [&](bool enabled, int firstIn, int firstOut, int bandFrom, int bandTo, int outBandFrom,
+                        int outBandTo) {
     if (enabled) {
       if (!none(bandFrom, bandTo)) return;
       for (int k = firstIn; k < firstIn + 6; ++k) lines.Add(idBoard, k, 7, 1);
@@ -176,8 +183,9 @@ void TdmKernel::ResizeQX417Lines(int idBoard, int messages, bool cu1Enabled, boo
   unit(cu2Enabled, 9, 33, 9, 16, 33, 39);
   // Message inputs come in fours, at most two fours.
   const int m = std::min((std::max(messages, 0) + 3) / 4 * 4, 8);
-  const int have = Count(db, QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND "
-                                            "(LineNumber BETWEEN 17 AND 24)"),
+  const int have = Count(db,
+                         QStringLiteral("SELECT COUNT(*) FROM KernelPhysicalLine WHERE (IdBoard = ?) AND "
+                                        "(LineNumber BETWEEN 17 AND 24)"),
                          {idBoard});
   if (have > m) {
     DeleteBoardLines(db, idBoard, QStringLiteral("(LineNumber > ?) AND (LineNumber < 25)"), {16 + m});
@@ -204,9 +212,10 @@ void TdmKernel::ResizeQXRVLNInterfaceLines(int idBoard, int interfaceNo, int cha
     TKernelLineWriter lines(db);
     for (int k = have + 1; k <= channels; ++k) lines.AddPair(idBoard, base + k, 5120, 1);
   } else if (have > channels) {
-    DeleteBoardLines(db, idBoard,
-                     QStringLiteral("(((LineNumber > ?) AND (LineNumber <= ?)) OR ((LineNumber > ?) AND (LineNumber <= ?)))"),
-                     {base + channels, top, top + channels + 4096, top + 5120});
+    DeleteBoardLines(
+        db, idBoard,
+        QStringLiteral("(((LineNumber > ?) AND (LineNumber <= ?)) OR ((LineNumber > ?) AND (LineNumber <= ?)))"),
+        {base + channels, top, top + channels + 4096, top + 5120});
   }
   change.Commit();
   RefreshKernelLines();
@@ -240,13 +249,17 @@ void TdmKernel::UpdateQXMADILines(int idBoard, int model, bool clearIface1, bool
     // An interface whose lines stay only gains or loses the eight lines of
     // the 64-channel mode.
     if (clearIface1 && layIface1) {
-      if (is64) AddMadiModeLines(idBoard, model, true);
-      else DeleteMadiModeLines(idBoard, model, true);
+      if (is64)
+        AddMadiModeLines(idBoard, model, true);
+      else
+        DeleteMadiModeLines(idBoard, model, true);
       clearIface1 = layIface1 = false;
     }
     if (clearIface2 && layIface2) {
-      if (is64) AddMadiModeLines(idBoard, model, false);
-      else DeleteMadiModeLines(idBoard, model, false);
+      if (is64)
+        AddMadiModeLines(idBoard, model, false);
+      else
+        DeleteMadiModeLines(idBoard, model, false);
       clearIface2 = layIface2 = false;
     }
   }
@@ -262,9 +275,11 @@ void TdmKernel::DeleteMadiLines(bool clearIface1, bool clearIface2, int model, i
     if (clearIface1 && clearIface2)
       DeleteBoardLines(db, idBoard, QStringLiteral("1"));
     else if (clearIface1)
-      DeleteBoardLines(db, idBoard, QStringLiteral("((LineNumber BETWEEN 1 AND 64) OR (LineNumber BETWEEN 129 AND 192))"));
+      DeleteBoardLines(db, idBoard,
+                       QStringLiteral("((LineNumber BETWEEN 1 AND 64) OR (LineNumber BETWEEN 129 AND 192))"));
     else if (clearIface2)
-      DeleteBoardLines(db, idBoard, QStringLiteral("((LineNumber BETWEEN 65 AND 128) OR (LineNumber BETWEEN 193 AND 256))"));
+      DeleteBoardLines(db, idBoard,
+                       QStringLiteral("((LineNumber BETWEEN 65 AND 128) OR (LineNumber BETWEEN 193 AND 256))"));
   } else if (clearIface1) {
     DeleteBoardLines(db, idBoard, QStringLiteral("1"));
   }
@@ -272,7 +287,8 @@ void TdmKernel::DeleteMadiLines(bool clearIface1, bool clearIface2, int model, i
 
 void TdmKernel::AddMadiLines(int idBoard, int model, bool is64, bool layIface2, bool layIface1) {
   const QSqlDatabase db = Kernel();
-  if (!SqlValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM BoardModel WHERE IdBoardModel = ?)"), {model}).toInt()) return;
+  if (!SqlValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM BoardModel WHERE IdBoardModel = ?)"), {model}).toInt())
+    return;
   const int n = is64 ? 64 : 56;
   const int style = ModelLineStyle(model);
   TSqlChange change(db);
@@ -301,16 +317,20 @@ void TdmKernel::DeleteMadiModeLines(int idBoard, int model, bool iface1) {
   if (!two && !iface1) return;
   const QSqlDatabase db = Kernel();
   if (!two)
-    DeleteBoardLines(db, idBoard, QStringLiteral("((LineNumber BETWEEN 57 AND 64) OR (LineNumber BETWEEN 121 AND 128))"));
+    DeleteBoardLines(db, idBoard,
+                     QStringLiteral("((LineNumber BETWEEN 57 AND 64) OR (LineNumber BETWEEN 121 AND 128))"));
   else if (iface1)
-    DeleteBoardLines(db, idBoard, QStringLiteral("((LineNumber BETWEEN 57 AND 64) OR (LineNumber BETWEEN 185 AND 192))"));
+    DeleteBoardLines(db, idBoard,
+                     QStringLiteral("((LineNumber BETWEEN 57 AND 64) OR (LineNumber BETWEEN 185 AND 192))"));
   else
-    DeleteBoardLines(db, idBoard, QStringLiteral("((LineNumber BETWEEN 121 AND 128) OR (LineNumber BETWEEN 249 AND 256))"));
+    DeleteBoardLines(db, idBoard,
+                     QStringLiteral("((LineNumber BETWEEN 121 AND 128) OR (LineNumber BETWEEN 249 AND 256))"));
   RefreshKernelLines();
 }
 
 int TdmKernel::GetBoardModelOf(int idBoard) {
-  const QVariant model = SqlValue(Kernel(), QStringLiteral("SELECT BoardModel FROM Board WHERE idBoard = ?"), {idBoard});
+  const QVariant model =
+      SqlValue(Kernel(), QStringLiteral("SELECT BoardModel FROM Board WHERE idBoard = ?"), {idBoard});
   return model.isValid() ? model.toInt() : -1;
 }
 
@@ -343,21 +363,23 @@ void TdmKernel::SetMadiChannelCount(int idBoard, int channels, int interfaceNo) 
   const QSqlDatabase db = Kernel();
   TSqlChange change(db);
   const int have = CountMadiLines(idBoard, interfaceNo);
-  if (channels < have) DeleteMadiInterfaceLines(idBoard, channels, interfaceNo, model);
-  else if (channels > have) AddMadiInterfaceLines(idBoard, channels - have, interfaceNo, model);
+  if (channels < have)
+    DeleteMadiInterfaceLines(idBoard, channels, interfaceNo, model);
+  else if (channels > have)
+    AddMadiInterfaceLines(idBoard, channels - have, interfaceNo, model);
   change.Commit();
   RefreshKernelLines();
 }
 
 void TdmKernel::AddMadiInterfaceLines(int idBoard, int count, int interfaceNo, int model) {
   const QSqlDatabase db = Kernel();
-  const QVariant highest = SqlValue(db,
-                                    interfaceNo == 2
-                                        ? QStringLiteral("SELECT MAX(LineNumber) FROM KernelPhysicalLine WHERE (IdBoard = ?) "
-                                                         "AND (LineNumber BETWEEN 65 AND 128)")
-                                        : QStringLiteral("SELECT MAX(LineNumber) FROM KernelPhysicalLine WHERE (IdBoard = ?) "
-                                                         "AND (LineNumber BETWEEN 1 AND 64)"),
-                                    {idBoard});
+  const QVariant highest =
+      SqlValue(db,
+               interfaceNo == 2 ? QStringLiteral("SELECT MAX(LineNumber) FROM KernelPhysicalLine WHERE (IdBoard = ?) "
+                                                 "AND (LineNumber BETWEEN 65 AND 128)")
+                                : QStringLiteral("SELECT MAX(LineNumber) FROM KernelPhysicalLine WHERE (IdBoard = ?) "
+                                                 "AND (LineNumber BETWEEN 1 AND 64)"),
+               {idBoard});
   const int from = (highest.isNull() ? (interfaceNo == 2 ? 64 : 0) : highest.toInt()) + 1;
   // Satellite channels carry MADI audio (style 4).
   TSqlChange change(db);

@@ -9,12 +9,12 @@
 #include <algorithm>
 
 #include "common/CardModels.h"
+#include "common/udmResources.h"
+#include "database/DatabaseLog.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmKernelLineWriter.h"
-#include "common/udmResources.h"
-#include "database/DatabaseLog.h"
 
 namespace talmaro {
 
@@ -41,8 +41,9 @@ QString Text(const char* text) { return Translate(QString::fromUtf8(text)); }
 const std::unordered_map<qint64, TdmKernel::MadiMicRow>& TdmKernel::MadiMicRows() {
   if (!madiMic_) {
     std::unordered_map<qint64, MadiMicRow> rows;
-    QSqlQuery q = OpenSql(Kernel(), QStringLiteral("SELECT IdBoardMADIMaster, IdLineNumberMADIMasterSlave, IdBoardSlaveModel, "
-                                                   "IdBoardSlaveTDM, IsBoardSlaveMIC FROM MasterMADINumLineIsMIC"));
+    QSqlQuery q =
+        OpenSql(Kernel(), QStringLiteral("SELECT IdBoardMADIMaster, IdLineNumberMADIMasterSlave, IdBoardSlaveModel, "
+                                         "IdBoardSlaveTDM, IsBoardSlaveMIC FROM MasterMADINumLineIsMIC"));
     while (q.next())
       rows[LineKey(q.value(0).toInt(), q.value(1).toInt())] = {ToId(q.value(2)), ToId(q.value(3)), ToBool(q.value(4))};
     madiMic_ = std::move(rows);
@@ -77,8 +78,8 @@ void TdmKernel::ClearMadiMicTable() {
   ExecSql(Kernel(), QStringLiteral("DELETE FROM MasterMADINumLineIsMIC"));
 }
 
-void TdmKernel::InsertMadiMicRow(int idBoardMadiMaster, int lineNumber, int idRackSlave, int idBoardSlave, int slaveModel,
-                                 int slaveTdm, bool slaveIsMic) {
+void TdmKernel::InsertMadiMicRow(int idBoardMadiMaster, int lineNumber, int idRackSlave, int idBoardSlave,
+                                 int slaveModel, int slaveTdm, bool slaveIsMic) {
   madiMic_.reset();
   ExecSql(Kernel(), QString::fromLatin1(kInsertMadiMicRow),
           {idBoardMadiMaster, lineNumber, idRackSlave, idBoardSlave, slaveModel, slaveTdm, SqlBool(slaveIsMic)});
@@ -88,12 +89,13 @@ void TdmKernel::InsertMadiMicRow(int idBoardMadiMaster, int lineNumber, int idRa
 // Reading the frames
 
 int TdmKernel::FindMadiMaster(int idSatBoard, int interfaceNo, int& linkInterface, bool& is64, int& model) {
-  QSqlQuery q = OpenSql(Kernel(),
-                        QStringLiteral("SELECT QXMADI.IdBoard, Board.BoardModel, QXMADI.is64, QXMADI.idSatBoard1, "
-                                       "QXMADI.idInterSatBoard1 FROM QXMADI INNER JOIN Board ON QXMADI.IdBoard = Board.IdBoard "
-                                       "WHERE ((QXMADI.idSatBoard1 = ?) AND (QXMADI.idInterSatBoard1 = ?)) OR "
-                                       "((QXMADI.idSatBoard2 = ?) AND (QXMADI.idInterSatBoard2 = ?)) ORDER BY QXMADI.IdBoard"),
-                        {idSatBoard, interfaceNo, idSatBoard, interfaceNo});
+  QSqlQuery q =
+      OpenSql(Kernel(),
+              QStringLiteral("SELECT QXMADI.IdBoard, Board.BoardModel, QXMADI.is64, QXMADI.idSatBoard1, "
+                             "QXMADI.idInterSatBoard1 FROM QXMADI INNER JOIN Board ON QXMADI.IdBoard = Board.IdBoard "
+                             "WHERE ((QXMADI.idSatBoard1 = ?) AND (QXMADI.idInterSatBoard1 = ?)) OR "
+                             "((QXMADI.idSatBoard2 = ?) AND (QXMADI.idInterSatBoard2 = ?)) ORDER BY QXMADI.IdBoard"),
+              {idSatBoard, interfaceNo, idSatBoard, interfaceNo});
   if (!q.next()) return -1;
   const int master = q.value(0).toInt();
   model = q.value(1).toInt();
@@ -105,18 +107,19 @@ int TdmKernel::FindMadiMaster(int idSatBoard, int interfaceNo, int& linkInterfac
 
 std::optional<std::vector<TFrameBoard>> TdmKernel::OpenFrameBoards(int idRack) {
   try {
-    QSqlQuery q = OpenSql(Kernel(),
-                          QStringLiteral("SELECT b.IdRack, b.RackSlot, b.IdBoard, bm.IdBoardModel, "
-                                         "MAX(COALESCE(bm.NumInputs, 0), COALESCE(bm.NumOutputs, 0)) AS MaxInputsOutputs, "
-                                         "x.is64, x.BackupMode FROM Board b "
-                                         "INNER JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
-                                         "LEFT JOIN QXMADI x ON x.IdBoard = b.IdBoard "
-                                         "WHERE b.IdRack = ? ORDER BY b.RackSlot, b.IdBoard"),
-                          {idRack});
+    QSqlQuery q =
+        OpenSql(Kernel(),
+                QStringLiteral("SELECT b.IdRack, b.RackSlot, b.IdBoard, bm.IdBoardModel, "
+                               "MAX(COALESCE(bm.NumInputs, 0), COALESCE(bm.NumOutputs, 0)) AS MaxInputsOutputs, "
+                               "x.is64, x.BackupMode FROM Board b "
+                               "INNER JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
+                               "LEFT JOIN QXMADI x ON x.IdBoard = b.IdBoard "
+                               "WHERE b.IdRack = ? ORDER BY b.RackSlot, b.IdBoard"),
+                {idRack});
     std::vector<TFrameBoard> boards;
     while (q.next())
-      boards.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(),
-                        ToBool(q.value(5)), ToBool(q.value(6))});
+      boards.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                        q.value(4).toInt(), ToBool(q.value(5)), ToBool(q.value(6))});
     return boards;
   } catch (const EDatabaseError& e) {
     qCWarning(lcDb) << "Boards of frame" << idRack << "not read:" << e.Message();
@@ -164,10 +167,11 @@ std::optional<std::vector<TFrameMadiBoard>> TdmKernel::OpenFrameMadiBoards(int i
 
 std::optional<std::vector<int>> TdmKernel::OpenSlaveRacks(int idRack) {
   try {
-    QSqlQuery q = OpenSql(Kernel(),
-                          QStringLiteral("SELECT IdSlaveRack FROM Racks WHERE (IdMasterRack = ?) AND (IdSlaveRack <> ?) "
-                                         "ORDER BY IdSlaveRack"),
-                          {idRack, idRack});
+    QSqlQuery q =
+        OpenSql(Kernel(),
+                QStringLiteral("SELECT IdSlaveRack FROM Racks WHERE (IdMasterRack = ?) AND (IdSlaveRack <> ?) "
+                               "ORDER BY IdSlaveRack"),
+                {idRack, idRack});
     std::vector<int> racks;
     while (q.next()) racks.push_back(q.value(0).toInt());
     return racks;
@@ -262,8 +266,7 @@ void TdmKernel::MapMasterMadiLines(int idRackSlave, const TSlaveTdmTable& table)
         const TSlaveTdmPosition& pos = it->second;
         const auto [inputs, outputs] = counts(pos.IdBoardSlaveModel);
         const QVariant mic = SqlBool(pos.IsBoardSlaveMIC);
-        if (inputs > 0)
-          insert.Exec({master, line, idRackSlave, pos.IdBoardSlave, pos.IdBoardSlaveModel, q, mic});
+        if (inputs > 0) insert.Exec({master, line, idRackSlave, pos.IdBoardSlave, pos.IdBoardSlaveModel, q, mic});
         if (outputs > 0)
           insert.Exec({master, line + outputOffset, idRackSlave, pos.IdBoardSlave, pos.IdBoardSlaveModel, q, mic});
       }
@@ -283,13 +286,14 @@ int TdmKernel::MadiOutputBase(int idBoard) {
 
 int TdmKernel::GetSatelliteBoardModel(int idSatBoard, int index, bool isOutput) {
   if (isOutput) index -= MadiOutputBase(idSatBoard);
-  QSqlQuery q = OpenSql(Kernel(),
-                        QStringLiteral("SELECT B.idBoard, B.RackSlot, B.BoardModel, BM.NumInputs, BM.NumOutputs "
-                                       "FROM Board B, BoardModel BM "
-                                       "WHERE B.BoardModel = BM.idBoardModel AND ((BM.NumInputs > 0) OR (BM.NumOutputs > 0)) "
-                                       "AND (B.idRack = (SELECT B1.idRack FROM Board B1 WHERE B1.idBoard = ?)) "
-                                       "ORDER BY B.RackSlot, B.idBoard"),
-                        {idSatBoard});
+  QSqlQuery q =
+      OpenSql(Kernel(),
+              QStringLiteral("SELECT B.idBoard, B.RackSlot, B.BoardModel, BM.NumInputs, BM.NumOutputs "
+                             "FROM Board B, BoardModel BM "
+                             "WHERE B.BoardModel = BM.idBoardModel AND ((BM.NumInputs > 0) OR (BM.NumOutputs > 0)) "
+                             "AND (B.idRack = (SELECT B1.idRack FROM Board B1 WHERE B1.idBoard = ?)) "
+                             "ORDER BY B.RackSlot, B.idBoard"),
+              {idSatBoard});
   int sum = 0;
   while (q.next()) {
     sum += std::max(q.value(3).toInt(), q.value(4).toInt());
@@ -303,12 +307,13 @@ int TdmKernel::GetSatelliteBoardModel(int idSatBoard, int index, bool isOutput) 
 }
 
 int TdmKernel::CheckGainChange(int idKernelLine, QString& reason) {
-  QSqlQuery q = OpenSql(Kernel(),
-                        QStringLiteral("SELECT KPL.LineStyle, KPL.IOType, KPL.LineNumber, QXM.idSatBoard1, QXM.idSatBoard2 "
-                                       "FROM KernelPhysicalLine AS KPL LEFT JOIN QXMADI AS QXM ON KPL.IdBoard = QXM.IdBoard "
-                                       "INNER JOIN Board AS B ON KPL.IdBoard = B.IdBoard "
-                                       "WHERE KPL.IdKernelPhysicalLine = ?"),
-                        {idKernelLine});
+  QSqlQuery q =
+      OpenSql(Kernel(),
+              QStringLiteral("SELECT KPL.LineStyle, KPL.IOType, KPL.LineNumber, QXM.idSatBoard1, QXM.idSatBoard2 "
+                             "FROM KernelPhysicalLine AS KPL LEFT JOIN QXMADI AS QXM ON KPL.IdBoard = QXM.IdBoard "
+                             "INNER JOIN Board AS B ON KPL.IdBoard = B.IdBoard "
+                             "WHERE KPL.IdKernelPhysicalLine = ?"),
+              {idKernelLine});
   if (!q.next()) {
     reason = Text("Line not found. Check your configuration.");
     return 0;

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DialogService.h"
+#include "database/DatabaseLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
-#include "database/DatabaseLog.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -43,9 +43,10 @@ QString S(const char* text) { return QString::fromUtf8(text); }
 // constraints of their own), the key on IdBoard and the link to the board,
 // whose deletion takes the row with it.
 QString CardTable(const char* table, const char* columns) {
-  return QStringLiteral("CREATE TABLE %1 (IdBoard INTEGER NOT NULL, %2, CONSTRAINT PK_%1 PRIMARY KEY (IdBoard), "
-                        "CONSTRAINT fk_Board_%1 FOREIGN KEY (IdBoard) REFERENCES Board (IdBoard) "
-                        "ON UPDATE CASCADE ON DELETE CASCADE)")
+  return QStringLiteral(
+             "CREATE TABLE %1 (IdBoard INTEGER NOT NULL, %2, CONSTRAINT PK_%1 PRIMARY KEY (IdBoard), "
+             "CONSTRAINT fk_Board_%1 FOREIGN KEY (IdBoard) REFERENCES Board (IdBoard) "
+             "ON UPDATE CASCADE ON DELETE CASCADE)")
       .arg(S(table), S(columns));
 }
 
@@ -76,7 +77,8 @@ void CreateTempView(const QSqlDatabase& db, const QString& name, const char* def
   }
 }
 
-const QString kFullLineIdCheck = QStringLiteral("SELECT IdBoard, BoardModel, LineNumber, LineStyle FROM vKernel_FullLineId");
+const QString kFullLineIdCheck =
+    QStringLiteral("SELECT IdBoard, BoardModel, LineNumber, LineStyle FROM vKernel_FullLineId");
 const QString kMpxEncodingCheck = QStringLiteral("SELECT * FROM vBook_LogicLineMpxEncoding");
 
 }  // namespace
@@ -136,8 +138,8 @@ QString BookConnectionsViewSql() {
 TdmMatrixdbUpgrade::TdmMatrixdbUpgrade(QSqlDatabase db) : db_(std::move(db)) {}
 
 void TdmMatrixdbUpgrade::CreateKernelViews(const QSqlDatabase& book) {
-  for (const auto& [name, definition] : {std::pair{"vKernel_FullLineId", kFullLineIdView},
-                                         std::pair{"vBook_LogicLineMpxEncoding", kMpxEncodingView}}) {
+  for (const auto& [name, definition] :
+       {std::pair{"vKernel_FullLineId", kFullLineIdView}, std::pair{"vBook_LogicLineMpxEncoding", kMpxEncodingView}}) {
     ExecSql(book, QStringLiteral("DROP VIEW IF EXISTS temp.") + S(name));
     ExecSql(book, S(definition));
   }
@@ -244,9 +246,9 @@ void TdmMatrixdbUpgrade::InsertSystemEvent(const char* name, const char* descrip
 }
 
 void TdmMatrixdbUpgrade::ReplaceView(const QString& name, const QString& definition, const char* message) {
-  const QVariant stored =
-      SqlValue(db_, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"),
-               {name});
+  const QVariant stored = SqlValue(
+      db_, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"),
+      {name});
   if (stored.isValid() && stored.toString() == definition && Opens(QStringLiteral("SELECT * FROM ") + name)) return;
   RunStep(Guard::TransactionMessage, message, [&] {
     Exec(QStringLiteral("DROP VIEW IF EXISTS main.") + name);
@@ -286,8 +288,9 @@ void TdmMatrixdbUpgrade::KernelSteps1To12() {
   if (!Opens(QStringLiteral("Select Frequency From QX402")))
     RunStep(Guard::TransactionMessage, kMsgQX402, [&] {
       Exec(QStringLiteral("ALTER TABLE QX402 ADD COLUMN Frequency INTEGER"));
-      Exec(QStringLiteral("UPDATE QX402 SET Frequency = 0 WHERE LineNumber > 8 "
-                          "OR idBoard IN (SELECT IdBoard FROM Board WHERE BoardModel = 7)"));
+      Exec(
+          QStringLiteral("UPDATE QX402 SET Frequency = 0 WHERE LineNumber > 8 "
+                         "OR idBoard IN (SELECT IdBoard FROM Board WHERE BoardModel = 7)"));
     });
 
   // 4. Hardware frame numbers.
@@ -304,7 +307,8 @@ void TdmMatrixdbUpgrade::KernelSteps1To12() {
   // 5. Feature switches. The row carries its key: readers find it by key 1.
   if (!Opens(QStringLiteral("Select Description , Active From ExternalResources")))
     RunStep(Guard::Tolerant, nullptr, [&] {
-      AddColumns(QStringLiteral("ExternalResources"), {QStringLiteral("Description TEXT(255)"), QStringLiteral("Active BIT")});
+      AddColumns(QStringLiteral("ExternalResources"),
+                 {QStringLiteral("Description TEXT(255)"), QStringLiteral("Active BIT")});
       Exec(QStringLiteral("INSERT INTO ExternalResources (IdExternalResource, Name, Description, Active) "
                           "SELECT 1, ?, ?, 0 WHERE NOT EXISTS "
                           "(SELECT 1 FROM ExternalResources WHERE IdExternalResource = 1)"),
@@ -316,8 +320,9 @@ void TdmMatrixdbUpgrade::KernelSteps1To12() {
   // 6. NTP settings of the frames.
   if (!Opens(QStringLiteral("Select NTPServerIP, NTPPoolInterval, LocalNTPServer, IdTimeZone From Rack")))
     RunStep(Guard::TransactionMessage, kMsgNtp, [&] {
-      AddColumns(QStringLiteral("Rack"), {QStringLiteral("NTPServerIP TEXT(15)"), QStringLiteral("NTPPoolInterval INTEGER"),
-                                         QStringLiteral("LocalNTPServer BIT"), QStringLiteral("IdTimeZone INTEGER")});
+      AddColumns(QStringLiteral("Rack"),
+                 {QStringLiteral("NTPServerIP TEXT(15)"), QStringLiteral("NTPPoolInterval INTEGER"),
+                  QStringLiteral("LocalNTPServer BIT"), QStringLiteral("IdTimeZone INTEGER")});
     });
 
   // 7. The MADI master-line table.
@@ -348,8 +353,9 @@ void TdmMatrixdbUpgrade::KernelSteps1To12() {
   const auto nameAction = [&](int id, const char* name) {
     const auto found = Value(QStringLiteral("SELECT IdAction FROM Actions WHERE Name LIKE ?"), {S(name)});
     if (found == id) return;
-    RunStep(Guard::TransactionMessage, kMsgActions,
-            [&] { Exec(QStringLiteral("UPDATE Actions SET Name = ? WHERE IdAction = ?"), {S(name), id}); });
+    RunStep(Guard::TransactionMessage, kMsgActions, [&] {
+      Exec(QStringLiteral("UPDATE Actions SET Name = ? WHERE IdAction = ?"), {S(name), id});
+    });
   };
   nameAction(3, "View Schedule Status");
   nameAction(15, "View Active Vumeters");
@@ -357,7 +363,8 @@ void TdmMatrixdbUpgrade::KernelSteps1To12() {
   // 12. Event 5 reports DSP overloads.
   if (Value(QStringLiteral("SELECT IdSystemEvent FROM SystemEvents WHERE Name LIKE 'CARDMALF'")) == 5)
     RunStep(Guard::TransactionMessage, kMsgDspOverload, [&] {
-      Exec(QStringLiteral("UPDATE SystemEvents SET Name = 'DSPOVER', Description = 'DSP Overload' WHERE IdSystemEvent = 5"));
+      Exec(QStringLiteral(
+          "UPDATE SystemEvents SET Name = 'DSPOVER', Description = 'DSP Overload' WHERE IdSystemEvent = 5"));
     });
 }
 
@@ -368,8 +375,9 @@ void TdmMatrixdbUpgrade::KernelSteps13To30() {
 
   // 13. The multiplexer card.
   if (noModel(15)) {
-    Exec(QStringLiteral("CREATE TABLE DigIntTypes (IdLink INTEGER NOT NULL, Name TEXT(30), "
-                        "CONSTRAINT PK_DigIntTypes PRIMARY KEY (IdLink))"));
+    Exec(
+        QStringLiteral("CREATE TABLE DigIntTypes (IdLink INTEGER NOT NULL, Name TEXT(30), "
+                       "CONSTRAINT PK_DigIntTypes PRIMARY KEY (IdLink))"));
     Exec(QStringLiteral("INSERT INTO DigIntTypes (IdLink, Name) VALUES (0, 'E1 Interface')"));
     Exec(QStringLiteral("INSERT INTO DigIntTypes (IdLink, Name) VALUES (1, 'T1 Interface')"));
     Exec(QStringLiteral("INSERT INTO DigIntTypes (IdLink, Name) VALUES (2, 'J1 Interface')"));
@@ -417,8 +425,9 @@ void TdmMatrixdbUpgrade::KernelSteps13To30() {
   if (noModel(8)) {
     InsertBoardModel(8, 1, "QX408", "4 Analogue Lines Input/Output(TRF) Module.", 0, 0, 4, 4, 1);
     InsertBoardModel(9, 1, "QX409", "8 Analogue Lines Input/Output Module.", 0, 0, 8, 8, 1);
-    Exec(QStringLiteral("UPDATE BoardModel SET Description = '4 Analogue Lines Input/Output Module.' "
-                        "WHERE IdBoardModel = 1"));
+    Exec(
+        QStringLiteral("UPDATE BoardModel SET Description = '4 Analogue Lines Input/Output Module.' "
+                       "WHERE IdBoardModel = 1"));
   }
 
   if (noEventAbove(22)) {
@@ -435,16 +444,18 @@ void TdmMatrixdbUpgrade::KernelSteps13To30() {
   // 21. MAC filters of the Ethernet cards. The counter is the row key; the
   // key of the three columns is kept as a unique constraint.
   if (!Opens(QStringLiteral("Select * From MAC")))
-    Exec(QStringLiteral("CREATE TABLE MAC (IdBoard INTEGER NOT NULL, IdNumber INTEGER NOT NULL, "
-                        "Total INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, MacDir TEXT(12), "
-                        "CONSTRAINT PK_MAC UNIQUE (IdBoard, IdNumber, Total), "
-                        "CONSTRAINT fk_Board_MAC FOREIGN KEY (IdBoard) REFERENCES Board (IdBoard) "
-                        "ON UPDATE CASCADE ON DELETE CASCADE)"));
+    Exec(
+        QStringLiteral("CREATE TABLE MAC (IdBoard INTEGER NOT NULL, IdNumber INTEGER NOT NULL, "
+                       "Total INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, MacDir TEXT(12), "
+                       "CONSTRAINT PK_MAC UNIQUE (IdBoard, IdNumber, Total), "
+                       "CONSTRAINT fk_Board_MAC FOREIGN KEY (IdBoard) REFERENCES Board (IdBoard) "
+                       "ON UPDATE CASCADE ON DELETE CASCADE)"));
 
   // 22. VCCU circuits (its key carries the name PK_MAC too).
   if (!Opens(QStringLiteral("Select * From VCCU")))
-    Exec(QStringLiteral("CREATE TABLE VCCU (IdVCCU INTEGER NOT NULL CONSTRAINT PK_MAC PRIMARY KEY AUTOINCREMENT, "
-                        "Name TEXT(30))"));
+    Exec(
+        QStringLiteral("CREATE TABLE VCCU (IdVCCU INTEGER NOT NULL CONSTRAINT PK_MAC PRIMARY KEY AUTOINCREMENT, "
+                       "Name TEXT(30))"));
 
   // 23. The high-speed audio link card.
   if (noModel(13)) {
@@ -462,10 +473,11 @@ void TdmMatrixdbUpgrade::KernelSteps13To30() {
   // 26. The router card.
   if (noModel(113)) {
     InsertBoardModel(113, 1, "QXRVLN", "High Speed Digital Audio Router.", 0, 0, 0, 0, 21);
-    Exec(QStringLiteral("CREATE TABLE QXRVLN (IdBoard INTEGER NOT NULL, Interface INTEGER NOT NULL, Channels INTEGER, "
-                        "CONSTRAINT PK_QXRVLN PRIMARY KEY (IdBoard, Interface), "
-                        "CONSTRAINT fk_Board_QXRVLN FOREIGN KEY (IdBoard) REFERENCES Board (IdBoard) "
-                        "ON UPDATE CASCADE ON DELETE CASCADE)"));
+    Exec(
+        QStringLiteral("CREATE TABLE QXRVLN (IdBoard INTEGER NOT NULL, Interface INTEGER NOT NULL, Channels INTEGER, "
+                       "CONSTRAINT PK_QXRVLN PRIMARY KEY (IdBoard, Interface), "
+                       "CONSTRAINT fk_Board_QXRVLN FOREIGN KEY (IdBoard) REFERENCES Board (IdBoard) "
+                       "ON UPDATE CASCADE ON DELETE CASCADE)"));
   }
 
   // 27. Automatic backup of the MADI and multiplexer cards.
@@ -505,8 +517,9 @@ void TdmMatrixdbUpgrade::KernelSteps31To44() {
 
   // 32. Monitor circuits.
   if (!Opens(QStringLiteral("Select * From MonCircuits")))
-    Exec(QStringLiteral("CREATE TABLE MonCircuits (IdCircuit INTEGER NOT NULL CONSTRAINT PK_MONIDCIR PRIMARY KEY "
-                        "AUTOINCREMENT, Name TEXT(30))"));
+    Exec(
+        QStringLiteral("CREATE TABLE MonCircuits (IdCircuit INTEGER NOT NULL CONSTRAINT PK_MONIDCIR PRIMARY KEY "
+                       "AUTOINCREMENT, Name TEXT(30))"));
 
   // 33, 34. Gateway and mask of the frames.
   AddColumnStep(Guard::Unguarded, "Select Gateway From Rack", "RACK", "Gateway TEXT(15)", "Gateway = '0.0.0.0'");
@@ -593,9 +606,10 @@ void TdmMatrixdbUpgrade::KernelSteps45To60() {
 
   // 45. VoIP channels.
   if (!Opens(QStringLiteral("Select * From Voip")))
-    Exec(QStringLiteral("CREATE TABLE VOIP (Slot INTEGER NOT NULL, Channel INTEGER NOT NULL, Codec INTEGER, "
-                        "LocalPort INTEGER, IpIn TEXT(15), PortIn INTEGER, IpOut TEXT(15), PortOut INTEGER, "
-                        "TdmIn INTEGER, TdmOut INTEGER, CONSTRAINT PK_VOIP PRIMARY KEY (Slot, Channel))"));
+    Exec(
+        QStringLiteral("CREATE TABLE VOIP (Slot INTEGER NOT NULL, Channel INTEGER NOT NULL, Codec INTEGER, "
+                       "LocalPort INTEGER, IpIn TEXT(15), PortIn INTEGER, IpOut TEXT(15), PortOut INTEGER, "
+                       "TdmIn INTEGER, TdmOut INTEGER, CONSTRAINT PK_VOIP PRIMARY KEY (Slot, Channel))"));
 
   // 46. Backup groups.
   AddColumnStep(Guard::Tolerant, "Select BackupGroup From Board", "Board", "BackupGroup INTEGER");
@@ -640,8 +654,9 @@ void TdmMatrixdbUpgrade::KernelSteps45To60() {
   if (noModel(14)) {
     InsertBoardModel(14, 8, "QX414", "AoIP 32 Ch Card.", 0, 0, 0, 0, 1);
     InsertBoardModel(24, 8, "QX424", "AoIP 64 Ch Card.", 0, 0, 0, 0, 1);
-    Exec(CardTable("QX414", "Channels INTEGER, TransportMode BIT, SynchPriority INTEGER, AutoBackup BIT, "
-                            "BackupSlot INTEGER, TransportRouter BIT"));
+    Exec(CardTable("QX414",
+                   "Channels INTEGER, TransportMode BIT, SynchPriority INTEGER, AutoBackup BIT, "
+                   "BackupSlot INTEGER, TransportRouter BIT"));
   }
 
   // 59. Alarm e-mail account of the users.
@@ -650,7 +665,8 @@ void TdmMatrixdbUpgrade::KernelSteps45To60() {
                                          QStringLiteral("EPWD TEXT(20)"), QStringLiteral("DESTEMAIL TEXT(40)")});
 
   // 60. Line style 8 is described as multichannel (every connect).
-  if (HasRow(QStringLiteral("SELECT 1 FROM LineStyles WHERE IdLineStyle = 8 AND Description IS NOT 'Digital Multichannel'")))
+  if (HasRow(QStringLiteral(
+          "SELECT 1 FROM LineStyles WHERE IdLineStyle = 8 AND Description IS NOT 'Digital Multichannel'")))
     Exec(QStringLiteral("UPDATE LineStyles SET Description = ? WHERE IdLineStyle = 8"),
          {QStringLiteral("Digital Multichannel")});
 }
@@ -668,8 +684,9 @@ bool TdmMatrixdbUpgrade::RunBookSteps() {
 void TdmMatrixdbUpgrade::BookSteps1To15() {
   // 1. History of the actions the controller ran.
   if (!Opens(QStringLiteral("Select max(IDHWAction) From ActionHistory")))
-    Exec(QStringLiteral("CREATE TABLE ActionHistory (ActType TEXT(50), Name TEXT(200), IDHWAction INTEGER, "
-                        "FromDate DATETIME, ToDate DATETIME)"));
+    Exec(
+        QStringLiteral("CREATE TABLE ActionHistory (ActType TEXT(50), Name TEXT(200), IDHWAction INTEGER, "
+                       "FromDate DATETIME, ToDate DATETIME)"));
 
   // 2. Gains of the physical lines: 40 on microphone cards, 24 elsewhere.
   if (!Opens(QStringLiteral("Select max(Gain) From PhysicLines")))
@@ -685,35 +702,40 @@ void TdmMatrixdbUpgrade::BookSteps1To15() {
   // 3. Touch panels.
   if (!Opens(QStringLiteral("Select count(*) From TouchPanel")))
     RunStep(Guard::TransactionMessage, kMsgTouchPanel, [&] {
-      Exec(QStringLiteral("CREATE TABLE TouchPanel (IDTouchPanel INTEGER NOT NULL CONSTRAINT PK_TOUCHPANEL "
-                          "PRIMARY KEY AUTOINCREMENT, PanelName TEXT(100), [Position] INTEGER, PanelWidth INTEGER, "
-                          "PanelHeight INTEGER, ButtonWidth INTEGER, ButtonHeight INTEGER)"));
-      Exec(QStringLiteral("CREATE TABLE TouchPanelUsers (IDTouchPanel INTEGER NOT NULL, IDUser INTEGER NOT NULL, "
-                          "CONSTRAINT PK_TOUCHPANELUSERS PRIMARY KEY (IDTouchPanel, IDUser), "
-                          "CONSTRAINT FK_TOUCHPAN_FK_TOUCHU_TOUCHPAN FOREIGN KEY (IDTouchPanel) "
-                          "REFERENCES TouchPanel (IDTouchPanel) ON DELETE CASCADE)"));
-      Exec(QStringLiteral("CREATE TABLE TouchPanelButtons (IDTouchPanel INTEGER NOT NULL, "
-                          "IDButton INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, ButtonName TEXT(30), WorkMode INTEGER, "
-                          "AskConfirmation BIT, XPos INTEGER, YPos INTEGER, OnDownActionType INTEGER, "
-                          "OnDownAction INTEGER, OnUpActionType INTEGER, OnUpAction INTEGER, ImageIndex INTEGER, "
-                          "ShortCut TEXT(20), FontColor INTEGER, ButonColor INTEGER, "
-                          "CONSTRAINT PK_TOUCHPANELBUTTONS UNIQUE (IDTouchPanel, IDButton), "
-                          "CONSTRAINT FK_TOUCHPAN_FK_TOUCHP_TOUCHPAN FOREIGN KEY (IDTouchPanel) "
-                          "REFERENCES TouchPanel (IDTouchPanel) ON DELETE CASCADE)"));
-      Exec(QStringLiteral("CREATE TABLE ViewTouchPanel (IdSavedView INTEGER NOT NULL, idTouchPanel INTEGER NOT NULL, "
-                          "CONSTRAINT PK_VIEWTOUCHPANEL PRIMARY KEY (IdSavedView, idTouchPanel), "
-                          "CONSTRAINT FK_VIEWTOUC_FK_VIEWTO_TOUCHPAN FOREIGN KEY (idTouchPanel) "
-                          "REFERENCES TouchPanel (idTouchPanel), "
-                          "CONSTRAINT FK_VIEWTOUC_FK_VIEWTO_VIEWS FOREIGN KEY (IdSavedView) "
-                          "REFERENCES Views (IdSavedView) ON DELETE CASCADE)"));
+      Exec(
+          QStringLiteral("CREATE TABLE TouchPanel (IDTouchPanel INTEGER NOT NULL CONSTRAINT PK_TOUCHPANEL "
+                         "PRIMARY KEY AUTOINCREMENT, PanelName TEXT(100), [Position] INTEGER, PanelWidth INTEGER, "
+                         "PanelHeight INTEGER, ButtonWidth INTEGER, ButtonHeight INTEGER)"));
+      Exec(
+          QStringLiteral("CREATE TABLE TouchPanelUsers (IDTouchPanel INTEGER NOT NULL, IDUser INTEGER NOT NULL, "
+                         "CONSTRAINT PK_TOUCHPANELUSERS PRIMARY KEY (IDTouchPanel, IDUser), "
+                         "CONSTRAINT FK_TOUCHPAN_FK_TOUCHU_TOUCHPAN FOREIGN KEY (IDTouchPanel) "
+                         "REFERENCES TouchPanel (IDTouchPanel) ON DELETE CASCADE)"));
+      Exec(
+          QStringLiteral("CREATE TABLE TouchPanelButtons (IDTouchPanel INTEGER NOT NULL, "
+                         "IDButton INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, ButtonName TEXT(30), WorkMode INTEGER, "
+                         "AskConfirmation BIT, XPos INTEGER, YPos INTEGER, OnDownActionType INTEGER, "
+                         "OnDownAction INTEGER, OnUpActionType INTEGER, OnUpAction INTEGER, ImageIndex INTEGER, "
+                         "ShortCut TEXT(20), FontColor INTEGER, ButonColor INTEGER, "
+                         "CONSTRAINT PK_TOUCHPANELBUTTONS UNIQUE (IDTouchPanel, IDButton), "
+                         "CONSTRAINT FK_TOUCHPAN_FK_TOUCHP_TOUCHPAN FOREIGN KEY (IDTouchPanel) "
+                         "REFERENCES TouchPanel (IDTouchPanel) ON DELETE CASCADE)"));
+      Exec(
+          QStringLiteral("CREATE TABLE ViewTouchPanel (IdSavedView INTEGER NOT NULL, idTouchPanel INTEGER NOT NULL, "
+                         "CONSTRAINT PK_VIEWTOUCHPANEL PRIMARY KEY (IdSavedView, idTouchPanel), "
+                         "CONSTRAINT FK_VIEWTOUC_FK_VIEWTO_TOUCHPAN FOREIGN KEY (idTouchPanel) "
+                         "REFERENCES TouchPanel (idTouchPanel), "
+                         "CONSTRAINT FK_VIEWTOUC_FK_VIEWTO_VIEWS FOREIGN KEY (IdSavedView) "
+                         "REFERENCES Views (IdSavedView) ON DELETE CASCADE)"));
     });
 
   // 4. Test generator presets.
   if (!Opens(QStringLiteral("Select count(*) From TestPreset")))
     RunStep(Guard::Transaction, nullptr, [&] {
-      Exec(QStringLiteral("CREATE TABLE TestPreset (IdTestPreset INTEGER NOT NULL CONSTRAINT PK_TESTPRESET "
-                          "PRIMARY KEY AUTOINCREMENT, IdAccessProfile INTEGER, Name TEXT(30), DSPConfig TEXT(100), "
-                          "Description TEXT(30))"));
+      Exec(
+          QStringLiteral("CREATE TABLE TestPreset (IdTestPreset INTEGER NOT NULL CONSTRAINT PK_TESTPRESET "
+                         "PRIMARY KEY AUTOINCREMENT, IdAccessProfile INTEGER, Name TEXT(30), DSPConfig TEXT(100), "
+                         "Description TEXT(30))"));
       for (int n = 1; n <= 4; ++n) {
         const QString name = QStringLiteral("Test ") + QString::number(n);
         Exec(QStringLiteral("INSERT INTO TestPreset (Name, Description, DSPConfig) VALUES (?, ?, ?)"),
@@ -738,9 +760,8 @@ void TdmMatrixdbUpgrade::BookSteps1To15() {
   // 8. The kernel lines with their boards (a temporary view of the
   // connection, as it reads kernel tables).
   if (!Opens(kFullLineIdCheck))
-    RunStep(Guard::TransactionMessage, kMsgFullLine, [&] {
-      CreateTempView(db_, QStringLiteral("vKernel_FullLineId"), kFullLineIdView, kFullLineIdCheck);
-    });
+    RunStep(Guard::TransactionMessage, kMsgFullLine,
+            [&] { CreateTempView(db_, QStringLiteral("vKernel_FullLineId"), kFullLineIdView, kFullLineIdCheck); });
 
   // 9. Output layers with the mixing flag.
   if (!Opens(QStringLiteral("SELECT OutputAllowMixing FROM vBook_CrossLayerOutput")))
@@ -748,30 +769,34 @@ void TdmMatrixdbUpgrade::BookSteps1To15() {
 
   // 10. Local panels.
   if (!Opens(QStringLiteral("Select * From LocalPanel"))) {
-    Exec(QStringLiteral("CREATE TABLE LocalPanel (IdLocalPanel INTEGER NOT NULL CONSTRAINT PK_LocalPanel PRIMARY KEY "
-                        "AUTOINCREMENT, Name TEXT(30))"));
-    Exec(QStringLiteral("CREATE TABLE LPanelMacros (IdLocalPanel INTEGER NOT NULL, "
-                        "IdLine INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, IdAccessProfile INTEGER, Name TEXT(30), "
-                        "IdAction INTEGER NOT NULL, ConflictAction INTEGER, "
-                        "CONSTRAINT PK_LPanelMacros UNIQUE (IdLocalPanel, IdLine), "
-                        "CONSTRAINT fk_LPanelMacros2 FOREIGN KEY (IdLocalPanel) REFERENCES LocalPanel (IdLocalPanel) "
-                        "ON UPDATE CASCADE ON DELETE CASCADE)"));
+    Exec(
+        QStringLiteral("CREATE TABLE LocalPanel (IdLocalPanel INTEGER NOT NULL CONSTRAINT PK_LocalPanel PRIMARY KEY "
+                       "AUTOINCREMENT, Name TEXT(30))"));
+    Exec(
+        QStringLiteral("CREATE TABLE LPanelMacros (IdLocalPanel INTEGER NOT NULL, "
+                       "IdLine INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, IdAccessProfile INTEGER, Name TEXT(30), "
+                       "IdAction INTEGER NOT NULL, ConflictAction INTEGER, "
+                       "CONSTRAINT PK_LPanelMacros UNIQUE (IdLocalPanel, IdLine), "
+                       "CONSTRAINT fk_LPanelMacros2 FOREIGN KEY (IdLocalPanel) REFERENCES LocalPanel (IdLocalPanel) "
+                       "ON UPDATE CASCADE ON DELETE CASCADE)"));
   }
 
   // 11. Codecs of multiplexed lines.
   if (!Opens(QStringLiteral("Select max(Frequency) From PhysicLines"))) {
-    Exec(QStringLiteral("CREATE TABLE FreqTypes (IdFreqType INTEGER NOT NULL, Name TEXT(10), "
-                        "CONSTRAINT PK_FreqTypes PRIMARY KEY (IdFreqType))"));
+    Exec(
+        QStringLiteral("CREATE TABLE FreqTypes (IdFreqType INTEGER NOT NULL, Name TEXT(10), "
+                       "CONSTRAINT PK_FreqTypes PRIMARY KEY (IdFreqType))"));
     const char* freqs[] = {"8 Khz", "16 Khz", "24 Khz", "32 Khz", "48 Khz"};
     for (int i = 0; i < 5; ++i)
       Exec(QStringLiteral("INSERT INTO FreqTypes (IdFreqType, Name) VALUES (?, ?)"), {i + 1, S(freqs[i])});
-    Exec(QStringLiteral("CREATE TABLE BitRateTypes (IdBitRateType INTEGER NOT NULL, Name TEXT(10), "
-                        "CONSTRAINT PK_BitRateTypes PRIMARY KEY (IdBitRateType))"));
+    Exec(
+        QStringLiteral("CREATE TABLE BitRateTypes (IdBitRateType INTEGER NOT NULL, Name TEXT(10), "
+                       "CONSTRAINT PK_BitRateTypes PRIMARY KEY (IdBitRateType))"));
     const char* rates[] = {"4 bits", "8 bits", "16 bits", "24 bits"};
     for (int i = 0; i < 4; ++i)
       Exec(QStringLiteral("INSERT INTO BitRateTypes (IdBitRateType, Name) VALUES (?, ?)"), {i + 1, S(rates[i])});
-    AddColumns(QStringLiteral("PhysicLines"),
-               {QStringLiteral("Codec INTEGER"), QStringLiteral("Frequency INTEGER"), QStringLiteral("BitRate INTEGER")});
+    AddColumns(QStringLiteral("PhysicLines"), {QStringLiteral("Codec INTEGER"), QStringLiteral("Frequency INTEGER"),
+                                               QStringLiteral("BitRate INTEGER")});
   }
 
   // 12. Codec settings of the layers of multiplexed lines (temporary view).
@@ -782,8 +807,9 @@ void TdmMatrixdbUpgrade::BookSteps1To15() {
 
   // 13. Codec classes of the DSP capacity.
   if (!Opens(QStringLiteral("Select * From DSPData"))) {
-    Exec(QStringLiteral("CREATE TABLE DSPData (IdDSP INTEGER NOT NULL, Line INTEGER NOT NULL, Ndata INTEGER, "
-                        "CONSTRAINT PK_DSPData PRIMARY KEY (IdDSP, Line))"));
+    Exec(
+        QStringLiteral("CREATE TABLE DSPData (IdDSP INTEGER NOT NULL, Line INTEGER NOT NULL, Ndata INTEGER, "
+                       "CONSTRAINT PK_DSPData PRIMARY KEY (IdDSP, Line))"));
     for (int line = 1; line <= 5; ++line)
       Exec(QStringLiteral("INSERT INTO DSPData (IdDSP, Line, Ndata) VALUES (?, ?, 0)"), {5, line});
   }
@@ -799,10 +825,12 @@ void TdmMatrixdbUpgrade::BookSteps1To15() {
       // The seeded test presets 2 to 4 go and preset 1 becomes the standard
       // tone, as long as they are still as seeded; presets the users made or
       // changed stay.
-      Exec(QStringLiteral("DELETE FROM TestPreset WHERE IdTestPreset > 1 AND DSPConfig = '0000000000' "
-                          "AND Name = 'Test ' || IdTestPreset AND Description = Name AND IdAccessProfile IS NULL"));
-      Exec(QStringLiteral("UPDATE TestPreset SET DSPConfig = '01781B' WHERE IdTestPreset = 1 "
-                          "AND DSPConfig = '0000000000'"));
+      Exec(
+          QStringLiteral("DELETE FROM TestPreset WHERE IdTestPreset > 1 AND DSPConfig = '0000000000' "
+                         "AND Name = 'Test ' || IdTestPreset AND Description = Name AND IdAccessProfile IS NULL"));
+      Exec(
+          QStringLiteral("UPDATE TestPreset SET DSPConfig = '01781B' WHERE IdTestPreset = 1 "
+                         "AND DSPConfig = '0000000000'"));
     });
 }
 
@@ -817,14 +845,16 @@ void TdmMatrixdbUpgrade::MigrateLogicLinePresets() {
   Exec(QStringLiteral("SAVEPOINT LogicLinePreset"));
   try {
     if (old) Exec(QStringLiteral("ALTER TABLE LogicLinePreset RENAME TO LogicLinePresetOld"));
-    Exec(QStringLiteral("CREATE TABLE LogicLinePreset (IdLogicLine INTEGER NOT NULL, CrossLayer INTEGER NOT NULL, "
-                        "IdDSPType INTEGER NOT NULL, IdPreset INTEGER, Active BIT, "
-                        "CONSTRAINT PK_LogicLinePreset PRIMARY KEY (IdLogicLine, CrossLayer, IdDSPType))"));
+    Exec(
+        QStringLiteral("CREATE TABLE LogicLinePreset (IdLogicLine INTEGER NOT NULL, CrossLayer INTEGER NOT NULL, "
+                       "IdDSPType INTEGER NOT NULL, IdPreset INTEGER, Active BIT, "
+                       "CONSTRAINT PK_LogicLinePreset PRIMARY KEY (IdLogicLine, CrossLayer, IdDSPType))"));
     if (convertible)
-      Exec(QStringLiteral("INSERT OR IGNORE INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) "
-                          "SELECT o.IdLogicLine, l.CrossLayer, o.IdDSPType, o.IdPreset, o.Active "
-                          "FROM LogicLinePresetOld o INNER JOIN PLLayers l ON l.IdLogicLine = o.IdLogicLine "
-                          "WHERE o.IdDSPType IS NOT NULL"));
+      Exec(
+          QStringLiteral("INSERT OR IGNORE INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) "
+                         "SELECT o.IdLogicLine, l.CrossLayer, o.IdDSPType, o.IdPreset, o.Active "
+                         "FROM LogicLinePresetOld o INNER JOIN PLLayers l ON l.IdLogicLine = o.IdLogicLine "
+                         "WHERE o.IdDSPType IS NOT NULL"));
     if (old) Exec(QStringLiteral("DROP TABLE LogicLinePresetOld"));
     Exec(QStringLiteral("RELEASE LogicLinePreset"));
   } catch (...) {
@@ -846,17 +876,20 @@ void TdmMatrixdbUpgrade::BookSteps16To29() {
 
   // 19. Control units.
   if (!Opens(QStringLiteral("Select * From CU"))) {
-    Exec(QStringLiteral("CREATE TABLE CU (IdCU INTEGER NOT NULL CONSTRAINT PK_CU PRIMARY KEY AUTOINCREMENT, "
-                        "RackSlot INTEGER NOT NULL, Interface SMALLINT NOT NULL, Name TEXT(16), CUNumber INTEGER, "
-                        "VCU1 INTEGER, VCU2 INTEGER, VCU3 INTEGER, VCUI INTEGER, ActiveGuest BIT, IsLine BIT)"));
-    Exec(QStringLiteral("CREATE TABLE CUDATA (IdCU INTEGER NOT NULL, IdSignal INTEGER NOT NULL, "
-                        "IdPhysicLine INTEGER NOT NULL, CONSTRAINT PK_CUDATA PRIMARY KEY (IdCU, IdSignal), "
-                        "CONSTRAINT fk_CUDATA FOREIGN KEY (IdCU) REFERENCES CU (IdCU) "
-                        "ON UPDATE CASCADE ON DELETE CASCADE)"));
-    Exec(QStringLiteral("CREATE TABLE VCU (IdVCU INTEGER NOT NULL CONSTRAINT PK_VCU PRIMARY KEY AUTOINCREMENT, "
-                        "Idprg_go INTEGER, Idprg_rgo INTEGER, Idprg_fb INTEGER, Prg_name TEXT(16), Idcc_go INTEGER, "
-                        "Idcc_rgo INTEGER, Idcc_fb INTEGER, CC_name TEXT(16), Idtb_go INTEGER, Idtb_fb INTEGER, "
-                        "Idis INTEGER, is_gain INTEGER)"));
+    Exec(
+        QStringLiteral("CREATE TABLE CU (IdCU INTEGER NOT NULL CONSTRAINT PK_CU PRIMARY KEY AUTOINCREMENT, "
+                       "RackSlot INTEGER NOT NULL, Interface SMALLINT NOT NULL, Name TEXT(16), CUNumber INTEGER, "
+                       "VCU1 INTEGER, VCU2 INTEGER, VCU3 INTEGER, VCUI INTEGER, ActiveGuest BIT, IsLine BIT)"));
+    Exec(
+        QStringLiteral("CREATE TABLE CUDATA (IdCU INTEGER NOT NULL, IdSignal INTEGER NOT NULL, "
+                       "IdPhysicLine INTEGER NOT NULL, CONSTRAINT PK_CUDATA PRIMARY KEY (IdCU, IdSignal), "
+                       "CONSTRAINT fk_CUDATA FOREIGN KEY (IdCU) REFERENCES CU (IdCU) "
+                       "ON UPDATE CASCADE ON DELETE CASCADE)"));
+    Exec(
+        QStringLiteral("CREATE TABLE VCU (IdVCU INTEGER NOT NULL CONSTRAINT PK_VCU PRIMARY KEY AUTOINCREMENT, "
+                       "Idprg_go INTEGER, Idprg_rgo INTEGER, Idprg_fb INTEGER, Prg_name TEXT(16), Idcc_go INTEGER, "
+                       "Idcc_rgo INTEGER, Idcc_fb INTEGER, CC_name TEXT(16), Idtb_go INTEGER, Idtb_fb INTEGER, "
+                       "Idis INTEGER, is_gain INTEGER)"));
   }
 
   // 20. Control units of the older form: the virtual units get keys of
@@ -879,17 +912,20 @@ void TdmMatrixdbUpgrade::BookSteps16To29() {
   // 25, 26. Automatic mixer and talkover (the talkover key carries the name
   // PK_ISIDSID too).
   if (!Opens(QStringLiteral("Select * From ISIDs")))
-    Exec(QStringLiteral("CREATE TABLE ISIDs (IdISIDs INTEGER NOT NULL CONSTRAINT PK_ISIDSID PRIMARY KEY AUTOINCREMENT, "
-                        "ModeIS BIT, Slot INTEGER, IDL INTEGER, LeftLine INTEGER, LeftIOLine INTEGER, IDR INTEGER, "
-                        "RightLine INTEGER, RightIOLine INTEGER)"));
+    Exec(
+        QStringLiteral("CREATE TABLE ISIDs (IdISIDs INTEGER NOT NULL CONSTRAINT PK_ISIDSID PRIMARY KEY AUTOINCREMENT, "
+                       "ModeIS BIT, Slot INTEGER, IDL INTEGER, LeftLine INTEGER, LeftIOLine INTEGER, IDR INTEGER, "
+                       "RightLine INTEGER, RightIOLine INTEGER)"));
   if (!Opens(QStringLiteral("Select * From ISTalkover")))
-    Exec(QStringLiteral("CREATE TABLE ISTalkover (Idprg_go INTEGER NOT NULL, Idprog_sgo INTEGER NOT NULL, "
-                        "CONSTRAINT PK_ISIDSID PRIMARY KEY (Idprg_go))"));
+    Exec(
+        QStringLiteral("CREATE TABLE ISTalkover (Idprg_go INTEGER NOT NULL, Idprog_sgo INTEGER NOT NULL, "
+                       "CONSTRAINT PK_ISIDSID PRIMARY KEY (Idprg_go))"));
 
   // 27. Fades of the logic lines.
   if (!Opens(QStringLiteral("Select ActiveFade From LogicLines"))) {
-    AddColumns(QStringLiteral("LogicLines"), {QStringLiteral("ActiveFade BIT"), QStringLiteral("FadeIn INTEGER DEFAULT 500"),
-                                             QStringLiteral("FadeOut INTEGER DEFAULT 500")});
+    AddColumns(QStringLiteral("LogicLines"),
+               {QStringLiteral("ActiveFade BIT"), QStringLiteral("FadeIn INTEGER DEFAULT 500"),
+                QStringLiteral("FadeOut INTEGER DEFAULT 500")});
     Exec(QStringLiteral("UPDATE LogicLines SET FadeIn = 500, FadeOut = 500"));
   }
 
@@ -901,9 +937,10 @@ void TdmMatrixdbUpgrade::BookSteps16To29() {
   // step 4).
   if (!Opens(QStringLiteral("Select IdDLPPreset From DLPPreset")))
     RunStep(Guard::Transaction, nullptr, [&] {
-      Exec(QStringLiteral("CREATE TABLE DLPPreset (IdDLPPreset INTEGER NOT NULL CONSTRAINT PK_DLPPRESET PRIMARY KEY "
-                          "AUTOINCREMENT, IdAccessProfile INTEGER, Name TEXT(30), DSPConfig TEXT(100), "
-                          "Description TEXT(30))"));
+      Exec(
+          QStringLiteral("CREATE TABLE DLPPreset (IdDLPPreset INTEGER NOT NULL CONSTRAINT PK_DLPPRESET PRIMARY KEY "
+                         "AUTOINCREMENT, IdAccessProfile INTEGER, Name TEXT(30), DSPConfig TEXT(100), "
+                         "Description TEXT(30))"));
     });
 }
 
@@ -933,7 +970,8 @@ void TdmMatrixdbUpgrade::ReshapeOldVCU() {
     Exec(QStringLiteral("CREATE TABLE VCUNew (IdVCU INTEGER NOT NULL CONSTRAINT PK_VCU PRIMARY KEY AUTOINCREMENT") +
          (defs.isEmpty() ? QString() : QStringLiteral(", ") + defs.join(QStringLiteral(", "))) + QStringLiteral(")"));
     if (!keep.isEmpty())
-      Exec(QStringLiteral("INSERT INTO VCUNew (%1) SELECT %1 FROM VCU ORDER BY rowid").arg(keep.join(QStringLiteral(", "))));
+      Exec(QStringLiteral("INSERT INTO VCUNew (%1) SELECT %1 FROM VCU ORDER BY rowid")
+               .arg(keep.join(QStringLiteral(", "))));
     Exec(QStringLiteral("DROP TABLE VCU"));
     Exec(QStringLiteral("ALTER TABLE VCUNew RENAME TO VCU"));
     Exec(QStringLiteral("RELEASE ReshapeVCU"));
@@ -947,12 +985,13 @@ void TdmMatrixdbUpgrade::ReshapeOldVCU() {
 void TdmMatrixdbUpgrade::BookSteps30To41() {
   // 30. Connection types and the information of a connection.
   if (!Opens(QStringLiteral("Select * From ConnTypes"))) {
-    Exec(QStringLiteral("CREATE TABLE ConnTypes (IdConnType INTEGER NOT NULL, Name TEXT(40), "
-                        "CONSTRAINT PK_ConnTypes PRIMARY KEY (IdConnType))"));
-    AddColumns(QStringLiteral("StatusConnections"),
-               {QStringLiteral("IdColor INTEGER"), QStringLiteral("IdUser INTEGER"),
-                QStringLiteral("DateTimeInfo DATETIME"), QStringLiteral("IdConnType INTEGER"),
-                QStringLiteral("Comment TEXT(255)")});
+    Exec(
+        QStringLiteral("CREATE TABLE ConnTypes (IdConnType INTEGER NOT NULL, Name TEXT(40), "
+                       "CONSTRAINT PK_ConnTypes PRIMARY KEY (IdConnType))"));
+    AddColumns(
+        QStringLiteral("StatusConnections"),
+        {QStringLiteral("IdColor INTEGER"), QStringLiteral("IdUser INTEGER"), QStringLiteral("DateTimeInfo DATETIME"),
+         QStringLiteral("IdConnType INTEGER"), QStringLiteral("Comment TEXT(255)")});
   }
 
   // 31. The first connection type.
@@ -962,7 +1001,8 @@ void TdmMatrixdbUpgrade::BookSteps30To41() {
   // 32 to 34. Conflict actions and DLP capacity.
   AddColumnStep(Guard::Tolerant, "Select ConflictAction From LogicIOResources", "LogicIOResources",
                 "ConflictAction INTEGER");
-  AddColumnStep(Guard::Tolerant, "Select ConflictAction From AlarmFunctions", "AlarmFunctions", "ConflictAction INTEGER");
+  AddColumnStep(Guard::Tolerant, "Select ConflictAction From AlarmFunctions", "AlarmFunctions",
+                "ConflictAction INTEGER");
   AddColumnStep(Guard::Tolerant, "Select NumDLP From HwConfig", "HwConfig", "NumDLP INTEGER");
 
   // 35. Touch panel buttons placed in pixels. A book whose touch panel
@@ -979,8 +1019,9 @@ void TdmMatrixdbUpgrade::BookSteps30To41() {
   // 36 to 39. Transport crosspoints and view button captions.
   if (!Opens(QStringLiteral("Select * From TransportCrosspoints")))
     RunStep(Guard::Tolerant, nullptr, [&] {
-      Exec(QStringLiteral("CREATE TABLE TransportCrosspoints (IdTransCross INTEGER NOT NULL CONSTRAINT PK_TRANS "
-                          "PRIMARY KEY AUTOINCREMENT, NormalLine INTEGER NOT NULL, TransLine INTEGER NOT NULL)"));
+      Exec(
+          QStringLiteral("CREATE TABLE TransportCrosspoints (IdTransCross INTEGER NOT NULL CONSTRAINT PK_TRANS "
+                         "PRIMARY KEY AUTOINCREMENT, NormalLine INTEGER NOT NULL, TransLine INTEGER NOT NULL)"));
       Exec(QStringLiteral("ALTER TABLE PhysicLines ADD COLUMN Router BIT"));
     });
   AddColumnStep(Guard::Tolerant, "Select IO From TransportCrosspoints", "TransportCrosspoints", "IO BIT");
@@ -1015,8 +1056,8 @@ void TdmMatrixdbUpgrade::ConvertButtonLayout() {
     };
     std::vector<Button> buttons;
     {
-      QSqlQuery q = OpenSql(db_, QStringLiteral("SELECT IDButton, XPos, YPos FROM TouchPanelButtons where IDTouchPanel = ?"),
-                            {p.id});
+      QSqlQuery q = OpenSql(
+          db_, QStringLiteral("SELECT IDButton, XPos, YPos FROM TouchPanelButtons where IDTouchPanel = ?"), {p.id});
       while (q.next()) buttons.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt()});
     }
     for (const Button& b : buttons)

@@ -42,9 +42,9 @@ class TdmMatrixdbUpgrade {
 
  private:
   // Probes.
-  bool Opens(const QString& sql);             // the statement compiles
-  bool HasRow(const QString& sql, const QVariantList& values = {});  // a row; errors: none
-  int Count(const QString& sql);              // first value; errors raise
+  bool Opens(const QString& sql);                                                    // the statement compiles
+  bool HasRow(const QString& sql, const QVariantList& values = {});                  // a row; errors: none
+  int Count(const QString& sql);                                                     // first value; errors raise
   std::optional<qint64> Value(const QString& sql, const QVariantList& values = {});  // errors: none
   bool ColumnExists(const QString& table, const QString& column);
 
@@ -56,8 +56,8 @@ class TdmMatrixdbUpgrade {
   // the column's first values ("column = value") when given.
   void AddColumnStep(Guard guard, const char* probe, const char* table, const char* column,
                      const char* firstValues = nullptr);
-  void InsertBoardModel(int id, int style, const char* model, const char* description, int gpi, int gpo,
-                        int inputs, int outputs, int slots);
+  void InsertBoardModel(int id, int style, const char* model, const char* description, int gpi, int gpo, int inputs,
+                        int outputs, int slots);
   void InsertSystemEvent(const char* name, const char* description);
   // Replaces a view of the book by Definition unless it already reads so.
   void ReplaceView(const QString& name, const QString& definition, const char* message);

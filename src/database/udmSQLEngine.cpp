@@ -1,5 +1,7 @@
 #include "database/udmSQLEngine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,15 +12,13 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "platform/DialogService.h"
-#include "platform/ProgramPaths.h"
 #include "common/SettingsKeys.h"
-#include "database/udmMatrixdbUpgrade.h"
 #include "common/udmResources.h"
 #include "database/DatabaseLog.h"
+#include "database/udmMatrixdbUpgrade.h"
+#include "platform/DialogService.h"
+#include "platform/ProgramPaths.h"
 
 namespace talmaro {
 
@@ -136,9 +136,7 @@ QString TdmSQLEngine::KernelConnectionString(const QString& dir) const {
   return MatrixDir(dir) + QStringLiteral("Kernel.zdb");
 }
 
-QString TdmSQLEngine::BookFileName(int id) const {
-  return DataDir + QStringLiteral("Book%1.zdb").arg(id);
-}
+QString TdmSQLEngine::BookFileName(int id) const { return DataDir + QStringLiteral("Book%1.zdb").arg(id); }
 
 QString TdmSQLEngine::EmptyBookFileName() const { return DataDir + QStringLiteral("Empty/EmptyBook.zdb"); }
 QString TdmSQLEngine::EmptyKernelFileName() const { return DataDir + QStringLiteral("Empty/EmptyKernel.zdb"); }
@@ -198,7 +196,8 @@ void TdmSQLEngine::UpgradeKernelDatabase() {
   TdmMatrixdbUpgrade(db).RunKernelSteps();
   // The cluster address of the frames.
   if (!Compiles(db, QStringLiteral("Select ClusterIP From rack")))
-    AddColumns(db, QStringLiteral("rack"), {QStringLiteral("ClusterIP TEXT(15)"), QStringLiteral("ClusterPort INTEGER")});
+    AddColumns(db, QStringLiteral("rack"),
+               {QStringLiteral("ClusterIP TEXT(15)"), QStringLiteral("ClusterPort INTEGER")});
 }
 
 bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {
@@ -244,8 +243,9 @@ void TdmSQLEngine::AttachKernelToBook() {
     if (!attached.isEmpty()) ExecSql(db, QStringLiteral("DETACH DATABASE ") + kKernelSchema);
     if (kernelOpen) {
       const QString why = CheckDatabaseFile(KernelFile);
-      if (!why.isEmpty()) throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) +
-                                               QStringLiteral("kernel data") + KernelFile + QStringLiteral(": ") + why);
+      if (!why.isEmpty())
+        throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data") +
+                             KernelFile + QStringLiteral(": ") + why);
       ExecSql(db, QStringLiteral("ATTACH DATABASE ? AS ") + kKernelSchema, {QFileInfo(KernelFile).absoluteFilePath()});
     }
   }
@@ -299,7 +299,8 @@ void TdmSQLEngine::OpenKernel() {
     MessageDlg(Translate(QStringLiteral("Application not correctly installed!")), MsgDlgType::Information, mbOK);
     RequestTerminate();
   }
-  if (!KernelConnected()) throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data"));
+  if (!KernelConnected())
+    throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data"));
 }
 
 void TdmSQLEngine::SetKernelFile(const QString& file) {

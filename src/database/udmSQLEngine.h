@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
-#include "database/SqlHelpers.h"
 #include "common/cdsIni.h"
+#include "database/SqlHelpers.h"
 
 class QObject;
 

@@ -10,13 +10,13 @@
 #include <QSqlTableModel>
 #include <vector>
 
-#include "platform/DialogService.h"
 #include "common/PasswordScrambler.h"
-#include "database/SqlHelpers.h"
-#include "ui/uLoadApp.h"
-#include "database/udmAccessProfile.h"
 #include "common/udmResources.h"
+#include "database/SqlHelpers.h"
+#include "database/udmAccessProfile.h"
 #include "database/udmSQLEngine.h"
+#include "platform/DialogService.h"
+#include "ui/uLoadApp.h"
 
 namespace talmaro {
 
@@ -61,9 +61,9 @@ bool TdmSecurity::IsAdministrator(const QString& userName) {
 
 bool TdmSecurity::CheckLogon(const QString& userName, const QString& password) {
   // Of two users with one name, the first one's password counts.
-  const QVariant stored = SqlValue(Engine().ConnKernel(),
-                                   QStringLiteral("SELECT Password FROM Users WHERE UserName = ? ORDER BY IdUser"),
-                                   {userName});
+  const QVariant stored =
+      SqlValue(Engine().ConnKernel(), QStringLiteral("SELECT Password FROM Users WHERE UserName = ? ORDER BY IdUser"),
+               {userName});
   if (!stored.isValid()) return false;
   if (UnscramblePassword(stored.toString().trimmed()) != password.toUpper()) return false;
   return program_ == TSecurityProgram::Control || IsAdministrator(userName);
@@ -71,7 +71,8 @@ bool TdmSecurity::CheckLogon(const QString& userName, const QString& password) {
 
 bool TdmSecurity::UserExists(const QString& userName) {
   const int count =
-      SqlValue(Engine().ConnKernel(), QStringLiteral("SELECT count(*) FROM Users WHERE UserName = ?"), {userName}).toInt();
+      SqlValue(Engine().ConnKernel(), QStringLiteral("SELECT count(*) FROM Users WHERE UserName = ?"), {userName})
+          .toInt();
   return count == 1 && (program_ == TSecurityProgram::Control || IsAdministrator(userName));
 }
 
@@ -141,11 +142,11 @@ bool TdmSecurity::KernelHasBooks() {
 }
 
 const QStringList& TdmSecurity::ProfileTables() {
-  static const QStringList tables{
-      QStringLiteral("SCHEDULE"),       QStringLiteral("SCHEDULESTATUS"), QStringLiteral("CROSSPOINTSCHECK"),
-      QStringLiteral("LOGICIORESOURCES"), QStringLiteral("ALARMFUNCTIONS"), QStringLiteral("PANICFUNCTIONS"),
-      QStringLiteral("LOGICLINES"),     QStringLiteral("SALVOS"),         QStringLiteral("MACROS"),
-      QStringLiteral("CROSSPOINTSETTING")};
+  static const QStringList tables{QStringLiteral("SCHEDULE"),         QStringLiteral("SCHEDULESTATUS"),
+                                  QStringLiteral("CROSSPOINTSCHECK"), QStringLiteral("LOGICIORESOURCES"),
+                                  QStringLiteral("ALARMFUNCTIONS"),   QStringLiteral("PANICFUNCTIONS"),
+                                  QStringLiteral("LOGICLINES"),       QStringLiteral("SALVOS"),
+                                  QStringLiteral("MACROS"),           QStringLiteral("CROSSPOINTSETTING")};
   return tables;
 }
 
@@ -228,8 +229,9 @@ void TdmSecurity::SetCurrentGroupRow(int row) {
 void TdmSecurity::ReopenMembers() {
   if (!qryUsers_) qryUsers_ = std::make_unique<QSqlQueryModel>();
   QSqlQuery q(Engine().ConnKernel());
-  q.prepare(QStringLiteral("SELECT U.* FROM Users U, UsersGroup UG WHERE UG.IdUser = U.IdUser AND UG.IdGroup = ? "
-                           "ORDER BY U.IdUser"));
+  q.prepare(
+      QStringLiteral("SELECT U.* FROM Users U, UsersGroup UG WHERE UG.IdUser = U.IdUser AND UG.IdGroup = ? "
+                     "ORDER BY U.IdUser"));
   q.addBindValue(CurrentGroupId());
   if (!q.exec()) throw EDatabaseError(q.lastError().text());
   qryUsers_->setQuery(std::move(q));
@@ -304,7 +306,8 @@ bool PostChecked(QSqlTableModel* model, const QString& column, Check check) {
 }  // namespace
 
 bool TdmSecurity::PostGroups() {
-  return PostChecked(tblGroups_.get(), QStringLiteral("Name"), [this](const QString& n) { return tblGroupsBeforePost(n); });
+  return PostChecked(tblGroups_.get(), QStringLiteral("Name"),
+                     [this](const QString& n) { return tblGroupsBeforePost(n); });
 }
 
 bool TdmSecurity::PostMasks() {

@@ -11,8 +11,8 @@
 
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
-#include "database/udmSecurity.h"
 #include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
 
 namespace talmaro {
 
@@ -32,13 +32,14 @@ int TdmSecurity::GetOperatePriority(const QString& userName) {
                                          "WHERE upper(U.UserName) = upper(?) ORDER BY U.IdUser"),
                           {userName})
                      .toInt();
-  const QVariant group = SqlValue(db,
-                                  QStringLiteral("SELECT A.OperatePriority FROM Users AS U "
-                                                 "INNER JOIN UsersGroup AS UG ON U.IdUser = UG.IdUser "
-                                                 "INNER JOIN Groups AS G ON G.IdGroup = UG.IdGroup "
-                                                 "INNER JOIN AccessProfile AS A ON A.IdAccessProfile = G.IdAccessProfile "
-                                                 "WHERE upper(U.UserName) = upper(?) ORDER BY U.IdUser, UG.IdGroup"),
-                                  {userName});
+  const QVariant group =
+      SqlValue(db,
+               QStringLiteral("SELECT A.OperatePriority FROM Users AS U "
+                              "INNER JOIN UsersGroup AS UG ON U.IdUser = UG.IdUser "
+                              "INNER JOIN Groups AS G ON G.IdGroup = UG.IdGroup "
+                              "INNER JOIN AccessProfile AS A ON A.IdAccessProfile = G.IdAccessProfile "
+                              "WHERE upper(U.UserName) = upper(?) ORDER BY U.IdUser, UG.IdGroup"),
+               {userName});
   if (group.isValid() && group.toInt() < priority) priority = group.toInt();
   return priority == 0 ? 1 : priority;
 }
@@ -144,9 +145,9 @@ int TdmSecurity::GetHwUserId(const QString& userName) {
 }
 
 QString TdmSecurity::GetHwUserName(int hwUserId) {
-  const QVariant row = SqlValue(Engine().ConnKernel(),
-                                QStringLiteral("SELECT UserName FROM Users WHERE IdHwUser = ? ORDER BY UserName, IdUser"),
-                                {hwUserId});
+  const QVariant row =
+      SqlValue(Engine().ConnKernel(),
+               QStringLiteral("SELECT UserName FROM Users WHERE IdHwUser = ? ORDER BY UserName, IdUser"), {hwUserId});
   return row.isValid() ? row.toString() : QStringLiteral("Unknow");
 }
 

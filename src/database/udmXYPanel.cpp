@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 
-#include "database/udmBook.h"
 #include "database/SecurityObjects.h"
+#include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 
@@ -11,7 +11,8 @@ namespace talmaro {
 
 TdmXYPanel* dmXYPanel = nullptr;
 std::function<bool(int idAccessProfile)> BookOperateTest = [](int idAccessProfile) {
-  return !dmSecurity || !dmSecurity->CurrentSecurity || dmSecurity->CurrentSecurity->CheckOperateAccess(idAccessProfile);
+  return !dmSecurity || !dmSecurity->CurrentSecurity ||
+         dmSecurity->CurrentSecurity->CheckOperateAccess(idAccessProfile);
 };
 
 TdmXYPanel::TdmXYPanel(TdmSQLEngine* engine, QObject* parent)
@@ -42,7 +43,8 @@ std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<
                        query.Name().compare(QStringLiteral("QRYMACROSLVC"), Qt::CaseInsensitive) == 0;
   std::vector<TComboEntry> entries;
   for (int row = 0; row < query.RecordCount(); ++row) {
-    if (checked && BookOperateTest && !BookOperateTest(query.Value(row, QStringLiteral("IdAccessProfile")).toInt())) continue;
+    if (checked && BookOperateTest && !BookOperateTest(query.Value(row, QStringLiteral("IdAccessProfile")).toInt()))
+      continue;
     entries.push_back({query.Value(row, QStringLiteral("NAME")).toString(),
                        TObjectID::Create(query.data(query.index(row, 0), Qt::EditRole).toInt(), 0)});
   }

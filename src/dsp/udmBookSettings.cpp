@@ -2,13 +2,13 @@
 
 #include <QSqlQuery>
 
-#include "platform/DialogService.h"
+#include "common/udmResources.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmBook.h"
-#include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -23,7 +23,7 @@ struct TPresetTable {
 
 // Every preset table with the DSP type of its process.
 constexpr TPresetTable kPresetTables[] = {
-    {"HPLHPFPRESET", 1}, {"NGPRESET", 2},  {"REVERBPRESET", 3},    {"DELAYPRESET", 4},  {"PITCHPRESET", 5},
+    {"HPLHPFPRESET", 1}, {"NGPRESET", 2},  {"REVERBPRESET", 3},    {"DELAYPRESET", 4}, {"PITCHPRESET", 5},
     {"EQPRESET", 6},     {"DLPPreset", 9}, {"COMPLIMIPRESET", 11}, {"TestPreset", 14},
 };
 
@@ -125,11 +125,13 @@ bool TdmBookSettings::DeletePreset(const QString& tableName, int idPreset) {
     return false;
   {
     TSqlChange change(db);
-    ExecSql(db, QStringLiteral("DELETE FROM LogicLinePreset WHERE IdDSPType = ? and idPreset = ?"), {dspType, idPreset});
+    ExecSql(db, QStringLiteral("DELETE FROM LogicLinePreset WHERE IdDSPType = ? and idPreset = ?"),
+            {dspType, idPreset});
     ExecSql(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {idPreset});
     change.Commit();
   }
-  if (!profile.isNull() && profile.toInt() != 0 && dmAccessProfile) dmAccessProfile->DeleteAccessProfile(profile.toInt());
+  if (!profile.isNull() && profile.toInt() != 0 && dmAccessProfile)
+    dmAccessProfile->DeleteAccessProfile(profile.toInt());
   Refresh(table);
   return true;
 }
@@ -155,7 +157,8 @@ TPresetCheck TdmBookSettings::AddPreset(const QString& tableName, const QString&
   const QString table = CheckedTable(tableName);
   if (const TPresetCheck c = CheckEntry(name, description); c != pcOk) return c;
   if (IsNameDuplicated(table, name)) return pcDuplicated;
-  ExecSql(Engine().ConnBook(), QStringLiteral("INSERT INTO %1 (Name, Description, DSPConfig) VALUES (?, ?, ?)").arg(table),
+  ExecSql(Engine().ConnBook(),
+          QStringLiteral("INSERT INTO %1 (Name, Description, DSPConfig) VALUES (?, ?, ?)").arg(table),
           {name, description, dspConfig});
   Refresh(table);
   return pcOk;
@@ -167,8 +170,9 @@ TPresetCheck TdmBookSettings::UpdatePreset(const QString& tableName, int idPrese
   if (const TPresetCheck c = CheckEntry(name, description); c != pcOk) return c;
   const QSqlDatabase db = Engine().ConnBook();
   const QString key = PresetKeyColumn(table);
-  QSqlQuery q = OpenSql(db, QStringLiteral("UPDATE %1 SET Name = ?, Description = ?, DSPConfig = ? WHERE %2 = ?").arg(table, key),
-                        {name, description, dspConfig, idPreset});
+  QSqlQuery q =
+      OpenSql(db, QStringLiteral("UPDATE %1 SET Name = ?, Description = ?, DSPConfig = ? WHERE %2 = ?").arg(table, key),
+              {name, description, dspConfig, idPreset});
   const bool updated = q.numRowsAffected() > 0;
   q.finish();
   // Saving onto an empty list adds the preset.

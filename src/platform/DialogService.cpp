@@ -35,11 +35,25 @@ class QtDialogService final : public DialogService {
     QMessageBox box(QApplication::activeWindow());
     box.setText(text);
     switch (type) {
-      case MsgDlgType::Warning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QObject::tr("Warning")); break;
-      case MsgDlgType::Error: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QObject::tr("Error")); break;
-      case MsgDlgType::Information: box.setIcon(QMessageBox::Information); box.setWindowTitle(QObject::tr("Information")); break;
-      case MsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QObject::tr("Confirm")); break;
-      case MsgDlgType::Custom: box.setWindowTitle(QApplication::applicationName()); break;
+      case MsgDlgType::Warning:
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(QObject::tr("Warning"));
+        break;
+      case MsgDlgType::Error:
+        box.setIcon(QMessageBox::Critical);
+        box.setWindowTitle(QObject::tr("Error"));
+        break;
+      case MsgDlgType::Information:
+        box.setIcon(QMessageBox::Information);
+        box.setWindowTitle(QObject::tr("Information"));
+        break;
+      case MsgDlgType::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(QObject::tr("Confirm"));
+        break;
+      case MsgDlgType::Custom:
+        box.setWindowTitle(QApplication::applicationName());
+        break;
     }
     if (buttons == 0) buttons = mbOK;
     QList<QPair<QAbstractButton*, ModalResult>> added;

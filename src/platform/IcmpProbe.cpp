@@ -73,7 +73,8 @@ bool IcmpEcho(const QString& address, const TIcmpEchoOptions& options, const std
     // Once: without the socket (the system may not let this user send
     // echoes) every host reads as silent.
     static std::atomic_flag told = ATOMIC_FLAG_INIT;
-    if (!told.test_and_set()) qCWarning(lcPlatform) << "No ICMP echo socket, hosts read as silent:" << std::strerror(errno);
+    if (!told.test_and_set())
+      qCWarning(lcPlatform) << "No ICMP echo socket, hosts read as silent:" << std::strerror(errno);
     return false;
   }
   const int ttl = options.ttl;
@@ -105,13 +106,12 @@ bool IcmpEcho(const QString& address, const TIcmpEchoOptions& options, const std
     if (ready <= 0) continue;
     sockaddr_in from{};
     socklen_t fromLen = sizeof from;
-    const ssize_t n = ::recvfrom(fd.get(), reply.data(), reply.size(), MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLen);
+    const ssize_t n =
+        ::recvfrom(fd.get(), reply.data(), reply.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < static_cast<ssize_t>(sizeof(icmphdr))) continue;
     icmphdr got{};
     std::memcpy(&got, reply.data(), sizeof got);
-    if (got.type == ICMP_ECHOREPLY && ntohs(got.un.echo.sequence) == sequence &&
-        from.sin_addr.s_addr == target.s_addr)
+    if (got.type == ICMP_ECHOREPLY && ntohs(got.un.echo.sequence) == sequence && from.sin_addr.s_addr == target.s_addr)
       return true;
   }
   return false;

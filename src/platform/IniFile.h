@@ -47,8 +47,7 @@ class IniFile {
     QString key;   // empty for comments and blank lines
     QString text;  // the raw line for comments; the value for entries
     bool entry = false;
-    QString raw;   // the line as written in the file
-
+    QString raw;  // the line as written in the file
   };
   struct Section {
     QString name;

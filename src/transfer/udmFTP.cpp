@@ -14,9 +14,9 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "platform/ProgramPaths.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
+#include "platform/ProgramPaths.h"
 
 namespace talmaro {
 
@@ -238,8 +238,7 @@ int TdmFTP::Perform(const Request& r) {
   QUrl check;
   check.setScheme(QStringLiteral("ftp"));
   check.setHost(host, QUrl::StrictMode);
-  if (host.isEmpty() || !check.isValid() || check.host().isEmpty() || port <= 0 || port > 65535 ||
-      HasControl(r.path))
+  if (host.isEmpty() || !check.isValid() || check.host().isEmpty() || port <= 0 || port > 65535 || HasControl(r.path))
     return static_cast<int>(CURLE_URL_MALFORMAT);
   const QByteArray hostPart = host.contains(QLatin1Char(':')) ? "[" + host.toLatin1() + "]" : check.host().toUtf8();
   const QByteArray url = "ftp://" + hostPart + ":" + QByteArray::number(port) +
@@ -423,8 +422,7 @@ bool TdmFTP::List(ListingMode mode, const QString& mask, const QString& folder) 
       if (!(machine ? ParseMachineListLine(line, e) : ParseListLine(line, e))) continue;
       if (e.Name.isEmpty()) continue;
       if (mode == ListingMode::Download && e.Folder) continue;
-      if (mode == ListingMode::Delete && e.Folder &&
-          (e.Name == QLatin1String(".") || e.Name == QLatin1String("..")))
+      if (mode == ListingMode::Delete && e.Folder && (e.Name == QLatin1String(".") || e.Name == QLatin1String("..")))
         continue;
       if (!MatchesMask(e.Name, mask)) continue;
       fileList_.push_back(e);
@@ -730,9 +728,10 @@ QDateTime TdmFTP::ParseListingTime(const QString& text) {
 }
 
 bool TdmFTP::ParseListLine(const QString& line, TFTPFileInfo& entry) {
-  static const QRegularExpression unix(QStringLiteral(
-      "^([-dlbcps])\\S*\\s+\\d+\\s+\\S+\\s+(?:\\S+\\s+)?(\\d+)\\s+([A-Za-z]{3}\\s+\\d{1,2}\\s+(?:\\d{1,2}:\\d{2}|\\d{4}))"
-      "\\s(.*)$"));
+  static const QRegularExpression unix(
+      QStringLiteral("^([-dlbcps])\\S*\\s+\\d+\\s+\\S+\\s+(?:\\S+\\s+)?(\\d+)\\s+([A-Za-z]{3}\\s+\\d{1,2}\\s+(?:\\d{1,"
+                     "2}:\\d{2}|\\d{4}))"
+                     "\\s(.*)$"));
   const auto m = unix.match(line);
   if (!m.hasMatch()) return false;
   entry.Folder = m.captured(1) == QLatin1String("d");

@@ -6,16 +6,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-
 namespace talmaro {
 
 TfmLoadApp* fmLoadApp = nullptr;
 
-bool IsUnattendedStart(const QStringList& args) {
-  return args.size() >= 3 && args.at(1) == QLatin1String("3");
-}
+bool IsUnattendedStart(const QStringList& args) { return args.size() >= 3 && args.at(1) == QLatin1String("3"); }
 
-TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("Loading Application"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   auto* panel = new QWidget(this);
@@ -31,8 +29,9 @@ TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments) : QWidget(nul
   gb->setRange(0, 7);
   gb->setValue(0);
   gb->setTextVisible(false);
-  gb->setStyleSheet(QStringLiteral("QProgressBar{background:white;border:1px solid #0000c0}"
-                                   "QProgressBar::chunk{background:#0000ff}"));
+  gb->setStyleSheet(
+      QStringLiteral("QProgressBar{background:white;border:1px solid #0000c0}"
+                     "QProgressBar::chunk{background:#0000ff}"));
   lay->addWidget(gb);
   im = new QLabel(panel);
   im->setText(QStringLiteral("..."));

@@ -19,21 +19,21 @@ TEST(CardModels, EveryModelWithItsTableGroupAndPlace) {
   using D = TCardDataClass;
   using P = TCardPlace;
   const Case cases[] = {
-      {1, "QX401", D::QX401, 1, P::Rear},        {2, "QX402", D::QX402, 1, P::Rear},
-      {3, "QX403", D::QX403, 1, P::Rear},        {4, "QX401", D::QX401, 1, P::Rear},
-      {5, "QX401", D::QX401, 1, P::Rear},        {6, "QX402", D::None, 1, P::Rear},
-      {7, "QX402", D::QX402, 1, P::Rear},        {8, "QX401", D::QX408_409, 1, P::Rear},
-      {9, "QX401", D::QX408_409, 1, P::Rear},    {10, "QX401", D::QX408_409, 0, P::Rear},
-      {11, "QXMADI", D::QX411_12, 3, P::Rear},   {12, "QXMADI", D::QX411_12, 3, P::Rear},
-      {13, "QX413", D::QX413, 3, P::Rear},       {14, "QX414", D::QX414, 0, P::Rear},
-      {15, "QX415", D::QX415, 3, P::Rear},       {16, "QX416", D::QX416, 4, P::Rear},
-      {17, "QX417", D::QX417, 2, P::Rear},       {18, "QX418", D::QX418, 0, P::Rear},
-      {19, "QX419", D::QX419, 5, P::Rear},       {20, "QX420", D::None, 0, P::Front},
-      {21, "", D::None, 0, P::Front},            {22, "", D::None, 0, P::Front},
-      {23, "", D::None, 0, P::Front},            {24, "QX414", D::QX414, 0, P::Rear},
-      {30, "", D::None, 0, P::FixedSlot},        {31, "", D::None, 0, P::FixedSlot},
-      {50, "", D::None, 0, P::FixedSlot},        {113, "QXRVLN", D::QXRVLN, 3, P::Rear},
-      {225, "QXMADI", D::QX411_12, 3, P::Rear},  {226, "QXMADI", D::QX411_12, 3, P::Rear},
+      {1, "QX401", D::QX401, 1, P::Rear},       {2, "QX402", D::QX402, 1, P::Rear},
+      {3, "QX403", D::QX403, 1, P::Rear},       {4, "QX401", D::QX401, 1, P::Rear},
+      {5, "QX401", D::QX401, 1, P::Rear},       {6, "QX402", D::None, 1, P::Rear},
+      {7, "QX402", D::QX402, 1, P::Rear},       {8, "QX401", D::QX408_409, 1, P::Rear},
+      {9, "QX401", D::QX408_409, 1, P::Rear},   {10, "QX401", D::QX408_409, 0, P::Rear},
+      {11, "QXMADI", D::QX411_12, 3, P::Rear},  {12, "QXMADI", D::QX411_12, 3, P::Rear},
+      {13, "QX413", D::QX413, 3, P::Rear},      {14, "QX414", D::QX414, 0, P::Rear},
+      {15, "QX415", D::QX415, 3, P::Rear},      {16, "QX416", D::QX416, 4, P::Rear},
+      {17, "QX417", D::QX417, 2, P::Rear},      {18, "QX418", D::QX418, 0, P::Rear},
+      {19, "QX419", D::QX419, 5, P::Rear},      {20, "QX420", D::None, 0, P::Front},
+      {21, "", D::None, 0, P::Front},           {22, "", D::None, 0, P::Front},
+      {23, "", D::None, 0, P::Front},           {24, "QX414", D::QX414, 0, P::Rear},
+      {30, "", D::None, 0, P::FixedSlot},       {31, "", D::None, 0, P::FixedSlot},
+      {50, "", D::None, 0, P::FixedSlot},       {113, "QXRVLN", D::QXRVLN, 3, P::Rear},
+      {225, "QXMADI", D::QX411_12, 3, P::Rear}, {226, "QXMADI", D::QX411_12, 3, P::Rear},
       {243, "QX403", D::QX403, 1, P::Rear},
   };
   std::set<int> seen;
@@ -68,11 +68,11 @@ TEST(CardModels, FixedSlotsListingAndLineRows) {
     int model;
     bool inputs, outputs, forceFrequency;
   };
-  for (const Case& c : {Case{1, true, true, false}, Case{2, true, true, false}, Case{3, true, true, false},
-                        Case{4, true, false, false}, Case{5, false, true, false}, Case{6, true, false, false},
-                        Case{7, false, true, true}, Case{8, true, true, false}, Case{9, true, true, false},
-                        Case{10, false, true, false}, Case{243, true, false, false}, Case{11, false, false, false},
-                        Case{113, false, false, false}}) {
+  for (const Case& c :
+       {Case{1, true, true, false}, Case{2, true, true, false}, Case{3, true, true, false}, Case{4, true, false, false},
+        Case{5, false, true, false}, Case{6, true, false, false}, Case{7, false, true, true},
+        Case{8, true, true, false}, Case{9, true, true, false}, Case{10, false, true, false},
+        Case{243, true, false, false}, Case{11, false, false, false}, Case{113, false, false, false}}) {
     const TCardModel* m = FindCardModel(c.model);
     EXPECT_EQ(m->PerLineInputs, c.inputs) << c.model;
     EXPECT_EQ(m->PerLineOutputs, c.outputs) << c.model;
@@ -81,7 +81,8 @@ TEST(CardModels, FixedSlotsListingAndLineRows) {
   // The router card's rows are the hardware editor's; other one-row cards
   // get theirs when added.
   EXPECT_FALSE(FindCardModel(113)->RowOnAdd);
-  for (int model : {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 225, 226}) EXPECT_TRUE(FindCardModel(model)->RowOnAdd) << model;
+  for (int model : {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 225, 226})
+    EXPECT_TRUE(FindCardModel(model)->RowOnAdd) << model;
 }
 
 TEST(CardModels, MicAndMadiModels) {
@@ -99,10 +100,17 @@ TEST(CardModels, FrontCardsAreModels20To23WithoutIO) {
     bool front;
   };
   const Case cases[] = {
-      {20, 0, 0, 0, 0, true},  {21, 0, 0, 0, 0, true}, {22, 0, 0, 0, 0, true}, {23, 0, 0, 0, 0, true},
-      {19, 0, 0, 0, 0, false}, {24, 0, 0, 0, 0, false},
-      {20, 2, 0, 0, 0, false},  // a DSP card row with GPIs is not a front card
-      {20, 0, 1, 0, 0, false}, {21, 0, 0, 1, 0, false}, {22, 0, 0, 0, 1, false},
+      {20, 0, 0, 0, 0, true},
+      {21, 0, 0, 0, 0, true},
+      {22, 0, 0, 0, 0, true},
+      {23, 0, 0, 0, 0, true},
+      {19, 0, 0, 0, 0, false},
+      {24, 0, 0, 0, 0, false},
+      {20, 2, 0, 0, 0, false},  // a DSP card row with GPIs is not a
+                                // front card
+      {20, 0, 1, 0, 0, false},
+      {21, 0, 0, 1, 0, false},
+      {22, 0, 0, 0, 1, false},
   };
   for (const Case& c : cases) {
     TBoardInfo info(c.model, QStringLiteral("QX420"), QStringLiteral("DSP Card."));

@@ -64,9 +64,9 @@ TEST(CodecTable, Names) {
     const char* name;
   };
   const Case cases[] = {
-      {0, 2, 1, "PCM 3.5Khz"}, {1, 2, 1, "PCM 7.5Khz"},  {2, 0, 1, "PCM 11.5Khz"}, {3, 1, 1, "PCM 15Khz"},
-      {4, 2, 1, "PCM 20Khz"},  {7, 2, 1, "PCM 7.5Khz"},  {-1, 0, 1, "PCM 7.5Khz"},  {0, 0, 2, "Zol 3.5 kHz"},
-      {3, 1, 2, "G.722"},      {0, 5, 2, "LD-EXTEND"},   {0, 2, 2, "LD-EXTEND"},    {0, 0, 0, "Disabled"},
+      {0, 2, 1, "PCM 3.5Khz"}, {1, 2, 1, "PCM 7.5Khz"}, {2, 0, 1, "PCM 11.5Khz"}, {3, 1, 1, "PCM 15Khz"},
+      {4, 2, 1, "PCM 20Khz"},  {7, 2, 1, "PCM 7.5Khz"}, {-1, 0, 1, "PCM 7.5Khz"}, {0, 0, 2, "Zol 3.5 kHz"},
+      {3, 1, 2, "G.722"},      {0, 5, 2, "LD-EXTEND"},  {0, 2, 2, "LD-EXTEND"},   {0, 0, 0, "Disabled"},
       {1, 1, 3, "Disabled"},   {0, 0, -1, "Disabled"},
   };
   for (const Case& c : cases)

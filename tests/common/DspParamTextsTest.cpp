@@ -23,8 +23,12 @@ TEST(DspParamTexts, Writers) {
       {"long delay", DelayParamsToHex(true, 79, 5, 20), "014F0514"},
       {"short delay", DelayParamsToHex(false, 0, 0, 0), "00000000"},
       {"three bytes: A, C, B", ThreeBytesToHex(1, 2, 3), "010302"},
-      {"equaliser: gain + 36", EqParamsToHex({TEqBand{9, 6, 9}, TEqBand{19, -13, 0}, TEqBand{30, 0, 11}, TEqBand{55, 24, 37}}),
-       "092A09" "131700" "1E240B" "373C25"},
+      {"equaliser: gain + 36",
+       EqParamsToHex({TEqBand{9, 6, 9}, TEqBand{19, -13, 0}, TEqBand{30, 0, 11}, TEqBand{55, 24, 37}}),
+       "092A09"
+       "131700"
+       "1E240B"
+       "373C25"},
       {"compressor: threshold + 42", CompressorParamsToHex(-20, 0, 17, 5, 3), "1600110503"},
       {"compressor at -42 dB", CompressorParamsToHex(-42, 0, 0, 0, 0), "0000000000"},
       {"test with no frequency", TestParamsToHex(1, 100, -1), "016400"},
@@ -44,12 +48,19 @@ TEST(DspParamTexts, DlpWriter) {
   p.Segments[2] = Segment(-5, 9, 10, 11, 12);
   p.Segments[3] = Segment(0, 13, 14, 15, 16);
   p.Segments[4] = Segment(5, 17, 18, 19, 20);
-  EXPECT_EQ(DlpParamsToHex(p), QByteArray("1601020304" "2005060708"));
+  EXPECT_EQ(DlpParamsToHex(p), QByteArray("1601020304"
+                                          "2005060708"));
   p.Present[2] = 2;
-  EXPECT_EQ(DlpParamsToHex(p), QByteArray("1601020304" "2005060708" "25090A0B0C"));
+  EXPECT_EQ(DlpParamsToHex(p), QByteArray("1601020304"
+                                          "2005060708"
+                                          "25090A0B0C"));
   p.Present[3] = 1;
   p.Present[4] = 1;
-  EXPECT_EQ(DlpParamsToHex(p), QByteArray("1601020304" "2005060708" "25090A0B0C" "2A0D0E0F10" "2F11121314"));
+  EXPECT_EQ(DlpParamsToHex(p), QByteArray("1601020304"
+                                          "2005060708"
+                                          "25090A0B0C"
+                                          "2A0D0E0F10"
+                                          "2F11121314"));
   // Segment 2 has its place in every text, so segment 3 is never read as
   // segment 2.
   TDlpParams single;
@@ -90,7 +101,11 @@ TEST(DspParamTexts, Readers) {
   EXPECT_EQ(d.Regeneration, 5);
   EXPECT_EQ(d.Mix, 20);
 
-  const TEqBands eq = EqParamsFromHex("092A09" "131700" "1E240B" "373C25");
+  const TEqBands eq = EqParamsFromHex(
+      "092A09"
+      "131700"
+      "1E240B"
+      "373C25");
   EXPECT_EQ(eq[1].Freq, 19);
   EXPECT_EQ(eq[1].Gain, 23) << "the stored byte";
   EXPECT_EQ(eq[3].Q, 37);

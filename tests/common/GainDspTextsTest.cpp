@@ -91,9 +91,15 @@ TEST_F(GainDspTexts, PhysicalLineGains) {
     bool mic;
     const char* text;
   } cases[] = {
-      {24, false, "0.0 db"}, {0, true, "-40.0 db"}, {52, true, "12.0 db"}, {1, false, "-11.5 db"},
+      {24, false, "0.0 db"},
+      {0, true, "-40.0 db"},
+      {52, true, "12.0 db"},
+      {1, false, "-11.5 db"},
       // Outside the tables: 0 dB.
-      {49, false, "0.0 db"}, {65, true, "0.0 db"}, {-1, true, "0.0 db"}, {1000, false, "0.0 db"},
+      {49, false, "0.0 db"},
+      {65, true, "0.0 db"},
+      {-1, true, "0.0 db"},
+      {1000, false, "0.0 db"},
   };
   for (const Case& c : cases) EXPECT_EQ(PhysicalLineGainText(c.index, c.mic), S(c.text)) << c.index;
 }
@@ -110,7 +116,10 @@ TEST_F(GainDspTexts, CrosspointGains) {
     EXPECT_EQ(CrosspointGainText(i, false), table[i - 1] + QLatin1Char(' ')) << i;
     EXPECT_EQ(CrosspointGainText(i, true), table[i - 1] + S(" db")) << i;
     // The table follows three straight lines, rounded to 0.1 dB.
-    const double db = i == 1 ? -60 : i <= 16 ? -50 + (i - 2) * 10.0 / 7 : i <= 58 ? -30 + (i - 16) * 6.0 / 7 : 6 + (i - 58) * 1.2;
+    const double db = i == 1    ? -60
+                      : i <= 16 ? -50 + (i - 2) * 10.0 / 7
+                      : i <= 58 ? -30 + (i - 16) * 6.0 / 7
+                                : 6 + (i - 58) * 1.2;
     EXPECT_NEAR(CrosspointGainDb(i), std::round(db * 10) / 10, 1e-9) << i;
   }
   struct Case {
@@ -118,8 +127,8 @@ TEST_F(GainDspTexts, CrosspointGains) {
     bool unit;
     const char* text;
   } cases[] = {
-      {0, true, "0.0db"}, {51, true, "0.0 db"}, {1, false, "-60.0 "}, {0, false, "0.0"},
-      {-1, true, "0.0db"}, {-1, false, "0.0"}, {64, true, "0.0db"}, {179, false, "0.0"},
+      {0, true, "0.0db"},  {51, true, "0.0 db"}, {1, false, "-60.0 "}, {0, false, "0.0"},
+      {-1, true, "0.0db"}, {-1, false, "0.0"},   {64, true, "0.0db"},  {179, false, "0.0"},
   };
   for (const Case& c : cases) EXPECT_EQ(CrosspointGainText(c.index, c.unit), S(c.text)) << c.index;
 }
@@ -177,17 +186,31 @@ TEST_F(GainDspTexts, ValueTables) {
     int seconds = 0;                              // first index in seconds, 0 for none
   } cases[] = {
       {"compressor attack", CompressorAttackTable(), 38, {{0, 0.5}, {19, 10}, {20, 15}, {37, 100}}},
-      {"compressor release", CompressorReleaseTable(), 37, {{0, 10}, {9, 100}, {10, 200}, {17, 900}, {18, 1}, {19, 1.5}, {36, 10}}, 18},
-      {"compressor ratio", CompressorRatioTable(), 48, {{0, 1}, {5, 2}, {15, 4}, {16, 4.5}, {27, 10}, {28, 12}, {47, 50}}},
+      {"compressor release",
+       CompressorReleaseTable(),
+       37,
+       {{0, 10}, {9, 100}, {10, 200}, {17, 900}, {18, 1}, {19, 1.5}, {36, 10}},
+       18},
+      {"compressor ratio",
+       CompressorRatioTable(),
+       48,
+       {{0, 1}, {5, 2}, {15, 4}, {16, 4.5}, {27, 10}, {28, 12}, {47, 50}}},
       {"compressor gain", CompressorGainTable(), 26, {{0, 0}, {10, 10}, {11, 12}, {25, 40}}},
       {"gate attack", GateAttackTable(), 47, {{0, 0.05}, {19, 1}, {20, 2}, {28, 10}, {29, 15}, {46, 100}}},
-      {"gate release", GateReleaseTable(), 47, {{0, 0.5}, {19, 10}, {20, 20}, {28, 100}, {29, 200}, {36, 900}, {37, 1}, {46, 10}}, 37},
+      {"gate release",
+       GateReleaseTable(),
+       47,
+       {{0, 0.5}, {19, 10}, {20, 20}, {28, 100}, {29, 200}, {36, 900}, {37, 1}, {46, 10}},
+       37},
       {"gate hold", GateHoldTable(), 75, {{0, 0.05}, {28, 10}, {46, 100}, {47, 150}, {63, 950}, {64, 1}, {74, 2}}, 64},
       {"gate range", GateRangeTable(), 56, {{0, 0}, {20, 20}, {21, 22}, {55, 90}}},
       {"short delay", ShortDelayTable(), 50, {{0, 0}, {10, 10}, {11, 20}, {19, 100}, {20, 150}, {49, 1600}}},
       {"long delay", LongDelayTable(), 30, {{0, 100}, {29, 3000}}},
       {"pitch", PitchTable(), 21, {{0, 0.5}, {9, 0.95}, {10, 1}, {11, 1.1}, {20, 2}}},
-      {"frequency", FrequencyTable(), 56, {{0, 10}, {9, 100}, {10, 150}, {27, 1000}, {28, 1500}, {45, 10000}, {46, 11000}, {55, 20000}}},
+      {"frequency",
+       FrequencyTable(),
+       56,
+       {{0, 10}, {9, 100}, {10, 150}, {27, 1000}, {28, 1500}, {45, 10000}, {46, 11000}, {55, 20000}}},
       {"eq Q", EqQTable(), 38, {{0, 0.1}, {9, 1}, {10, 1.5}, {27, 10}, {28, 11}, {37, 20}}},
       {"low filter", LowFilterTable(), 35, {{0, 20}, {12, 80}, {16, 100}, {17, 150}, {34, 1000}}},
       {"high filter", HighFilterTable(), 39, {{0, 1000}, {2, 2000}, {38, 20000}}},
@@ -229,7 +252,8 @@ TEST_F(GainDspTexts, Summaries) {
       {1, FilterParamsToHex(true, false, 12, 2), " Low On 80Hz High Off 2,000Hz"},
       {1, "0C020201", " Low Off 80Hz High On 2,000Hz"},  // on means exactly 1
       // Noise gate: milliseconds up to 900, seconds from the first second-valued index.
-      {2, NoiseGateParamsToHex(-30, 3, 36, 63, 21), "Th: -30dB Atck: 0.20 ms Rels: 900.00ms Hold: 950.00ms Range: 22 dB"},
+      {2, NoiseGateParamsToHex(-30, 3, 36, 63, 21),
+       "Th: -30dB Atck: 0.20 ms Rels: 900.00ms Hold: 950.00ms Range: 22 dB"},
       {2, NoiseGateParamsToHex(0, 46, 37, 64, 55), "Th: 0dB Atck: 100.00 ms Rels: 1.00s Hold: 1.00s Range: 90 dB"},
       {2, NoiseGateParamsToHex(-72, 0, 46, 74, 0), "Th: -72dB Atck: 0.05 ms Rels: 10.00s Hold: 2.00s Range: 0 dB"},
       {3, ReverbParamsToHex(1, 3, 10, 15), "Room  Th: 3 s  Mix: 50%  Level: 75 %"},
@@ -280,15 +304,26 @@ TEST_F(GainDspTexts, DlpSummaries) {
     QByteArray hex;
     const char* text;
   } cases[] = {
-      {"two points", "1600000503" "2000000000",
+      {"two points",
+       "1600000503"
+       "2000000000",
        "Points(-7.00|-34.00) (-17.00|-39.00) Oper.Lev.3  Trans.Lev.-39 "},
-      {"three points, the top segment with its own attack", "0C01010500" "1601010F00" "2002010000",
+      {"three points, the top segment with its own attack",
+       "0C01010500"
+       "1601010F00"
+       "2002010000",
        "Points(-10.00|-34.50) (-20.00|-37.00) (-30.00|-42.00) Oper.Lev.0  Trans.Lev.-37 "},
-      {"a half rounds to the even neighbour", "1600002000" "1900000000",
+      {"a half rounds to the even neighbour",
+       "1600002000"
+       "1900000000",
        "Points(-17.00|-41.80) (-20.00|-42.00) Oper.Lev.0  Trans.Lev.-42 "},
-      {"an expander ratio", "1600003500" "1A00000000",
+      {"an expander ratio",
+       "1600003500"
+       "1A00000000",
        "Points(-16.00|-34.00) (-20.00|-42.00) Oper.Lev.0  Trans.Lev.-42 "},
-      {"a ratio beyond both tables gives 0", "160000C800" "1A00000000",
+      {"a ratio beyond both tables gives 0",
+       "160000C800"
+       "1A00000000",
        "Points(-16.00|18.00) (-20.00|-42.00) Oper.Lev.0  Trans.Lev.-42 "},
       {"an empty text", "", "Points(-42.00|-42.00) (-42.00|-42.00) Oper.Lev.0  Trans.Lev.-42 "},
   };
@@ -302,21 +337,55 @@ TEST_F(GainDspTexts, DlpSummaries) {
 
 TEST_F(GainDspTexts, LiveDlpTextToStoredLayout) {
   // Segment 1, then four segments with their enabled byte in front.
-  const QByteArray live = "0102030405" "01" "1112131415" "00" "2122232425" "01" "3132333435" "00" "4142434445";
-  EXPECT_EQ(DlpLiveTextToStored(live), QByteArray("0102030405" "1112131415" "3132333435"));
+  const QByteArray live =
+      "0102030405"
+      "01"
+      "1112131415"
+      "00"
+      "2122232425"
+      "01"
+      "3132333435"
+      "00"
+      "4142434445";
+  EXPECT_EQ(DlpLiveTextToStored(live), QByteArray("0102030405"
+                                                  "1112131415"
+                                                  "3132333435"));
 
-  const QByteArray allOn = "0102030405" "01" "1112131415" "01" "2122232425" "01" "3132333435" "02" "4142434445";
+  const QByteArray allOn =
+      "0102030405"
+      "01"
+      "1112131415"
+      "01"
+      "2122232425"
+      "01"
+      "3132333435"
+      "02"
+      "4142434445";
   QByteArray expected = allOn;
   for (int at : {47, 35, 23, 11}) expected.remove(at - 1, 2);  // characters 11-12, 23-24, 35-36, 47-48
   EXPECT_EQ(DlpLiveTextToStored(allOn), expected);
 
   // Segment 2 stays even when not enabled: every stored text has it.
-  const QByteArray onlyFirst = "0102030405" "00" "0000000000" "00" "0000000000" "00" "0000000000" "00" "0000000000";
-  EXPECT_EQ(DlpLiveTextToStored(onlyFirst), QByteArray("0102030405" "0000000000"));
+  const QByteArray onlyFirst =
+      "0102030405"
+      "00"
+      "0000000000"
+      "00"
+      "0000000000"
+      "00"
+      "0000000000"
+      "00"
+      "0000000000";
+  EXPECT_EQ(DlpLiveTextToStored(onlyFirst), QByteArray("0102030405"
+                                                       "0000000000"));
   EXPECT_EQ(DspSummaryText(9, DlpLiveTextToStored(onlyFirst)).count(QLatin1Char('(')), 2);
 
   EXPECT_EQ(DlpLiveTextToStored("01020304"), QByteArray("01020304"));
-  EXPECT_EQ(DlpLiveTextToStored("0102030405" "01" "111213"), QByteArray("0102030405" "111213"));
+  EXPECT_EQ(DlpLiveTextToStored("0102030405"
+                                "01"
+                                "111213"),
+            QByteArray("0102030405"
+                       "111213"));
   EXPECT_EQ(DlpLiveTextToStored(""), QByteArray());
 }
 

@@ -73,15 +73,14 @@ TEST(HexCodec, Writers) {
   EXPECT_EQ(BoolToHex(true), QByteArray("01"));
   EXPECT_EQ(BoolToHex(false), QByteArray("00"));
   EXPECT_EQ(StrToHex(QByteArrayView("AB")), QByteArray("4142"));
-  EXPECT_EQ(StrToHex(QString::fromUtf8("\xC3\xA9")), QByteArray("E9"));  // e acute, one byte
+  EXPECT_EQ(StrToHex(QString::fromUtf8("\xC3\xA9")), QByteArray("E9"));      // e acute, one byte
   EXPECT_EQ(StrToHex(QString::fromUtf8("\xE2\x82\xAC")), QByteArray("3F"));  // outside the code page
 }
 
 TEST(HexCodec, ValuesToHexFollowsTheKindOfEachValue) {
   EXPECT_EQ(ValuesToHex({"USER", false, 7}), QByteArray("555345520000") + "07");
   EXPECT_EQ(ValuesToHex({"GETMATRIX", 0}), StrToHex(QByteArrayView("GETMATRIX")) + "0000");
-  EXPECT_EQ(ValuesToHex({'A', std::uint8_t(0x1FF & 0xFF), RawHex{"abc"}, true, 70000}),
-            QByteArray("41FFabc0111170"));
+  EXPECT_EQ(ValuesToHex({'A', std::uint8_t(0x1FF & 0xFF), RawHex{"abc"}, true, 70000}), QByteArray("41FFabc0111170"));
   EXPECT_EQ(ValuesToHex({}), QByteArray());
 }
 

@@ -6,7 +6,7 @@ using namespace talmaro;
 
 TEST(PasswordScrambler, RoundTrips) {
   for (const QString& pw : {QString(), QStringLiteral("a"), QStringLiteral("Admin"), QStringLiteral("p@ss W0rd'\"#"),
-                           QString::fromLatin1("\xE9\xFF\x01")}) {
+                            QString::fromLatin1("\xE9\xFF\x01")}) {
     const QString s = ScramblePassword(pw);
     EXPECT_EQ(s.size(), pw.size() * 2);
     for (QChar c : s) EXPECT_TRUE(c >= 'A' && c <= 'Z') << s.toStdString();

@@ -185,7 +185,7 @@ TEST(ResourceIds, GpoParser) {
       {"GPO0003010000C", 3, 1, 0, 2},
       {"GPO0003010000X", 3, 1, 0, -1},  // an unknown letter
       {"GPO0003010000", 3, 1, 0, -1},   // no letter
-      {"GPO0003", 3, 0, 0, -1},          // missing fields read 0
+      {"GPO0003", 3, 0, 0, -1},         // missing fields read 0
       {"GPO", 0, 0, 0, -1},
   };
   for (const Case& c : cases) {
@@ -204,9 +204,9 @@ TEST(ResourceIds, GpoParser) {
 
 TEST(ResourceIds, MacroSalvoAndSystemParsers) {
   int macro = 0;
-  for (auto [text, expected] : {std::pair{"MC00FF", 255}, std::pair{"MCzzzz", 0}, std::pair{"MC", 0},
-                                std::pair{"MC1", 1}, std::pair{"mc00FF", -1}, std::pair{"MXSV000701", -1},
-                                std::pair{"", -1}}) {
+  for (auto [text, expected] :
+       {std::pair{"MC00FF", 255}, std::pair{"MCzzzz", 0}, std::pair{"MC", 0}, std::pair{"MC1", 1},
+        std::pair{"mc00FF", -1}, std::pair{"MXSV000701", -1}, std::pair{"", -1}}) {
     ParseMacroResourceId(QString::fromLatin1(text), macro);
     EXPECT_EQ(macro, expected) << text;
   }
@@ -215,10 +215,10 @@ TEST(ResourceIds, MacroSalvoAndSystemParsers) {
     int salvo;
     bool connect;
   };
-  for (const SalvoCase& c : {SalvoCase{"MXSV000701", 7, true}, SalvoCase{"MXSV000700", 7, false},
-                             SalvoCase{"MXSV0007FF", 7, true}, SalvoCase{"MXSV0007", 7, false},
-                             SalvoCase{"MXSV", 0, false}, SalvoCase{"mxsv000701", -1, false},
-                             SalvoCase{"MC0007", -1, false}}) {
+  for (const SalvoCase& c :
+       {SalvoCase{"MXSV000701", 7, true}, SalvoCase{"MXSV000700", 7, false}, SalvoCase{"MXSV0007FF", 7, true},
+        SalvoCase{"MXSV0007", 7, false}, SalvoCase{"MXSV", 0, false}, SalvoCase{"mxsv000701", -1, false},
+        SalvoCase{"MC0007", -1, false}}) {
     int salvo = 99;
     bool connect = !c.connect;
     ParseSalvoResourceId(QString::fromLatin1(c.text), salvo, connect);

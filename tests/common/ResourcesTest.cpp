@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/TestUtil.h"
 #include "common/udmResources.h"
+#include "support/TestUtil.h"
 
 using namespace talmaro;
 using talmaro::test::ProgramPathScope;

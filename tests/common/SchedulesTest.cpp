@@ -146,7 +146,10 @@ TEST(Schedules, MonthlyDaysThatDoNotExist) {
     std::vector<QDateTime> expected;
   } cases[] = {
       {"30 February never exists", 30, 1 << 1, At(2097, 1, 1), {}},
-      {"31 April is skipped, 31 May listed", 31, (1 << 3) | (1 << 4), At(2091, 12, 31),
+      {"31 April is skipped, 31 May listed",
+       31,
+       (1 << 3) | (1 << 4),
+       At(2091, 12, 31),
        {At(2090, 5, 31, 6), At(2091, 5, 31, 6)}},
       {"29 February in leap years only", 29, 1 << 1, At(2097, 1, 1), {At(2092, 2, 29, 6), At(2096, 2, 29, 6)}},
       {"no month chosen", 1, 0, At(2097, 1, 1), {}},
@@ -175,8 +178,12 @@ TEST(Schedules, WeekdayMasks) {
     std::int32_t mask;
     int count;  // occurrences from Monday 1 May 2090 to Sunday 14 May
   } cases[] = {
-      {"every day", 0x7F, 14},   {"weekend", (1 << 5) | (1 << 6), 4}, {"Monday and Friday", 1 | (1 << 4), 4},
-      {"all bits", -1, 14},      {"no day", 0, 0},                    {"only bits above Sunday", 0x80, 0},
+      {"every day", 0x7F, 14},
+      {"weekend", (1 << 5) | (1 << 6), 4},
+      {"Monday and Friday", 1 | (1 << 4), 4},
+      {"all bits", -1, 14},
+      {"no day", 0, 0},
+      {"only bits above Sunday", 0x80, 0},
   };
   for (const auto& c : cases) {
     TSchedule s = Make(skWeekdays, At(2090, 5, 1, 12));

@@ -11,10 +11,10 @@ TEST(Tasks, StampsReadBackAsMoments) {
   } cases[] = {
       {"311299235959", QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59))},
       {"010100000000", QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0))},
-      {"300224120000", QDateTime()},  // 30 February
+      {"300224120000", QDateTime()},                                    // 30 February
       {"xx0124120000", QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0))},  // day not a number: 1
-      {"151324000000", QDateTime()},  // month 13
-      {"150124250000", QDateTime()},  // hour 25
+      {"151324000000", QDateTime()},                                    // month 13
+      {"150124250000", QDateTime()},                                    // hour 25
       {"", QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0))},
       {"1501", QDateTime(QDate(2000, 1, 15), QTime(0, 0, 0))},
   };

@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-#include "support/TestUtil.h"
 #include "common/ZLIBArchive2.h"
+#include "support/TestUtil.h"
 
 using namespace talmaro;
 
@@ -33,9 +33,9 @@ struct TLayout {
   std::vector<TRawEntry> entries;
   bool compressed = true;
   int version = 2;
-  std::optional<quint32> count;          // Count as written, when not the number of entries
-  std::optional<qint64> dataSizeField;   // DataSize as written, when not the data's size
-  std::optional<quint32> dirSizeField;   // DirSize as written
+  std::optional<quint32> count;         // Count as written, when not the number of entries
+  std::optional<qint64> dataSizeField;  // DataSize as written, when not the data's size
+  std::optional<quint32> dirSizeField;  // DirSize as written
 };
 
 void PutLE(QByteArray& b, qsizetype at, quint64 v, int width) {
@@ -244,8 +244,8 @@ TEST(ZLBArchive, ReadsArchivesAssembledFromTheLayout) {
 TEST(ZLBArchive, VersionOneOpensReadOnly) {
   test::TempDir dir;
   const QByteArray big = Text(300);
-  const QString path = dir.write("old.cfg", Assemble(MakeLayout({{"Book1.zdb", big, true}, {"a.txt", kHello, false}},
-                                                                true, 1)));
+  const QString path =
+      dir.write("old.cfg", Assemble(MakeLayout({{"Book1.zdb", big, true}, {"a.txt", kHello, false}}, true, 1)));
   const QString extra = dir.write("extra.txt", "more");
   TZLBArc2 arc;
   ASSERT_TRUE(arc.OpenArchive(path));
@@ -445,9 +445,9 @@ TEST(ZLBArchive, FailedAddIsReportedAndChangesNothing) {
 TEST(ZLBArchive, CallsWithoutAnArchive) {
   test::TempDir dir;
   TZLBArc2 arc;
-  for (const auto& call : std::vector<std::function<void()>>{
-           [&] { arc.GetFileCount(); }, [&] { arc.IndexOfFile("a"); }, [&] { arc.AddFile(dir.write("a", "a")); },
-           [&] { arc.ExtractAll(dir.path()); }})
+  for (const auto& call : std::vector<std::function<void()>>{[&] { arc.GetFileCount(); }, [&] { arc.IndexOfFile("a"); },
+                                                             [&] { arc.AddFile(dir.write("a", "a")); },
+                                                             [&] { arc.ExtractAll(dir.path()); }})
     EXPECT_EQ(ErrorOf(call), "No archive is currently open");
   EXPECT_FALSE(arc.OpenArchive(QString()));
   EXPECT_EQ(ErrorOf([&] { arc.OpenArchive(dir.file("none.cfg")); }), "Archive file not found");
@@ -662,7 +662,8 @@ TEST(ZLBArchive, EntryNamesCannotLeaveTheTargetFolder) {
       {"escaped.txt", "/../", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "name \"" << c.name.toStdString() << "\" path \"" << c.path.toStdString() << "\"");
+    SCOPED_TRACE(testing::Message() << "name \"" << c.name.toStdString() << "\" path \"" << c.path.toStdString()
+                                    << "\"");
     test::TempDir dir;
     TLayout l = MakeLayout({{"good.txt", kHello, false}, {c.name, kHello, false}});
     l.entries[1].path = c.path;

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/cdsIni.h"
 #include "platform/IniFile.h"
 #include "support/TestUtil.h"
-#include "common/cdsIni.h"
 
 using namespace talmaro;
 using talmaro::test::MirrorFolder;
@@ -151,18 +151,61 @@ TEST_F(SettingsStore, AnUnwritableFileIsReportedToTheCaller) {
 
 TEST_F(SettingsStore, EveryKnownKeyIsReadWithItsDefaultAndWrittenBack) {
   using namespace talmaro::ini;
-  const IniIntKey ints[] = {ControllerPort, ControllerVuPort, ControllerTimePort, ControllerKeepAliveTimeOut,
-                            ControllerVersion, ControllerActivateConfigWait, SetupPort, GainsShortDelaySend,
-                            GainsLongDelaySend, FtpConnectionTimeout, GenerateMaxChecksum, GenerateChecksum,
-                            GenerateAlarmLog, GenerateNameIndex, DspMinMatrix, DspMinVUMeters, DspMinRouters,
-                            TimeIntervalHour, VuMeterBufferSize, ScheduleAutoRefresh, ScheduleHotHours,
-                            ScheduleLastDays, ScheduleNextDays, ScheduleMaxEventsBySchedule, SchedulePrevDays,
-                            ScheduleEvents, ConnectionInterval, AutosizeColFactor, AutosizeRowFactor, XYMaxLines,
-                            TmpWorkingGroupLogicLines, TmpWorkingGroupMacros, TmpWorkingGroupSalvos, EmailAlarmPort};
-  const IniBoolKey bools[] = {UseSharedResource, ControllerConnect, ShowCU, ShowDiagonal, SwitchingSave, FtpPassive,
-                              FtpSendCheck, FtpSendConfig, FtpSendDb, GenerateCompactDat, GenerateEtherMpxFull,
-                              TimeSet, VuMeterActivePaintZero, VuMeterExternalWindows, KeyHookActive, ScreenBlack,
-                              MainBarAutoRefresh, ProgButtonsOverride, EmailAlarmActive, AutosizeCols, AutosizeRows,
+  const IniIntKey ints[] = {ControllerPort,
+                            ControllerVuPort,
+                            ControllerTimePort,
+                            ControllerKeepAliveTimeOut,
+                            ControllerVersion,
+                            ControllerActivateConfigWait,
+                            SetupPort,
+                            GainsShortDelaySend,
+                            GainsLongDelaySend,
+                            FtpConnectionTimeout,
+                            GenerateMaxChecksum,
+                            GenerateChecksum,
+                            GenerateAlarmLog,
+                            GenerateNameIndex,
+                            DspMinMatrix,
+                            DspMinVUMeters,
+                            DspMinRouters,
+                            TimeIntervalHour,
+                            VuMeterBufferSize,
+                            ScheduleAutoRefresh,
+                            ScheduleHotHours,
+                            ScheduleLastDays,
+                            ScheduleNextDays,
+                            ScheduleMaxEventsBySchedule,
+                            SchedulePrevDays,
+                            ScheduleEvents,
+                            ConnectionInterval,
+                            AutosizeColFactor,
+                            AutosizeRowFactor,
+                            XYMaxLines,
+                            TmpWorkingGroupLogicLines,
+                            TmpWorkingGroupMacros,
+                            TmpWorkingGroupSalvos,
+                            EmailAlarmPort};
+  const IniBoolKey bools[] = {UseSharedResource,
+                              ControllerConnect,
+                              ShowCU,
+                              ShowDiagonal,
+                              SwitchingSave,
+                              FtpPassive,
+                              FtpSendCheck,
+                              FtpSendConfig,
+                              FtpSendDb,
+                              GenerateCompactDat,
+                              GenerateEtherMpxFull,
+                              TimeSet,
+                              VuMeterActivePaintZero,
+                              VuMeterExternalWindows,
+                              KeyHookActive,
+                              ScreenBlack,
+                              MainBarAutoRefresh,
+                              ProgButtonsOverride,
+                              EmailAlarmActive,
+                              AutosizeCols,
+                              AutosizeRows,
                               XYAllowDuplicate};
   const IniStringKey strings[] = {SharedResource, ControllerIP, SecurityLastUser, SwitchingDbPath, VoIPHpCodec};
   TdsIni ini;

@@ -12,14 +12,14 @@
 #include <QSqlTableModel>
 #include <QToolButton>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
-#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/uAccessProfile.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmActions.h"
 #include "database/udmSecurity.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -45,8 +45,9 @@ class AccessProfileDialog : public ::testing::Test {
   }
   QSqlDatabase K() { return inst.Engine().ConnKernel(); }
   QString OperateMasks(int id) {
-    return SqlValue(K(), QStringLiteral("SELECT group_concat(IdMask) FROM (SELECT IdMask FROM OperateMasks "
-                                        "WHERE IdAccessProfile = ? ORDER BY IdMask)"),
+    return SqlValue(K(),
+                    QStringLiteral("SELECT group_concat(IdMask) FROM (SELECT IdMask FROM OperateMasks "
+                                   "WHERE IdAccessProfile = ? ORDER BY IdMask)"),
                     {id})
         .toString();
   }
@@ -93,13 +94,15 @@ TEST_F(AccessProfileDialog, LoadsMovesAndSaves) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.Result().Id, profile);
   EXPECT_EQ(OperateMasks(profile), QString::number(studioA));
-  EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT Active || '/' || IgnorePermission || '/' || OperatePriority FROM "
-                                         "AccessProfile WHERE IdAccessProfile = ?"),
+  EXPECT_EQ(SqlValue(K(),
+                     QStringLiteral("SELECT Active || '/' || IgnorePermission || '/' || OperatePriority FROM "
+                                    "AccessProfile WHERE IdAccessProfile = ?"),
                      {profile})
                 .toString(),
             QStringLiteral("0/0/31"));
   // The setup masks are not the dialog's.
-  EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT IdMask FROM SetupMasks WHERE IdAccessProfile = ?"), {profile}).toInt(), news);
+  EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT IdMask FROM SetupMasks WHERE IdAccessProfile = ?"), {profile}).toInt(),
+            news);
 }
 
 TEST_F(AccessProfileDialog, NewProfileAndCancel) {
@@ -140,12 +143,10 @@ TEST_F(AccessProfileDialog, EditingNeedsRight21) {
     bool enabled;
   };
   const std::vector<Case> cases = {
-      {TSecurityProgram::Setup, false, {}, false},   // before a logon
-      {TSecurityProgram::Setup, true, {}, true},     // empty grant list: every right
-      {TSecurityProgram::Setup, true, {21}, true},
-      {TSecurityProgram::Setup, true, {23}, false},
-      {TSecurityProgram::Control, false, {}, true},
-      {TSecurityProgram::Control, true, {23}, true},
+      {TSecurityProgram::Setup, false, {}, false},  // before a logon
+      {TSecurityProgram::Setup, true, {}, true},    // empty grant list: every right
+      {TSecurityProgram::Setup, true, {21}, true},  {TSecurityProgram::Setup, true, {23}, false},
+      {TSecurityProgram::Control, false, {}, true}, {TSecurityProgram::Control, true, {23}, true},
   };
   for (const Case& c : cases) {
     TdmAccessProfile module(c.program, &inst.Engine());
@@ -157,7 +158,7 @@ TEST_F(AccessProfileDialog, EditingNeedsRight21) {
     dialog.LoadProfile(profile);
     dialog.ApplyRights();
     for (QWidget* w : std::initializer_list<QWidget*>{dialog.sbAdd, dialog.sbAddAll, dialog.sbRemove,
-                                                     dialog.sbRemoveAll, dialog.cbActive, dialog.sePriority})
+                                                      dialog.sbRemoveAll, dialog.cbActive, dialog.sePriority})
       EXPECT_EQ(w->isEnabled(), c.enabled) << (&c - cases.data());
     // A double click moves only while ">" is enabled.
     QListWidgetItem* item = dialog.lbAvailable->item(0);
@@ -165,8 +166,8 @@ TEST_F(AccessProfileDialog, EditingNeedsRight21) {
     EXPECT_EQ(dialog.lbOperate->count(), c.enabled ? 2 : 1);
     // OK without the right saves the lists as they are.
     dialog.bbOk->click();
-    EXPECT_EQ(OperateMasks(profile), c.enabled ? QStringLiteral("%1,%2").arg(studioB).arg(news)
-                                               : QString::number(studioB));
+    EXPECT_EQ(OperateMasks(profile),
+              c.enabled ? QStringLiteral("%1,%2").arg(studioB).arg(news) : QString::number(studioB));
     ExecSql(K(), QStringLiteral("DELETE FROM OperateMasks WHERE IdAccessProfile = ? AND IdMask = ?"), {profile, news});
   }
 }
@@ -196,7 +197,8 @@ TEST_F(AccessProfileDialog, ApplyToARow) {
     d->bbOk->click();
   });
   EXPECT_TRUE(ApplyAccessProfile(row, 0, QStringLiteral("User :op"), false, false));
-  const int created = SqlValue(K(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {user}).toInt();
+  const int created =
+      SqlValue(K(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {user}).toInt();
   EXPECT_GT(created, 0);
   EXPECT_EQ(Count(K(), QStringLiteral("AccessProfile")), rows + 1);
   EXPECT_EQ(OperateMasks(created).split(QLatin1Char(',')).size(), 1);
@@ -210,7 +212,8 @@ TEST_F(AccessProfileDialog, ApplyToARow) {
     d->bbOk->click();
   });
   EXPECT_TRUE(ApplyAccessProfile(row, profile, QStringLiteral("Macro: m"), true, true));
-  EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {user}).toInt(), profile);
+  EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {user}).toInt(),
+            profile);
   EXPECT_EQ(OperateMasks(profile), QString());
 
   // No row to apply it to.

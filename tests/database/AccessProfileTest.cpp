@@ -6,12 +6,12 @@
 
 #include <QListWidget>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
-#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmSecurity.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -23,8 +23,8 @@ class AccessProfiles : public ::testing::Test {
   QSqlDatabase B() { return inst.Engine().ConnBook(); }
   QString MaskRows(const QString& table, int profile) {
     QStringList ids;
-    QSqlQuery q = OpenSql(K(), QStringLiteral("SELECT IdMask FROM %1 WHERE IdAccessProfile = ? ORDER BY IdMask").arg(table),
-                          {profile});
+    QSqlQuery q = OpenSql(
+        K(), QStringLiteral("SELECT IdMask FROM %1 WHERE IdAccessProfile = ? ORDER BY IdMask").arg(table), {profile});
     while (q.next()) ids << q.value(0).toString();
     return ids.join(QLatin1Char(','));
   }
@@ -141,7 +141,8 @@ TEST_F(AccessProfiles, UserPriority) {
   for (const Case& c : cases) {
     const QVariant ownProfile = c.own.isValid() ? QVariant(AddProfile(K(), false, c.own)) : QVariant(99999);
     const int user = AddUser(K(), QStringLiteral("prio%1").arg(++n), QString(), ownProfile);
-    for (const QVariant& g : c.groups) AddMember(K(), AddGroup(K(), QStringLiteral("g"), AddProfile(K(), false, g)), user);
+    for (const QVariant& g : c.groups)
+      AddMember(K(), AddGroup(K(), QStringLiteral("g"), AddProfile(K(), false, g)), user);
     EXPECT_EQ(module.GetUserPriority(user, QStringLiteral("OperatePriority"), false), c.expected) << c.name;
     EXPECT_EQ(module.GetUserPriority(user, QStringLiteral("operatepriority"), true), c.expected) << c.name;
   }
@@ -179,16 +180,31 @@ TEST_F(AccessProfiles, OperateAndSetupTests) {
   constexpr auto S = TSecurityProgram::Setup;
   constexpr auto C = TSecurityProgram::Control;
   const std::vector<Case> cases = {
-      {C, "ua", 0, true, true},          {C, "ua", objA, true, true},        {C, "ua", objB, true, false},
-      {C, "ua", objNone, true, true},    {C, "ua", objIgnore, true, true},   {C, "ua", unknown, true, true},
-      {C, "ugb", objB, true, true},      {C, "ugb", objA, true, false},      {C, "unone", objA, true, true},
-      {C, "uign", objA, true, true},     {C, "nobody", objA, true, true},
-      {S, "ua", 0, false, true},         {S, "ua", objA, false, true},       {S, "ua", objB, false, false},
-      {S, "ua", objNone, false, true},   {S, "ua", objIgnore, false, true},  {S, "ua", unknown, false, true},
-      {S, "ugb", objB, false, true},     {S, "ugb", objA, false, false},     {S, "unone", objA, false, false},
-      {S, "uign", objA, false, true},    {S, "nobody", objA, false, false},
+      {C, "ua", 0, true, true},
+      {C, "ua", objA, true, true},
+      {C, "ua", objB, true, false},
+      {C, "ua", objNone, true, true},
+      {C, "ua", objIgnore, true, true},
+      {C, "ua", unknown, true, true},
+      {C, "ugb", objB, true, true},
+      {C, "ugb", objA, true, false},
+      {C, "unone", objA, true, true},
+      {C, "uign", objA, true, true},
+      {C, "nobody", objA, true, true},
+      {S, "ua", 0, false, true},
+      {S, "ua", objA, false, true},
+      {S, "ua", objB, false, false},
+      {S, "ua", objNone, false, true},
+      {S, "ua", objIgnore, false, true},
+      {S, "ua", unknown, false, true},
+      {S, "ugb", objB, false, true},
+      {S, "ugb", objA, false, false},
+      {S, "unone", objA, false, false},
+      {S, "uign", objA, false, true},
+      {S, "nobody", objA, false, false},
       // The setup program never refuses an operate test.
-      {S, "ua", objB, true, true},       {S, "unone", objA, true, true},
+      {S, "ua", objB, true, true},
+      {S, "unone", objA, true, true},
   };
   const int rows = Count(K(), QStringLiteral("AccessProfile"));
   for (bool forBook : {false, true}) {
@@ -218,8 +234,8 @@ TEST_F(AccessProfiles, AllowedProfilesOfABookTable) {
   AddUser(K(), QStringLiteral("editor"), QString(), own);
   inst.AddBook();
   int n = 0;
-  for (const QVariant& p : {QVariant(objB), QVariant(objA), QVariant(0), QVariant(objA), QVariant(QMetaType::fromType<int>()),
-                            QVariant(objNone), QVariant(8888)})
+  for (const QVariant& p : {QVariant(objB), QVariant(objA), QVariant(0), QVariant(objA),
+                            QVariant(QMetaType::fromType<int>()), QVariant(objNone), QVariant(8888)})
     ExecSql(B(), QStringLiteral("INSERT INTO PanicFunctions (Name, IdAccessProfile) VALUES (?, ?)"),
             {QStringLiteral("panic %1").arg(++n), p});
   TdmSecurity security(TSecurityProgram::Setup, &inst.Engine());
@@ -263,8 +279,9 @@ TEST_F(AccessProfiles, SaveReplacesOperateMasksOnly) {
     EXPECT_EQ(MaskRows(QStringLiteral("OperateMasks"), p),
               onBook ? QString::number(m1) : QStringLiteral("%1,%2").arg(m2).arg(m3));
     EXPECT_EQ(MaskRows(QStringLiteral("SetupMasks"), p), QStringLiteral("%1,%2").arg(m1).arg(m3));
-    EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT Active || '/' || IgnorePermission || '/' || OperatePriority || '/' || "
-                                           "SetupPriority FROM AccessProfile WHERE IdAccessProfile = ?"),
+    EXPECT_EQ(SqlValue(K(),
+                       QStringLiteral("SELECT Active || '/' || IgnorePermission || '/' || OperatePriority || '/' || "
+                                      "SetupPriority FROM AccessProfile WHERE IdAccessProfile = ?"),
                        {p})
                   .toString(),
               onBook ? QStringLiteral("-1/0/30/1") : QStringLiteral("0/-1/12/1"));
@@ -284,8 +301,9 @@ TEST_F(AccessProfiles, SaveNewProfileAndDelete) {
   profile.OperatePriority = 9;
   EXPECT_TRUE(module.SaveAccessProfile(profile, box, false));
   ASSERT_GT(profile.Id, 0);
-  EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT Active || '/' || IgnorePermission || '/' || OperatePriority FROM "
-                                         "AccessProfile WHERE IdAccessProfile = ?"),
+  EXPECT_EQ(SqlValue(K(),
+                     QStringLiteral("SELECT Active || '/' || IgnorePermission || '/' || OperatePriority FROM "
+                                    "AccessProfile WHERE IdAccessProfile = ?"),
                      {profile.Id})
                 .toString(),
             QStringLiteral("-1/0/9"));

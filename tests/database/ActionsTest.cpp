@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
-#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmActions.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 
 namespace talmaro::test {
 namespace {

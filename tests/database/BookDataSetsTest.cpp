@@ -5,10 +5,10 @@
 
 #include <QComboBox>
 
-#include "support/db/BookTestSupport.h"
 #include "common/CodecTable.h"
 #include "common/GainDspTexts.h"
 #include "database/udmXYPanel.h"
+#include "support/db/BookTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -18,16 +18,24 @@ class BookDataSets : public BookModuleTest {
   void SetUp() override {
     BookModuleTest::SetUp();
     ExecK("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 5, 3), (2, 1, 6, 15)");
-    ExecK("INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) VALUES "
-          "(1, 1, 12, 1, 2), (2, 2, 1, 6, 1), (3, 2, 2, 5, 1)");
+    ExecK(
+        "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) VALUES "
+        "(1, 1, 12, 1, 2), (2, 2, 1, 6, 1), (3, 2, 2, 5, 1)");
     Exec("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)");
-    Exec("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType, Gain, BitRate, Frequency, Codec) "
-         "VALUES (1, 1, 1, 'a mic', 2, NULL, NULL, NULL, NULL), (2, 1, 2, 'b data', 1, 24, 64, NULL, NULL), "
-         "(3, 1, 3, 'c mpx', 1, 24, 1, 0, 1), (4, 1, NULL, 'd loose', 1, 24, NULL, NULL, NULL)");
-    Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, AllowMixing, IdHwLogicLine, IdHwLogicIO, "
-         "IdAccessProfile, DisplayText) VALUES (1, 1, 'In', 1, -1, 11, NULL, 0, 'IN'), (2, 2, 'Out', NULL, 0, 12, NULL, 0, 'OUT'), "
-         "(3, 3, 'IO', 1, 0, 13, 23, 0, 'IO'), (4, 8, 'Bus', 2, 0, 14, 24, 0, 'BUS')");
-    Exec("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (1, 1, 2), (1, 2, NULL), (4, 1, NULL), (4, 2, NULL)");
+    Exec(
+        "INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType, Gain, BitRate, Frequency, "
+        "Codec) "
+        "VALUES (1, 1, 1, 'a mic', 2, NULL, NULL, NULL, NULL), (2, 1, 2, 'b data', 1, 24, 64, NULL, NULL), "
+        "(3, 1, 3, 'c mpx', 1, 24, 1, 0, 1), (4, 1, NULL, 'd loose', 1, 24, NULL, NULL, NULL)");
+    Exec(
+        "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdRoutingMode, AllowMixing, IdHwLogicLine, "
+        "IdHwLogicIO, "
+        "IdAccessProfile, DisplayText) VALUES (1, 1, 'In', 1, -1, 11, NULL, 0, 'IN'), (2, 2, 'Out', NULL, 0, 12, NULL, "
+        "0, 'OUT'), "
+        "(3, 3, 'IO', 1, 0, 13, 23, 0, 'IO'), (4, 8, 'Bus', 2, 0, 14, 24, 0, 'BUS')");
+    Exec(
+        "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (1, 1, 2), (1, 2, NULL), (4, 1, NULL), "
+        "(4, 2, NULL)");
     Exec("INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) VALUES (1, 1, 6, 1, -1)");
     Exec("INSERT INTO WorkingGroup (IdWorkingGroup, Name) VALUES (1, 'Studio'), (2, 'News'), (3, 'Empty')");
     Exec("INSERT INTO LogicLinesWG VALUES (1, 1), (2, 1), (3, 2), (4, 2)");
@@ -141,8 +149,10 @@ TEST_F(BookDataSets, LinesOfAGroupByHardwareId) {
 }
 
 TEST_F(BookDataSets, GroupCombosOfferWhatTheProfileMayOperate) {
-  Exec("INSERT INTO Macros (IdMacro, Name, IdAccessProfile, IdHwAction) VALUES (1, 'Alpha', 5, 101), (2, 'Beta', 6, 102), "
-       "(3, 'Gamma', 5, 103)");
+  Exec(
+      "INSERT INTO Macros (IdMacro, Name, IdAccessProfile, IdHwAction) VALUES (1, 'Alpha', 5, 101), (2, 'Beta', 6, "
+      "102), "
+      "(3, 'Gamma', 5, 103)");
   Exec("INSERT INTO MacrosWG VALUES (1, 1), (2, 1), (3, 2)");
   struct Restore {
     std::function<bool(int)> saved = BookOperateTest;

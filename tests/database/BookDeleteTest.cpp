@@ -2,10 +2,10 @@
 // nothing changed by a refusal, everything that belongs to the item gone
 // otherwise, and a failure part way leaving the book as it was.
 
-#include "support/db/BookTestSupport.h"
-#include "support/ScriptedDialogs.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmXYPanel.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/BookTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -56,7 +56,9 @@ TEST_F(BookDelete, LogicLineChecksRunInOrder) {
 }
 
 TEST_F(BookDelete, LogicLineGoesWithWhatBelongsToIt) {
-  Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdAccessProfile) VALUES (5, 1, 'L5', 77), (6, 2, 'L6', 0)");
+  Exec(
+      "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdAccessProfile) VALUES (5, 1, 'L5', 77), (6, 2, "
+      "'L6', 0)");
   Exec("INSERT INTO LogicLinesWG VALUES (5, 1), (6, 1)");
   Exec("INSERT INTO PLLayers (IdLogicLine, CrossLayer) VALUES (5, 1), (5, 2), (6, 1)");
   Exec("INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) VALUES (5, 1, 6, 1, -1)");
@@ -122,7 +124,8 @@ TEST_F(BookDelete, MacroChecksRunInOrder) {
   Exec("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData) VALUES (1, 3, 'MC0009')");
   const QString before = Dump();
   EXPECT_EQ(ErrorOf([&] { book->DeleteMacro(9); }), "");
-  EXPECT_EQ(Script().Texts(), QStringList{QString::fromUtf8("Macro can\u00b4t be deleted because it\u00b4s used by another macro.")});
+  EXPECT_EQ(Script().Texts(),
+            QStringList{QString::fromUtf8("Macro can\u00b4t be deleted because it\u00b4s used by another macro.")});
   EXPECT_EQ(Dump(), before);
   EXPECT_TRUE(droppedProfiles.empty());
 }
@@ -130,9 +133,12 @@ TEST_F(BookDelete, MacroChecksRunInOrder) {
 TEST_F(BookDelete, MacroGoesWithItsStepsGroupsAndProfile) {
   Exec("INSERT INTO Macros (IdMacro, Name, IdAccessProfile) VALUES (9, 'M9', 55), (1, 'M1', 0)");
   Exec("INSERT INTO MacrosWG VALUES (9, 1), (1, 1)");
-  Exec("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData) VALUES (9, 1, 'CR0001000201'), (1, 2, 'GPO1')");
+  Exec(
+      "INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData) VALUES (9, 1, 'CR0001000201'), (1, 2, "
+      "'GPO1')");
   book->DeleteMacro(9);
-  EXPECT_EQ(Count("SELECT count(*) FROM Macros WHERE IdMacro = 9") + Count("SELECT count(*) FROM MacrosWG WHERE IdMacro = 9") +
+  EXPECT_EQ(Count("SELECT count(*) FROM Macros WHERE IdMacro = 9") +
+                Count("SELECT count(*) FROM MacrosWG WHERE IdMacro = 9") +
                 Count("SELECT count(*) FROM MacroActions WHERE IdMacro = 9"),
             0);
   EXPECT_EQ(Count("SELECT count(*) FROM MacroActions"), 1);
@@ -173,8 +179,10 @@ TEST_F(ScheduledItems, SalvoAnsweredNoKeepsEverything) {
   const QString before = Dump();
   book->DeleteSalvo(4);
   EXPECT_EQ(Dump(), before);
-  EXPECT_EQ(Script().Texts(),
-            QStringList{"Cannot delete current salvo because it is used in Schedule! Delete associated schedule and current salvo?"});
+  EXPECT_EQ(
+      Script().Texts(),
+      QStringList{
+          "Cannot delete current salvo because it is used in Schedule! Delete associated schedule and current salvo?"});
 }
 
 TEST_F(ScheduledItems, SalvoAnsweredYesGoesWithItsSchedule) {
@@ -191,7 +199,8 @@ TEST_F(ScheduledItems, SalvoAnsweredYesGoesWithItsSchedule) {
 TEST_F(ScheduledItems, ScheduleOfAnAlarmStaysWhenItsMacroGoes) {
   Exec("INSERT INTO AlarmFunctions (Name, idSchedule) VALUES ('A', 2)");
   book->DeleteSchedule(2);
-  EXPECT_EQ(Script().Texts(), QStringList{QString::fromUtf8("Can\u00b4t delete Schedule because it\u00b4s used on Alarms.")});
+  EXPECT_EQ(Script().Texts(),
+            QStringList{QString::fromUtf8("Can\u00b4t delete Schedule because it\u00b4s used on Alarms.")});
   EXPECT_EQ(Count("SELECT count(*) FROM Schedule WHERE IdSchedule = 2"), 1);
   Script().Reset();
   Script().answers = {mrYes};
@@ -218,7 +227,8 @@ TEST_F(BookDelete, AlarmUsedByAMacroStepIsRefusedWithADialog) {
   Exec("INSERT INTO AlarmFunctions (IdAlarmFunction, Name, IdAccessProfile) VALUES (2, 'A', 8), (3, 'B', 0)");
   Exec("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData) VALUES (1, 2, 'SYS000201')");
   book->DeleteAlarmFunction(2);
-  EXPECT_EQ(Script().Texts(), QStringList{QString::fromUtf8("Can\u00b4t delete Alarm because it\u00b4s used on Macros.")});
+  EXPECT_EQ(Script().Texts(),
+            QStringList{QString::fromUtf8("Can\u00b4t delete Alarm because it\u00b4s used on Macros.")});
   EXPECT_EQ(Count("SELECT count(*) FROM AlarmFunctions"), 2);
   book->DeleteAlarmFunction(3);
   EXPECT_EQ(Count("SELECT count(*) FROM AlarmFunctions"), 1);
@@ -234,7 +244,8 @@ TEST_F(BookDelete, WorkingGroupAndSignalTypeChecks) {
   };
   for (const auto& [sql, message] : uses) {
     Exec("DELETE FROM LogicLinesWG; ");
-    for (const char* t : {"LogicLinesWG", "SalvosWG", "MacrosWG", "PanicFunctionsWG"}) Exec(QStringLiteral("DELETE FROM %1").arg(t));
+    for (const char* t : {"LogicLinesWG", "SalvosWG", "MacrosWG", "PanicFunctionsWG"})
+      Exec(QStringLiteral("DELETE FROM %1").arg(t));
     Exec(QString::fromUtf8(sql));
     EXPECT_EQ(ErrorOf([&] { book->DeleteWorkingGroup(1); }), QString::fromUtf8(message));
   }
@@ -250,8 +261,10 @@ TEST_F(BookDelete, XYPanelGoesWithThePagesAndKeysOfEveryUser) {
   Exec("INSERT INTO XYPanel (idXYPanel, Name) VALUES (1, 'X1'), (2, 'X2')");
   Exec("INSERT INTO XYPanelUsers VALUES (1, 10), (1, 11), (2, 10)");
   Exec("INSERT INTO PanelKey (IdKey, idPanelKeyType) VALUES (1, 1), (2, 1), (3, 1), (4, 1), (5, 1)");
-  Exec("INSERT INTO PanelPage (idXYPanel, idUser, Key0, Key11) VALUES (1, 10, 1, 2), (1, 11, 3, NULL), (1, NULL, 4, NULL), "
-       "(2, 10, 5, NULL)");
+  Exec(
+      "INSERT INTO PanelPage (idXYPanel, idUser, Key0, Key11) VALUES (1, 10, 1, 2), (1, 11, 3, NULL), (1, NULL, 4, "
+      "NULL), "
+      "(2, 10, 5, NULL)");
   TdmXYPanel panels(&inst.Engine());
   panels.Reopen();
   EXPECT_EQ(panels.tbXYPanel()->RecordCount(), 2);
@@ -294,13 +307,17 @@ TEST(BookDeleteProfiles, DropsTheProfileThroughTheAccessProfileModule) {
   inst.AddBook();
   ASSERT_NE(dmBook, nullptr);
   ExecSql(inst.Engine().ConnKernel(), "INSERT INTO AccessProfile VALUES (77, -1, 0, 1, 1), (78, -1, 0, 1, 1)");
-  ExecSql(inst.Engine().ConnBook(), "INSERT INTO Salvos (IdSalvo, Name, IdAccessProfile) VALUES (1, 'S', 77), (2, 'T', 78)");
+  ExecSql(inst.Engine().ConnBook(),
+          "INSERT INTO Salvos (IdSalvo, Name, IdAccessProfile) VALUES (1, 'S', 77), (2, 'T', 78)");
   dmBook->DeleteSalvo(1);  // no access-profile module: the profile stays
-  EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 77").toInt(), 1);
+  EXPECT_EQ(
+      SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 77").toInt(), 1);
   TdmAccessProfile profiles(TSecurityProgram::Setup, &inst.Engine());
   dmBook->DeleteSalvo(2);
-  EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 78").toInt(), 0);
-  EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 77").toInt(), 1);
+  EXPECT_EQ(
+      SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 78").toInt(), 0);
+  EXPECT_EQ(
+      SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 77").toInt(), 1);
 }
 
 TEST_F(BookDelete, MissingItemsChangeNothing) {

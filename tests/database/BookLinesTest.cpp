@@ -1,9 +1,9 @@
 // Schedules, panels, control units and the system log of the book; line,
 // DSP preset, process-count and link-capacity questions.
 
-#include "support/db/BookTestSupport.h"
 #include "common/GainDspTexts.h"
 #include "common/Tasks.h"
+#include "support/db/BookTestSupport.h"
 
 #include <QSqlQuery>
 
@@ -17,13 +17,20 @@ TEST_F(BookSchedules, TaskActionTexts) {
   Exec("INSERT INTO Salvos (IdSalvo, Name) VALUES (3, 'Morning')");
   Exec("INSERT INTO Macros (IdMacro, Name) VALUES (4, 'Lights')");
   Exec("INSERT INTO LogicIOResources (IdLogicIOResource, Name) VALUES (5, 'Door')");
-  Exec("INSERT INTO ScheduleObject (IdObject, InputLine, OutputLine, Connected, Protect, IdSalvo, IdMacro, IdIOResource) "
-       "VALUES (1, 1, 2, 1, 0, NULL, NULL, NULL), (2, 1, 2, 2, 2, NULL, NULL, NULL), (3, NULL, NULL, 0, NULL, 3, NULL, NULL), "
-       "(4, NULL, NULL, NULL, NULL, NULL, 4, NULL), (5, NULL, NULL, NULL, NULL, NULL, NULL, 5), "
-       "(6, NULL, NULL, 1, NULL, 3, NULL, NULL), (7, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
-  Exec("INSERT INTO ScheduleStatus (IdEvent, IdSchedule, Name, ObjectType, IdObject, ConflictAction, IdHwScStatus) VALUES "
-       "(1, NULL, 't1', 1, 1, 0, 0), (2, NULL, 't2', 1, 2, 1, 0), (3, NULL, 't3', 2, 3, 2, 0), (4, NULL, 't4', 3, 4, 0, 0), "
-       "(5, NULL, 't5', 4, 5, 0, 0), (6, NULL, 't6', 2, 6, 0, 0), (7, NULL, 't7', 9, 7, 0, 0), (8, 1, 'scheduled', 1, 1, 0, 0)");
+  Exec(
+      "INSERT INTO ScheduleObject (IdObject, InputLine, OutputLine, Connected, Protect, IdSalvo, IdMacro, "
+      "IdIOResource) "
+      "VALUES (1, 1, 2, 1, 0, NULL, NULL, NULL), (2, 1, 2, 2, 2, NULL, NULL, NULL), (3, NULL, NULL, 0, NULL, 3, NULL, "
+      "NULL), "
+      "(4, NULL, NULL, NULL, NULL, NULL, 4, NULL), (5, NULL, NULL, NULL, NULL, NULL, NULL, 5), "
+      "(6, NULL, NULL, 1, NULL, 3, NULL, NULL), (7, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+  Exec(
+      "INSERT INTO ScheduleStatus (IdEvent, IdSchedule, Name, ObjectType, IdObject, ConflictAction, IdHwScStatus) "
+      "VALUES "
+      "(1, NULL, 't1', 1, 1, 0, 0), (2, NULL, 't2', 1, 2, 1, 0), (3, NULL, 't3', 2, 3, 2, 0), (4, NULL, 't4', 3, 4, 0, "
+      "0), "
+      "(5, NULL, 't5', 4, 5, 0, 0), (6, NULL, 't6', 2, 6, 0, 0), (7, NULL, 't7', 9, 7, 0, 0), (8, 1, 'scheduled', 1, "
+      "1, 0, 0)");
   const std::vector<TSchedulerTask> tasks = book->SchedulerTasks();
   QStringList actions;
   for (const TSchedulerTask& t : tasks) actions << t.Action;
@@ -73,16 +80,23 @@ class BookLines : public BookModuleTest {
     BookModuleTest::SetUp();
     // Board 1: microphone card (model 3); board 2: plain card; board 3 and 4:
     // link cards; board 5: MADI card (model 11).
-    ExecK("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 2, 3), (2, 1, 3, 1), (3, 1, 4, 15), "
-          "(4, 1, 5, 15), (5, 1, 6, 11)");
-    ExecK("INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) VALUES "
-          "(1, 1, 1, 1, 2), (2, 2, 1, 1, 2), (3, 2, 2, 1, 1), (4, 3, 40, 6, 1), (5, 5, 7, 1, 2), (6, 5, 8, 1, 2)");
-    Exec("INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType) VALUES (1, 1, 'mic', 2), (2, 2, 'plain', 2), "
-         "(3, 3, 'in', 1), (4, 4, 'data', 1), (5, 5, 'madi7', 2), (6, 6, 'madi8', 2)");
-    Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES (1, 1, 'L1'), (2, 1, 'L2'), (3, 1, 'L3'), "
-         "(4, 1, 'L4'), (5, 1, 'L5')");
-    Exec("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (1, 1, 2), (1, 2, 1), (2, 1, 2), (3, 1, 3), "
-         "(4, 1, 5), (5, 1, 6)");
+    ExecK(
+        "INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 2, 3), (2, 1, 3, 1), (3, 1, 4, 15), "
+        "(4, 1, 5, 15), (5, 1, 6, 11)");
+    ExecK(
+        "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) VALUES "
+        "(1, 1, 1, 1, 2), (2, 2, 1, 1, 2), (3, 2, 2, 1, 1), (4, 3, 40, 6, 1), (5, 5, 7, 1, 2), (6, 5, 8, 1, 2)");
+    Exec(
+        "INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType) VALUES (1, 1, 'mic', 2), (2, 2, 'plain', "
+        "2), "
+        "(3, 3, 'in', 1), (4, 4, 'data', 1), (5, 5, 'madi7', 2), (6, 6, 'madi8', 2)");
+    Exec(
+        "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES (1, 1, 'L1'), (2, 1, 'L2'), (3, 1, 'L3'), "
+        "(4, 1, 'L4'), (5, 1, 'L5')");
+    Exec(
+        "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (1, 1, 2), (1, 2, 1), (2, 1, 2), (3, 1, "
+        "3), "
+        "(4, 1, 5), (5, 1, 6)");
   }
   // A link card's multiplexed lines: Count lines of Frequency/BitRate.
   void MpxLines(int board, int count, int frequency, int bitRate, int ioType = 1, int blocked = 0, int codec = 1) {
@@ -92,10 +106,13 @@ class BookLines : public BookModuleTest {
     ExecSql(b, "BEGIN");
     for (int i = 0; i < count; ++i) {
       const int id = next_++;
-      ExecSql(k, "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) VALUES (?, ?, ?, 5, ?)",
+      ExecSql(k,
+              "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) VALUES "
+              "(?, ?, ?, 5, ?)",
               {id, board, i + 1, ioType});
-      ExecSql(b, "INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType, Blocked, Codec, Frequency, BitRate) "
-                 "VALUES (?, ?, 'mpx', ?, ?, ?, ?, ?)",
+      ExecSql(b,
+              "INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType, Blocked, Codec, Frequency, BitRate) "
+              "VALUES (?, ?, 'mpx', ?, ?, ?, ?, ?)",
               {id, id, ioType, blocked, codec, frequency, bitRate});
     }
     ExecSql(b, "COMMIT");
@@ -144,8 +161,9 @@ TEST_F(BookLines, LineQuestions) {
 }
 
 TEST_F(BookLines, MicrophoneLines) {
-  ExecK("INSERT INTO MasterMADINumLineIsMIC (IdBoardMADIMaster, IdLineNumberMADIMasterSlave, IsBoardSlaveMIC) VALUES "
-        "(5, 7, -1), (5, 8, 0)");
+  ExecK(
+      "INSERT INTO MasterMADINumLineIsMIC (IdBoardMADIMaster, IdLineNumberMADIMasterSlave, IsBoardSlaveMIC) VALUES "
+      "(5, 7, -1), (5, 8, 0)");
   EXPECT_TRUE(book->LogicLineIsMic(1));   // one layer on the microphone card
   EXPECT_FALSE(book->LogicLineIsMic(2));  // plain card
   EXPECT_FALSE(book->LogicLineIsMic(3));  // input kernel line only
@@ -184,7 +202,8 @@ TEST_F(BookLines, LinkCapacity) {
   int board = 10;
   for (const Case& c : cases) {
     ++board;
-    ExecK(QStringLiteral("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (%1, 1, %1, 15)").arg(board));
+    ExecK(
+        QStringLiteral("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (%1, 1, %1, 15)").arg(board));
     Link(board, c.link);
     MpxLines(board, c.lines, c.frequency, c.bitRate);
     MpxLines(board, c.blocked, 0, 3, 1, -1);
@@ -192,10 +211,12 @@ TEST_F(BookLines, LinkCapacity) {
     MpxLines(board, 3, 0, 3, 2);  // the other direction
     if (c.dataRate >= 0) {
       const int id = next_++;
-      ExecSql(Kernel(), "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) "
-                        "VALUES (?, ?, 99, 6, 1)",
+      ExecSql(Kernel(),
+              "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) "
+              "VALUES (?, ?, 99, 6, 1)",
               {id, board});
-      ExecSql(Book(), "INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType, BitRate) VALUES (?, ?, 'd', 1, ?)",
+      ExecSql(Book(),
+              "INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType, BitRate) VALUES (?, ?, 'd', 1, ?)",
               {id, id, c.dataRate});
     }
     EXPECT_EQ(book->BoardBitRate(board, 1), c.total) << c.name;
@@ -260,7 +281,9 @@ TEST_F(BookLines, LayerPresetsAndProcessCounts) {
 TEST_F(BookLines, MultiplexerChannelsByCodecClass) {
   MpxLines(3, 2, 0, 1, 1, 0, 1);
   MpxLines(3, 1, 4, 3, 1, 0, 2);
-  book->CountCodecChannelHook = [](std::array<int, 5>& counts, int, int, int codec) { ++counts[static_cast<size_t>(codec)]; };
+  book->CountCodecChannelHook = [](std::array<int, 5>& counts, int, int, int codec) {
+    ++counts[static_cast<size_t>(codec)];
+  };
   std::array<int, 5> counts{};
   book->OpenMultiplexerLineSettings(counts);
   EXPECT_EQ(counts, (std::array<int, 5>{0, 2, 1, 0, 3}));

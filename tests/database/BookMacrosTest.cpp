@@ -26,7 +26,9 @@ TEST_F(BookMacros, NewKeysFollowTheHighest) {
 }
 
 TEST_F(BookMacros, NestedWalkFindsRootAndEndsOnCycles) {
-  Exec("INSERT INTO Macros (IdMacro, Name) VALUES (1, 'A'), (2, 'B'), (3, 'C'), (10, 'D'), (16, 'E'), (20, 'F'), (21, 'G')");
+  Exec(
+      "INSERT INTO Macros (IdMacro, Name) VALUES (1, 'A'), (2, 'B'), (3, 'C'), (10, 'D'), (16, 'E'), (20, 'F'), (21, "
+      "'G')");
   Step(1, 3, MakeMacroResourceId(2));
   Step(2, 3, MakeMacroResourceId(3));
   EXPECT_TRUE(book->MacroReaches(3, 1));
@@ -57,7 +59,9 @@ TEST_F(BookMacros, CrosspointStepsNameTheirLines) {
 
 TEST_F(BookMacros, OperatorLookups) {
   Exec("INSERT INTO Macros (IdMacro, Name, AskConfirmation, IdHwAction) VALUES (1, 'A', -1, 41), (2, 'B', 0, 42)");
-  Exec("INSERT INTO Salvos (IdSalvo, Name, AskConfirmation, IdHwActionTake, IdHwActionRelease) VALUES (1, 'S', -1, 51, 52)");
+  Exec(
+      "INSERT INTO Salvos (IdSalvo, Name, AskConfirmation, IdHwActionTake, IdHwActionRelease) VALUES (1, 'S', -1, 51, "
+      "52)");
   Exec("INSERT INTO MacrosWG (IdMacro, IdWorkingGroup) VALUES (1, 4)");
   EXPECT_TRUE(book->GetAskConfirmation(41, "Macros", "IdHwAction"));
   EXPECT_FALSE(book->GetAskConfirmation(42, "Macros", "IdHwAction"));

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
 #include "database/SqlHelpers.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -52,7 +52,8 @@ TEST_F(BookUpgrade, TemplateReachesTheCurrentSchema) {
       "SELECT IdTestPreset, IdAccessProfile, Name, DSPConfig, Description FROM TestPreset",
       "SELECT IdActionTake, IdActionRelease FROM ScheduleObject",
       "SELECT FieldDefs FROM ViewForms",
-      "SELECT IdKernelPhysicalLine, IdRack, RackSlot, LineNumber, IdBoard, BoardModel, LineStyle FROM vKernel_FullLineId",
+      "SELECT IdKernelPhysicalLine, IdRack, RackSlot, LineNumber, IdBoard, BoardModel, LineStyle FROM "
+      "vKernel_FullLineId",
       "SELECT OutputAllowMixing, OutputIdHwLogicLine FROM vBook_CrossLayerOutput",
       "SELECT IdLocalPanel, Name FROM LocalPanel",
       "SELECT IdLocalPanel, IdLine, IdAccessProfile, Name, IdAction, ConflictAction FROM LPanelMacros",
@@ -96,7 +97,8 @@ TEST_F(BookUpgrade, TemplateReachesTheCurrentSchema) {
     const char* expected;
   } rows[] = {
       {"SELECT group_concat(Name, ';') FROM FreqTypes", "8 Khz;16 Khz;24 Khz;32 Khz;48 Khz"},
-      {"SELECT group_concat(IdBitRateType || '=' || Name, ';') FROM BitRateTypes", "1=4 bits;2=8 bits;3=16 bits;4=24 bits"},
+      {"SELECT group_concat(IdBitRateType || '=' || Name, ';') FROM BitRateTypes",
+       "1=4 bits;2=8 bits;3=16 bits;4=24 bits"},
       {"SELECT group_concat(IdDSP || '/' || Line || '/' || Ndata, ';') FROM DSPData", "5/1/0;5/2/0;5/3/0;5/4/0;5/5/0"},
       {"SELECT Description FROM LogicLineTypes WHERE IdLogicLineType = 9", "Test Line"},
       {"SELECT Description FROM LogicLineTypes WHERE IdLogicLineType = 10", "VCCU Line"},
@@ -132,7 +134,8 @@ TEST_F(BookUpgrade, PersistentViewsNeedNoKernel) {
     int views = 0;
     while (q.next()) {
       ++views;
-      EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM ") + q.value(0).toString())) << q.value(0).toString().toStdString();
+      EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM ") + q.value(0).toString()))
+          << q.value(0).toString().toStdString();
     }
     EXPECT_EQ(views, 5);
   });
@@ -142,30 +145,35 @@ TEST_F(BookUpgrade, PersistentViewsNeedNoKernel) {
 // becomes pixels of cells rounded up to the next multiple of 8.
 TEST_F(BookUpgrade, ButtonPositionsBecomePixels) {
   const QString file = OldBook();
-  ExecOnFile(file, {
-      QStringLiteral("CREATE TABLE TouchPanel (IDTouchPanel INTEGER PRIMARY KEY AUTOINCREMENT, PanelName TEXT(100), "
-                     "[Position] INTEGER, PanelWidth INTEGER, PanelHeight INTEGER, ButtonWidth INTEGER, "
-                     "ButtonHeight INTEGER)"),
-      QStringLiteral("CREATE TABLE TouchPanelUsers (IDTouchPanel INTEGER NOT NULL, IDUser INTEGER NOT NULL, "
-                     "PRIMARY KEY (IDTouchPanel, IDUser))"),
-      QStringLiteral("CREATE TABLE TouchPanelButtons (IDTouchPanel INTEGER NOT NULL, IDButton INTEGER PRIMARY KEY "
-                     "AUTOINCREMENT, ButtonName TEXT(30), WorkMode INTEGER, AskConfirmation BIT, XPos INTEGER, "
-                     "YPos INTEGER, OnDownActionType INTEGER, OnDownAction INTEGER, OnUpActionType INTEGER, "
-                     "OnUpAction INTEGER, ImageIndex INTEGER, ShortCut TEXT(20), FontColor INTEGER, ButonColor INTEGER)"),
-      QStringLiteral("CREATE TABLE ViewTouchPanel (IdSavedView INTEGER NOT NULL, idTouchPanel INTEGER NOT NULL, "
-                     "PRIMARY KEY (IdSavedView, idTouchPanel))"),
-      QStringLiteral("INSERT INTO TouchPanel VALUES (1, 'A', 0, 0, 0, 80, 40)"),
-      QStringLiteral("INSERT INTO TouchPanel VALUES (2, 'B', 0, 0, 0, 75, NULL)"),
-      QStringLiteral("INSERT INTO TouchPanelButtons (IDTouchPanel, IDButton, XPos, YPos) VALUES (1, 1, 2, 1)"),
-      QStringLiteral("INSERT INTO TouchPanelButtons (IDTouchPanel, IDButton, XPos, YPos) VALUES (1, 2, 0, 0)"),
-      QStringLiteral("INSERT INTO TouchPanelButtons (IDTouchPanel, IDButton, XPos, YPos) VALUES (2, 3, 1, 2)"),
-  });
+  ExecOnFile(
+      file,
+      {
+          QStringLiteral(
+              "CREATE TABLE TouchPanel (IDTouchPanel INTEGER PRIMARY KEY AUTOINCREMENT, PanelName TEXT(100), "
+              "[Position] INTEGER, PanelWidth INTEGER, PanelHeight INTEGER, ButtonWidth INTEGER, "
+              "ButtonHeight INTEGER)"),
+          QStringLiteral("CREATE TABLE TouchPanelUsers (IDTouchPanel INTEGER NOT NULL, IDUser INTEGER NOT NULL, "
+                         "PRIMARY KEY (IDTouchPanel, IDUser))"),
+          QStringLiteral(
+              "CREATE TABLE TouchPanelButtons (IDTouchPanel INTEGER NOT NULL, IDButton INTEGER PRIMARY KEY "
+              "AUTOINCREMENT, ButtonName TEXT(30), WorkMode INTEGER, AskConfirmation BIT, XPos INTEGER, "
+              "YPos INTEGER, OnDownActionType INTEGER, OnDownAction INTEGER, OnUpActionType INTEGER, "
+              "OnUpAction INTEGER, ImageIndex INTEGER, ShortCut TEXT(20), FontColor INTEGER, ButonColor INTEGER)"),
+          QStringLiteral("CREATE TABLE ViewTouchPanel (IdSavedView INTEGER NOT NULL, idTouchPanel INTEGER NOT NULL, "
+                         "PRIMARY KEY (IdSavedView, idTouchPanel))"),
+          QStringLiteral("INSERT INTO TouchPanel VALUES (1, 'A', 0, 0, 0, 80, 40)"),
+          QStringLiteral("INSERT INTO TouchPanel VALUES (2, 'B', 0, 0, 0, 75, NULL)"),
+          QStringLiteral("INSERT INTO TouchPanelButtons (IDTouchPanel, IDButton, XPos, YPos) VALUES (1, 1, 2, 1)"),
+          QStringLiteral("INSERT INTO TouchPanelButtons (IDTouchPanel, IDButton, XPos, YPos) VALUES (1, 2, 0, 0)"),
+          QStringLiteral("INSERT INTO TouchPanelButtons (IDTouchPanel, IDButton, XPos, YPos) VALUES (2, 3, 1, 2)"),
+      });
   OpenPrepared(file);
   EXPECT_TRUE(Script().shown.empty());
-  EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(r, ';') FROM (SELECT IDButton || ':' || XPos || ',' || YPos || ',' "
-                                "|| ButtonWidth || 'x' || ButtonHeight || ',' || FontSize AS r FROM TouchPanelButtons "
-                                "ORDER BY IDButton)")),
-            QStringLiteral("1:180,51,80x40,10;2:4,3,80x40,10;3:84,19,75x0,10"));
+  EXPECT_EQ(
+      Text(QStringLiteral("SELECT group_concat(r, ';') FROM (SELECT IDButton || ':' || XPos || ',' || YPos || ',' "
+                          "|| ButtonWidth || 'x' || ButtonHeight || ',' || FontSize AS r FROM TouchPanelButtons "
+                          "ORDER BY IDButton)")),
+      QStringLiteral("1:180,51,80x40,10;2:4,3,80x40,10;3:84,19,75x0,10"));
   EXPECT_EQ(Text(QStringLiteral("SELECT IdGroup || '/' || Priority FROM TouchPanelButtons WHERE IDButton = 1")),
             QStringLiteral("0/0"));
 }
@@ -177,9 +185,10 @@ TEST_F(BookUpgrade, ConnectionTypeSeededIntoAnEmptyTable) {
   } cases[] = {{"", "1=Normal"}, {"INSERT INTO ConnTypes VALUES (2, 'Special')", "2=Special"}};
   for (const Case& c : cases) {
     const QString file = OldBook();
-    QStringList prepare{QStringLiteral("CREATE TABLE ConnTypes (IdConnType INTEGER NOT NULL PRIMARY KEY, Name TEXT(40))")};
-    for (const char* col : {"IdColor INTEGER", "IdUser INTEGER", "DateTimeInfo DATETIME", "IdConnType INTEGER",
-                            "Comment TEXT(255)"})
+    QStringList prepare{
+        QStringLiteral("CREATE TABLE ConnTypes (IdConnType INTEGER NOT NULL PRIMARY KEY, Name TEXT(40))")};
+    for (const char* col :
+         {"IdColor INTEGER", "IdUser INTEGER", "DateTimeInfo DATETIME", "IdConnType INTEGER", "Comment TEXT(255)"})
       prepare << QStringLiteral("ALTER TABLE StatusConnections ADD COLUMN ") + QString::fromUtf8(col);
     if (*c.rows) prepare << QString::fromUtf8(c.rows);
     ExecOnFile(file, prepare);
@@ -192,7 +201,8 @@ TEST_F(BookUpgrade, ConnectionTypeSeededIntoAnEmptyTable) {
 TEST_F(BookUpgrade, StatusConnectionsEmptiedAtEveryConnect) {
   const int id = inst.AddBook();
   const auto fill = [&] {
-    ExecSql(Book(), QStringLiteral("INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (1, 2, -1)"));
+    ExecSql(Book(),
+            QStringLiteral("INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (1, 2, -1)"));
     ASSERT_EQ(SqlValue(Book(), QStringLiteral("SELECT count(*) FROM StatusConnections")).toInt(), 1);
   };
   const auto count = [&] { return SqlValue(Book(), QStringLiteral("SELECT count(*) FROM StatusConnections")).toInt(); };
@@ -215,9 +225,10 @@ TEST_F(BookUpgrade, InitialGainsByCard) {
   ExecSql(inst.Engine().ConnKernel(),
           QStringLiteral("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 1, 3), (2, 1, 2, 1), "
                          "(3, 1, 3, 243)"));
-  ExecSql(inst.Engine().ConnKernel(),
-          QStringLiteral("INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) "
-                         "VALUES (1, 1, 1, 3, 1), (2, 2, 1, 1, 1), (3, 3, 1, 3, 1)"));
+  ExecSql(
+      inst.Engine().ConnKernel(),
+      QStringLiteral("INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) "
+                     "VALUES (1, 1, 1, 3, 1), (2, 2, 1, 1, 1), (3, 3, 1, 3, 1)"));
   const QString file = OldBook();
   ExecOnFile(file, {QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType) VALUES "
                                    "(1, 1, 'mic', 1), (2, 2, 'line', 1), (3, 3, 'mic2', 1), (4, NULL, 'none', 1), "
@@ -232,18 +243,22 @@ TEST_F(BookUpgrade, InitialGainsByCard) {
 // layer of the line; no preset the users made is lost.
 TEST_F(BookUpgrade, LinePresetsBecomeLayerPresets) {
   const QString file = OldBook();
-  ExecOnFile(file, {
-      QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer) VALUES (1, 1), (1, 2), (2, 1)"),
-      QStringLiteral("INSERT INTO LogicLinePreset VALUES (1, 6, 3, -1), (2, 11, 1, 0), (3, 1, 1, -1)"),
-      QStringLiteral("INSERT INTO DELAYPRESET (IDDELAYPRESET, Name, DSPConfig) VALUES (1, 'D1', '00'), (2, 'D2', '01'), "
-                     "(3, 'D3', '02')"),
-      // Test presets as an earlier open seeded them, one changed since.
-      QStringLiteral("CREATE TABLE TestPreset (IdTestPreset INTEGER PRIMARY KEY AUTOINCREMENT, IdAccessProfile INTEGER, "
-                     "Name TEXT(30), DSPConfig TEXT(100), Description TEXT(30))"),
-      QStringLiteral("INSERT INTO TestPreset (Name, Description, DSPConfig) VALUES ('Test 1', 'Test 1', '0000000000'), "
-                     "('Test 2', 'Test 2', '0000000000'), ('Test 3', 'Test 3', 'ABCDEF'), "
-                     "('Test 4', 'Test 4', '0000000000')"),
-  });
+  ExecOnFile(
+      file, {
+                QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer) VALUES (1, 1), (1, 2), (2, 1)"),
+                QStringLiteral("INSERT INTO LogicLinePreset VALUES (1, 6, 3, -1), (2, 11, 1, 0), (3, 1, 1, -1)"),
+                QStringLiteral(
+                    "INSERT INTO DELAYPRESET (IDDELAYPRESET, Name, DSPConfig) VALUES (1, 'D1', '00'), (2, 'D2', '01'), "
+                    "(3, 'D3', '02')"),
+                // Test presets as an earlier open seeded them, one changed since.
+                QStringLiteral(
+                    "CREATE TABLE TestPreset (IdTestPreset INTEGER PRIMARY KEY AUTOINCREMENT, IdAccessProfile INTEGER, "
+                    "Name TEXT(30), DSPConfig TEXT(100), Description TEXT(30))"),
+                QStringLiteral(
+                    "INSERT INTO TestPreset (Name, Description, DSPConfig) VALUES ('Test 1', 'Test 1', '0000000000'), "
+                    "('Test 2', 'Test 2', '0000000000'), ('Test 3', 'Test 3', 'ABCDEF'), "
+                    "('Test 4', 'Test 4', '0000000000')"),
+            });
   OpenPrepared(file);
   EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(r, ';') FROM (SELECT IdLogicLine || ',' || CrossLayer || ',' || "
                                 "IdDSPType || ',' || IdPreset || ',' || Active AS r FROM LogicLinePreset ORDER BY 1)")),
@@ -258,22 +273,26 @@ TEST_F(BookUpgrade, LinePresetsBecomeLayerPresets) {
 // keep their settings, and lose the unit and commentary columns.
 TEST_F(BookUpgrade, OlderControlUnitsReshaped) {
   const QString file = OldBook();
-  ExecOnFile(file, {
-      QStringLiteral("CREATE TABLE CU (IdCU INTEGER PRIMARY KEY AUTOINCREMENT, RackSlot INTEGER NOT NULL, "
-                     "Interface SMALLINT NOT NULL, Name TEXT(16))"),
-      QStringLiteral("CREATE TABLE CUDATA (IdCU INTEGER NOT NULL, IdSignal INTEGER NOT NULL, IdPhysicLine INTEGER NOT "
-                     "NULL, PRIMARY KEY (IdCU, IdSignal))"),
-      QStringLiteral("CREATE TABLE VCU (IdCU INTEGER NOT NULL, IdCommentary INTEGER NOT NULL, Idprg_go INTEGER, "
-                     "Prg_name TEXT(16), is_gain INTEGER, CONSTRAINT Pk_VCU PRIMARY KEY (IdCU, IdCommentary), "
-                     "CONSTRAINT fk_VCU FOREIGN KEY (IdCU) REFERENCES CU (IdCU))"),
-      QStringLiteral("INSERT INTO CU VALUES (1, 5, 1, 'Unit')"),
-      QStringLiteral("INSERT INTO VCU VALUES (1, 1, 7, 'Prog A', 51), (1, 2, 8, 'Prog B', 40)"),
-  });
+  ExecOnFile(
+      file,
+      {
+          QStringLiteral("CREATE TABLE CU (IdCU INTEGER PRIMARY KEY AUTOINCREMENT, RackSlot INTEGER NOT NULL, "
+                         "Interface SMALLINT NOT NULL, Name TEXT(16))"),
+          QStringLiteral(
+              "CREATE TABLE CUDATA (IdCU INTEGER NOT NULL, IdSignal INTEGER NOT NULL, IdPhysicLine INTEGER NOT "
+              "NULL, PRIMARY KEY (IdCU, IdSignal))"),
+          QStringLiteral("CREATE TABLE VCU (IdCU INTEGER NOT NULL, IdCommentary INTEGER NOT NULL, Idprg_go INTEGER, "
+                         "Prg_name TEXT(16), is_gain INTEGER, CONSTRAINT Pk_VCU PRIMARY KEY (IdCU, IdCommentary), "
+                         "CONSTRAINT fk_VCU FOREIGN KEY (IdCU) REFERENCES CU (IdCU))"),
+          QStringLiteral("INSERT INTO CU VALUES (1, 5, 1, 'Unit')"),
+          QStringLiteral("INSERT INTO VCU VALUES (1, 1, 7, 'Prog A', 51), (1, 2, 8, 'Prog B', 40)"),
+      });
   OpenPrepared(file);
   EXPECT_TRUE(Script().shown.empty());
-  EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(IdVCU || ':' || Idprg_go || ',' || Prg_name || ',' || is_gain, ';') "
-                                "FROM VCU")),
-            QStringLiteral("1:7,Prog A,51;2:8,Prog B,40"));
+  EXPECT_EQ(
+      Text(QStringLiteral("SELECT group_concat(IdVCU || ':' || Idprg_go || ',' || Prg_name || ',' || is_gain, ';') "
+                          "FROM VCU")),
+      QStringLiteral("1:7,Prog A,51;2:8,Prog B,40"));
   EXPECT_FALSE(Compiles(Book(), QStringLiteral("SELECT IdCU FROM VCU")));
   EXPECT_TRUE(Compiles(Book(), QStringLiteral("SELECT Idis2 FROM VCU")));
   EXPECT_TRUE(Compiles(Book(), QStringLiteral("SELECT CUNumber, VCU1, VCU2, VCU3, VCUI, ActiveGuest, IsLine, "
@@ -299,8 +318,8 @@ TEST_F(BookUpgrade, FailingTouchPanelStep) {
 // A tolerant step that fails stops silently and the run goes on.
 TEST_F(BookUpgrade, FailingTolerantStepIsSilent) {
   const QString file = OldBook();
-  ExecOnFile(file, {QStringLiteral("DROP TABLE HwConfig"),
-                    QStringLiteral("CREATE VIEW HwConfig AS SELECT 0 AS NumReverb")});
+  ExecOnFile(file,
+             {QStringLiteral("DROP TABLE HwConfig"), QStringLiteral("CREATE VIEW HwConfig AS SELECT 0 AS NumReverb")});
   OpenPrepared(file);
   EXPECT_TRUE(Script().shown.empty());
   EXPECT_FALSE(Compiles(Book(), QStringLiteral("SELECT NumTest FROM HwConfig")));

@@ -10,8 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "support/db/DatabaseTestSupport.h"
 #include "database/SqlHelpers.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -37,10 +37,11 @@ class BookViews : public ::testing::Test {
                               "(5, 1, NULL, 'p5', 2, NULL, NULL)"));
     // L1 input (hardware id 10), L2 output (20), L3 input/output (output 30,
     // input 31), L4 summing bus (output 40, input 41) with an internal layer.
-    ExecSql(b, QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, Alias, LevelGain, "
-                              "IdRoutingMode, AllowMixing, IdHwLogicLine, IdHwLogicIO, IdAccessProfile) VALUES "
-                              "(1, 1, 'L1', 'in', 24, 1, 0, 10, NULL, 0), (2, 2, 'L2', 'out', 24, NULL, 0, 20, NULL, 0), "
-                              "(3, 3, 'L3', 'io', 24, 2, -1, 30, 31, 0), (4, 8, 'L4', 'bus', 24, 2, -1, 40, 41, 0)"));
+    ExecSql(b,
+            QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, Alias, LevelGain, "
+                           "IdRoutingMode, AllowMixing, IdHwLogicLine, IdHwLogicIO, IdAccessProfile) VALUES "
+                           "(1, 1, 'L1', 'in', 24, 1, 0, 10, NULL, 0), (2, 2, 'L2', 'out', 24, NULL, 0, 20, NULL, 0), "
+                           "(3, 3, 'L3', 'io', 24, 2, -1, 30, 31, 0), (4, 8, 'L4', 'bus', 24, 2, -1, 40, 41, 0)"));
     ExecSql(b, QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES "
                               "(1, 1, 1, 101, NULL), (1, 2, 2, 102, NULL), (2, 1, 3, 201, NULL), (2, 3, 4, 203, NULL), "
                               "(3, 1, 5, 301, 311), (4, 2, NULL, NULL, NULL)"));
@@ -110,12 +111,14 @@ TEST_F(BookViews, PairRowsCarryBothSides) {
 }
 
 TEST_F(BookViews, InputAndOutputLayers) {
-  EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(r, ' ') FROM (SELECT InputIdHwLogicLine || ':' || InputCrossLayer || "
-                                "':' || ifnull(InputIdPhysicLine, '-') AS r FROM vBook_CrossLayerInput ORDER BY 1)")),
-            QStringLiteral("10:1:1 10:2:2 31:1:5 41:2:-"));
-  EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(r, ' ') FROM (SELECT OutputIdHwLogicLine || ':' || OutputCrossLayer || "
-                                "':' || ifnull(OutputIdPhysicLine, '-') AS r FROM vBook_CrossLayerOutput ORDER BY 1)")),
-            QStringLiteral("20:1:3 20:3:4 30:1:5 40:2:-"));
+  EXPECT_EQ(
+      Text(QStringLiteral("SELECT group_concat(r, ' ') FROM (SELECT InputIdHwLogicLine || ':' || InputCrossLayer || "
+                          "':' || ifnull(InputIdPhysicLine, '-') AS r FROM vBook_CrossLayerInput ORDER BY 1)")),
+      QStringLiteral("10:1:1 10:2:2 31:1:5 41:2:-"));
+  EXPECT_EQ(
+      Text(QStringLiteral("SELECT group_concat(r, ' ') FROM (SELECT OutputIdHwLogicLine || ':' || OutputCrossLayer || "
+                          "':' || ifnull(OutputIdPhysicLine, '-') AS r FROM vBook_CrossLayerOutput ORDER BY 1)")),
+      QStringLiteral("20:1:3 20:3:4 30:1:5 40:2:-"));
 }
 
 TEST_F(BookViews, ConnectionsShowConnectedAndProtectedPairs) {
@@ -141,9 +144,10 @@ TEST_F(BookViews, KernelViewsReadTheAttachedKernel) {
                                 "IdBoard || ',' || ifnull(BoardModel, '-') || ',' || LineStyle AS r FROM "
                                 "vKernel_FullLineId ORDER BY 1)")),
             QStringLiteral("1:2,5,7,1,15,5 2:-,-,3,99,-,1"));
-  EXPECT_EQ(Text(QStringLiteral("SELECT IdLogicLine || ',' || CrossLayer || ',' || IdBoard || ',' || LineNumber || ',' || "
-                                "Frequency || ',' || BitRate FROM vBook_LogicLineMpxEncoding")),
-            QStringLiteral("1,1,1,7,2,1"));
+  EXPECT_EQ(
+      Text(QStringLiteral("SELECT IdLogicLine || ',' || CrossLayer || ',' || IdBoard || ',' || LineNumber || ',' || "
+                          "Frequency || ',' || BitRate FROM vBook_LogicLineMpxEncoding")),
+      QStringLiteral("1,1,1,7,2,1"));
 }
 
 // Reopened with the kernel elsewhere, the book follows the kernel in use.
@@ -157,7 +161,8 @@ TEST_F(BookViews, BookFollowsTheKernelInUse) {
   inst.Engine().SetKernelFile(other);
   inst.Engine().OpenBook(id);
   ASSERT_TRUE(inst.Engine().BookConnected()) << id;
-  EXPECT_TRUE(SameFileForTest(inst.Engine().AttachedKernelFile(), other)) << inst.Engine().AttachedKernelFile().toStdString();
+  EXPECT_TRUE(SameFileForTest(inst.Engine().AttachedKernelFile(), other))
+      << inst.Engine().AttachedKernelFile().toStdString();
   EXPECT_EQ(Text(QStringLiteral("SELECT RackSlot FROM vKernel_FullLineId WHERE IdKernelPhysicalLine = 1")),
             QStringLiteral("9"));
   // Linking again changes nothing.

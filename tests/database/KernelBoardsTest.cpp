@@ -5,8 +5,8 @@
 #include <QSqlQuery>
 
 #include "common/CardModels.h"
-#include "support/db/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
+#include "support/db/KernelTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -34,8 +34,9 @@ TEST_F(KernelBoards, EveryKnownModelCanBeAdded) {
   int slot = 0;
   for (const TCardModel& m : CardModels()) {
     SCOPED_TRACE(m.Model);
-    QSqlQuery q = OpenSql(K(), QStringLiteral("SELECT NumInputs, NumOutputs, NumGPI, NumGPO, IdLineStyle FROM BoardModel "
-                                              "WHERE IdBoardModel = ?"),
+    QSqlQuery q = OpenSql(K(),
+                          QStringLiteral("SELECT NumInputs, NumOutputs, NumGPI, NumGPO, IdLineStyle FROM BoardModel "
+                                         "WHERE IdBoardModel = ?"),
                           {m.Model});
     ASSERT_TRUE(q.next()) << "no BoardModel row";
     const int in = q.value(0).toInt(), out = q.value(1).toInt(), gpi = q.value(2).toInt(), gpo = q.value(3).toInt();
@@ -58,7 +59,8 @@ TEST_F(KernelBoards, EveryKnownModelCanBeAdded) {
 TEST_F(KernelBoards, MicrophoneCardLinesAndSettings) {
   const int board = kernel().AddBoard(rack, 3, 3);
   EXPECT_EQ(Lines(board), QStringLiteral("1-4:I3 5-8:O3"));
-  EXPECT_EQ(Rows(QStringLiteral("SELECT LineNumber, Gain, MicType, Phantom FROM QX403 WHERE IdBoard = ? ORDER BY 1"), {board}),
+  EXPECT_EQ(Rows(QStringLiteral("SELECT LineNumber, Gain, MicType, Phantom FROM QX403 WHERE IdBoard = ? ORDER BY 1"),
+                 {board}),
             QStringLiteral("1,0,0,0;2,0,0,0;3,0,0,0;4,0,0,0;5,12,null,0;6,12,null,0;7,12,null,0;8,12,null,0"));
   // The input version has rows for its inputs only.
   const int inputs = kernel().AddBoard(rack, 4, 243);
@@ -69,19 +71,22 @@ TEST_F(KernelBoards, MicrophoneCardLinesAndSettings) {
 
 TEST_F(KernelBoards, LineCardSettingsRows) {
   const int digital = kernel().AddBoard(rack, 1, 2);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT group_concat(LineNumber || '=' || COALESCE(Frequency, 'n') || '/' || Phase, ' ') "
-                                "FROM (SELECT * FROM QX402 WHERE idBoard = ? ORDER BY LineNumber)"),
-                 {digital}),
-            QStringLiteral("1=n/0 2=n/0 3=n/0 4=n/0 5=n/0 6=n/0 7=n/0 8=n/0 9=0/0 10=0/0 11=0/0 12=0/0 13=0/0 14=0/0 "
-                           "15=0/0 16=0/0"));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT group_concat(LineNumber || '=' || COALESCE(Frequency, 'n') || '/' || Phase, ' ') "
+                          "FROM (SELECT * FROM QX402 WHERE idBoard = ? ORDER BY LineNumber)"),
+           {digital}),
+      QStringLiteral("1=n/0 2=n/0 3=n/0 4=n/0 5=n/0 6=n/0 7=n/0 8=n/0 9=0/0 10=0/0 11=0/0 12=0/0 13=0/0 14=0/0 "
+                     "15=0/0 16=0/0"));
   // The output card runs every line at the first rate.
   const int output = kernel().AddBoard(rack, 2, 7);
   EXPECT_EQ(Lines(output), QStringLiteral("1-8:O2"));
-  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM QX402 WHERE idBoard = ? AND Frequency = 0"), {output}).toInt(), 8);
+  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM QX402 WHERE idBoard = ? AND Frequency = 0"), {output}).toInt(),
+            8);
   const int analogue = kernel().AddBoard(rack, 3, 5);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT min(LineNumber), max(LineNumber), count(*), max(Gain) FROM QX401 WHERE IdBoard = ?"),
-                 {analogue}),
-            QStringLiteral("1,8,8,0"));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT min(LineNumber), max(LineNumber), count(*), max(Gain) FROM QX401 WHERE IdBoard = ?"),
+           {analogue}),
+      QStringLiteral("1,8,8,0"));
   // The intercom card has settings rows for its outputs only.
   const int intercom = kernel().AddBoard(rack, 4, 10);
   EXPECT_EQ(Rows(QStringLiteral("SELECT min(LineNumber), max(LineNumber) FROM QX401 WHERE IdBoard = ?"), {intercom}),
@@ -89,11 +94,13 @@ TEST_F(KernelBoards, LineCardSettingsRows) {
 }
 
 TEST_F(KernelBoards, GpioNumbersFormOneRange) {
-  Exec(QStringLiteral("INSERT INTO BoardModel (IdBoardModel, IdLineStyle, Model, Description, NumGPI, NumGPO, NumInputs, "
-                      "NumOutputs, NumSlots) VALUES (99, 1, 'QX499', 'Test card.', 2, 3, 0, 0, 1)"));
+  Exec(QStringLiteral(
+      "INSERT INTO BoardModel (IdBoardModel, IdLineStyle, Model, Description, NumGPI, NumGPO, NumInputs, "
+      "NumOutputs, NumSlots) VALUES (99, 1, 'QX499', 'Test card.', 2, 3, 0, 0, 1)"));
   const int board = kernel().AddBoard(rack, 1, 99);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT IOType, IONumber FROM IOResources WHERE IdBoard = ? ORDER BY IONumber"), {board}),
-            QStringLiteral("1,1;1,2;2,3;2,4;2,5"));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT IOType, IONumber FROM IOResources WHERE IdBoard = ? ORDER BY IONumber"), {board}),
+      QStringLiteral("1,1;1,2;2,3;2,4;2,5"));
   // The controller card has at least 7 GPIs after the upgrade.
   const int controller = kernel().AddBoard(rack, 42, 30);
   EXPECT_EQ(Rows(QStringLiteral("SELECT IOType, min(IONumber), max(IONumber) FROM IOResources WHERE IdBoard = ? "
@@ -106,29 +113,34 @@ TEST_F(KernelBoards, PerCardDefaultRows) {
   const int madi1 = kernel().AddBoard(rack, 1, 11);
   const int madi2 = kernel().AddBoard(rack, 2, 226);
   const QString madi = QStringLiteral(
-      "SELECT InterMadi1, InterMadi2, is64, SynchPriority, is32_48, Fiber1, Fiber2, BackupMode, TransportMode, SendReturn, "
+      "SELECT InterMadi1, InterMadi2, is64, SynchPriority, is32_48, Fiber1, Fiber2, BackupMode, TransportMode, "
+      "SendReturn, "
       "SatelliteMode, idSatBoard1 FROM QXMADI WHERE IdBoard = ?");
   EXPECT_EQ(Rows(madi, {madi1}), QStringLiteral("-1,0,-1,0,-1,-1,-1,0,0,0,0,null"));
   EXPECT_EQ(Rows(madi, {madi2}), QStringLiteral("-1,-1,-1,0,-1,-1,-1,0,0,0,0,null"));
   EXPECT_EQ(Lines(madi2), QStringLiteral("1-128:I4 129-256:O4"));
 
   const int mux = kernel().AddBoard(rack, 3, 15);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT InChannels, OutChannels, Link, SynchPriority, Fibre, Impedance, CRC4, Framing, Cable, "
-                                "Distance, Threshold, QX416Link, MaxBitRate FROM QX415 WHERE IdBoard = ?"),
+  EXPECT_EQ(Rows(QStringLiteral(
+                     "SELECT InChannels, OutChannels, Link, SynchPriority, Fibre, Impedance, CRC4, Framing, Cable, "
+                     "Distance, Threshold, QX416Link, MaxBitRate FROM QX415 WHERE IdBoard = ?"),
                  {mux}),
             QStringLiteral("0,0,0,0,0,0,-1,-1,-1,0,2,0,0"));
   EXPECT_EQ(Lines(mux), QString());
 
   const int ethernet = kernel().AddBoard(rack, 4, 16);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT MaxBitRate, Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, Ipv4, Ieee, Mac, "
-                                "msb, lsb, Mchash, SpeedDuplex FROM QX416 WHERE IdBoard = ?"),
-                 {ethernet}),
-            QStringLiteral("64,-1,0,0,0,0,0,-1,-1,0,,0,0,,2"));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT MaxBitRate, Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, Ipv4, Ieee, Mac, "
+                          "msb, lsb, Mchash, SpeedDuplex FROM QX416 WHERE IdBoard = ?"),
+           {ethernet}),
+      QStringLiteral("64,-1,0,0,0,0,0,-1,-1,0,,0,0,,2"));
   EXPECT_EQ(Lines(ethernet), QStringLiteral("1:I6 2:O6"));
 
   const int cu = kernel().AddBoard(rack, 5, 17);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT CU1Enabled, CU2Enabled, CU1Power, CU2Power, Messages FROM QX417 WHERE IdBoard = ?"), {cu}),
-            QStringLiteral("0,0,0,0,0"));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT CU1Enabled, CU2Enabled, CU1Power, CU2Power, Messages FROM QX417 WHERE IdBoard = ?"),
+           {cu}),
+      QStringLiteral("0,0,0,0,0"));
   EXPECT_EQ(Lines(cu), QString());
 
   const int link = kernel().AddBoard(rack, 6, 13);
@@ -162,8 +174,9 @@ TEST_F(KernelBoards, UnknownModelAddsNothing) {
 TEST_F(KernelBoards, AddBoardIsOneChange) {
   kernel().AddBoard(rack, 1, 9);
   const QString before = Dump();
-  Exec(QStringLiteral("CREATE TRIGGER fail_gpo BEFORE INSERT ON IOResources WHEN NEW.IONumber = 9 "
-                      "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+  Exec(
+      QStringLiteral("CREATE TRIGGER fail_gpo BEFORE INSERT ON IOResources WHEN NEW.IONumber = 9 "
+                     "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
   EXPECT_THROW(kernel().AddBoard(rack, 42, 30), EDatabaseError);
   Exec(QStringLiteral("DROP TRIGGER fail_gpo"));
   EXPECT_EQ(Dump(), before);
@@ -185,7 +198,8 @@ TEST_F(KernelBoards, ModelList) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(models, sorted);
   for (int hidden : {31, 18, 17}) EXPECT_EQ(std::count(ids.begin(), ids.end(), hidden), 0) << hidden;
-  const auto router = std::find_if(items.begin(), items.end(), [](const auto& it) { return it.Info.IdBoardModel == 113; });
+  const auto router =
+      std::find_if(items.begin(), items.end(), [](const auto& it) { return it.Info.IdBoardModel == 113; });
   ASSERT_NE(router, items.end());
   EXPECT_EQ(router->Text, QStringLiteral("QXRVLN High Speed Digital Audio Router. 21 Slot(s)."));
   EXPECT_EQ(router->Info.NumSlots, 21);
@@ -212,45 +226,41 @@ TEST_F(KernelBoards, SlotRules) {
   const QString range1 = QStringLiteral("The rack slot range is 1 to 21!");
   const QString range2 = QStringLiteral("The rack slot range is 2 to 21!");
   const QString used = QStringLiteral("This rack slot is used!");
-  Exec(QStringLiteral("INSERT INTO BoardModel (IdBoardModel, IdLineStyle, Model, Description, NumGPI, NumGPO, NumInputs, "
-                      "NumOutputs, NumSlots) VALUES (99, 1, 'QX499', 'Double card.', 0, 0, 0, 0, 2)"));
-  kernel().AddBoard(rack, 5, 9);      // one slot
-  kernel().AddBoard(rack, 10, 99);    // a 2-slot board: takes 10 and 11 (model 99 below)
-  kernel().AddBoard(rack, 24, 20);    // front position 4
+  Exec(QStringLiteral(
+      "INSERT INTO BoardModel (IdBoardModel, IdLineStyle, Model, Description, NumGPI, NumGPO, NumInputs, "
+      "NumOutputs, NumSlots) VALUES (99, 1, 'QX499', 'Double card.', 0, 0, 0, 0, 2)"));
+  kernel().AddBoard(rack, 5, 9);    // one slot
+  kernel().AddBoard(rack, 10, 99);  // a 2-slot board: takes 10 and 11 (model 99 below)
+  kernel().AddBoard(rack, 24, 20);  // front position 4
   const int other = AddRack(QStringLiteral("Other"));
-  kernel().AddBoard(other, 1, 113);   // the router card: 21 slots, in another frame
+  kernel().AddBoard(other, 1, 113);  // the router card: 21 slots, in another frame
   struct Case {
     int frame, position, slots;
     bool rear;
     QString refusal;
   };
   const Case cases[] = {
-      {rack, 1, 1, true, QString()},
-      {rack, 21, 1, true, QString()},
-      {rack, 0, 1, true, range1},
-      {rack, 22, 1, true, range1},
-      {rack, 21, 2, true, range1},   // 21 + 2 - 1 > 21
-      {rack, 20, 2, true, QString()},
-      {rack, 5, 1, true, used},
-      {rack, 4, 2, true, used},      // would reach into 5
-      {rack, 6, 1, true, QString()},
-      {rack, 11, 1, true, used},     // second slot of the 2-slot board
-      {rack, 12, 1, true, QString()},
-      {rack, 9, 2, true, used},
-      {rack, 2, 1, false, QString()},  // front position 2 is slot 22
-      {rack, 1, 1, false, range2},
-      {rack, 4, 1, false, used},       // front position 4 is slot 24
-      {rack, 24, 1, false, QString()},  // slot 44
-      {rack, 25, 1, false, range2},
-      {rack, 23, 2, false, QString()},
-      {rack, 24, 2, false, range2},
-      {other, 2, 1, true, used},       // only the router's second slot counts as taken
-      {other, 5, 1, true, QString()},
-      {other, 1, 1, true, used},
+      {rack, 1, 1, true, QString()},   {rack, 21, 1, true, QString()},
+      {rack, 0, 1, true, range1},      {rack, 22, 1, true, range1},
+      {rack, 21, 2, true, range1},  // 21 + 2 - 1 > 21
+      {rack, 20, 2, true, QString()},  {rack, 5, 1, true, used},
+      {rack, 4, 2, true, used},                                    // would reach into 5
+      {rack, 6, 1, true, QString()},   {rack, 11, 1, true, used},  // second slot of the 2-slot board
+      {rack, 12, 1, true, QString()},  {rack, 9, 2, true, used},
+      {rack, 2, 1, false, QString()},                              // front position 2 is slot 22
+      {rack, 1, 1, false, range2},     {rack, 4, 1, false, used},  // front position 4 is slot 24
+      {rack, 24, 1, false, QString()},                             // slot 44
+      {rack, 25, 1, false, range2},    {rack, 23, 2, false, QString()},
+      {rack, 24, 2, false, range2},    {other, 2, 1, true, used},  // only the router's second slot counts as taken
+      {other, 5, 1, true, QString()},  {other, 1, 1, true, used},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QStringLiteral("frame %1 position %2 slots %3 %4").arg(c.frame).arg(c.position).arg(c.slots)
-                     .arg(c.rear ? "rear" : "front").toStdString());
+    SCOPED_TRACE(QStringLiteral("frame %1 position %2 slots %3 %4")
+                     .arg(c.frame)
+                     .arg(c.position)
+                     .arg(c.slots)
+                     .arg(c.rear ? "rear" : "front")
+                     .toStdString());
     const QString before = Dump();
     QString refusal;
     try {
@@ -264,7 +274,8 @@ TEST_F(KernelBoards, SlotRules) {
 }
 
 TEST_F(KernelBoards, SlotRefusalsAreTranslated) {
-  InstallMarkedDictionary({QStringLiteral("The rack slot range is %d to 21!"), QStringLiteral("This rack slot is used!")});
+  InstallMarkedDictionary(
+      {QStringLiteral("The rack slot range is %d to 21!"), QStringLiteral("This rack slot is used!")});
   kernel().AddBoard(rack, 5, 9);
   try {
     kernel().ValidateRackSlot(rack, 1, 1, false);
@@ -306,7 +317,8 @@ TEST_F(KernelBoardDeletion, RemovesEverythingOfTheBoardAndNothingElse) {
     if (model == 226) {
       EXPECT_EQ(Rows(QStringLiteral("SELECT idSatBoard1, idSatBoard2 FROM QXMADI WHERE IdBoard = ?"), {master}),
                 QStringLiteral("null,null"));
-      Exec(QStringLiteral("UPDATE QXMADI SET idInterSatBoard1 = NULL, idInterSatBoard2 = NULL WHERE IdBoard = ?"), {master});
+      Exec(QStringLiteral("UPDATE QXMADI SET idInterSatBoard1 = NULL, idInterSatBoard2 = NULL WHERE IdBoard = ?"),
+           {master});
     }
     EXPECT_EQ(Dump(), before);
   }
@@ -342,7 +354,8 @@ TEST_F(KernelBoards, BackupBoards) {
   const int partner = kernel().AddBoard(rack, 5, 9);
   // A backup board has no lines or GPIO resources of its own.
   EXPECT_EQ(kernel().SetBoardBackup(rack, 4, board, 9, 22, false), board);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT Backup, BackupSlot FROM Board WHERE IdBoard = ?"), {board}), QStringLiteral("-1,0"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT Backup, BackupSlot FROM Board WHERE IdBoard = ?"), {board}),
+            QStringLiteral("-1,0"));
   EXPECT_EQ(Lines(board), QString());
   EXPECT_EQ(Count(QStringLiteral("QX401"), board), 16) << "its settings stay";
   // Saying it again changes nothing.
@@ -358,7 +371,8 @@ TEST_F(KernelBoards, BackupBoards) {
   EXPECT_EQ(Count(QStringLiteral("QX401"), rebuilt), 16);
   // A normal board changes only its backup slot.
   EXPECT_EQ(kernel().SetBoardBackup(rack, 5, partner, 9, 0, false), partner);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT Backup, BackupSlot FROM Board WHERE IdBoard = ?"), {partner}), QStringLiteral("0,0"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT Backup, BackupSlot FROM Board WHERE IdBoard = ?"), {partner}),
+            QStringLiteral("0,0"));
   EXPECT_EQ(Lines(partner), QStringLiteral("1-8:I1 9-16:O1"));
 
   kernel().SetBoardBackupGroup(partner, 3);
@@ -372,9 +386,11 @@ TEST_F(KernelBoards, MacFilters) {
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(kernel().AddMacEntry(board, QStringLiteral("00000000000%1").arg(i), true));
   EXPECT_FALSE(kernel().AddMacEntry(board, QStringLiteral("0000000000FF"), true)) << "a ninth source filter";
   EXPECT_TRUE(kernel().AddMacFilter(board, QStringLiteral("0000000000AA"), false)) << "targets count apart";
-  EXPECT_EQ(Rows(QStringLiteral("SELECT IdNumber, count(*) FROM MAC WHERE IdBoard = ? GROUP BY IdNumber ORDER BY 1"), {board}),
+  EXPECT_EQ(Rows(QStringLiteral("SELECT IdNumber, count(*) FROM MAC WHERE IdBoard = ? GROUP BY IdNumber ORDER BY 1"),
+                 {board}),
             QStringLiteral("1,8;9,1"));
-  EXPECT_EQ(Value(QStringLiteral("SELECT MacDir FROM MAC WHERE IdNumber = 9")).toString(), QStringLiteral("0000000000AA"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT MacDir FROM MAC WHERE IdNumber = 9")).toString(),
+            QStringLiteral("0000000000AA"));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
 #include "database/SqlHelpers.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -40,7 +40,8 @@ TEST_F(KernelBooks, AddBookCopiesLinksAndUpgrades) {
   EXPECT_TRUE(Compiles(e.ConnBook(), QStringLiteral("SELECT * FROM vBook_Connections")));
   EXPECT_EQ(SqlValue(e.ConnBook(), QStringLiteral("SELECT count(*) FROM BOOKS")).toInt(), 2);
   EXPECT_EQ(Text(QStringLiteral("SELECT NAME || '/' || ALIAS || '/' || IsActive || IsBackup || Send || Wait FROM BOOKS "
-                                "WHERE IDBOOK = %1").arg(first)),
+                                "WHERE IDBOOK = %1")
+                     .arg(first)),
             QStringLiteral("Unknown/Unknown/0000"));
   // The template stays as it was.
   EXPECT_EQ(FileBytes(e.EmptyBookFileName()), FileBytes(TemplateBookFile()));
@@ -74,7 +75,8 @@ TEST_F(KernelBooks, CopyBookFile) {
 
 TEST_F(KernelBooks, ActiveBook) {
   EXPECT_EQ(inst.Kernel().GetActiveBookId(), 0);
-  ExecSql(K(), QStringLiteral("INSERT INTO BOOKS (IDBOOK, NAME, IsActive) VALUES (1, 'a', 0), (2, 'b', -1), (3, 'c', -1)"));
+  ExecSql(K(),
+          QStringLiteral("INSERT INTO BOOKS (IDBOOK, NAME, IsActive) VALUES (1, 'a', 0), (2, 'b', -1), (3, 'c', -1)"));
   EXPECT_EQ(inst.Kernel().GetActiveBookId(), 2);  // the first of two active books
   inst.Kernel().SetActiveBook(3);
   EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(IsActive) FROM (SELECT IsActive FROM BOOKS ORDER BY IDBOOK)")),

@@ -2,8 +2,8 @@
 
 #include <QSqlRecord>
 
-#include "support/db/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
+#include "support/db/KernelTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -38,9 +38,20 @@ TEST_F(KernelData, DataSetsOpenCloseAndShowTheirTexts) {
   const int dsp = kernel().AddBoard(rack, 22, 20);
   const int mic = kernel().AddBoard(rack, 3, 3);
   Exec(QStringLiteral("INSERT INTO VOIP (Slot, Channel, Codec) VALUES (4, 1, 1), (4, 2, 0)"));
-  const char* opened[] = {"tblRacks", "tblRack",  "tblDSPFunctions", "tblSystemEvents", "tblIOResources",
-                          "tblBoard", "tblVCCU",  "tblMonCircuit",   "tbVoIp",          "qryVoIP",
-                          "qryKernelPhysicalLines", "tblExternalResources", "qryBoard", "tblBooks"};
+  const char* opened[] = {"tblRacks",
+                          "tblRack",
+                          "tblDSPFunctions",
+                          "tblSystemEvents",
+                          "tblIOResources",
+                          "tblBoard",
+                          "tblVCCU",
+                          "tblMonCircuit",
+                          "tbVoIp",
+                          "qryVoIP",
+                          "qryKernelPhysicalLines",
+                          "tblExternalResources",
+                          "qryBoard",
+                          "tblBooks"};
   EXPECT_FALSE(kernel().KernelTablesActive());
   kernel().SetKernelTablesActive(true);
   EXPECT_TRUE(kernel().KernelTablesActive());

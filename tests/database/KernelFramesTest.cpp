@@ -1,9 +1,9 @@
 // Frames: the master frame with its address and port, deleting frames, and
 // the satellite modes of the MADI cards that link frames.
 
-#include "support/db/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "support/LogCapture.h"
+#include "support/db/KernelTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -90,10 +90,12 @@ TEST_F(KernelFrameDeletion, SlaveFrameTakesItsBoardsAlong) {
   kernel().DeleteFrame(slave);
   EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM Rack WHERE IdRack = ?"), {slave}).toInt(), 0);
   EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM Board WHERE IdRack = ?"), {slave}).toInt(), 0);
-  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM KernelPhysicalLine WHERE IdBoard NOT IN (SELECT IdBoard FROM Board)"))
-                .toInt(),
-            0);
-  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM QXMADI WHERE IdBoard NOT IN (SELECT IdBoard FROM Board)")).toInt(), 0);
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT count(*) FROM KernelPhysicalLine WHERE IdBoard NOT IN (SELECT IdBoard FROM Board)"))
+          .toInt(),
+      0);
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT count(*) FROM QXMADI WHERE IdBoard NOT IN (SELECT IdBoard FROM Board)")).toInt(), 0);
   EXPECT_EQ(Rows(QStringLiteral("SELECT IdRack FROM DSPFunctions")), QString::number(other));
   EXPECT_EQ(Rows(QStringLiteral("SELECT IdMasterRack, IdSlaveRack FROM RACKS ORDER BY 1, 2")),
             QStringLiteral("%1,%1;%2,%2").arg(master).arg(other));
@@ -168,8 +170,9 @@ TEST_F(KernelFrames, SatelliteModes) {
   EXPECT_TRUE(kernel().FrameModeUndecided(slave)) << "neither mode set";
   EXPECT_EQ(kernel().GetFrameMadiModes(slave), 0);
 
-  const QString modes = QStringLiteral("SELECT IdBoard, SendReturn, SatelliteMode, TransportMode FROM QXMADI "
-                                       "WHERE IdBoard IN (?, ?, ?) ORDER BY 1");
+  const QString modes = QStringLiteral(
+      "SELECT IdBoard, SendReturn, SatelliteMode, TransportMode FROM QXMADI "
+      "WHERE IdBoard IN (?, ?, ?) ORDER BY 1");
   kernel().SetFrameSatelliteMode(slave, true);
   EXPECT_EQ(Rows(modes, {s1, s2, plain}), QStringLiteral("%1,-1,-1,0;%2,-1,-1,0;%3,0,0,0").arg(s1).arg(s2).arg(plain));
   EXPECT_EQ(kernel().GetFrameMadiModes(slave), 2);

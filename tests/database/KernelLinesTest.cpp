@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "support/db/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
+#include "support/db/KernelTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -122,7 +122,8 @@ TEST_F(KernelLines, Layouts) {
        },
        "9-14:I7 17-20:I7 33-39:O7"},
       // Router card: interface i from (i - 1) x 1024 + 1, outputs 5120 above.
-      {"router interface 3", 113, [](TdmKernel& k, int b) { k.ResizeQXRVLNInterfaceLines(b, 3, 4); }, "2049-2052:I1 7169-7172:O1"},
+      {"router interface 3", 113, [](TdmKernel& k, int b) { k.ResizeQXRVLNInterfaceLines(b, 3, 4); },
+       "2049-2052:I1 7169-7172:O1"},
       {"router interface 3 shrinks", 113,
        [](TdmKernel& k, int b) {
          k.ResizeQXRVLNInterfaceLines(b, 1, 3);
@@ -130,8 +131,10 @@ TEST_F(KernelLines, Layouts) {
          k.ResizeQXRVLNInterfaceLines(b, 3, 2);
        },
        "1-3:I1 2049-2050:I1 5121-5123:O1 7169-7170:O1"},
-      {"router interface 5", 113, [](TdmKernel& k, int b) { k.ResizeQXRVLNInterfaceLines(b, 5, 2); }, "4097-4098:I1 9217-9218:O1"},
-      {"router interface 6 does not exist", 113, [](TdmKernel& k, int b) { k.ResizeQXRVLNInterfaceLines(b, 6, 2); }, ""},
+      {"router interface 5", 113, [](TdmKernel& k, int b) { k.ResizeQXRVLNInterfaceLines(b, 5, 2); },
+       "4097-4098:I1 9217-9218:O1"},
+      {"router interface 6 does not exist", 113, [](TdmKernel& k, int b) { k.ResizeQXRVLNInterfaceLines(b, 6, 2); },
+       ""},
       // MADI cards: the 64/56 mode and the interfaces.
       {"two interfaces to 56", 226,
        [](TdmKernel& k, int b) { k.UpdateQXMADILines(b, 226, true, true, true, true, false, true); },
@@ -142,9 +145,11 @@ TEST_F(KernelLines, Layouts) {
          k.UpdateQXMADILines(b, 226, true, true, true, true, true, true);
        },
        "1-128:I4 129-256:O4"},
-      {"one interface to 56", 11, [](TdmKernel& k, int b) { k.UpdateQXMADILines(b, 11, true, false, true, false, false, true); },
+      {"one interface to 56", 11,
+       [](TdmKernel& k, int b) { k.UpdateQXMADILines(b, 11, true, false, true, false, false, true); },
        "1-56:I4 65-120:O4"},
-      {"interface 2 off", 12, [](TdmKernel& k, int b) { k.UpdateQXMADILines(b, 12, false, true, false, false, true, false); },
+      {"interface 2 off", 12,
+       [](TdmKernel& k, int b) { k.UpdateQXMADILines(b, 12, false, true, false, false, true, false); },
        "1-64:I4 129-192:O4"},
       {"interface 2 on again in 56 mode", 12,
        [](TdmKernel& k, int b) {
@@ -152,7 +157,8 @@ TEST_F(KernelLines, Layouts) {
          k.UpdateQXMADILines(b, 12, false, false, false, true, false, false);
        },
        "1-120:I4 129-248:O4"},
-      {"interface 1 off", 12, [](TdmKernel& k, int b) { k.UpdateQXMADILines(b, 12, true, false, false, false, true, false); },
+      {"interface 1 off", 12,
+       [](TdmKernel& k, int b) { k.UpdateQXMADILines(b, 12, true, false, false, false, true, false); },
        "65-128:I4 193-256:O4"},
       {"one interface off and on", 225,
        [](TdmKernel& k, int b) {
@@ -207,9 +213,9 @@ TEST_F(KernelLines, MadiLineCounts) {
     bool is64;
     int lines;
   };
-  for (const Case& c : {Case{11, true, 64}, Case{11, false, 56}, Case{225, true, 64}, Case{225, false, 56},
-                        Case{12, true, 128}, Case{12, false, 112}, Case{226, true, 128}, Case{226, false, 112},
-                        Case{13, true, 0}, Case{3, false, 0}})
+  for (const Case& c :
+       {Case{11, true, 64}, Case{11, false, 56}, Case{225, true, 64}, Case{225, false, 56}, Case{12, true, 128},
+        Case{12, false, 112}, Case{226, true, 128}, Case{226, false, 112}, Case{13, true, 0}, Case{3, false, 0}})
     EXPECT_EQ(TdmKernel::MadiLineCount(c.model, c.is64), c.lines) << c.model << " " << c.is64;
 
   const int two = kernel().AddBoard(rack, 1, 12);
@@ -235,7 +241,8 @@ TEST_F(KernelLines, EthernetBitRateReachesItsMultiplexer) {
   const int ethernet = kernel().AddBoard(rack, 1, 16);
   const int mux = kernel().AddBoard(rack, 2, 15);
   const int other = kernel().AddBoard(rack, 3, 15);
-  Exec(QStringLiteral("UPDATE QX415 SET InChannels = 3, OutChannels = 2, QX416Link = ? WHERE IdBoard = ?"), {ethernet, mux});
+  Exec(QStringLiteral("UPDATE QX415 SET InChannels = 3, OutChannels = 2, QX416Link = ? WHERE IdBoard = ?"),
+       {ethernet, mux});
   kernel().ApplyQX416BitRateToLinks(ethernet, 128);
   EXPECT_EQ(Value(QStringLiteral("SELECT MaxBitRate FROM QX415 WHERE IdBoard = ?"), {mux}).toInt(), 128);
   EXPECT_EQ(Lines(mux), QStringLiteral("1-3:I5 65-66:O5 129:I6 130:O6"));
@@ -254,8 +261,9 @@ TEST_F(KernelLines, AResizeIsOneChange) {
   const int board = kernel().AddBoard(rack, 1, 13);
   kernel().ResizeQX413Lines(board, 4);
   const QString before = Dump();
-  Exec(QStringLiteral("CREATE TRIGGER fail_line BEFORE INSERT ON KernelPhysicalLine WHEN NEW.LineNumber = 1500 "
-                      "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+  Exec(
+      QStringLiteral("CREATE TRIGGER fail_line BEFORE INSERT ON KernelPhysicalLine WHEN NEW.LineNumber = 1500 "
+                     "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
   EXPECT_THROW(kernel().ResizeQX413Lines(board, 512), EDatabaseError);
   EXPECT_EQ(Dump(), before);
   EXPECT_EQ(Lines(board), QStringLiteral("1-4:I8 1025-1028:O8"));

@@ -3,8 +3,8 @@
 
 #include <QSqlRecord>
 
-#include "support/db/KernelTestSupport.h"
 #include "database/SqlHelpers.h"
+#include "support/db/KernelTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -34,9 +34,10 @@ class KernelMadi : public KernelTest {
   }
   // The rows of one master card as "line:slave board/model/tdm/mic".
   QString Row(int line) {
-    return Rows(QStringLiteral("SELECT IdRackSlave, IdBoardSlave, IdBoardSlaveModel, IdBoardSlaveTDM, IsBoardSlaveMIC "
-                               "FROM MasterMADINumLineIsMIC WHERE IdBoardMADIMaster = ? AND IdLineNumberMADIMasterSlave = ?"),
-                {masterCard, line});
+    return Rows(
+        QStringLiteral("SELECT IdRackSlave, IdBoardSlave, IdBoardSlaveModel, IdBoardSlaveTDM, IsBoardSlaveMIC "
+                       "FROM MasterMADINumLineIsMIC WHERE IdBoardMADIMaster = ? AND IdLineNumberMADIMasterSlave = ?"),
+        {masterCard, line});
   }
 };
 
@@ -136,9 +137,13 @@ TEST_F(KernelMadi, PositionsRunOnOverTheLinksOfAFrame) {
   // The second link carries positions 65 onwards of the slave frame (the
   // first link took 64 channels).
   EXPECT_EQ(kernel().GetMadiSlaveTdm(third, 1), -1);
-  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM MasterMADINumLineIsMIC WHERE IdBoardMADIMaster = ?"), {third}).toInt(), 0);
-  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM MasterMADINumLineIsMIC WHERE IdBoardMADIMaster = ?"), {masterCard}).toInt(),
-            0);
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT count(*) FROM MasterMADINumLineIsMIC WHERE IdBoardMADIMaster = ?"), {third}).toInt(),
+      0);
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT count(*) FROM MasterMADINumLineIsMIC WHERE IdBoardMADIMaster = ?"), {masterCard})
+          .toInt(),
+      0);
 }
 
 // The slave frame's first board is a far-end card: the analogue card after
@@ -208,8 +213,9 @@ TEST_F(KernelMadi, RebuildReplacesTheTable) {
 TEST_F(KernelMadi, ARebuildThatFailsKeepsTheOldTable) {
   kernel().RebuildMadiMicTable();
   const QString before = Dump();
-  Exec(QStringLiteral("CREATE TRIGGER fail_row BEFORE INSERT ON MasterMADINumLineIsMIC WHEN NEW.IdBoardSlaveTDM = 20 "
-                      "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+  Exec(
+      QStringLiteral("CREATE TRIGGER fail_row BEFORE INSERT ON MasterMADINumLineIsMIC WHEN NEW.IdBoardSlaveTDM = 20 "
+                     "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
   EXPECT_THROW(kernel().RebuildMadiMicTable(), EDatabaseError);
   EXPECT_EQ(Dump(), before);
   EXPECT_EQ(kernel().GetMadiSlaveTdm(masterCard, 65), 1);
@@ -228,13 +234,15 @@ TEST_F(KernelMadi, GainCheck) {
   const int dsp = kernel().AddBoard(master, 22, 20);
   kernel().InsertKernelLine(dsp, 1, 0, 1);
   const auto line = [&](int board, int number) {
-    return Value(QStringLiteral("SELECT IdKernelPhysicalLine FROM KernelPhysicalLine WHERE IdBoard = ? AND LineNumber = ?"),
+    return Value(QStringLiteral(
+                     "SELECT IdKernelPhysicalLine FROM KernelPhysicalLine WHERE IdBoard = ? AND LineNumber = ?"),
                  {board, number})
         .toInt();
   };
   const QString madiRefused = QString::fromUtf8("Can\u00B4t change digital gain on a MADI board");
   const QString headphone = QString::fromUtf8("Can\u00B4t change digital gain on headphone board");
-  const QString satHeadphone = QString::fromUtf8("Can\u00B4t change digital gain on headphone board (on satellite frame)");
+  const QString satHeadphone =
+      QString::fromUtf8("Can\u00B4t change digital gain on headphone board (on satellite frame)");
   struct Case {
     const char* name;
     int idKernelLine;
@@ -257,7 +265,8 @@ TEST_F(KernelMadi, GainCheck) {
       {"satellite analogue output", line(masterCard, 129), 1, QString()},
       {"satellite microphone output", line(masterCard, 137), 0, satHeadphone},
       {"intercom (style 7)", line(intercom, 1), 0, QString::fromUtf8("Can\u00B4t change digital gain.")},
-      {"multiplexer (style 5)", line(mux, 1), 0, QString::fromUtf8("Can\u00B4t change digital gain. Unknown line style")},
+      {"multiplexer (style 5)", line(mux, 1), 0,
+       QString::fromUtf8("Can\u00B4t change digital gain. Unknown line style")},
   };
   for (const Case& c : cases) {
     QString reason;

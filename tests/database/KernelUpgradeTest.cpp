@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
 #include "database/SqlHelpers.h"
 #include "database/udmMatrixdbUpgrade.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -117,7 +117,8 @@ TEST_F(KernelUpgrade, ReferenceRowsOfTheSteps) {
       {"SELECT Active FROM ExternalResources WHERE IdExternalResource = 1", "0"},
       {"SELECT count(*) || '/' || ifnull(CUPassword, 'NULL') FROM Maindata", "1/"},
   };
-  for (const Row& r : rows) EXPECT_EQ(Value(db, QString::fromUtf8(r.sql)).toString(), QString::fromUtf8(r.expected)) << r.sql;
+  for (const Row& r : rows)
+    EXPECT_EQ(Value(db, QString::fromUtf8(r.sql)).toString(), QString::fromUtf8(r.expected)) << r.sql;
 }
 
 // A second connect to an up-to-date kernel writes nothing at all: the file
@@ -139,11 +140,12 @@ TEST_F(KernelUpgrade, SecondConnectChangesNothing) {
 TEST_F(KernelUpgrade, NewerKernelOpensUntouched) {
   inst.StartWithKernel();
   inst.Engine().SetKernelFile(QString());
-  ExecOnFile(inst.KernelPath(), {QStringLiteral("CREATE TABLE FutureCards (IdBoard INTEGER PRIMARY KEY, Mode TEXT)"),
-                                 QStringLiteral("INSERT INTO FutureCards VALUES (1, 'x')"),
-                                 QStringLiteral("ALTER TABLE Board ADD COLUMN FutureFlag BIT"),
-                                 QStringLiteral("ALTER TABLE Rack ADD COLUMN FutureAddress TEXT(40)"),
-                                 QStringLiteral("INSERT INTO BoardModel VALUES (300, 1, 'QX600', 'Future.', 0, 0, 2, 2, 1)")});
+  ExecOnFile(inst.KernelPath(),
+             {QStringLiteral("CREATE TABLE FutureCards (IdBoard INTEGER PRIMARY KEY, Mode TEXT)"),
+              QStringLiteral("INSERT INTO FutureCards VALUES (1, 'x')"),
+              QStringLiteral("ALTER TABLE Board ADD COLUMN FutureFlag BIT"),
+              QStringLiteral("ALTER TABLE Rack ADD COLUMN FutureAddress TEXT(40)"),
+              QStringLiteral("INSERT INTO BoardModel VALUES (300, 1, 'QX600', 'Future.', 0, 0, 2, 2, 1)")});
   const QByteArray bytes = FileBytes(inst.KernelPath());
   inst.Engine().OpenKernel();
   EXPECT_TRUE(inst.Engine().KernelConnected());
@@ -179,7 +181,8 @@ TEST_F(KernelUpgrade, EventSixIsDeletedAtEveryConnect) {
 TEST_F(KernelUpgrade, RenamedDspEventStaysRenamed) {
   inst.StartWithKernel();
   // Once renamed, step 12 is no longer due: a later description stays.
-  ExecSql(Kernel(), QStringLiteral("UPDATE SystemEvents SET Description = 'DSP Overload (card)' WHERE IdSystemEvent = 5"));
+  ExecSql(Kernel(),
+          QStringLiteral("UPDATE SystemEvents SET Description = 'DSP Overload (card)' WHERE IdSystemEvent = 5"));
   Reconnect();
   EXPECT_EQ(Value(Kernel(), QStringLiteral("SELECT Description FROM SystemEvents WHERE IdSystemEvent = 5")).toString(),
             QStringLiteral("DSP Overload (card)"));
@@ -190,25 +193,28 @@ TEST_F(KernelUpgrade, RenamedDspEventStaysRenamed) {
 TEST_F(KernelUpgrade, MicrophoneCardGainsSetOnce) {
   QStringList prepare{QStringLiteral("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 3, 3)")};
   for (int line = 1; line <= 8; ++line)
-    prepare << QStringLiteral("INSERT INTO QX403 (IdBoard, LineNumber, Gain, Phantom, IsMic, Phase) "
-                              "VALUES (1, %1, 0, 0, 0, 0)")
+    prepare << QStringLiteral(
+                   "INSERT INTO QX403 (IdBoard, LineNumber, Gain, Phantom, IsMic, Phase) "
+                   "VALUES (1, %1, 0, 0, 0, 0)")
                    .arg(line);
   ExecOnFile(inst.KernelPath(), prepare);
   inst.StartWithKernel();
-  EXPECT_EQ(Value(Kernel(), QStringLiteral("SELECT group_concat(Gain) FROM (SELECT Gain FROM QX403 ORDER BY LineNumber)"))
-                .toString(),
-            QStringLiteral("0,0,0,0,12,12,12,12"));
+  EXPECT_EQ(
+      Value(Kernel(), QStringLiteral("SELECT group_concat(Gain) FROM (SELECT Gain FROM QX403 ORDER BY LineNumber)"))
+          .toString(),
+      QStringLiteral("0,0,0,0,12,12,12,12"));
   ExecSql(Kernel(), QStringLiteral("UPDATE QX403 SET Gain = 3 WHERE LineNumber = 6"));
   Reconnect();
   EXPECT_EQ(Value(Kernel(), QStringLiteral("SELECT Gain FROM QX403 WHERE LineNumber = 6")).toInt(), 3);
 }
 
 TEST_F(KernelUpgrade, DigitalCardOutputsGetTheFirstRate) {
-  ExecOnFile(inst.KernelPath(),
-             {QStringLiteral("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 1, 2)"),
-              QStringLiteral("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (2, 1, 2, 7)"),
-              QStringLiteral("INSERT INTO QX402 VALUES (1, 8, 0)"), QStringLiteral("INSERT INTO QX402 VALUES (1, 9, 0)"),
-              QStringLiteral("INSERT INTO QX402 VALUES (2, 1, 0)")});
+  ExecOnFile(
+      inst.KernelPath(),
+      {QStringLiteral("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 1, 2)"),
+       QStringLiteral("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (2, 1, 2, 7)"),
+       QStringLiteral("INSERT INTO QX402 VALUES (1, 8, 0)"), QStringLiteral("INSERT INTO QX402 VALUES (1, 9, 0)"),
+       QStringLiteral("INSERT INTO QX402 VALUES (2, 1, 0)")});
   inst.StartWithKernel();
   EXPECT_EQ(Value(Kernel(), QStringLiteral("SELECT group_concat(ifnull(Frequency, 'NULL')) FROM "
                                            "(SELECT Frequency FROM QX402 ORDER BY idBoard, LineNumber)"))
@@ -287,9 +293,9 @@ TEST_F(KernelUpgrade, FailingUnguardedStepEndsTheRun) {
   EXPECT_EQ(Script().shown[0].text, QStringLiteral("Application not correctly installed!"));
   EXPECT_EQ(Script().shown[0].type, MsgDlgType::Information);
   WithRawDatabase(inst.KernelPath(), [](QSqlDatabase& db) {
-    EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM BackupConfig")));       // step 1
+    EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM BackupConfig")));            // step 1
     EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM MasterMADINumLineIsMIC")));  // step 7
-    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM QX416")));              // step 14
+    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM QX416")));                  // step 14
   });
 }
 

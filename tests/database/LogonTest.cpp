@@ -9,15 +9,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
-#include "support/db/SecurityTestSupport.h"
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
-#include "ui/uLoadApp.h"
 #include "database/uLogin.h"
 #include "database/udmSecurity.h"
 #include "database/udsLogon.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
+#include "ui/uLoadApp.h"
 
 namespace talmaro::test {
 namespace {
@@ -132,8 +132,8 @@ TEST_F(Logon, AutomaticLogonByAccountName) {
 
   struct Case {
     TSecurityProgram program;
-    bool admin;     // the account's user is in group 1
-    bool twin;      // a second user has the same name
+    bool admin;  // the account's user is in group 1
+    bool twin;   // a second user has the same name
     bool startUp;
     bool automatic;
   };
@@ -141,10 +141,9 @@ TEST_F(Logon, AutomaticLogonByAccountName) {
   constexpr auto C = TSecurityProgram::Control;
   const std::vector<Case> cases = {
       {S, true, false, true, true},   {C, false, false, true, true},
-      {S, false, false, true, false},  // not an administrator: dialog
-      {S, true, true, true, false},    // two users of that name: dialog
-      {C, false, true, true, false},
-      {C, false, false, false, false},  // not at start-up: always the dialog
+      {S, false, false, true, false},                                   // not an administrator: dialog
+      {S, true, true, true, false},                                     // two users of that name: dialog
+      {C, false, true, true, false},  {C, false, false, false, false},  // not at start-up: always the dialog
   };
   int twin = 0;
   for (const Case& c : cases) {
@@ -206,8 +205,10 @@ TEST(CredentialHolder, LocalUnit) {
   TdsLogon holder;
   EXPECT_TRUE(holder.Path.isEmpty() && holder.User.isEmpty() && holder.Password.isEmpty());
   const std::vector<std::pair<QString, QString>> cases = {
-      {QStringLiteral("x"), QStringLiteral("x:")},  {QStringLiteral("x:"), QStringLiteral("x:")},
-      {QStringLiteral("xy"), QString()},            {QStringLiteral("x:\\"), QString()},
+      {QStringLiteral("x"), QStringLiteral("x:")},
+      {QStringLiteral("x:"), QStringLiteral("x:")},
+      {QStringLiteral("xy"), QString()},
+      {QStringLiteral("x:\\"), QString()},
       {QString(), QString()},
   };
   for (const auto& [value, expected] : cases) {

@@ -11,11 +11,11 @@
 #include <functional>
 #include <vector>
 
-#include "support/db/DatabaseTestSupport.h"
+#include "common/udmResources.h"
+#include "database/SqlHelpers.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
-#include "database/SqlHelpers.h"
-#include "common/udmResources.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -253,7 +253,8 @@ TEST_F(SQLEngineBooks, CompactDatabase) {
   const int id = inst.AddBook();
   QStringList big;
   for (int i = 0; i < 200; ++i)
-    big << QStringLiteral("INSERT INTO ActionHistory (ActType, Name) VALUES ('MACRO', '%1')").arg(QString(300, QLatin1Char('n')));
+    big << QStringLiteral("INSERT INTO ActionHistory (ActType, Name) VALUES ('MACRO', '%1')")
+               .arg(QString(300, QLatin1Char('n')));
   for (const QString& sql : big) ExecSql(inst.Engine().ConnBook(), sql);
   ExecSql(inst.Engine().ConnBook(), QStringLiteral("DELETE FROM ActionHistory WHERE rowid > 1"));
   const QString file = inst.BookPath(id);
@@ -268,7 +269,11 @@ TEST_F(SQLEngineBooks, CompactDatabase) {
   const QString before = FileDump(file);
   const qint64 size = QFileInfo(file).size();
   const QString temp = inst.DataDir() + QStringLiteral("TEMPBook%1.zdb").arg(id);
-  { QFile stale(temp); stale.open(QIODevice::WriteOnly); stale.write("stale"); }
+  {
+    QFile stale(temp);
+    stale.open(QIODevice::WriteOnly);
+    stale.write("stale");
+  }
   EXPECT_TRUE(inst.Engine().CompactDatabase(file));
   EXPECT_FALSE(QFile::exists(temp));
   EXPECT_LT(QFileInfo(file).size(), size);
@@ -276,7 +281,11 @@ TEST_F(SQLEngineBooks, CompactDatabase) {
 
   // Not a database: refused, the file kept as it was.
   const QString text = inst.DataDir() + QStringLiteral("notes.zdb");
-  { QFile f(text); f.open(QIODevice::WriteOnly); f.write(QByteArray(4096, 'x')); }
+  {
+    QFile f(text);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(4096, 'x'));
+  }
   {
     LogCapture log;
     EXPECT_FALSE(inst.Engine().CompactDatabase(text));
@@ -296,8 +305,9 @@ TEST_F(SQLEngineBooks, CompactBookAndKernelKeepThemOpen) {
   // The book reads the compacted kernel, not the file it replaced.
   EXPECT_TRUE(SameFile(inst.Engine().AttachedKernelFile(), inst.KernelPath()));
   ExecSql(inst.Engine().ConnKernel(), QStringLiteral("UPDATE BOOKS SET NAME = 'after' WHERE IDBOOK = ?"), {id});
-  EXPECT_EQ(SqlValue(inst.Engine().ConnBook(), QStringLiteral("SELECT NAME FROM BOOKS WHERE IDBOOK = ?"), {id}).toString(),
-            QStringLiteral("after"));
+  EXPECT_EQ(
+      SqlValue(inst.Engine().ConnBook(), QStringLiteral("SELECT NAME FROM BOOKS WHERE IDBOOK = ?"), {id}).toString(),
+      QStringLiteral("after"));
   inst.Engine().OpenBook(-1);
   EXPECT_FALSE(inst.Engine().CompactBook());  // no book open
   EXPECT_TRUE(Script().shown.empty());

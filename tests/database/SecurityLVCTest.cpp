@@ -10,11 +10,11 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
-#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSecurity.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -46,8 +46,8 @@ TEST_F(OperatorSecurity, LoadUserTakesPriorityAndOperateMasks) {
   AddOperateMasks(K(), objM2, {m2});
   AddOperateMasks(K(), objOther, {AddMask(K(), QStringLiteral("m3"))});
   inst.AddBook();
-  ExecSql(inst.Engine().ConnBook(), QStringLiteral("INSERT INTO Salvos (Name, IdAccessProfile) VALUES ('s1', ?), ('s2', ?)"),
-          {objM2, objOther});
+  ExecSql(inst.Engine().ConnBook(),
+          QStringLiteral("INSERT INTO Salvos (Name, IdAccessProfile) VALUES ('s1', ?), ('s2', ?)"), {objM2, objOther});
 
   TdmSecurity security(TSecurityProgram::Control, &inst.Engine());
   security.LoadUser(QStringLiteral("op"), false);
@@ -74,9 +74,9 @@ TEST_F(OperatorSecurity, OperatePriorityByName) {
   };
   const QVariant null(QMetaType::fromType<int>());
   const std::vector<Case> cases = {
-      {"own5group3", 5, {3}, 3},   {"own2group7", 2, {7}, 2}, {"ownonly", 9, {}, 9},
-      {"noown", QVariant(), {3}, 1},  // no own profile row: 1 whatever the groups hold
-      {"nullown", null, {4}, 1},   {"nullgroup", 6, {null}, 1},
+      {"own5group3", 5, {3}, 3}, {"own2group7", 2, {7}, 2},
+      {"ownonly", 9, {}, 9},     {"noown", QVariant(), {3}, 1},  // no own profile row: 1 whatever the groups hold
+      {"nullown", null, {4}, 1}, {"nullgroup", 6, {null}, 1},
   };
   TdmSecurity security(TSecurityProgram::Control, &inst.Engine());
   for (const Case& c : cases) User(QString::fromLatin1(c.name), c.own, c.groups);

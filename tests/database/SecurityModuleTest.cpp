@@ -8,14 +8,14 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
-#include "support/db/DatabaseTestSupport.h"
 #include "common/PasswordScrambler.h"
-#include "support/ScriptedDialogs.h"
-#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
-#include "ui/uLoadApp.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmSecurity.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
+#include "ui/uLoadApp.h"
 
 namespace talmaro::test {
 namespace {
@@ -39,8 +39,8 @@ TEST_F(SecurityModule, LogonChecks) {
   const int quoted = AddUser(K(), QStringLiteral("O'Brien \"x\" --"), QStringLiteral("12"), ops);
   const int twin1 = AddUser(K(), QStringLiteral("twin"), QStringLiteral("1"), ops);
   const int twin2 = AddUser(K(), QStringLiteral("twin"), QStringLiteral("2"), ops);
-  const int padded = AddUser(K(), QStringLiteral("padded"), QStringLiteral("  ") + ScramblePassword(QStringLiteral("7")),
-                             ops, false);
+  const int padded =
+      AddUser(K(), QStringLiteral("padded"), QStringLiteral("  ") + ScramblePassword(QStringLiteral("7")), ops, false);
   for (int u : {upper, lower, blank, quoted, twin1, twin2, padded}) AddMember(K(), 1, u);
 
   struct Case {
@@ -50,24 +50,16 @@ TEST_F(SecurityModule, LogonChecks) {
     bool control;  // ... in the operator program
   };
   const std::vector<Case> cases = {
-      {"Admin", "", true, true},  // the template's default user
-      {"Admin", "x", false, false},
-      {"admin", "", false, false},  // names match exactly
-      {"op", "1234", false, true},  // not an administrator
-      {"op", "4321", false, false},
-      {"Upper", "abc1", true, true},  // typed in lower case, stored in upper
-      {"Upper", "aBc1", true, true},
-      {"Lower", "abc1", false, false},  // stored lower case never matches
-      {"Lower", "ABC1", false, false},
-      {"Blank", "", true, true},  // a single blank is an empty password
-      {"Blank", " ", false, false},
-      {"O'Brien \"x\" --", "12", true, true},
-      {"O'Brien", "12", false, false},
-      {"twin", "1", true, true},  // the first of two users counts
-      {"twin", "2", false, false},
-      {"padded", "7", true, true},
-      {"nobody", "", false, false},
-      {"' OR '1'='1", "' OR '1'='1", false, false},
+      {"Admin", "", true, true},                                         // the template's default user
+      {"Admin", "x", false, false},    {"admin", "", false, false},      // names match exactly
+      {"op", "1234", false, true},                                       // not an administrator
+      {"op", "4321", false, false},    {"Upper", "abc1", true, true},    // typed in lower case, stored in upper
+      {"Upper", "aBc1", true, true},   {"Lower", "abc1", false, false},  // stored lower case never matches
+      {"Lower", "ABC1", false, false}, {"Blank", "", true, true},        // a single blank is an empty password
+      {"Blank", " ", false, false},    {"O'Brien \"x\" --", "12", true, true},
+      {"O'Brien", "12", false, false}, {"twin", "1", true, true},  // the first of two users counts
+      {"twin", "2", false, false},     {"padded", "7", true, true},
+      {"nobody", "", false, false},    {"' OR '1'='1", "' OR '1'='1", false, false},
   };
   TdmSecurity setup(kSetup, &inst.Engine());
   TdmSecurity control(kControl, &inst.Engine());
@@ -165,11 +157,12 @@ TEST_F(SecurityModule, SetupLoadUser) {
 
   // A book: the allowed profiles of its objects, with the group's masks.
   inst.AddBook();
-  ExecSql(inst.Engine().ConnBook(), QStringLiteral("INSERT INTO Macros (IdMacro, Name, IdAccessProfile) VALUES "
-                                                   "(1, 'a', ?), (2, 'b', ?), (3, 'c', 0)"),
+  ExecSql(inst.Engine().ConnBook(),
+          QStringLiteral("INSERT INTO Macros (IdMacro, Name, IdAccessProfile) VALUES "
+                         "(1, 'a', ?), (2, 'b', ?), (3, 'c', 0)"),
           {objM2, objOther});
-  ExecSql(inst.Engine().ConnBook(), QStringLiteral("INSERT INTO PanicFunctions (Name, IdAccessProfile) VALUES ('p', ?)"),
-          {objM2});
+  ExecSql(inst.Engine().ConnBook(),
+          QStringLiteral("INSERT INTO PanicFunctions (Name, IdAccessProfile) VALUES ('p', ?)"), {objM2});
   TfmLoadApp splash(false, {QStringLiteral("x")});
   fmLoadApp = &splash;
   security.LoadUser(QStringLiteral("ed"), true);
@@ -255,7 +248,8 @@ TEST_F(SecurityModule, GroupAndMaskNames) {
   for (const Case& c : cases) {
     Script().Reset();
     EXPECT_EQ(security.tblGroupsBeforePost(c.name), c.message == nullptr) << c.name.toStdString();
-    EXPECT_EQ(Script().Texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList()) << c.name.toStdString();
+    EXPECT_EQ(Script().Texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
+        << c.name.toStdString();
   }
   Script().Reset();
   EXPECT_FALSE(security.tblMasksBeforePost(QStringLiteral(" ")));

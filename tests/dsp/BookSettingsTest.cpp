@@ -7,12 +7,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/ScriptedDialogs.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmBook.h"
 #include "dsp/udmBookSettings.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -54,9 +54,9 @@ TEST_F(BookPresets, TablesOpenedAtCreationAndAtStartUp) {
 
 TEST(BookPresetTypes, ByTableName) {
   const std::pair<const char*, int> cases[] = {
-      {"HPLHPFPRESET", 1}, {"ngpreset", 2},   {"ReverbPreset", 3},   {"DELAYPRESET", 4},
-      {"PITCHPRESET", 5},  {"EQPRESET", 6},   {"COMPLIMIPRESET", 11}, {"DLPPreset", 255},
-      {"TestPreset", 255}, {"Views", 255},    {"", 255},
+      {"HPLHPFPRESET", 1}, {"ngpreset", 2},        {"ReverbPreset", 3}, {"DELAYPRESET", 4},  {"PITCHPRESET", 5},
+      {"EQPRESET", 6},     {"COMPLIMIPRESET", 11}, {"DLPPreset", 255},  {"TestPreset", 255}, {"Views", 255},
+      {"", 255},
   };
   for (const auto& [name, type] : cases) EXPECT_EQ(TdmBookSettings::PresetTableToDSPType(name), type) << name;
   EXPECT_EQ(TdmBookSettings::PresetKeyColumn(QStringLiteral("eqpreset")), "idEQPRESET");
@@ -76,8 +76,9 @@ TEST_F(BookPresets, SaveAsChecksNameDescriptionAndDuplicates) {
   EXPECT_EQ(settings->AddPreset(eq, "Mic \"A\" 'B'", "quoted", "0105"), pcOk);
   EXPECT_TRUE(settings->IsNameDuplicated(eq, "Mic \"A\" 'B'"));
   EXPECT_FALSE(settings->IsNameDuplicated(eq, "voice"));
-  EXPECT_EQ(Rows("SELECT '[' || Name || ']', Description, DSPConfig, IdAccessProfile FROM EQPRESET ORDER BY IDEQPRESET"),
-            "[Voice],speech,0102,null;[ Voice ],spaced,0104,null;[Mic \"A\" 'B'],quoted,0105,null");
+  EXPECT_EQ(
+      Rows("SELECT '[' || Name || ']', Description, DSPConfig, IdAccessProfile FROM EQPRESET ORDER BY IDEQPRESET"),
+      "[Voice],speech,0102,null;[ Voice ],spaced,0104,null;[Mic \"A\" 'B'],quoted,0105,null");
   EXPECT_EQ(settings->PresetTable(eq)->RecordCount(), before + 3) << "the open table shows the new rows";
 }
 
@@ -88,7 +89,8 @@ TEST_F(BookPresets, SaveOverwritesOrAddsToAnEmptyList) {
   ASSERT_EQ(settings->AddPreset(ng, "Other", "x", "BB"), pcOk);
   EXPECT_EQ(settings->UpdatePreset(ng, id, "Other", "renamed", "CC"), pcOk) << "no duplicate check";
   EXPECT_EQ(settings->UpdatePreset(ng, id, "", "renamed", "CC"), pcNoName);
-  EXPECT_EQ(Rows("SELECT Name, Description, DSPConfig FROM NGPRESET ORDER BY IDNGPRESET"), "Other,renamed,CC;Other,x,BB");
+  EXPECT_EQ(Rows("SELECT Name, Description, DSPConfig FROM NGPRESET ORDER BY IDNGPRESET"),
+            "Other,renamed,CC;Other,x,BB");
   EXPECT_EQ(settings->PresetTable(ng)->RecordCount(), 2);
 }
 
@@ -96,10 +98,12 @@ TEST_F(BookPresets, DeleteAsksOnlyForAPresetInUse) {
   TdmAccessProfile profiles(TSecurityProgram::Setup, &inst.Engine());
   const QSqlDatabase k = inst.Engine().ConnKernel();
   ExecSql(k, "INSERT INTO AccessProfile (IdAccessProfile, Active, IgnorePermission) VALUES (40, 0, 0), (41, 0, 0)");
-  Exec("INSERT INTO REVERBPRESET (IDREVERBPRESET, IdAccessProfile, Name) VALUES (1, 40, 'Hall'), (2, 41, 'Room'), "
-       "(3, NULL, 'Plate')");
-  Exec("INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) VALUES "
-       "(1, 1, 3, 2, -1), (2, 1, 3, 2, -1), (1, 1, 4, 1, -1)");
+  Exec(
+      "INSERT INTO REVERBPRESET (IDREVERBPRESET, IdAccessProfile, Name) VALUES (1, 40, 'Hall'), (2, 41, 'Room'), "
+      "(3, NULL, 'Plate')");
+  Exec(
+      "INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) VALUES "
+      "(1, 1, 3, 2, -1), (2, 1, 3, 2, -1), (1, 1, 4, 1, -1)");
   const QString reverb = QStringLiteral("REVERBPRESET");
   EXPECT_TRUE(settings->IsPresetUnused(3, 1));
   EXPECT_FALSE(settings->IsPresetUnused(3, 2));
@@ -137,8 +141,9 @@ TEST_F(BookPresets, DeleteAsksOnlyForAPresetInUse) {
 TEST_F(BookPresets, DeletingADlpOrTestPresetInUseAsksAndCleansItsUses) {
   Exec("INSERT INTO DLPPreset (IdDLPPreset, Name) VALUES (5, 'Loud')");
   Exec("INSERT INTO TestPreset (IdTestPreset, Name) VALUES (50, 'Tone')");
-  Exec("INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) VALUES "
-       "(1, 1, 9, 5, -1), (1, 1, 14, 50, -1), (1, 2, 14, 5, -1)");
+  Exec(
+      "INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) VALUES "
+      "(1, 1, 9, 5, -1), (1, 1, 14, 50, -1), (1, 2, 14, 5, -1)");
   Script().answers = {mrYes, mrYes};
   EXPECT_TRUE(settings->DeletePreset(QStringLiteral("DLPPreset"), 5));
   EXPECT_TRUE(settings->DeletePreset(QStringLiteral("TESTPRESET"), 50));
@@ -150,8 +155,9 @@ TEST_F(BookPresets, DeletingADlpOrTestPresetInUseAsksAndCleansItsUses) {
 TEST_F(BookPresets, DspSettingsOfLogicLines) {
   Exec("INSERT INTO DSPSETTING (IDDSPSETTING, IDDSPTYPE, DSPCONFIG) VALUES (1, 6, '0A0B'), (2, 1, 'FF')");
   Exec("INSERT INTO LogicLinesSettings (IDLOGICLINE, IDDSPSETTING) VALUES (7, 1)");
-  Exec("INSERT INTO LLLayersSettings (IDLOGICLINE, IDDSPSETTING, CROSSLAYER) VALUES (7, 1, 3), (7, 1, 1), (7, 2, 2), "
-       "(8, 1, 4)");
+  Exec(
+      "INSERT INTO LLLayersSettings (IDLOGICLINE, IDDSPSETTING, CROSSLAYER) VALUES (7, 1, 3), (7, 1, 1), (7, 2, 2), "
+      "(8, 1, 4)");
   EXPECT_EQ(settings->GetDspLayers(7, 1), "1,3");
   EXPECT_EQ(settings->GetDspLayers(7, 9), "");
   EXPECT_EQ(settings->GetDspConfig(1), "0A0B");

@@ -17,7 +17,8 @@ TEST(IniFile, KeepsCommentsOrderAndSpelling) {
   f.SetValue("One", "New", "3");
   f.SetValue("Three", "z", "");
   f.Save();
-  EXPECT_EQ(dir.read("a.ini"), QByteArray("; head\n[One]\nKey=2\n; note\nNew=3\n\n[Two]\nx = \"quoted\" \n[Three]\nz=\n"));
+  EXPECT_EQ(dir.read("a.ini"),
+            QByteArray("; head\n[One]\nKey=2\n; note\nNew=3\n\n[Two]\nx = \"quoted\" \n[Three]\nz=\n"));
   EXPECT_EQ(IniFile(path).Sections(), (QStringList{"One", "Two", "Three"}));
   EXPECT_EQ(IniFile(path).Keys("one"), (QStringList{"Key", "New"}));
 }

@@ -13,8 +13,8 @@
 #include <QMap>
 #include <QString>
 
-#include "support/TestUtil.h"
 #include "common/ZLIBArchive2.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 

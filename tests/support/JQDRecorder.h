@@ -13,9 +13,7 @@ namespace talmaro::test {
 class JQDRecorder : public IJQDExport {
  public:
   void InsertBoard(int slot, int card, int tdm) override { Row("Boards", {N(slot), N(card), N(tdm)}); }
-  void InsertQX401Line(int slot, int lineNumber, int gain) override {
-    Row("QX401", {N(slot), N(lineNumber), N(gain)});
-  }
+  void InsertQX401Line(int slot, int lineNumber, int gain) override { Row("QX401", {N(slot), N(lineNumber), N(gain)}); }
   void InsertQX402Line(int slot, int lineNumber, int frequency) override {
     Row("QX402", {N(slot), N(lineNumber), N(frequency)});
   }
@@ -37,9 +35,9 @@ class JQDRecorder : public IJQDExport {
     Row("QX417", {N(slot), B(enabled1), B(enabled2), B(power1), B(power2), N(messages)});
   }
   void InsertQXMADI(int slot, const TJQDQXMADIRow& r) override {
-    Row("QXMADI", {N(slot), N(r.madi1), N(r.madi2), B(r.is64_56), B(r.tmode), B(r.synch), B(r.is32_48), B(r.Fo1),
-                   B(r.Fo2), B(r.Backup), T(r.ip1), T(r.ip2), N(r.offset1), N(r.offset2), B(r.Slavesynch1),
-                   B(r.Slavesynch2)});
+    Row("QXMADI",
+        {N(slot), N(r.madi1), N(r.madi2), B(r.is64_56), B(r.tmode), B(r.synch), B(r.is32_48), B(r.Fo1), B(r.Fo2),
+         B(r.Backup), T(r.ip1), T(r.ip2), N(r.offset1), N(r.offset2), B(r.Slavesynch1), B(r.Slavesynch2)});
   }
   void InsertQXRVLN(int slot, const std::array<int, 5>& channels, const std::array<QString, 5>& addresses) override {
     for (int i = 0; i < 5; ++i) Row("QXRVLN", {N(slot), N(i + 1), N(channels[i]), T(addresses[i])});

@@ -31,7 +31,8 @@ class LogCapture {
 
  private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtWarningMsg) warnings_.emplace_back(QString::fromLatin1(context.category ? context.category : ""), text);
+    if (type == QtWarningMsg)
+      warnings_.emplace_back(QString::fromLatin1(context.category ? context.category : ""), text);
   }
   static inline std::vector<std::pair<QString, QString>> warnings_;
   QtMessageHandler previous_ = nullptr;

@@ -26,7 +26,8 @@ int ScriptedDialogs::MessageDlg(const QString& text, MsgDlgType type, MsgDlgButt
   if (buttons & mbOK || buttons == 0) return mrOk;
   for (unsigned bit = 0; bit < 10; ++bit)
     if (buttons & (1u << bit)) {
-      static constexpr int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll};
+      static constexpr int results[] = {mrYes,   mrNo,     mrOk,  mrCancel,  mrAbort,
+                                        mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll};
       return results[bit];
     }
   return mrOk;

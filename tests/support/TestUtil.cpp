@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QEventLoop>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include "platform/ProgramPaths.h"
@@ -71,8 +71,6 @@ ProgramPathScope::ProgramPathScope(const QString& folder, const QString& program
 
 ProgramPathScope::~ProgramPathScope() { SetProgramFilePath(QString()); }
 
-QString MirrorFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Zol/";
-}
+QString MirrorFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Zol/"; }
 
 }  // namespace talmaro::test

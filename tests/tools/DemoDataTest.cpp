@@ -13,18 +13,18 @@
 #include <QProcess>
 #include <QSqlQuery>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "demodata/DemoData.h"
-#include "platform/IniFile.h"
 #include "control/core/LogicTake.h"
-#include "database/SqlHelpers.h"
-#include "support/TestUtil.h"
 #include "control/core/uLVCPickers.h"
+#include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
+#include "demodata/DemoData.h"
+#include "platform/IniFile.h"
+#include "support/TestUtil.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -60,7 +60,9 @@ class DemoData : public ::testing::Test {
   }
   // Nothing but the folders the tests made is left in the program folder.
   QStringList Leftovers() const {
-    return QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".demodata"));
+    return QDir(dir.path())
+        .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+        .filter(QStringLiteral(".demodata"));
   }
 
   TempDir dir;
@@ -85,7 +87,8 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
   EXPECT_EQ(kernel.GetMasterRackIP(), QString::fromLatin1(demo::FrameAddress));
   EXPECT_EQ(kernel.GetMasterRackPort(), demo::FramePort);
   QStringList cards;
-  for (QSqlQuery q = OpenSql(engine.ConnKernel(), QStringLiteral("SELECT RackSlot, BoardModel FROM Board ORDER BY RackSlot"));
+  for (QSqlQuery q =
+           OpenSql(engine.ConnKernel(), QStringLiteral("SELECT RackSlot, BoardModel FROM Board ORDER BY RackSlot"));
        q.next();)
     cards << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(q.value(1).toInt());
   EXPECT_EQ(cards, (QStringList{"1:1", "2:2", "3:3", "4:11", "5:20", "42:30"}));
@@ -95,20 +98,23 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
   ASSERT_NO_THROW(engine.OpenBook(idBook));
   ASSERT_NE(dmBook, nullptr);
   const QSqlDatabase book = engine.ConnBook();
-  EXPECT_EQ(SqlValue(engine.ConnKernel(), QStringLiteral("SELECT NAME FROM BOOKS WHERE IDBOOK = ?"), {idBook}).toString(),
-            QString::fromLatin1(demo::BookName));
+  EXPECT_EQ(
+      SqlValue(engine.ConnKernel(), QStringLiteral("SELECT NAME FROM BOOKS WHERE IDBOOK = ?"), {idBook}).toString(),
+      QString::fromLatin1(demo::BookName));
   // Every layer lies on a physical line of a card and has its TDM position;
   // the microphone card's lines are marked as such.
   EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers")).toInt(), 20);
-  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers L INNER JOIN PhysicLines P ON P.IdPhysicLine = "
-                                          "L.IdPhysicLine INNER JOIN Kernel.KernelPhysicalLine K ON K.IdKernelPhysicalLine "
-                                          "= P.IdKernelLine WHERE L.TdmPos IS NOT NULL AND L.TdmInPos IS NOT NULL"))
-                .toInt(),
-            20);
-  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM PhysicLines WHERE IsMIC "
-                                          "<> 0 ORDER BY Name)"))
-                .toString(),
-            "MIC IN 1,MIC IN 2");
+  EXPECT_EQ(
+      SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers L INNER JOIN PhysicLines P ON P.IdPhysicLine = "
+                                    "L.IdPhysicLine INNER JOIN Kernel.KernelPhysicalLine K ON K.IdKernelPhysicalLine "
+                                    "= P.IdKernelLine WHERE L.TdmPos IS NOT NULL AND L.TdmInPos IS NOT NULL"))
+          .toInt(),
+      20);
+  EXPECT_EQ(
+      SqlValue(book, QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM PhysicLines WHERE IsMIC "
+                                    "<> 0 ORDER BY Name)"))
+          .toString(),
+      "MIC IN 1,MIC IN 2");
 
   TdmSecurity security(TSecurityProgram::Control, &engine);
   EXPECT_TRUE(security.CheckLogon(QString::fromLatin1(demo::UserName), QString::fromLatin1(demo::Password)));

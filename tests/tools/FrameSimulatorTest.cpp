@@ -7,11 +7,11 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 
-#include "support/live/LinkTestSupport.h"
 #include "common/HexCodec.h"
 #include "control/core/KeepAliveThread.h"
 #include "control/core/MulticastListener.h"
 #include "control/views/udmVuMeters.h"
+#include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;
@@ -57,7 +57,9 @@ TEST_F(FrameSim, StateFile) {
   EXPECT_TRUE(s.TouchButtons.contains(7));
   EXPECT_EQ(s.CpuRecords, (QList<QByteArray>{"0001F401"}));
   EXPECT_EQ(s.RvlnOutputs, 4);
-  EXPECT_EQ(s.Macros.value(100), "0001000301" "0002000401");
+  EXPECT_EQ(s.Macros.value(100),
+            "0001000301"
+            "0002000401");
   sim::TSimMatrixState bad;
   EXPECT_FALSE(bad.LoadFromFile(dir_.write("bad.txt", "crosspoint 1\n"), &error));
   EXPECT_TRUE(error.contains("line 1"));
@@ -101,7 +103,16 @@ TEST_F(FrameSim, AnswersTheInitialSynchronisationFromItsState) {
   EXPECT_EQ(Of(got, rwTpButtons), "0007");
   EXPECT_EQ(Of(got, rwAlarm), "000901");
   EXPECT_EQ(Of(got, rwVuMeters), "001001");
-  EXPECT_EQ(Of(got, rwTasks), "0003" "0002" "1F0C18173B3B" "000000000000" "00" "01" "05" "0000" "01AB");
+  EXPECT_EQ(Of(got, rwTasks),
+            "0003"
+            "0002"
+            "1F0C18173B3B"
+            "000000000000"
+            "00"
+            "01"
+            "05"
+            "0000"
+            "01AB");
   EXPECT_EQ(Of(got, rwMpxChg), "<none>") << "an empty MPXCHG reaches no handler";
   EXPECT_EQ(Of(got, rwRealMonList), "0102000301");
   EXPECT_EQ(cpu.count(), 1);
@@ -122,7 +133,10 @@ TEST_F(FrameSim, RouterStateAndTheClock) {
   link.RequestInitialState();
   link.RequestDateTime();
   ASSERT_TRUE(WaitForSignals(date));
-  EXPECT_EQ(Of(got, rwFullRvln), "0000" "8005" "0000");
+  EXPECT_EQ(Of(got, rwFullRvln),
+            "0000"
+            "8005"
+            "0000");
   EXPECT_EQ(date[0][0].toDateTime().date(), QDate(2024, 12, 31));
 }
 
@@ -151,10 +165,22 @@ TEST_F(FrameSim, CrosspointsAndInformationAreRelayedToEveryStation) {
     EXPECT_EQ(Of(*got, rwCrosspoint), "0001000201");
     EXPECT_EQ(Of(*got, rwMxConn), "0001000203");
     EXPECT_EQ(Of(*got, rwMxPr), "0001000204");
-    EXPECT_EQ(Of(*got, rwBxIn), StrToHex(QByteArrayView("ALSOUND")) + "0000" "0004" "0001" "0002" "0003");
+    EXPECT_EQ(Of(*got, rwBxIn), StrToHex(QByteArrayView("ALSOUND")) +
+                                    "0000"
+                                    "0004"
+                                    "0001"
+                                    "0002"
+                                    "0003");
     const QByteArray crinfo = Of(*got, rwCrInfo);
-    EXPECT_EQ(crinfo.left(8 + 8 + 4), "0001" "0002" "00000000" "0000");
-    EXPECT_TRUE(crinfo.endsWith("00" "5800")) << crinfo.constData();
+    EXPECT_EQ(crinfo.left(8 + 8 + 4),
+              "0001"
+              "0002"
+              "00000000"
+              "0000");
+    EXPECT_TRUE(
+        crinfo.endsWith("00"
+                        "5800"))
+        << crinfo.constData();
   }
   EXPECT_TRUE(sim_->State.Crosspoints.contains({1, 2}));
   EXPECT_EQ(sim_->State.ProtectPriorities.value({1, 2}), 4);
@@ -174,7 +200,15 @@ TEST_F(FrameSim, TasksGainsAndTheOtherCommands) {
   t.Priority = 3;
   link.SendTaskAdd(t);
   ASSERT_TRUE(WaitUntil([&] { return Of(got, rwTaskAdd) != "<none>"; }));
-  EXPECT_EQ(Of(got, rwTaskAdd), "0001" "0000" "1F0C18173B3B" "000000000000" "00" "01" "03" "0000");
+  EXPECT_EQ(Of(got, rwTaskAdd),
+            "0001"
+            "0000"
+            "1F0C18173B3B"
+            "000000000000"
+            "00"
+            "01"
+            "03"
+            "0000");
   t.SetId(1);
   t.Status = tsPaused;
   link.SendTaskStatus(t);
@@ -184,12 +218,22 @@ TEST_F(FrameSim, TasksGainsAndTheOtherCommands) {
   link.SendExec(100, 1, false);
   link.SendVoipMonitor(0x11, 1, 1, 8080, 3);
   ASSERT_TRUE(WaitUntil([&] { return Of(got, rwVoipMonitor) != "<none>"; }));
-  EXPECT_EQ(Of(got, rwTaskStatus), "0001" "0000" "1F0C18173B3B" "00");
+  EXPECT_EQ(Of(got, rwTaskStatus),
+            "0001"
+            "0000"
+            "1F0C18173B3B"
+            "00");
   EXPECT_EQ(Of(got, rwTaskDel), "0001");
   EXPECT_EQ(Of(got, rwInputGain), "000522");
   EXPECT_EQ(Of(got, rwInfoGpo), "0004");
   EXPECT_EQ(Of(got, rwCrosspoint), "0007000801") << "EXEC ran the macro's crosspoints";
-  EXPECT_EQ(Of(got, rwVoipMonitor), "0011" "01" "03" "7F000001" "1F90" "01");
+  EXPECT_EQ(Of(got, rwVoipMonitor),
+            "0011"
+            "01"
+            "03"
+            "7F000001"
+            "1F90"
+            "01");
   EXPECT_TRUE(sim_->State.Tasks.isEmpty());
 }
 
@@ -229,7 +273,8 @@ TEST_F(FrameSim, RecordsBadLinesFromStations) {
   bad[4] = bad[4] == '1' ? '2' : '1';
   raw.write(bad);
   raw.write("plain text\n");
-  raw.write(QByteArray("Q" + ScrambleLine(QByteArray(StrToHex(QByteArrayView("user")) + "000009")) + QByteArray(1, '\0') + "\n"));
+  raw.write(QByteArray("Q" + ScrambleLine(QByteArray(StrToHex(QByteArrayView("user")) + "000009")) +
+                       QByteArray(1, '\0') + "\n"));
   ASSERT_TRUE(WaitUntil([&] { return sim_->Received().size() == 4; }));
   const QList<sim::TSimLine>& r = sim_->Received();
   EXPECT_TRUE(r[0].Valid);

@@ -106,16 +106,17 @@ TEST(FTPNames, PackedNames) {
     const char* name;
     bool packed;
   } cases[] = {
-      {"Kernel.cfg", true},   {"KERNEL.CFG", true}, {"data.cfg", true},   {"DATA.CFG", true},
-      {"security.cfg", true}, {"book1.cfg", true},  {"BOOK12.cfg", true}, {"BookX.cfg", true},
-      {"book1.CFG", false},   {"book1.zdb", false}, {"boo1.cfg", false},  {"mybook1.cfg", false},
+      {"Kernel.cfg", true},   {"KERNEL.CFG", true},  {"data.cfg", true},   {"DATA.CFG", true},
+      {"security.cfg", true}, {"book1.cfg", true},   {"BOOK12.cfg", true}, {"BookX.cfg", true},
+      {"book1.CFG", false},   {"book1.zdb", false},  {"boo1.cfg", false},  {"mybook1.cfg", false},
       {"Kernel.zdb", false},  {"inputs.cfg", false},
   };
   for (const Case& c : cases) EXPECT_EQ(TdmFTP::IsPackedName(c.name), c.packed) << c.name;
 }
 
 TEST(FTPNames, PlainFileNames) {
-  for (const char* ok : {"Kernel.cfg", "station 1.LVC", "..hidden", "a..b"}) EXPECT_TRUE(TdmFTP::IsPlainFileName(ok)) << ok;
+  for (const char* ok : {"Kernel.cfg", "station 1.LVC", "..hidden", "a..b"})
+    EXPECT_TRUE(TdmFTP::IsPlainFileName(ok)) << ok;
   for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc/passwd", "a\\b", "C:\\x", "a\rb", "a\nDELE x"})
     EXPECT_FALSE(TdmFTP::IsPlainFileName(bad)) << bad;
 }
@@ -126,10 +127,18 @@ TEST(FTPNames, Masks) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"book1.cfg", "book*.*", true},  {"book.x", "book*.*", true},   {"booklet", "book*.*", false},
-      {"Book1.cfg", "book*.*", false}, {"a.LVC", "*.LVC", true},      {"a.LVC.bak", "*.LVC", false},
-      {".LVC", "*.LVC", true},         {"x.zdb", "*.zdb", true},      {"ab", "a?", true},
-      {"abc", "a?", false},            {"anything", "*", true},       {"", "*", true},
+      {"book1.cfg", "book*.*", true},
+      {"book.x", "book*.*", true},
+      {"booklet", "book*.*", false},
+      {"Book1.cfg", "book*.*", false},
+      {"a.LVC", "*.LVC", true},
+      {"a.LVC.bak", "*.LVC", false},
+      {".LVC", "*.LVC", true},
+      {"x.zdb", "*.zdb", true},
+      {"ab", "a?", true},
+      {"abc", "a?", false},
+      {"anything", "*", true},
+      {"", "*", true},
   };
   for (const Case& c : cases) EXPECT_EQ(TdmFTP::MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 }

@@ -9,10 +9,10 @@
 #include <QMap>
 #include <memory>
 
-#include "support/servers/FtpServer.h"
-#include "platform/IniFile.h"
 #include "common/SettingsKeys.h"
+#include "platform/IniFile.h"
 #include "support/TestUtil.h"
+#include "support/servers/FtpServer.h"
 #include "transfer/udmFTP.h"
 
 namespace talmaro::test {

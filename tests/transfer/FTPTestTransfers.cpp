@@ -23,7 +23,7 @@ TEST_F(FTPTest, LogOnEntersTheRemoteFolderCreatingItsLastLevel) {
     bool existsAfter;
   } cases[] = {
       {"/home/config/matrix", true, true},
-      {"/home/config/matrix.new", true, true},    // created
+      {"/home/config/matrix.new", true, true},     // created
       {"/home/missing/matrix.new", false, false},  // only the last level is made
   };
   for (const Case& c : cases) {
@@ -253,7 +253,7 @@ TEST_F(FTPTest, PackedDownloadsAreUnpackedAndOtherNamesKeptAsTheyCame) {
     const char* remote;
     bool unpacked;
   } cases[] = {
-      {"book7.cfg", true}, {"BOOK7.cfg", true},  {"Book7.CFG", false}, {"DATA.CFG", true},
+      {"book7.cfg", true},  {"BOOK7.cfg", true},    {"Book7.CFG", false}, {"DATA.CFG", true},
       {"kernel.cfg", true}, {"Security.cfg", true}, {"other.cfg", false}, {"book7.zdb", false},
   };
   for (const Case& c : cases) {
@@ -298,8 +298,7 @@ TEST_F(FTPTest, BadArchivesLeaveTheLocalFolderAsItWas) {
     auto ftp = LogOn();
     EXPECT_FALSE(ftp->DownloadFile(into, "Kernel.cfg"));
     EXPECT_TRUE(ftp->LastError().contains("damaged")) << ftp->LastError().toStdString();
-    EXPECT_EQ(QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"Kernel.zdb"});
+    EXPECT_EQ(QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Kernel.zdb"});
     EXPECT_EQ(parent.read("matrix/Kernel.zdb"), "the old kernel");
     EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"matrix"})

@@ -10,7 +10,6 @@
 
 using namespace talmaro;
 
-
 TEST(Splash, StatusGaugeAndVisibility) {
   TfmLoadApp splash(false);
   EXPECT_TRUE(splash.isVisible());

@@ -11,17 +11,17 @@
 #include <map>
 #include <vector>
 
-#include "platform/ProgramPaths.h"
+#include "common/ResourceIds.h"
+#include "common/udmResources.h"
+#include "control/views/udmLVCDatabase.h"
 #include "database/SecurityObjects.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
-#include "control/views/udmLVCDatabase.h"
-#include "common/ResourceIds.h"
-#include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "platform/ProgramPaths.h"
 
 namespace talmaro {
 
@@ -113,7 +113,8 @@ class TDemoFill {
     progress_(Tr("Copying the database templates"));
     QDir().mkpath(folder_ + QStringLiteral("/Empty"));
     for (const char* name : {"EmptyKernel.zdb", "EmptyBook.zdb"})
-      CopyOrThrow(templates + QString::fromLatin1(name), folder_ + QStringLiteral("/Empty/") + QString::fromLatin1(name));
+      CopyOrThrow(templates + QString::fromLatin1(name),
+                  folder_ + QStringLiteral("/Empty/") + QString::fromLatin1(name));
     CopyOrThrow(folder_ + QStringLiteral("/Empty/EmptyKernel.zdb"), folder_ + QStringLiteral("/Kernel.zdb"));
 
     TdmSQLEngine engine;
@@ -141,7 +142,8 @@ class TDemoFill {
   }
 
   void AddFrame() {
-    progress_(Tr("Kernel: frame \"%1\" at %2").arg(QString::fromLatin1(demo::FrameName), QString::fromLatin1(demo::FrameAddress)));
+    progress_(Tr("Kernel: frame \"%1\" at %2")
+                  .arg(QString::fromLatin1(demo::FrameName), QString::fromLatin1(demo::FrameAddress)));
     // As the frame dialog stores a new frame: its data and VU ports, the
     // mask 255.255.0.0 and the blank addresses as 0.0.0.0.
     Exec(false,
@@ -197,13 +199,17 @@ class TDemoFill {
   int AddPhysicLine(const TDemoLine& line, int channel, const QString& alias) {
     const int idBoard = boards_.at(line.Slot);
     const int ioType = line.Input ? 1 : 2;
-    QSqlQuery q = OpenSql(engine_->ConnKernel(),
-                          QStringLiteral("SELECT k.IdKernelPhysicalLine, k.LineNumber, b.BoardModel FROM KernelPhysicalLine k "
-                                         "INNER JOIN Board b ON b.IdBoard = k.IdBoard WHERE k.IdBoard = ? AND k.IOType = ? "
-                                         "ORDER BY k.LineNumber LIMIT 1 OFFSET ?"),
-                          {idBoard, ioType, channel - 1});
+    QSqlQuery q =
+        OpenSql(engine_->ConnKernel(),
+                QStringLiteral("SELECT k.IdKernelPhysicalLine, k.LineNumber, b.BoardModel FROM KernelPhysicalLine k "
+                               "INNER JOIN Board b ON b.IdBoard = k.IdBoard WHERE k.IdBoard = ? AND k.IOType = ? "
+                               "ORDER BY k.LineNumber LIMIT 1 OFFSET ?"),
+                {idBoard, ioType, channel - 1});
     if (!q.next())
-      throw EDatabaseError(Tr("The card in slot %1 has no line %2 for \"%3\".").arg(line.Slot).arg(channel).arg(QString::fromLatin1(line.Name)));
+      throw EDatabaseError(Tr("The card in slot %1 has no line %2 for \"%3\".")
+                               .arg(line.Slot)
+                               .arg(channel)
+                               .arg(QString::fromLatin1(line.Name)));
     const int idKernelLine = q.value(0).toInt();
     const bool mic = kernel_->IsLineMic(idBoard, q.value(2).toInt(), q.value(1).toInt());
     q.finish();
@@ -214,7 +220,9 @@ class TDemoFill {
             {{QStringLiteral("IdPhysicLine"), id},
              {QStringLiteral("IdSignalType"), 1},
              {QStringLiteral("IdKernelLine"), idKernelLine},
-             {QStringLiteral("Name"), QStringLiteral("%1 %2 %3").arg(label, line.Input ? QStringLiteral("IN") : QStringLiteral("OUT")).arg(channel)},
+             {QStringLiteral("Name"), QStringLiteral("%1 %2 %3")
+                                          .arg(label, line.Input ? QStringLiteral("IN") : QStringLiteral("OUT"))
+                                          .arg(channel)},
              {QStringLiteral("Alias"), alias},
              {QStringLiteral("IOType"), ioType},
              {QStringLiteral("IsMIC"), SqlBool(mic)},
@@ -228,7 +236,8 @@ class TDemoFill {
     const QString name = QString::fromLatin1(line.Name);
     std::vector<int> layers;
     for (size_t i = 0; i < line.Channels.size(); ++i) {
-      const QString side = line.Channels.size() == 2 ? (i == 0 ? QStringLiteral(" L") : QStringLiteral(" R")) : QString();
+      const QString side =
+          line.Channels.size() == 2 ? (i == 0 ? QStringLiteral(" L") : QStringLiteral(" R")) : QString();
       layers.push_back(AddPhysicLine(line, line.Channels[i], name + side));
     }
     // The next free id (one above the highest).
@@ -254,7 +263,8 @@ class TDemoFill {
 
   void AddToGroups(const QString& table, int id, unsigned groups) {
     for (unsigned group : {kStudio, kMaster})
-      if (groups & group) Exec(true, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?, ?)"), {id, group});
+      if (groups & group)
+        Exec(true, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?, ?)"), {id, group});
   }
 
   // Posts the new row of an edit table (its key given by the module) with
@@ -293,7 +303,8 @@ class TDemoFill {
     // One step: take the salvo.
     const QString step = MakeSalvoResourceId(idSalvo_, true);
     Exec(true,
-         QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 4, ?, 1)"),
+         QStringLiteral(
+             "INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (?, 4, ?, 1)"),
          {idMacro_, step});
     AddToGroups(QStringLiteral("MacrosWG (IdMacro, IdWorkingGroup)"), idMacro_, kStudio | kMaster);
   }
@@ -348,7 +359,8 @@ class TDemoFill {
         {"IdAccessProfile", profile.Id},
         {"Description", QStringLiteral("Demo operator")},
     };
-    for (const auto& [column, value] : fields) users.setData(users.index(row, users.fieldIndex(QString::fromLatin1(column))), value);
+    for (const auto& [column, value] : fields)
+      users.setData(users.index(row, users.fieldIndex(QString::fromLatin1(column))), value);
     if (!users.submitAll()) throw EDatabaseError(users.lastError().text());
     security.CloseTables();
     AddDefaultView(security.GetUserId(QString::fromLatin1(demo::UserName)));
@@ -448,8 +460,8 @@ bool TDemoDataBuilder::Build() {
     return false;
   }
   options_.Folder = QDir::cleanPath(QFileInfo(options_.Folder).absoluteFilePath());
-  QString templates = options_.TemplateFolder.isEmpty() ? ProgramFolder() + QStringLiteral("matrix/Empty/")
-                                                        : options_.TemplateFolder;
+  QString templates =
+      options_.TemplateFolder.isEmpty() ? ProgramFolder() + QStringLiteral("matrix/Empty/") : options_.TemplateFolder;
   if (!templates.endsWith(QLatin1Char('/'))) templates += QLatin1Char('/');
 
   bool replacing = false;
@@ -467,7 +479,8 @@ bool TDemoDataBuilder::Build() {
   }
   Progress(Tr("Building the demo data for %1").arg(QDir::toNativeSeparators(options_.Folder)));
   try {
-    TDemoFill fill(stage.path(), OnProgress ? OnProgress : [](const QString&) {});
+    TDemoFill fill(
+        stage.path(), OnProgress ? OnProgress : [](const QString&) {});
     fill.Run(templates);
   } catch (const EDatabaseError& e) {
     error_ = e.Message();

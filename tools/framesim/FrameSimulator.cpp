@@ -78,19 +78,32 @@ bool TSimMatrixState::LoadFromFile(const QString& path, QString* error) {
     for (qsizetype i = 1; i < parts.size() && ok; ++i) n << parts[i].toInt(&ok);
     const QString key = parts[0].toLower();
     const auto need = [&](qsizetype count) { return ok && n.size() == count; };
-    if (key == QLatin1String("crosspoint") && need(2)) Crosspoints.insert({n[0], n[1]});
-    else if (key == QLatin1String("connect") && need(3)) ConnectPriorities[{n[0], n[1]}] = n[2];
-    else if (key == QLatin1String("protect") && need(3)) ProtectPriorities[{n[0], n[1]}] = n[2];
-    else if (key == QLatin1String("inputgain") && need(2)) InputGains[n[0]] = n[1];
-    else if (key == QLatin1String("outputgain") && need(2)) OutputGains[n[0]] = n[1];
-    else if (key == QLatin1String("crossgain") && need(3)) CrosspointGains[{n[0], n[1]}] = n[2];
-    else if (key == QLatin1String("gpi") && need(2)) GpiBits[n[0]] = n[1];
-    else if (key == QLatin1String("gpo") && need(2)) GpoBits[n[0]] = n[1];
-    else if (key == QLatin1String("mute") && need(3)) MuteBits[n[0]] = {n[1], n[2]};
-    else if (key == QLatin1String("button") && need(1)) TouchButtons.insert(n[0]);
-    else if (key == QLatin1String("alarm") && need(2)) Alarms << QPair<int, int>(n[0], n[1]);
-    else if (key == QLatin1String("cpu") && need(3)) CpuRecords << B(n[0]) + W(n[1]) + B(n[2]);
-    else if (key == QLatin1String("rvln") && need(1)) RvlnOutputs = n[0];
+    if (key == QLatin1String("crosspoint") && need(2))
+      Crosspoints.insert({n[0], n[1]});
+    else if (key == QLatin1String("connect") && need(3))
+      ConnectPriorities[{n[0], n[1]}] = n[2];
+    else if (key == QLatin1String("protect") && need(3))
+      ProtectPriorities[{n[0], n[1]}] = n[2];
+    else if (key == QLatin1String("inputgain") && need(2))
+      InputGains[n[0]] = n[1];
+    else if (key == QLatin1String("outputgain") && need(2))
+      OutputGains[n[0]] = n[1];
+    else if (key == QLatin1String("crossgain") && need(3))
+      CrosspointGains[{n[0], n[1]}] = n[2];
+    else if (key == QLatin1String("gpi") && need(2))
+      GpiBits[n[0]] = n[1];
+    else if (key == QLatin1String("gpo") && need(2))
+      GpoBits[n[0]] = n[1];
+    else if (key == QLatin1String("mute") && need(3))
+      MuteBits[n[0]] = {n[1], n[2]};
+    else if (key == QLatin1String("button") && need(1))
+      TouchButtons.insert(n[0]);
+    else if (key == QLatin1String("alarm") && need(2))
+      Alarms << QPair<int, int>(n[0], n[1]);
+    else if (key == QLatin1String("cpu") && need(3))
+      CpuRecords << B(n[0]) + W(n[1]) + B(n[2]);
+    else if (key == QLatin1String("rvln") && need(1))
+      RvlnOutputs = n[0];
     else if (key == QLatin1String("macro") && ok && n.size() >= 3 && n.size() % 2 == 1) {
       QByteArray records;
       for (qsizetype i = 1; i + 1 < n.size(); i += 2) records += W(n[i]) + W(n[i + 1]) + B(1);
@@ -357,9 +370,7 @@ void TFrameSimulator::SetKeepAliveInterval(int ms) {
 
 void TFrameSimulator::SendKeepAlive() { Broadcast("KALIVE", QByteArray()); }
 
-QDateTime TFrameSimulator::Now() const {
-  return fixedTime_.isValid() ? fixedTime_ : QDateTime::currentDateTime();
-}
+QDateTime TFrameSimulator::Now() const { return fixedTime_.isValid() ? fixedTime_ : QDateTime::currentDateTime(); }
 
 // --- datagrams ---------------------------------------------------------------------
 
@@ -549,8 +560,8 @@ void TFrameSimulator::HandleCommand(int station, const TSimLine& line) {
     t.Action = TakeHexWord(f);
     t.ActionText = f.toByteArray();
     st.Tasks[t.Number] = t;
-    Broadcast("TASKADD", W(t.Number) + W(t.IdSchedule) + t.Start + t.End + B(t.Conflict) + B(t.Status) +
-                             B(t.Priority) + W(t.Action) + t.ActionText);
+    Broadcast("TASKADD", W(t.Number) + W(t.IdSchedule) + t.Start + t.End + B(t.Conflict) + B(t.Status) + B(t.Priority) +
+                             W(t.Action) + t.ActionText);
   } else if (word == "UPDTASK") {
     const int number = TakeHexWord(f);
     if (st.Tasks.contains(number)) {

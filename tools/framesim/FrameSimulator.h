@@ -46,27 +46,27 @@ struct TSimTask {
 // What the simulated controller knows of its matrix. Positions and ids are
 // 16-bit values; priorities and gains bytes.
 struct TSimMatrixState {
-  QSet<TPair> Crosspoints;                 // connected physical crosspoints (TDM positions)
-  QMap<TPair, int> ConnectPriorities;      // logic crosspoints (hardware ids)
+  QSet<TPair> Crosspoints;             // connected physical crosspoints (TDM positions)
+  QMap<TPair, int> ConnectPriorities;  // logic crosspoints (hardware ids)
   QMap<TPair, int> ProtectPriorities;
-  QMap<int, int> InputGains;               // TDM position -> gain code
+  QMap<int, int> InputGains;  // TDM position -> gain code
   QMap<int, int> OutputGains;
   QMap<TPair, int> CrosspointGains;
   QMap<TPair, QByteArray> CrosspointInfo;  // hex after the two positions
   QMap<int, int> GpiBits;                  // card (0-based) -> state bits
   QMap<int, int> GpoBits;
-  QMap<int, QPair<int, int>> MuteBits;     // card -> (bits 1, bits 2)
-  QSet<int> TouchButtons;                  // active button ids
-  QList<QPair<int, int>> Alarms;           // (hardware event id, state)
-  QList<QByteArray> CpuRecords;            // TCPU records as hex
-  QMap<int, int> ActiveVu;                 // TDM position -> type (1 input)
+  QMap<int, QPair<int, int>> MuteBits;  // card -> (bits 1, bits 2)
+  QSet<int> TouchButtons;               // active button ids
+  QList<QPair<int, int>> Alarms;        // (hardware event id, state)
+  QList<QByteArray> CpuRecords;         // TCPU records as hex
+  QMap<int, int> ActiveVu;              // TDM position -> type (1 input)
   QMap<int, TSimTask> Tasks;
-  QList<QByteArray> Processes;             // PROCESSES records as hex
-  QList<QByteArray> RealMonitors;          // REALMONLIST records as hex
-  QByteArray MpxChanges;                   // MPXCHG records as hex
-  QList<QByteArray> CardChanges;           // CARDCHANGES records as hex
-  int RvlnOutputs = 0;                     // outputs reported by FULLRVLN
-  QMap<int, QByteArray> Macros;            // EXEC action id -> CROSSPOINT records it makes
+  QList<QByteArray> Processes;     // PROCESSES records as hex
+  QList<QByteArray> RealMonitors;  // REALMONLIST records as hex
+  QByteArray MpxChanges;           // MPXCHG records as hex
+  QList<QByteArray> CardChanges;   // CARDCHANGES records as hex
+  int RvlnOutputs = 0;             // outputs reported by FULLRVLN
+  QMap<int, QByteArray> Macros;    // EXEC action id -> CROSSPOINT records it makes
   int NextTaskNumber = 1;
 
   // Reads a state file: one item a line, numbers in decimal, "#" starts a
@@ -81,12 +81,12 @@ struct TSimMatrixState {
 
 // A line received from a station or on the clock port.
 struct TSimLine {
-  int Station = -1;    // index of the station; -1 for the clock port
-  QByteArray Raw;      // as received, line end removed
-  bool Valid = false;  // started with Q and passed its checksum
-  QByteArray Plain;    // the plain hex text
-  QByteArray Word;     // the command word as sent
-  QByteArray Fields;   // hex after the word and its 00
+  int Station = -1;            // index of the station; -1 for the clock port
+  QByteArray Raw;              // as received, line end removed
+  bool Valid = false;          // started with Q and passed its checksum
+  QByteArray Plain;            // the plain hex text
+  QByteArray Word;             // the command word as sent
+  QByteArray Fields;           // hex after the word and its 00
   bool EndedWithZero = false;  // a 0 character stood before the line end
 };
 
@@ -111,7 +111,7 @@ class TFrameSimulator : public QObject {
   TSimMatrixState State;
 
   // --- stations ------------------------------------------------------------
-  int StationCount() const;        // connected stations
+  int StationCount() const;  // connected stations
   int StationsEverConnected() const { return static_cast<int>(stations_.size()); }
   int ConnectionAttempts() const { return attempts_; }
   bool StationConnected(int station) const;

@@ -15,16 +15,16 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(QStringLiteral("Simulated frame controller"));
   parser.addHelpOption();
   const QCommandLineOption listen({QStringLiteral("listen")}, QStringLiteral("Address to listen on."),
-                                   QStringLiteral("address"), QStringLiteral("0.0.0.0"));
+                                  QStringLiteral("address"), QStringLiteral("0.0.0.0"));
   const QCommandLineOption port({QStringLiteral("port")}, QStringLiteral("Command port."), QStringLiteral("port"),
                                 QStringLiteral("2000"));
-  const QCommandLineOption timePort({QStringLiteral("timeport")}, QStringLiteral("Clock port."),
-                                    QStringLiteral("port"), QStringLiteral("2008"));
+  const QCommandLineOption timePort({QStringLiteral("timeport")}, QStringLiteral("Clock port."), QStringLiteral("port"),
+                                    QStringLiteral("2008"));
   const QCommandLineOption kalive({QStringLiteral("kalive")}, QStringLiteral("KALIVE interval in ms (0: none)."),
                                   QStringLiteral("ms"), QStringLiteral("1000"));
   const QCommandLineOption vuTarget({QStringLiteral("vu-target")},
-                                    QStringLiteral("Address VU and MXPROT datagrams go to."),
-                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+                                    QStringLiteral("Address VU and MXPROT datagrams go to."), QStringLiteral("address"),
+                                    QStringLiteral("127.0.0.1"));
   const QCommandLineOption vuPort({QStringLiteral("vu-port")}, QStringLiteral("Port of the VU datagrams."),
                                   QStringLiteral("port"), QStringLiteral("2000"));
   const QCommandLineOption protectPort({QStringLiteral("protect-port")},

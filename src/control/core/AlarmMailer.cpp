@@ -129,9 +129,9 @@ bool SendSmtpMail(const TSmtpAccount& account, const QString& fromAddress, const
   auto fail = [&](const char* stage, const QString& reason) {
     if (errorStage) *errorStage = QString::fromLatin1(stage);
     qCWarning(lcLink).noquote() << QStringLiteral("Mail to %1 through %2 port %3 failed (%4): %5")
-                                .arg(to, OneLine(account.Host))
-                                .arg(account.Port)
-                                .arg(QString::fromLatin1(stage), reason);
+                                       .arg(to, OneLine(account.Host))
+                                       .arg(account.Port)
+                                       .arg(QString::fromLatin1(stage), reason);
     return false;
   };
   if (url.host().isEmpty() || !url.isValid() || account.Port <= 0 || account.Port > 65535)

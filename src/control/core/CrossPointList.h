@@ -4,8 +4,8 @@
 // and the physical layer connections behind each. Side effects leave only
 // through the three events, which the live status model binds.
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>

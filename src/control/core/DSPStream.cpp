@@ -19,8 +19,8 @@ constexpr int kEqFirst = 29, kEqLast = 41;
 constexpr int kFilterFirst = 42, kFilterLast = 44;
 constexpr int kDlpFirst = 45, kDlpLast = 68;
 
-constexpr int kOnBytes[] = {kTestFirst, kCompFirst, kGateFirst, kDelayFirst,
-                            kReverbFirst, kPitchFirst, kEqFirst, kFilterFirst};
+constexpr int kOnBytes[] = {kTestFirst,   kCompFirst,  kGateFirst, kDelayFirst,
+                            kReverbFirst, kPitchFirst, kEqFirst,   kFilterFirst};
 
 // The plain block of types 1 to 8 (first, last); {-1, -1} for others.
 struct Range {
@@ -28,15 +28,24 @@ struct Range {
 };
 constexpr Range BlockOf(int type) {
   switch (type) {
-    case 1: return {kTestFirst, kTestLast};
-    case 2: return {kCompFirst, kCompLast};
-    case 3: return {kGateFirst, kGateLast};
-    case 4: return {kDelayFirst, kDelayLast};
-    case 5: return {kReverbFirst, kReverbLast};
-    case 6: return {kPitchFirst, kPitchLast};
-    case 7: return {kEqFirst, kEqLast};
-    case 8: return {kFilterFirst, kFilterLast};
-    default: return {-1, -1};
+    case 1:
+      return {kTestFirst, kTestLast};
+    case 2:
+      return {kCompFirst, kCompLast};
+    case 3:
+      return {kGateFirst, kGateLast};
+    case 4:
+      return {kDelayFirst, kDelayLast};
+    case 5:
+      return {kReverbFirst, kReverbLast};
+    case 6:
+      return {kPitchFirst, kPitchLast};
+    case 7:
+      return {kEqFirst, kEqLast};
+    case 8:
+      return {kFilterFirst, kFilterLast};
+    default:
+      return {-1, -1};
   }
 }
 

@@ -6,10 +6,12 @@
 
 namespace talmaro {
 
-TKeepAliveThread::TKeepAliveThread(QObject* context, std::function<void()> report, std::uint32_t limitMs,
-                                   int periodMs)
-    : context_(context), shared_(std::make_shared<Shared>()), limit_(limitMs),
-      periodMs_(periodMs > 0 ? periodMs : 1000), stamp_(TickCount()) {
+TKeepAliveThread::TKeepAliveThread(QObject* context, std::function<void()> report, std::uint32_t limitMs, int periodMs)
+    : context_(context),
+      shared_(std::make_shared<Shared>()),
+      limit_(limitMs),
+      periodMs_(periodMs > 0 ? periodMs : 1000),
+      stamp_(TickCount()) {
   shared_->report = std::move(report);
   start();
 }

@@ -105,17 +105,28 @@ namespace {
 
 bool SameProcess(const TDSPStream& a, const TDSPStream& b, int process) {
   switch (process) {
-    case 0: return a.SameAll(b);
-    case 1: return a.SameTest(b);
-    case 2: return a.SameCompressor(b);
-    case 3: return a.SameNoiseGate(b);
-    case 4: return a.SameDelay(b);
-    case 5: return a.SameReverb(b);
-    case 6: return a.SamePitch(b);
-    case 7: return a.SameEq(b);
-    case 8: return a.SameFilter(b);
-    case 9: return a.SameDlp(b);
-    default: return true;
+    case 0:
+      return a.SameAll(b);
+    case 1:
+      return a.SameTest(b);
+    case 2:
+      return a.SameCompressor(b);
+    case 3:
+      return a.SameNoiseGate(b);
+    case 4:
+      return a.SameDelay(b);
+    case 5:
+      return a.SameReverb(b);
+    case 6:
+      return a.SamePitch(b);
+    case 7:
+      return a.SameEq(b);
+    case 8:
+      return a.SameFilter(b);
+    case 9:
+      return a.SameDlp(b);
+    default:
+      return true;
   }
 }
 

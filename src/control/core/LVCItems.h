@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "control/core/DSPStream.h"
 #include "common/SortList.h"
+#include "control/core/DSPStream.h"
 
 namespace talmaro {
 
@@ -298,7 +298,7 @@ class TRealMonitorItem {
  public:
   std::uint8_t IOType = 1;  // of the monitored line: 1 input, else output
   std::uint8_t MonitorLine = 0;
-  std::uint16_t TdmPos = 0;  // of the monitored line
+  std::uint16_t TdmPos = 0;      // of the monitored line
   std::uint8_t MonitorCard = 0;  // 0-based slot
 };
 

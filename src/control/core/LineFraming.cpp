@@ -60,8 +60,6 @@ struct PairTablesData {
   }
 };
 
-
-
 // S(0..17) for a key.
 inline void FillStream(int key, std::uint8_t s[18]) {
   for (int i = 0; i < 18; ++i) s[i] = static_cast<std::uint8_t>(key + kScrambleTable[static_cast<size_t>(i)]);

@@ -24,9 +24,8 @@ namespace talmaro {
 
 // The 18-byte scramble table shared by every link of both programs and by
 // the controller (and so by the simulated controller of the tests).
-inline constexpr std::array<std::uint8_t, 18> kScrambleTable = {
-    0x5A, 0xC3, 0x17, 0x8E, 0x2B, 0xF4, 0x61, 0x9D, 0x38,
-    0xE7, 0x0C, 0xB5, 0x72, 0x4F, 0xD9, 0x26, 0xA1, 0x6B};
+inline constexpr std::array<std::uint8_t, 18> kScrambleTable = {0x5A, 0xC3, 0x17, 0x8E, 0x2B, 0xF4, 0x61, 0x9D, 0x38,
+                                                                0xE7, 0x0C, 0xB5, 0x72, 0x4F, 0xD9, 0x26, 0xA1, 0x6B};
 
 // Key, checksum and body of a plain hex text, without the lead Q and the
 // line end. The plain text is read two digits at a time (a pair that is not

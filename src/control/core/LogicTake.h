@@ -40,8 +40,7 @@ class TLogicTake {
 
   // UserPriority: the operate priority of the logged-on user (0 counts as
   // 1). The comment of Info is cut to 254 characters.
-  TTakeResult Take(int input, int output, int userPriority, const TTakeOptions& options,
-                   const TCrosspointInfo& info);
+  TTakeResult Take(int input, int output, int userPriority, const TTakeOptions& options, const TCrosspointInfo& info);
   TTakeResult Release(int input, int output, int userPriority, const TTakeOptions& options);
   // The controller reported the connect priority of the pair: the newest
   // protection queued for it goes out.

@@ -9,9 +9,7 @@ TMulticastListener::TMulticastListener(QObject* parent) : QObject(parent) {}
 
 TMulticastListener::~TMulticastListener() { SetActive(false); }
 
-bool TMulticastListener::IsActive() const {
-  return socket_ && socket_->state() == QAbstractSocket::BoundState;
-}
+bool TMulticastListener::IsActive() const { return socket_ && socket_->state() == QAbstractSocket::BoundState; }
 
 quint16 TMulticastListener::BoundPort() const { return IsActive() ? socket_->localPort() : 0; }
 

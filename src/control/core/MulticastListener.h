@@ -21,9 +21,9 @@ class TMulticastListener : public QObject {
 
   // Settings, taken when the listener is activated.
   quint16 LocalPort = 0;
-  QString MulticastGroup;     // empty: no group is joined
-  QString InterfaceAddress;   // dotted address of the interface to receive on; empty: any
-  QString RemoteHost;         // kept for the owner; a listener sends nothing
+  QString MulticastGroup;    // empty: no group is joined
+  QString InterfaceAddress;  // dotted address of the interface to receive on; empty: any
+  QString RemoteHost;        // kept for the owner; a listener sends nothing
   quint16 RemotePort = 0;
   int InBufferSize = 16384;   // socket receive buffer
   int MaxPacketSize = 16384;  // longer datagrams are cut to this size

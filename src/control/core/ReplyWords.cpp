@@ -5,7 +5,6 @@
 
 #include "control/core/LineFraming.h"
 
-
 namespace talmaro {
 
 namespace {
@@ -95,7 +94,8 @@ int IndexOfUpperReplyWord(const char* word, int length) {
     signed char slot[256];
     static unsigned Hash(const char* w, size_t n) {
       return (static_cast<unsigned>(n) * 31u + static_cast<unsigned char>(w[0]) * 7u +
-              static_cast<unsigned char>(w[n - 1]) * 13u + static_cast<unsigned char>(w[n / 2]) * 3u) & 255u;
+              static_cast<unsigned char>(w[n - 1]) * 13u + static_cast<unsigned char>(w[n / 2]) * 3u) &
+             255u;
     }
     Slots() {
       std::memset(slot, -1, sizeof slot);

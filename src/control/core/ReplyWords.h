@@ -77,17 +77,15 @@ enum TReplyWord : int {
 };
 
 inline constexpr std::array<std::string_view, rwReplyWordCount> kReplyWords = {
-    "CROSSPOINT",   "CROSSPOINTS",  "MXCONN",      "MXPR",          "INPUTGAIN",    "OUTPUTGAIN",
-    "CROSSGAIN",    "HARDWARE",     "FULLMATRIX",  "FULLCONNMX",    "FULLPROTMX",   "BOOKOK",
-    "BOOKERR",      "TCPU",         "DATETIME",    "VUMETERS",      "ALARM",        "BXIN",
-    "TASKS",        "TASKADD",      "TASKUPD",     "TASKDEL",       "TASKSTATUS",   "KALIVE",
-    "GETPROCESSES", "PROCESSES",    "PROCESS",     "TEST",          "COMPRESSOR",   "NOISEGATE",
-    "DELAY",        "REVERB",       "PITCHSCALING", "EQUALIZER",    "FILTER",       "SETALARMSTATUS",
-    "HWINFO",       "SETMPXCHG",    "GETMPXCHG",   "MPXCHG",        "CROSSOVERLOAD", "MULTIPLEXER",
-    "CARDCHANGES",  "VOIPPLAY",     "VOIPREC",     "VOIPMONITOR",   "VOIPMONLIST",  "VOIPINSERT",
-    "VOIPINSLIST",  "FULLRVLN",     "REALMONLIST", "REALMONITOR",   "CRINFO",       "INFOGPI",
-    "INFOGPO",      "INFOMUTE",     "INFOGPIS",    "INFOGPOS",      "INFOMUTES",    "FISTATUS",
-    "DLP",          "TPBUTTON",     "TPBUTTONS"};
+    "CROSSPOINT",     "CROSSPOINTS", "MXCONN",      "MXPR",         "INPUTGAIN",    "OUTPUTGAIN",    "CROSSGAIN",
+    "HARDWARE",       "FULLMATRIX",  "FULLCONNMX",  "FULLPROTMX",   "BOOKOK",       "BOOKERR",       "TCPU",
+    "DATETIME",       "VUMETERS",    "ALARM",       "BXIN",         "TASKS",        "TASKADD",       "TASKUPD",
+    "TASKDEL",        "TASKSTATUS",  "KALIVE",      "GETPROCESSES", "PROCESSES",    "PROCESS",       "TEST",
+    "COMPRESSOR",     "NOISEGATE",   "DELAY",       "REVERB",       "PITCHSCALING", "EQUALIZER",     "FILTER",
+    "SETALARMSTATUS", "HWINFO",      "SETMPXCHG",   "GETMPXCHG",    "MPXCHG",       "CROSSOVERLOAD", "MULTIPLEXER",
+    "CARDCHANGES",    "VOIPPLAY",    "VOIPREC",     "VOIPMONITOR",  "VOIPMONLIST",  "VOIPINSERT",    "VOIPINSLIST",
+    "FULLRVLN",       "REALMONLIST", "REALMONITOR", "CRINFO",       "INFOGPI",      "INFOGPO",       "INFOMUTE",
+    "INFOGPIS",       "INFOGPOS",    "INFOMUTES",   "FISTATUS",     "DLP",          "TPBUTTON",      "TPBUTTONS"};
 
 // Clock link: 31 words, of which DATETIME, SYSTIME, TIME, DATA and
 // TSYNC_STATUS are handled.
@@ -101,11 +99,10 @@ enum TClockWord : int {
 };
 
 inline constexpr std::array<std::string_view, cwClockWordCount> kClockWords = {
-    "CROSSPOINT", "CROSSPOINTS", "MXCONN",   "MXPR",       "INPUTGAIN", "OUTPUTGAIN", "CROSSGAIN",
-    "HARDWARE",   "FULLMATRIX",  "FULLCONNMX", "FULLPROTMX", "BOOKOK",  "BOOKERR",    "TCPU",
-    "DATETIME",   "VUMETERS",    "ALARM",    "BXIN",       "TASKS",     "TASKADD",    "TASKUPD",
-    "TASKDEL",    "TASKSTATUS",  "KALIVE",   "PROCESS",    "PROCESSUPD", "PROCESSDEL", "SYSTIME",
-    "TIME",       "DATA",        "TSYNC_STATUS"};
+    "CROSSPOINT", "CROSSPOINTS", "MXCONN",     "MXPR",    "INPUTGAIN", "OUTPUTGAIN", "CROSSGAIN",   "HARDWARE",
+    "FULLMATRIX", "FULLCONNMX",  "FULLPROTMX", "BOOKOK",  "BOOKERR",   "TCPU",       "DATETIME",    "VUMETERS",
+    "ALARM",      "BXIN",        "TASKS",      "TASKADD", "TASKUPD",   "TASKDEL",    "TASKSTATUS",  "KALIVE",
+    "PROCESS",    "PROCESSUPD",  "PROCESSDEL", "SYSTIME", "TIME",      "DATA",       "TSYNC_STATUS"};
 
 // The index of Word in the command channel's table, letter case ignored;
 // -1 when absent.

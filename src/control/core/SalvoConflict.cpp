@@ -3,12 +3,12 @@
 #include <QDebug>
 #include <iterator>
 
+#include "common/udmResources.h"
 #include "control/core/CrossPointList.h"
 #include "control/core/LinkLog.h"
+#include "control/core/udmLVCStatus.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
-#include "control/core/udmLVCStatus.h"
-#include "common/udmResources.h"
 
 namespace talmaro {
 
@@ -79,7 +79,8 @@ bool TSalvoConflictChecker::ReadSalvo(int actionId, bool release) {
   } catch (const EDatabaseError& e) {
     // Without its crosspoints the salvo cannot be checked; the controller
     // still applies its own priority rules when it runs it.
-    qCWarning(lcLink).noquote() << QStringLiteral("Salvo conflict check of action %1 skipped:").arg(actionId) << e.Message();
+    qCWarning(lcLink).noquote() << QStringLiteral("Salvo conflict check of action %1 skipped:").arg(actionId)
+                                << e.Message();
     conflicts_.EmptyTable();
     return false;
   }

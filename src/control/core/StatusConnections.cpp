@@ -28,8 +28,8 @@ struct TStatusConnections::Statements {
         release(db),
         rollbackTo(db) {
     ok = setConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = -1") + kPair) &&
-         insertConnected.prepare(
-             QStringLiteral("INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (:in, :out, -1)")) &&
+         insertConnected.prepare(QStringLiteral(
+             "INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (:in, :out, -1)")) &&
          deleteReleased.prepare(QStringLiteral("DELETE FROM StatusConnections") + kPair +
                                 QStringLiteral(" AND ConnectPriority = -1")) &&
          clearConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = 0, ConnectPriority = -1") +

@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QString>
 
-#include "control/core/ComputerClock.h"
 #include "common/HexCodec.h"
+#include "control/core/ComputerClock.h"
 #include "control/core/LineFraming.h"
 
 class QTcpSocket;

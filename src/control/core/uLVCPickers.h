@@ -36,8 +36,7 @@ void FillComboFromQuery(QComboBox& combo, TBookDataSet& query);
 // IdLogicLine; with HardwareIds a line that has no hardware number yet (the
 // configuration was not built since it was made) is left out, as no take can
 // address it.
-void FillLogicLineCombo(QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query, bool clear,
-                        bool hardwareIds);
+void FillLogicLineCombo(QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query, bool clear, bool hardwareIds);
 
 // The salvos of the selected group, each with a TSalvoAction. Rows of
 // QRYSALVOSLVC are listed when their profile is allowed and the user's

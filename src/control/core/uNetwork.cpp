@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <climits>
 
+#include "common/SettingsKeys.h"
 #include "control/core/KeepAliveThread.h"
 #include "control/core/LinkLog.h"
 #include "control/core/MulticastListener.h"
 #include "control/core/uDMNET.h"
 #include "control/core/udmLVCStatus.h"
-#include "common/SettingsKeys.h"
 
 namespace talmaro {
 
@@ -30,8 +30,8 @@ inline void AppendByte(QByteArray& out, int v) { AppendHexTo(out, v & 0xFF, 2); 
 // Connection time-out of the command channel.
 constexpr int kConnectTimeoutMs = 2000;
 
-constexpr std::array<const char*, 10> kProcessWords = {"PROCESS", "TEST",   "COMPRESSOR",   "NOISEGATE", "DELAY",
-                                                       "REVERB",  "PITCHSCALING", "EQUALIZER", "FILTER",    "DLP"};
+constexpr std::array<const char*, 10> kProcessWords = {"PROCESS", "TEST",         "COMPRESSOR", "NOISEGATE", "DELAY",
+                                                       "REVERB",  "PITCHSCALING", "EQUALIZER",  "FILTER",    "DLP"};
 
 }  // namespace
 
@@ -234,11 +234,12 @@ bool TdmNetwork::Reconnect() {
   timeout.setSingleShot(true);
   connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
   const auto a = connect(ipwIPPort_, &QTcpSocket::connected, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-  const auto b = connect(ipwIPPort_, &QTcpSocket::stateChanged, &loop,
-                         [&loop](QAbstractSocket::SocketState s) {
-                           if (s == QAbstractSocket::UnconnectedState) loop.quit();
-                         },
-                         Qt::QueuedConnection);
+  const auto b = connect(
+      ipwIPPort_, &QTcpSocket::stateChanged, &loop,
+      [&loop](QAbstractSocket::SocketState s) {
+        if (s == QAbstractSocket::UnconnectedState) loop.quit();
+      },
+      Qt::QueuedConnection);
   ipwIPPort_->connectToHost(host_, port_);
   if (ipwIPPort_->state() != QAbstractSocket::ConnectedState &&
       ipwIPPort_->state() != QAbstractSocket::UnconnectedState) {
@@ -424,8 +425,8 @@ void TdmNetwork::ipwMCastDataIn(const QByteArray& datagram, const QString& sourc
   if (source != host_ || datagram.isEmpty() || datagram[0] != 'Q') return;
   if (!vuLevels_) return;
   // The leading Q and the last character are not part of the levels.
-  const QByteArrayView text = datagram.size() > 2 ? QByteArrayView(datagram).sliced(1, datagram.size() - 2)
-                                                  : QByteArrayView();
+  const QByteArrayView text =
+      datagram.size() > 2 ? QByteArrayView(datagram).sliced(1, datagram.size() - 2) : QByteArrayView();
   vuLevels_(text);
 }
 
@@ -585,8 +586,7 @@ bool TdmNetwork::SendProcessState(int tdmPos, bool on) { return SendFields({"PRO
 
 bool TdmNetwork::SendDspParameters(int processType, int tdmPos, int mode, QByteArrayView parameterHex) {
   if (processType < 0 || processType >= static_cast<int>(kProcessWords.size())) return false;
-  return SendFieldsWithHex({kProcessWords[static_cast<size_t>(processType)], false, tdmPos, Byte(mode)},
-                           parameterHex);
+  return SendFieldsWithHex({kProcessWords[static_cast<size_t>(processType)], false, tdmPos, Byte(mode)}, parameterHex);
 }
 
 bool TdmNetwork::SendCrosspointGain(int inPos, int outPos, int gain) {
@@ -679,8 +679,8 @@ bool TdmNetwork::SendTaskStatus(TTask& task) {
 }
 
 bool TdmNetwork::SendRealMonitor(int monitorSlot, int port, int lineId, int on, int ioType) {
-  return SendFields({"REALMONITOR", false, Byte(monitorSlot - 1), Byte(port), lineId, Byte(on == 1 ? 1 : 0),
-                     Byte(ioType)});
+  return SendFields(
+      {"REALMONITOR", false, Byte(monitorSlot - 1), Byte(port), lineId, Byte(on == 1 ? 1 : 0), Byte(ioType)});
 }
 
 bool TdmNetwork::SendVoipCommand(QByteArrayView word, int lineId, int direction, int activate, int localPort,

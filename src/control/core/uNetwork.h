@@ -25,13 +25,13 @@
 #include <memory>
 #include <string_view>
 
-#include "control/core/ComputerClock.h"
 #include "common/HexCodec.h"
+#include "common/Tasks.h"
+#include "common/cdsIni.h"
+#include "control/core/ComputerClock.h"
 #include "control/core/LVCItems.h"
 #include "control/core/LineFraming.h"
 #include "control/core/ReplyWords.h"
-#include "common/Tasks.h"
-#include "common/cdsIni.h"
 
 class QTcpSocket;
 class QTimer;

@@ -19,8 +19,8 @@
 #include "control/core/ComputerClock.h"
 #include "control/core/LinkLog.h"
 #include "control/core/MatrixGainStatus.h"
-#include "control/core/udmLVCStatus.h"
 #include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
 
 namespace talmaro {
 
@@ -81,15 +81,24 @@ struct TDspBlock {
 
 TDspBlock BlockOf(int word) {
   switch (word) {
-    case rwTest: return {0, 2};
-    case rwCompressor: return {3, 8};
-    case rwNoiseGate: return {9, 14};
-    case rwDelay: return {15, 19};
-    case rwReverb: return {20, 24};
-    case rwPitchScaling: return {25, 28};
-    case rwEqualizer: return {29, 41};
-    case rwFilter: return {42, 44};
-    default: return {3, 8};  // DLP: the compressor block, then its segments
+    case rwTest:
+      return {0, 2};
+    case rwCompressor:
+      return {3, 8};
+    case rwNoiseGate:
+      return {9, 14};
+    case rwDelay:
+      return {15, 19};
+    case rwReverb:
+      return {20, 24};
+    case rwPitchScaling:
+      return {25, 28};
+    case rwEqualizer:
+      return {29, 41};
+    case rwFilter:
+      return {42, 44};
+    default:
+      return {3, 8};  // DLP: the compressor block, then its segments
   }
 }
 
@@ -149,15 +158,15 @@ void TdmNetwork::HandleProtectPriorities(QByteArrayView fields) {
 }
 
 void TdmNetwork::HandleInputGain(QByteArrayView fields) {
-  if (model_) ApplyLineGains(model_->Gains().InputGains, fields, [this](int position, int gain) {
-    Q_EMIT model_->Events().InputGainChanged(position, gain);
-  });
+  if (model_)
+    ApplyLineGains(model_->Gains().InputGains, fields,
+                   [this](int position, int gain) { Q_EMIT model_->Events().InputGainChanged(position, gain); });
 }
 
 void TdmNetwork::HandleOutputGain(QByteArrayView fields) {
-  if (model_) ApplyLineGains(model_->Gains().OutputGains, fields, [this](int position, int gain) {
-    Q_EMIT model_->Events().OutputGainChanged(position, gain);
-  });
+  if (model_)
+    ApplyLineGains(model_->Gains().OutputGains, fields,
+                   [this](int position, int gain) { Q_EMIT model_->Events().OutputGainChanged(position, gain); });
 }
 
 void TdmNetwork::HandleCrossGain(QByteArrayView fields) {
@@ -418,7 +427,8 @@ void TdmNetwork::HandleDspProcess(int word, QByteArrayView fields) {
     put(position, block.Last, false);
     for (int segment = kDlpFirstSegment; !fields.isEmpty() && segment + 5 <= kLastStreamByte; segment += 6) {
       stream->SetByteIfChanged(segment, 1);
-      for (int k = 1; k <= 5; ++k) stream->SetByteIfChanged(segment + k, static_cast<std::uint8_t>(TakeHexByte(fields)));
+      for (int k = 1; k <= 5; ++k)
+        stream->SetByteIfChanged(segment + k, static_cast<std::uint8_t>(TakeHexByte(fields)));
     }
     NotifyProcessChange(tdm);
   } else {
@@ -597,7 +607,10 @@ const std::array<TdmNetwork::TReplyRow, rwReplyWordCount>& TdmNetwork::ReplyRows
       {.Word = "OUTPUTGAIN", .Handler = Call<&L::HandleOutputGain>, .Hook = true},
       {.Word = "CROSSGAIN", .Handler = Call<&L::HandleCrossGain>, .Hook = true},
       {.Word = "HARDWARE", .Handler = Call<&L::HandleHardware>},
-      {.Word = "FULLMATRIX", .Handler = Call<&L::HandleFullMatrix>, .Text = &L::FullMatrixText, .TextFirst = true,
+      {.Word = "FULLMATRIX",
+       .Handler = Call<&L::HandleFullMatrix>,
+       .Text = &L::FullMatrixText,
+       .TextFirst = true,
        .Hook = true},
       {.Word = "FULLCONNMX", .Handler = Call<&L::HandleConnectPriorities>, .Hook = true},
       {.Word = "FULLPROTMX", .Handler = Call<&L::HandleProtectPriorities>, .Hook = true},
@@ -639,7 +652,10 @@ const std::array<TdmNetwork::TReplyRow, rwReplyWordCount>& TdmNetwork::ReplyRows
       {.Word = "VOIPMONLIST", .Handler = Call<&L::HandleVoipList>, .Hook = true},
       {.Word = "VOIPINSERT", .Handler = Call<&L::HandleVoipConnection>, .Hook = true},
       {.Word = "VOIPINSLIST", .Handler = Call<&L::HandleVoipList>, .Hook = true},
-      {.Word = "FULLRVLN", .Handler = Call<&L::HandleFullMatrix>, .Text = &L::FullRvlnText, .TextFirst = true,
+      {.Word = "FULLRVLN",
+       .Handler = Call<&L::HandleFullMatrix>,
+       .Text = &L::FullRvlnText,
+       .TextFirst = true,
        .Hook = true},
       {.Word = "REALMONLIST", .Handler = Call<&L::HandleRealMonitorList>, .Hook = true},
       {.Word = "REALMONITOR", .Handler = Call<&L::HandleRealMonitor>, .Hook = true},
@@ -656,11 +672,13 @@ const std::array<TdmNetwork::TReplyRow, rwReplyWordCount>& TdmNetwork::ReplyRows
       {.Word = "TPBUTTONS", .Handler = Call<&L::HandleTouchPanelButtons>, .Hook = true},
   }};
   // A row left out or out of place leaves a word without its handling.
-  static_assert([] {
-    for (size_t i = 0; i < kRows.size(); ++i)
-      if (kRows[i].Word != kReplyWords[i]) return false;
-    return true;
-  }(), "the reply table has one row per reply word, in the order of kReplyWords");
+  static_assert(
+      [] {
+        for (size_t i = 0; i < kRows.size(); ++i)
+          if (kRows[i].Word != kReplyWords[i]) return false;
+        return true;
+      }(),
+      "the reply table has one row per reply word, in the order of kReplyWords");
   return kRows;
 }
 

@@ -1,18 +1,18 @@
 #include "control/core/udmLVCStatus.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSet>
 #include <QVariant>
 #include <algorithm>
 #include <array>
 
 #include "common/HexCodec.h"
+#include "common/udmResources.h"
 #include "control/core/LinkLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
-#include "common/udmResources.h"
 
 namespace talmaro {
 
@@ -196,10 +196,17 @@ void TdmLVCStatus::PairLayersCrossed(const TLVCLogicItem& in, const TLVCLogicIte
 
 bool TdmLVCStatus::PairLayers(const TLVCLogicItem& in, const TLVCLogicItem& out, int mode, TLVCLayerList& pairs) {
   switch (mode) {
-    case 1: PairLayersByNumber(in, out, pairs); return true;
-    case 2: PairLayersAll(in, out, pairs); return true;
-    case 3: PairLayersCrossed(in, out, pairs); return true;
-    default: return false;
+    case 1:
+      PairLayersByNumber(in, out, pairs);
+      return true;
+    case 2:
+      PairLayersAll(in, out, pairs);
+      return true;
+    case 3:
+      PairLayersCrossed(in, out, pairs);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -277,9 +284,7 @@ void TdmLVCStatus::Disconnect(int inputTdm, int outputTdm, QByteArray& echoText,
 
 void TdmLVCStatus::Connect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, nullptr, true); }
 
-void TdmLVCStatus::Disconnect(int inputTdm, int outputTdm) {
-  ApplyPhysicalChange(inputTdm, outputTdm, nullptr, false);
-}
+void TdmLVCStatus::Disconnect(int inputTdm, int outputTdm) { ApplyPhysicalChange(inputTdm, outputTdm, nullptr, false); }
 
 void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records, QByteArray* echo) {
   TStatusBatch batch(&status_);
@@ -334,16 +339,14 @@ void TdmLVCStatus::ApplyPriorityRecords(QByteArrayView records, Apply apply) {
 }
 
 void TdmLVCStatus::ApplyConnectPriorityRecords(QByteArrayView records) {
-  ApplyPriorityRecords(records, [this](int input, int output, int priority) {
-    SetConnectPriority(input, output, priority);
-  });
+  ApplyPriorityRecords(records,
+                       [this](int input, int output, int priority) { SetConnectPriority(input, output, priority); });
 }
 
 void TdmLVCStatus::ApplyProtectionRecords(QByteArrayView records) {
   // As from the controller: 0 (an unprotection request) lifts it too.
-  ApplyPriorityRecords(records, [this](int input, int output, int priority) {
-    SetProtectPriority(input, output, priority);
-  });
+  ApplyPriorityRecords(records,
+                       [this](int input, int output, int priority) { SetProtectPriority(input, output, priority); });
 }
 
 bool TdmLVCStatus::SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info) {
@@ -433,13 +436,16 @@ TCrossPoint* TdmLVCStatus::FindOutputSource(int inputHwId, int outputHwId, int u
 bool TdmLVCStatus::LoadMpxBoards() {
   QSqlQuery q(book_);
   q.setForwardOnly(true);
-  if (!ExecLoad(q, QStringLiteral(
-          "SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, Q.Link, "
-          "Q.QX416Link, Q.MaxBitRate FROM QX415 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
-          "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel "
-          "UNION SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, NULL, NULL, "
-          "Q.MaxBitRate FROM QX416 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
-          "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel"), "the multiplexer boards"))
+  if (!ExecLoad(
+          q,
+          QStringLiteral(
+              "SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, Q.Link, "
+              "Q.QX416Link, Q.MaxBitRate FROM QX415 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
+              "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel "
+              "UNION SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, NULL, NULL, "
+              "Q.MaxBitRate FROM QX416 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
+              "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel"),
+          "the multiplexer boards"))
     return false;
   while (q.next()) {
     auto board = std::make_unique<TLVCBoardMPXItem>();
@@ -478,11 +484,10 @@ bool TdmLVCStatus::LoadModulationLines(TModulationLineList& list) const {
   alarms.setForwardOnly(true);
   if (!alarms.exec(QStringLiteral("SELECT EventData FROM AlarmFunctions WHERE IdEventSourceType=11"))) return false;
   QSqlQuery bits(book_);
-  if (!bits.prepare(QStringLiteral(
-          "SELECT B.RackSlot, K.LineNumber, P.IOType FROM PLLayers L "
-          "INNER JOIN PhysicLines P ON P.IdPhysicLine = L.IdPhysicLine "
-          "INNER JOIN KernelPhysicalLine K ON K.IdKernelPhysicalLine = P.IdKernelLine "
-          "INNER JOIN Board B ON B.IdBoard = K.IdBoard WHERE L.IdLogicLine = ?")))
+  if (!bits.prepare(QStringLiteral("SELECT B.RackSlot, K.LineNumber, P.IOType FROM PLLayers L "
+                                   "INNER JOIN PhysicLines P ON P.IdPhysicLine = L.IdPhysicLine "
+                                   "INNER JOIN KernelPhysicalLine K ON K.IdKernelPhysicalLine = P.IdKernelLine "
+                                   "INNER JOIN Board B ON B.IdBoard = K.IdBoard WHERE L.IdLogicLine = ?")))
     return false;
   while (alarms.next()) {
     // The threshold code, then the logic lines, four hex digits each.
@@ -508,10 +513,11 @@ bool TdmLVCStatus::SizeArrays(bool inputs) {
   // at its TdmInPos: both count for the input side.
   const QString hwColumns =
       inputs ? QStringLiteral("MAX(IdHwLogicIO), MAX(IdHwLogicLine)") : QStringLiteral("MAX(IdHwLogicLine)");
-  const QString tdmColumns = inputs ? QStringLiteral("MAX(P.TdmInPos), MAX(P.TdmPos)") : QStringLiteral("MAX(P.TdmPos)");
-  const int maxHw =
-      MaxOf(book_, QStringLiteral("SELECT ") + hwColumns + QStringLiteral(" FROM LogicLines WHERE IdLogicLineType IN ") + types,
-            ok);
+  const QString tdmColumns =
+      inputs ? QStringLiteral("MAX(P.TdmInPos), MAX(P.TdmPos)") : QStringLiteral("MAX(P.TdmPos)");
+  const int maxHw = MaxOf(
+      book_,
+      QStringLiteral("SELECT ") + hwColumns + QStringLiteral(" FROM LogicLines WHERE IdLogicLineType IN ") + types, ok);
   const int maxTdm =
       MaxOf(book_,
             QStringLiteral("SELECT ") + tdmColumns +
@@ -522,9 +528,8 @@ bool TdmLVCStatus::SizeArrays(bool inputs) {
   if (!ok) return false;
   // An empty book gives arrays of one element.
   (inputs ? inputLogic_ : outputLogic_).resize(static_cast<size_t>(std::max(maxHw, 0) + 1));
-  const std::array<TPhysicArray*, 3> physic =
-      inputs ? std::array<TPhysicArray*, 3>{&bookIn_, &workIn_, &editIn_}
-             : std::array<TPhysicArray*, 3>{&bookOut_, &workOut_, &editOut_};
+  const std::array<TPhysicArray*, 3> physic = inputs ? std::array<TPhysicArray*, 3>{&bookIn_, &workIn_, &editIn_}
+                                                     : std::array<TPhysicArray*, 3>{&bookOut_, &workOut_, &editOut_};
   for (TPhysicArray* a : physic) a->resize(static_cast<size_t>(std::max(maxTdm, 0) + 1));
   return true;
 }
@@ -575,8 +580,7 @@ bool TdmLVCStatus::LoadLines(bool inputs) {
         item->LineStyle = IntOr(q.value(21), -1);
         item->Conference = inputs && type == 4;  // marks the input side of a conference line
         if (type == 4) item->PartnerId = inputs ? q.value(7).toInt() : q.value(8).toInt();
-        if (inputs)
-          item->OnDspChanged = [this](int hwId, bool state) { Q_EMIT events_.LogicDspChanged(hwId, state); };
+        if (inputs) item->OnDspChanged = [this](int hwId, bool state) { Q_EMIT events_.LogicDspChanged(hwId, state); };
         logic[static_cast<size_t>(key)] = std::move(item);
       }
       current = logic[static_cast<size_t>(key)].get();
@@ -716,7 +720,8 @@ void TdmLVCStatus::GetPhysicLineName(int tdm, bool isInput, QString& text) const
   if (const TLVCPhysicItem* item = At(isInput ? workIn_ : workOut_, tdm))
     text = item->Name;
   else
-    text = Translate(QStringLiteral("Physical line not Found [%d]!")).replace(QStringLiteral("%d"), QString::number(tdm));
+    text =
+        Translate(QStringLiteral("Physical line not Found [%d]!")).replace(QStringLiteral("%d"), QString::number(tdm));
 }
 
 bool TdmLVCStatus::IsConferenceLine(int hwId, bool isInput) const {

@@ -15,13 +15,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/cdsIni.h"
 #include "control/core/CrossPointList.h"
 #include "control/core/LVCItems.h"
 #include "control/core/LVCStatusTables.h"
 #include "control/core/LiveEvents.h"
 #include "control/core/MatrixGainStatus.h"
 #include "control/core/StatusConnections.h"
-#include "common/cdsIni.h"
 #include "control/core/uNetwork.h"
 
 namespace talmaro {
@@ -31,8 +31,7 @@ class TdmKernel;
 // A failed alarm mail; the message (translated) names the stage that failed.
 class EAlarmMailError : public std::runtime_error {
  public:
-  explicit EAlarmMailError(const QString& message)
-      : std::runtime_error(message.toStdString()), Message(message) {}
+  explicit EAlarmMailError(const QString& message) : std::runtime_error(message.toStdString()), Message(message) {}
   QString Message;
 };
 
@@ -308,8 +307,8 @@ class TdmLVCStatus {
   static bool SameMpxBoard(const TLVCBoardMPXItem& a, const TLVCBoardMPXItem& b);
   void CollectLogicChanges(bool inputs);
   // A change reported by the controller (MPXCHG), queued for ApplyMpxChanges.
-  void AddLogicChange(int idLogicLine, int logicLineType, int kind, bool enabled, int codec, int bitRate,
-                      int frequency, int lineStyle, int idPhysicLine, int layer);
+  void AddLogicChange(int idLogicLine, int logicLineType, int kind, bool enabled, int codec, int bitRate, int frequency,
+                      int lineStyle, int idPhysicLine, int layer);
   // Current layers := book layers + the queued changes, which are consumed.
   void ApplyMpxChanges();
   void RestoreLayersFromBook();

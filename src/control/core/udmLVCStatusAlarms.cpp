@@ -7,11 +7,11 @@
 #include <QVariant>
 #include <algorithm>
 
-#include "control/core/AlarmMailer.h"
 #include "common/GainDspTexts.h"
 #include "common/SettingsKeys.h"
-#include "control/core/udmLVCStatus.h"
 #include "common/udmResources.h"
+#include "control/core/AlarmMailer.h"
+#include "control/core/udmLVCStatus.h"
 #include "database/udmSecurity.h"
 
 namespace talmaro {
@@ -134,7 +134,8 @@ QString TdmLVCStatus::AlarmDataText(const TAlarmRow& row) const {
     const int slot = HexPair(data, at + 2, 2);
     QString model, description;
     if (BoardInSlot(frame, slot, model, description))
-      text += FillMarks(Translate(QStringLiteral("Board Slot: %s - %s - %s")), {SlotCodeText(slot - 1), model, description});
+      text += FillMarks(Translate(QStringLiteral("Board Slot: %s - %s - %s")),
+                        {SlotCodeText(slot - 1), model, description});
     else
       text += FillMarks(Translate(QStringLiteral("Board Slot not Found: %d")), {QString::number(slot)});
     text += lineEnd;
@@ -191,8 +192,7 @@ void TdmLVCStatus::HandleAlarmEvent(int hwEvent, int state, int enableCode) {
                           (row.AlarmON ? QStringLiteral(" ON") : QStringLiteral(" OFF"));
   const QString body = row.AlarmData;
   Q_EMIT events_.AlarmChanged(hwEvent);
-  if (notify && ReadSetting(Ini, ini::EmailAlarmActive))
-    SendAlarmMail(subject, body);
+  if (notify && ReadSetting(Ini, ini::EmailAlarmActive)) SendAlarmMail(subject, body);
 }
 
 void TdmLVCStatus::SendAlarmMail(const QString& subject, const QString& body) {
@@ -214,7 +214,8 @@ void TdmLVCStatus::SendAlarmMail(const QString& subject, const QString& body) {
   if (SendSmtpMail(account, address, address, subject, body, &stage)) return;
   if (stage == QLatin1String("connect"))
     throw EAlarmMailError(Translate(QStringLiteral("Unable to connect to server. Host not found.")));
-  if (stage == QLatin1String("disconnect")) throw EAlarmMailError(Translate(QStringLiteral("Error disconnecting Host.")));
+  if (stage == QLatin1String("disconnect"))
+    throw EAlarmMailError(Translate(QStringLiteral("Error disconnecting Host.")));
   throw EAlarmMailError(Translate(QStringLiteral("Error sending email.")));
 }
 

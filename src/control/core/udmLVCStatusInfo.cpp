@@ -10,8 +10,8 @@
 
 #include "common/GainDspTexts.h"
 #include "common/HexCodec.h"
-#include "database/udmKernel.h"
 #include "control/core/udmLVCStatus.h"
+#include "database/udmKernel.h"
 
 namespace talmaro {
 
@@ -23,30 +23,33 @@ struct TProcessPlace {
   int OnByte;
   int DatabaseType;
 };
-constexpr std::array<TProcessPlace, 9> kProcesses = {{{-1, 0},
-                                                      {0, 14},
-                                                      {3, 11},
-                                                      {9, 2},
-                                                      {15, 4},
-                                                      {20, 3},
-                                                      {25, 5},
-                                                      {29, 6},
-                                                      {42, 1}}};
+constexpr std::array<TProcessPlace, 9> kProcesses = {
+    {{-1, 0}, {0, 14}, {3, 11}, {9, 2}, {15, 4}, {20, 3}, {25, 5}, {29, 6}, {42, 1}}};
 constexpr int kDlpSegmentByte = 45;
 
 // The protocol process whose parameters describe a database DSP type.
 int ProtocolProcessOf(int databaseType) {
   switch (databaseType) {
-    case 1: return 8;
-    case 2: return 3;
-    case 3: return 5;
-    case 4: return 4;
-    case 5: return 6;
-    case 6: return 7;
-    case 9: return 9;
-    case 11: return 2;
-    case 14: return 1;
-    default: return -1;
+    case 1:
+      return 8;
+    case 2:
+      return 3;
+    case 3:
+      return 5;
+    case 4:
+      return 4;
+    case 5:
+      return 6;
+    case 6:
+      return 7;
+    case 9:
+      return 9;
+    case 11:
+      return 2;
+    case 14:
+      return 1;
+    default:
+      return -1;
   }
 }
 
@@ -54,9 +57,7 @@ int ProtocolProcessOf(int databaseType) {
 
 // --- GPIO and modulation ---------------------------------------------------------
 
-void TdmLVCStatus::RefreshStatusPanels() {
-  Q_EMIT events_.RefreshStatusPanels();
-}
+void TdmLVCStatus::RefreshStatusPanels() { Q_EMIT events_.RefreshStatusPanels(); }
 
 bool TdmLVCStatus::SendGpo(int card, int number, bool on) {
   // The link counts card and number from 1.
@@ -133,8 +134,9 @@ void TdmLVCStatus::AddCardChange(int sourceSlot, int targetSlot) {
 
 bool TdmLVCStatus::BoardInSlot(int frame, int slot, QString& model, QString& description) const {
   QSqlQuery q(book_);
-  q.prepare(QStringLiteral("SELECT BM.Model, BM.Description FROM Board B INNER JOIN BoardModel BM "
-                           "ON BM.IdBoardModel = B.BoardModel WHERE B.IdRack = ? AND B.RackSlot = ?"));
+  q.prepare(
+      QStringLiteral("SELECT BM.Model, BM.Description FROM Board B INNER JOIN BoardModel BM "
+                     "ON BM.IdBoardModel = B.BoardModel WHERE B.IdRack = ? AND B.RackSlot = ?"));
   q.addBindValue(frame);
   q.addBindValue(slot);
   if (!q.exec() || !q.next()) return false;
@@ -143,9 +145,7 @@ bool TdmLVCStatus::BoardInSlot(int frame, int slot, QString& model, QString& des
   return true;
 }
 
-void TdmLVCStatus::RefreshCardChanges() {
-  Q_EMIT events_.CardChangesUpdated();
-}
+void TdmLVCStatus::RefreshCardChanges() { Q_EMIT events_.CardChangesUpdated(); }
 
 QString TdmLVCStatus::memCardChangesSlotGetText(const TCardChangeRow& row, int slot) {
   return row.Model.isEmpty() ? QString() : TdmKernel::SlotName(slot);
@@ -255,9 +255,7 @@ void TdmLVCStatus::SetTouchButtonState(int buttonId, int state) {
   if (it != touchButtons_.rend()) touchButtons_.erase(std::next(it).base());
 }
 
-void TdmLVCStatus::NotifyTouchButtons() {
-  Q_EMIT events_.TouchButtons(touchButtons_);
-}
+void TdmLVCStatus::NotifyTouchButtons() { Q_EMIT events_.TouchButtons(touchButtons_); }
 
 bool TdmLVCStatus::SendTouchPanelButton(QByteArrayView data) {
   return LinkUp() && network_->SendTouchPanelButtons(data);

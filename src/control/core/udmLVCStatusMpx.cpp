@@ -67,8 +67,7 @@ void TdmLVCStatus::CopyPhysicItemsForEdit() {
       if (!logic) continue;
       for (int l = 0; l < logic->CurrentLayers.Count(); ++l) {
         TLVCPhysicItem* copy = EditCopyOf(logic->CurrentLayers.GetPhysicItem(l));
-        if (copy && logic->EditLayers.Add(logic->CurrentLayers.GetItem(l)->Layer, copy))
-          copy->Users.Add(logic.get());
+        if (copy && logic->EditLayers.Add(logic->CurrentLayers.GetItem(l)->Layer, copy)) copy->Users.Add(logic.get());
       }
     }
 }

@@ -17,15 +17,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 #include "control/core/LinkLog.h"
 #include "platform/DialogService.h"
 #include "platform/IcmpProbe.h"
 #include "platform/ProgramPaths.h"
-#include "common/SettingsKeys.h"
-#include "ui/uLoadApp.h"
 #include "transfer/NewConfigMarker.h"
 #include "transfer/udmFTP.h"
-#include "common/udmResources.h"
+#include "ui/uLoadApp.h"
 
 namespace talmaro {
 
@@ -70,8 +70,7 @@ bool OpenSession(TdmFTP& ftp, QString& why) {
 // on a case-blind system may hold "kernel.zdb" or "book3.zdb".
 QString DataFileName(const QString& name) {
   if (name.compare(QLatin1String("kernel.zdb"), Qt::CaseInsensitive) == 0) return QStringLiteral("Kernel.zdb");
-  static const QRegularExpression book(QStringLiteral("^book(\\d+)\\.zdb$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression book(QStringLiteral("^book(\\d+)\\.zdb$"), QRegularExpression::CaseInsensitiveOption);
   const auto m = book.match(name);
   return m.hasMatch() ? QStringLiteral("Book%1.zdb").arg(m.captured(1)) : name;
 }
@@ -203,9 +202,9 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch) {
                MsgDlgType::Warning, mbOK);
     return false;
   }
-  splash.SetStatus(Translate(QStringLiteral("Generating ")) + name + QStringLiteral(".LVC") +
-                       Translate(QStringLiteral(" file")),
-                   true);
+  splash.SetStatus(
+      Translate(QStringLiteral("Generating ")) + name + QStringLiteral(".LVC") + Translate(QStringLiteral(" file")),
+      true);
   bool ok = UploadEmptyFile(host, name + QStringLiteral(".LVC"));
   splash.SetStatus(Translate(QStringLiteral("Generating CONFIG.NEW file")), true);
   ok = UploadNewConfigMarker(host) && ok;

@@ -438,7 +438,8 @@ void TLVCDspLoadState::DspLoadChanged(int kind, int load, const std::vector<int>
   BackupReady = load > 0;
   NoBackupShown = load <= 0;
   BackupCount = count;
-  BackupText = count > 0 ? QStringLiteral("DSP\u00B4s ready for Backup") : QStringLiteral("There is no DSP board for backup");
+  BackupText =
+      count > 0 ? QStringLiteral("DSP\u00B4s ready for Backup") : QStringLiteral("There is no DSP board for backup");
   BackupHint = hint;
 }
 

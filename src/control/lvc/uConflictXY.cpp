@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/DialogService.h"
 #include "common/udmResources.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 

@@ -28,33 +28,33 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/DialogService.h"
 #include "common/DspLimits.h"
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
+#include "control/core/LogicTake.h"
+#include "control/core/SalvoConflict.h"
+#include "control/core/uLVCPickers.h"
+#include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/core/udmSQLEngineLVC.h"
+#include "control/core/zolHistory.h"
 #include "control/lvc/LVCActionRights.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/LvcLog.h"
-#include "control/core/LogicTake.h"
-#include "control/core/SalvoConflict.h"
-#include "common/SettingsKeys.h"
-#include "database/SqlHelpers.h"
-#include "control/core/uLVCPickers.h"
-#include "ui/uLoadApp.h"
-#include "control/core/uNetwork.h"
-#include "database/udmActions.h"
-#include "database/udmBook.h"
-#include "dsp/udmBookSettings.h"
-#include "database/udmKernel.h"
 #include "control/views/LvcSession.h"
 #include "control/views/udmLVCDatabase.h"
-#include "control/core/udmLVCStatus.h"
-#include "common/udmResources.h"
-#include "database/udmSQLEngine.h"
-#include "control/core/udmSQLEngineLVC.h"
-#include "database/udmSecurity.h"
 #include "control/views/udmVoIP.h"
 #include "control/views/udmVuMeters.h"
+#include "database/SqlHelpers.h"
+#include "database/udmActions.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
-#include "control/core/zolHistory.h"
+#include "dsp/udmBookSettings.h"
+#include "platform/DialogService.h"
+#include "ui/uLoadApp.h"
 
 namespace talmaro {
 
@@ -69,10 +69,10 @@ struct TNamedColour {
   quint32 Value;
 };
 constexpr TNamedColour kColours[] = {
-    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
+    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
 };
 
 QColor ColourOf(quint32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
@@ -123,9 +123,7 @@ void TfmMainLVC::FormCreate() {
   actLogicLineDisConnect = new TzolHistoryAction(Translate(QStringLiteral("Release")), this);
   actSalvoConnect = new TzolHistoryAction(Translate(QStringLiteral("Take")), this);
   actSalvoDisConnect = new TzolHistoryAction(Translate(QStringLiteral("Release")), this);
-  const auto action = [this](void (TfmMainLVC::*handler)()) {
-    return [run = Reported(handler)](QObject*) { run(); };
-  };
+  const auto action = [this](void (TfmMainLVC::*handler)()) { return [run = Reported(handler)](QObject*) { run(); }; };
   actLogicLineConnect->OnExecute = action(&TfmMainLVC::actLogicLineConnectExecute);
   actLogicLineDisConnect->OnExecute = action(&TfmMainLVC::actLogicLineDisConnectExecute);
   actSalvoConnect->OnExecute = action(&TfmMainLVC::actSalvoConnectExecute);
@@ -248,13 +246,14 @@ void TfmMainLVC::BuildMenus() {
   mnWindow->setObjectName(QStringLiteral("mnWindow"));
   connect(AddEntry(nullptr, QStringLiteral("miCascade"), QStringLiteral("Cascade")), &QAction::triggered, this,
           [this] { MDIArea->cascadeSubWindows(); });
-  const std::pair<const char*, const char*> arrange[] = {
-      {"miTileHorizontal", "Tile Horizontal"}, {"miTileVertical", "Tile Vertical"}, {"miArrangeIcons", "Arrange Icons"}};
+  const std::pair<const char*, const char*> arrange[] = {{"miTileHorizontal", "Tile Horizontal"},
+                                                         {"miTileVertical", "Tile Vertical"},
+                                                         {"miArrangeIcons", "Arrange Icons"}};
   for (const auto& [name, text] : arrange)
     connect(AddEntry(nullptr, QString::fromLatin1(name), QString::fromLatin1(text)), &QAction::triggered, this,
             [this] { MDIArea->tileSubWindows(); });
-  connect(AddEntry(nullptr, QStringLiteral("miMinimizeAll"), QStringLiteral("Minimize All")), &QAction::triggered,
-          this, [this] {
+  connect(AddEntry(nullptr, QStringLiteral("miMinimizeAll"), QStringLiteral("Minimize All")), &QAction::triggered, this,
+          [this] {
             for (QMdiSubWindow* w : MDIArea->subWindowList()) w->showMinimized();
           });
   for (const char* name : {"miCascade", "miTileHorizontal", "miTileVertical", "miArrangeIcons", "miMinimizeAll"})
@@ -300,11 +299,17 @@ void TfmMainLVC::BuildToolBar() {
   tbMain->setMovable(false);
   tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
   addToolBar(Qt::TopToolBarArea, tbMain);
-  const std::pair<const char*, const char*> buttons[] = {
-      {"tbConnectionList", "Connection List"}, {"tbXYWindow", "XY Window"},   {"tbSchedules", "Schedules"},
-      {"tbLog", "Log"},                        {"tbAlarms", "Alarms"},        {"tbVuMeters", "VU Meters"},
-      {"tbConnectionPanel", "Connection Panel"}, {"tbVuStatus", "VU && Status"}, {"tbProgButtons", "Prog Buttons"},
-      {"tbPanic", "Panic"},                    {"tbExit", "Exit LVC"}};
+  const std::pair<const char*, const char*> buttons[] = {{"tbConnectionList", "Connection List"},
+                                                         {"tbXYWindow", "XY Window"},
+                                                         {"tbSchedules", "Schedules"},
+                                                         {"tbLog", "Log"},
+                                                         {"tbAlarms", "Alarms"},
+                                                         {"tbVuMeters", "VU Meters"},
+                                                         {"tbConnectionPanel", "Connection Panel"},
+                                                         {"tbVuStatus", "VU && Status"},
+                                                         {"tbProgButtons", "Prog Buttons"},
+                                                         {"tbPanic", "Panic"},
+                                                         {"tbExit", "Exit LVC"}};
   for (const auto& [name, text] : buttons)
     tbMain->addAction(AddEntry(nullptr, QString::fromLatin1(name), QString::fromLatin1(text)));
   connect(Entry(QStringLiteral("tbExit")), &QAction::triggered, this, &TfmMainLVC::tbExitClick);
@@ -388,7 +393,8 @@ void TfmMainLVC::BuildConnectionPanel() {
   btSalvoTake = new QPushButton(Translate(QStringLiteral("Take")), salvos);
   btSalvoRelease = new QPushButton(Translate(QStringLiteral("Release")), salvos);
   sbSalvoOverride = MakeToggle(Translate(QStringLiteral("Override")), salvos);
-  for (QWidget* w : std::initializer_list<QWidget*>{cbSalvoGroup, cbSalvo, btSalvoTake, btSalvoRelease, sbSalvoOverride})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{cbSalvoGroup, cbSalvo, btSalvoTake, btSalvoRelease, sbSalvoOverride})
     sl->addWidget(w);
   sl->addStretch();
   pcConnection->addTab(salvos, QStringLiteral("Salvos"));
@@ -494,8 +500,9 @@ int TfmMainLVC::GetTopAreaHeight() const {
 }
 
 void TfmMainLVC::LoadViewBars(bool toolBar, bool connectionPanel, bool progButtons) {
-  const std::pair<const char*, std::pair<bool, QWidget*>> bars[] = {
-      {"mnToolbar", {toolBar, tbMain}}, {"mnViewConn", {connectionPanel, pnConnection}}, {"mnPrgBtn", {progButtons, pnProgButtons}}};
+  const std::pair<const char*, std::pair<bool, QWidget*>> bars[] = {{"mnToolbar", {toolBar, tbMain}},
+                                                                    {"mnViewConn", {connectionPanel, pnConnection}},
+                                                                    {"mnPrgBtn", {progButtons, pnProgButtons}}};
   for (const auto& [name, bar] : bars) {
     Entry(QString::fromLatin1(name))->setChecked(bar.first);
     bar.second->setVisible(bar.first);
@@ -666,13 +673,15 @@ void TfmMainLVC::SplashProgress(int step) {
 void TfmMainLVC::RefillInputs() {
   if (!session_->Book()) return;
   const QSignalBlocker block(cbInput);
-  FillLogicLineCombo(cbInputGroup, *cbInput, *session_->Book()->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+  FillLogicLineCombo(cbInputGroup, *cbInput, *session_->Book()->DataSet(QStringLiteral("qryInputLogicLines")), true,
+                     true);
 }
 
 void TfmMainLVC::RefillOutputs() {
   if (!session_->Book()) return;
   const QSignalBlocker block(cbOutput);
-  FillLogicLineCombo(cbOutputGroup, *cbOutput, *session_->Book()->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
+  FillLogicLineCombo(cbOutputGroup, *cbOutput, *session_->Book()->DataSet(QStringLiteral("qryOutputLogicLines")), true,
+                     true);
 }
 
 void TfmMainLVC::RefillSalvos() {
@@ -688,11 +697,12 @@ void TfmMainLVC::RefillMacros() {
 }
 
 void TfmMainLVC::FillSelectors() {
-  Guarded("the active book", [&] { lbActiveBook->setText(QStringLiteral("BOOK %1").arg(session_->Kernel->GetActiveBookId())); });
+  Guarded("the active book",
+          [&] { lbActiveBook->setText(QStringLiteral("BOOK %1").arg(session_->Kernel->GetActiveBookId())); });
   const std::pair<QComboBox*, void (TdmBook::*)()> groups[] = {{cbInputGroup, &TdmBook::OpenInputLineGroups},
-                                                                {cbOutputGroup, &TdmBook::OpenOutputLineGroups},
-                                                                {cbSalvoGroup, &TdmBook::OpenSalvoGroups},
-                                                                {cbMacroGroup, &TdmBook::OpenMacroGroups}};
+                                                               {cbOutputGroup, &TdmBook::OpenOutputLineGroups},
+                                                               {cbSalvoGroup, &TdmBook::OpenSalvoGroups},
+                                                               {cbMacroGroup, &TdmBook::OpenMacroGroups}};
   for (const auto& [combo, open] : groups)
     Guarded("a group list", [&, combo = combo, open = open] {
       const QSignalBlocker block(combo);

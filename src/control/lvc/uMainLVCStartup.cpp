@@ -6,30 +6,30 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "platform/DialogService.h"
-#include "control/lvc/LVCStatusBar.h"
-#include "control/lvc/LvcLog.h"
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 #include "control/core/LinkLog.h"
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
-#include "common/SettingsKeys.h"
-#include "database/SqlHelpers.h"
-#include "ui/uLoadApp.h"
-#include "database/uLogin.h"
-#include "control/lvc/uMainLVC.h"
 #include "control/core/uNetwork.h"
-#include "database/udmBook.h"
-#include "dsp/udmBookSettings.h"
-#include "database/udmKernel.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/core/udmSQLEngineLVC.h"
+#include "control/lvc/LVCStatusBar.h"
+#include "control/lvc/LvcLog.h"
+#include "control/lvc/uMainLVC.h"
 #include "control/views/LvcSession.h"
 #include "control/views/udmLVCDatabase.h"
-#include "control/core/udmLVCStatus.h"
-#include "common/udmResources.h"
-#include "database/udmSQLEngine.h"
-#include "control/core/udmSQLEngineLVC.h"
-#include "database/udmSecurity.h"
 #include "control/views/udmVoIP.h"
 #include "control/views/udmVuMeters.h"
+#include "database/SqlHelpers.h"
+#include "database/uLogin.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
+#include "dsp/udmBookSettings.h"
+#include "platform/DialogService.h"
+#include "ui/uLoadApp.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -59,9 +59,7 @@ class TWaitCursor {
   ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-void ShowError(const std::exception& e) {
-  MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
-}
+void ShowError(const std::exception& e) { MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK); }
 
 }  // namespace
 

@@ -8,17 +8,17 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "platform/DialogService.h"
+#include "common/udmResources.h"
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
-#include "control/lvc/uConflictXY.h"
 #include "control/core/uLVCPickers.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/lvc/uConflictXY.h"
 #include "control/lvc/uMainLVC.h"
 #include "database/udmBook.h"
-#include "control/core/udmLVCStatus.h"
-#include "common/udmResources.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -60,7 +60,8 @@ void TfmMainLVC::actLogicLineConnectExecute() {
   info.ConnectionType = cbConnType->currentIndex() >= 0 ? SelectedId(cbConnType) : 0;
   info.UserId = UserId;
   const TTakeOptions options{sbProtect->isChecked(), sbUnprotect->isChecked(), sbOverride->isChecked()};
-  if (session_->Take->Take(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options, info) == TTakeResult::Refused)
+  if (session_->Take->Take(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options, info) ==
+      TTakeResult::Refused)
     MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 
@@ -68,7 +69,8 @@ void TfmMainLVC::actLogicLineDisConnectExecute() {
   if (!session_->Take || cbInput->currentIndex() < 0 || cbOutput->currentIndex() < 0) return;
   TActionScope scope(*this, true);
   const TTakeOptions options{sbProtect->isChecked(), sbUnprotect->isChecked(), sbOverride->isChecked()};
-  if (session_->Take->Release(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options) == TTakeResult::Refused)
+  if (session_->Take->Release(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options) ==
+      TTakeResult::Refused)
     MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 
@@ -122,7 +124,8 @@ bool TfmMainLVC::ExecuteSalvo(int actionId, bool release, bool override) {
 
 bool TfmMainLVC::ExecuteMacro(int hwActionId, bool override) {
   if (!session_->Live) return false;
-  if (session_->Book() && session_->Book()->GetAskConfirmation(hwActionId, QStringLiteral("Macros"), QStringLiteral("IdHwAction")) &&
+  if (session_->Book() &&
+      session_->Book()->GetAskConfirmation(hwActionId, QStringLiteral("Macros"), QStringLiteral("IdHwAction")) &&
       MessageDlg(Translate(QStringLiteral("This button is marked as critical! Really execute?")), MsgDlgType::Warning,
                  mbYesNoCancel) != mrYes)
     return false;

@@ -1,14 +1,14 @@
 #include "control/views/udmLVCDatabase.h"
 
 #include <QSet>
-#include <algorithm>
 #include <QSqlQuery>
+#include <algorithm>
 
+#include "control/views/ViewsLog.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
-#include "control/views/ViewsLog.h"
 
 namespace talmaro {
 
@@ -171,13 +171,15 @@ QList<TUserView> TdmLVCDatabase::UserViews(int idUser) {
   q->Open(Engine().ConnBook());
   QList<TUserView> views;
   for (int row = 0; row < q->RecordCount(); ++row)
-    views << TUserView{q->Value(row, QStringLiteral("IdSavedView")).toInt(), q->Value(row, QStringLiteral("Name")).toString(),
+    views << TUserView{q->Value(row, QStringLiteral("IdSavedView")).toInt(),
+                       q->Value(row, QStringLiteral("Name")).toString(),
                        Flag(q->Value(row, QStringLiteral("IsDefault")))};
   return views;
 }
 
 bool TdmLVCDatabase::UserHasView(int idUser, int idSavedView) {
-  return OpenSql(Engine().ConnBook(), QStringLiteral("SELECT IdUser FROM UsersViews WHERE (IdUser = ?) AND (IdSavedView = ?)"),
+  return OpenSql(Engine().ConnBook(),
+                 QStringLiteral("SELECT IdUser FROM UsersViews WHERE (IdUser = ?) AND (IdSavedView = ?)"),
                  {idUser, idSavedView})
       .next();
 }
@@ -202,8 +204,8 @@ TSavedView TdmLVCDatabase::ReadView(int idSavedView) {
   const TBookDataSet* buttons = DataSet(kViewButtons);
   for (int row = 0; row < buttons->RecordCount(); ++row) {
     const auto v = [&](const char* column) { return buttons->Value(row, QLatin1String(column)); };
-    view.Buttons << TViewButton{v("IDBUTTON").toInt(), v("POSITION").toInt(), v("SHORCUT").toString(),
-                                v("IDMACRO").toInt(),  v("IDIMAGEINDEX").toInt(), Flag(v("VISIBLE")),
+    view.Buttons << TViewButton{v("IDBUTTON").toInt(),  v("POSITION").toInt(),     v("SHORCUT").toString(),
+                                v("IDMACRO").toInt(),   v("IDIMAGEINDEX").toInt(), Flag(v("VISIBLE")),
                                 v("CAPTION").toString()};
   }
 
@@ -234,7 +236,8 @@ TSavedView TdmLVCDatabase::ReadView(int idSavedView) {
       form.Toolbar1 = Flag(xy->Value(0, QStringLiteral("toolbar1")));
       form.Toolbar2 = Flag(xy->Value(0, QStringLiteral("toolbar2")));
     }
-    for (int m = 0; m < vu->RecordCount(); ++m) form.VuLogicLines << vu->Value(m, QStringLiteral("IDLOGICLINE")).toInt();
+    for (int m = 0; m < vu->RecordCount(); ++m)
+      form.VuLogicLines << vu->Value(m, QStringLiteral("IDLOGICLINE")).toInt();
     view.Forms << form;
   }
   return view;
@@ -267,22 +270,25 @@ int TdmLVCDatabase::SaveViewForm(int idSavedView, const TViewForm& form, bool is
     // The window's row and its options are one change: a window whose row
     // cannot be written leaves nothing behind.
     TSqlChange change(db);
-    QSqlQuery q = OpenSql(db,
-                          QStringLiteral("INSERT INTO ViewForms (idSavedView, IdFormStyle, Name, Left, Top, Width, "
-                                         "Height, State, Active, FieldDefs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {idSavedView, form.IdFormStyle, form.Name, form.Left, form.Top, form.Width, form.Height,
-                           form.State, SqlBool(isActive),
-                           form.FieldDefs.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(form.FieldDefs)});
+    QSqlQuery q =
+        OpenSql(db,
+                QStringLiteral("INSERT INTO ViewForms (idSavedView, IdFormStyle, Name, Left, Top, Width, "
+                               "Height, State, Active, FieldDefs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {idSavedView, form.IdFormStyle, form.Name, form.Left, form.Top, form.Width, form.Height, form.State,
+                 SqlBool(isActive),
+                 form.FieldDefs.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(form.FieldDefs)});
     const int idForm = q.lastInsertId().toInt();
     q.finish();
     if (form.IdFormStyle == vfsLogicalXY) {
       ExecSql(db, QStringLiteral("INSERT INTO ViewXYOptions (IdForm, toolbar1, toolbar2) VALUES (?, ?, ?)"),
               {idForm, SqlBool(form.Toolbar1), SqlBool(form.Toolbar2)});
-      ExecSql(db, QStringLiteral("INSERT INTO ViewXYSource (IdForm, Id, Input) "
-                                 "SELECT ? AS IdForm, xys.Id, xys.Input FROM XYSource xys WHERE xys.IdForm = ?"),
+      ExecSql(db,
+              QStringLiteral("INSERT INTO ViewXYSource (IdForm, Id, Input) "
+                             "SELECT ? AS IdForm, xys.Id, xys.Input FROM XYSource xys WHERE xys.IdForm = ?"),
               {idForm, form.XYFormId});
-      ExecSql(db, QStringLiteral("INSERT INTO ViewXYDestination (IdForm, Id, Output) "
-                                 "SELECT ? AS IdForm, xyd.Id, xyd.Output FROM XYDestination xyd WHERE xyd.IdForm = ?"),
+      ExecSql(db,
+              QStringLiteral("INSERT INTO ViewXYDestination (IdForm, Id, Output) "
+                             "SELECT ? AS IdForm, xyd.Id, xyd.Output FROM XYDestination xyd WHERE xyd.IdForm = ?"),
               {idForm, form.XYFormId});
     } else if (form.IdFormStyle == vfsVuMeter) {
       QSet<int> stored;

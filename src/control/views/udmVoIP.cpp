@@ -8,11 +8,11 @@
 #include <QTimer>
 
 #include "common/SettingsKeys.h"
+#include "control/core/uNetwork.h"
+#include "control/views/ViewsLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
-#include "control/core/uNetwork.h"
-#include "control/views/ViewsLog.h"
 
 namespace talmaro {
 
@@ -80,8 +80,9 @@ QList<TVoipLayer> TVoIPMonThread::ReadLayers(int idLogicLine) {
   // A connection of this thread only: the main thread's book connection
   // cannot be used here.
   {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
-                                                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                          ? QSqlDatabase::database(connectionName_, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     if (!db.isOpen()) {
       db.setDatabaseName(bookFile_);
       db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
@@ -91,12 +92,13 @@ QList<TVoipLayer> TVoIPMonThread::ReadLayers(int idLogicLine) {
       }
     }
     try {
-      QSqlQuery q = OpenSql(db,
-                            QStringLiteral("SELECT l.IdLogicLineType, pl.TdmPos, pl.TdmInPos, p.IOType "
-                                           "FROM LogicLines AS l INNER JOIN (PhysicLines AS p INNER JOIN PLLayers AS pl "
-                                           "ON p.IdPhysicLine = pl.IdPhysicLine) ON l.IdLogicLine = pl.IdLogicLine "
-                                           "WHERE l.IdLogicLine = ? ORDER BY pl.CrossLayer"),
-                            {idLogicLine});
+      QSqlQuery q =
+          OpenSql(db,
+                  QStringLiteral("SELECT l.IdLogicLineType, pl.TdmPos, pl.TdmInPos, p.IOType "
+                                 "FROM LogicLines AS l INNER JOIN (PhysicLines AS p INNER JOIN PLLayers AS pl "
+                                 "ON p.IdPhysicLine = pl.IdPhysicLine) ON l.IdLogicLine = pl.IdLogicLine "
+                                 "WHERE l.IdLogicLine = ? ORDER BY pl.CrossLayer"),
+                  {idLogicLine});
       while (q.next()) layers << TVoipLayer{q.value(1).toInt(), q.value(3).toInt() == 1};
     } catch (const EDatabaseError& e) {
       qCWarning(lcViews) << "VoIP monitor: layers of line" << idLogicLine << "not read:" << e.Message();

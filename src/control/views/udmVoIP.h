@@ -25,8 +25,8 @@
 #include <functional>
 #include <memory>
 
-#include "control/views/AudioChannels.h"
 #include "common/cdsIni.h"
+#include "control/views/AudioChannels.h"
 
 class QTimer;
 

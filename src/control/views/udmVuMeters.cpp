@@ -5,17 +5,16 @@
 
 #include "common/HexCodec.h"
 #include "common/SettingsKeys.h"
+#include "control/core/uNetwork.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
-#include "control/core/uNetwork.h"
 
 namespace talmaro {
 
 TdmVuMeters* dmVuMeters = nullptr;
 
 namespace {
-
 
 // Raw values above Top read as Top; the two ranges below it are shifted by
 // Base and Base + 1 (the controller's scale repeats one step at 173/174).
@@ -34,9 +33,12 @@ int ScaleBigPrecision(int raw) { return std::clamp(raw, 0, 205); }
 
 int ScaleLevel(TVuPrecission precision, int raw) {
   switch (precision) {
-    case vpMedPrecision: return ScaleMedPrecision(raw);
-    case vpBigPrecision: return ScaleBigPrecision(raw);
-    case vpLowPrecision: break;
+    case vpMedPrecision:
+      return ScaleMedPrecision(raw);
+    case vpBigPrecision:
+      return ScaleBigPrecision(raw);
+    case vpLowPrecision:
+      break;
   }
   return ScaleLowPrecision(raw);
 }

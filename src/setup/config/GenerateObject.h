@@ -31,8 +31,8 @@ class TGenerateObject {
  public:
   // Receives the finished file text (a buffer open for reading and writing,
   // positioned at its end); the handler owns it from then on.
-  using TWriteEvent = std::function<void(TGenerateObject& sender, std::unique_ptr<QBuffer> stream,
-                                         const QString& folder)>;
+  using TWriteEvent =
+      std::function<void(TGenerateObject& sender, std::unique_ptr<QBuffer> stream, const QString& folder)>;
   // Answers the path of a local copy of the stored file, or an empty text.
   using TGetFileNameEvent = std::function<void(TGenerateObject& sender, QString& fileName)>;
 

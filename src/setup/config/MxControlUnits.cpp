@@ -31,8 +31,8 @@ void TMxCU::SetExtraLine(int index, int value) {
 }
 
 QString TMxCU::DefaultStatus(int krw, bool guest, bool isLine) {
-  QString s = QStringLiteral(
-      "7F0073B3B373B3F3B33319007F0073B3B373B3F3B33319007F0073B3B373B3F3B333190000190000000A000A0033");
+  QString s =
+      QStringLiteral("7F0073B3B373B3F3B33319007F0073B3B373B3F3B33319007F0073B3B373B3F3B333190000190000000A000A0033");
   // Positions below count from 1.
   if (krw & 1) s.replace(2, 2, QStringLiteral("10"));
   if (krw & 2) s.replace(26, 2, QStringLiteral("10"));
@@ -70,8 +70,8 @@ QStringList TMxVCUList::GetLines() const {
   for (int i = 0; i < Count(); ++i) {
     const TMxVCU& v = (*this)[i];
     lines.append(Join({N(v.IdVCU), N(v.PrgGo), N(v.PrgReturnGo), N(v.PrgFeedback), StripHash(v.Prg_name), N(v.CCGo),
-                       N(v.CCReturnGo), N(v.CCFeedback), StripHash(v.CC_name), N(v.TalkbackGo),
-                       N(v.TalkbackFeedback), N(v.IS1), N(v.is_gain), N(v.IS2)}));
+                       N(v.CCReturnGo), N(v.CCFeedback), StripHash(v.CC_name), N(v.TalkbackGo), N(v.TalkbackFeedback),
+                       N(v.IS1), N(v.is_gain), N(v.IS2)}));
   }
   return lines;
 }
@@ -82,8 +82,8 @@ QStringList TMxVCCUList::GetLines() const {
     const TMxVCCU& c = (*this)[i];
     const QString address = StripHash(c.Address);
     const bool free = c.Channel == 0;
-    lines.append(Join({N(free ? c.Number : 0), address, N(free ? c.Number - 1 : c.Channel), address, N(c.Line),
-                       N(c.Line)}));
+    lines.append(
+        Join({N(free ? c.Number : 0), address, N(free ? c.Number - 1 : c.Channel), address, N(c.Line), N(c.Line)}));
   }
   return lines;
 }
@@ -100,7 +100,8 @@ QStringList TMxISList::GetLines() const {
 
 QStringList TMxTalkoverList::GetLines() const {
   QStringList lines;
-  for (int i = 0; i < Count(); ++i) lines.append(N((*this)[i].PrgLine) + QLatin1Char('#') + N((*this)[i].SecondPrgLine));
+  for (int i = 0; i < Count(); ++i)
+    lines.append(N((*this)[i].PrgLine) + QLatin1Char('#') + N((*this)[i].SecondPrgLine));
   return lines;
 }
 

@@ -163,7 +163,7 @@ class TMxAudioModulation : public TRecordList<TMxAudioModulationItem> {
   TMxAudioModulation() : TRecordList(QStringLiteral("audiomodulation.cfg")) {}
   QStringList GetLines() const override;
   QString ClassName() const override { return QStringLiteral("TMxAudioModulation"); }
-  int FrameFilter = -1;       // -1: every item
+  int FrameFilter = -1;  // -1: every item
   bool SatelliteNumbering = false;
 
  protected:

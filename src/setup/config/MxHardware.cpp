@@ -24,8 +24,28 @@ QString CardCfgText(const TCardData& data) {
 
 bool TMxBackList::WritesCardFields(int model) const {
   switch (model) {
-    case 1: case 4: case 5: case 2: case 7: case 3: case 243: case 8: case 9: case 11: case 12: case 225: case 226:
-    case 13: case 14: case 24: case 15: case 16: case 17: case 18: case 19: case 113:
+    case 1:
+    case 4:
+    case 5:
+    case 2:
+    case 7:
+    case 3:
+    case 243:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 225:
+    case 226:
+    case 13:
+    case 14:
+    case 24:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 113:
       return true;
     default:
       return false;
@@ -50,8 +70,22 @@ QStringList TMxBackList::GetLines() const {
 
 bool ExportsCardRows(int model) {
   switch (model) {
-    case 1: case 2: case 3: case 4: case 5: case 7: case 11: case 12: case 13: case 15: case 16: case 17: case 113:
-    case 225: case 226: case 243:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 16:
+    case 17:
+    case 113:
+    case 225:
+    case 226:
+    case 243:
       return true;
     default:
       return false;

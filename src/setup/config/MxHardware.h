@@ -13,9 +13,9 @@
 
 namespace talmaro {
 
-using TCardData = std::variant<std::monostate, TQX401Data, TQX402Data, TQX403Data, TQX408_409Data, TQX411_12Data,
-                               TQX413Data, TQX414Data, TQX415Data, TQX416Data, TQX417Data, TQX418Data, TQX419Data,
-                               TQXRVLNData>;
+using TCardData =
+    std::variant<std::monostate, TQX401Data, TQX402Data, TQX403Data, TQX408_409Data, TQX411_12Data, TQX413Data,
+                 TQX414Data, TQX415Data, TQX416Data, TQX417Data, TQX418Data, TQX419Data, TQXRVLNData>;
 
 // Card fields of a board line, read with the program-wide ControllerV2;
 // empty for a board without card data.

@@ -50,12 +50,24 @@ void TMxInput::ApplyPreset(const TMxPreset& preset, bool active) {
   const QString onOff = active ? QStringLiteral("01") : QStringLiteral("00");
   const QString text = preset.CfgText();
   switch (preset.IdDSPType) {
-    case kCompressor: Blocks[2] = onOff + text; break;
-    case kNoiseGate: Blocks[3] = onOff + text; break;
-    case kDelay: Blocks[4] = onOff + text; break;
-    case kReverb: Blocks[5] = onOff + text; break;
-    case kPitch: Blocks[6] = onOff + text; break;
-    case kEqualiser: Blocks[7] = onOff + text; break;
+    case kCompressor:
+      Blocks[2] = onOff + text;
+      break;
+    case kNoiseGate:
+      Blocks[3] = onOff + text;
+      break;
+    case kDelay:
+      Blocks[4] = onOff + text;
+      break;
+    case kReverb:
+      Blocks[5] = onOff + text;
+      break;
+    case kPitch:
+      Blocks[6] = onOff + text;
+      break;
+    case kEqualiser:
+      Blocks[7] = onOff + text;
+      break;
     case kDlp: {
       const QString all = onOff + text;
       Blocks[2] = all.left(12);
@@ -72,7 +84,9 @@ void TMxInput::ApplyPreset(const TMxPreset& preset, bool active) {
       Blocks[8] = QString::fromLatin1(ThreeBytesToHex(flags, f.LowFreq, f.HighFreq));
       break;
     }
-    default: Blocks[1] = text; break;
+    default:
+      Blocks[1] = text;
+      break;
   }
 }
 
@@ -94,8 +108,8 @@ QStringList TMxInputList::GetLines() const {
   const QChar sep = QLatin1Char('#');
   for (int i = 0; i < Count(); ++i) {
     const TMxInput& in = (*this)[i];
-    QString line = QString::number(i + 1) + sep + StripHash(in.Name) + sep + QString::number(in.LoopbackOutput) +
-                   sep + QString::number(in.GainCode) + sep + BoolToCfg(in.Phase) + sep + in.ProcessText() + sep +
+    QString line = QString::number(i + 1) + sep + StripHash(in.Name) + sep + QString::number(in.LoopbackOutput) + sep +
+                   QString::number(in.GainCode) + sep + BoolToCfg(in.Phase) + sep + in.ProcessText() + sep +
                    BoolToCfg(in.VU) + sep + BoolToCfg(in.Fade) + sep + QString::number(in.FadeIn) + sep +
                    QString::number(in.FadeOut);
     if (ControllerV2) line += sep + QString::number(RvlnMode ? SpecialInput(in.Name) : 0);

@@ -44,7 +44,7 @@ class TMxInput : public TMxPhysicLine {
  public:
   static constexpr int kBlocks = 10;
 
-  int LoopbackOutput = 0;  // 1-based output number, 0 for an ordinary input
+  int LoopbackOutput = 0;               // 1-based output number, 0 for an ordinary input
   std::array<QString, kBlocks> Blocks;  // all empty: no processes written
 
   // Sets the ten blocks to their all-zero defaults.

@@ -81,8 +81,7 @@ QStringList TMxCrossPointList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {
     const TMxCrossPoint& x = (*this)[i];
-    lines.append(
-        QStringLiteral("%1#%2#%3#%4").arg(x.Input).arg(x.Output).arg(x.Value).arg(BoolToCfg(x.Connected)));
+    lines.append(QStringLiteral("%1#%2#%3#%4").arg(x.Input).arg(x.Output).arg(x.Value).arg(BoolToCfg(x.Connected)));
   }
   return lines;
 }

@@ -2,8 +2,8 @@
 // Writers of the logic line, crosspoint and transport files: "linputs.cfg",
 // "loutputs.cfg", "lcrosspoints.cfg", "crosspoints.cfg", "tx.cfg", "rx.cfg".
 
-#include "setup/config/GenerateObject.h"
 #include "common/JQDExport.h"
+#include "setup/config/GenerateObject.h"
 
 namespace talmaro {
 

@@ -49,14 +49,15 @@ QStringList TMxSizeList::GetLines() const {
 
 QStringList TMxVersionList::GetLines() const {
   QStringList lines;
-  for (int i = 0; i < Count(); ++i) lines.append(StripHash((*this)[i].Version) + QLatin1Char('#') + BoolToCfg(ControllerV2));
+  for (int i = 0; i < Count(); ++i)
+    lines.append(StripHash((*this)[i].Version) + QLatin1Char('#') + BoolToCfg(ControllerV2));
   return lines;
 }
 
 QStringList TMxLOG::GetLines() const {
-  static const char* const kItems[] = {"Crosspoint", "Input Gain", "Output Gain", "Crosspoint Gain",
-                                       "Alarm",      "Protection", "Connection",  "Action",
-                                       "GPO State Change", "Salvo", "New Config", "Reload Config"};
+  static const char* const kItems[] = {"Crosspoint", "Input Gain",   "Output Gain", "Crosspoint Gain",  "Alarm",
+                                       "Protection", "Connection",   "Action",      "GPO State Change", "Salvo",
+                                       "New Config", "Reload Config"};
   QStringList f;
   f.append(BoolToCfg(Active));
   const bool ram = Data.contains(QLatin1String("Ram Log"));

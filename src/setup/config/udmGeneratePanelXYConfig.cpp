@@ -28,8 +28,8 @@ const QString kXYPanelUsersSql = QStringLiteral("SELECT idUser FROM XYPanelUsers
 // The panel-wide pages carry no user.
 const QString kPanelUserPageSql = QStringLiteral(
     "SELECT * FROM PanelPage WHERE idXYPanel = ? AND idUser IS NULL ORDER BY idPanelPageType, IdPanelPage");
-const QString kPanelPagesSql = QStringLiteral(
-    "SELECT * FROM PanelPage WHERE idXYPanel = ? AND idUser = ? ORDER BY idPanelPageType, IdPanelPage");
+const QString kPanelPagesSql =
+    QStringLiteral("SELECT * FROM PanelPage WHERE idXYPanel = ? AND idUser = ? ORDER BY idPanelPageType, IdPanelPage");
 const QString kPanelKeySql = QStringLiteral("SELECT idPanelKeyType, idAction FROM PanelKey WHERE IdKey = ?");
 // Inputs are the logic lines of types other than 2 and 5, outputs those of
 // types other than 1.
@@ -41,10 +41,10 @@ const QString kPanelLinesOutSql = QStringLiteral(
     "SELECT PL.idLogicLine FROM PanelLines PL INNER JOIN LogicLines L ON L.IdLogicLine = PL.idLogicLine "
     "WHERE PL.idXYPanel = ? AND PL.idUser = ? AND COALESCE(L.IdLogicLineType, 0) <> 1 "
     "ORDER BY PL.[Order], PL.idLogicLine");
-const QString kPanelMacrosSql = QStringLiteral(
-    "SELECT idMacro FROM PanelMacros WHERE idXYPanel = ? AND idUser = ? ORDER BY [Order], idMacro");
-const QString kPanelSalvosSql = QStringLiteral(
-    "SELECT idSalvo FROM PanelSalvos WHERE idXYPanel = ? AND idUser = ? ORDER BY [Order], idSalvo");
+const QString kPanelMacrosSql =
+    QStringLiteral("SELECT idMacro FROM PanelMacros WHERE idXYPanel = ? AND idUser = ? ORDER BY [Order], idMacro");
+const QString kPanelSalvosSql =
+    QStringLiteral("SELECT idSalvo FROM PanelSalvos WHERE idXYPanel = ? AND idUser = ? ORDER BY [Order], idSalvo");
 const QString kUpdateUserSql = QStringLiteral("Update Users Set idHWUser = :pIDHW Where idUser= :pIDUser");
 const QString kUpdateGroupSql = QStringLiteral("Update Groups Set idHWGroup = :pIDHW Where idGroup=:pIDGroup");
 
@@ -94,12 +94,12 @@ void TdmGeneratePanelXYConfig::Generate() {
   BuildPanels();
 
   ForEachPanelUserRow(kPanelLinesInSql, [&](int panel, int user, int idLogicLine) {
-    userInputs_->Add(std::make_unique<TMxPanelUserIO>(
-        TMxPanelUserIO{panel, user, ZeroBased(LogicInputNumber(idLogicLine)), -1}));
+    userInputs_->Add(
+        std::make_unique<TMxPanelUserIO>(TMxPanelUserIO{panel, user, ZeroBased(LogicInputNumber(idLogicLine)), -1}));
   });
   ForEachPanelUserRow(kPanelLinesOutSql, [&](int panel, int user, int idLogicLine) {
-    userOutputs_->Add(std::make_unique<TMxPanelUserIO>(
-        TMxPanelUserIO{panel, user, ZeroBased(LogicOutputNumber(idLogicLine)), -1}));
+    userOutputs_->Add(
+        std::make_unique<TMxPanelUserIO>(TMxPanelUserIO{panel, user, ZeroBased(LogicOutputNumber(idLogicLine)), -1}));
   });
   ForEachPanelUserRow(kPanelMacrosSql, [&](int panel, int user, int idMacro) {
     const int action = source_.GetMacroAction(idMacro);
@@ -216,15 +216,20 @@ void TdmGeneratePanelXYConfig::AddPages(int panelNumber, int userNumber, QSqlQue
 
 int TdmGeneratePanelXYConfig::KeyValue(int keyType, int idAction) const {
   switch (keyType) {
-    case kKeySalvo: return std::max(0, source_.GetSalvoAction(idAction, false));
+    case kKeySalvo:
+      return std::max(0, source_.GetSalvoAction(idAction, false));
     case kKeyMacro: {
       const int action = source_.GetMacroAction(idAction);
       return action > 0 ? action : -1;
     }
-    case kKeyInput: return ZeroBased(LogicInputNumber(idAction));
-    case kKeyOutput: return ZeroBased(LogicOutputNumber(idAction));
-    case kKeyUser: return std::max(0, UserNumber(idAction));
-    default: return 0;
+    case kKeyInput:
+      return ZeroBased(LogicInputNumber(idAction));
+    case kKeyOutput:
+      return ZeroBased(LogicOutputNumber(idAction));
+    case kKeyUser:
+      return std::max(0, UserNumber(idAction));
+    default:
+      return 0;
   }
 }
 
@@ -242,7 +247,7 @@ void TdmGeneratePanelXYConfig::ForEachPanelUserRow(const QString& sql,
 }
 
 void TdmGeneratePanelXYConfig::SaveFiles() {
-  TGenerateObject* const order[] = {xyPanels_.get(),   users_.get(),      groups_.get(),     userInputs_.get(),
+  TGenerateObject* const order[] = {xyPanels_.get(),    users_.get(),      groups_.get(),     userInputs_.get(),
                                     userOutputs_.get(), userMacros_.get(), userSalvos_.get(), pages_.get()};
   for (TGenerateObject* list : order) {
     if (!list) continue;

@@ -23,9 +23,8 @@ class MessageLog {
  public:
   MessageLog() {
     current_ = this;
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      current_->lines << text;
-    });
+    previous_ = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { current_->lines << text; });
   }
   ~MessageLog() {
     qInstallMessageHandler(previous_);

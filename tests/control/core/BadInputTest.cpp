@@ -69,7 +69,7 @@ TEST_F(BadInput, TruncatedFieldsReachTheHandlerShort) {
 
 TEST_F(BadInput, LinesOf64KiBAndMore) {
   const QByteArray fields = QByteArray(70000, 'A');
-  sim_->SendReply("CROSSPOINT", fields);  // longer than a line may be: cut up and dropped
+  sim_->SendReply("CROSSPOINT", fields);                  // longer than a line may be: cut up and dropped
   sim_->SendReply("CROSSPOINT", QByteArray(60000, 'B'));  // long but within the limit
   ASSERT_TRUE(StillWorks());
   EXPECT_EQ(Words(), (QList<int>{rwCrosspoint, rwAlarm}));

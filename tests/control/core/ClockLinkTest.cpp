@@ -4,10 +4,10 @@
 
 #include <QSignalSpy>
 
-#include "control/core/ComputerClock.h"
 #include "common/HexCodec.h"
-#include "support/live/LinkTestSupport.h"
+#include "control/core/ComputerClock.h"
 #include "control/core/uDMNET.h"
+#include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

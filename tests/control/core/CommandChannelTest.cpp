@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 
 #include "common/HexCodec.h"
-#include "support/live/LinkTestSupport.h"
 #include "control/core/MulticastListener.h"
+#include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;
@@ -45,10 +45,10 @@ TEST_F(CommandChannel, InitialSynchronisationInOrder) {
   EXPECT_TRUE(link.SendUser(7));
   EXPECT_TRUE(link.RequestInitialState());
   ASSERT_TRUE(WaitForWord("REALMONLIST"));
-  const QList<QByteArray> expected = {"CLIENT",    "USER",      "GETMATRIX",  "CRINFO",     "INFOMUTES",
-                                      "INFOGPIS",  "INFOGPOS",  "TPBUTTONS",  "GETCONNMX",  "GETPROTMX",
-                                      "GETMXGAINS", "GETCRGAINS", "GETALARMS", "GETTCPU",    "GETVUMTR",
-                                      "GETTASKS",  "GETMPXCHG", "GETPROCESSES", "REALMONLIST"};
+  const QList<QByteArray> expected = {"CLIENT",     "USER",       "GETMATRIX",    "CRINFO",     "INFOMUTES",
+                                      "INFOGPIS",   "INFOGPOS",   "TPBUTTONS",    "GETCONNMX",  "GETPROTMX",
+                                      "GETMXGAINS", "GETCRGAINS", "GETALARMS",    "GETTCPU",    "GETVUMTR",
+                                      "GETTASKS",   "GETMPXCHG",  "GETPROCESSES", "REALMONLIST"};
   EXPECT_EQ(sim_->ReceivedWords(0), expected);
   EXPECT_EQ(sim_->StationUser(0), 7);
   EXPECT_EQ(sim_->ReceivedWord("GETMATRIX")[0].Plain, H("GETMATRIX") + "0000");
@@ -133,22 +133,53 @@ TEST_F(CommandChannel, SendersWriteTheirFieldLayouts) {
       {[&] { return link.SendOutputGain(4, 0x21); }, "SETOUTGAIN", "000421", false},
       {[&] { return link.SendVuMeter(0x0A, true, false); }, "ACTVUMTR", "000A0100", false},
       {[&] { return link.SendTaskAdd(task); }, "ADDTASK",
-       "0003" "1F0C18173B3B" "000000000000" "01" "01" "05" "0022" "01AB", false},
-      {[&] { return link.SendTaskUpdate(task); }, "UPDTASK", "0009" "1F0C18173B3B" "01" "04" "05" "0022" "01AB",
+       "0003"
+       "1F0C18173B3B"
+       "000000000000"
+       "01"
+       "01"
+       "05"
+       "0022"
+       "01AB",
+       false},
+      {[&] { return link.SendTaskUpdate(task); }, "UPDTASK",
+       "0009"
+       "1F0C18173B3B"
+       "01"
+       "04"
+       "05"
+       "0022"
+       "01AB",
        false},
       {[&] { return link.SendTaskStatus(task); }, "STATUSTASK", "000904", false},
       {[&] { return link.SendTaskDelete(task); }, "DELTASK", "0009", false},
-      {[&] { return link.SendRealMonitor(3, 2, 0x44, 1, 2); }, "REALMONITOR", "0202004401" "02", false},
+      {[&] { return link.SendRealMonitor(3, 2, 0x44, 1, 2); }, "REALMONITOR",
+       "0202004401"
+       "02",
+       false},
       {[&] { return link.SendExec(0x55, 3, true); }, "EXEC", "00550301", true},
       {[&] { return link.SendGpo(2, 3, true); }, "SETGPO", "010201", true},
       {[&] { return link.SendProtections("0001000203"); }, "MXPR", "0001000203", true},
       {[&] { return link.SendConnectPriorities("0001000204"); }, "MXCONN", "0001000204", true},
       {[&] { return link.SendTouchPanelButtons("000701"); }, "TPBUTTON", "000701", true},
-      {[&] { return link.SendAlarmSoundAck(7, 1, 2, 3); }, "BXALL", H("ALSOUND") + "0000" "0007" "0001" "0002" "0003",
+      {[&] { return link.SendAlarmSoundAck(7, 1, 2, 3); }, "BXALL",
+       H("ALSOUND") + "0000"
+                      "0007"
+                      "0001"
+                      "0002"
+                      "0003",
        false},
-      {[&] { return link.SendVoipMonitor(0x11, 1, 1, 8080, 3); }, "VOIPMONITOR", "00110101" "7F000001" "1F90" "03",
+      {[&] { return link.SendVoipMonitor(0x11, 1, 1, 8080, 3); }, "VOIPMONITOR",
+       "00110101"
+       "7F000001"
+       "1F90"
+       "03",
        true},
-      {[&] { return link.SendVoipInsert(0x12, 0, 0, 8081, 4); }, "VOIPINSERT", "00120000" "7F000001" "1F91" "04",
+      {[&] { return link.SendVoipInsert(0x12, 0, 0, 8081, 4); }, "VOIPINSERT",
+       "00120000"
+       "7F000001"
+       "1F91"
+       "04",
        true},
       {[&] { return link.RequestDateTime(); }, "GETDATETIME", "", false},
   };
@@ -179,7 +210,9 @@ TEST_F(CommandChannel, VuMeterListThenAskForTheActiveList) {
   EXPECT_TRUE(link.SendVuMeterList({}, true));
   ASSERT_TRUE(WaitForWord("GETVUMTR", 2));
   EXPECT_EQ(sim_->ReceivedWords(0), (QList<QByteArray>{"CLIENT", "ACTVUMTR", "GETVUMTR", "GETVUMTR"}));
-  EXPECT_EQ(sim_->ReceivedWord("ACTVUMTR")[0].Fields, "00050101" "00060100");
+  EXPECT_EQ(sim_->ReceivedWord("ACTVUMTR")[0].Fields,
+            "00050101"
+            "00060100");
 }
 
 TEST_F(CommandChannel, MultiplexerChangesThenOneMessagePerBoard) {
@@ -233,17 +266,33 @@ TEST_F(CommandChannel, CrosspointInfoForEachConnectingRecord) {
   info.UserId = 5;
   info.ConnectionType = 2;
   info.Comment = "AB";
-  EXPECT_TRUE(link.SendCrosspoints({"0001000201", "0003000400", "0005000601" "0007000801"}, &info));
+  EXPECT_TRUE(link.SendCrosspoints({"0001000201", "0003000400",
+                                    "0005000601"
+                                    "0007000801"},
+                                   &info));
   info.Comment.clear();
   EXPECT_TRUE(link.SendCrosspoints({"0009000A01"}, &info));
   EXPECT_TRUE(link.SendCrosspoints({"0009000A00"}, &info));
   ASSERT_TRUE(WaitForWord("CROSSPOINT", 3));
   const QList<sim::TSimLine> infos = sim_->ReceivedWord("SETCRINFO");
   ASSERT_EQ(infos.size(), 4);
-  EXPECT_EQ(infos[0].Fields, "0001" "0002" "0000FF00" "0005" "02" "4142" "00");
+  EXPECT_EQ(infos[0].Fields,
+            "0001"
+            "0002"
+            "0000FF00"
+            "0005"
+            "02"
+            "4142"
+            "00");
   EXPECT_EQ(infos[1].Fields.left(8), "00050006");
   EXPECT_EQ(infos[2].Fields.left(8), "00070008");
-  EXPECT_EQ(infos[3].Fields, "0009" "000A" "0000FF00" "0005" "02") << "no comment: ends with the type";
+  EXPECT_EQ(infos[3].Fields,
+            "0009"
+            "000A"
+            "0000FF00"
+            "0005"
+            "02")
+      << "no comment: ends with the type";
   EXPECT_TRUE(infos[0].EndedWithZero);
   // The controller keeps the information and relays it with its date.
   EXPECT_TRUE(sim_->State.CrosspointInfo.contains({1, 2}));

@@ -42,7 +42,9 @@ TEST(DSPStream, EachOnByteMakesTheLineActive) {
 TEST(DSPStream, ChangeEvents) {
   TDSPStream s(300);
   std::vector<Event> events;
-  s.OnChange = [&](TDSPStream* st, int line, int value, int position) { events.push_back({st, line, value, position}); };
+  s.OnChange = [&](TDSPStream* st, int line, int value, int position) {
+    events.push_back({st, line, value, position});
+  };
 
   s.SetByte(10, 40);
   ASSERT_EQ(events.size(), 1u);
@@ -118,9 +120,9 @@ TEST(DSPStream, LoadProcessBlockCopiesOneProcess) {
     std::vector<std::pair<int, int>> copied;  // inclusive ranges
     bool clearsDlp;
   } cases[] = {
-      {1, {{0, 2}}, false},   {2, {{3, 8}}, true},    {3, {{9, 14}}, false},  {4, {{15, 19}}, false},
-      {5, {{20, 24}}, false}, {6, {{25, 28}}, false}, {7, {{29, 41}}, false}, {8, {{42, 44}}, false},
-      {9, {{3, 8}, {45, 68}}, false}, {0, {}, false}, {10, {}, false}, {-1, {}, false},
+      {1, {{0, 2}}, false},           {2, {{3, 8}}, true},    {3, {{9, 14}}, false},  {4, {{15, 19}}, false},
+      {5, {{20, 24}}, false},         {6, {{25, 28}}, false}, {7, {{29, 41}}, false}, {8, {{42, 44}}, false},
+      {9, {{3, 8}, {45, 68}}, false}, {0, {}, false},         {10, {}, false},        {-1, {}, false},
   };
   TDSPStream source;
   FillDistinct(source);

@@ -15,14 +15,14 @@
 #include <QTcpServer>
 #include <memory>
 
-#include "support/ArchiveTestUtil.h"
-#include "support/servers/FtpServer.h"
+#include "common/SettingsKeys.h"
+#include "control/core/udmSQLEngineLVC.h"
 #include "platform/IniFile.h"
+#include "support/ArchiveTestUtil.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"
-#include "common/SettingsKeys.h"
 #include "support/TestUtil.h"
-#include "control/core/udmSQLEngineLVC.h"
+#include "support/servers/FtpServer.h"
 
 namespace talmaro::test {
 namespace {
@@ -201,14 +201,16 @@ TEST_F(DatabaseStartup, AFailedFetchLeavesTheDataFolderAsItWas) {
     std::function<void(FtpServer&)> spoil;
     const char* reason;
   } cases[] = {
-      {"truncated kernel archive", {},
+      {"truncated kernel archive",
+       {},
        [&](FtpServer& s) { s.Write(kMatrix + "/Kernel.cfg", kernelArchive.left(kernelArchive.size() - 20)); },
        "damaged"},
       // The kernel arrives whole; the book breaks off: the kernel is not
       // put in place either.
       {"book breaks off", FtpServer::Options().FailReadAfter("book1.cfg", 2000),
        [&](FtpServer& s) { s.Write(kMatrix + "/book1.cfg", bigBook); }, "broke off"},
-      {"archive with a climbing name", {},
+      {"archive with a climbing name",
+       {},
        [&](FtpServer& s) {
          s.Write(kMatrix + "/book1.cfg", MakeRawArchive({{"Book1.zdb", "evil"}, {"../escape.txt", "x"}}));
        },
@@ -272,15 +274,41 @@ TEST_F(DatabaseStartup, ControllerAddressFromSettingsCommandLineOrQuestion) {
   } cases[] = {
       {"settings", {"TalmaroLVC"}, kFrame, {}, true, kFrame, {kFrame}, {}, kFrame},
       {"three parameters: the third, the settings unread",
-       {"TalmaroLVC", "user", "secret", kFrame}, "127.0.0.9", {}, true, kFrame, {kFrame}, {}, "127.0.0.9"},
+       {"TalmaroLVC", "user", "secret", kFrame},
+       "127.0.0.9",
+       {},
+       true,
+       kFrame,
+       {kFrame},
+       {},
+       "127.0.0.9"},
       {"one parameter: no address, asked",
-       {"TalmaroLVC", "user"}, "127.0.0.9", {{true, kFrame}}, true, kFrame, {kFrame}, {}, kFrame},
+       {"TalmaroLVC", "user"},
+       "127.0.0.9",
+       {{true, kFrame}},
+       true,
+       kFrame,
+       {kFrame},
+       {},
+       kFrame},
       {"the default address is asked for without a ping",
-       {"TalmaroLVC"}, "127.0.0.1", {{true, kFrame}}, true, kFrame, {kFrame}, {}, kFrame},
+       {"TalmaroLVC"},
+       "127.0.0.1",
+       {{true, kFrame}},
+       true,
+       kFrame,
+       {kFrame},
+       {},
+       kFrame},
       {"not answering, then two bad answers",
-       {"TalmaroLVC"}, "127.0.0.9", {{true, "frame one"}, {true, "127.0.0.8"}, {true, kFrame}}, true, kFrame,
+       {"TalmaroLVC"},
+       "127.0.0.9",
+       {{true, "frame one"}, {true, "127.0.0.8"}, {true, kFrame}},
+       true,
+       kFrame,
        {"127.0.0.9", "127.0.0.8", kFrame},
-       {"Enter valid IP or check your network connection.", "Frame not found at the given IP !"}, kFrame},
+       {"Enter valid IP or check your network connection.", "Frame not found at the given IP !"},
+       kFrame},
       {"cancelled", {"TalmaroLVC"}, "127.0.0.9", {{false, {}}}, false, "", {"127.0.0.9"}, {}, "127.0.0.9"},
   };
   for (Case& c : cases) {

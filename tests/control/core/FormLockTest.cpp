@@ -10,8 +10,8 @@
 #include <QMainWindow>
 #include <QTest>
 
-#include "support/TestUtil.h"
 #include "control/core/ZolLockForm.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {

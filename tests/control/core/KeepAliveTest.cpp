@@ -89,9 +89,7 @@ TEST_F(Watcher, AHoldSuppressesTheReport) {
 TEST_F(Watcher, StopsPromptlyWhileWaiting) {
   QElapsedTimer clock;
   clock.start();
-  {
-    TKeepAliveThread w(&context, report, 5000, 60000);
-  }
+  { TKeepAliveThread w(&context, report, 5000, 60000); }
   EXPECT_LT(clock.elapsed(), 2000);
 }
 

@@ -47,7 +47,8 @@ TEST(LVCLayerList, CrosspointRecords) {
   TLVCLayerList list;
   list.Add(in.get(), out.get());
   list.Add(in.get(), out2.get());
-  EXPECT_EQ(list.GetCrosspointRecords(true), QByteArray("12340ABC0112340001" "01"));
+  EXPECT_EQ(list.GetCrosspointRecords(true), QByteArray("12340ABC0112340001"
+                                                        "01"));
 }
 
 TEST(LVCLogicChangesList, KeepsDeletionsAdditionsModifications) {
@@ -114,16 +115,20 @@ TEST(LVCBoardMPXItem, MultiplexerText) {
     l->Enabled = enabled;
     board.AddLine(std::move(l));
   };
-  add(0, 5, 0, 1, 0, true);     // codec 0: nothing
-  add(1, 6, 1, 1, 2, false);    // disabled: nothing
-  add(3, 9, 0, 0, 1, true);     // data with no rate: nothing
+  add(0, 5, 0, 1, 0, true);   // codec 0: nothing
+  add(1, 6, 1, 1, 2, false);  // disabled: nothing
+  add(3, 9, 0, 0, 1, true);   // data with no rate: nothing
   EXPECT_EQ(board.GetHexText(), QByteArray("02"));
   add(2, 100, 0, 320, 4, true);  // two blocks: 99 x3, 100 x2
   add(1, 7, 2, 3, 5, true);      // 3 + 16*2 = 0x23
-  EXPECT_EQ(board.GetHexText(), QByteArray("02" "0100070523" "0200630403" "0200640402"));
+  EXPECT_EQ(board.GetHexText(), QByteArray("02"
+                                           "0100070523"
+                                           "0200630403"
+                                           "0200640402"));
   // Ordering by kind then TDM position.
   std::vector<std::pair<int, int>> seen;
-  for (int i = 0; i < board.Lines.Count(); ++i) seen.push_back({board.Lines.Items(i)->Kind, board.Lines.Items(i)->TdmPos});
+  for (int i = 0; i < board.Lines.Count(); ++i)
+    seen.push_back({board.Lines.Items(i)->Kind, board.Lines.Items(i)->TdmPos});
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 5}, {1, 6}, {1, 7}, {2, 100}, {3, 9}}));
   EXPECT_EQ(board.Lines.Find(2, 100)->BitRate, 320);
   EXPECT_EQ(board.Lines.Find(2, 101), nullptr);

@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "support/db/BookTestSupport.h"
-#include "support/db/SecurityTestSupport.h"
 #include "control/core/uLVCPickers.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
+#include "support/db/BookTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -55,8 +55,9 @@ class LVCPickers : public BookModuleTest {
             "(4, 2, 'Speaker', 0, 30, NULL), (5, 8, 'Bus', 0, 31, 12), (6, 1, 'New line', 0, NULL, NULL), "
             "(7, 1, 'News mic', 0, 13, NULL), (8, 9, 'Tone', NULL, 14, NULL), (9, 2, 'Secret out', ?, 32, NULL)",
             {allowed, refused, refused});
-    ExecSql(Book(), "INSERT INTO LogicLinesWG VALUES (1, 1), (2, 1), (3, 1), (4, 1), (5, 1), (6, 1), (7, 2), (8, 1), "
-                    "(9, 1)");
+    ExecSql(Book(),
+            "INSERT INTO LogicLinesWG VALUES (1, 1), (2, 1), (3, 1), (4, 1), (5, 1), (6, 1), (7, 2), (8, 1), "
+            "(9, 1)");
     ExecSql(Book(),
             "INSERT INTO Salvos (IdSalvo, Name, IdAccessProfile, IdHwActionTake, IdHwActionRelease) VALUES "
             "(1, 'Morning', ?, 1, 2), (2, 'Night', ?, 3, 4), (3, 'Open', 0, 5, 6), (4, 'Elsewhere', 0, 7, 8)",
@@ -124,8 +125,9 @@ TEST_F(LVCPickers, InputsThenOutputsMakeOneCombo) {
   FillLogicLineCombo(&groups, combo, Query("qryInputLogicLines"), true, true);
   combo.setCurrentIndex(2);
   FillLogicLineCombo(&groups, combo, Query("qryOutputLogicLines"), false, true);
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Bus", 12}, {"Conf", 21}, {"Mic 1", 10}, {"Tone", 14}, {"Bus", 31},
-                                                {"Conf", 20}, {"Speaker", 30}}));
+  EXPECT_EQ(Entries(combo),
+            (std::vector<Entry>{
+                {"Bus", 12}, {"Conf", 21}, {"Mic 1", 10}, {"Tone", 14}, {"Bus", 31}, {"Conf", 20}, {"Speaker", 30}}));
   EXPECT_EQ(combo.currentIndex(), 0);
   // Any other query adds nothing and leaves what the combo had.
   FillLogicLineCombo(&groups, combo, Query("qryLogicLines"), false, true);
@@ -147,10 +149,18 @@ TEST_F(LVCPickers, NoGroupSelectedGivesAnEmptyCombo) {
   auto fill = [&](int which) {
     combo.addItem("stale");
     switch (which) {
-      case 0: FillLogicLineCombo(&groups, combo, Query("qryInputLogicLines"), true, true); break;
-      case 1: FillSalvoCombo(&groups, combo, Query("qrySalvosLVC")); break;
-      case 2: FillMacroCombo(&groups, combo, Query("qryMacrosLVC")); break;
-      default: FillMacroCombo(nullptr, combo, Query("qryMacrosLVC")); break;
+      case 0:
+        FillLogicLineCombo(&groups, combo, Query("qryInputLogicLines"), true, true);
+        break;
+      case 1:
+        FillSalvoCombo(&groups, combo, Query("qrySalvosLVC"));
+        break;
+      case 2:
+        FillMacroCombo(&groups, combo, Query("qryMacrosLVC"));
+        break;
+      default:
+        FillMacroCombo(nullptr, combo, Query("qryMacrosLVC"));
+        break;
     }
   };
   for (int which = 0; which < 4; ++which) {

@@ -5,11 +5,11 @@
 
 #include <QSqlQuery>
 
-#include "support/db/DatabaseTestSupport.h"
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LiveStationTestSupport.h"
-#include "database/SqlHelpers.h"
 #include "control/core/udmLVCStatus.h"
+#include "database/SqlHelpers.h"
+#include "support/db/DatabaseTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;
@@ -50,8 +50,9 @@ TEST_F(LiveModelFromBook, LinesLayersMultiplexersGpioAndAlarms) {
   Layer(7, 0, QVariant(), 2, 2);
   Layer(7, 1, micIn, QVariant(), 12);  // no TDM position: not loaded
   // An audio-presence alarm on the microphone line (threshold 05).
-  B(QStringLiteral("INSERT INTO AlarmFunctions (IdEventSourceType, Name, EventData, IdHwEvent) VALUES (11, 'Silence', "
-                   "'050001', 1)"));
+  B(QStringLiteral(
+      "INSERT INTO AlarmFunctions (IdEventSourceType, Name, EventData, IdHwEvent) VALUES (11, 'Silence', "
+      "'050001', 1)"));
 
   TdmLVCStatus model(Book(), &inst.Kernel());
   ASSERT_TRUE(model.DataModuleCreate());
@@ -69,8 +70,8 @@ TEST_F(LiveModelFromBook, LinesLayersMultiplexersGpioAndAlarms) {
   EXPECT_EQ(micItem->Users.Count(), 2);  // the microphone and the test line
   EXPECT_EQ(model.GetLogicItem(2, false)->Alias, "Spk-alias");
   EXPECT_TRUE(model.GetLogicItem(2, false)->AllowMixing);
-  EXPECT_NE(model.GetLogicItem(4, true), nullptr);   // conference input by IdHwLogicIO
-  EXPECT_NE(model.GetLogicItem(3, false), nullptr);  // and output by IdHwLogicLine
+  EXPECT_NE(model.GetLogicItem(4, true), nullptr);                                  // conference input by IdHwLogicIO
+  EXPECT_NE(model.GetLogicItem(3, false), nullptr);                                 // and output by IdHwLogicLine
   EXPECT_EQ(model.GetLogicItem(5, true)->CurrentLayers.GetPhysicItem(0), micItem);  // test line
   TLVCLogicItem* internal = model.GetLogicItem(8, true);
   ASSERT_NE(internal, nullptr);
@@ -83,7 +84,10 @@ TEST_F(LiveModelFromBook, LinesLayersMultiplexersGpioAndAlarms) {
   EXPECT_EQ(board->RackSlot, 5);
   EXPECT_EQ(board->Model, "QX415");
   ASSERT_EQ(board->Lines.Count(), 2);
-  EXPECT_EQ(board->GetHexText(), QByteArray("04" "0100280523" "02001D0103" "02001E0103"));
+  EXPECT_EQ(board->GetHexText(), QByteArray("04"
+                                            "0100280523"
+                                            "02001D0103"
+                                            "02001E0103"));
   EXPECT_EQ(model.FindBoardMpxItem(mpx, true)->Lines.Count(), 2);
   EXPECT_TRUE(model.GetPhysicItem(30)->DataLine);
   EXPECT_TRUE(model.FindPhysicItemByTdm(40, false, false)->MultiplexLine);

@@ -8,10 +8,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "support/live/LinkTestSupport.h"
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LogicTake.h"
 #include "control/core/udmLVCStatus.h"
+#include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;
@@ -26,31 +26,32 @@ class LiveModelLink : public ::testing::Test, public LinkFixtureBase {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setDatabaseName(dir_.file(QStringLiteral("book.zdb")));
     ASSERT_TRUE(db_.open());
-    for (const char* sql : {
-             "CREATE TABLE KernelPhysicalLine (IdKernelPhysicalLine INTEGER PRIMARY KEY, IdBoard INTEGER, "
-             "LineNumber INTEGER, LineStyle INTEGER, IOType INTEGER)",
-             "CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT, DoAudioProcess BIT)",
-             "CREATE TABLE PhysicLines (IdPhysicLine INTEGER PRIMARY KEY, IdSignalType INTEGER, IdKernelLine "
-             "INTEGER, Name TEXT, Alias TEXT, Blocked BIT, IOType INTEGER, Frequency INTEGER, BitRate INTEGER, "
-             "Codec INTEGER)",
-             "CREATE TABLE LogicLines (IdLogicLine INTEGER PRIMARY KEY, IdAccessProfile INTEGER, IdLogicLineType "
-             "INTEGER, Alias TEXT, Name TEXT, IdRoutingMode INTEGER, AllowMixing BIT, IdHwLogicLine INTEGER, "
-             "IdHwLogicIO INTEGER)",
-             "CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
-             "TdmInPos INTEGER)",
-             "CREATE TABLE BoardModel (IdBoardModel INTEGER PRIMARY KEY, Model TEXT, Description TEXT)",
-             "CREATE TABLE Board (IdBoard INTEGER PRIMARY KEY, RackSlot INTEGER, BoardModel INTEGER)",
-             "CREATE TABLE QX415 (IdBoard INTEGER, Link INTEGER, QX416Link INTEGER, MaxBitRate INTEGER)",
-             "CREATE TABLE QX416 (IdBoard INTEGER, MaxBitRate INTEGER)",
-             "CREATE TABLE StatusConnections (IdConnection INTEGER PRIMARY KEY AUTOINCREMENT, InputLine INTEGER, "
-             "OutputLine INTEGER, Connected BIT DEFAULT 0, ConnectPriority INTEGER DEFAULT -1, "
-             "ProtectPriority INTEGER DEFAULT -1, IdColor INTEGER, IdUser INTEGER, IdConnType INTEGER, "
-             "DatetimeInfo DATETIME, Comment VARCHAR(255))",
-             "INSERT INTO PhysicLines VALUES (1, 1, NULL, 'In', '', 0, 1, 0, 0, 0), (2, 1, NULL, 'Out', '', 0, 2, 0, 0, 0), "
-             "(3, 1, NULL, 'In2', '', 0, 1, 0, 0, 0), (4, 1, NULL, 'Out2', '', 0, 2, 0, 0, 0)",
-             "INSERT INTO LogicLines VALUES (1, 1, 1, '', 'In', 1, 0, 3, NULL), (2, 1, 2, '', 'Out', 1, 1, 4, NULL), "
-             "(3, 1, 1, '', 'In2', 1, 0, 5, NULL), (4, 1, 2, '', 'NoMix', 1, 0, 6, NULL)",
-             "INSERT INTO PLLayers VALUES (1, 0, 1, 16, 16), (2, 0, 2, 32, 32), (3, 0, 3, 17, 17), (4, 0, 4, 33, 33)"}) {
+    for (const char* sql :
+         {"CREATE TABLE KernelPhysicalLine (IdKernelPhysicalLine INTEGER PRIMARY KEY, IdBoard INTEGER, "
+          "LineNumber INTEGER, LineStyle INTEGER, IOType INTEGER)",
+          "CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT, DoAudioProcess BIT)",
+          "CREATE TABLE PhysicLines (IdPhysicLine INTEGER PRIMARY KEY, IdSignalType INTEGER, IdKernelLine "
+          "INTEGER, Name TEXT, Alias TEXT, Blocked BIT, IOType INTEGER, Frequency INTEGER, BitRate INTEGER, "
+          "Codec INTEGER)",
+          "CREATE TABLE LogicLines (IdLogicLine INTEGER PRIMARY KEY, IdAccessProfile INTEGER, IdLogicLineType "
+          "INTEGER, Alias TEXT, Name TEXT, IdRoutingMode INTEGER, AllowMixing BIT, IdHwLogicLine INTEGER, "
+          "IdHwLogicIO INTEGER)",
+          "CREATE TABLE PLLayers (IdLogicLine INTEGER, CrossLayer INTEGER, IdPhysicLine INTEGER, TdmPos INTEGER, "
+          "TdmInPos INTEGER)",
+          "CREATE TABLE BoardModel (IdBoardModel INTEGER PRIMARY KEY, Model TEXT, Description TEXT)",
+          "CREATE TABLE Board (IdBoard INTEGER PRIMARY KEY, RackSlot INTEGER, BoardModel INTEGER)",
+          "CREATE TABLE QX415 (IdBoard INTEGER, Link INTEGER, QX416Link INTEGER, MaxBitRate INTEGER)",
+          "CREATE TABLE QX416 (IdBoard INTEGER, MaxBitRate INTEGER)",
+          "CREATE TABLE StatusConnections (IdConnection INTEGER PRIMARY KEY AUTOINCREMENT, InputLine INTEGER, "
+          "OutputLine INTEGER, Connected BIT DEFAULT 0, ConnectPriority INTEGER DEFAULT -1, "
+          "ProtectPriority INTEGER DEFAULT -1, IdColor INTEGER, IdUser INTEGER, IdConnType INTEGER, "
+          "DatetimeInfo DATETIME, Comment VARCHAR(255))",
+          "INSERT INTO PhysicLines VALUES (1, 1, NULL, 'In', '', 0, 1, 0, 0, 0), (2, 1, NULL, 'Out', '', 0, 2, 0, 0, "
+          "0), "
+          "(3, 1, NULL, 'In2', '', 0, 1, 0, 0, 0), (4, 1, NULL, 'Out2', '', 0, 2, 0, 0, 0)",
+          "INSERT INTO LogicLines VALUES (1, 1, 1, '', 'In', 1, 0, 3, NULL), (2, 1, 2, '', 'Out', 1, 1, 4, NULL), "
+          "(3, 1, 1, '', 'In2', 1, 0, 5, NULL), (4, 1, 2, '', 'NoMix', 1, 0, 6, NULL)",
+          "INSERT INTO PLLayers VALUES (1, 0, 1, 16, 16), (2, 0, 2, 32, 32), (3, 0, 3, 17, 17), (4, 0, 4, 33, 33)"}) {
       QSqlQuery q(db_);
       ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
     }
@@ -148,8 +149,11 @@ TEST_F(LiveModelLink, ProtectedTakeRoundTrip) {
     return cp && cp->ProtectPriority == 4;
   }));
   EXPECT_EQ(Fields("CROSSPOINT"), (QList<QByteArray>{"0010002001"}));
-  EXPECT_EQ(Fields("SETCRINFO"),
-            (QList<QByteArray>{"00100020" "00000005" "0007" "02" + StrToHex(info.Comment) + "00"}));
+  EXPECT_EQ(Fields("SETCRINFO"), (QList<QByteArray>{"00100020"
+                                                    "00000005"
+                                                    "0007"
+                                                    "02" +
+                                                    StrToHex(info.Comment) + "00"}));
   EXPECT_EQ(Fields("MXCONN"), (QList<QByteArray>{"0003000404"}));
   EXPECT_EQ(Fields("MXPR"), (QList<QByteArray>{"0003000404"}));
   // The protection went out only after the connection was confirmed.
@@ -192,7 +196,14 @@ TEST_F(LiveModelLink, CrosspointChunksAndOneInfoPerConnection) {
   QList<QByteArray> chunks = Fields("CROSSPOINT");
   ASSERT_EQ(chunks.size(), 1);
   EXPECT_EQ(chunks[0], entry(0) + entry(200));
-  EXPECT_EQ(Fields("SETCRINFO"), (QList<QByteArray>{"00070107" "00FF00FF" "0001" "00", "00CF0107" "00FF00FF" "0001" "00"}));
+  EXPECT_EQ(Fields("SETCRINFO"), (QList<QByteArray>{"00070107"
+                                                    "00FF00FF"
+                                                    "0001"
+                                                    "00",
+                                                    "00CF0107"
+                                                    "00FF00FF"
+                                                    "0001"
+                                                    "00"}));
 
   sim_->ClearReceived();
   ASSERT_TRUE(model_->SendCrosspoints({entry(0), entry(200), entry(400)}));
@@ -212,7 +223,9 @@ TEST_F(LiveModelLink, NoMixingTakeDisplacesTheSource) {
   ASSERT_EQ(take.Take(5, 6, 3, {}, TCrosspointInfo{}), TTakeResult::Sent);
   ASSERT_TRUE(Flush());
   // The first source's release, the new connection, the mixing release.
-  EXPECT_EQ(Fields("CROSSPOINT"), (QList<QByteArray>{"0010002100" "0011002101" "0010002100"}));
+  EXPECT_EQ(Fields("CROSSPOINT"), (QList<QByteArray>{"0010002100"
+                                                     "0011002101"
+                                                     "0010002100"}));
   EXPECT_EQ(Fields("SETCRINFO").size(), 1);
   // A lower user is refused; nothing reaches the controller.
   sim_->ClearReceived();
@@ -227,7 +240,10 @@ TEST_F(LiveModelLink, BadInputOnline) {
   HandReplies();
   TLogicTake take(*model_);
   // Replies for positions no line has: no change, no echo.
-  sim_->SendReply("CROSSPOINT", "01F401F401" "0010010001" "0100002001");
+  sim_->SendReply("CROSSPOINT",
+                  "01F401F401"
+                  "0010010001"
+                  "0100002001");
   sim_->SendReply("CROSSPOINT", "0010002001");
   ASSERT_TRUE(WaitForWord("MXCONN"));
   ASSERT_TRUE(Flush());

@@ -118,18 +118,21 @@ TEST_F(LiveModelBook, Names) {
 
 TEST_F(LiveModelBook, MultiplexerBoardsTakeTheirLines) {
   Fill();
-  Exec("INSERT INTO BoardModel VALUES (15, 5, 'QX415', 'Multiplexer', 0, 0, 0, 0, 1), "
-       "(16, 5, 'QX416', 'Multiplexer link', 0, 0, 0, 0, 1), (30, 1, 'GPIO', 'Gpio', 4, 2, 0, 0, 1), "
-       "(31, 1, 'GPI', 'Only inputs', 3, 0, 0, 0, 1)");
+  Exec(
+      "INSERT INTO BoardModel VALUES (15, 5, 'QX415', 'Multiplexer', 0, 0, 0, 0, 1), "
+      "(16, 5, 'QX416', 'Multiplexer link', 0, 0, 0, 0, 1), (30, 1, 'GPIO', 'Gpio', 4, 2, 0, 0, 1), "
+      "(31, 1, 'GPI', 'Only inputs', 3, 0, 0, 0, 1)");
   Exec("INSERT INTO Board VALUES (1, 1, 5, 15), (2, 1, 6, 16), (3, 1, 7, 30), (4, 1, 8, 31)");
   Exec("INSERT INTO QX415 VALUES (1, 2, 2, 1984)");
   Exec("INSERT INTO QX416 VALUES (2, 2048)");
   // A data input and an audio output of the multiplexer card.
   Exec("INSERT INTO KernelPhysicalLine VALUES (200, 1, 1, 6, 1), (201, 1, 2, 5, 2)");
-  Exec("INSERT INTO PhysicLines VALUES (40, NULL, 200, 'DataIn', '', 0, 1, 0, 0, 384, 1), "
-       "(41, NULL, 201, 'MpxOut', '', 0, 2, 0, 2, 3, 5)");
-  Exec("INSERT INTO LogicLines VALUES (7, 3, 1, '', 'Data', 0, '', '', 1, 0, 0, 8, NULL), "
-       "(8, 3, 2, '', 'Mpx', 0, '', '', 1, 0, 0, 9, NULL)");
+  Exec(
+      "INSERT INTO PhysicLines VALUES (40, NULL, 200, 'DataIn', '', 0, 1, 0, 0, 384, 1), "
+      "(41, NULL, 201, 'MpxOut', '', 0, 2, 0, 2, 3, 5)");
+  Exec(
+      "INSERT INTO LogicLines VALUES (7, 3, 1, '', 'Data', 0, '', '', 1, 0, 0, 8, NULL), "
+      "(8, 3, 2, '', 'Mpx', 0, '', '', 1, 0, 0, 9, NULL)");
   Exec("INSERT INTO PLLayers VALUES (7, 0, 40, 21, 21), (8, 0, 41, 11, 11)");
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
@@ -143,7 +146,10 @@ TEST_F(LiveModelBook, MultiplexerBoardsTakeTheirLines) {
   ASSERT_EQ(board->Lines.Count(), 2);
   EXPECT_EQ(board->Lines.Items(0)->Kind, 1);  // audio output first
   EXPECT_EQ(board->Lines.Items(1)->Kind, 2);  // then the data input
-  EXPECT_EQ(board->GetHexText(), QByteArray("04" "01000B0523" "0200140103" "0200150103"));
+  EXPECT_EQ(board->GetHexText(), QByteArray("04"
+                                            "01000B0523"
+                                            "0200140103"
+                                            "0200150103"));
   TLVCBoardMPXItem* edit = model.FindBoardMpxItem(1, true);
   ASSERT_NE(edit, nullptr);
   EXPECT_NE(edit, board);
@@ -174,8 +180,9 @@ TEST_F(LiveModelBook, ModulationLinesFromAlarms) {
   Exec("INSERT INTO BoardModel VALUES (1, 1, 'A', 'Analogue', 0, 0, 8, 8, 1)");
   Exec("INSERT INTO Board VALUES (1, 1, 3, 1)");
   // Threshold 05, then lines 1 and 2; lines 2 again; another event type.
-  Exec("INSERT INTO AlarmFunctions VALUES (1, 11, '0500010002'), (2, 11, '070002'), (3, 4, '050001'), "
-       "(4, 11, '05zz')");
+  Exec(
+      "INSERT INTO AlarmFunctions VALUES (1, 11, '0500010002'), (2, 11, '070002'), (3, 4, '050001'), "
+      "(4, 11, '05zz')");
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
   TModulationLineList list;
@@ -194,11 +201,16 @@ TEST_F(LiveModelBook, CrosspointChangesReachStatusTableAndWindow) {
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
   std::vector<QString> seen;
-  QObject::connect(&model.Events(), &TLiveEvents::CrosspointChanged, [&](int in, int state, int out) { seen.push_back(QStringLiteral("x%1.%2.%3").arg(in).arg(state).arg(out)); });
-  QObject::connect(&model.Events(), &TLiveEvents::ProtectChanged, [&](int in, int p, int out) { seen.push_back(QStringLiteral("p%1.%2.%3").arg(in).arg(p).arg(out)); });
+  QObject::connect(&model.Events(), &TLiveEvents::CrosspointChanged, [&](int in, int state, int out) {
+    seen.push_back(QStringLiteral("x%1.%2.%3").arg(in).arg(state).arg(out));
+  });
+  QObject::connect(&model.Events(), &TLiveEvents::ProtectChanged, [&](int in, int p, int out) {
+    seen.push_back(QStringLiteral("p%1.%2.%3").arg(in).arg(p).arg(out));
+  });
   auto row = [&]() {
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT Connected, ProtectPriority FROM StatusConnections WHERE InputLine = 5 AND OutputLine = 7"));
+    q.exec(QStringLiteral(
+        "SELECT Connected, ProtectPriority FROM StatusConnections WHERE InputLine = 5 AND OutputLine = 7"));
     return q.next() ? QStringLiteral("%1/%2").arg(q.value(0).toInt()).arg(q.value(1).toInt()) : QStringLiteral("none");
   };
   TCrossPointList& list = model.CrossPoints();
@@ -223,12 +235,15 @@ TEST_F(LiveModelBook, EveryListenerHearsEachChangeOnceInOrder) {
   for (int k = 0; k < 3; ++k) {
     listeners[k] = std::make_unique<QObject>();
     std::vector<QString>* log = &heard[k];
-    QObject::connect(&model.Events(), &TLiveEvents::CrosspointChanged, listeners[k].get(),
-                     [log](int in, int state, int out) { log->push_back(QStringLiteral("x%1.%2.%3").arg(in).arg(state).arg(out)); });
-    QObject::connect(&model.Events(), &TLiveEvents::ProtectChanged, listeners[k].get(),
-                     [log](int in, int p, int out) { log->push_back(QStringLiteral("p%1.%2.%3").arg(in).arg(p).arg(out)); });
-    QObject::connect(&model.Events(), &TLiveEvents::ConnectPriorityChanged, listeners[k].get(),
-                     [log](int in, int p, int out) { log->push_back(QStringLiteral("c%1.%2.%3").arg(in).arg(p).arg(out)); });
+    QObject::connect(
+        &model.Events(), &TLiveEvents::CrosspointChanged, listeners[k].get(),
+        [log](int in, int state, int out) { log->push_back(QStringLiteral("x%1.%2.%3").arg(in).arg(state).arg(out)); });
+    QObject::connect(&model.Events(), &TLiveEvents::ProtectChanged, listeners[k].get(), [log](int in, int p, int out) {
+      log->push_back(QStringLiteral("p%1.%2.%3").arg(in).arg(p).arg(out));
+    });
+    QObject::connect(
+        &model.Events(), &TLiveEvents::ConnectPriorityChanged, listeners[k].get(),
+        [log](int in, int p, int out) { log->push_back(QStringLiteral("c%1.%2.%3").arg(in).arg(p).arg(out)); });
   }
   TCrossPointList& list = model.CrossPoints();
   list.AddPhysicalConnection(5, 7, 8, 12, 0, 0, 20, 10);
@@ -268,16 +283,19 @@ TEST_F(LiveModelBook, MixingAndDisplaceableSource) {
 }
 
 TEST_F(LiveModelBook, CrosspointRecordsByRoutingMode) {
-  Exec("INSERT INTO PhysicLines VALUES (50, 1, NULL, 'I0', '', 0, 1, 0, 0, 0, 0), "
-       "(51, 1, NULL, 'I1', '', 0, 1, 0, 0, 0, 0), (60, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
-       "(61, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
-  Exec("INSERT INTO LogicLines VALUES (10, 1, 1, '', 'ByLayer', 0, '', '', 1, 0, 0, 20, NULL), "
-       "(11, 1, 1, '', 'All', 0, '', '', 2, 0, 0, 21, NULL), (12, 1, 1, '', 'Crossed', 0, '', '', 3, 0, 0, 22, NULL), "
-       "(13, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 30, NULL), (14, 1, 2, '', 'NoMix', 0, '', '', 1, 0, 0, 31, NULL), "
-       "(15, 1, 2, '', 'Mix1', 0, '', '', 1, 1, 0, 32, NULL)");
-  Exec("INSERT INTO PLLayers VALUES (10, 0, 50, 30, 30), (10, 1, 51, 31, 31), (11, 0, 50, 30, 30), "
-       "(11, 1, 51, 31, 31), (12, 0, 50, 30, 30), (12, 1, 51, 31, 31), (13, 0, 60, 40, 40), (13, 1, 61, 41, 41), "
-       "(14, 1, 61, 41, 41), (15, 1, 61, 41, 41)");
+  Exec(
+      "INSERT INTO PhysicLines VALUES (50, 1, NULL, 'I0', '', 0, 1, 0, 0, 0, 0), "
+      "(51, 1, NULL, 'I1', '', 0, 1, 0, 0, 0, 0), (60, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
+      "(61, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
+  Exec(
+      "INSERT INTO LogicLines VALUES (10, 1, 1, '', 'ByLayer', 0, '', '', 1, 0, 0, 20, NULL), "
+      "(11, 1, 1, '', 'All', 0, '', '', 2, 0, 0, 21, NULL), (12, 1, 1, '', 'Crossed', 0, '', '', 3, 0, 0, 22, NULL), "
+      "(13, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 30, NULL), (14, 1, 2, '', 'NoMix', 0, '', '', 1, 0, 0, 31, NULL), "
+      "(15, 1, 2, '', 'Mix1', 0, '', '', 1, 1, 0, 32, NULL)");
+  Exec(
+      "INSERT INTO PLLayers VALUES (10, 0, 50, 30, 30), (10, 1, 51, 31, 31), (11, 0, 50, 30, 30), "
+      "(11, 1, 51, 31, 31), (12, 0, 50, 30, 30), (12, 1, 51, 31, 31), (13, 0, 60, 40, 40), (13, 1, 61, 41, 41), "
+      "(14, 1, 61, 41, 41), (15, 1, 61, 41, 41)");
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
   struct Case {
@@ -296,7 +314,8 @@ TEST_F(LiveModelBook, CrosspointRecordsByRoutingMode) {
       {20, 99, true, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(model.BuildCrosspointRecords(c.input, c.output, c.on), QByteArray(c.expected)) << c.input << ">" << c.output;
+    EXPECT_EQ(model.BuildCrosspointRecords(c.input, c.output, c.on), QByteArray(c.expected))
+        << c.input << ">" << c.output;
 }
 
 TEST(LiveModelPairing, OrderPhysicalPair) {
@@ -320,8 +339,8 @@ TEST(LiveModelPairing, OrderPhysicalPair) {
       {1, 1, false, 2, 2, false, false, false},  // signal types differ
       {2, 1, false, 2, 1, true, true, true},     // two outputs, O bidirectional
       {2, 1, true, 2, 1, true, true, false},
-      {-1, 1, false, 1, 2, false, true, true},   // internal to an input: reversed
-      {2, 1, false, -1, 1, false, true, true},   // plain output to internal: reversed
+      {-1, 1, false, 1, 2, false, true, true},  // internal to an input: reversed
+      {2, 1, false, -1, 1, false, true, true},  // plain output to internal: reversed
       {2, 1, true, -1, 1, false, true, false},
       {1, 1, false, -1, 5, false, true, false},
   };
@@ -368,7 +387,8 @@ TEST_F(LiveModelBook, ReportedCrosspointsReachEveryUserPair) {
   const QString comment = QStringLiteral("O'Brien \"live\"; DROP TABLE StatusConnections");
   model.SetCrosspointInfo(12, 8, 1, 2, 3, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), comment);
   QSqlQuery q(db);
-  ASSERT_TRUE(q.exec(QStringLiteral("SELECT InputLine, Comment, ConnectPriority FROM StatusConnections ORDER BY InputLine")));
+  ASSERT_TRUE(
+      q.exec(QStringLiteral("SELECT InputLine, Comment, ConnectPriority FROM StatusConnections ORDER BY InputLine")));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), 2);
   EXPECT_EQ(q.value(1).toString(), comment);
@@ -396,7 +416,9 @@ TEST_F(LiveModelBook, OfflineRecordsApplyToTheModel) {
   EXPECT_EQ(take, QByteArray("000C000801"));
   model.ApplyCrosspointRecords(QByteArray(take + "01F401F401" + "0003"));  // unknown positions and a short tail
   ASSERT_NE(list.Find(5, 7), nullptr);
-  model.ApplyProtectionRecords("0005000703" "0009000902");
+  model.ApplyProtectionRecords(
+      "0005000703"
+      "0009000902");
   EXPECT_EQ(list.Find(5, 7)->ProtectPriority, 3);
   ASSERT_NE(list.Find(9, 9), nullptr);  // a protection alone keeps a crosspoint
   model.ApplyProtectionRecords("00090009FF");
@@ -433,7 +455,8 @@ TEST_F(LiveModelBook, BuildOpensTheStatusTables) {
   model.ActiveInputVuCount = 2;
   model.DspLoad().Cards[4].Role = 2;
   std::vector<QString> dsp;
-  QObject::connect(&model.Events(), &TLiveEvents::LogicDspChanged, [&](int id, bool state) { dsp.push_back(QStringLiteral("%1:%2").arg(id).arg(state)); });
+  QObject::connect(&model.Events(), &TLiveEvents::LogicDspChanged,
+                   [&](int id, bool state) { dsp.push_back(QStringLiteral("%1:%2").arg(id).arg(state)); });
   ASSERT_TRUE(model.DataModuleCreate());
   EXPECT_EQ(model.ActiveAlarmCount, 0);
   EXPECT_FALSE(model.VuRequestPending);
@@ -467,11 +490,13 @@ TEST_F(LiveModelBook, ReportedCrosspointEchoesEveryLogicPair) {
   // TDM 12 feeds inputs 2 and 5; TDM 8 is output 7: two logic pairs.
   QByteArray echo = "stale";
   model.Connect(12, 8, echo, true);
-  EXPECT_EQ(echo, QByteArray("0002000705" "0005000705"));
+  EXPECT_EQ(echo, QByteArray("0002000705"
+                             "0005000705"));
   EXPECT_NE(list.Find(2, 7), nullptr);
   EXPECT_NE(list.Find(5, 7), nullptr);
   model.Disconnect(12, 8, echo, true);
-  EXPECT_EQ(echo, QByteArray("0002000700" "0005000700"));
+  EXPECT_EQ(echo, QByteArray("0002000700"
+                             "0005000700"));
   EXPECT_EQ(list.Count(), 0);
   // Positions no line has: nothing changes, nothing is echoed.
   for (const auto& [in, out] : {std::pair{500, 8}, std::pair{12, 500}, std::pair{-1, 8}, std::pair{12, -3}}) {
@@ -495,7 +520,10 @@ TEST_F(LiveModelBook, SplitConferenceLineConnectsOnItsOwnSides) {
   // are echoed.
   QByteArray echo;
   model.Connect(12, 9, echo, true);
-  EXPECT_EQ(echo, QByteArray("0002000300" "0002000400" "0005000300" "0005000400"));
+  EXPECT_EQ(echo, QByteArray("0002000300"
+                             "0002000400"
+                             "0005000300"
+                             "0005000400"));
   EXPECT_NE(list.Find(2, 3), nullptr);
   EXPECT_NE(list.Find(5, 3), nullptr);
   EXPECT_EQ(list.Find(2, 4), nullptr);
@@ -507,25 +535,36 @@ TEST_F(LiveModelBook, SplitConferenceLineConnectsOnItsOwnSides) {
 }
 
 TEST_F(LiveModelBook, RecordsOfAReplyShareOneEchoAndOneTransaction) {
-  Exec("INSERT INTO PhysicLines VALUES (50, 1, NULL, 'I0', '', 0, 1, 0, 0, 0, 0), "
-       "(51, 1, NULL, 'I1', '', 0, 1, 0, 0, 0, 0), (60, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
-       "(61, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
-  Exec("INSERT INTO LogicLines VALUES (10, 1, 1, '', 'In', 0, '', '', 1, 0, 0, 20, NULL), "
-       "(13, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 30, NULL)");
-  Exec("INSERT INTO PLLayers VALUES (10, 0, 50, 30, 30), (10, 1, 51, 31, 31), (13, 0, 60, 40, 40), "
-       "(13, 1, 61, 41, 41)");
+  Exec(
+      "INSERT INTO PhysicLines VALUES (50, 1, NULL, 'I0', '', 0, 1, 0, 0, 0, 0), "
+      "(51, 1, NULL, 'I1', '', 0, 1, 0, 0, 0, 0), (60, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
+      "(61, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
+  Exec(
+      "INSERT INTO LogicLines VALUES (10, 1, 1, '', 'In', 0, '', '', 1, 0, 0, 20, NULL), "
+      "(13, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 30, NULL)");
+  Exec(
+      "INSERT INTO PLLayers VALUES (10, 0, 50, 30, 30), (10, 1, 51, 31, 31), (13, 0, 60, 40, 40), "
+      "(13, 1, 61, 41, 41)");
   TdmLVCStatus model(db);
   model.GetUserPriority = [] { return 7; };
   ASSERT_TRUE(model.DataModuleCreate());
   // Two records of one logic pair, a record for nobody and a short tail.
   QByteArray echo;
-  model.ApplyCrosspointRecords("001E002801" "001F002901" "0100010001" "001E", &echo);
+  model.ApplyCrosspointRecords(
+      "001E002801"
+      "001F002901"
+      "0100010001"
+      "001E",
+      &echo);
   EXPECT_EQ(echo, QByteArray("0014001E07"));
   ASSERT_NE(model.CrossPoints().Find(20, 30), nullptr);
   EXPECT_EQ(model.CrossPoints().Find(20, 30)->LayerCount, 2);
   EXPECT_EQ(Row(20, 30), "-1/-1/-1");
   echo.clear();
-  model.ApplyCrosspointRecords("001E002800" "001F002900", &echo);
+  model.ApplyCrosspointRecords(
+      "001E002800"
+      "001F002900",
+      &echo);
   EXPECT_EQ(echo, QByteArray("0014001E00"));
   EXPECT_EQ(Row(20, 30), "none");
   EXPECT_EQ(model.CrossPoints().Count(), 0);
@@ -574,34 +613,40 @@ TEST_F(LiveModelBook, CrossOverloadTellsTheViews) {
 }
 
 TEST_F(LiveModelBook, PhysicalChecksOfDataAndMultiplexerLines) {
-  Exec("INSERT INTO KernelPhysicalLine VALUES (1, 1, 1, 6, 1), (2, 1, 2, 6, 2), (3, 1, 3, 5, 1), (4, 1, 4, 5, 2), "
-       "(5, 1, 5, 1, 1), (6, 1, 6, 1, 2)");
+  Exec(
+      "INSERT INTO KernelPhysicalLine VALUES (1, 1, 1, 6, 1), (2, 1, 2, 6, 2), (3, 1, 3, 5, 1), (4, 1, 4, 5, 2), "
+      "(5, 1, 5, 1, 1), (6, 1, 6, 1, 2)");
   // Data, multiplexer and audio lines: Frequency, BitRate, Codec last.
-  Exec("INSERT INTO PhysicLines VALUES (1, 1, 1, 'D384', '', 0, 1, 0, 0, 384, 0), "
-       "(2, 1, 1, 'D0', '', 0, 1, 0, 0, 0, 0), (3, 1, 2, 'DO384', '', 0, 2, 0, 0, 384, 0), "
-       "(4, 1, 2, 'DO192', '', 0, 2, 0, 0, 192, 0), (5, 1, 3, 'MpxNoCodec', '', 0, 1, 0, 0, 0, 0), "
-       "(6, 1, 4, 'MpxOut', '', 0, 2, 0, 2, 3, 5), (7, 1, 5, 'AudioIn', '', 0, 1, 0, 0, 0, 0), "
-       "(8, 1, 6, 'AudioOut', '', 0, 2, 0, 0, 0, 0), (9, 1, 2, 'DO0', '', 0, 2, 0, 0, 0, 0)");
-  Exec("INSERT INTO LogicLines VALUES (1, 1, 1, '', '', 0, '', '', 1, 0, 0, 40, NULL), "
-       "(2, 1, 1, '', '', 0, '', '', 1, 0, 0, 41, NULL), (3, 1, 2, '', '', 0, '', '', 1, 0, 0, 50, NULL), "
-       "(4, 1, 2, '', '', 0, '', '', 1, 0, 0, 51, NULL), (5, 1, 1, '', '', 0, '', '', 1, 0, 0, 42, NULL), "
-       "(6, 1, 2, '', '', 0, '', '', 1, 0, 0, 53, NULL), (7, 1, 1, '', '', 0, '', '', 1, 0, 0, 43, NULL), "
-       "(8, 1, 2, '', '', 0, '', '', 1, 0, 0, 52, NULL), (9, 1, 2, '', '', 0, '', '', 1, 0, 0, 54, NULL)");
-  Exec("INSERT INTO PLLayers VALUES (1, 0, 1, 50, 50), (2, 0, 2, 51, 51), (3, 0, 3, 60, 60), (4, 0, 4, 61, 61), "
-       "(5, 0, 5, 52, 52), (6, 0, 6, 63, 63), (7, 0, 7, 53, 53), (8, 0, 8, 62, 62), (9, 0, 9, 64, 64)");
+  Exec(
+      "INSERT INTO PhysicLines VALUES (1, 1, 1, 'D384', '', 0, 1, 0, 0, 384, 0), "
+      "(2, 1, 1, 'D0', '', 0, 1, 0, 0, 0, 0), (3, 1, 2, 'DO384', '', 0, 2, 0, 0, 384, 0), "
+      "(4, 1, 2, 'DO192', '', 0, 2, 0, 0, 192, 0), (5, 1, 3, 'MpxNoCodec', '', 0, 1, 0, 0, 0, 0), "
+      "(6, 1, 4, 'MpxOut', '', 0, 2, 0, 2, 3, 5), (7, 1, 5, 'AudioIn', '', 0, 1, 0, 0, 0, 0), "
+      "(8, 1, 6, 'AudioOut', '', 0, 2, 0, 0, 0, 0), (9, 1, 2, 'DO0', '', 0, 2, 0, 0, 0, 0)");
+  Exec(
+      "INSERT INTO LogicLines VALUES (1, 1, 1, '', '', 0, '', '', 1, 0, 0, 40, NULL), "
+      "(2, 1, 1, '', '', 0, '', '', 1, 0, 0, 41, NULL), (3, 1, 2, '', '', 0, '', '', 1, 0, 0, 50, NULL), "
+      "(4, 1, 2, '', '', 0, '', '', 1, 0, 0, 51, NULL), (5, 1, 1, '', '', 0, '', '', 1, 0, 0, 42, NULL), "
+      "(6, 1, 2, '', '', 0, '', '', 1, 0, 0, 53, NULL), (7, 1, 1, '', '', 0, '', '', 1, 0, 0, 43, NULL), "
+      "(8, 1, 2, '', '', 0, '', '', 1, 0, 0, 52, NULL), (9, 1, 2, '', '', 0, '', '', 1, 0, 0, 54, NULL)");
+  Exec(
+      "INSERT INTO PLLayers VALUES (1, 0, 1, 50, 50), (2, 0, 2, 51, 51), (3, 0, 3, 60, 60), (4, 0, 4, 61, 61), "
+      "(5, 0, 5, 52, 52), (6, 0, 6, 63, 63), (7, 0, 7, 53, 53), (8, 0, 8, 62, 62), (9, 0, 9, 64, 64)");
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
   struct Case {
     int input, output;
     const char* expected;
   } cases[] = {
-      {40, 50, "0032003C01" "0033003D01"},  // 384: two blocks of 192
-      {41, 54, ""},                          // bit rate 0 never pairs
-      {40, 51, ""},                          // different bit rates
-      {40, 52, ""},                          // data with audio
-      {43, 50, ""},                          // audio with data
-      {42, 53, ""},                          // multiplexer input without a codec
-      {43, 53, "0035003F01"},                // audio to a multiplexer output with a codec
+      {40, 50,
+       "0032003C01"
+       "0033003D01"},          // 384: two blocks of 192
+      {41, 54, ""},            // bit rate 0 never pairs
+      {40, 51, ""},            // different bit rates
+      {40, 52, ""},            // data with audio
+      {43, 50, ""},            // audio with data
+      {42, 53, ""},            // multiplexer input without a codec
+      {43, 53, "0035003F01"},  // audio to a multiplexer output with a codec
       {43, 52, "0035003E01"},
   };
   for (const Case& c : cases)
@@ -610,20 +655,26 @@ TEST_F(LiveModelBook, PhysicalChecksOfDataAndMultiplexerLines) {
 }
 
 TEST_F(LiveModelBook, ConferenceInputOfModeThreePairsByLayerOnlyToConnect) {
-  Exec("INSERT INTO PhysicLines VALUES (1, 1, NULL, 'C0', '', 0, 1, 0, 0, 0, 0), "
-       "(2, 1, NULL, 'C1', '', 0, 1, 0, 0, 0, 0), (3, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
-       "(4, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
-  Exec("INSERT INTO LogicLines VALUES (1, 1, 4, '', 'Conf', 0, '', '', 3, 0, 0, 71, 70), "
-       "(2, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 72, NULL)");
+  Exec(
+      "INSERT INTO PhysicLines VALUES (1, 1, NULL, 'C0', '', 0, 1, 0, 0, 0, 0), "
+      "(2, 1, NULL, 'C1', '', 0, 1, 0, 0, 0, 0), (3, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
+      "(4, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
+  Exec(
+      "INSERT INTO LogicLines VALUES (1, 1, 4, '', 'Conf', 0, '', '', 3, 0, 0, 71, 70), "
+      "(2, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 72, NULL)");
   Exec("INSERT INTO PLLayers VALUES (1, 0, 1, 80, 80), (1, 1, 2, 81, 81), (2, 0, 3, 90, 90), (2, 1, 4, 91, 91)");
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
-  EXPECT_EQ(model.BuildCrosspointRecords(70, 72, true), QByteArray("0050005A01" "0051005B01"));
-  EXPECT_EQ(model.BuildCrosspointRecords(70, 72, false), QByteArray("0050005B00" "0051005A00"));
+  EXPECT_EQ(model.BuildCrosspointRecords(70, 72, true), QByteArray("0050005A01"
+                                                                   "0051005B01"));
+  EXPECT_EQ(model.BuildCrosspointRecords(70, 72, false), QByteArray("0050005B00"
+                                                                    "0051005A00"));
   QByteArray text = "X";
   model.AddConnectRecords(70, 72, text, true);
   model.AddConnectRecords(99, 72, text, true);
-  EXPECT_EQ(text, QByteArray("X" "0050005A01" "0051005B01"));
+  EXPECT_EQ(text, QByteArray("X"
+                             "0050005A01"
+                             "0051005B01"));
   // The layer pairs of the grids: crossed, without the exception.
   std::unique_ptr<TLVCLayerList> pairs = model.GetLayerPairs(70, 72);
   ASSERT_NE(pairs, nullptr);

@@ -151,7 +151,9 @@ TEST(ReplyTable, HoldsTheWordsInDispatchOrder) {
 
 TEST(ReplyTable, TakesTheWordAndLeavesTheFields) {
   char buf[32];
-  QByteArrayView t("6B616C69766500" "0102");
+  QByteArrayView t(
+      "6B616C69766500"
+      "0102");
   const int n = TakeReplyWord(t, buf, sizeof buf);
   EXPECT_EQ(QByteArrayView(buf, n), "KALIVE");
   EXPECT_EQ(t, "0102");

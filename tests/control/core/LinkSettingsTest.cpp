@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "support/live/LinkTestSupport.h"
 #include "control/core/MulticastListener.h"
+#include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;

@@ -40,8 +40,12 @@ class LiveRepliesOnline : public LiveStation {
 TEST_F(LiveRepliesOnline, CrosspointRecordsOfOneLogicPairAreEchoedOnce) {
   // Both layers of the stereo pair, then a record of lines no logic line
   // uses: one MXCONN with the user's priority for the pair.
-  sim->SendReply("CROSSPOINT", "000B001501" "000C001601");
-  sim->SendReply("CROSSPOINT", "01F401F401" "0010003301");
+  sim->SendReply("CROSSPOINT",
+                 "000B001501"
+                 "000C001601");
+  sim->SendReply("CROSSPOINT",
+                 "01F401F401"
+                 "0010003301");
   ASSERT_TRUE(Sync());
   // Every echo went out before this request.
   const int before = static_cast<int>(sim->ReceivedWord("GETDATETIME").size());
@@ -77,13 +81,17 @@ TEST_F(LiveRepliesOnline, InitialStateFillsTheModel) {
   st.ActiveVu[10] = 1;
   st.Tasks[3] = sim::TSimTask{3, 7, "010118000000", "020118000000", 0, 1, 2, 0, "00"};
   st.Processes = {QByteArray("000A01") + QByteArray(138, '0')};
-  st.RealMonitors = {"02030011" "01"};
+  st.RealMonitors = {
+      "02030011"
+      "01"};
   QList<int> averages;
   QObject::connect(&model->Events(), &TLiveEvents::DspLoad, [&](int role, int average, const std::vector<int>&) {
     if (role == 2) averages << average;
   });
   QStringList processes;
-  model->GetLogicItem(1, true)->OnDspChanged = [&](int id, bool on) { processes << QStringLiteral("%1 %2").arg(id).arg(on); };
+  model->GetLogicItem(1, true)->OnDspChanged = [&](int id, bool on) {
+    processes << QStringLiteral("%1 %2").arg(id).arg(on);
+  };
 
   ASSERT_TRUE(link->RequestInitialState());
   ASSERT_TRUE(WaitUntil([&] { return link->RealMonitors() != nullptr; }));
@@ -121,7 +129,9 @@ TEST_F(LiveReplies, LinesReadTogetherShareOneStatusTransaction) {
     QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     reader.setDatabaseName(inst.Engine().BookFile);
     ASSERT_TRUE(reader.open());
-    const auto rows = [&] { return SqlValue(reader, QStringLiteral("SELECT COUNT(*) FROM StatusConnections")).toInt(); };
+    const auto rows = [&] {
+      return SqlValue(reader, QStringLiteral("SELECT COUNT(*) FROM StatusConnections")).toInt();
+    };
     int seenMidway = -1;
     link->SetReplyHook(rwCrosspoints, [&](int, QByteArrayView fields) {
       if (fields.startsWith("000B")) seenMidway = rows();
@@ -151,7 +161,9 @@ TEST_F(LiveReplies, GainRepliesAreAnnouncedRecordByRecord) {
   QObject listener;
   QObject::connect(&model->Events(), &TLiveEvents::InputGainChanged, &listener,
                    [&](int tdm, int) { seen << model->Gains().GetInputGain(tdm); });
-  Feed("INPUTGAIN", "000A0C" "000B0D");
+  Feed("INPUTGAIN",
+       "000A0C"
+       "000B0D");
   Feed("OUTPUTGAIN", "001407");
   Feed("CROSSGAIN", "000A00148C");
   ASSERT_EQ(inputs.count(), 2);
@@ -187,9 +199,13 @@ TEST_F(LiveReplies, ProtectPrioritiesZeroAndFFClear) {
     EXPECT_EQ(cp->ProtectPriority, expected) << priority;
   }
   // Offline, the protection datagrams go through the same handler.
-  link->ipwDEMODataIn("MXPROT" "0001000200");
+  link->ipwDEMODataIn(
+      "MXPROT"
+      "0001000200");
   EXPECT_EQ(cp->ProtectPriority, -1);
-  link->ipwDEMODataIn("MXPROT" "0001000209");
+  link->ipwDEMODataIn(
+      "MXPROT"
+      "0001000209");
   EXPECT_EQ(cp->ProtectPriority, 9);
   EXPECT_EQ(StatusRow(Book(), 1, 2), "-1/-1/9");
   // A connect priority of 0 is none.
@@ -203,14 +219,23 @@ TEST_F(LiveReplies, ConnectionInformationAndOverloads) {
   Feed("CROSSPOINT", "000A001401");
   // A comment counts its characters only up to its ending 00; a record of
   // positions only is skipped.
-  Feed("CRINFO", "000A0014" "00000003" "0002" "0102180C0D0E" "01" "4142");
+  Feed("CRINFO",
+       "000A0014"
+       "00000003"
+       "0002"
+       "0102180C0D0E"
+       "01"
+       "4142");
   EXPECT_EQ(SqlValue(Book(), QStringLiteral("SELECT Comment FROM StatusConnections")).toString(), "A");
   EXPECT_EQ(SqlValue(Book(), QStringLiteral("SELECT IdColor FROM StatusConnections")).toInt(), 3);
   Feed("CRINFO", "000A0014");
   EXPECT_EQ(SqlValue(Book(), QStringLiteral("SELECT Comment FROM StatusConnections")).toString(), "A");
   QStringList overloads;
-  QObject::connect(&model->Events(), &TLiveEvents::CrosspointChanged, [&](int i, int s, int o) { overloads << QStringLiteral("%1 %2 %3").arg(i).arg(s).arg(o); });
-  Feed("CROSSOVERLOAD", "000A001400" "000B001500");
+  QObject::connect(&model->Events(), &TLiveEvents::CrosspointChanged,
+                   [&](int i, int s, int o) { overloads << QStringLiteral("%1 %2 %3").arg(i).arg(s).arg(o); });
+  Feed("CROSSOVERLOAD",
+       "000A001400"
+       "000B001500");
   EXPECT_EQ(overloads, (QStringList{"1 0 2", "9 0 10"}));
   EXPECT_NE(model->CrossPoints().Find(1, 2), nullptr) << "an overload changes no crosspoint";
 }
@@ -251,16 +276,40 @@ TEST_F(LiveReplies, DspProcessRepliesWriteTheirBlockOnly) {
   TLVCPhysicItem* mic = model->GetPhysicItem(10);
   ASSERT_NE(mic, nullptr);
   QStringList changes;
-  model->GetLogicItem(1, true)->OnDspChanged = [&](int id, bool on) { changes << QStringLiteral("%1:%2").arg(id).arg(on); };
+  model->GetLogicItem(1, true)->OnDspChanged = [&](int id, bool on) {
+    changes << QStringLiteral("%1:%2").arg(id).arg(on);
+  };
   // A test generator switched on with level 0x60 and frequency 9.
-  Feed("TEST", "000A" "01" "02" "60" "09");
+  Feed("TEST",
+       "000A"
+       "01"
+       "02"
+       "60"
+       "09");
   ASSERT_NE(mic->DSPStream, nullptr);
   EXPECT_EQ(mic->DSPStream->GetByte(0), 2);
   EXPECT_EQ(mic->DSPStream->GetByte(1), 0x60);
   EXPECT_EQ(mic->DSPStream->GetByte(2), 9);
   EXPECT_EQ(changes.size(), 3) << "announced after the on byte and after each further byte";
   // A DLP of 6 + 10 bytes: the compressor block and two segments.
-  Feed("DLP", "000A" "01" "11" "12" "13" "14" "15" "21" "22" "23" "24" "25" "31" "32" "33" "34" "35");
+  Feed("DLP",
+       "000A"
+       "01"
+       "11"
+       "12"
+       "13"
+       "14"
+       "15"
+       "21"
+       "22"
+       "23"
+       "24"
+       "25"
+       "31"
+       "32"
+       "33"
+       "34"
+       "35");
   const auto& b = mic->DSPStream->Bytes();
   EXPECT_EQ(b[3], 1);
   EXPECT_EQ(b[8], 0x15);
@@ -271,26 +320,41 @@ TEST_F(LiveReplies, DspProcessRepliesWriteTheirBlockOnly) {
   EXPECT_EQ(b[56], 0x35);
   EXPECT_EQ(b[57], 0);
   // A reply longer than its block leaves the next process alone.
-  Feed("PITCHSCALING", "000A" "01" "01" "02" "03" "44" "45" "46");
+  Feed("PITCHSCALING",
+       "000A"
+       "01"
+       "01"
+       "02"
+       "03"
+       "44"
+       "45"
+       "46");
   EXPECT_EQ(b[28], 3);
   EXPECT_EQ(b[29], 0);
   EXPECT_EQ(b[30], 0);
   // Positions without a working input are ignored; no stream appears.
-  Feed("COMPRESSOR", "0063" "01");
-  Feed("PROCESSES", "0014" "01" "00");
+  Feed("COMPRESSOR",
+       "0063"
+       "01");
+  Feed("PROCESSES",
+       "0014"
+       "01"
+       "00");
   EXPECT_EQ(model->WorkingItem(20, false)->DSPStream, nullptr);
   EXPECT_EQ(model->GetPhysicItem(99), nullptr);
 }
 
 TEST_F(LiveReplies, ProcessChangesReachTheLinesAndTheActiveProcesses) {
   QStringList changes;
-  model->GetLogicItem(1, true)->OnDspChanged = [&](int id, bool on) { changes << QStringLiteral("%1:%2").arg(id).arg(on); };
+  model->GetLogicItem(1, true)->OnDspChanged = [&](int id, bool on) {
+    changes << QStringLiteral("%1:%2").arg(id).arg(on);
+  };
   int refreshed = 0;
   QObject::connect(&model->Events(), &TLiveEvents::ActiveProcessesUpdated, [&] { ++refreshed; });
   QByteArray block(138, '0');
-  block.replace(6, 2, "01");    // compressor on
-  block.replace(90, 2, "01");   // DLP segment 2 on: a DLP
-  block.replace(30, 2, "01");   // delay on
+  block.replace(6, 2, "01");   // compressor on
+  block.replace(90, 2, "01");  // DLP segment 2 on: a DLP
+  block.replace(30, 2, "01");  // delay on
   Feed("PROCESSES", "000A01" + block);
   EXPECT_EQ(changes, QStringList{"1:1"});
   EXPECT_EQ(refreshed, 0) << "the active-processes window is closed";
@@ -324,7 +388,12 @@ TEST_F(LiveReplies, ActiveVuMeters) {
   QObject::connect(&model->Events(), &TLiveEvents::VuMetersLoaded, [&] { ++loaded; });
   QObject::connect(&model->Events(), &TLiveEvents::ActiveVuMetersUpdated, [&] { ++listed; });
   model->VuRequestPending = true;
-  Feed("VUMETERS", "000A01" "000A01" "001402" "006301" "000B00");
+  Feed("VUMETERS",
+       "000A01"
+       "000A01"
+       "001402"
+       "006301"
+       "000B00");
   ASSERT_EQ(model->memActiveVu.RecordCount(), 2) << "a position without an item is not listed; 000B is an output";
   EXPECT_EQ(model->memActiveVu.Rows[0].Name, "MicP");
   EXPECT_EQ(model->memActiveVu.Rows[0].LogicLine, "Mic");
@@ -356,7 +425,10 @@ TEST_F(LiveReplies, DspCardsWorkingAsVuMeterProcessors) {
 TEST_F(LiveReplies, CardChanges) {
   int refreshed = 0;
   QObject::connect(&model->Events(), &TLiveEvents::CardChangesUpdated, [&] { ++refreshed; });
-  Feed("CARDCHANGES", "0204" "0204" "0709");
+  Feed("CARDCHANGES",
+       "0204"
+       "0204"
+       "0709");
   ASSERT_EQ(model->memCardChanges.RecordCount(), 2) << "a change is listed once";
   const TCardChangeRow& known = model->memCardChanges.Rows[0];
   EXPECT_EQ(known.IdRack, 1);
@@ -376,9 +448,16 @@ TEST_F(LiveReplies, CardChanges) {
 TEST_F(LiveReplies, TouchButtons) {
   std::vector<int> told;
   QObject::connect(&model->Events(), &TLiveEvents::TouchButtons, [&](const std::vector<int>& b) { told = b; });
-  Feed("TPBUTTON", "000701" "000501" "000701" "000500" "000300");
+  Feed("TPBUTTON",
+       "000701"
+       "000501"
+       "000701"
+       "000500"
+       "000300");
   EXPECT_EQ(told, std::vector<int>{7});
-  Feed("TPBUTTONS", "0001" "0002");
+  Feed("TPBUTTONS",
+       "0001"
+       "0002");
   EXPECT_EQ(told, (std::vector<int>{1, 2}));
   QByteArray text = "old";
   TdmLVCStatus::AppendButtonRecord(0x12, true, text, "0001");
@@ -397,23 +476,39 @@ TEST_F(LiveReplies, GpioModulationAndRealMonitors) {
   EXPECT_EQ(states, "1010000");
   Feed("INFOGPI", "0702");  // a card without GPIs: nothing to set
   EXPECT_EQ(panels, 2);
-  Feed("INFOMUTE", "02" "01" "00");  // the output bit of card 3: no line watches it
+  Feed("INFOMUTE",
+       "02"
+       "01"
+       "00");  // the output bit of card 3: no line watches it
   EXPECT_FALSE(link->MuteList().FindByLogicLine(1)->AnyActive());
-  Feed("INFOMUTE", "02" "00" "01");
+  Feed("INFOMUTE",
+       "02"
+       "00"
+       "01");
   EXPECT_TRUE(link->MuteList().FindByLogicLine(1)->AnyActive());
 
   int changes = 0;
   QObject::connect(link.get(), &TdmNetwork::RealMonitorChanged, [&] { ++changes; });
-  Feed("REALMONITOR", "0203001101" "01");
+  Feed("REALMONITOR",
+       "0203001101"
+       "01");
   EXPECT_EQ(link->RealMonitors(), nullptr) << "no list before REALMONLIST";
-  Feed("REALMONLIST", "0203001100" "0204001201");
+  Feed("REALMONLIST",
+       "0203001100"
+       "0204001201");
   ASSERT_EQ(link->RealMonitors()->Count(), 2);
-  Feed("REALMONITOR", "0209001101" "00");  // not listed, off
+  Feed("REALMONITOR",
+       "0209001101"
+       "00");  // not listed, off
   EXPECT_EQ(link->RealMonitors()->Count(), 2);
-  Feed("REALMONITOR", "0203003300" "01");  // listed: updated
+  Feed("REALMONITOR",
+       "0203003300"
+       "01");  // listed: updated
   EXPECT_EQ(link->RealMonitors()->Find(2, 3)->TdmPos, 0x33);
   EXPECT_EQ(link->RealMonitors()->Find(2, 3)->IOType, 2);
-  Feed("REALMONITOR", "0204001201" "00");  // listed, off: removed
+  Feed("REALMONITOR",
+       "0204001201"
+       "00");  // listed, off: removed
   EXPECT_EQ(link->RealMonitors()->Find(2, 4), nullptr);
   EXPECT_EQ(changes, 4);
 }
@@ -425,7 +520,15 @@ TEST_F(LiveReplies, TasksKeepTheirObjects) {
   QObject::connect(link.get(), &TdmNetwork::TaskAdded, [&](TTask* t) { added << t; });
   QObject::connect(link.get(), &TdmNetwork::TaskUpdated, [&](TTask* t) { updated << t; });
   QObject::connect(link.get(), &TdmNetwork::TaskChanged, [&](TTask* t) { changed << t; });
-  const QByteArray body = "0002" "1F0C09173B00" "6401181E0000" "01" "04" "07" "0009" "0102";
+  const QByteArray body =
+      "0002"
+      "1F0C09173B00"
+      "6401181E0000"
+      "01"
+      "04"
+      "07"
+      "0009"
+      "0102";
   Feed("TASKADD", "0005" + body);
   ASSERT_EQ(added.size(), 1);
   TTask* task = added[0];
@@ -436,16 +539,29 @@ TEST_F(LiveReplies, TasksKeepTheirObjects) {
   EXPECT_EQ(task->Action, 9);
   EXPECT_EQ(task->ActionText, "0102");
   // The same number again updates the listed task in place.
-  Feed("TASKS", "0005" "0003" + body.mid(4));
+  Feed("TASKS",
+       "0005"
+       "0003" +
+           body.mid(4));
   EXPECT_EQ(added.size(), 1);
   EXPECT_EQ(updated, QList<TTask*>{task});
   EXPECT_EQ(task->IdSchedule, 3);
   // Unknown numbers change nothing and call no event.
   Feed("TASKDEL", "0063");
-  Feed("TASKUPD", "0063" "010118000000" "00" "00" "00" "0000");
+  Feed("TASKUPD",
+       "0063"
+       "010118000000"
+       "00"
+       "00"
+       "00"
+       "0000");
   EXPECT_EQ(updated.size(), 1);
   EXPECT_TRUE(changed.isEmpty());
-  Feed("TASKSTATUS", "0005" "0002" "1F0C09173B00" "02");
+  Feed("TASKSTATUS",
+       "0005"
+       "0002"
+       "1F0C09173B00"
+       "02");
   EXPECT_EQ(changed, QList<TTask*>{task});
   EXPECT_EQ(task->Status, 2);
   Feed("TASKDEL", "0005");
@@ -455,11 +571,23 @@ TEST_F(LiveReplies, TasksKeepTheirObjects) {
 
 TEST_F(LiveReplies, BroadcastRelay) {
   QList<QList<int>> events;
-  QObject::connect(&model->Events(), &TLiveEvents::StatusEvent, [&](int a, int b, int c) { events << QList<int>{a, b, c}; });
+  QObject::connect(&model->Events(), &TLiveEvents::StatusEvent, [&](int a, int b, int c) {
+    events << QList<int>{a, b, c};
+  });
   QSignalSpy changed(link.get(), &TdmNetwork::ConfigurationChanged);
-  const QByteArray sound = StrToHex(QByteArrayView("ALSOUND")) + "00" "00";
-  Feed("BXIN", sound + "0001" "0003" "0004" "0005");
-  Feed("BXIN", sound + "0002" "0006" "0007" "0008");  // another user's
+  const QByteArray sound = StrToHex(QByteArrayView("ALSOUND")) +
+                           "00"
+                           "00";
+  Feed("BXIN", sound +
+                   "0001"
+                   "0003"
+                   "0004"
+                   "0005");
+  Feed("BXIN", sound +
+                   "0002"
+                   "0006"
+                   "0007"
+                   "0008");  // another user's
   EXPECT_EQ(events, (QList<QList<int>>{{3, 4, 5}}));
   Feed("BXIN", StrToHex(QByteArrayView("updatedb")) + "00");  // sub-words keep their case
   Feed("BXIN", StrToHex(QByteArrayView("OTHER")) + "00");
@@ -470,11 +598,17 @@ TEST_F(LiveReplies, BroadcastRelay) {
 
 TEST_F(LiveRepliesOnline, AlarmSoundAcknowledgementGoesRoundTheStations) {
   QList<QList<int>> events;
-  QObject::connect(&model->Events(), &TLiveEvents::StatusEvent, [&](int a, int b, int c) { events << QList<int>{a, b, c}; });
+  QObject::connect(&model->Events(), &TLiveEvents::StatusEvent, [&](int a, int b, int c) {
+    events << QList<int>{a, b, c};
+  });
   ASSERT_TRUE(model->SendAlarmSoundAck(3, 2, 1));
   ASSERT_TRUE(WaitUntil([&] { return !events.isEmpty(); }));
   EXPECT_EQ(events, (QList<QList<int>>{{3, 2, 1}}));
-  EXPECT_EQ(Sent("BXALL"), QList<QByteArray>{StrToHex(QByteArrayView("ALSOUND")) + "0000" "0001" "0003" "0002" "0001"});
+  EXPECT_EQ(Sent("BXALL"), QList<QByteArray>{StrToHex(QByteArrayView("ALSOUND")) + "0000"
+                                                                                   "0001"
+                                                                                   "0003"
+                                                                                   "0002"
+                                                                                   "0001"});
 }
 
 TEST_F(LiveRepliesOnline, VoipAnswersAndActions) {

@@ -26,14 +26,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "framesim/FrameSimulator.h"
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
-#include "database/SqlHelpers.h"
-#include "support/TestUtil.h"
-#include "control/core/udmLVCStatus.h"
 #include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
+#include "database/SqlHelpers.h"
+#include "framesim/FrameSimulator.h"
+#include "support/TestUtil.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 
@@ -60,10 +60,11 @@ class LiveBook : public ::testing::Test {
   // A physical line of the book on a kernel line; Blocked false.
   int PhysicLine(const QString& name, const QVariant& kernelLine, int ioType, int frequency = 0, int bitRate = 0,
                  int codec = 0) {
-    QSqlQuery q = OpenSql(Book(),
-                          QStringLiteral("INSERT INTO PhysicLines (IdSignalType, IdKernelLine, Name, Alias, Blocked, "
-                                         "IOType, IsMIC, Frequency, BitRate, Codec) VALUES (1, ?, ?, ?, 0, ?, 0, ?, ?, ?)"),
-                          {kernelLine, name, QString(name + QStringLiteral("-alias")), ioType, frequency, bitRate, codec});
+    QSqlQuery q =
+        OpenSql(Book(),
+                QStringLiteral("INSERT INTO PhysicLines (IdSignalType, IdKernelLine, Name, Alias, Blocked, "
+                               "IOType, IsMIC, Frequency, BitRate, Codec) VALUES (1, ?, ?, ?, 0, ?, 0, ?, ?, ?)"),
+                {kernelLine, name, QString(name + QStringLiteral("-alias")), ioType, frequency, bitRate, codec});
     return q.lastInsertId().toInt();
   }
   void LogicLine(int id, int type, int mode, bool mixing, int hwLine, const QVariant& hwIO, const QString& name) {
@@ -149,12 +150,13 @@ class LiveStation : public LiveBook {
     Layer(6, 0, mux, 40);
     Layer(7, 0, QVariant(), 2);
     B(QStringLiteral("INSERT INTO Macros (IdMacro, Name) VALUES (1, 'On'), (2, 'Off')"));
-    B(QStringLiteral("INSERT INTO AlarmFunctions (IdEventSourceType, IdAccessProfile, Name, Alias, idMacroON, "
-                     "idMacroOFF, InitDelay, EndDelay, EventData, IdHwEvent) VALUES "
-                     "(1, 0, 'CardFail', 'cf', 1, 2, 500, 100, '01030109', 5), "
-                     "(11, NULL, 'Silence', 'si', NULL, NULL, 0, 0, '0400010063', 6), "
-                     "(1, 99, 'Secret', 'se', NULL, NULL, 0, 0, '', 7), "
-                     "(1, 0, 'NoEvent', 'ne', NULL, NULL, 0, 0, '', NULL)"));
+    B(
+        QStringLiteral("INSERT INTO AlarmFunctions (IdEventSourceType, IdAccessProfile, Name, Alias, idMacroON, "
+                       "idMacroOFF, InitDelay, EndDelay, EventData, IdHwEvent) VALUES "
+                       "(1, 0, 'CardFail', 'cf', 1, 2, 500, 100, '01030109', 5), "
+                       "(11, NULL, 'Silence', 'si', NULL, NULL, 0, 0, '0400010063', 6), "
+                       "(1, 99, 'Secret', 'se', NULL, NULL, 0, 0, '', 7), "
+                       "(1, 0, 'NoEvent', 'ne', NULL, NULL, 0, 0, '', NULL)"));
   }
 
   // The model on the book; the user is 1 (the kernel's Admin), priority 4,
@@ -190,7 +192,8 @@ class LiveStation : public LiveBook {
     model->SetNetwork(link.get());
     QObject::connect(link.get(), &TdmNetwork::Connected, [] {});
     link->Open();
-    ASSERT_TRUE(WaitUntil([&] { return sim->StationCount() > 0 && !sim->StationHello(0).isEmpty() && link->IsConnected(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return sim->StationCount() > 0 && !sim->StationHello(0).isEmpty() && link->IsConnected(); }));
   }
 
   // The line of one reply as the stream carries it, its end included.
@@ -225,7 +228,15 @@ class LiveStation : public LiveBook {
     QByteArray rvln;
     for (int out = 0; out < 20; ++out) rvln += "0000";
     rvln += "800A";
-    const QByteArray task = "0002" "1F0C09173B00" "000000000000" "00" "01" "05" "0000" "AB12";
+    const QByteArray task =
+        "0002"
+        "1F0C09173B00"
+        "000000000000"
+        "00"
+        "01"
+        "05"
+        "0000"
+        "AB12";
     const QByteArray outR = HexText(physOutR, 4);
     return {{rwCrosspoint, "000A001401"},
             {rwCrosspoints, "000B001501"},
@@ -242,52 +253,196 @@ class LiveStation : public LiveBook {
             {rwBookErr, ""},
             {rwTcpu, "0201F403"},
             {rwDateTime, "1F0C18173B3B"},
-            {rwVuMeters, "000A01" "001402"},
+            {rwVuMeters,
+             "000A01"
+             "001402"},
             {rwAlarm, "000501"},
             {rwBxIn, StrToHex(QByteArrayView("UPDATEDB")) + "00"},
             {rwTasks, "0001" + task},
             {rwTaskAdd, "0002" + task},
-            {rwTaskUpd, "0001" "010118000000" "01" "00" "03" "0004" "CD"},
+            {rwTaskUpd,
+             "0001"
+             "010118000000"
+             "01"
+             "00"
+             "03"
+             "0004"
+             "CD"},
             {rwTaskDel, "0002"},
-            {rwTaskStatus, "0063" "0002" "1F0C09173B00" "03"},
+            {rwTaskStatus,
+             "0063"
+             "0002"
+             "1F0C09173B00"
+             "03"},
             {rwKAlive, ""},
             {rwGetProcesses, ""},
             {rwProcesses, processes},
             {rwProcess, "000A01"},
-            {rwTest, "000A" "00" "01" "50" "10"},
-            {rwCompressor, "000A" "01" "20" "01" "02" "03" "04"},
-            {rwNoiseGate, "000A" "01" "30" "01" "02" "03" "04"},
-            {rwDelay, "000A" "01" "00" "05" "02" "03"},
-            {rwReverb, "000A" "01" "01" "02" "03" "04"},
-            {rwPitchScaling, "000A" "01" "00" "03" "04"},
-            {rwEqualizer, "000A" "01" "0A" "30" "05" "0B" "31" "06" "0C" "32" "07" "0D" "33" "08"},
-            {rwFilter, "000A" "01" "03" "05" "06"},
+            {rwTest,
+             "000A"
+             "00"
+             "01"
+             "50"
+             "10"},
+            {rwCompressor,
+             "000A"
+             "01"
+             "20"
+             "01"
+             "02"
+             "03"
+             "04"},
+            {rwNoiseGate,
+             "000A"
+             "01"
+             "30"
+             "01"
+             "02"
+             "03"
+             "04"},
+            {rwDelay,
+             "000A"
+             "01"
+             "00"
+             "05"
+             "02"
+             "03"},
+            {rwReverb,
+             "000A"
+             "01"
+             "01"
+             "02"
+             "03"
+             "04"},
+            {rwPitchScaling,
+             "000A"
+             "01"
+             "00"
+             "03"
+             "04"},
+            {rwEqualizer,
+             "000A"
+             "01"
+             "0A"
+             "30"
+             "05"
+             "0B"
+             "31"
+             "06"
+             "0C"
+             "32"
+             "07"
+             "0D"
+             "33"
+             "08"},
+            {rwFilter,
+             "000A"
+             "01"
+             "03"
+             "05"
+             "06"},
             {rwSetAlarmStatus, ""},
             {rwHwInfo, "01"},
             {rwSetMpxChg, ""},
             {rwGetMpxChg, ""},
-            {rwMpxChg, "02" "0004" "02" "01" + outR + "00" "000000" "01"},
+            {rwMpxChg,
+             "02"
+             "0004"
+             "02"
+             "01" +
+                 outR +
+                 "00"
+                 "000000"
+                 "01"},
             {rwCrossOverload, "000A001400"},
-            {rwMultiplexer, "04" "01" "0028" "07" "23"},
+            {rwMultiplexer,
+             "04"
+             "01"
+             "0028"
+             "07"
+             "23"},
             {rwCardChanges, "0204"},
-            {rwVoipPlay, "0011" "0A000001" "1F40" "02"},
-            {rwVoipRec, "0012" "0A000002" "1F41" "03"},
-            {rwVoipMonitor, "0011" "01" "02" "0A000001" "1F40" "01"},
-            {rwVoipMonList, "0011" "01" "02" "0A000001" "1F40"},
-            {rwVoipInsert, "0013" "00" "04" "0A000003" "1F42" "00"},
-            {rwVoipInsList, "0013" "00" "04" "0A000003" "1F42"},
+            {rwVoipPlay,
+             "0011"
+             "0A000001"
+             "1F40"
+             "02"},
+            {rwVoipRec,
+             "0012"
+             "0A000002"
+             "1F41"
+             "03"},
+            {rwVoipMonitor,
+             "0011"
+             "01"
+             "02"
+             "0A000001"
+             "1F40"
+             "01"},
+            {rwVoipMonList,
+             "0011"
+             "01"
+             "02"
+             "0A000001"
+             "1F40"},
+            {rwVoipInsert,
+             "0013"
+             "00"
+             "04"
+             "0A000003"
+             "1F42"
+             "00"},
+            {rwVoipInsList,
+             "0013"
+             "00"
+             "04"
+             "0A000003"
+             "1F42"},
             {rwFullRvln, rvln},
-            {rwRealMonList, "02" "03" "0011" "00"},
-            {rwRealMonitor, "02" "04" "0012" "01" "01"},
-            {rwCrInfo, "000A0014" "00000005" "0007" "1F0C18173B3B" "02" "414200"},
+            {rwRealMonList,
+             "02"
+             "03"
+             "0011"
+             "00"},
+            {rwRealMonitor,
+             "02"
+             "04"
+             "0012"
+             "01"
+             "01"},
+            {rwCrInfo,
+             "000A0014"
+             "00000005"
+             "0007"
+             "1F0C18173B3B"
+             "02"
+             "414200"},
             {rwInfoGpi, "0005"},
             {rwInfoGpo, "0003"},
-            {rwInfoMute, "02" "00" "01"},
+            {rwInfoMute,
+             "02"
+             "00"
+             "01"},
             {rwInfoGpis, "0006"},
             {rwInfoGpos, "0001"},
-            {rwInfoMutes, "02" "00" "00"},
+            {rwInfoMutes,
+             "02"
+             "00"
+             "00"},
             {rwFiStatus, "0A0B"},
-            {rwDlp, "000A" "01" "20" "01" "02" "03" "04" "21" "01" "02" "03" "04"},
+            {rwDlp,
+             "000A"
+             "01"
+             "20"
+             "01"
+             "02"
+             "03"
+             "04"
+             "21"
+             "01"
+             "02"
+             "03"
+             "04"},
             {rwTpButton, "000701"},
             {rwTpButtons, "00080009"}};
   }
@@ -299,16 +454,25 @@ class LiveStation : public LiveBook {
     for (int i = 0; i < m.CrossPoints().Count(); ++i) {
       const TCrossPoint* cp = m.CrossPoints().Items(i);
       out << QStringLiteral("cp %1>%2 c%3 p%4 l%5")
-                 .arg(cp->InputLine).arg(cp->OutputLine).arg(cp->ConnectPriority).arg(cp->ProtectPriority)
+                 .arg(cp->InputLine)
+                 .arg(cp->OutputLine)
+                 .arg(cp->ConnectPriority)
+                 .arg(cp->ProtectPriority)
                  .arg(cp->LayerCount);
     }
     for (int i = 0; i < m.Gains().InputGains.Count(); ++i)
       out << QStringLiteral("ig %1=%2").arg(m.Gains().InputGains.Item(i)->Key).arg(m.Gains().InputGains.Item(i)->Gain);
     for (int i = 0; i < m.Gains().OutputGains.Count(); ++i)
-      out << QStringLiteral("og %1=%2").arg(m.Gains().OutputGains.Item(i)->Key).arg(m.Gains().OutputGains.Item(i)->Gain);
+      out << QStringLiteral("og %1=%2")
+                 .arg(m.Gains().OutputGains.Item(i)->Key)
+                 .arg(m.Gains().OutputGains.Item(i)->Gain);
     out << QStringLiteral("xg %1").arg(m.Gains().CrosspointGains.Count());
     for (const TAlarmRow& r : m.memAlarms.Rows)
-      out << QStringLiteral("alarm %1 on%2 c%3 e%4").arg(r.IdHwEvent).arg(r.AlarmON).arg(r.AlarmCondition).arg(r.IsEnabled);
+      out << QStringLiteral("alarm %1 on%2 c%3 e%4")
+                 .arg(r.IdHwEvent)
+                 .arg(r.AlarmON)
+                 .arg(r.AlarmCondition)
+                 .arg(r.IsEnabled);
     out << QStringLiteral("alarms %1").arg(m.ActiveAlarmCount);
     for (const TActiveVuRow& r : m.memActiveVu.Rows) out << QStringLiteral("vu %1/%2").arg(r.TdmPos).arg(r.Type);
     out << QStringLiteral("vus %1/%2").arg(m.ActiveInputVuCount).arg(m.ActiveOutputVuCount);
@@ -323,19 +487,29 @@ class LiveStation : public LiveBook {
       for (int hw = 0; hw < (input ? m.InputLogicCount() : m.OutputLogicCount()); ++hw)
         if (const TLVCLogicItem* l = m.GetLogicItem(hw, input))
           for (int i = 0; i < l->CurrentLayers.Count(); ++i)
-            out << QStringLiteral("layer %1%2 %3@%4").arg(input ? "i" : "o").arg(hw).arg(l->CurrentLayers.GetItem(i)->Layer)
+            out << QStringLiteral("layer %1%2 %3@%4")
+                       .arg(input ? "i" : "o")
+                       .arg(hw)
+                       .arg(l->CurrentLayers.GetItem(i)->Layer)
                        .arg(l->CurrentLayers.GetPhysicItem(i)->TdmPos);
     for (bool input : {true, false})
       for (int tdm = 0; tdm < (input ? m.InputPhysicCount() : m.OutputPhysicCount()); ++tdm)
         if (const TLVCPhysicItem* p = m.WorkingItem(tdm, input)) {
-          QString line = QStringLiteral("item %1%2 f%3 b%4 c%5 e%6 a%7").arg(input ? "i" : "o").arg(tdm).arg(p->Frequency)
-                             .arg(p->BitRate).arg(p->Codec).arg(p->Enabled).arg(p->ProcessActive);
+          QString line = QStringLiteral("item %1%2 f%3 b%4 c%5 e%6 a%7")
+                             .arg(input ? "i" : "o")
+                             .arg(tdm)
+                             .arg(p->Frequency)
+                             .arg(p->BitRate)
+                             .arg(p->Codec)
+                             .arg(p->Enabled)
+                             .arg(p->ProcessActive);
           if (p->DSPStream)
             for (std::uint8_t b : p->DSPStream->Bytes()) line += QString::number(b, 16) + QLatin1Char(',');
           out << line;
         }
     for (int slot = 1; slot <= 41; ++slot)
-      if (const TLVCBoardMPXItem* b = m.FindBoardMpxItemBySlot(slot, true)) out << QStringLiteral("board ") + b->GetHexText();
+      if (const TLVCBoardMPXItem* b = m.FindBoardMpxItemBySlot(slot, true))
+        out << QStringLiteral("board ") + b->GetHexText();
     for (int i = 0; i < link->Tasks().Count(); ++i)
       out << QStringLiteral("task %1 s%2").arg(link->Tasks().Item(i)->Id).arg(link->Tasks().Item(i)->Status);
     for (TGPXList* l : {&link->GpiList(), &link->GpoList()}) {
@@ -347,7 +521,10 @@ class LiveStation : public LiveBook {
       out << QStringLiteral("mute %1").arg(link->MuteList().Items(i)->AnyActive());
     if (const TRealMonitorList* r = link->RealMonitors())
       for (int i = 0; i < r->Count(); ++i)
-        out << QStringLiteral("rm %1/%2 %3").arg(r->Items(i)->MonitorCard).arg(r->Items(i)->MonitorLine).arg(r->Items(i)->TdmPos);
+        out << QStringLiteral("rm %1/%2 %3")
+                   .arg(r->Items(i)->MonitorCard)
+                   .arg(r->Items(i)->MonitorLine)
+                   .arg(r->Items(i)->TdmPos);
     return out.join(QLatin1Char('\n'));
   }
 

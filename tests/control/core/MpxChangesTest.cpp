@@ -26,7 +26,9 @@ class MpxChanges : public LiveStation {
     QStringList out;
     const TLVCLogicItem* logic = model->GetLogicItem(hw, input);
     for (int i = 0; i < logic->CurrentLayers.Count(); ++i)
-      out << QStringLiteral("%1@%2").arg(logic->CurrentLayers.GetItem(i)->Layer).arg(logic->CurrentLayers.GetPhysicItem(i)->TdmPos);
+      out << QStringLiteral("%1@%2")
+                 .arg(logic->CurrentLayers.GetItem(i)->Layer)
+                 .arg(logic->CurrentLayers.GetPhysicItem(i)->TdmPos);
     return out.join(QLatin1Char(' '));
   }
   // Waits until the simulator has N lines of Word.
@@ -42,7 +44,8 @@ TEST_F(MpxChanges, AWindowClosedUnchangedSendsAnEmptyChangeList) {
   model->CopyPhysicItemsForEdit();
   // Every current layer has its edit copy, the internal resource (an
   // output-side item of an input line) included.
-  for (const auto& [hw, input] : std::vector<std::pair<int, bool>>{{1, true}, {9, true}, {8, true}, {10, false}, {7, false}}) {
+  for (const auto& [hw, input] :
+       std::vector<std::pair<int, bool>>{{1, true}, {9, true}, {8, true}, {10, false}, {7, false}}) {
     const TLVCLogicItem* logic = model->GetLogicItem(hw, input);
     ASSERT_EQ(logic->EditLayers.Count(), logic->CurrentLayers.Count()) << hw;
     EXPECT_NE(logic->EditLayers.GetPhysicItem(0), logic->CurrentLayers.GetPhysicItem(0));
@@ -94,11 +97,15 @@ TEST_F(MpxChanges, ChangedSettingsReachTheMultiplexerCard) {
   ASSERT_EQ(change.size(), 24);
   EXPECT_EQ(change.left(10), "0300060200") << "modified, logic line 6, output, layer 0";
   // Slot 5: the audio output with codec 6 and the data input (two blocks).
-  EXPECT_EQ(Sent("MULTIPLEXER"), QList<QByteArray>{"04" "0100280623" "02001D0103" "02001E0103"});
+  EXPECT_EQ(Sent("MULTIPLEXER"), QList<QByteArray>{"04"
+                                                   "0100280623"
+                                                   "02001D0103"
+                                                   "02001E0103"});
   // The card's answer reaches the edit card and the working item.
   ASSERT_TRUE(WaitUntil([&] { return model->WorkingItem(40, false)->Codec == 6; }));
   EXPECT_EQ(model->FindBoardMpxItemBySlot(5, true)->Lines.Find(1, 40)->Codec, 6);
-  EXPECT_EQ(model->FindBoardMpxItemBySlot(5, false)->Lines.Find(1, 40)->Codec, 5) << "the working card keeps the book's";
+  EXPECT_EQ(model->FindBoardMpxItemBySlot(5, false)->Lines.Find(1, 40)->Codec, 5)
+      << "the working card keeps the book's";
   // Closing again: the edit card that the answer changed goes out again,
   // restarted from the working card.
   sim->ClearReceived();
@@ -113,8 +120,9 @@ TEST_F(MpxChanges, ReceivedChangesRebuildTheCurrentLayers) {
   // A bidirectional line (input by IdHwLogicIO 12, output by IdHwLogicLine
   // 11) and a second internal resource.
   const int bi = PhysicLine(QStringLiteral("BiP"), KernelLine(analogue, 4), 1);
-  B(QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdAccessProfile, IdLogicLineType, Name, IdRoutingMode, "
-                   "IdHwLogicLine, IdHwLogicIO) VALUES (8, 1, 3, 'Bi', 1, 11, 12), (9, 1, 1, 'Internal2', 1, 13, NULL)"));
+  B(QStringLiteral(
+      "INSERT INTO LogicLines (IdLogicLine, IdAccessProfile, IdLogicLineType, Name, IdRoutingMode, "
+      "IdHwLogicLine, IdHwLogicIO) VALUES (8, 1, 3, 'Bi', 1, 11, 12), (9, 1, 1, 'Internal2', 1, 13, NULL)"));
   Layer(8, 0, bi, 13);
   Layer(9, 0, QVariant(), 3);
   Offline();
@@ -127,9 +135,31 @@ TEST_F(MpxChanges, ReceivedChangesRebuildTheCurrentLayers) {
   // A layer added to the stereo line (the microphone's line), one removed
   // from the bidirectional line (looked up among the outputs), one for an
   // unknown line.
-  Feed("MPXCHG", "01" "0003" "01" "02" + mic + "00" "000000" "01" +
-                     "02" "0008" "03" "00" + biHex + "00" "000000" "01" +
-                     "02" "0063" "01" "00" + mic + "00" "000000" "01");
+  Feed("MPXCHG",
+       "01"
+       "0003"
+       "01"
+       "02" +
+           mic +
+           "00"
+           "000000"
+           "01" +
+           "02"
+           "0008"
+           "03"
+           "00" +
+           biHex +
+           "00"
+           "000000"
+           "01" +
+           "02"
+           "0063"
+           "01"
+           "00" +
+           mic +
+           "00"
+           "000000"
+           "01");
   EXPECT_EQ(Layers(9, true), "0@11 1@12 2@10");
   EXPECT_GE(model->GetPhysicItem(10)->Users.IndexOf(9), 0);
   EXPECT_EQ(Layers(11, false), "");
@@ -138,7 +168,15 @@ TEST_F(MpxChanges, ReceivedChangesRebuildTheCurrentLayers) {
   EXPECT_EQ(Layers(8, true), "0@2");
   ExpectConsistent();
   // The next answer starts again from the book.
-  Feed("MPXCHG", "03" "0006" "02" "00" + HexText(8, 4) + "05" "000000" "00");
+  Feed("MPXCHG",
+       "03"
+       "0006"
+       "02"
+       "00" +
+           HexText(8, 4) +
+           "05"
+           "000000"
+           "00");
   EXPECT_EQ(Layers(9, true), "0@11 1@12");
   EXPECT_EQ(Layers(11, false), outBefore);
   EXPECT_FALSE(model->WorkingItem(40, false)->Enabled) << "a modification sets the enabled flag";
@@ -150,12 +188,17 @@ TEST_F(MpxChanges, MultiplexerRepliesOnTheCardLines) {
   int refreshed = 0;
   QObject::connect(&model->Events(), &TLiveEvents::MultiplexerLinesChanged, [&] { ++refreshed; });
   const QString before = State();
-  Feed("MULTIPLEXER", "09" "0100280623");  // slot 10: no multiplexer card
+  Feed("MULTIPLEXER",
+       "09"
+       "0100280623");  // slot 10: no multiplexer card
   EXPECT_EQ(State(), before);
   EXPECT_EQ(refreshed, 0);
   // The data input in two blocks of three and two steps: 320; the audio
   // output is not reported, so it is cleared.
-  Feed("MULTIPLEXER", "04" "02001D0103" "02001E0102");
+  Feed("MULTIPLEXER",
+       "04"
+       "02001D0103"
+       "02001E0102");
   const TLVCBoardMPXItem* board = model->FindBoardMpxItemBySlot(5, true);
   EXPECT_EQ(board->Lines.Find(2, 30)->BitRate, 320);
   EXPECT_EQ(model->GetPhysicItem(30)->BitRate, 320);

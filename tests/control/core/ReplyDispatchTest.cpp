@@ -55,10 +55,10 @@ TEST_F(ReplyDispatch, EachWordReachesItsHookWithItsFields) {
   sim_->SendReply("DLP", "0010AABB");
   sim_->SendPlain(QByteArray(H("crossgain") + "00" + "0001000230"));  // lower case
   Sync();
-  EXPECT_EQ(calls, (QList<QPair<int, QByteArray>>{{rwCrosspoint, "0001000201"},
-                                                   {rwMxPr, "00010002FF"},
-                                                   {rwDlp, "0010AABB"},
-                                                   {rwCrossGain, "0001000230"}}));
+  EXPECT_EQ(
+      calls,
+      (QList<QPair<int, QByteArray>>{
+          {rwCrosspoint, "0001000201"}, {rwMxPr, "00010002FF"}, {rwDlp, "0010AABB"}, {rwCrossGain, "0001000230"}}));
   EXPECT_EQ(rx->count(), 4);
 }
 
@@ -77,9 +77,9 @@ TEST_F(ReplyDispatch, WordsWithoutHandlerOnlyCountAsTraffic) {
 TEST_F(ReplyDispatch, EveryWordWithEmptyFieldsFollowsItsRow) {
   // The words whose hook never runs: those that concern the link only, the
   // acknowledgements and FISTATUS; and those skipped when no fields follow.
-  const std::set<int> noHook = {rwHardware,       rwBookOk,  rwBookErr,   rwDateTime, rwKAlive,        rwGetProcesses,
-                                rwSetAlarmStatus, rwHwInfo,  rwSetMpxChg, rwGetMpxChg, rwFiStatus,     rwMpxChg,
-                                rwCrossOverload,  rwMultiplexer};
+  const std::set<int> noHook = {rwHardware,     rwBookOk,         rwBookErr,       rwDateTime,   rwKAlive,
+                                rwGetProcesses, rwSetAlarmStatus, rwHwInfo,        rwSetMpxChg,  rwGetMpxChg,
+                                rwFiStatus,     rwMpxChg,         rwCrossOverload, rwMultiplexer};
   TReplyLog expected;
   for (int word = 0; word < rwReplyWordCount; ++word) {
     sim_->SendReply(QByteArray(kReplyWords[static_cast<size_t>(word)].data(),
@@ -167,10 +167,10 @@ TEST_F(ReplyDispatch, BadLinesAreDroppedOrCountAsTraffic) {
   ASSERT_NE(watcher, nullptr);
   QByteArray bad = FrameLine(QByteArray(H("CROSSPOINT") + "00" + "0001000201"));
   bad[6] = bad[6] == '0' ? '1' : '0';
-  sim_->InjectRaw(bad);                                   // checksum fails: lamp, no handler
-  sim_->InjectRaw(QByteArray("X" + bad.mid(1)));                      // no Q: nothing at all
-  sim_->InjectRaw("\n");                                  // empty line
-  sim_->InjectRaw(QByteArray("Q" + ScrambleLine("") + "\n"));         // valid, empty word
+  sim_->InjectRaw(bad);                                                     // checksum fails: lamp, no handler
+  sim_->InjectRaw(QByteArray("X" + bad.mid(1)));                            // no Q: nothing at all
+  sim_->InjectRaw("\n");                                                    // empty line
+  sim_->InjectRaw(QByteArray("Q" + ScrambleLine("") + "\n"));               // valid, empty word
   sim_->InjectRaw(QByteArray("Q" + ScrambleLine(H("CROSSPOINT")) + "\n"));  // word without 00 and fields
   Sync();
   EXPECT_EQ(calls, (QList<QPair<int, QByteArray>>{{rwCrosspoint, ""}}));

@@ -7,9 +7,9 @@
 
 #include <QSqlQuery>
 
-#include "support/db/BookTestSupport.h"
 #include "control/core/SalvoConflict.h"
 #include "control/core/udmLVCStatus.h"
+#include "support/db/BookTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;
@@ -127,10 +127,11 @@ class SalvoConflict : public BookModuleTest {
     const std::vector<std::array<int, 4>> list(rows);
     for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
       const auto& r = list[static_cast<size_t>(i)];
-      ExecSql(Book(),
-              "INSERT INTO SalvosContent (IdSalvo, InputLine, OutputLine, Connect, Protect, [Order]) VALUES (?, ?, ?, ?, "
-              "?, ?)",
-              {salvo, LogicId(r[0]), LogicId(r[1]), r[2], r[3], i + 1});
+      ExecSql(
+          Book(),
+          "INSERT INTO SalvosContent (IdSalvo, InputLine, OutputLine, Connect, Protect, [Order]) VALUES (?, ?, ?, ?, "
+          "?, ?)",
+          {salvo, LogicId(r[0]), LogicId(r[1]), r[2], r[3], i + 1});
     }
   }
   void Play(const std::vector<Current>& state) {
@@ -157,7 +158,7 @@ constexpr int kUnprotect = 0, kProtect = 1, kLeave = 2;
 TEST_F(SalvoConflict, EveryConflictType) {
   struct Case {
     const char* name;
-    std::vector<Current> state;  // the matrix now
+    std::vector<Current> state;           // the matrix now
     int input, output, connect, protect;  // the salvo's one crosspoint
     bool release;
     int priority;

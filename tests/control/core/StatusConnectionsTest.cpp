@@ -93,7 +93,8 @@ TEST_F(StatusTable, InfoIsBoundAndKeepsCommentWhenEmpty) {
   status->SetStatusInfo(1, 2, 7, 8, 9, t, hostile);
   status->SetStatusInfo(1, 2, 7, 8, 10, t, QString());
   QSqlQuery q(db);
-  ASSERT_TRUE(q.exec(QStringLiteral("SELECT IdColor, IdUser, IdConnType, DatetimeInfo, Comment FROM StatusConnections")));
+  ASSERT_TRUE(
+      q.exec(QStringLiteral("SELECT IdColor, IdUser, IdConnType, DatetimeInfo, Comment FROM StatusConnections")));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), 7);
   EXPECT_EQ(q.value(1).toInt(), 8);
@@ -110,8 +111,9 @@ TEST_F(StatusTable, BatchCommitsOnceAndErrorsAreSwallowed) {
 
   // A write that fails inside a batch is undone alone.
   QSqlQuery t(db);
-  ASSERT_TRUE(t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON StatusConnections "
-                                    "WHEN NEW.InputLine = 13 AND NEW.OutputLine = 100 BEGIN SELECT RAISE(ABORT, 'no'); END")));
+  ASSERT_TRUE(
+      t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON StatusConnections "
+                            "WHEN NEW.InputLine = 13 AND NEW.OutputLine = 100 BEGIN SELECT RAISE(ABORT, 'no'); END")));
   status->BeginBatch();
   status->SetStatusConnected(12, 100, true);
   status->SetStatusConnected(13, 100, true);
@@ -126,7 +128,7 @@ TEST_F(StatusTable, BatchCommitsOnceAndErrorsAreSwallowed) {
   QSqlQuery q(db);
   ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE StatusConnections")));
   status->SetStatusConnected(1, 1, true);  // no table: swallowed
-  TStatusConnections closed;                // no database at all
+  TStatusConnections closed;               // no database at all
   closed.SetStatusConnected(1, 1, true);
   SUCCEED();
 }

@@ -31,8 +31,9 @@ namespace {
 class TSessionWindow : public QObject {
  public:
   explicit TSessionWindow(TLvcSession& session) : session_(session) {
-    connect(&session_.Live->Events(), &TLiveEvents::CrosspointChanged, this,
-            [this](int input, int state, int output) { Heard << QStringLiteral("%1 %2 %3").arg(input).arg(state).arg(output); });
+    connect(&session_.Live->Events(), &TLiveEvents::CrosspointChanged, this, [this](int input, int state, int output) {
+      Heard << QStringLiteral("%1 %2 %3").arg(input).arg(state).arg(output);
+    });
   }
   bool Take(int input, int output) {
     return session_.Live->SendCrosspoints({session_.Live->BuildCrosspointRecords(input, output, true)});

@@ -17,14 +17,14 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "support/ArchiveTestUtil.h"
 #include "common/HexCodec.h"
-#include "control/lvc/LVCStatusBar.h"
 #include "control/core/LogicTake.h"
-#include "control/lvc/MainLVCTestSupport.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/lvc/LVCStatusBar.h"
+#include "control/lvc/MainLVCTestSupport.h"
 #include "database/udmSQLEngine.h"
+#include "support/ArchiveTestUtil.h"
 
 namespace talmaro::test {
 namespace {
@@ -65,9 +65,9 @@ TEST_F(MainLVCOnline, StartUpGreetsTheControllerAndSynchronises) {
   ASSERT_TRUE(WaitForWord("REALMONLIST"));
   const QList<QByteArray> words = sim->ReceivedWords(0);
   // USER first, then the synchronisation in its order.
-  const QList<QByteArray> expected = {"USER",      "GETMATRIX", "CRINFO",   "INFOMUTES",  "INFOGPIS",
-                                      "INFOGPOS",  "TPBUTTONS", "GETCONNMX", "GETPROTMX", "GETMXGAINS",
-                                      "GETCRGAINS", "GETALARMS", "GETTCPU",  "GETVUMTR"};
+  const QList<QByteArray> expected = {"USER",       "GETMATRIX", "CRINFO",    "INFOMUTES", "INFOGPIS",
+                                      "INFOGPOS",   "TPBUTTONS", "GETCONNMX", "GETPROTMX", "GETMXGAINS",
+                                      "GETCRGAINS", "GETALARMS", "GETTCPU",   "GETVUMTR"};
   QList<QByteArray> seen;
   for (const QByteArray& w : words)
     if (expected.contains(w) && !seen.contains(w)) seen << w;
@@ -82,7 +82,10 @@ TEST_F(MainLVCOnline, StartUpGreetsTheControllerAndSynchronises) {
 
   // A DSP card's load (card in slot 22, 40 in the matrix role) reaches its
   // gauge; the frame's configuration change reaches the warning panel.
-  sim->SendReply("TCPU", "16" "0028" "01");
+  sim->SendReply("TCPU",
+                 "16"
+                 "0028"
+                 "01");
   ASSERT_TRUE(WaitUntil([&] { return window->pnDSPLoad->State.Gauges[1].Position == 40; }));
   EXPECT_EQ(window->pnDSPLoad->State.Gauges[1].Hint, QStringLiteral("DSP Board List:  [F-3]"));
   EXPECT_FALSE(window->pnDSPLoad->State.Gauges[1].Warning);
@@ -119,8 +122,8 @@ TEST_F(MainLVCOnline, TakeReachesTheControllerAndItsReplyTheWindow) {
   const QList<QByteArray> info = Received("SETCRINFO");
   ASSERT_EQ(info.size(), 2) << "one per connected physical crosspoint";
   // Colour (red), user, connection type "Normal", comment.
-  const QByteArray expectedInfo = QByteArray("000000FF") + HexText(window->UserId, 4) + HexText(1, 2) +
-                                  StrToHex(QByteArrayView("news")) + "00";
+  const QByteArray expectedInfo =
+      QByteArray("000000FF") + HexText(window->UserId, 4) + HexText(1, 2) + StrToHex(QByteArrayView("news")) + "00";
   EXPECT_EQ(info[0].mid(8), expectedInfo) << info[0].toStdString();
 
   // The controller's CROSSPOINT answer reaches the window and the table,
@@ -251,8 +254,9 @@ TEST_F(MainLVCOnline, ConfigurationSavedIntoAndLoadedFromTheFrame) {
   ftp.ClearCommands();
   Script().answers = {mrYes};
   window->miLoadcfgClick();
-  EXPECT_EQ(Script().shown.back().text,
-            QStringLiteral("All Local views will be lost. Close program needed. Really load configuration from frame?"));
+  EXPECT_EQ(
+      Script().shown.back().text,
+      QStringLiteral("All Local views will be lost. Close program needed. Really load configuration from frame?"));
   EXPECT_TRUE(Closed());
   EXPECT_TRUE(ftp.Commands().contains(QStringLiteral("RETR Kernel.cfg")));
   EXPECT_TRUE(ftp.Exists(kFrameFolder + QStringLiteral("/CONFIG.NEW")));

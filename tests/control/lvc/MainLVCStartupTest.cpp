@@ -17,13 +17,13 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
-#include "ui/uLoadApp.h"
-#include "control/core/uNetwork.h"
 #include "database/udmBook.h"
-#include "control/core/udmLVCStatus.h"
 #include "database/udmSQLEngine.h"
+#include "ui/uLoadApp.h"
 
 namespace talmaro::test {
 namespace {
@@ -74,8 +74,8 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
   window->cbInputGroup->setCurrentIndex(1);
   EXPECT_EQ(Items(window->cbInput).size(), 7);
   EXPECT_EQ(window->cbInput->currentIndex(), 0);
-  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{window->btTake, window->btRelease, window->btSalvoTake,
-                                                                    window->btSalvoRelease, window->sbMacroExecute})
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+           window->btTake, window->btRelease, window->btSalvoTake, window->btSalvoRelease, window->sbMacroExecute})
     EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
 
   // Menus and panels as a user without restrictions finds them.
@@ -190,8 +190,10 @@ TEST_F(MainLVCStartup, MissingBookFileEndsTheStartUpWithAMessage) {
 }
 
 TEST_F(MainLVCStartup, ActionRightsOfTheUser) {
-  Kernel({QStringLiteral("INSERT INTO UserActions (idUser, idAction) SELECT IdUser, 0 FROM Users WHERE UserName = 'demo'"),
-          QStringLiteral("INSERT INTO UserActions (idUser, idAction) SELECT IdUser, 17 FROM Users WHERE UserName = 'demo'")});
+  Kernel(
+      {QStringLiteral("INSERT INTO UserActions (idUser, idAction) SELECT IdUser, 0 FROM Users WHERE UserName = 'demo'"),
+       QStringLiteral(
+           "INSERT INTO UserActions (idUser, idAction) SELECT IdUser, 17 FROM Users WHERE UserName = 'demo'")});
   ASSERT_TRUE(Start());
   EXPECT_TRUE(window->Entry(QStringLiteral("miNewConnectionList"))->isEnabled());
   EXPECT_TRUE(window->Entry(QStringLiteral("miChangeUser"))->isEnabled());
@@ -213,8 +215,9 @@ TEST_F(MainLVCStartup, ActionRightsOfTheUser) {
 TEST_F(MainLVCStartup, TouchPanelMenuKeepsOneGroupOverItsRebuilds) {
   ASSERT_TRUE(Start());
   const QString user = QString::number(window->UserId);
-  Book({QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (1, 'Studio Panel'), (2, 'News Panel')"),
-        QStringLiteral("INSERT INTO TouchPanelUsers (IDTouchPanel, IDUser) VALUES (1, %1), (2, %1)").arg(user)});
+  Book(
+      {QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (1, 'Studio Panel'), (2, 'News Panel')"),
+       QStringLiteral("INSERT INTO TouchPanelUsers (IDTouchPanel, IDUser) VALUES (1, %1), (2, %1)").arg(user)});
   window->BuildTouchPanelMenu();
   window->BuildTouchPanelMenu();
   const QList<QActionGroup*> groups = window->findChildren<QActionGroup*>();

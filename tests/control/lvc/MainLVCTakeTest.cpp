@@ -14,10 +14,10 @@
 #include <QToolButton>
 
 #include "control/core/LogicTake.h"
-#include "control/lvc/MainLVCTestSupport.h"
 #include "control/core/SalvoConflict.h"
-#include "control/lvc/uConflictXY.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/lvc/uConflictXY.h"
 
 namespace talmaro::test {
 namespace {
@@ -160,7 +160,8 @@ TEST_F(MainLVCTake, SalvoConflictWindowListsTheConflictsAndAsks) {
 }
 
 TEST_F(MainLVCTake, CriticalSalvosAndMacrosAskFirst) {
-  Book({QStringLiteral("UPDATE Salvos SET AskConfirmation = -1"), QStringLiteral("UPDATE Macros SET AskConfirmation = -1")});
+  Book({QStringLiteral("UPDATE Salvos SET AskConfirmation = -1"),
+        QStringLiteral("UPDATE Macros SET AskConfirmation = -1")});
   const QString salvoQuestion = QStringLiteral("This salvo is marked as critical! Really execute?");
   const QString macroQuestion = QStringLiteral("This button is marked as critical! Really execute?");
   struct Case {

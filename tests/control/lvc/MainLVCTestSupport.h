@@ -14,28 +14,28 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMap>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/db/DatabaseTestSupport.h"
+#include "common/SettingsKeys.h"
+#include "control/core/zolHistory.h"
+#include "control/lvc/uMainLVC.h"
+#include "database/SqlHelpers.h"
+#include "database/uLogin.h"
 #include "demodata/DemoData.h"
 #include "framesim/FrameSimulator.h"
-#include "support/servers/FtpServer.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"
-#include "common/SettingsKeys.h"
-#include "database/SqlHelpers.h"
 #include "support/TestUtil.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
-#include "database/uLogin.h"
-#include "control/lvc/uMainLVC.h"
-#include "control/core/zolHistory.h"
+#include "support/servers/FtpServer.h"
 
 namespace talmaro::test {
 
@@ -161,9 +161,7 @@ class MainLVCTest : public ::testing::Test {
   }
   // Online start-up against the simulated controller: demo user, the frame's
   // address on the command line.
-  TfmMainLVC* StartOnline() {
-    return Start({QString::fromLatin1(demo::UserName), QString(), kFrameHost});
-  }
+  TfmMainLVC* StartOnline() { return Start({QString::fromLatin1(demo::UserName), QString(), kFrameHost}); }
   // The decoded fields of the lines the controller received with a word.
   QList<QByteArray> Received(const QByteArray& word) const {
     QList<QByteArray> out;
@@ -178,14 +176,15 @@ class MainLVCTest : public ::testing::Test {
 
   // The hardware id of a demo line by name.
   int LineHwId(const QString& name) {
-    return SqlValue(window->SQLEngine()->ConnBook(), QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"),
-                    {name})
+    return SqlValue(window->SQLEngine()->ConnBook(),
+                    QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"), {name})
         .toInt();
   }
   // The rows of StatusConnections as "input>output" for connected rows.
   QString StatusRows() {
-    return QueryRows(window->SQLEngine()->ConnBook(),
-                     QStringLiteral("SELECT InputLine, OutputLine FROM StatusConnections WHERE Connected <> 0 ORDER BY 1, 2"));
+    return QueryRows(
+        window->SQLEngine()->ConnBook(),
+        QStringLiteral("SELECT InputLine, OutputLine FROM StatusConnections WHERE Connected <> 0 ORDER BY 1, 2"));
   }
 
   // Answers the next logon dialog with that user and password.

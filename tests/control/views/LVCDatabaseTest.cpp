@@ -7,10 +7,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "support/db/DatabaseTestSupport.h"
+#include "control/views/udmLVCDatabase.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
-#include "control/views/udmLVCDatabase.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -175,7 +175,8 @@ TEST_F(SavedViews, ButtonsAndTouchPanel) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ViewTouchPanel"), 0);
   views->SaveViewTouchPanels(id, 7);
   views->SaveViewTouchPanels(id, 7);
-  EXPECT_EQ(Rows(QStringLiteral("SELECT IdSavedView, idTouchPanel FROM ViewTouchPanel")), QStringLiteral("%1,7").arg(id));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT IdSavedView, idTouchPanel FROM ViewTouchPanel")),
+            QStringLiteral("%1,7").arg(id));
   EXPECT_EQ(views->ViewTouchPanel(id), 7);
   EXPECT_EQ(views->ViewTouchPanel(id + 1), 0);
 
@@ -222,8 +223,9 @@ TEST_F(SavedViews, EditAndDelete) {
   // Unticking "Set as Default View" takes the default from every user.
   views->UpdateView(a, QStringLiteral("A2"), {1, 3}, false);
   EXPECT_EQ(SqlValue(Book(), QStringLiteral("SELECT Name FROM Views WHERE IdSavedView = ?"), {a}).toString(), "A2");
-  EXPECT_EQ(Rows(QStringLiteral("SELECT IdUser, IsDefault FROM UsersViews WHERE IdSavedView = %1 ORDER BY IdUser").arg(a)),
-            "1,0;3,0");
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT IdUser, IsDefault FROM UsersViews WHERE IdSavedView = %1 ORDER BY IdUser").arg(a)),
+      "1,0;3,0");
   EXPECT_EQ(views->DefaultUserView(1), 0);
   views->UpdateView(a, QStringLiteral("A3"), {4}, true);
   EXPECT_EQ(Defaults({4}), QStringLiteral("4:%1").arg(a));
@@ -239,8 +241,9 @@ TEST_F(SavedViews, EditAndDelete) {
 }
 
 TEST_F(SavedViews, AWindowThatCannotBeStoredIsLeftOut) {
-  Exec("CREATE TRIGGER refuse BEFORE INSERT ON ViewForms WHEN NEW.Name = 'Broken' "
-       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  Exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON ViewForms WHEN NEW.Name = 'Broken' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   Exec("INSERT INTO XYSource (IdForm, Id, Input) VALUES (1, 1, 11)");
   TMainWindowView main;
   TViewForm broken = Window(vfsLogicalXY, QStringLiteral("Broken"));

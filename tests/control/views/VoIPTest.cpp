@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "framesim/FrameSimulator.h"
 #include "common/HexCodec.h"
-#include "database/SqlHelpers.h"
-#include "control/views/udmVoIP.h"
 #include "control/core/uNetwork.h"
+#include "control/views/udmVoIP.h"
+#include "database/SqlHelpers.h"
+#include "framesim/FrameSimulator.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -86,24 +86,29 @@ class VoIPMonitor : public ::testing::Test {
     const QSqlDatabase k = inst.Engine().ConnKernel();
     ExecSql(k, "INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (9, 1, 12, 19), (8, 1, 13, 19)");
     ExecSql(k, "INSERT INTO QX419 (IdBoard, CHANNELS) VALUES (9, 2), (8, 1)");
-    ExecSql(k, "INSERT INTO VOIP (Slot, Channel, Codec, LocalPort, TdmIn, TdmOut) VALUES "
-               "(13, 1, 1, 6100, 31, 32), (12, 2, 3, 6002, 21, 22), (12, 1, 3, 6001, 11, 12), (14, 1, 0, 0, 0, 0)");
+    ExecSql(k,
+            "INSERT INTO VOIP (Slot, Channel, Codec, LocalPort, TdmIn, TdmOut) VALUES "
+            "(13, 1, 1, 6100, 31, 32), (12, 2, 3, 6002, 21, 22), (12, 1, 3, 6001, 11, 12), (14, 1, 0, 0, 0, 0)");
     ExecSql(k, "INSERT INTO MonCircuits (IdCircuit, Name) VALUES (1, 'Monitor')");
     ExecSql(k, "INSERT INTO VCCU (IdVCCU, Name) VALUES (1, 'VCCU')");
 
     const QSqlDatabase b = inst.Engine().ConnBook();
-    ExecSql(b, "INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType) VALUES "
-               "(1, NULL, 'in', 1), (2, NULL, 'out', 2), (3, NULL, 'in2', 1), (4, NULL, 'x', 2)");
-    ExecSql(b, "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES "
-               "(1, 1, 'Mono'), (2, 3, 'Three'), (3, 1, 'None')");
-    ExecSql(b, "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES "
-               "(1, 1, 1, 0x101, 0), (2, 3, 4, 0x203, 0), (2, 1, 3, 0x201, 0), (2, 2, 2, 0x202, 0)");
+    ExecSql(b,
+            "INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, IOType) VALUES "
+            "(1, NULL, 'in', 1), (2, NULL, 'out', 2), (3, NULL, 'in2', 1), (4, NULL, 'x', 2)");
+    ExecSql(b,
+            "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES "
+            "(1, 1, 'Mono'), (2, 3, 'Three'), (3, 1, 'None')");
+    ExecSql(b,
+            "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES "
+            "(1, 1, 1, 0x101, 0), (2, 3, 4, 0x203, 0), (2, 1, 3, 0x201, 0), (2, 2, 2, 0x202, 0)");
 
     link = std::make_unique<TdmNetwork>(QStringLiteral("127.0.0.1"), "CLIENT", sim.CommandPort());
     QObject::connect(link.get(), &TdmNetwork::Connected, [] {});
     link->Open();
     // The simulator answers only stations whose hello it has read.
-    ASSERT_TRUE(WaitUntil([&] { return sim.StationCount() > 0 && !sim.StationHello(0).isEmpty() && link->IsConnected(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return sim.StationCount() > 0 && !sim.StationHello(0).isEmpty() && link->IsConnected(); }));
   }
   void TearDown() override {
     voip.reset();
@@ -241,8 +246,8 @@ TEST_F(VoIPMonitor, OnlyTheFirstTwoLayersAreMonitored) {
   ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPMONITOR").size() == 3; }));
   // Layers in cross-layer order: the first on LEFT, the second on RIGHT;
   // an output layer goes as direction 0.
-  EXPECT_EQ(Requests("VOIPMONITOR"), QStringList({"020101017F000001138803", "020200017F000001138903",
-                                                  "010101017F000001138803"}));
+  EXPECT_EQ(Requests("VOIPMONITOR"),
+            QStringList({"020101017F000001138803", "020200017F000001138903", "010101017F000001138803"}));
   ASSERT_TRUE(WaitUntil([&] { return log.filter("connect").size() == 3; }));
 }
 
@@ -268,15 +273,33 @@ TEST_F(VoIPMonitor, RefusalsAndChannelEventsRaiseTheStatus) {
   Make();
   ASSERT_TRUE(AllChannels());
   // State 2: refused; nothing is connected and the selections stay.
-  sim.SendReply("VOIPMONITOR", "0101" "01" "03" "0A000001" "1388" "02");
-  sim.SendReply("VOIPINSERT", "0102" "00" "03" "0A000001" "1388" "02");
+  sim.SendReply("VOIPMONITOR",
+                "0101"
+                "01"
+                "03"
+                "0A000001"
+                "1388"
+                "02");
+  sim.SendReply("VOIPINSERT",
+                "0102"
+                "00"
+                "03"
+                "0A000001"
+                "1388"
+                "02");
   ASSERT_TRUE(WaitUntil([&] { return status.size() == 2; }));
   EXPECT_EQ(status, QStringList({"101 1 0 1", "102 0 2 1"}));
   EXPECT_TRUE(selections.isEmpty());
   EXPECT_TRUE(log.filter("connect").isEmpty());
 
   // An answer that starts a stream carries the controller's own address.
-  sim.SendReply("VOIPMONITOR", "0101" "01" "03" "0A000001" "2329" "01");
+  sim.SendReply("VOIPMONITOR",
+                "0101"
+                "01"
+                "03"
+                "0A000001"
+                "2329"
+                "01");
   ASSERT_TRUE(WaitUntil([&] { return log.contains("connect 100 rtp:10.0.0.1:9001"); }));
 
   voip->StartMonitor(0x55, vsRight, 1, false);
@@ -290,7 +313,13 @@ TEST_F(VoIPMonitor, RefusalsAndChannelEventsRaiseTheStatus) {
   // An answer without fields is no answer.
   const qsizetype before = selections.size();
   sim.SendReply("VOIPMONITOR", "");
-  sim.SendReply("VOIPINSERT", "0101" "01" "03" "0A000001" "2329" "00");
+  sim.SendReply("VOIPINSERT",
+                "0101"
+                "01"
+                "03"
+                "0A000001"
+                "2329"
+                "00");
   ASSERT_TRUE(WaitUntil([&] { return log.contains("disconnect 102"); }));
   EXPECT_EQ(selections.mid(before), QStringList({"mic 1"}));
 }
@@ -301,7 +330,13 @@ TEST_F(VoIPMonitor, StartsWithoutChannelsOrLinkAreIgnored) {
   Make(false);
   voip->RequestMonitor(1, true);
   voip->RequestInsert(1, true);
-  sim.SendReply("VOIPMONITOR", "0101" "01" "03" "0A000001" "2329" "01");
+  sim.SendReply("VOIPMONITOR",
+                "0101"
+                "01"
+                "03"
+                "0A000001"
+                "2329"
+                "01");
   ASSERT_TRUE(WaitUntil([&] { return selections.size() == 1; }));
   EXPECT_EQ(selections, QStringList({"monitor 0"}));
   QTest::qWait(300);
@@ -312,13 +347,14 @@ TEST_F(VoIPMonitor, StartsWithoutChannelsOrLinkAreIgnored) {
   // A link without a local address sends nothing: the monitor slot is
   // reset, a talk start stays recorded.
   TdmNetwork offline(QString(), "CLIENT", 1);
-  voip = std::make_unique<TdmVoIP>(&inst.Engine(), &offline,
-                                   [this](const QString&) {
-                                     auto c = std::make_unique<RecordingAudioClient>(log, true);
-                                     client = c.get();
-                                     return c;
-                                   },
-                                   0);
+  voip = std::make_unique<TdmVoIP>(
+      &inst.Engine(), &offline,
+      [this](const QString&) {
+        auto c = std::make_unique<RecordingAudioClient>(log, true);
+        client = c.get();
+        return c;
+      },
+      0);
   ASSERT_TRUE(AllChannels());
   voip->StartMonitor(0x101, vsLeft, 1, true);
   EXPECT_EQ(voip->Slot(vsLeft).TdmPos, -1);
@@ -340,7 +376,13 @@ TEST_F(VoIPMonitor, DestructionReleasesTheChannelsAndTheLink) {
   // The link's answers no longer reach the module.
   bool after = false;
   link->SetReplyHook(rwCrInfo, [&](int, QByteArrayView) { after = true; });
-  sim.SendReply("VOIPMONITOR", "0101" "01" "03" "0A000001" "2329" "01");
+  sim.SendReply("VOIPMONITOR",
+                "0101"
+                "01"
+                "03"
+                "0A000001"
+                "2329"
+                "01");
   sim.SendReply("CRINFO", "00010002");
   ASSERT_TRUE(WaitUntil([&] { return after; }));
   EXPECT_TRUE(selections.isEmpty() || selections == QStringList({"monitor 0"}));

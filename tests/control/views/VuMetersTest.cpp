@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/live/LinkTestSupport.h"
+#include "control/views/udmVuMeters.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
-#include "control/views/udmVuMeters.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/live/LinkTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -49,8 +49,8 @@ TEST(VuScaling, RawLevelsByPrecision) {
     int raw, low, med, big;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},        {87, 0, 0, 87},       {88, 0, 0, 88},       {136, 0, 48, 136},    {137, 0, 49, 137},
-      {160, 23, 72, 160},  {173, 36, 85, 173},   {174, 36, 85, 174},   {180, 42, 91, 180},   {187, 49, 98, 187},
+      {0, 0, 0, 0},         {87, 0, 0, 87},       {88, 0, 0, 88},       {136, 0, 48, 136},    {137, 0, 49, 137},
+      {160, 23, 72, 160},   {173, 36, 85, 173},   {174, 36, 85, 174},   {180, 42, 91, 180},   {187, 49, 98, 187},
       {188, 187, 187, 188}, {200, 187, 187, 200}, {205, 187, 187, 205}, {206, 187, 187, 205}, {255, 187, 187, 205},
   };
   for (const Case& c : cases) {
@@ -96,7 +96,10 @@ TEST_F(VuLevels, KindChoosesTheIndex) {
   TestMeter& out = Meter(0x20, 2);
   TestMeter& other = Meter(0x1234, 2, vpBigPrecision);
   // Kind 2 and kind 7 are output levels; lower-case hex reads the same.
-  vu.ReceiveLevels("002002aeb0" "00200700c8" "123403c8ff");
+  vu.ReceiveLevels(
+      "002002aeb0"
+      "00200700c8"
+      "123403c8ff");
   EXPECT_TRUE(in.Levels.isEmpty()) << "a position registered as input is not moved by output levels";
   EXPECT_EQ(out.Levels, QList<Level>({{36, 38}, {0, 187}}));
   EXPECT_EQ(other.Levels, QList<Level>({{200, 205}}));
@@ -113,7 +116,9 @@ TEST_F(VuLevels, EmptyAndMalformedDatagrams) {
   EXPECT_TRUE(zero.Levels.isEmpty() && tail.Levels.isEmpty() && in.Levels.isEmpty());
   // A short tail is read as far as it goes: an output record of position
   // 0x11 with zero levels.
-  vu.ReceiveLevels("001001A0B4" "0011");
+  vu.ReceiveLevels(
+      "001001A0B4"
+      "0011");
   EXPECT_EQ(in.Levels, QList<Level>({{23, 42}}));
   EXPECT_EQ(tail.Levels, QList<Level>({{0, 0}}));
   // A group that is not hexadecimal reads 0: position 0, kind 0 (an
@@ -121,7 +126,9 @@ TEST_F(VuLevels, EmptyAndMalformedDatagrams) {
   vu.ReceiveLevels("00ZZ0x50zz");
   EXPECT_EQ(zero.Levels, QList<Level>({{80, 0}}));
   // Records for positions nobody registered are ignored.
-  vu.ReceiveLevels("777701C8C8" "777702C8C8");
+  vu.ReceiveLevels(
+      "777701C8C8"
+      "777702C8C8");
   EXPECT_EQ(in.Levels.size(), 1);
 }
 
@@ -134,7 +141,9 @@ TEST_F(VuLevels, ADatagramArrivingWhileOneIsAppliedIsDropped) {
       vu.ReceiveLevels("0010010101");
     }
   };
-  vu.ReceiveLevels("0010010A0A" "0010010B0B");
+  vu.ReceiveLevels(
+      "0010010A0A"
+      "0010010B0B");
   EXPECT_EQ(meter.Levels, QList<Level>({{10, 10}, {11, 11}}));
   EXPECT_FALSE(vu.Busy());
 }
@@ -196,18 +205,22 @@ class VuBookLines : public ::testing::Test {
     inst.AddBook();
     const QSqlDatabase k = inst.Engine().ConnKernel();
     ExecSql(k, "INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (3, 1, 4, 1)");
-    ExecSql(k, "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) "
-               "VALUES (30, 3, 5, 1, 1), (31, 3, 6, 2, 2)");
+    ExecSql(k,
+            "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) "
+            "VALUES (30, 3, 5, 1, 1), (31, 3, 6, 2, 2)");
     const QSqlDatabase b = inst.Engine().ConnBook();
     ExecSql(b, "INSERT INTO SignalTypes (IdSignalType, Name) VALUES (1, 'Stereo')");
-    ExecSql(b, "INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType) VALUES "
-               "(1, 1, 30, 'Mic L', 1), (2, NULL, 31, '', 2), (3, NULL, NULL, 'Bus', 2)");
-    ExecSql(b, "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, DisplayText) VALUES "
-               "(1, 3, 'Studio', 'STU'), (2, 1, 'Empty', '')");
+    ExecSql(b,
+            "INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType) VALUES "
+            "(1, 1, 30, 'Mic L', 1), (2, NULL, 31, '', 2), (3, NULL, NULL, 'Bus', 2)");
+    ExecSql(b,
+            "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, DisplayText) VALUES "
+            "(1, 3, 'Studio', 'STU'), (2, 1, 'Empty', '')");
     // Layers out of order, and two layers without a kernel line: one whose
     // physical line has none, one without a physical line at all.
-    ExecSql(b, "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES "
-               "(1, 2, 2, 0x41, 0x40), (1, 1, 1, 0x20, 0x20), (1, 3, 3, 0x77, 0), (1, 4, NULL, 0x78, 0)");
+    ExecSql(b,
+            "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, TdmPos, TdmInPos) VALUES "
+            "(1, 2, 2, 0x41, 0x40), (1, 1, 1, 0x20, 0x20), (1, 3, 3, 0x77, 0), (1, 4, NULL, 0x78, 0)");
     vu = std::make_unique<TdmVuMeters>(&inst.Engine());
   }
   void TearDown() override { vu.reset(); }
@@ -222,7 +235,8 @@ TEST_F(VuBookLines, LoadPhysicLinesInLayerOrder) {
   EXPECT_EQ(line->Name, "Studio");
   EXPECT_EQ(line->DisplayText, "STU");
   EXPECT_EQ(line->LineType,
-            SqlValue(inst.Engine().ConnBook(), "SELECT Description FROM LogicLineTypes WHERE IdLogicLineType = 3").toString());
+            SqlValue(inst.Engine().ConnBook(), "SELECT Description FROM LogicLineTypes WHERE IdLogicLineType = 3")
+                .toString());
   EXPECT_FALSE(line->HasPhysicLines());
   vu->LoadPhysicLines(*line);
   ASSERT_EQ(line->PhysicLines.Count(), 4);
@@ -296,7 +310,10 @@ TEST_F(VuDatagrams, LevelsOfTheControllerReachTheMeters) {
   lines.Add(LineOf(0x11, 2, &out));
   vu.RegisterPhysicLines(lines);
 
-  ASSERT_TRUE(sim_->SendVuLevels("001001A0B4" "001102C8C8" "001201FFFF"));
+  ASSERT_TRUE(
+      sim_->SendVuLevels("001001A0B4"
+                         "001102C8C8"
+                         "001201FFFF"));
   ASSERT_TRUE(WaitUntil([&] { return !big.Levels.isEmpty() && !out.Levels.isEmpty(); }));
   EXPECT_EQ(big.Levels, QList<Level>({{160, 180}}));
   EXPECT_EQ(out.Levels, QList<Level>({{187, 187}}));

@@ -40,10 +40,8 @@ QString BackLine(const TCardData& data, int model) {
 
 const std::vector<TextCase>& TextCases() {
   static const std::vector<TextCase> cases = {
-      {"inputs.cfg",
-       [](const QString& t) { return LinesOf<TMxInputList>([&](auto& l) { l.Add().Name = t; }); }},
-      {"outputs.cfg",
-       [](const QString& t) { return LinesOf<TMxOutputList>([&](auto& l) { l.Add().Name = t; }); }},
+      {"inputs.cfg", [](const QString& t) { return LinesOf<TMxInputList>([&](auto& l) { l.Add().Name = t; }); }},
+      {"outputs.cfg", [](const QString& t) { return LinesOf<TMxOutputList>([&](auto& l) { l.Add().Name = t; }); }},
       {"linputs.cfg",
        [](const QString& t) {
          return LinesOf<TMxLInputList>([&](auto& l) {
@@ -52,10 +50,8 @@ const std::vector<TextCase>& TextCases() {
            in.Layers.push_back(TMxPLayer(1, 1, 1, true, 1));
          });
        }},
-      {"loutputs.cfg",
-       [](const QString& t) { return LinesOf<TMxLOutputList>([&](auto& l) { l.Add().Name = t; }); }},
-      {"mac.cfg",
-       [](const QString& t) { return LinesOf<TMxMACList>([&](auto& l) { l.Add().Mac = t; }); }},
+      {"loutputs.cfg", [](const QString& t) { return LinesOf<TMxLOutputList>([&](auto& l) { l.Add().Name = t; }); }},
+      {"mac.cfg", [](const QString& t) { return LinesOf<TMxMACList>([&](auto& l) { l.Add().Mac = t; }); }},
       {"subframes.cfg",
        [](const QString& t) {
          return LinesOf<TMxSuframeList>([&](auto& l) {
@@ -71,8 +67,7 @@ const std::vector<TextCase>& TextCases() {
            m.MasterAddress = m.NTPServerIP = m.TimeZone = m.Name = m.McIP = t;
          });
        }},
-      {"version.cfg",
-       [](const QString& t) { return LinesOf<TMxVersionList>([&](auto& l) { l.Add().Version = t; }); }},
+      {"version.cfg", [](const QString& t) { return LinesOf<TMxVersionList>([&](auto& l) { l.Add().Version = t; }); }},
       {"voip.cfg",
        [](const QString& t) {
          return LinesOf<TMxVOipList>([&](auto& l) {
@@ -97,8 +92,7 @@ const std::vector<TextCase>& TextCases() {
            u.UserName = u.Password = t;
          });
        }},
-      {"pgroups.cfg",
-       [](const QString& t) { return LinesOf<TMxPGroupList>([&](auto& l) { l.Add().Name = t; }); }},
+      {"pgroups.cfg", [](const QString& t) { return LinesOf<TMxPGroupList>([&](auto& l) { l.Add().Name = t; }); }},
       {"cu.cfg",
        [](const QString& t) {
          return LinesOf<TMxCUList>([&](auto& l) {
@@ -114,10 +108,8 @@ const std::vector<TextCase>& TextCases() {
            v.Prg_name = v.CC_name = t;
          });
        }},
-      {"vccu.cfg",
-       [](const QString& t) { return LinesOf<TMxVCCUList>([&](auto& l) { l.Add().Address = t; }); }},
-      {"local.cfg",
-       [](const QString& t) { return LinesOf<TMxLocalPanelList>([&](auto& l) { l.Add().Name = t; }); }},
+      {"vccu.cfg", [](const QString& t) { return LinesOf<TMxVCCUList>([&](auto& l) { l.Add().Address = t; }); }},
+      {"local.cfg", [](const QString& t) { return LinesOf<TMxLocalPanelList>([&](auto& l) { l.Add().Name = t; }); }},
       {"back.cfg (MADI)",
        [](const QString& t) {
          TQX411_12Data d;
@@ -188,7 +180,9 @@ TEST(FieldTexts, SavedFileBytes) {
          l.OnWrite = onWrite;
          l.Save();
        },
-       "1#S\xfc" "d#32#0#0#0#0\r\n3#S\xfc" "d#32#0#0#0#0\r\n"},
+       "1#S\xfc"
+       "d#32#0#0#0#0\r\n3#S\xfc"
+       "d#32#0#0#0#0\r\n"},
       {"pusers.cfg",
        [](const auto& onWrite) {
          TMxUserList l;

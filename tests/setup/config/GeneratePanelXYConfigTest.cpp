@@ -1,9 +1,9 @@
 #include "setup/config/udmGeneratePanelXYConfig.h"
 
-#include "support/db/DatabaseTestSupport.h"
-#include "support/db/SecurityTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "support/LogCapture.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -163,8 +163,9 @@ TEST_F(GeneratePanelXYConfigTest, PanelFilesFromTheBook) {
   EXPECT_EQ(saved.hosts, QStringList(8, QStringLiteral("10.0.0.2")));
   EXPECT_EQ(saved["pgroups.cfg"], "1#Admins\r\n2#Ops\r\n3#NewsDesk\r\n");
   // By name; passwords in plain text, single-byte; "#" cannot split a field.
-  EXPECT_EQ(saved["pusers.cfg"], "1#Admin#31#1#\r\n2#anna#5#2#s3cret\r\n3#bob#0#0#bb\r\n4#carl#1#3#x\r\n"
-                                 "5#eve#1#0#p\xe4ss\r\n");
+  EXPECT_EQ(saved["pusers.cfg"],
+            "1#Admin#31#1#\r\n2#anna#5#2#s3cret\r\n3#bob#0#0#bb\r\n4#carl#1#3#x\r\n"
+            "5#eve#1#0#p\xe4ss\r\n");
   // The deleted user: "x" after others, the whole field empty when first.
   EXPECT_EQ(saved["xypanels.cfg"], "1#Desk1#Main frame#10.0.0.50#2,4,x\r\n2#Rack#Main frame#10.0.0.51#\r\n");
   EXPECT_EQ(saved["puserinputs.cfg"], "1#2#1\r\n1#2#0\r\n1#2#2\r\n");
@@ -205,8 +206,8 @@ TEST_F(GeneratePanelXYConfigTest, BookWithoutPanels) {
   EXPECT_EQ(saved.order.size(), 8);
   EXPECT_EQ(saved["pusers.cfg"], "1#Admin#31#1#\r\n");
   EXPECT_EQ(saved["pgroups.cfg"], "1#Admins\r\n2#Ops\r\n");
-  for (const char* empty : {"xypanels.cfg", "ppages.cfg", "puserinputs.cfg", "puseroutputs.cfg", "pusermacros.cfg",
-                            "pusersalvos.cfg"})
+  for (const char* empty :
+       {"xypanels.cfg", "ppages.cfg", "puserinputs.cfg", "puseroutputs.cfg", "pusermacros.cfg", "pusersalvos.cfg"})
     EXPECT_EQ(saved[empty], QByteArray()) << empty;
 }
 
@@ -232,8 +233,8 @@ TEST_F(GeneratePanelXYConfigTest, PasswordsAreNotLogged) {
   test::AddUser(Book(), QStringLiteral("anna"), QStringLiteral("Top#Secret9"), 1);
   static QStringList messages;
   messages.clear();
-  const QtMessageHandler old = qInstallMessageHandler(
-      [](QtMsgType, const QMessageLogContext&, const QString& text) { messages.append(text); });
+  const QtMessageHandler old =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { messages.append(text); });
   TdmGeneratePanelXYConfig g(source, &inst.Engine());
   TSavedFiles saved;
   saved.Attach(g);

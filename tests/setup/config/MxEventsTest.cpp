@@ -112,8 +112,8 @@ TEST(MxScheduleLists, Lines) {
   run.End = b;
   run.StartAction = 5;
   run.EndAction = 6;
-  EXPECT_EQ(t.GetLines(), (QStringList{"40#3#020126030405#311226235958#0###2",
-                                       "40#4#020126030405#311226235958#0#5#6#1"}));
+  EXPECT_EQ(t.GetLines(),
+            (QStringList{"40#3#020126030405#311226235958#0###2", "40#4#020126030405#311226235958#0#5#6#1"}));
   TMxEventTaskList et;
   TMxTask& e = et.Add();
   e.IdSchedule = 41;

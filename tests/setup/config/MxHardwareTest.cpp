@@ -160,21 +160,12 @@ TEST(MxBackList, RowsForTheSwitchingDatabase) {
     AddBack(*l, 7, 3, kBackupTdmStart);  // no card data
     test::JQDRecorder jqd;
     l->SaveToJQD(jqd);
-    EXPECT_EQ(jqd.rows, (QStringList{"Boards(0, 1, 0)",
-                                     "QX401(0, 1, 12)",
-                                     "Boards(1, 14, 8)",
-                                     "Boards(2, 8, 16)",
-                                     "Boards(3, 20, 24)",
-                                     "Boards(4, 12, 24)",
-                                     "QXMADI(4, 56, 0, 0, 0, 0, 0, 0, 0, 0, '', '', 0, 0, 0, 0)",
-                                     "Boards(5, 18, 88)",
-                                     "Boards(6, 113, 88)",
-                                     "QXRVLN(6, 1, 0, '0.0.0.0')",
-                                     "QXRVLN(6, 2, 0, '0.0.0.0')",
-                                     "QXRVLN(6, 3, 0, '0.0.0.0')",
-                                     "QXRVLN(6, 4, 0, '0.0.0.0')",
-                                     "QXRVLN(6, 5, 0, '0.0.0.0')",
-                                     "Boards(7, 3, 65535)"}))
+    EXPECT_EQ(jqd.rows, (QStringList{"Boards(0, 1, 0)", "QX401(0, 1, 12)", "Boards(1, 14, 8)", "Boards(2, 8, 16)",
+                                     "Boards(3, 20, 24)", "Boards(4, 12, 24)",
+                                     "QXMADI(4, 56, 0, 0, 0, 0, 0, 0, 0, 0, '', '', 0, 0, 0, 0)", "Boards(5, 18, 88)",
+                                     "Boards(6, 113, 88)", "QXRVLN(6, 1, 0, '0.0.0.0')", "QXRVLN(6, 2, 0, '0.0.0.0')",
+                                     "QXRVLN(6, 3, 0, '0.0.0.0')", "QXRVLN(6, 4, 0, '0.0.0.0')",
+                                     "QXRVLN(6, 5, 0, '0.0.0.0')", "Boards(7, 3, 65535)"}))
         << "satellite " << satellite;
   }
 }
@@ -253,8 +244,7 @@ TEST(MxSubFrames, AddressesAndSatellites) {
   l.Add(std::make_unique<TMxSubFrame>(TMxSubFrame{4, QString(), QStringLiteral("10.0.0.1"), QString()}));
   EXPECT_EQ(l.GetLines(), QStringList{"4#0.0.0.0#10.0.0.1#0.0.0.0"});
 
-  EXPECT_EQ(TMxSatellite::AddressOf(QStringLiteral("0.0.0.0"), QStringLiteral("10.0.0.2")),
-            QStringLiteral("10.0.0.2"));
+  EXPECT_EQ(TMxSatellite::AddressOf(QStringLiteral("0.0.0.0"), QStringLiteral("10.0.0.2")), QStringLiteral("10.0.0.2"));
   EXPECT_EQ(TMxSatellite::AddressOf(QString(), QStringLiteral("10.0.0.2")), QStringLiteral("10.0.0.2"));
   EXPECT_EQ(TMxSatellite::AddressOf(QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.2")),
             QStringLiteral("10.0.0.7"));

@@ -74,10 +74,10 @@ TEST(MxLogicLists, RowsForTheSwitchingDatabase) {
   inputs.SaveToJQD(jqd);
   outputs.SaveToJQD(jqd);
   crosspoints.SaveToJQD(jqd);
-  EXPECT_EQ(jqd.rows, (QStringList{"Linputs(1, 'Mic1', 2, 3)", "Linputlayers(1, 4, 1, 3, 1, 1)",
-                                   "Linputlayers(1, 7, 2, 0, 0, 2)", "Linputs(2, 'Tel', 0, 1)",
-                                   "Loutputs(1, 'PGM', 1)", "Loutputlayers(1, 9, 1, 2, 0, 2)",
-                                   "LCrosspoints(41, 1, 1)", "LCrosspoints(42, 2, 1)"}));
+  EXPECT_EQ(jqd.rows,
+            (QStringList{"Linputs(1, 'Mic1', 2, 3)", "Linputlayers(1, 4, 1, 3, 1, 1)", "Linputlayers(1, 7, 2, 0, 0, 2)",
+                         "Linputs(2, 'Tel', 0, 1)", "Loutputs(1, 'PGM', 1)", "Loutputlayers(1, 9, 1, 2, 0, 2)",
+                         "LCrosspoints(41, 1, 1)", "LCrosspoints(42, 2, 1)"}));
   EXPECT_EQ(jqd.maxAsked, 1);
 }
 

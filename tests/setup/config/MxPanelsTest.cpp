@@ -45,12 +45,11 @@ TEST(MxPPageList, KeysAndTypes) {
   p.UserNumber = 0;
   p.idPanelPageType = 3;
   for (int k = 0; k < TMxPPage::kKeys; ++k) p.SetKey(k, 0, 0);
-  p.SetKey(0, 1, 7);    // salvo take action 7
-  p.SetKey(1, 2, -1);   // macro without action
-  p.SetKey(2, 3, 0);    // first logic input
-  p.SetKey(12, 3, 5);   // out of range
-  EXPECT_EQ(pages.GetLines(),
-            QStringList{"1#0#3#7,x,0,0,0,0,0,0,0,0,0,0#1,255,3,255,255,255,255,255,255,255,255,255"});
+  p.SetKey(0, 1, 7);   // salvo take action 7
+  p.SetKey(1, 2, -1);  // macro without action
+  p.SetKey(2, 3, 0);   // first logic input
+  p.SetKey(12, 3, 5);  // out of range
+  EXPECT_EQ(pages.GetLines(), QStringList{"1#0#3#7,x,0,0,0,0,0,0,0,0,0,0#1,255,3,255,255,255,255,255,255,255,255,255"});
 }
 
 TEST(MxUserIOLists, SecondValueOnlyForSalvos) {

@@ -8,9 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "support/db/DatabaseTestSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
+#include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
 

@@ -10,8 +10,8 @@
 #include <QSqlRecord>
 #include <atomic>
 
-#include "platform/IniFile.h"
 #include "database/SqlHelpers.h"
+#include "platform/IniFile.h"
 
 namespace talmaro::test {
 
@@ -157,7 +157,8 @@ int Installation::AddBook() { return kernel_->AddBook(); }
 
 int Installation::RegisterBookFile(const QString& sourceFile) {
   QSqlQuery q(engine_->ConnKernel());
-  q.prepare(QStringLiteral("INSERT INTO BOOKS (NAME, ALIAS, IsActive, IsBackup, Send, Wait) VALUES ('T', 'T', 0, 0, 0, 0)"));
+  q.prepare(
+      QStringLiteral("INSERT INTO BOOKS (NAME, ALIAS, IsActive, IsBackup, Send, Wait) VALUES ('T', 'T', 0, 0, 0, 0)"));
   EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
   const int id = q.lastInsertId().toInt();
   CopyFileOrFail(sourceFile, BookPath(id));

@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include "support/TestUtil.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 

@@ -38,8 +38,9 @@ QVariant KernelTest::Value(const QString& sql, const QVariantList& values) { ret
 QString KernelTest::Rows(const QString& sql, const QVariantList& values) { return QueryRows(K(), sql, values); }
 
 QString KernelTest::Lines(int idBoard) {
-  QSqlQuery q = OpenSql(K(), QStringLiteral("SELECT LineNumber, IOType, LineStyle FROM KernelPhysicalLine "
-                                            "WHERE IdBoard = ? ORDER BY LineNumber, IOType"),
+  QSqlQuery q = OpenSql(K(),
+                        QStringLiteral("SELECT LineNumber, IOType, LineStyle FROM KernelPhysicalLine "
+                                       "WHERE IdBoard = ? ORDER BY LineNumber, IOType"),
                         {idBoard});
   QStringList runs;
   int from = 0, to = 0, io = 0, style = 0;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <ostream>
 
-#include "support/db/DatabaseTestSupport.h"
 #include "common/udmResources.h"
+#include "support/db/DatabaseTestSupport.h"
 
 // Texts in test failures as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -8,9 +8,9 @@
 #include <QSignalSpy>
 #include <memory>
 
+#include "control/core/uNetwork.h"
 #include "framesim/FrameSimulator.h"
 #include "support/TestUtil.h"
-#include "control/core/uNetwork.h"
 
 namespace talmaro::test {
 

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "support/servers/ScriptServer.h"
 #include "support/TestUtil.h"
+#include "support/servers/ScriptServer.h"
 
 namespace talmaro::test {
 
