@@ -106,7 +106,11 @@ bool MakeModel() {
   gModel->CanOperate = [](int profile) { return profile != 99; };
   if (!gModel->DataModuleCreate()) return false;
   gModel->ActiveProcessesOpen = true;
-  gModel->OnLogicDspChanged = [](int id, bool on) { sink += static_cast<unsigned>(id) + on; };
+  // Listeners of the model's announcements run on every input, as windows do.
+  QObject::connect(&gModel->Events(), &TLiveEvents::LogicDspChanged,
+                   [](int id, bool on) { sink += static_cast<unsigned>(id) + on; });
+  QObject::connect(&gModel->Events(), &TLiveEvents::CrosspointChanged,
+                   [](int input, int state, int output) { sink += static_cast<unsigned>(input + state + output); });
   return true;
 }
 
