@@ -291,11 +291,11 @@ TEST_F(LiveModelBook, CrosspointRecordsByRoutingMode) {
       "INSERT INTO LogicLines VALUES (10, 1, 1, '', 'ByLayer', 0, '', '', 1, 0, 0, 20, NULL), "
       "(11, 1, 1, '', 'All', 0, '', '', 2, 0, 0, 21, NULL), (12, 1, 1, '', 'Crossed', 0, '', '', 3, 0, 0, 22, NULL), "
       "(13, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 30, NULL), (14, 1, 2, '', 'NoMix', 0, '', '', 1, 0, 0, 31, NULL), "
-      "(15, 1, 2, '', 'Mix1', 0, '', '', 1, 1, 0, 32, NULL)");
+      "(15, 1, 2, '', 'Mix1', 0, '', '', 1, 1, 0, 32, NULL), (16, 1, 1, '', 'MonoAll', 0, '', '', 2, 0, 0, 23, NULL)");
   Exec(
       "INSERT INTO PLLayers VALUES (10, 0, 50, 30, 30), (10, 1, 51, 31, 31), (11, 0, 50, 30, 30), "
       "(11, 1, 51, 31, 31), (12, 0, 50, 30, 30), (12, 1, 51, 31, 31), (13, 0, 60, 40, 40), (13, 1, 61, 41, 41), "
-      "(14, 1, 61, 41, 41), (15, 1, 61, 41, 41)");
+      "(14, 1, 61, 41, 41), (15, 1, 61, 41, 41), (16, 0, 50, 30, 30)");
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
   struct Case {
@@ -310,6 +310,10 @@ TEST_F(LiveModelBook, CrosspointRecordsByRoutingMode) {
       {21, 31, true, "001E002901"},            // no mixing: one source per destination
       {21, 32, true, "001E002901001F002901"},  // mixing: both
       {22, 30, true, "001E002901001F002801"},
+      // A mono input feeds both layers of a stereo output: the output layer
+      // it lacks is fed from every input layer.
+      {23, 30, true, "001E002801001E002901"},
+      {23, 30, false, "001E002800001E002900"},
       {99, 30, true, ""},
       {20, 99, true, ""},
   };
