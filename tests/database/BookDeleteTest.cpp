@@ -196,6 +196,19 @@ TEST_F(ScheduledItems, SalvoAnsweredYesGoesWithItsSchedule) {
   EXPECT_EQ(Count("SELECT count(*) FROM ScheduleObject WHERE IdSalvo = 4"), 0);
 }
 
+TEST_F(ScheduledItems, ScheduleGoesWithItsObjectAndEntries) {
+  book->DeleteSchedule(1);
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  EXPECT_EQ(Count("SELECT count(*) FROM Schedule WHERE IdSchedule = 1"), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM ScheduleStatus WHERE IdSchedule = 1"), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM ScheduleObject WHERE IdObject = 1"), 0);
+  // The other schedule keeps its object and entries; the salvo stays.
+  EXPECT_EQ(Count("SELECT count(*) FROM Schedule WHERE IdSchedule = 2"), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM ScheduleStatus WHERE IdSchedule = 2"), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM ScheduleObject WHERE IdObject = 2"), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM Salvos WHERE IdSalvo = 4"), 1);
+}
+
 TEST_F(ScheduledItems, ScheduleOfAnAlarmStaysWhenItsMacroGoes) {
   Exec("INSERT INTO AlarmFunctions (Name, idSchedule) VALUES ('A', 2)");
   book->DeleteSchedule(2);

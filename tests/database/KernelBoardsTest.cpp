@@ -381,6 +381,19 @@ TEST_F(KernelBoards, BackupBoards) {
   EXPECT_TRUE(Value(QStringLiteral("SELECT BackupGroup FROM Board WHERE IdBoard = ?"), {partner}).isNull());
 }
 
+TEST_F(KernelBoards, NewBackupBoardLosesItsGpio) {
+  Exec(QStringLiteral(
+      "INSERT INTO BoardModel (IdBoardModel, IdLineStyle, Model, Description, NumGPI, NumGPO, NumInputs, "
+      "NumOutputs, NumSlots) VALUES (99, 1, 'QX499', 'Test card.', 2, 3, 4, 4, 1)"));
+  const int board = kernel().AddBoard(rack, 1, 99);
+  const int other = kernel().AddBoard(rack, 2, 99);
+  ASSERT_EQ(Count(QStringLiteral("IOResources"), board), 5);
+  EXPECT_EQ(kernel().SetBoardBackup(rack, 1, board, 99, 22, false), board);
+  EXPECT_EQ(Count(QStringLiteral("IOResources"), board), 0);
+  EXPECT_EQ(Count(QStringLiteral("KernelPhysicalLine"), board), 0);
+  EXPECT_EQ(Count(QStringLiteral("IOResources"), other), 5) << "the other board keeps its own";
+}
+
 TEST_F(KernelBoards, MacFilters) {
   const int board = kernel().AddBoard(rack, 1, 16);
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(kernel().AddMacEntry(board, QStringLiteral("00000000000%1").arg(i), true));
@@ -391,6 +404,22 @@ TEST_F(KernelBoards, MacFilters) {
             QStringLiteral("1,8;9,1"));
   EXPECT_EQ(Value(QStringLiteral("SELECT MacDir FROM MAC WHERE IdNumber = 9")).toString(),
             QStringLiteral("0000000000AA"));
+}
+
+// Sources are numbers 1-8 and targets 9-16: each side counts only its own
+// rows, whichever side filled up first.
+TEST_F(KernelBoards, MacFiltersCountOnlyTheirSide) {
+  for (bool sourcesFirst : {true, false}) {
+    SCOPED_TRACE(sourcesFirst);
+    const int board = kernel().AddBoard(rack, sourcesFirst ? 2 : 3, 16);
+    Exec(QStringLiteral("INSERT INTO MAC (IdBoard, IdNumber, MacDir) VALUES (?, 0, 'A'), (?, 17, 'B')"),
+         {board, board});
+    for (bool source : {sourcesFirst, !sourcesFirst}) {
+      for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(kernel().AddMacEntry(board, QStringLiteral("00000000000%1").arg(i), source)) << source << i;
+      EXPECT_FALSE(kernel().AddMacEntry(board, QStringLiteral("0000000000FF"), source)) << source;
+    }
+  }
 }
 
 }  // namespace

@@ -110,6 +110,28 @@ TEST_F(Logon, WrongPasswordKeepsTheDialogOpen) {
   for (const QString& text : Script().Texts()) EXPECT_FALSE(text.contains(QStringLiteral("wrong")));
 }
 
+TEST_F(Logon, RefusedLogonLeavesTheLastUser) {
+  Security(TSecurityProgram::Setup);
+  AddMember(K(), 1, AddUser(K(), QStringLiteral("op"), QStringLiteral("ABC9"), AddProfile(K())));
+  Answer(QStringLiteral("abc9"), QStringLiteral("op"));
+  ASSERT_EQ(logon.LogonUser(false), QStringLiteral("op"));
+  struct Case {
+    const char* user;
+    const char* password;
+  } cases[] = {{"op", "wrong"}, {"Admin", "x"}, {"nobody", ""}};
+  for (const Case& c : cases) {
+    Answer(QString::fromLatin1(c.password), QString::fromLatin1(c.user));
+    EXPECT_EQ(logon.LogonUser(false), QString()) << c.user;
+    EXPECT_EQ(LastUserSetting(), QStringLiteral("op")) << c.user;
+  }
+  EXPECT_EQ(Script().Texts(), QStringList(std::size(cases), kInvalid));
+  // The next dialog still offers the last accepted name.
+  QString shown;
+  Answer(QStringLiteral("abc9"), QString(), &shown);
+  EXPECT_EQ(logon.LogonUser(false), QStringLiteral("op"));
+  EXPECT_EQ(shown, QStringLiteral("op"));
+}
+
 TEST_F(Logon, CancelAtStartUpEndsTheProgram) {
   Security(TSecurityProgram::Setup);
   OnNextModal([](QWidget* w) { static_cast<TfmLogon*>(w)->SpeedButton2->click(); });

@@ -19,6 +19,12 @@ class CommandChannel : public ::testing::Test, public LinkFixtureBase {};
 
 QByteArray H(const char* word) { return StrToHex(QByteArrayView(word)); }
 
+// The fields of the first line of WORD the simulator received, or a marker.
+QByteArray FirstFields(const sim::TFrameSimulator& sim, const char* word) {
+  const QList<sim::TSimLine> lines = sim.ReceivedWord(word);
+  return lines.isEmpty() ? QByteArray("<none>") : lines.first().Fields;
+}
+
 }  // namespace
 
 TEST_F(CommandChannel, HelloIsTheFirstLine) {
@@ -55,6 +61,10 @@ TEST_F(CommandChannel, InitialSynchronisationInOrder) {
   EXPECT_EQ(sim_->ReceivedWord("GETTCPU")[0].Plain, H("GETTCPU") + "00");
   EXPECT_EQ(sim_->ReceivedWord("GETTASKS")[0].Fields, "0101");
   EXPECT_EQ(sim_->ReceivedWord("GETPROCESSES")[0].Fields, "");
+  // The other requests without fields carry one zero word after the word.
+  for (const char* word : {"CRINFO", "INFOMUTES", "INFOGPIS", "INFOGPOS", "TPBUTTONS", "GETCONNMX", "GETPROTMX",
+                           "GETMXGAINS", "GETCRGAINS", "GETALARMS", "GETVUMTR", "GETMPXCHG", "REALMONLIST"})
+    EXPECT_EQ(FirstFields(*sim_, word), "00") << word;
   EXPECT_EQ(vuCleared, 1);
   EXPECT_EQ(link.Tasks().Count(), 0) << "the task list is emptied before GETTASKS";
 }
@@ -71,6 +81,7 @@ TEST_F(CommandChannel, RouterModeAsksForTheRouterState) {
   ASSERT_GE(words.size(), 3);
   EXPECT_EQ(words[1], "GETRVLN");
   EXPECT_EQ(words[2], "GETCONNMX");
+  EXPECT_EQ(FirstFields(*sim_, "GETRVLN"), "00");
   EXPECT_FALSE(words.contains("GETMATRIX"));
 }
 

@@ -101,6 +101,58 @@ TEST_F(LiveModelBook, LinesLayersAndSides) {
   EXPECT_EQ(model.FindPhysicItem(20, true, true), nullptr);
 }
 
+// Lines of both directions (3, 8) and test lines (9) sit on the input side
+// at their TdmInPos whatever their physical line's direction; 3 and 8 also
+// sit on the output side at their TdmPos.
+TEST_F(LiveModelBook, LineTypesOfBothDirectionsAndTestLines) {
+  Exec(
+      "INSERT INTO PhysicLines VALUES (70, NULL, NULL, 'Both3', '', 0, 2, 0, 0, 0, 0), "
+      "(71, NULL, NULL, 'Both8', '', 0, 2, 0, 0, 0, 0), (72, NULL, NULL, 'Test9', '', 0, 2, 0, 0, 0, 0)");
+  Exec(
+      "INSERT INTO LogicLines VALUES (30, 1, 3, '', 'L3', 0, '', '', 1, 0, 0, 20, 21), "
+      "(31, 1, 8, '', 'L8', 0, '', '', 1, 0, 0, 22, 23), (32, 1, 9, '', 'L9', 0, '', '', 1, 0, 0, 24, 25)");
+  Exec("INSERT INTO PLLayers VALUES (30, 0, 70, 60, 61), (31, 0, 71, 62, 63), (32, 0, 72, 64, 65)");
+  TdmLVCStatus model(db);
+  ASSERT_TRUE(model.DataModuleCreate());
+  struct Case {
+    int type, hwLine, hwIO, tdm, tdmIn;
+    bool both;  // bidirectional, and an output as well
+  } cases[] = {
+      {3, 20, 21, 60, 61, true},
+      {8, 22, 23, 62, 63, true},
+      {9, 24, 25, 64, 65, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    // The input: keyed by IdHwLogicIO when both directions, at TdmInPos.
+    TLVCLogicItem* in = model.GetLogicItem(c.both ? c.hwIO : c.hwLine, true);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->LogicLineType, c.type);
+    if (c.both) {
+      EXPECT_EQ(model.GetLogicItem(c.hwLine, true), nullptr);
+    }
+    ASSERT_EQ(in->CurrentLayers.Count(), 1);
+    TLVCPhysicItem* inItem = in->CurrentLayers.GetPhysicItem(0);
+    EXPECT_EQ(inItem->TdmPos, c.tdmIn);
+    EXPECT_EQ(model.FindPhysicItemByTdm(c.tdmIn, true, false), inItem);
+    EXPECT_EQ(model.FindPhysicItemByTdm(c.tdmIn, false, false), nullptr);
+    EXPECT_EQ(inItem->Bidirectional, c.both);
+    // The output: keyed by IdHwLogicLine, at TdmPos, on its physical side.
+    TLVCLogicItem* out = model.GetLogicItem(c.hwLine, false);
+    if (!c.both) {
+      EXPECT_EQ(out, nullptr);
+      EXPECT_EQ(model.FindPhysicItemByTdm(c.tdm, false, false), nullptr);
+      continue;
+    }
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->CurrentLayers.Count(), 1);
+    TLVCPhysicItem* outItem = out->CurrentLayers.GetPhysicItem(0);
+    EXPECT_EQ(outItem->TdmPos, c.tdm);
+    EXPECT_EQ(model.FindPhysicItemByTdm(c.tdm, false, false), outItem);
+    EXPECT_TRUE(outItem->Bidirectional);
+  }
+}
+
 TEST_F(LiveModelBook, Names) {
   Fill();
   TdmLVCStatus model(db);
@@ -291,11 +343,11 @@ TEST_F(LiveModelBook, CrosspointRecordsByRoutingMode) {
       "INSERT INTO LogicLines VALUES (10, 1, 1, '', 'ByLayer', 0, '', '', 1, 0, 0, 20, NULL), "
       "(11, 1, 1, '', 'All', 0, '', '', 2, 0, 0, 21, NULL), (12, 1, 1, '', 'Crossed', 0, '', '', 3, 0, 0, 22, NULL), "
       "(13, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 30, NULL), (14, 1, 2, '', 'NoMix', 0, '', '', 1, 0, 0, 31, NULL), "
-      "(15, 1, 2, '', 'Mix1', 0, '', '', 1, 1, 0, 32, NULL)");
+      "(15, 1, 2, '', 'Mix1', 0, '', '', 1, 1, 0, 32, NULL), (16, 1, 1, '', 'MonoAll', 0, '', '', 2, 0, 0, 23, NULL)");
   Exec(
       "INSERT INTO PLLayers VALUES (10, 0, 50, 30, 30), (10, 1, 51, 31, 31), (11, 0, 50, 30, 30), "
       "(11, 1, 51, 31, 31), (12, 0, 50, 30, 30), (12, 1, 51, 31, 31), (13, 0, 60, 40, 40), (13, 1, 61, 41, 41), "
-      "(14, 1, 61, 41, 41), (15, 1, 61, 41, 41)");
+      "(14, 1, 61, 41, 41), (15, 1, 61, 41, 41), (16, 0, 50, 30, 30)");
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
   struct Case {
@@ -310,6 +362,10 @@ TEST_F(LiveModelBook, CrosspointRecordsByRoutingMode) {
       {21, 31, true, "001E002901"},            // no mixing: one source per destination
       {21, 32, true, "001E002901001F002901"},  // mixing: both
       {22, 30, true, "001E002901001F002801"},
+      // A mono input feeds both layers of a stereo output: the output layer
+      // it lacks is fed from every input layer.
+      {23, 30, true, "001E002801001E002901"},
+      {23, 30, false, "001E002800001E002900"},
       {99, 30, true, ""},
       {20, 99, true, ""},
   };

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 
+#include "common/GainDspTexts.h"
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LiveStationTestSupport.h"
 
@@ -379,6 +381,36 @@ TEST_F(LiveReplies, ProcessChangesReachTheLinesAndTheActiveProcesses) {
   changes.clear();
   model->ResetDspIndications();
   EXPECT_EQ(changes, QStringList{"1:0"});
+}
+
+// Each process of the stream is listed with its database type, and its text
+// is described from that process's own parameters.
+TEST_F(LiveReplies, ActiveProcessesByDatabaseTypeAndTheirParameters) {
+  const int onBytes[] = {0, 3, 9, 15, 20, 25, 29, 42};
+  struct Case {
+    int process, databaseType;
+  } cases[] = {{1, 14}, {2, 11}, {3, 2}, {4, 4}, {5, 3}, {6, 5}, {7, 6}, {8, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.process);
+    // Every byte carries its own value; the on bytes of the other processes
+    // and the DLP segment byte are 0.
+    QByteArray block;
+    for (int i = 0; i < TDSPStream::BlockSize; ++i) {
+      const bool otherOn =
+          std::find(std::begin(onBytes), std::end(onBytes), i) != std::end(onBytes) && i != onBytes[c.process - 1];
+      block += otherOn || i == 45 ? QByteArray("00") : QByteArray::number(i + 1, 16).rightJustified(2, '0');
+    }
+    Feed("PROCESSES", "000A01" + block);
+    model->RefreshActiveProcesses();
+    ASSERT_EQ(model->memActiveProcesses.RecordCount(), 1);
+    const TActiveProcessRow row = model->memActiveProcesses.Rows[0];
+    EXPECT_EQ(row.ProcessType, c.process);
+    EXPECT_EQ(row.ProcessFormatType, c.databaseType);
+    const TLVCPhysicItem* item = model->WorkingItem(10, true);
+    ASSERT_TRUE(item && item->DSPStream);
+    EXPECT_EQ(model->memActiveProcessesCalcFields(row),
+              DescribeDspProcess(c.databaseType, item->DSPStream->ProcessText(c.process)));
+  }
 }
 
 // --- VU meters, card changes, touch buttons, GPIO and monitors -----------------------------

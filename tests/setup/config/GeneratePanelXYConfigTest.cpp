@@ -192,6 +192,26 @@ TEST_F(GeneratePanelXYConfigTest, PanelFilesFromTheBook) {
   EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT IdHwUser FROM Users WHERE IdUser = ?"), {anna}).toInt(), 2);
 }
 
+// Users go by name, a panel's users by their id, whatever order the rows
+// were written in.
+TEST_F(GeneratePanelXYConfigTest, UsersByNameAndPanelUsersById) {
+  const QSqlDatabase book = Book();
+  const int zoe = test::AddUser(book, QStringLiteral("zoe"), QStringLiteral("z"), 0);
+  const int mike = test::AddUser(book, QStringLiteral("mike"), QStringLiteral("m"), 0);
+  const int adam = test::AddUser(book, QStringLiteral("adam"), QStringLiteral("a"), 0);
+  Insert(QStringLiteral("INSERT INTO Rack (NAME, IP1) VALUES ('Main frame', '10.0.0.2')"));
+  const int panel = AddPanel(QStringLiteral("P"), QStringLiteral("10.0.0.50"));
+  for (int user : {adam, zoe, mike}) Exec(QStringLiteral("INSERT INTO XYPanelUsers VALUES (?, ?)"), {panel, user});
+
+  TdmGeneratePanelXYConfig g(source, &inst.Engine());
+  TSavedFiles saved;
+  saved.Attach(g);
+  g.Generate();
+  g.SaveFiles();
+  EXPECT_EQ(saved["pusers.cfg"], "1#Admin#31#1#\r\n2#adam#0#0#a\r\n3#mike#0#0#m\r\n4#zoe#0#0#z\r\n");
+  EXPECT_EQ(saved["xypanels.cfg"], "1#P#Main frame#10.0.0.50#4,3,2\r\n");
+}
+
 TEST_F(GeneratePanelXYConfigTest, BookWithoutPanels) {
   test::AddGroup(Book(), QStringLiteral("Ops"), 2);
   TdmGeneratePanelXYConfig g(source, &inst.Engine());

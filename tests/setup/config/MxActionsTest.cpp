@@ -111,6 +111,39 @@ TEST(MxLogicActionList, Lines) {
   EXPECT_EQ(l.GetLines(), (QStringList{"1#1#0#1#1#2#2#3#0#0", "5#2#1#5#1#6#1#9#0#4#4#2#1", "8#0"}));
 }
 
+TEST(MxLogicActionList, OnlySalvosAndMacrosWriteTheirPart) {
+  TMxLogicSalvoData salvo;
+  salvo.push_back(TMxLogicActionCrossPoint(0, 1, 1, 0));
+  TMxLogicMacroData macro;
+  TMxLogicMacroItem call;
+  call.Kind = 1;
+  call.Action.ActionNumber = 4;
+  macro.push_back(call);
+  struct Case {
+    int kind;
+    decltype(TMxLogicAction::Part) part;
+    const char* expected;
+  } cases[] = {
+      {1, salvo, "3#1#0#1#1#0"},
+      {1, TMxLogicSalvoData{}, "3#1#"},
+      {2, macro, "3#2#1#4"},
+      {2, TMxLogicMacroData{}, "3#2#"},
+      // Any other kind carries no part, whatever it holds.
+      {0, salvo, "3#0"},
+      {0, macro, "3#0"},
+      {3, salvo, "3#3"},
+      {3, macro, "3#3"},
+  };
+  for (const Case& c : cases) {
+    TMxLogicActionList l;
+    TMxLogicAction& a = l.Add();
+    a.ActionNumber = 3;
+    a.Kind = c.kind;
+    a.Part = c.part;
+    EXPECT_EQ(l.GetLines(), QStringList{QString::fromLatin1(c.expected)}) << c.expected;
+  }
+}
+
 TEST(MxGPLists, Lines) {
   TMxGPIList gpi;
   auto in = std::make_unique<TMxGPI>();

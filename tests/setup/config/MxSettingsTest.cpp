@@ -40,6 +40,22 @@ TEST(MxMatrixList, MainAndSatelliteLines) {
   EXPECT_EQ(satellite.GetLines(), QStringList{"12#0#0#2#10.0.0.7#5#0##0#0#UTC00#1#0#0#0##0#0##0"});
 }
 
+// Field 15 tells whether field 14 places the panel: any position from 1.
+TEST(MxMatrixList, PanelFlagFollowsThePanelPosition) {
+  struct Case {
+    int position;
+    const char* flag;
+  } cases[] = {{-1, "0"}, {0, "0"}, {1, "1"}, {2, "1"}};
+  for (const Case& c : cases) {
+    TMxMatrixList l;
+    l.Add().CUPanelPosition = c.position;
+    const QStringList fields = l.GetLines().value(0).split(QLatin1Char('#'));
+    ASSERT_EQ(fields.size(), 20) << c.position;
+    EXPECT_EQ(fields[13], QString::number(c.position));
+    EXPECT_EQ(fields[14], QLatin1String(c.flag)) << c.position;
+  }
+}
+
 TEST(MxSizeAndVersion, Lines) {
   struct Case {
     int outputs;
