@@ -249,7 +249,9 @@ class TdmKernel : public QObject {
   // Backup settings of a board. NewSlot 22 makes it a backup board (without
   // lines of its own); any other slot (0 automatic) makes it a normal board,
   // rebuilt with new lines when it was a backup board. Answers the board's
-  // IdBoard afterwards (new when it was rebuilt).
+  // IdBoard afterwards (new when it was rebuilt). A backup board whose model
+  // has no BoardModel row cannot be rebuilt: it stays as it was and the answer
+  // is -1.
   int SetBoardBackup(int idRack, int rackSlot, int idBoard, int boardModel, int newSlot, bool wasBackup);
   // Backup group of a board; 0 clears it.
   void SetBoardBackupGroup(int idBoard, int group);

@@ -203,6 +203,13 @@ void TdmKernel::DeleteBoardData(int idBoard, const QSqlDatabase& connection) {
 
 int TdmKernel::SetBoardBackup(int idRack, int rackSlot, int idBoard, int boardModel, int newSlot, bool wasBackup) {
   const QSqlDatabase db = Kernel();
+  // A backup board becoming a normal one is rebuilt from its model's row;
+  // without that row it could not be rebuilt, so it stays as it is rather
+  // than being deleted for nothing.
+  if (newSlot != 22 && wasBackup && !ReadModel(db, boardModel)) {
+    qCWarning(lcDb) << "Board" << idBoard << "stays a backup board: its model" << boardModel << "has no BoardModel row";
+    return -1;
+  }
   TSqlChange change(db);
   int board = idBoard;
   if (newSlot == 22) {

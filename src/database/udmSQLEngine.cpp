@@ -203,6 +203,14 @@ void TdmSQLEngine::UpgradeKernelDatabase() {
 bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {
   QSqlDatabase db = ConnBook();
   return Connect(db, file, why, [&] {
+    // Damage inside the pages shows only when they are read; a quick check
+    // finds it now, before the book is used, rather than in the middle of
+    // some later work.
+    const QString check = SqlValue(db, QStringLiteral("PRAGMA main.quick_check")).toString();
+    if (check != QStringLiteral("ok")) {
+      qCWarning(lcDb) << "Book" << file << "fails its check:" << check;
+      throw EDatabaseError(QStringLiteral("database is damaged"));
+    }
     AttachKernelToBook();
     // The live connection status starts empty at every connect.
     if (SqlValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM StatusConnections)")).toInt() != 0)
@@ -320,8 +328,10 @@ void TdmSQLEngine::SetKernelFile(const QString& file) {
   }
 }
 
-void TdmSQLEngine::RaiseBookConnectError(const QString& file) const {
-  throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("book data on ") + file);
+void TdmSQLEngine::RaiseBookConnectError(const QString& file, const QString& why) const {
+  QString text = Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("book data on ") + file;
+  if (!why.isEmpty()) text += QStringLiteral(": ") + Translate(why);
+  throw EDatabaseError(text);
 }
 
 void TdmSQLEngine::SetBookFile(const QString& file) {
@@ -337,7 +347,7 @@ void TdmSQLEngine::SetBookFile(const QString& file) {
   if (!ConnectBook(file, why)) {
     qCWarning(lcDb) << "Book" << file << "not connected:" << why;
     BookFile.clear();
-    RaiseBookConnectError(file);
+    RaiseBookConnectError(file, why);
   }
   BookFile = file;
   CreateBookModule();

@@ -92,7 +92,8 @@ class TdmSQLEngine {
   void SetKernelFile(const QString& file);
   // Empty: frees the book module and disconnects the book. Another file:
   // points ConnBook at it, connects and creates the book module; raises
-  // "Cannot connect to book data on <file>" when it cannot.
+  // "Cannot connect to book data on <file>: <reason>" when it cannot. A book
+  // whose pages fail a quick check is not connected.
   void SetBookFile(const QString& file);
   // The same as SetBookFile (used when a book is created).
   void OpenBookFile(const QString& file);
@@ -151,7 +152,9 @@ class TdmSQLEngine {
   void CreateBookModule();
   void FreeBookModule();
   void RequestTerminate();
-  [[noreturn]] void RaiseBookConnectError(const QString& file) const;
+  // "Cannot connect to book data on <file>", followed by ": <why>" when the
+  // reason is known (both texts translated).
+  [[noreturn]] void RaiseBookConnectError(const QString& file, const QString& why = QString()) const;
 
   QString kernelName_;
   QString bookName_;

@@ -394,6 +394,21 @@ TEST_F(KernelBoards, NewBackupBoardLosesItsGpio) {
   EXPECT_EQ(Count(QStringLiteral("IOResources"), other), 5) << "the other board keeps its own";
 }
 
+// A backup board whose model the kernel does not describe cannot be rebuilt
+// as a normal board: it is refused and the board stays exactly as it was.
+TEST_F(KernelBoards, ABackupBoardOfAnUnknownModelStays) {
+  const int board = kernel().AddBoard(rack, 4, 9);
+  ASSERT_EQ(kernel().SetBoardBackup(rack, 4, board, 9, 22, false), board);
+  // Its model row is gone (an older kernel, or a model this one lacks).
+  Exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+  Exec(QStringLiteral("DELETE FROM BoardModel WHERE IdBoardModel = 9"));
+  Exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+  const QString before = Dump();
+  EXPECT_EQ(kernel().SetBoardBackup(rack, 4, board, 9, 5, true), -1);
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(Count(QStringLiteral("QX401"), board), 16) << "its settings stay";
+}
+
 TEST_F(KernelBoards, MacFilters) {
   const int board = kernel().AddBoard(rack, 1, 16);
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(kernel().AddMacEntry(board, QStringLiteral("00000000000%1").arg(i), true));

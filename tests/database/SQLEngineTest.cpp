@@ -89,32 +89,39 @@ TEST(SQLEngineCreation, SharedResource) {
 struct Spoiler {
   const char* name;
   std::function<void(const QString&)> spoil;
+  // The reason the book's message gives; none where it is SQLite's own text.
+  const char* reason;
 };
 const std::vector<Spoiler>& Spoilers() {
   static const std::vector<Spoiler> spoilers = {
-      {"missing", [](const QString& f) { QFile::remove(f); }},
-      {"read-only", [](const QString& f) { QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::ReadUser); }},
-      {"truncated", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() / 2); }},
-      {"truncated within a page", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() - 100); }},
+      {"missing", [](const QString& f) { QFile::remove(f); }, "file not found"},
+      {"read-only", [](const QString& f) { QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::ReadUser); },
+       "file is read-only"},
+      {"truncated", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() / 2); }, "database is truncated"},
+      {"truncated within a page", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() - 100); },
+       "database is truncated"},
       {"not a database",
        [](const QString& f) {
          QFile file(f);
          file.open(QIODevice::WriteOnly | QIODevice::Truncate);
          file.write(QByteArray(8192, 'x'));
-       }},
-      {"empty", [](const QString& f) { QFile(f).resize(0); }},
+       },
+       "not a database"},
+      {"empty", [](const QString& f) { QFile(f).resize(0); }, "not a database"},
       {"a folder",
        [](const QString& f) {
          QFile::remove(f);
          QDir().mkpath(f);
-       }},
+       },
+       "not a file"},
       {"damaged schema",
        [](const QString& f) {
          QFile file(f);
          file.open(QIODevice::ReadWrite);
          file.seek(100);  // the schema table's page after the header
          file.write(QByteArray(3900, '\xff'));
-       }},
+       },
+       nullptr},
   };
   return spoilers;
 }
@@ -138,8 +145,9 @@ TEST(SQLEngineBadFiles, KernelFiles) {
   }
 }
 
-// Unusable book files: the book open fails with its message and leaves no
-// book open (not even the one open before).
+// Unusable book files: the book open fails with its message, which names
+// the file and the reason, and leaves no book open (not even the one open
+// before).
 TEST(SQLEngineBadFiles, BookFiles) {
   Installation inst;
   inst.StartWithKernel();
@@ -152,7 +160,13 @@ TEST(SQLEngineBadFiles, BookFiles) {
       inst.Engine().OpenBook(id);
       ADD_FAILURE() << c.name << ": opened";
     } catch (const EDatabaseError& e) {
-      EXPECT_EQ(e.Message(), QStringLiteral("Cannot connect to book data on ") + inst.BookPath(id)) << c.name;
+      const QString fixed =
+          QStringLiteral("Cannot connect to book data on ") + inst.BookPath(id) + QStringLiteral(": ");
+      if (c.reason)
+        EXPECT_EQ(e.Message(), fixed + QString::fromLatin1(c.reason)) << c.name;
+      else
+        EXPECT_TRUE(e.Message().startsWith(fixed) && e.Message().size() > fixed.size())
+            << c.name << ": " << e.Message().toStdString();
     }
     EXPECT_FALSE(inst.Engine().BookConnected()) << c.name;
     EXPECT_EQ(inst.Engine().OpenBookId, -1) << c.name;
@@ -162,6 +176,35 @@ TEST(SQLEngineBadFiles, BookFiles) {
     }
   }
   EXPECT_TRUE(Script().shown.empty());
+}
+
+// A book damaged inside its pages (its header and schema whole) is checked
+// when it opens and refused then, not at some later read.
+TEST(SQLEngineBadFiles, BookDamagedInItsMiddlePages) {
+  Installation inst;
+  inst.StartWithKernel();
+  const int id = inst.AddBook();
+  inst.Engine().OpenBook(-1);
+  const QString path = inst.BookPath(id);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(100);
+    const int pageSize = (uchar(header.at(16)) << 8) | uchar(header.at(17));
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GE(pages, 3);
+    file.seek((pages / 2) * pageSize);
+    file.write(QByteArray(pageSize, '\xff'));
+  }
+  try {
+    inst.Engine().OpenBook(id);
+    ADD_FAILURE() << "opened";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(),
+              QStringLiteral("Cannot connect to book data on ") + path + QStringLiteral(": database is damaged"));
+  }
+  EXPECT_FALSE(inst.Engine().BookConnected());
+  EXPECT_EQ(inst.Engine().OpenBookId, -1);
 }
 
 class SQLEngineBooks : public ::testing::Test {

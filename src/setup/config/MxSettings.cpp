@@ -111,7 +111,7 @@ void TMxVOipList::AddVoIPCard(int slot, int codec, int firstPort) {
     TMxVoIp& v = Add();
     v.Slot = slot;
     v.Channel = ch;
-    v.Codec = codec + 1;
+    v.Codec = codec;
     v.LocalPort = firstPort + 2 * (ch - 1);
   }
 }

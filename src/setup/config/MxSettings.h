@@ -110,7 +110,7 @@ class TMxVoIp {
  public:
   int Slot = 0;
   int Channel = 0;
-  int Codec = 1;  // as written: the stored codec plus 1
+  int Codec = 1;  // as written: the book's codec plus 1
   int LocalPort = 0;
   QString IPin;  // "0.0.0.0" is written empty
   int PortIn = 0;
@@ -126,7 +126,9 @@ class TMxVOipList : public TRecordList<TMxVoIp> {
   TMxVOipList() : TRecordList(QStringLiteral("voip.cfg")) {}
   QStringList GetLines() const override;
   QString ClassName() const override { return QStringLiteral("TMxVOipList"); }
-  // Appends the twenty default channels of one card.
+  // Appends the twenty default channels of one card. codec is stored as given:
+  // the caller passes the written value (the book's codec plus 1), as it does
+  // the slot.
   void AddVoIPCard(int slot, int codec, int firstPort);
 };
 

@@ -71,7 +71,7 @@ const std::vector<TextCase>& TextCases() {
       {"voip.cfg",
        [](const QString& t) {
          return LinesOf<TMxVOipList>([&](auto& l) {
-           l.AddVoIPCard(1, 0, 5000);
+           l.AddVoIPCard(1, 1, 5000);
            l[0].IPin = l[0].IPout = t;
          });
        }},

@@ -133,7 +133,8 @@ TEST(MxKnownClientsAndNewConfig, Lines) {
 
 TEST(MxVOipList, CardDefaultsAndBookValues) {
   TMxVOipList l;
-  l.AddVoIPCard(4, 2, 5000);
+  // The caller passes the written codec (the book's codec 2, plus 1).
+  l.AddVoIPCard(4, 3, 5000);
   ASSERT_EQ(l.Count(), 20);
   l[1].IPin = QStringLiteral("10.0.0.9");
   l[1].PortIn = 6000;
