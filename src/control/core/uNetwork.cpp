@@ -326,6 +326,7 @@ void TdmNetwork::SetReplyHook(int word, TReplyHook hook) {
 }
 
 void TdmNetwork::ipwIPPortDataIn(QByteArrayView line) {
+  line = WithoutLineEndExtra(line);
   if (line.isEmpty() || line[0] != 'Q') return;
 
   // The watcher is held while the line is handled and stamped at the end,

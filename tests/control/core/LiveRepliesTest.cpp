@@ -152,6 +152,21 @@ TEST_F(LiveReplies, LinesReadTogetherShareOneStatusTransaction) {
   QSqlDatabase::removeDatabase(name);
 }
 
+TEST_F(LiveReplies, LinesEndedWithCarriageReturnOrZeroAreTaken) {
+  // The word-and-hex sender puts a 0 before its line feed; other writers a
+  // CR. Neither is part of the checked text.
+  const std::vector<std::pair<const char*, QByteArray>> endings = {{"LF", QByteArray("\n")},
+                                                                   {"CR LF", QByteArray("\r\n")},
+                                                                   {"0 LF", QByteArray("\0\n", 2)},
+                                                                   {"CR 0 LF", QByteArray("\r\0\n", 3)}};
+  for (const auto& [name, ending] : endings) {
+    link->ReceiveChunk(QByteArray(ReplyLine("CROSSPOINTS", "000A001401").chopped(1) + ending));
+    EXPECT_NE(model->CrossPoints().Find(1, 2), nullptr) << name;
+    link->ReceiveChunk(QByteArray(ReplyLine("CROSSPOINTS", "000A001400").chopped(1) + ending));
+    EXPECT_EQ(model->CrossPoints().Find(1, 2), nullptr) << name;
+  }
+}
+
 TEST_F(LiveReplies, GainRepliesAreAnnouncedRecordByRecord) {
   QSignalSpy inputs(&model->Events(), &TLiveEvents::InputGainChanged);
   QSignalSpy outputs(&model->Events(), &TLiveEvents::OutputGainChanged);
