@@ -264,6 +264,10 @@ void TdmNetwork::ScheduleReconnect(int delayMs) {
 
 void TdmNetwork::ipwIPPortConnected() {
   socketOpen_ = true;
+  // A controller that vanishes without closing the connection (power, cable)
+  // is noticed by the system's TCP keep-alive as well; set on every new
+  // connection, as each is a new socket of the system.
+  ipwIPPort_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
   reconnectTimer_->stop();
   SendFields({helloWord_, 0});
   if (!connected_ && isSignalConnected(QMetaMethod::fromSignal(&TdmNetwork::Connected))) {
