@@ -173,7 +173,7 @@ void TStatusConnections::SetStatusInfo(int input, int output, int idColor, int i
     q.bindValue(QStringLiteral(":user"), idUser);
     q.bindValue(QStringLiteral(":type"), idConnType);
     q.bindValue(QStringLiteral(":time"), time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
-    if (!comment.isEmpty()) q.bindValue(QStringLiteral(":comment"), comment);
+    if (!comment.isEmpty()) q.bindValue(QStringLiteral(":comment"), comment.left(kCommentLength));
     q.bindValue(QStringLiteral(":in"), input);
     q.bindValue(QStringLiteral(":out"), output);
     return q.exec();

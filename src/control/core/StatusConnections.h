@@ -28,6 +28,10 @@ class TStatusConnections {
   void SetStatusConnected(int input, int output, bool connected);
   void SetStatusConnectPriority(int input, int output, int priority);
   void SetStatusProtectPriority(int input, int output, int priority);
+  // The length of the table's Comment column; a longer comment is stored
+  // cut to it.
+  static constexpr int kCommentLength = 255;
+
   // Updates an existing row only; an empty comment leaves the stored one.
   void SetStatusInfo(int input, int output, int idColor, int idUser, int idConnType, const QDateTime& time,
                      const QString& comment);

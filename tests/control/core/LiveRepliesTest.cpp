@@ -167,6 +167,22 @@ TEST_F(LiveReplies, LinesEndedWithCarriageReturnOrZeroAreTaken) {
   }
 }
 
+TEST_F(LiveReplies, CrosspointCommentIsStoredUpToTheColumnLength) {
+  Feed("CROSSPOINT", "000A001401");
+  const QByteArray comment = QByteArray(254, 'a') + "bc" + QByteArray(44, 'd');
+  const QByteArray info =
+      "000A0014"
+      "00000005"
+      "0007"
+      "1F0C18173B3B"
+      "02";
+  Feed("CRINFO", info + StrToHex(QByteArrayView(comment)) + "00");
+  EXPECT_EQ(SqlValue(Book(), QStringLiteral("SELECT Comment FROM StatusConnections WHERE InputLine = 1 AND "
+                                            "OutputLine = 2"))
+                .toString(),
+            QString::fromLatin1(comment.first(TStatusConnections::kCommentLength)));
+}
+
 TEST_F(LiveReplies, GainRepliesAreAnnouncedRecordByRecord) {
   QSignalSpy inputs(&model->Events(), &TLiveEvents::InputGainChanged);
   QSignalSpy outputs(&model->Events(), &TLiveEvents::OutputGainChanged);
