@@ -30,8 +30,9 @@ struct TStatusConnections::Statements {
     ok = setConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = -1") + kPair) &&
          insertConnected.prepare(QStringLiteral(
              "INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (:in, :out, -1)")) &&
+         // A released pair that still holds a priority keeps its row.
          deleteReleased.prepare(QStringLiteral("DELETE FROM StatusConnections") + kPair +
-                                QStringLiteral(" AND ConnectPriority = -1")) &&
+                                QStringLiteral(" AND ConnectPriority = -1 AND ProtectPriority = -1")) &&
          clearConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = 0, ConnectPriority = -1") +
                                 kPair) &&
          deleteEmptyForConnect.prepare(

@@ -183,6 +183,19 @@ TEST_F(LiveReplies, CrosspointCommentIsStoredUpToTheColumnLength) {
             QString::fromLatin1(comment.first(TStatusConnections::kCommentLength)));
 }
 
+TEST_F(LiveReplies, StatusRowStaysWhileItHoldsAProtection) {
+  const auto row = [&] { return StatusRow(Book(), 1, 2); };
+  Feed("CROSSPOINT", "000A001401");
+  Feed("MXPR", "0001000203");
+  EXPECT_EQ(row(), "-1/-1/3");
+  Feed("CROSSPOINT", "000A001400");
+  EXPECT_EQ(row(), "0/-1/3") << "released, the protection stays in the table";
+  ASSERT_NE(model->CrossPoints().Find(1, 2), nullptr);
+  Feed("MXPR", "00010002FF");
+  EXPECT_EQ(row(), "none") << "holding nothing, the row goes";
+  EXPECT_EQ(model->CrossPoints().Find(1, 2), nullptr);
+}
+
 TEST_F(LiveReplies, GainRepliesAreAnnouncedRecordByRecord) {
   QSignalSpy inputs(&model->Events(), &TLiveEvents::InputGainChanged);
   QSignalSpy outputs(&model->Events(), &TLiveEvents::OutputGainChanged);
