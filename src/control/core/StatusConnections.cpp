@@ -1,7 +1,10 @@
 #include "control/core/StatusConnections.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include "control/core/LinkLog.h"
 
 namespace talmaro {
 
@@ -114,6 +117,25 @@ void TStatusConnections::Write(Job job) {
     db_.commit();
   else
     db_.rollback();
+}
+
+bool TStatusConnections::Clear() {
+  if (!IsOpen()) return false;
+  QString failure = QStringLiteral("no transaction of the book");
+  Write([&](Statements&) {
+    QSqlQuery q(db_);
+    for (const QString& sql :
+         {QStringLiteral("DELETE FROM StatusConnections"), QStringLiteral("DELETE FROM ConnectionLayer")})
+      if (!q.exec(sql)) {
+        failure = q.lastError().text();
+        return false;
+      }
+    failure.clear();
+    return true;
+  });
+  if (failure.isEmpty()) return true;
+  qCWarning(lcLink) << "the status tables were not emptied:" << failure;
+  return false;
 }
 
 void TStatusConnections::BeginBatch() { ++batchDepth_; }

@@ -36,6 +36,11 @@ class TStatusConnections {
   void SetStatusInfo(int input, int output, int idColor, int idUser, int idConnType, const QDateTime& time,
                      const QString& comment);
 
+  // Empties the table and the layers of its connections, as before a full
+  // state of the controller is read again; false (logged) when the book
+  // refused.
+  bool Clear();
+
   // Batches nest; the outermost end commits.
   void BeginBatch();
   void EndBatch();

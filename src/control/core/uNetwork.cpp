@@ -544,6 +544,10 @@ bool TdmNetwork::SendUser(int hwUserId) { return SendFields({"USER", false, hwUs
 
 bool TdmNetwork::RequestInitialState() {
   if (!connected_) return false;
+  // A full state only adds: what the controller dropped while the link was
+  // down would stay unless the model forgets its crosspoints first, on
+  // every (re)connection, whichever path made it.
+  if (model_) model_->ClearMatrixState();
   if (RvlnMode) {
     SendFields({"GETRVLN", 0});
   } else {

@@ -680,3 +680,23 @@ TEST_F(LiveRepliesOnline, VoipAnswersAndActions) {
   ASSERT_TRUE(WaitUntil([&] { return link->GpoList().Find(1, 3)->State == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return model->TouchButtons() == std::vector<int>{7}; }));
 }
+
+// --- reconnection ---------------------------------------------------------------------
+
+TEST_F(LiveRepliesOnline, ReconnectionForgetsWhatTheControllerNoLongerReports) {
+  // As the program does: every connection asks for the full state.
+  QObject::connect(link.get(), &TdmNetwork::Connected, [&] { link->RequestInitialState(); });
+  sim->State.Crosspoints = {{10, 20}};
+  ASSERT_TRUE(link->RequestInitialState());
+  ASSERT_TRUE(WaitUntil([&] { return model->CrossPoints().Find(1, 2) != nullptr; }));
+  EXPECT_EQ(StatusRow(Book(), 1, 2), "-1/-1/-1");
+
+  // Dropped while the link was down; the link comes back by itself.
+  sim->State.Crosspoints.clear();
+  sim->DropStations();
+  ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedWord("REALMONLIST").size() == 2; }))
+      << "the full state is asked for again";
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(model->CrossPoints().Find(1, 2), nullptr);
+  EXPECT_EQ(StatusRow(Book(), 1, 2), "none");
+}
