@@ -243,11 +243,8 @@ TSimLine TFrameSimulator::Decode(int station, const QByteArray& raw) const {
   line.Raw = raw;
   QByteArrayView text(raw);
   // Lines of the word-and-hex sender carry a 0 before their line end.
-  if (text.endsWith('\0')) {
-    line.EndedWithZero = true;
-    text.chop(1);
-  }
-  if (text.endsWith('\r')) text.chop(1);
+  line.EndedWithZero = text.endsWith('\0');
+  text = WithoutLineEndExtra(text);
   if (text.isEmpty() || text[0] != 'Q') return line;
   line.Valid = UnscrambleLineTo(text.sliced(1), line.Plain);
   QByteArrayView rest(line.Plain);

@@ -161,6 +161,12 @@ QByteArray UnscrambleLine(QByteArrayView scrambled) {
   return plain;
 }
 
+QByteArrayView WithoutLineEndExtra(QByteArrayView line) {
+  if (line.endsWith('\0')) line.chop(1);
+  if (line.endsWith('\r')) line.chop(1);
+  return line;
+}
+
 QByteArray FrameLine(QByteArrayView plain) {
   QByteArray line;
   line.reserve(plain.size() + 8);

@@ -49,6 +49,12 @@ bool UnscrambleLineTo(QByteArrayView scrambled, QByteArray& plain);
 const std::uint8_t* HexPairValues();
 const std::uint16_t* HexByteDigits();
 
+// A line as a reader takes it, its "\n" already removed: some writers put a
+// CR, or the character 0 (as the word-and-hex sender does), before the line
+// end, and that character is no part of the checksummed text. One 0, then
+// one CR, are dropped from the end.
+QByteArrayView WithoutLineEndExtra(QByteArrayView line);
+
 // "Q" + ScrambleLine(plain) + "\n": one line as the senders write it.
 QByteArray FrameLine(QByteArrayView plain);
 

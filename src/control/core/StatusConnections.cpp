@@ -1,7 +1,10 @@
 #include "control/core/StatusConnections.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include "control/core/LinkLog.h"
 
 namespace talmaro {
 
@@ -30,8 +33,9 @@ struct TStatusConnections::Statements {
     ok = setConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = -1") + kPair) &&
          insertConnected.prepare(QStringLiteral(
              "INSERT INTO StatusConnections (InputLine, OutputLine, Connected) VALUES (:in, :out, -1)")) &&
+         // A released pair that still holds a priority keeps its row.
          deleteReleased.prepare(QStringLiteral("DELETE FROM StatusConnections") + kPair +
-                                QStringLiteral(" AND ConnectPriority = -1")) &&
+                                QStringLiteral(" AND ConnectPriority = -1 AND ProtectPriority = -1")) &&
          clearConnected.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = 0, ConnectPriority = -1") +
                                 kPair) &&
          deleteEmptyForConnect.prepare(
@@ -115,6 +119,25 @@ void TStatusConnections::Write(Job job) {
     db_.rollback();
 }
 
+bool TStatusConnections::Clear() {
+  if (!IsOpen()) return false;
+  QString failure = QStringLiteral("no transaction of the book");
+  Write([&](Statements&) {
+    QSqlQuery q(db_);
+    for (const QString& sql :
+         {QStringLiteral("DELETE FROM StatusConnections"), QStringLiteral("DELETE FROM ConnectionLayer")})
+      if (!q.exec(sql)) {
+        failure = q.lastError().text();
+        return false;
+      }
+    failure.clear();
+    return true;
+  });
+  if (failure.isEmpty()) return true;
+  qCWarning(lcLink) << "the status tables were not emptied:" << failure;
+  return false;
+}
+
 void TStatusConnections::BeginBatch() { ++batchDepth_; }
 
 void TStatusConnections::EndBatch() {
@@ -173,7 +196,7 @@ void TStatusConnections::SetStatusInfo(int input, int output, int idColor, int i
     q.bindValue(QStringLiteral(":user"), idUser);
     q.bindValue(QStringLiteral(":type"), idConnType);
     q.bindValue(QStringLiteral(":time"), time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
-    if (!comment.isEmpty()) q.bindValue(QStringLiteral(":comment"), comment);
+    if (!comment.isEmpty()) q.bindValue(QStringLiteral(":comment"), comment.left(kCommentLength));
     q.bindValue(QStringLiteral(":in"), input);
     q.bindValue(QStringLiteral(":out"), output);
     return q.exec();

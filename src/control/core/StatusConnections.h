@@ -28,9 +28,18 @@ class TStatusConnections {
   void SetStatusConnected(int input, int output, bool connected);
   void SetStatusConnectPriority(int input, int output, int priority);
   void SetStatusProtectPriority(int input, int output, int priority);
+  // The length of the table's Comment column; a longer comment is stored
+  // cut to it.
+  static constexpr int kCommentLength = 255;
+
   // Updates an existing row only; an empty comment leaves the stored one.
   void SetStatusInfo(int input, int output, int idColor, int idUser, int idConnType, const QDateTime& time,
                      const QString& comment);
+
+  // Empties the table and the layers of its connections, as before a full
+  // state of the controller is read again; false (logged) when the book
+  // refused.
+  bool Clear();
 
   // Batches nest; the outermost end commits.
   void BeginBatch();

@@ -264,6 +264,10 @@ void TdmNetwork::ScheduleReconnect(int delayMs) {
 
 void TdmNetwork::ipwIPPortConnected() {
   socketOpen_ = true;
+  // A controller that vanishes without closing the connection (power, cable)
+  // is noticed by the system's TCP keep-alive as well; set on every new
+  // connection, as each is a new socket of the system.
+  ipwIPPort_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
   reconnectTimer_->stop();
   SendFields({helloWord_, 0});
   if (!connected_ && isSignalConnected(QMetaMethod::fromSignal(&TdmNetwork::Connected))) {
@@ -326,6 +330,7 @@ void TdmNetwork::SetReplyHook(int word, TReplyHook hook) {
 }
 
 void TdmNetwork::ipwIPPortDataIn(QByteArrayView line) {
+  line = WithoutLineEndExtra(line);
   if (line.isEmpty() || line[0] != 'Q') return;
 
   // The watcher is held while the line is handled and stamped at the end,
@@ -539,6 +544,10 @@ bool TdmNetwork::SendUser(int hwUserId) { return SendFields({"USER", false, hwUs
 
 bool TdmNetwork::RequestInitialState() {
   if (!connected_) return false;
+  // A full state only adds: what the controller dropped while the link was
+  // down would stay unless the model forgets its crosspoints first, on
+  // every (re)connection, whichever path made it.
+  if (model_) model_->ClearMatrixState();
   if (RvlnMode) {
     SendFields({"GETRVLN", 0});
   } else {

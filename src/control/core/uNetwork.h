@@ -218,6 +218,7 @@ class TdmNetwork : public QObject {
 
   bool SendUser(int hwUserId);
   // The initial synchronisation; nothing unless the connected flag is set.
+  // The bound model first forgets its crosspoints and status tables.
   bool RequestInitialState();
   bool RequestVuMeters();
   bool RequestTasks(int daysBack, int daysAhead);

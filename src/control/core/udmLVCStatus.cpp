@@ -372,6 +372,11 @@ int TdmLVCStatus::CheckSalvoConflict(int actionId, int userPriority, bool overri
   return SalvoConflictCheck ? SalvoConflictCheck(actionId, userPriority, override, release) : 0;
 }
 
+void TdmLVCStatus::ClearMatrixState() {
+  crossPoints_->Clear();
+  status_.Clear();
+}
+
 void TdmLVCStatus::SetConnectPriority(int input, int output, int priority) {
   if (TCrossPoint* cp = crossPoints_->Find(input, output)) {
     cp->ConnectPriority = priority;

@@ -119,6 +119,10 @@ class TdmLVCStatus {
   void ApplyProtectionRecords(QByteArrayView records);
   // Connect-priority records of the same form (0 is none), likewise.
   void ApplyConnectPriorityRecords(QByteArrayView records);
+  // Before a full state of the controller is read: the crosspoints and the
+  // status tables are emptied, so that nothing the controller no longer
+  // reports is kept.
+  void ClearMatrixState();
   // The controller's connect priority of a logic pair.
   void SetConnectPriority(int input, int output, int priority);
   // 255 lifts the protection.

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpSocket>
 
 #include "common/HexCodec.h"
 #include "control/core/MulticastListener.h"
@@ -405,4 +406,22 @@ TEST_F(CommandChannel, ReconnectToNobodyFails) {
   clock.start();
   EXPECT_FALSE(link.Reconnect());
   EXPECT_LT(clock.elapsed(), 2500);
+}
+
+TEST_F(CommandChannel, TcpKeepAliveIsOnForEveryConnection) {
+  StartSim();
+  WriteSettings();
+  TdmNetwork& link = MakeLink();
+  const auto keepAlive = [&] {
+    QTcpSocket* socket = link.findChild<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
+    return socket && socket->state() == QAbstractSocket::ConnectedState &&
+           socket->socketOption(QAbstractSocket::KeepAliveOption).toInt() == 1;
+  };
+  ASSERT_TRUE(OpenAndWait(link));
+  EXPECT_TRUE(keepAlive());
+  // A new connection is a new socket of the system: set again.
+  link.SetConnected(false);
+  ASSERT_TRUE(link.Reconnect());
+  ASSERT_TRUE(WaitUntil([&] { return link.IsConnected(); }));
+  EXPECT_TRUE(keepAlive());
 }

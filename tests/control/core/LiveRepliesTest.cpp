@@ -154,6 +154,50 @@ TEST_F(LiveReplies, LinesReadTogetherShareOneStatusTransaction) {
   QSqlDatabase::removeDatabase(name);
 }
 
+TEST_F(LiveReplies, LinesEndedWithCarriageReturnOrZeroAreTaken) {
+  // The word-and-hex sender puts a 0 before its line feed; other writers a
+  // CR. Neither is part of the checked text.
+  const std::vector<std::pair<const char*, QByteArray>> endings = {{"LF", QByteArray("\n")},
+                                                                   {"CR LF", QByteArray("\r\n")},
+                                                                   {"0 LF", QByteArray("\0\n", 2)},
+                                                                   {"CR 0 LF", QByteArray("\r\0\n", 3)}};
+  for (const auto& [name, ending] : endings) {
+    link->ReceiveChunk(QByteArray(ReplyLine("CROSSPOINTS", "000A001401").chopped(1) + ending));
+    EXPECT_NE(model->CrossPoints().Find(1, 2), nullptr) << name;
+    link->ReceiveChunk(QByteArray(ReplyLine("CROSSPOINTS", "000A001400").chopped(1) + ending));
+    EXPECT_EQ(model->CrossPoints().Find(1, 2), nullptr) << name;
+  }
+}
+
+TEST_F(LiveReplies, CrosspointCommentIsStoredUpToTheColumnLength) {
+  Feed("CROSSPOINT", "000A001401");
+  const QByteArray comment = QByteArray(254, 'a') + "bc" + QByteArray(44, 'd');
+  const QByteArray info =
+      "000A0014"
+      "00000005"
+      "0007"
+      "1F0C18173B3B"
+      "02";
+  Feed("CRINFO", info + StrToHex(QByteArrayView(comment)) + "00");
+  EXPECT_EQ(SqlValue(Book(), QStringLiteral("SELECT Comment FROM StatusConnections WHERE InputLine = 1 AND "
+                                            "OutputLine = 2"))
+                .toString(),
+            QString::fromLatin1(comment.first(TStatusConnections::kCommentLength)));
+}
+
+TEST_F(LiveReplies, StatusRowStaysWhileItHoldsAProtection) {
+  const auto row = [&] { return StatusRow(Book(), 1, 2); };
+  Feed("CROSSPOINT", "000A001401");
+  Feed("MXPR", "0001000203");
+  EXPECT_EQ(row(), "-1/-1/3");
+  Feed("CROSSPOINT", "000A001400");
+  EXPECT_EQ(row(), "0/-1/3") << "released, the protection stays in the table";
+  ASSERT_NE(model->CrossPoints().Find(1, 2), nullptr);
+  Feed("MXPR", "00010002FF");
+  EXPECT_EQ(row(), "none") << "holding nothing, the row goes";
+  EXPECT_EQ(model->CrossPoints().Find(1, 2), nullptr);
+}
+
 TEST_F(LiveReplies, GainRepliesAreAnnouncedRecordByRecord) {
   QSignalSpy inputs(&model->Events(), &TLiveEvents::InputGainChanged);
   QSignalSpy outputs(&model->Events(), &TLiveEvents::OutputGainChanged);
@@ -667,4 +711,24 @@ TEST_F(LiveRepliesOnline, VoipAnswersAndActions) {
   // The controller's answers come back as replies.
   ASSERT_TRUE(WaitUntil([&] { return link->GpoList().Find(1, 3)->State == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return model->TouchButtons() == std::vector<int>{7}; }));
+}
+
+// --- reconnection ---------------------------------------------------------------------
+
+TEST_F(LiveRepliesOnline, ReconnectionForgetsWhatTheControllerNoLongerReports) {
+  // As the program does: every connection asks for the full state.
+  QObject::connect(link.get(), &TdmNetwork::Connected, [&] { link->RequestInitialState(); });
+  sim->State.Crosspoints = {{10, 20}};
+  ASSERT_TRUE(link->RequestInitialState());
+  ASSERT_TRUE(WaitUntil([&] { return model->CrossPoints().Find(1, 2) != nullptr; }));
+  EXPECT_EQ(StatusRow(Book(), 1, 2), "-1/-1/-1");
+
+  // Dropped while the link was down; the link comes back by itself.
+  sim->State.Crosspoints.clear();
+  sim->DropStations();
+  ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedWord("REALMONLIST").size() == 2; }))
+      << "the full state is asked for again";
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(model->CrossPoints().Find(1, 2), nullptr);
+  EXPECT_EQ(StatusRow(Book(), 1, 2), "none");
 }
