@@ -105,8 +105,6 @@ class TfmMainLVC : public QMainWindow {
   void NetworkDisconnected();
   // Alarms reloaded, alarm lamp off, the whole state asked of the controller.
   void RequestFullState();
-  // Empties StatusConnections and ConnectionLayer of the book.
-  void ClearStatusTables();
 
   // --- menu handlers --------------------------------------------------------
   void miChangeUserClick();

@@ -248,11 +248,6 @@ void TfmMainLVC::RequestFullState() {
   if (session_->Link) session_->Link->RequestInitialState();
 }
 
-void TfmMainLVC::ClearStatusTables() {
-  session_->Engine->ExecSQL(QStringLiteral("DELETE FROM StatusConnections"), true);
-  session_->Engine->ExecSQL(QStringLiteral("DELETE FROM ConnectionLayer"), true);
-}
-
 void TfmMainLVC::ConnectController(bool silent) {
   if (Connecting || !session_->Live || !session_->Link) return;
   struct TClearConnecting {
@@ -261,15 +256,12 @@ void TfmMainLVC::ConnectController(bool silent) {
   } clear{Connecting};
   const QPointer<TfmMainLVC> self(this);
 
-  session_->Live->CrossPoints().Clear();
+  // The crosspoints and the status tables empty as the full-state request
+  // empties them (it logs a refusal of the database itself).
+  session_->Live->ClearMatrixState();
   session_->Live->ReloadAlarms();
   session_->Live->ResetDspIndications();
   session_->Link->ClearTasks();
-  try {
-    ClearStatusTables();
-  } catch (const std::exception& e) {
-    qCWarning(lcLvc) << "the status tables were not cleared before reconnecting:" << e.what();
-  }
   // The connection lists refresh and the XY views drop their selection
   // here once the operator views exist.
 
