@@ -35,10 +35,25 @@ int main(int argc, char** argv) {
                                       QStringLiteral("ms"), QStringLiteral("200"));
   const QCommandLineOption state({QStringLiteral("state")}, QStringLiteral("Matrix state file."),
                                  QStringLiteral("file"));
-  parser.addOptions({listen, port, timePort, kalive, vuTarget, vuPort, protectPort, vuInterval, state});
+  const QCommandLineOption closeMode(
+      {QStringLiteral("close-connections")},
+      QStringLiteral("Close every accepted connection \"at-once\" or \"after-hello\" (a controller in trouble)."),
+      QStringLiteral("when"));
+  parser.addOptions({listen, port, timePort, kalive, vuTarget, vuPort, protectPort, vuInterval, state, closeMode});
   parser.process(app);
 
   talmaro::sim::TFrameSimulator sim;
+  if (parser.isSet(closeMode)) {
+    const QString when = parser.value(closeMode);
+    if (when == QLatin1String("at-once")) {
+      sim.SetCloseMode(talmaro::sim::TCloseMode::AtOnce);
+    } else if (when == QLatin1String("after-hello")) {
+      sim.SetCloseMode(talmaro::sim::TCloseMode::AfterHello);
+    } else {
+      std::fprintf(stderr, "framesim: --close-connections takes at-once or after-hello\n");
+      return 2;
+    }
+  }
   if (parser.isSet(state)) {
     QString error;
     if (!sim.State.LoadFromFile(parser.value(state), &error)) {

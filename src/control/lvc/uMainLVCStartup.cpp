@@ -214,6 +214,8 @@ void TfmMainLVC::CreateLink() {
   connect(link, &TdmNetwork::TxActivity, this, &TfmMainLVC::ShowTxActivity);
   connect(link, &TdmNetwork::ConfigurationChanged, this, &TfmMainLVC::ShowConfigChanged);
   link->RvlnMode = RvlnMode;
+  // The window's one-second timer is the one owner of the reconnections.
+  link->ReconnectsItself = false;
   link->SetStatusModel(session_->Live.get());
   session_->Live->SetNetwork(link);
   RouteVuLevelsToMeters(*link);
@@ -287,11 +289,13 @@ void TfmMainLVC::ConnectController(bool silent) {
       if (!silent && !tiDisconnected->isActive())
         MessageDlg(Translate(QStringLiteral("Can\u00B4t connect to Talmaro!")), MsgDlgType::Error, mbOK);
     }
-    // While the link stays down, a silent attempt follows every second.
-    if (silent && !session_->Link->IsConnected())
-      tiDisconnected->start();
-    else
+    // While the link stays down, a silent attempt follows every second; the
+    // link does not retry by itself, so a failed non-silent attempt whose
+    // loss was already reported keeps the timer the report started.
+    if (session_->Link->IsConnected())
       tiDisconnected->stop();
+    else if (silent)
+      tiDisconnected->start();
   }
   ShowConnectionState();
 }

@@ -167,6 +167,43 @@ TEST_F(MainLVCOnline, LostLinkIsShownAndSilentlyRetriedEverySecond) {
   EXPECT_EQ(DialogsShown(), dialogs);
 }
 
+// One party retries, once a second: a refusing controller sees one attempt
+// a second, and so does one that accepts and closes every connection (on
+// the command and the clock port alike), without the process spinning.
+TEST_F(MainLVCOnline, AControllerThatRefusesOrClosesIsTriedOnceASecond) {
+  StartConnected();
+  TdmNetwork* link = window->Network();
+  QSignalSpy errors(link, &TdmNetwork::ErrorOccurred);
+  sim->StopListening();
+  sim->DropStations();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected && errors.count() > 0; }));
+  errors.clear();
+  BusyShareWhileWaiting(3000);
+  // Three seconds at one attempt a second, each refused once; a margin for
+  // a slow machine, below the two a second of two retrying parties.
+  EXPECT_GE(errors.count(), 2);
+  EXPECT_LE(errors.count(), 4);
+
+  ASSERT_TRUE(sim->ResumeListening());
+  for (const sim::TCloseMode mode : {sim::TCloseMode::AtOnce, sim::TCloseMode::AfterHello}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    sim->SetCloseMode(mode);
+    ASSERT_TRUE(WaitUntil([&] { return sim->ConnectionAttempts() > 1; }, 3000));
+    const int commandBefore = sim->ConnectionAttempts();
+    const int clockBefore = sim->ClockConnections();
+    const double busy = BusyShareWhileWaiting(3000);
+    EXPECT_GE(sim->ConnectionAttempts() - commandBefore, 2) << "it keeps trying";
+    EXPECT_LE(sim->ConnectionAttempts() - commandBefore, 4);
+    EXPECT_LE(sim->ClockConnections() - clockBefore, 4);
+    EXPECT_LT(busy, 0.5);
+    EXPECT_NE(window->LinkState(), lsConnected);
+  }
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+  // Served again, the link comes back by itself.
+  sim->SetCloseMode(sim::TCloseMode::Serve);
+  EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
+}
+
 TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsive) {
   settings["CONTROLLER/KALIVE_TimeOut"] = QStringLiteral("1500");
   // The controller answers the hello with garbage and then says nothing.
