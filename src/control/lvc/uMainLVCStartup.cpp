@@ -173,9 +173,17 @@ bool TfmMainLVC::OpenActiveBook() {
 void TfmMainLVC::CreateLiveModel() {
   session_->Live = std::make_unique<TdmLVCStatus>(session_->Engine->ConnBook(), session_->Kernel.get());
   BindModel();
-  // The window goes on with what was loaded, as it always did; the model
-  // logged which query failed.
-  if (!session_->Live->DataModuleCreate()) qCWarning(lcLvc) << "the live model was built incompletely";
+  // A model the book could not fill is a database error of the start-up:
+  // reported, and the start-up ends there rather than going on with an
+  // empty or half-built model.
+  if (!session_->Live->DataModuleCreate()) {
+    const QString why = session_->Live->BuildError();
+    qCWarning(lcLvc) << "the live model could not be built:" << why;
+    session_->Live.reset();
+    QString text = Translate(QStringLiteral("The matrix status could not be loaded from the book."));
+    if (!why.isEmpty()) text += QLatin1Char('\n') + why;
+    throw EDatabaseError(text);
+  }
   session_->Conflicts = std::make_unique<TSalvoConflictChecker>(*session_->Live);
   session_->Take = std::make_unique<TLogicTake>(*session_->Live);
 }
