@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QThread>
+#include <atomic>
 
 #include "common/HexCodec.h"
 #include "control/core/MulticastListener.h"
@@ -413,6 +415,35 @@ TEST_F(CommandChannel, AControllerThatClosesAtOnceIsTriedAtThePace) {
     EXPECT_TRUE(WaitUntil([&] { return link.IsConnected() && sim_->StationCount() == 1; }, 3000));
     link_.reset();
   }
+}
+
+// Sending from another thread: each line reaches the controller whole and
+// in the order that thread sent it, among the main thread's own lines.
+TEST_F(CommandChannel, SendingFromAnotherThreadKeepsLinesWholeAndInOrder) {
+  StartSim();
+  WriteSettings();
+  TdmNetwork& link = MakeLink();
+  ASSERT_TRUE(OpenAndWait(link));
+  sim_->ClearReceived();
+  constexpr int kLines = 300;
+  std::atomic<int> accepted{0};
+  std::unique_ptr<QThread> worker(QThread::create([&] {
+    for (int i = 0; i < kLines; ++i)
+      if (link.SendFields({"SETINPGAIN", false, i, HexValue(static_cast<std::uint8_t>(i & 0xFF))})) ++accepted;
+  }));
+  worker->start();
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(link.SendFields({"SETOUTGAIN", false, i, HexValue(std::uint8_t{1})}));
+  ASSERT_TRUE(worker->wait(10000));
+  EXPECT_EQ(accepted.load(), kLines);
+  ASSERT_TRUE(WaitUntil([&] { return sim_->Received().size() >= kLines + 50; }));
+  QList<QByteArray> fromWorker;
+  for (const sim::TSimLine& line : sim_->Received()) {
+    EXPECT_TRUE(line.Valid) << line.Raw.toStdString();
+    if (line.Word == "SETINPGAIN") fromWorker << line.Fields;
+  }
+  ASSERT_EQ(fromWorker.size(), kLines);
+  for (int i = 0; i < kLines; ++i) EXPECT_EQ(fromWorker[i], HexText(i, 4) + HexText(i & 0xFF, 2)) << i;
+  EXPECT_EQ(sim_->ReceivedWord("SETOUTGAIN").size(), 50);
 }
 
 TEST_F(CommandChannel, ClosingByHandIsNotUndone) {

@@ -242,6 +242,32 @@ TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsiv
   EXPECT_TRUE(WaitForWord("CROSSPOINT"));
 }
 
+// The salvo tab's Take and Release run the salvo's take and release
+// actions at the controller, with the user's priority and the override of
+// the tab.
+TEST_F(MainLVCOnline, SalvoTabTakeAndReleaseRunTheirActions) {
+  StartConnected();
+  const QSqlDatabase book = window->SQLEngine()->ConnBook();
+  const QString name = QString::fromLatin1(demo::SalvoName);
+  const int take = SqlValue(book, QStringLiteral("SELECT IdHwActionTake FROM Salvos WHERE Name = ?"), {name}).toInt();
+  const int release =
+      SqlValue(book, QStringLiteral("SELECT IdHwActionRelease FROM Salvos WHERE Name = ?"), {name}).toInt();
+  ASSERT_NE(take, release);
+  const QByteArray priority = HexText(window->GetUserPriority(), 2);
+  Select(window->cbSalvoGroup, QString::fromLatin1(demo::StudioGroup));
+  Select(window->cbSalvo, name);
+  ASSERT_TRUE(window->btSalvoTake->isEnabled());
+  sim->ClearReceived();
+  window->btSalvoTake->click();
+  ASSERT_TRUE(WaitForWord("EXEC"));
+  window->sbSalvoOverride->setChecked(true);
+  window->btSalvoRelease->click();
+  ASSERT_TRUE(WaitForWord("EXEC", 2));
+  EXPECT_EQ(Received("EXEC"),
+            (QList<QByteArray>{HexText(take, 4) + priority + "00", HexText(release, 4) + priority + "01"}));
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+}
+
 TEST_F(MainLVCOnline, ChangeOfUserTellsTheControllerAndReconnects) {
   WithRawDatabase(KernelFile(), [](QSqlDatabase& db) {
     AddUser(db, QStringLiteral("op"), QStringLiteral("PW"), AddProfile(db, false, 9), true, 12);
