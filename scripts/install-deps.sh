@@ -27,5 +27,27 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# Another installation holding the package manager's lock (an unattended
+# upgrade, a second build) is waited for, up to TALMARO_APT_LOCK_WAIT
+# seconds (default 600), instead of failing at once.
+LOCK_WAIT=${TALMARO_APT_LOCK_WAIT:-600}
+apt_run() {
+  local deadline=$((SECONDS + LOCK_WAIT)) out
+  while true; do
+    if out=$($SUDO apt-get -o DPkg::Lock::Timeout=30 "$@" 2>&1); then
+      return 0
+    fi
+    if grep -q -e 'Could not get lock' -e 'Unable to lock' -e 'Unable to acquire' <<<"$out" &&
+      [ "$SECONDS" -lt "$deadline" ]; then
+      echo "Waiting for another package installation to finish..."
+      sleep 5
+      continue
+    fi
+    echo "$out" >&2
+    return 1
+  done
+}
+
+apt_run update -qq
+apt_run install -y -qq --no-install-recommends "${missing[@]}"

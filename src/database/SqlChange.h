@@ -1,9 +1,10 @@
 #pragma once
-// One change of several statements made as a whole: a savepoint opened on a
-// connection when the object is made, released by Commit, rolled back when
-// the object goes away without it (an exception on the way out). Savepoints
-// nest, so an operation that uses others makes one change of all of them;
-// the outermost one commits.
+// One change of several statements made as a whole: a transaction (or,
+// inside one, a savepoint) opened on a connection when the object is made,
+// kept by Commit, rolled back when the object goes away without it (an
+// exception on the way out). Changes nest, so an operation that uses others
+// makes one change of all of them; the outermost one commits, and taken
+// back it leaves the database file as it was.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -28,6 +29,7 @@ class TSqlChange {
   QSqlDatabase db_;
   QString name_;
   bool open_ = false;
+  bool outermost_ = false;  // a transaction of its own, not a savepoint
 };
 
 }  // namespace talmaro

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/DatabaseLog.h"
+#include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
@@ -213,22 +214,21 @@ void TdmMatrixdbUpgrade::RunStep(Guard guard, const char* message, const std::fu
     case Guard::TransactionMessage:
       break;
   }
+  // A savepoint: the step's change nests in the run's own.
   bool failed = false;
-  if (!db_.transaction()) {
-    qCWarning(lcDb) << "Upgrade step not run, no transaction:" << db_.lastError().text();
-    failed = true;
-  } else {
+  try {
+    TSqlChange change(db_);
     try {
       body();
-      if (!db_.commit()) throw EDatabaseError(db_.lastError().text());
+      change.Commit();
     } catch (const EDatabaseError& e) {
       qCWarning(lcDb) << "Upgrade step rolled back:" << e.Message();
-      db_.rollback();
+      change.Rollback();
       failed = true;
-    } catch (...) {
-      db_.rollback();
-      throw;
     }
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDb) << "Upgrade step not run, no savepoint:" << e.Message();
+    failed = true;
   }
   if (failed && guard == Guard::TransactionMessage && message) MessageDlg(S(message), MsgDlgType::Error, mbOK);
 }
@@ -263,10 +263,14 @@ void TdmMatrixdbUpgrade::ReplaceView(const QString& name, const QString& definit
 
 bool TdmMatrixdbUpgrade::RunKernelSteps() {
   qx403Upgraded_ = false;
+  // One change for the whole run: a run that fails leaves the file as it
+  // was, not half upgraded.
+  TSqlChange run(db_);
   KernelSteps1To12();
   KernelSteps13To30();
   KernelSteps31To44();
   KernelSteps45To60();
+  run.Commit();
   return true;
 }
 
@@ -675,9 +679,11 @@ void TdmMatrixdbUpgrade::KernelSteps45To60() {
 // Book
 
 bool TdmMatrixdbUpgrade::RunBookSteps() {
+  TSqlChange run(db_);
   BookSteps1To15();
   BookSteps16To29();
   BookSteps30To41();
+  run.Commit();
   return true;
 }
 

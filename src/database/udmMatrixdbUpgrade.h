@@ -7,9 +7,12 @@
 //     go on with the next step;
 //   - transaction: roll back silently and go on;
 //   - tolerant: stop the step at its first error, keep what ran, go on;
-//   - unguarded: the error ends the whole run and reaches the caller.
+//   - unguarded: the error ends the whole run (taken back) and reaches the
+//     caller.
 // Steps without a probe run on every connect but change nothing when their
-// result is already in place. The kernel is upgraded at every connect of
+// result is already in place. A whole run is one change of the database: an
+// unguarded failure takes back every step of the run, so the file stays as
+// it was before the connect; the guarded steps nest in it as savepoints. The kernel is upgraded at every connect of
 // the kernel connection, a book every time it is opened or created.
 
 #include <QSqlDatabase>
@@ -26,8 +29,9 @@ class TdmMatrixdbUpgrade {
   // kernel attached.
   explicit TdmMatrixdbUpgrade(QSqlDatabase db);
 
-  // Runs every kernel step in order; true. An unguarded step that fails
-  // raises EDatabaseError after the steps before it kept their changes.
+  // Runs every kernel step in order, as one change; true. An unguarded step
+  // that fails raises EDatabaseError, and the steps before it are taken
+  // back with it.
   bool RunKernelSteps();
   // Runs every book step in order; true; failures as above.
   bool RunBookSteps();

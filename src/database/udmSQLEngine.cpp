@@ -16,6 +16,7 @@
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/DatabaseLog.h"
+#include "database/SqlChange.h"
 #include "database/udmMatrixdbUpgrade.h"
 #include "platform/DialogService.h"
 #include "platform/ProgramPaths.h"
@@ -193,11 +194,15 @@ bool TdmSQLEngine::ConnectKernel(const QString& file, QString& why) {
 
 void TdmSQLEngine::UpgradeKernelDatabase() {
   const QSqlDatabase db = ConnKernel();
+  // The whole upgrade of a connect is one change: a failure leaves the file
+  // as it was.
+  TSqlChange upgrade(db);
   TdmMatrixdbUpgrade(db).RunKernelSteps();
   // The cluster address of the frames.
   if (!Compiles(db, QStringLiteral("Select ClusterIP From rack")))
     AddColumns(db, QStringLiteral("rack"),
                {QStringLiteral("ClusterIP TEXT(15)"), QStringLiteral("ClusterPort INTEGER")});
+  upgrade.Commit();
 }
 
 bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {

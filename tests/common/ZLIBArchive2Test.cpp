@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -440,6 +442,32 @@ TEST(ZLBArchive, FailedAddIsReportedAndChangesNothing) {
   arc.TempFolder = dir.file("no/such/folder");
   EXPECT_FALSE(ErrorOf([&] { arc.AddFile(dir.write("b.txt", "b")); }).isEmpty());
   EXPECT_EQ(ReadAll(dir.file("f.cfg")), before);
+}
+
+// A temporary folder on another file system than the archive: the rename
+// over the archive cannot cross, so the new archive is copied beside the
+// old one and put in its place; the archive reads whole and no temporary
+// file is left in either folder.
+TEST(ZLBArchive, TemporaryFolderOnAnotherFileSystem) {
+  test::TempDir dir;
+  QTemporaryDir other(QStringLiteral("/dev/shm/zlbtest-XXXXXX"));
+  if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(dir.path()).device())
+    GTEST_SKIP() << "no second file system for the temporary folder";
+  TZLBArc2 arc;
+  arc.TempFolder = other.path();
+  arc.CreateArchive(dir.file("f.cfg"));
+  arc.AddFile(dir.write("a.txt", kHello));
+  arc.AddFile(dir.write("b.txt", "second"));
+  EXPECT_TRUE(FilesBelow(other.path()).isEmpty()) << "temporary files are removed";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3)
+      << QDir(dir.path()).entryList(QDir::Files).join(' ').toStdString();
+
+  TZLBArc2 reader;
+  ASSERT_TRUE(reader.OpenArchive(dir.file("f.cfg")));
+  ASSERT_EQ(reader.GetFileCount(), 2);
+  reader.ExtractAll(dir.file("out"));
+  EXPECT_EQ(ReadAll(dir.file("out/a.txt")), kHello);
+  EXPECT_EQ(ReadAll(dir.file("out/b.txt")), "second");
 }
 
 TEST(ZLBArchive, CallsWithoutAnArchive) {

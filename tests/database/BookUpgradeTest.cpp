@@ -14,6 +14,11 @@
 namespace talmaro::test {
 namespace {
 
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class BookUpgrade : public ::testing::Test {
  protected:
   void SetUp() override { inst.StartWithKernel(); }
@@ -327,18 +332,22 @@ TEST_F(BookUpgrade, FailingTolerantStepIsSilent) {
   EXPECT_TRUE(Compiles(Book(), QStringLiteral("SELECT CAPTION FROM VIEWBUTTONS")));
 }
 
-// An unguarded failure ends the upgrade and the open: no book stays open.
+// An unguarded failure ends the upgrade and the open: no book stays open,
+// and the book's file is as it was (the steps before the failing one are
+// taken back with it, nothing is left half upgraded).
 TEST_F(BookUpgrade, FailingUnguardedStepClosesTheBook) {
   const QString file = OldBook();
   ExecOnFile(file, {QStringLiteral("DROP TABLE LogicLineTypes")});
   const int id = inst.RegisterBookFile(file);
+  const QByteArray before = FileBytes(inst.BookPath(id));
+  ASSERT_FALSE(before.isEmpty());
   EXPECT_THROW(inst.Engine().OpenBook(id), EDatabaseError);
   EXPECT_FALSE(inst.Engine().BookConnected());
   EXPECT_EQ(inst.Engine().OpenBookId, -1);
-  // The steps before it kept their changes.
+  EXPECT_TRUE(FileBytes(inst.BookPath(id)) == before) << "the book file changed";
   WithRawDatabase(inst.BookPath(id), [](QSqlDatabase& db) {
-    EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM DSPData")));  // step 13
-    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM CU")));      // step 19
+    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM DSPData")));  // step 13
+    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM CU")));       // step 19
   });
 }
 

@@ -17,6 +17,11 @@ namespace {
 
 QVariant Value(const QSqlDatabase& db, const QString& sql) { return SqlValue(db, sql); }
 
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class KernelUpgrade : public ::testing::Test {
  protected:
   Installation inst;
@@ -281,10 +286,34 @@ TEST_F(KernelUpgrade, FailingStepShowsItsMessageAndTheRunGoesOn) {
   EXPECT_EQ(Script().shown[1].text, message);
 }
 
-// An unguarded step that fails ends the run: the steps before it keep their
-// changes, and the kernel open reports the installation as broken.
+// A step under a transaction that fails is taken back alone: within the
+// run, which is one change, the steps before and after it are kept on disk.
+TEST_F(KernelUpgrade, FailingStepIsTakenBackAloneAndTheRunIsKept) {
+  // The digital card's new column can be added, but its first values
+  // cannot be written: the step's own column must go again.
+  ExecOnFile(
+      inst.KernelPath(),
+      {QStringLiteral("INSERT INTO QX402 (idBoard, LineNumber, Phase) VALUES (99, 9, 0)"),
+       QStringLiteral("CREATE TRIGGER RefuseRates BEFORE UPDATE ON QX402 BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+  inst.StartWithKernel();
+  EXPECT_EQ(Script().Texts(),
+            QStringList{QString::fromUtf8("Cannot upgrade database! QX402 new features won\u00B4t be available!")});
+  inst.Engine().SetKernelFile(QString());
+  WithRawDatabase(inst.KernelPath(), [](QSqlDatabase& db) {
+    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT Frequency FROM QX402")));             // step 3, taken back
+    EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM BackupConfig")));               // step 1
+    EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM QX416")));                      // step 14
+    EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT ClusterIP, ClusterPort FROM Rack")));  // after the steps
+  });
+}
+
+// An unguarded step that fails ends the run and the kernel open reports the
+// installation as broken; the run is taken back whole, so the file is as it
+// was before the connect (the steps before the failing one kept nothing).
 TEST_F(KernelUpgrade, FailingUnguardedStepEndsTheRun) {
   ExecOnFile(inst.KernelPath(), {QStringLiteral("CREATE TABLE DigIntTypes (IdLink INTEGER, Name TEXT(30))")});
+  const QByteArray before = FileBytes(inst.KernelPath());
+  ASSERT_FALSE(before.isEmpty());
   inst.Start();
   EXPECT_THROW(inst.Engine().OpenKernel(), EDatabaseError);
   EXPECT_FALSE(inst.Engine().KernelConnected());
@@ -292,10 +321,11 @@ TEST_F(KernelUpgrade, FailingUnguardedStepEndsTheRun) {
   ASSERT_EQ(Script().shown.size(), 1u);
   EXPECT_EQ(Script().shown[0].text, QStringLiteral("Application not correctly installed!"));
   EXPECT_EQ(Script().shown[0].type, MsgDlgType::Information);
+  EXPECT_TRUE(FileBytes(inst.KernelPath()) == before) << "the kernel file changed";
   WithRawDatabase(inst.KernelPath(), [](QSqlDatabase& db) {
-    EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM BackupConfig")));            // step 1
-    EXPECT_TRUE(Compiles(db, QStringLiteral("SELECT * FROM MasterMADINumLineIsMIC")));  // step 7
-    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM QX416")));                  // step 14
+    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM BackupConfig")));            // step 1
+    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM MasterMADINumLineIsMIC")));  // step 7
+    EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM QX416")));                   // step 14
   });
 }
 

@@ -2,8 +2,9 @@
 
 namespace talmaro::test {
 
-bool ScriptedProbe::Echo(const QString& address, const std::function<void()>& idle) {
+bool ScriptedProbe::Echo(const QString& address, int commandPort, const std::function<void()>& idle) {
   asked << address;
+  ports << commandPort;
   if (idle) idle();
   return answering.contains(address);
 }

@@ -3,6 +3,7 @@
 // every question is recorded. Installed for the lifetime of a ScopedProbe,
 // which puts the previous probe back.
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -14,10 +15,11 @@ namespace talmaro::test {
 
 class ScriptedProbe final : public HostProbe {
  public:
-  bool Echo(const QString& address, const std::function<void()>& idle) override;
+  bool Echo(const QString& address, int commandPort, const std::function<void()>& idle) override;
 
   QSet<QString> answering;
   QStringList asked;
+  QList<int> ports;  // the command port of each question
 };
 
 class ScopedProbe {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
@@ -11,6 +12,10 @@
 #include <QUdpSocket>
 
 #include "platform/ProgramPaths.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
 
 namespace talmaro::test {
 
@@ -63,6 +68,23 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
 
 bool WaitForSignals(QSignalSpy& spy, int count, int timeoutMs) {
   return WaitUntil([&] { return spy.count() >= count; }, timeoutMs);
+}
+
+double BusyShareWhileWaiting(int ms) {
+  const auto cpuSeconds = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  QElapsedTimer wall;
+  wall.start();
+  const double before = cpuSeconds();
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double elapsed = static_cast<double>(std::max<qint64>(1, wall.elapsed())) / 1000.0;
+  return (cpuSeconds() - before) / elapsed;
 }
 
 ProgramPathScope::ProgramPathScope(const QString& folder, const QString& programName) {

@@ -34,6 +34,11 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // Runs the event loop until the spy has seen at least count signals.
 bool WaitForSignals(QSignalSpy& spy, int count = 1, int timeoutMs = 5000);
 
+// Runs the event loop for a while and answers the share of it the process
+// spent on a processor (user and system time over the time elapsed), to
+// show that something waits instead of spinning.
+double BusyShareWhileWaiting(int ms);
+
 // Points the program path at a file of the folder, so that the settings file,
 // DSP.INI and the dictionary are looked for there. Restores it when destroyed.
 class ProgramPathScope {

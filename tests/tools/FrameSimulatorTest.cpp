@@ -8,10 +8,13 @@
 #include <QTcpSocket>
 
 #include "common/HexCodec.h"
+#include "common/SettingsKeys.h"
 #include "control/core/KeepAliveThread.h"
 #include "control/core/MulticastListener.h"
 #include "control/views/udmVuMeters.h"
+#include "framesim/FrameFtp.h"
 #include "support/live/LinkTestSupport.h"
+#include "transfer/udmFTP.h"
 
 using namespace talmaro;
 using namespace talmaro::test;
@@ -319,4 +322,36 @@ TEST_F(FrameSim, VuLevelsReachTheLevelModule) {
   sim_->SendVuLevels("001001A0B4");
   ASSERT_TRUE(WaitUntil([&] { return in.levels.size() > before && in.levels.last() == qMakePair(160, 180); }));
   meters.UnregisterPhysicLines(lines);
+}
+
+// The frame's FTP server of the demo: the database folder, prepared with the
+// data folder's databases, served to the account the operator program uses
+// with its default password; gone with the object.
+TEST_F(FrameSim, ServesTheFrameFolderOverFtp) {
+  TempDir data, root;
+  data.write("Kernel.zdb", "kernel");
+  data.write("Book1.zdb", "book");
+  data.write("notes.txt", "not a database");
+  quint16 port = 0;
+  {
+    sim::TFrameFtp ftp;
+    ASSERT_TRUE(ftp.Start("127.0.0.1", 0, root.path(), QString::fromLatin1(ini::FtpPassword.def), data.path()))
+        << ftp.Error().toStdString();
+    port = ftp.Port();
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(root.exists("home/config/matrix/Kernel.zdb"));
+    EXPECT_FALSE(root.exists("home/config/matrix/notes.txt"));
+
+    TdmFTP client("127.0.0.1", port);
+    client.SetConnected(true);
+    ASSERT_TRUE(client.Connected()) << client.LastError().toStdString();
+    EXPECT_TRUE(client.RemoteFileExists("Kernel.zdb"));
+    EXPECT_TRUE(client.RemoteFileExists("Book1.zdb"));
+    EXPECT_TRUE(client.UploadStream(QByteArray(), "station.LVC")) << client.LastError().toStdString();
+    EXPECT_TRUE(root.exists("home/config/matrix/station.LVC"));
+    client.SetConnected(false);
+  }
+  QTcpSocket probe;
+  probe.connectToHost("127.0.0.1", port);
+  EXPECT_FALSE(probe.waitForConnected(1000)) << "the server ends with the object";
 }

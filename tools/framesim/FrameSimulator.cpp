@@ -203,6 +203,11 @@ int TFrameSimulator::StationUser(int station) const {
 void TFrameSimulator::AcceptStations() {
   while (QTcpSocket* socket = commandServer_->nextPendingConnection()) {
     ++attempts_;
+    if (closeMode_ == TCloseMode::AtOnce) {
+      socket->close();
+      socket->deleteLater();
+      continue;
+    }
     auto station = std::make_unique<Station>();
     station->socket = socket;
     socket->setReadBufferSize(station->lines.MaxLineLength());
@@ -223,9 +228,14 @@ void TFrameSimulator::AcceptStations() {
 void TFrameSimulator::AcceptClock() {
   while (QTcpSocket* socket = timeServer_->nextPendingConnection()) {
     auto client = std::make_unique<ClockClient>();
-    client->socket = socket;
     ClockClient* c = client.get();
     clocks_.push_back(std::move(client));
+    if (closeMode_ == TCloseMode::AtOnce) {
+      socket->close();
+      socket->deleteLater();
+      continue;
+    }
+    c->socket = socket;
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { ReadClock(c); });
     connect(socket, &QTcpSocket::disconnected, this, [c] {
       if (!c->socket) return;
@@ -269,6 +279,15 @@ void TFrameSimulator::ReadStation(int index) {
       if (!s->helloSeen) {
         s->helloSeen = true;
         s->hello = line.Word;
+        if (closeMode_ == TCloseMode::AfterHello) {
+          QTcpSocket* socket = s->socket;
+          s->socket = nullptr;
+          socket->disconnect(this);
+          socket->close();
+          socket->deleteLater();
+          Q_EMIT StationRemoved(index);
+          return;
+        }
         continue;
       }
       HandleCommand(index, line);
@@ -291,6 +310,14 @@ void TFrameSimulator::ReadClock(ClockClient* client) {
       if (!line.Valid) continue;
       if (!client->helloSeen) {
         client->helloSeen = true;
+        if (closeMode_ == TCloseMode::AfterHello) {
+          QTcpSocket* socket = client->socket;
+          client->socket = nullptr;
+          socket->disconnect(this);
+          socket->close();
+          socket->deleteLater();
+          return;
+        }
         continue;
       }
       HandleClock(client, line);

@@ -29,6 +29,11 @@ namespace talmaro::sim {
 
 using TPair = QPair<int, int>;  // (input, output)
 
+// How the controller treats the connections it accepts (command and clock
+// ports alike): it serves them, or it closes each at once, or right after
+// its hello, as a controller in trouble may.
+enum class TCloseMode { Serve, AtOnce, AfterHello };
+
 // One task of the simulated scheduler; times as six bytes in hex
 // (day, month, year - 2000, hour, minute, second).
 struct TSimTask {
@@ -114,6 +119,10 @@ class TFrameSimulator : public QObject {
   int StationCount() const;  // connected stations
   int StationsEverConnected() const { return static_cast<int>(stations_.size()); }
   int ConnectionAttempts() const { return attempts_; }
+  // Connections accepted on the clock port.
+  int ClockConnections() const { return static_cast<int>(clocks_.size()); }
+  void SetCloseMode(TCloseMode mode) { closeMode_ = mode; }
+  TCloseMode CloseMode() const { return closeMode_; }
   bool StationConnected(int station) const;
   QByteArray StationHello(int station) const;  // "" until the hello
   int StationUser(int station) const;          // -1 until USER
@@ -198,6 +207,7 @@ class TFrameSimulator : public QObject {
   QTimer* keepAliveTimer_;
   QTimer* vuTimer_;
   bool silent_ = false;
+  TCloseMode closeMode_ = TCloseMode::Serve;
   QUdpSocket* udp_;
   QHostAddress datagramTarget_ = QHostAddress::LocalHost;
   quint16 vuPort_ = 2000;

@@ -4,8 +4,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <cstdio>
 
+#include "framesim/FrameFtp.h"
 #include "framesim/FrameSimulator.h"
 
 int main(int argc, char** argv) {
@@ -35,10 +37,39 @@ int main(int argc, char** argv) {
                                       QStringLiteral("ms"), QStringLiteral("200"));
   const QCommandLineOption state({QStringLiteral("state")}, QStringLiteral("Matrix state file."),
                                  QStringLiteral("file"));
-  parser.addOptions({listen, port, timePort, kalive, vuTarget, vuPort, protectPort, vuInterval, state});
+  const QCommandLineOption closeMode(
+      {QStringLiteral("close-connections")},
+      QStringLiteral("Close every accepted connection \"at-once\" or \"after-hello\" (a controller in trouble)."),
+      QStringLiteral("when"));
+  const QCommandLineOption ftp({QStringLiteral("ftp")},
+                               QStringLiteral("Serve the frame's FTP folders too (python3-pyftpdlib, user \"root\")."));
+  const QCommandLineOption ftpPort({QStringLiteral("ftp-port")}, QStringLiteral("FTP port."), QStringLiteral("port"),
+                                   QStringLiteral("21"));
+  const QCommandLineOption ftpRoot({QStringLiteral("ftp-root")},
+                                   QStringLiteral("Folder the FTP server serves (default: a temporary one)."),
+                                   QStringLiteral("folder"));
+  const QCommandLineOption ftpData({QStringLiteral("ftp-data")},
+                                   QStringLiteral("Data folder whose .zdb files the frame holds."),
+                                   QStringLiteral("folder"));
+  const QCommandLineOption ftpPassword({QStringLiteral("ftp-password")},
+                                       QStringLiteral("Password of the FTP user \"root\"."), QStringLiteral("password"),
+                                       QStringLiteral("talmaro"));
+  parser.addOptions({listen, port, timePort, kalive, vuTarget, vuPort, protectPort, vuInterval, state, closeMode, ftp,
+                     ftpPort, ftpRoot, ftpData, ftpPassword});
   parser.process(app);
 
   talmaro::sim::TFrameSimulator sim;
+  if (parser.isSet(closeMode)) {
+    const QString when = parser.value(closeMode);
+    if (when == QLatin1String("at-once")) {
+      sim.SetCloseMode(talmaro::sim::TCloseMode::AtOnce);
+    } else if (when == QLatin1String("after-hello")) {
+      sim.SetCloseMode(talmaro::sim::TCloseMode::AfterHello);
+    } else {
+      std::fprintf(stderr, "framesim: --close-connections takes at-once or after-hello\n");
+      return 2;
+    }
+  }
   if (parser.isSet(state)) {
     QString error;
     if (!sim.State.LoadFromFile(parser.value(state), &error)) {
@@ -57,6 +88,18 @@ int main(int argc, char** argv) {
   sim.SetKeepAliveInterval(parser.value(kalive).toInt());
   sim.SetVuInterval(parser.value(vuInterval).toInt());
   std::printf("framesim: command port %u, clock port %u\n", sim.CommandPort(), sim.TimePort());
+  QTemporaryDir ftpTemp;
+  talmaro::sim::TFrameFtp frameFtp;
+  if (parser.isSet(ftp)) {
+    const QString root = parser.isSet(ftpRoot) ? parser.value(ftpRoot) : ftpTemp.path();
+    if (!frameFtp.Start(parser.value(listen), static_cast<quint16>(parser.value(ftpPort).toUInt()), root,
+                        parser.value(ftpPassword), parser.value(ftpData))) {
+      std::fprintf(stderr, "framesim: %s\n", qPrintable(frameFtp.Error()));
+      return 1;
+    }
+    std::printf("framesim: FTP port %u, folder %s%s\n", frameFtp.Port(), qPrintable(root),
+                qPrintable(talmaro::sim::TFrameFtp::RemoteFolder()));
+  }
   std::fflush(stdout);
   return app.exec();
 }

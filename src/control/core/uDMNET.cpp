@@ -72,6 +72,7 @@ void TdmNET::ReadLines() {
 }
 
 void TdmNET::ipwIPPortDataIn(QByteArrayView line) {
+  line = WithoutLineEndExtra(line);
   if (line.isEmpty() || line[0] != 'Q') return;
   UnscrambleLineTo(line.sliced(1), plain_);
   QByteArrayView fields(plain_);

@@ -122,8 +122,7 @@ void TdmNetwork::DataModuleCreate() {
   reconnectTimer_->setSingleShot(true);
   connect(reconnectTimer_, &QTimer::timeout, this, [this] {
     if (destroying_ || !wantConnected_ || ipwIPPort_->state() != QAbstractSocket::UnconnectedState) return;
-    lines_.Clear();
-    ipwIPPort_->connectToHost(host_, port_);
+    ConnectToHost();
   });
 
   // VU listener of a rack without a cluster group.
@@ -213,10 +212,7 @@ void TdmNetwork::SetConnected(bool active) {
   reconnectTimer_->stop();
   wantConnected_ = active;
   if (active) {
-    if (ipwIPPort_->state() == QAbstractSocket::UnconnectedState) {
-      lines_.Clear();
-      ipwIPPort_->connectToHost(host_, port_);
-    }
+    if (ipwIPPort_->state() == QAbstractSocket::UnconnectedState) ConnectToHost();
   } else if (ipwIPPort_->state() != QAbstractSocket::UnconnectedState) {
     ipwIPPort_->abort();
   }
@@ -228,7 +224,6 @@ bool TdmNetwork::Reconnect() {
   reconnectTimer_->stop();
   wantConnected_ = true;
   ipwIPPort_->abort();
-  lines_.Clear();
   QEventLoop loop;
   QTimer timeout;
   timeout.setSingleShot(true);
@@ -240,7 +235,7 @@ bool TdmNetwork::Reconnect() {
         if (s == QAbstractSocket::UnconnectedState) loop.quit();
       },
       Qt::QueuedConnection);
-  ipwIPPort_->connectToHost(host_, port_);
+  ConnectToHost();
   if (ipwIPPort_->state() != QAbstractSocket::ConnectedState &&
       ipwIPPort_->state() != QAbstractSocket::UnconnectedState) {
     timeout.start(kConnectTimeoutMs);
@@ -252,18 +247,30 @@ bool TdmNetwork::Reconnect() {
   reconnecting_ = false;
   if (!open && !destroying_) {
     ipwIPPort_->abort();
-    ScheduleReconnect(ReconnectPaceMs);
+    ScheduleReconnectAtPace();
   }
   return open;
 }
 
+void TdmNetwork::ConnectToHost() {
+  lines_.Clear();
+  lastAttempt_.start();
+  ipwIPPort_->connectToHost(host_, port_);
+}
+
 void TdmNetwork::ScheduleReconnect(int delayMs) {
-  if (destroying_ || !wantConnected_ || reconnecting_) return;
+  if (destroying_ || !wantConnected_ || reconnecting_ || !ReconnectsItself) return;
   reconnectTimer_->start(std::max(0, delayMs));
+}
+
+void TdmNetwork::ScheduleReconnectAtPace() {
+  const qint64 since = lastAttempt_.isValid() ? lastAttempt_.elapsed() : qint64(ReconnectPaceMs);
+  ScheduleReconnect(static_cast<int>(std::max<qint64>(0, ReconnectPaceMs - since)));
 }
 
 void TdmNetwork::ipwIPPortConnected() {
   socketOpen_ = true;
+  openedAt_.start();
   // A controller that vanishes without closing the connection (power, cable)
   // is noticed by the system's TCP keep-alive as well; set on every new
   // connection, as each is a new socket of the system.
@@ -288,8 +295,15 @@ void TdmNetwork::ipwIPPortDisconnected() {
   socketOpen_ = false;
   connected_ = false;
   Q_EMIT Disconnected(0, QStringLiteral("Disconnected"));
-  // The first attempt after a loss is made at once.
-  ScheduleReconnect(0);
+  // The first attempt after the loss of a connection that served is made at
+  // once; a controller that accepts and closes at once is a failure like a
+  // refusal, and is tried again at the pace, never in a tight loop.
+  const bool served = openedAt_.isValid() && openedAt_.elapsed() >= ShortConnectionMs;
+  openedAt_.invalidate();
+  if (served)
+    ScheduleReconnect(0);
+  else
+    ScheduleReconnectAtPace();
 }
 
 void TdmNetwork::ipwIPPortError(int code) {
@@ -297,7 +311,7 @@ void TdmNetwork::ipwIPPortError(int code) {
   Q_EMIT ErrorOccurred(code, ipwIPPort_->errorString());
   // A controller that refuses or does not answer is tried again after a
   // pause, never in a tight loop.
-  if (attemptFailed) ScheduleReconnect(ReconnectPaceMs);
+  if (attemptFailed) ScheduleReconnectAtPace();
 }
 
 void TdmNetwork::ReportSilence() {

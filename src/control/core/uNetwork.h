@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -145,9 +146,17 @@ class TdmNetwork : public QObject {
   TMulticastListener& DemoListener() { return *ipwDEMO_; }
   QTimer& ClockTimer() { return *tiSetComputerClock_; }
 
-  // Pause between two reconnection attempts after a failed one (the first
-  // attempt after a loss is immediate).
+  // Whether the link reopens its connection by itself after a loss or a
+  // failed attempt. An owner that retries on its own (the operator
+  // program's main window with its one-second timer) switches this off, so
+  // that one party makes the attempts, one a second.
+  bool ReconnectsItself = true;
+  // Least time between the starts of two attempts of the link's own. The
+  // first attempt after the loss of a connection that lived at least
+  // ShortConnectionMs is made at once; a connection that ends sooner (a
+  // controller that accepts and closes) counts as a failed attempt.
   int ReconnectPaceMs = 1000;
+  int ShortConnectionMs = 2000;
   // Pause between two checks of the silence watcher.
   int KeepAlivePeriodMs = 1000;
   // How the module sets the computer's clock ([TIME] SET and the clock link).
@@ -337,6 +346,11 @@ class TdmNetwork : public QObject {
   void ipwIPPortError(int code);
   void ReadLines();
   void ScheduleReconnect(int delayMs);
+  // The next attempt of the link's own, no sooner than the pace after the
+  // start of the last one.
+  void ScheduleReconnectAtPace();
+  // Starts a TCP connection (an attempt).
+  void ConnectToHost();
   void ReportSilence();
 
   // --- reply table -----------------------------------------------------------
@@ -437,6 +451,8 @@ class TdmNetwork : public QObject {
   bool wantConnected_ = false;  // the connection should be (re)opened
   bool reconnecting_ = false;   // inside Reconnect()
   std::atomic<bool> socketOpen_{false};
+  QElapsedTimer lastAttempt_;  // start of the last attempt
+  QElapsedTimer openedAt_;     // opening of the current connection
 
   QTcpSocket* ipwIPPort_;
   TMulticastListener* ipwMCast_;

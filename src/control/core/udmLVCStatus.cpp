@@ -22,16 +22,17 @@ const char kInputTypes[] = "(1, 3, 4, 8, 9)";
 const char kOutputTypes[] = "(2, 3, 4, 5, 8)";
 
 // Runs a loading query of the model; a failure is logged with the
-// database's reason, and the caller gives up the build.
-bool ExecLoad(QSqlQuery& q, const QString& sql, const char* what) {
+// database's reason, kept in Error, and the caller gives up the build.
+bool ExecLoad(QSqlQuery& q, const QString& sql, const char* what, QString& error) {
   if (q.exec(sql)) return true;
   qCWarning(lcLink) << "the live model could not read" << what << ":" << q.lastError().text();
+  error = q.lastError().text();
   return false;
 }
 
-int MaxOf(const QSqlDatabase& db, const QString& sql, bool& ok) {
+int MaxOf(const QSqlDatabase& db, const QString& sql, bool& ok, QString& error) {
   QSqlQuery q(db);
-  if (!ExecLoad(q, sql, "the sizes of its arrays")) {
+  if (!ExecLoad(q, sql, "the sizes of its arrays", error)) {
     ok = false;
     return -1;
   }
@@ -71,11 +72,13 @@ bool TdmLVCStatus::DataModuleCreate() {
   VuRequestPending = false;
   ActiveInputVuCount = 0;
   ActiveOutputVuCount = 0;
+  buildError_.clear();
   try {
     TdmKernel* kernel = kernel_ ? kernel_ : dmKernel;
     masterFrameId_ = kernel ? kernel->GetMasterRackId() : -1;
   } catch (const EDatabaseError& e) {
     qCWarning(lcLink) << "the live model was not built: the master frame could not be read:" << e.what();
+    buildError_ = e.Message();
     return false;
   }
   // Boards first: the line loaders add the board lines.
@@ -450,7 +453,7 @@ bool TdmLVCStatus::LoadMpxBoards() {
               "UNION SELECT DISTINCT Q.IdBoard, B.RackSlot, BM.Model, BM.Description AS ModelDescription, NULL, NULL, "
               "Q.MaxBitRate FROM QX416 Q INNER JOIN Board B ON B.IdBoard = Q.IdBoard "
               "INNER JOIN BoardModel BM ON BM.IdBoardModel = B.BoardModel"),
-          "the multiplexer boards"))
+          "the multiplexer boards", buildError_))
     return false;
   while (q.next()) {
     auto board = std::make_unique<TLVCBoardMPXItem>();
@@ -522,14 +525,15 @@ bool TdmLVCStatus::SizeArrays(bool inputs) {
       inputs ? QStringLiteral("MAX(P.TdmInPos), MAX(P.TdmPos)") : QStringLiteral("MAX(P.TdmPos)");
   const int maxHw = MaxOf(
       book_,
-      QStringLiteral("SELECT ") + hwColumns + QStringLiteral(" FROM LogicLines WHERE IdLogicLineType IN ") + types, ok);
+      QStringLiteral("SELECT ") + hwColumns + QStringLiteral(" FROM LogicLines WHERE IdLogicLineType IN ") + types, ok,
+      buildError_);
   const int maxTdm =
       MaxOf(book_,
             QStringLiteral("SELECT ") + tdmColumns +
                 QStringLiteral(" FROM PLLayers P INNER JOIN LogicLines L ON L.IdLogicLine = P.IdLogicLine WHERE "
                                "P.TdmPos IS NOT NULL AND P.TdmInPos IS NOT NULL AND L.IdLogicLineType IN ") +
                 types,
-            ok);
+            ok, buildError_);
   if (!ok) return false;
   // An empty book gives arrays of one element.
   (inputs ? inputLogic_ : outputLogic_).resize(static_cast<size_t>(std::max(maxHw, 0) + 1));
@@ -560,7 +564,7 @@ bool TdmLVCStatus::LoadLines(bool inputs) {
           "ORDER BY L.IdLogicLine, P.CrossLayer")
           .arg(inputs ? QStringLiteral("L.Alias") : QStringLiteral("pl.Alias"),
                QString::fromLatin1(inputs ? kInputTypes : kOutputTypes));
-  if (!ExecLoad(q, sql, inputs ? "the input lines" : "the output lines")) return false;
+  if (!ExecLoad(q, sql, inputs ? "the input lines" : "the output lines", buildError_)) return false;
   TLogicArray& logic = inputs ? inputLogic_ : outputLogic_;
   TLVCLogicItem* current = nullptr;
   int currentId = -1;

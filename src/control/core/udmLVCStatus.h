@@ -45,8 +45,10 @@ class TdmLVCStatus {
   TdmLVCStatus(const TdmLVCStatus&) = delete;
   TdmLVCStatus& operator=(const TdmLVCStatus&) = delete;
 
-  // Builds the model; false when a loading query fails.
+  // Builds the model; false when a loading query fails, and BuildError()
+  // then holds the database's reason.
   bool DataModuleCreate();
+  const QString& BuildError() const { return buildError_; }
 
   // The cards of the controller link's GPI and GPO registers: every card
   // with both inputs and outputs gets one item per input and per output.
@@ -369,6 +371,7 @@ class TdmLVCStatus {
   TLiveEvents events_;
   QPointer<TdmNetwork> network_;
   QSqlDatabase book_;
+  QString buildError_;  // why the last build failed
   TdmKernel* kernel_ = nullptr;
   TStatusConnections status_;
   std::unique_ptr<TCrossPointList> crossPoints_;

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "common/SettingsKeys.h"
+#include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "control/core/LinkLog.h"
 #include "platform/DialogService.h"
@@ -88,7 +89,8 @@ bool FindHost(const QString& address, bool show) {
     idle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     idle();
   }
-  return Probe().Echo(address, idle);
+  TdsIni ini;
+  return Probe().Echo(address, ReadSetting(ini, ini::ControllerPort), idle);
 }
 
 QString AskControllerAddress(const QString& address) {

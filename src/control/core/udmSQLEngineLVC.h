@@ -85,8 +85,10 @@ class TdmSQLEngineLVC {
   QString lastError_;
 };
 
-// The address answers a ping. With Show the "Looking for Host" window is
-// shown while the ping runs.
+// The frame controller is there at the address: it answers a ping, or,
+// where the system allows no ping, takes a connection on its command port
+// ([CONTROLLER] PORT). With Show the "Looking for Host" window is shown
+// while the probe runs.
 bool FindHost(const QString& address, bool show);
 // Asks for the frame controller's address (preset to Address) until the
 // operator gives an IPv4 address that answers a ping, or cancels (empty).

@@ -173,9 +173,17 @@ bool TfmMainLVC::OpenActiveBook() {
 void TfmMainLVC::CreateLiveModel() {
   session_->Live = std::make_unique<TdmLVCStatus>(session_->Engine->ConnBook(), session_->Kernel.get());
   BindModel();
-  // The window goes on with what was loaded, as it always did; the model
-  // logged which query failed.
-  if (!session_->Live->DataModuleCreate()) qCWarning(lcLvc) << "the live model was built incompletely";
+  // A model the book could not fill is a database error of the start-up:
+  // reported, and the start-up ends there rather than going on with an
+  // empty or half-built model.
+  if (!session_->Live->DataModuleCreate()) {
+    const QString why = session_->Live->BuildError();
+    qCWarning(lcLvc) << "the live model could not be built:" << why;
+    session_->Live.reset();
+    QString text = Translate(QStringLiteral("The matrix status could not be loaded from the book."));
+    if (!why.isEmpty()) text += QLatin1Char('\n') + why;
+    throw EDatabaseError(text);
+  }
   session_->Conflicts = std::make_unique<TSalvoConflictChecker>(*session_->Live);
   session_->Take = std::make_unique<TLogicTake>(*session_->Live);
 }
@@ -214,6 +222,8 @@ void TfmMainLVC::CreateLink() {
   connect(link, &TdmNetwork::TxActivity, this, &TfmMainLVC::ShowTxActivity);
   connect(link, &TdmNetwork::ConfigurationChanged, this, &TfmMainLVC::ShowConfigChanged);
   link->RvlnMode = RvlnMode;
+  // The window's one-second timer is the one owner of the reconnections.
+  link->ReconnectsItself = false;
   link->SetStatusModel(session_->Live.get());
   session_->Live->SetNetwork(link);
   RouteVuLevelsToMeters(*link);
@@ -287,11 +297,13 @@ void TfmMainLVC::ConnectController(bool silent) {
       if (!silent && !tiDisconnected->isActive())
         MessageDlg(Translate(QStringLiteral("Can\u00B4t connect to Talmaro!")), MsgDlgType::Error, mbOK);
     }
-    // While the link stays down, a silent attempt follows every second.
-    if (silent && !session_->Link->IsConnected())
-      tiDisconnected->start();
-    else
+    // While the link stays down, a silent attempt follows every second; the
+    // link does not retry by itself, so a failed non-silent attempt whose
+    // loss was already reported keeps the timer the report started.
+    if (session_->Link->IsConnected())
       tiDisconnected->stop();
+    else if (silent)
+      tiDisconnected->start();
   }
   ShowConnectionState();
 }

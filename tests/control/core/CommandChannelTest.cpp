@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QThread>
+#include <atomic>
 
 #include "common/HexCodec.h"
 #include "control/core/MulticastListener.h"
@@ -348,7 +350,10 @@ TEST_F(CommandChannel, LossReconnectsAtOnce) {
   WriteSettings();
   TdmNetwork& link = MakeLink();
   link.ReconnectPaceMs = 60000;
+  link.ShortConnectionMs = 100;
   ASSERT_TRUE(OpenAndWait(link));
+  // The connection served longer than a controller that closes at once.
+  WaitUntil([] { return false; }, 200);
   QSignalSpy lost(&link, &TdmNetwork::Disconnected);
   QSignalSpy connected(&link, &TdmNetwork::Connected);
   bool flagAtLoss = true;
@@ -380,6 +385,65 @@ TEST_F(CommandChannel, ARefusingControllerIsTriedAtAPace) {
   EXPECT_LE(errors.count(), 3 + ms / 250 + 1);
   ASSERT_TRUE(sim_->ResumeListening());
   EXPECT_TRUE(WaitUntil([&] { return link.IsConnected(); }, 3000)) << "it comes back once the controller accepts";
+}
+
+// A controller that accepts each connection and closes it, at once or
+// right after the hello, is tried at the pace like one that refuses: the
+// command channel and the clock link it opens see one connection per pace,
+// and the process waits instead of spinning.
+TEST_F(CommandChannel, AControllerThatClosesAtOnceIsTriedAtThePace) {
+  for (const sim::TCloseMode mode : {sim::TCloseMode::AtOnce, sim::TCloseMode::AfterHello}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    StartSim();
+    WriteSettings();
+    sim_->SetCloseMode(mode);
+    TdmNetwork& link = MakeLink();
+    link.ReconnectPaceMs = 250;
+    QObject::connect(&link, &TdmNetwork::Connected, [] {});
+    link.Open();
+    ASSERT_TRUE(WaitUntil([&] { return sim_->ConnectionAttempts() >= 2; }));
+    const int commandBefore = sim_->ConnectionAttempts();
+    const int clockBefore = sim_->ClockConnections();
+    const double busy = BusyShareWhileWaiting(1500);
+    // 1.5 s at one attempt per 250 ms: 6, and a margin for a slow machine.
+    EXPECT_LE(sim_->ConnectionAttempts() - commandBefore, 8);
+    EXPECT_GE(sim_->ConnectionAttempts() - commandBefore, 2) << "it keeps trying";
+    EXPECT_LE(sim_->ClockConnections() - clockBefore, 8);
+    EXPECT_LT(busy, 0.5);
+    // Served again, the link comes up.
+    sim_->SetCloseMode(sim::TCloseMode::Serve);
+    EXPECT_TRUE(WaitUntil([&] { return link.IsConnected() && sim_->StationCount() == 1; }, 3000));
+    link_.reset();
+  }
+}
+
+// Sending from another thread: each line reaches the controller whole and
+// in the order that thread sent it, among the main thread's own lines.
+TEST_F(CommandChannel, SendingFromAnotherThreadKeepsLinesWholeAndInOrder) {
+  StartSim();
+  WriteSettings();
+  TdmNetwork& link = MakeLink();
+  ASSERT_TRUE(OpenAndWait(link));
+  sim_->ClearReceived();
+  constexpr int kLines = 300;
+  std::atomic<int> accepted{0};
+  std::unique_ptr<QThread> worker(QThread::create([&] {
+    for (int i = 0; i < kLines; ++i)
+      if (link.SendFields({"SETINPGAIN", false, i, HexValue(static_cast<std::uint8_t>(i & 0xFF))})) ++accepted;
+  }));
+  worker->start();
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(link.SendFields({"SETOUTGAIN", false, i, HexValue(std::uint8_t{1})}));
+  ASSERT_TRUE(worker->wait(10000));
+  EXPECT_EQ(accepted.load(), kLines);
+  ASSERT_TRUE(WaitUntil([&] { return sim_->Received().size() >= kLines + 50; }));
+  QList<QByteArray> fromWorker;
+  for (const sim::TSimLine& line : sim_->Received()) {
+    EXPECT_TRUE(line.Valid) << line.Raw.toStdString();
+    if (line.Word == "SETINPGAIN") fromWorker << line.Fields;
+  }
+  ASSERT_EQ(fromWorker.size(), kLines);
+  for (int i = 0; i < kLines; ++i) EXPECT_EQ(fromWorker[i], HexText(i, 4) + HexText(i & 0xFF, 2)) << i;
+  EXPECT_EQ(sim_->ReceivedWord("SETOUTGAIN").size(), 50);
 }
 
 TEST_F(CommandChannel, ClosingByHandIsNotUndone) {

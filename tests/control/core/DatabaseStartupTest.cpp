@@ -17,6 +17,7 @@
 
 #include "common/SettingsKeys.h"
 #include "control/core/udmSQLEngineLVC.h"
+#include "framesim/FrameSimulator.h"
 #include "platform/IniFile.h"
 #include "support/ArchiveTestUtil.h"
 #include "support/ScriptedDialogs.h"
@@ -343,6 +344,38 @@ TEST_F(DatabaseStartup, ControllerAddressFromSettingsCommandLineOrQuestion) {
     engine_.reset();
     server_.Stop();
   }
+}
+
+// On a system that refuses ICMP echo (a container whose ping group range
+// is empty, no right to raw sockets), the frame is looked for on its command
+// port: a listening controller is found, a closed port counts as absent and
+// the address is asked for.
+TEST_F(DatabaseStartup, WithIcmpRefusedTheFrameIsFoundOnItsCommandPort) {
+  TProbeSteps tcpOnly;
+  tcpOnly.DatagramIcmp = false;
+  tcpOnly.RawIcmp = false;
+  auto scripted = SetHostProbe(std::make_unique<StepProbe>(tcpOnly));
+  sim::TFrameSimulator frame;
+  ASSERT_TRUE(frame.Start(QHostAddress(kFrame), 0, 0));
+  StartFrame();
+  server_.Write(kMatrix + "/" + Marker(), "");
+
+  WriteSettings({{"CONTROLLER/PORT", QString::number(frame.CommandPort())}});
+  Start();
+  EXPECT_TRUE(engine_->Ready);
+  EXPECT_EQ(engine_->ControllerHost, kFrame);
+  EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return frame.ConnectionAttempts() == 1; })) << "the probe's connection";
+  lvc_.reset();
+  engine_.reset();
+
+  // Nothing listens on the port: not found, and the address is asked for.
+  WriteSettings({{"CONTROLLER/PORT", QString::number(FreeLoopbackPort())}});
+  Script().inputs = {{false, {}}};
+  Start();
+  EXPECT_FALSE(engine_->Ready);
+  EXPECT_EQ(Script().shown.size(), 1u);
+  SetHostProbe(std::move(scripted));
 }
 
 TEST_F(DatabaseStartup, OfflineTouchesNeitherPingNorFtpNorTcp) {

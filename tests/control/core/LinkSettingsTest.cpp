@@ -114,6 +114,37 @@ TEST_F(LinkSettings, VuDatagramsReachTheHandOff) {
   EXPECT_EQ(levels.last(), "");
 }
 
+// A rack with a cluster group: the cluster listener, on the group's port,
+// is the VU listener (before and after the restart of a connection), and
+// the controller's datagrams reach the hand-off through it.
+TEST_F(LinkSettings, ClusterVuDatagramsReachTheHandOff) {
+  StartSim();
+  WriteSettings();
+  const quint16 clusterPort = FreeLoopbackPort(true);
+  link_ = std::make_unique<TdmNetwork>("127.0.0.1", "CLIENT", sim_->CommandPort(), nullptr, [&](const QString& host) {
+    EXPECT_EQ(host, "127.0.0.1");
+    return TClusterGroup{QStringLiteral(" 239.1.2.3 "), clusterPort};
+  });
+  TdmNetwork& link = *link_;
+  link.ClockSetter = [](const QDateTime&) { return true; };
+  QList<QByteArray> levels;
+  link.SetVuLevelsHook([&](QByteArrayView t) { levels << t.toByteArray(); });
+  ASSERT_TRUE(OpenAndWait(link));
+  EXPECT_TRUE(link.ClusterListener().IsActive());
+  EXPECT_FALSE(link.VuListener().IsActive());
+  link.RestartVuListeners();
+  EXPECT_TRUE(link.ClusterListener().IsActive());
+  EXPECT_FALSE(link.VuListener().IsActive());
+  ASSERT_EQ(link.ClusterListener().BoundPort(), clusterPort);
+  sim_->SetDatagramTarget(QHostAddress::LocalHost, clusterPort, 0);
+  ASSERT_TRUE(sim_->SendVuLevels("002001A0B4"));
+  ASSERT_TRUE(WaitUntil([&] { return levels.size() == 1; }));
+  EXPECT_EQ(levels, QList<QByteArray>{"002001A0B4"});
+  // Only the controller is heard on the group too.
+  link.ipwMCastDataIn("Q002001A0B4\n", "10.9.9.9");
+  EXPECT_EQ(levels.size(), 1);
+}
+
 TEST_F(LinkSettings, OfflineProtectionDatagrams) {
   StartSim();
   WriteSettings({{"CONTROLLER/Connect", "0"}});

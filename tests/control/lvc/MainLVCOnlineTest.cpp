@@ -167,6 +167,43 @@ TEST_F(MainLVCOnline, LostLinkIsShownAndSilentlyRetriedEverySecond) {
   EXPECT_EQ(DialogsShown(), dialogs);
 }
 
+// One party retries, once a second: a refusing controller sees one attempt
+// a second, and so does one that accepts and closes every connection (on
+// the command and the clock port alike), without the process spinning.
+TEST_F(MainLVCOnline, AControllerThatRefusesOrClosesIsTriedOnceASecond) {
+  StartConnected();
+  TdmNetwork* link = window->Network();
+  QSignalSpy errors(link, &TdmNetwork::ErrorOccurred);
+  sim->StopListening();
+  sim->DropStations();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected && errors.count() > 0; }));
+  errors.clear();
+  BusyShareWhileWaiting(3000);
+  // Three seconds at one attempt a second, each refused once; a margin for
+  // a slow machine, below the two a second of two retrying parties.
+  EXPECT_GE(errors.count(), 2);
+  EXPECT_LE(errors.count(), 4);
+
+  ASSERT_TRUE(sim->ResumeListening());
+  for (const sim::TCloseMode mode : {sim::TCloseMode::AtOnce, sim::TCloseMode::AfterHello}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    sim->SetCloseMode(mode);
+    ASSERT_TRUE(WaitUntil([&] { return sim->ConnectionAttempts() > 1; }, 3000));
+    const int commandBefore = sim->ConnectionAttempts();
+    const int clockBefore = sim->ClockConnections();
+    const double busy = BusyShareWhileWaiting(3000);
+    EXPECT_GE(sim->ConnectionAttempts() - commandBefore, 2) << "it keeps trying";
+    EXPECT_LE(sim->ConnectionAttempts() - commandBefore, 4);
+    EXPECT_LE(sim->ClockConnections() - clockBefore, 4);
+    EXPECT_LT(busy, 0.5);
+    EXPECT_NE(window->LinkState(), lsConnected);
+  }
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+  // Served again, the link comes back by itself.
+  sim->SetCloseMode(sim::TCloseMode::Serve);
+  EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
+}
+
 TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsive) {
   settings["CONTROLLER/KALIVE_TimeOut"] = QStringLiteral("1500");
   // The controller answers the hello with garbage and then says nothing.
@@ -203,6 +240,32 @@ TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsiv
   sim->ClearReceived();
   window->btTake->click();
   EXPECT_TRUE(WaitForWord("CROSSPOINT"));
+}
+
+// The salvo tab's Take and Release run the salvo's take and release
+// actions at the controller, with the user's priority and the override of
+// the tab.
+TEST_F(MainLVCOnline, SalvoTabTakeAndReleaseRunTheirActions) {
+  StartConnected();
+  const QSqlDatabase book = window->SQLEngine()->ConnBook();
+  const QString name = QString::fromLatin1(demo::SalvoName);
+  const int take = SqlValue(book, QStringLiteral("SELECT IdHwActionTake FROM Salvos WHERE Name = ?"), {name}).toInt();
+  const int release =
+      SqlValue(book, QStringLiteral("SELECT IdHwActionRelease FROM Salvos WHERE Name = ?"), {name}).toInt();
+  ASSERT_NE(take, release);
+  const QByteArray priority = HexText(window->GetUserPriority(), 2);
+  Select(window->cbSalvoGroup, QString::fromLatin1(demo::StudioGroup));
+  Select(window->cbSalvo, name);
+  ASSERT_TRUE(window->btSalvoTake->isEnabled());
+  sim->ClearReceived();
+  window->btSalvoTake->click();
+  ASSERT_TRUE(WaitForWord("EXEC"));
+  window->sbSalvoOverride->setChecked(true);
+  window->btSalvoRelease->click();
+  ASSERT_TRUE(WaitForWord("EXEC", 2));
+  EXPECT_EQ(Received("EXEC"),
+            (QList<QByteArray>{HexText(take, 4) + priority + "00", HexText(release, 4) + priority + "01"}));
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
 }
 
 TEST_F(MainLVCOnline, ChangeOfUserTellsTheControllerAndReconnects) {

@@ -189,6 +189,27 @@ TEST_F(MainLVCStartup, MissingBookFileEndsTheStartUpWithAMessage) {
   EXPECT_EQ(window->Network(), nullptr);
 }
 
+// A book the live model cannot be built from (its query fails on the
+// database) is a database error of the start-up: its message is shown, the
+// start-up ends there, no half-built model or link is left, and the window
+// is enabled again.
+TEST_F(MainLVCStartup, ALiveModelTheBookCannotFillIsReported) {
+  Book({QStringLiteral("DROP TABLE SignalTypes"),
+        QStringLiteral("CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT(30))")});
+  Start();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
+  const QString text = Messages()[0].text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("The matrix status could not be loaded from the book.")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("DoAudioProcess"))) << "the database's reason: " << text.toStdString();
+  EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
+  EXPECT_FALSE(window->Started);
+  EXPECT_EQ(window->LVCStatus(), nullptr);
+  EXPECT_EQ(window->Network(), nullptr);
+  EXPECT_TRUE(window->isEnabled());
+}
+
 TEST_F(MainLVCStartup, ActionRightsOfTheUser) {
   Kernel(
       {QStringLiteral("INSERT INTO UserActions (idUser, idAction) SELECT IdUser, 0 FROM Users WHERE UserName = 'demo'"),

@@ -188,5 +188,24 @@ TEST_F(MainLVCTake, CriticalSalvosAndMacrosAskFirst) {
   EXPECT_EQ(Script().Texts(), QStringList{macroQuestion});
 }
 
+// A command that fails on the database is reported with the database's
+// text, and the window stays open and goes on taking commands.
+TEST_F(MainLVCTake, AFailingCommandIsReportedAndTheWindowGoesOn) {
+  ExecSql(window->SQLEngine()->ConnBook(), QStringLiteral("ALTER TABLE Salvos RENAME TO SalvosAway"));
+  Select(window->cbSalvo, QString::fromLatin1(demo::SalvoName));
+  window->btSalvoTake->click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
+  EXPECT_TRUE(Messages()[0].text.contains(QStringLiteral("Salvos"))) << Messages()[0].text.toStdString();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_FALSE(Closed());
+  // The next command works.
+  Pair(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"));
+  window->btTake->click();
+  EXPECT_NE(Crosspoint(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor")), nullptr);
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
 }  // namespace
 }  // namespace talmaro::test

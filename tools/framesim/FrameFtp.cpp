@@ -1,0 +1,99 @@
+#include "framesim/FrameFtp.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+namespace talmaro::sim {
+
+namespace {
+
+// Arguments: address, port, root. The password comes in the environment
+// (not on the command line, where every user of the machine sees it). It
+// prints "READY <port>" once it listens.
+const char kServerScript[] = R"PY(
+import logging, os, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+logging.basicConfig(level=logging.WARNING)
+address, port, root = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+authorizer = DummyAuthorizer()
+authorizer.add_user("root", os.environ.get("FRAMESIM_FTP_PASSWORD", ""), root, perm="elradfmwMT")
+handler = FTPHandler
+handler.authorizer = authorizer
+server = FTPServer((address, port), handler)
+print("READY %d" % server.socket.getsockname()[1], flush=True)
+server.serve_forever()
+)PY";
+
+}  // namespace
+
+TFrameFtp::~TFrameFtp() { Stop(); }
+
+bool TFrameFtp::Start(const QString& address, quint16 port, const QString& root, const QString& password,
+                      const QString& dataFolder) {
+  Stop();
+  error_.clear();
+  const QString folder = root + RemoteFolder();
+  if (!QDir().mkpath(folder)) {
+    error_ = QStringLiteral("cannot make the folder ") + folder;
+    return false;
+  }
+  if (!dataFolder.isEmpty()) {
+    const QDir data(dataFolder);
+    for (const QString& name : data.entryList({QStringLiteral("*.zdb")}, QDir::Files)) {
+      const QString target = folder + QLatin1Char('/') + name;
+      QFile::remove(target);
+      if (!QFile::copy(data.filePath(name), target)) {
+        error_ = QStringLiteral("cannot copy ") + data.filePath(name);
+        return false;
+      }
+    }
+  }
+  process_ = std::make_unique<QProcess>();
+  process_->setProgram(QStringLiteral("/usr/bin/python3"));
+  process_->setArguments({QStringLiteral("-c"), QString::fromUtf8(kServerScript), address, QString::number(port),
+                          QDir(root).absolutePath()});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("FRAMESIM_FTP_PASSWORD"), password);
+  process_->setProcessEnvironment(env);
+  process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_->start();
+  if (!process_->waitForStarted(5000)) {
+    error_ = QStringLiteral("cannot start /usr/bin/python3: ") + process_->errorString();
+    process_.reset();
+    return false;
+  }
+  QByteArray out;
+  const QDeadlineTimer deadline(10000);
+  while (!out.contains('\n') && !deadline.hasExpired() && process_->state() == QProcess::Running) {
+    process_->waitForReadyRead(100);
+    out += process_->readAllStandardOutput();
+  }
+  const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+  if (!line.startsWith("READY ")) {
+    error_ = QStringLiteral("the FTP server did not start (is python3-pyftpdlib installed, may the port be used?)");
+    Stop();
+    return false;
+  }
+  port_ = static_cast<quint16>(line.mid(6).toUInt());
+  return true;
+}
+
+void TFrameFtp::Stop() {
+  if (!process_) return;
+  if (process_->state() != QProcess::NotRunning) {
+    process_->terminate();
+    if (!process_->waitForFinished(3000)) {
+      process_->kill();
+      process_->waitForFinished(3000);
+    }
+  }
+  process_.reset();
+  port_ = 0;
+}
+
+}  // namespace talmaro::sim
