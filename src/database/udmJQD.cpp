@@ -1,8 +1,8 @@
 #include "database/udmJQD.h"
 
 #include <QSet>
-#include <atomic>
 #include <QSqlError>
+#include <atomic>
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
@@ -17,7 +17,7 @@ const char* const kDriver = "QIBASE";
 // A frame's rows are deleted in this order: the crosspoints (found by their
 // input frame), the layers before their lines, the card rows, the boards.
 constexpr std::array<const char*, 15> kFrameTables = {
-    "LCrosspoints", "LInputLayers", "LOutputLayers", "LInputs", "LOutputs", "QX401", "QX402", "QX403",
+    "LCrosspoints", "LInputLayers", "LOutputLayers", "LInputs", "LOutputs", "QX401",  "QX402", "QX403",
     "QX413",        "QX415",        "QX416",         "QX417",   "QXMADI",   "QXRVLN", "Boards"};
 
 // The statements of TdmJQD's TStatement order up to the deletions; every
@@ -64,8 +64,7 @@ QString StatementTable(int statement, int deleteFirst) {
   const QStringList words = text.simplified().split(QLatin1Char(' '));
   for (qsizetype i = 0; i + 1 < words.size(); ++i) {
     const QString w = words[i].toUpper();
-    if (w == QLatin1String("INTO") || w == QLatin1String("FROM"))
-      return words[i + 1].section(QLatin1Char('('), 0, 0);
+    if (w == QLatin1String("INTO") || w == QLatin1String("FROM")) return words[i + 1].section(QLatin1Char('('), 0, 0);
   }
   return text;
 }
@@ -172,13 +171,16 @@ void TdmJQD::CheckTables() {
 void TdmJQD::BeginSend() {
   if (!connected_) Connect();
   if (!Db().transaction()) {
-    // A connection that cannot start a transaction is of no further use.
     const QSqlError error = Db().lastError();
     Fail(Translate(QStringLiteral("Cannot start writing to the external switching database")), error);
   }
   inTransaction_ = true;
   frameId_ = 0;
-  CheckTables();
+  // Once per connection: the tables do not change under a running program.
+  if (!tablesChecked_) {
+    CheckTables();
+    tablesChecked_ = true;
+  }
 }
 
 void TdmJQD::EndSend() {
@@ -190,8 +192,9 @@ void TdmJQD::EndSend() {
 
 void TdmJQD::RequireFrame() {
   if (failed_)
-    throw EJQDError(Translate(QStringLiteral("The export to the external switching database failed earlier in this "
-                                             "send; nothing of it was stored")));
+    throw EJQDError(
+        Translate(QStringLiteral("The export to the external switching database failed earlier in this "
+                                 "send; nothing of it was stored")));
   if (!inTransaction_ || frameId_ <= 0)
     throw EJQDError(Translate(QStringLiteral("No frame is open in the external switching database")));
 }
@@ -259,8 +262,8 @@ void TdmJQD::Commit() {
   if (failed_) RequireFrame();
   if (!inTransaction_) return;
   for (auto& q : queries_) q.reset();
-  if (!Db().commit()) Fail(Translate(QStringLiteral("Cannot store the send in the external switching database")),
-                           Db().lastError());
+  if (!Db().commit())
+    Fail(Translate(QStringLiteral("Cannot store the send in the external switching database")), Db().lastError());
   EndSend();
   qCInfo(lcDb).noquote() << "Switching database: the send is stored in" << dbPath_;
 }
@@ -306,9 +309,9 @@ void TdmJQD::InsertQX415(int slot, const TJQDQX415Row& r) {
 
 void TdmJQD::InsertQX416(int slot, const TJQDQX416Row& r) {
   RequireFrame();
-  Run(stInsertQX416, {frameId_, slot, Bool(r.Promiscue), Bool(r.Mcfilter), Bool(r.Broadcast), Bool(r.Peth),
-                      Bool(r.Emw), Bool(r.Ipv6), Bool(r.Arp), Bool(r.Ipv4), Bool(r.Ieee), Text(r.Mac), r.msb, r.lsb,
-                      r.SpeedDuplex, Text(r.Mchash)});
+  Run(stInsertQX416,
+      {frameId_, slot, Bool(r.Promiscue), Bool(r.Mcfilter), Bool(r.Broadcast), Bool(r.Peth), Bool(r.Emw), Bool(r.Ipv6),
+       Bool(r.Arp), Bool(r.Ipv4), Bool(r.Ieee), Text(r.Mac), r.msb, r.lsb, r.SpeedDuplex, Text(r.Mchash)});
 }
 
 void TdmJQD::InsertQX417(int slot, bool enabled1, bool enabled2, bool power1, bool power2, int messages) {
@@ -318,8 +321,8 @@ void TdmJQD::InsertQX417(int slot, bool enabled1, bool enabled2, bool power1, bo
 
 void TdmJQD::InsertQXMADI(int slot, const TJQDQXMADIRow& r) {
   RequireFrame();
-  Run(stInsertQXMADI, {frameId_, slot, r.madi1, r.madi2, Bool(r.is64_56), Bool(r.tmode), Bool(r.synch),
-                       Bool(r.is32_48), Bool(r.Fo1), Bool(r.Fo2), Bool(r.Backup), Text(r.ip1), Text(r.ip2), r.offset1, r.offset2,
+  Run(stInsertQXMADI, {frameId_, slot, r.madi1, r.madi2, Bool(r.is64_56), Bool(r.tmode), Bool(r.synch), Bool(r.is32_48),
+                       Bool(r.Fo1), Bool(r.Fo2), Bool(r.Backup), Text(r.ip1), Text(r.ip2), r.offset1, r.offset2,
                        Bool(r.Slavesynch1), Bool(r.Slavesynch2)});
 }
 
@@ -334,8 +337,7 @@ void TdmJQD::InsertInput(int idInput, const QString& name, int layerCount, int r
   Run(stInsertInput, {frameId_, idInput, Text(name), layerCount, routingMode});
 }
 
-void TdmJQD::InsertInputLayer(int idInput, int idHWLine, int layer, int idSignalType, bool audioProcess,
-                              int ioType) {
+void TdmJQD::InsertInputLayer(int idInput, int idHWLine, int layer, int idSignalType, bool audioProcess, int ioType) {
   RequireFrame();
   Run(stInsertInputLayer, {frameId_, idInput, idHWLine, layer, idSignalType, Bool(audioProcess), ioType});
 }
@@ -345,8 +347,7 @@ void TdmJQD::InsertOutput(int idOutput, const QString& name, int layerCount) {
   Run(stInsertOutput, {frameId_, idOutput, Text(name), layerCount});
 }
 
-void TdmJQD::InsertOutputLayer(int idOutput, int idHWLine, int layer, int idSignalType, bool audioProcess,
-                               int ioType) {
+void TdmJQD::InsertOutputLayer(int idOutput, int idHWLine, int layer, int idSignalType, bool audioProcess, int ioType) {
   RequireFrame();
   Run(stInsertOutputLayer, {frameId_, idOutput, idHWLine, layer, idSignalType, Bool(audioProcess), ioType});
 }

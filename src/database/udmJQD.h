@@ -6,12 +6,13 @@
 // location is [SWITCHING] DBPATH, either "server:path" or a local path that
 // the client library's embedded engine opens directly.
 //
-// One module serves one send, and the send lands whole or not at all: the
-// send's first OpenFrame connects and starts the one transaction that takes
-// the main frame and every satellite; Commit ends it once the whole save has
-// succeeded. Any failure rolls the transaction back at once and the module
-// refuses further rows until Rollback; freeing the module without a Commit
-// rolls back too. Every value is a bound parameter.
+// A send lands whole or not at all: its first OpenFrame connects when
+// needed and starts the one transaction that takes the main frame and every
+// satellite; Commit ends it once the whole save has succeeded. Any failure
+// rolls the transaction back at once and the module refuses further rows
+// until Rollback; freeing the module without a Commit rolls back too. After
+// Commit or Rollback the next OpenFrame starts the next send. Every value is
+// a bound parameter.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -78,8 +79,7 @@ class TdmJQD final : public IJQDExport {
   // Five rows, interfaces 1 to 5, also for interfaces without channels.
   void InsertQXRVLN(int slot, const std::array<int, 5>& channels, const std::array<QString, 5>& addresses) override;
   void InsertInput(int idInput, const QString& name, int layerCount, int routingMode) override;
-  void InsertInputLayer(int idInput, int idHWLine, int layer, int idSignalType, bool audioProcess,
-                        int ioType) override;
+  void InsertInputLayer(int idInput, int idHWLine, int layer, int idSignalType, bool audioProcess, int ioType) override;
   void InsertOutput(int idOutput, const QString& name, int layerCount) override;
   void InsertOutputLayer(int idOutput, int idHWLine, int layer, int idSignalType, bool audioProcess,
                          int ioType) override;
@@ -132,6 +132,7 @@ class TdmJQD final : public IJQDExport {
   QString connection_;
   QString dbPath_;
   bool connected_ = false;
+  bool tablesChecked_ = false;
   bool inTransaction_ = false;
   bool failed_ = false;
   int frameId_ = 0;

@@ -30,11 +30,13 @@ const TTableColumns kTables[] = {
     {"QX403", "Slot, LineNumber, Gain, Line, Phantom"},
     {"QX413", "Slot, Channels, Tmode, Sync"},
     {"QX415", "Slot, ichannels, ochannels, master, fibre, link, impedance, CRC4, framing, cable, distance, threshold"},
-    {"QX416", "Slot, Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, Ipv4, Ieee, mac, msb, lsb, SpeedDuplex, "
-              "mchash"},
+    {"QX416",
+     "Slot, Promiscue, Mcfilter, Broadcast, Peth, Emw, Ipv6, Arp, Ipv4, Ieee, mac, msb, lsb, SpeedDuplex, "
+     "mchash"},
     {"QX417", "Slot, Enabled1, Enabled2, Power1, Power2, Messages"},
-    {"QXMADI", "Slot, madi1, madi2, is64_56, tmode, synch, is32_48, Fo1, Fo2, Backup, ip1, ip2, offset1, offset2, "
-               "Slavesynch1, Slavesynch2"},
+    {"QXMADI",
+     "Slot, madi1, madi2, is64_56, tmode, synch, is32_48, Fo1, Fo2, Backup, ip1, ip2, offset1, offset2, "
+     "Slavesynch1, Slavesynch2"},
     {"QXRVLN", "Slot, Interface, Channels, IP"},
     {"Linputs", "IdInput, Name, LayerCount, RoutingMode"},
     {"Linputlayers", "IdInput, IdHWLine, Layer, IdsignalType, AudioProcess, IOType"},
@@ -154,9 +156,9 @@ QString SwitchingDatabase::FrameRows(int idFrame) {
   WithConnection(path_, [&](QSqlDatabase& db) {
     for (const TTableColumns& t : kTables) {
       const QString table = QString::fromLatin1(t.table);
-      rows << TableRows(db, table,
-                        QStringLiteral("SELECT %1 FROM %2 WHERE IdFrame = ?").arg(QString::fromLatin1(t.columns), table),
-                        {idFrame});
+      rows << TableRows(
+          db, table, QStringLiteral("SELECT %1 FROM %2 WHERE IdFrame = ?").arg(QString::fromLatin1(t.columns), table),
+          {idFrame});
     }
     rows << TableRows(db, QStringLiteral("LCrosspoints"),
                       QStringLiteral("SELECT IdCrosspoint, IdInput, IdOutput FROM LCrosspoints "
