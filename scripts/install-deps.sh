@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev libcurl4-openssl-dev libsqlite3-dev
   python3 python3-pyftpdlib python3-aiosmtpd
+  libfbclient2 libqt6sql6-ibase firebird3.0-server-core firebird3.0-utils
 )
 
 missing=()
