@@ -36,7 +36,8 @@ class TMxPhysicLine {
   bool Fade = false;
   int FadeOut = 0;
   int FadeIn = 0;
-  int Slot = 0;  // 0-based slot of the owning card
+  int Slot = 0;    // 0-based slot of the owning card
+  int RackId = 0;  // the frame the line belongs to (not written)
 };
 
 // One physical input.
@@ -44,7 +45,10 @@ class TMxInput : public TMxPhysicLine {
  public:
   static constexpr int kBlocks = 10;
 
-  int LoopbackOutput = 0;               // 1-based output number, 0 for an ordinary input
+  int LoopbackOutput = 0;  // 1-based output number, 0 for an ordinary input
+  // 0 ordinary, 1 loopback of an output, 2 loopback of a summing bus, 4 of a
+  // summing bus without output (not written).
+  int Kind = 0;
   std::array<QString, kBlocks> Blocks;  // all empty: no processes written
 
   // Sets the ten blocks to their all-zero defaults.

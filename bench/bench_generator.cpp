@@ -1,0 +1,104 @@
+// The configuration build's first steps (boards, physical lines, summing
+// buses, logic lines) on frames of 256, 512 and 1024 lines a side: double
+// MADI cards, every line a logic line of its own. Growth should be linear;
+// the goal is under 300 ms at 1024 lines a side.
+
+#include <benchmark/benchmark.h>
+
+#include <QSqlDatabase>
+#include <map>
+#include <memory>
+
+#include "BenchSupport.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "setup/config/udmGenerateMXConfig.h"
+
+namespace {
+
+using namespace talmaro;
+
+struct Frame : talmaro::bench::BenchInstallation {
+  bool Make(int perSide) {
+    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    QSqlDatabase k = engine->ConnKernel();
+    ExecSql(k, QStringLiteral("INSERT INTO Rack (NAME, IP1, ClusterIP) VALUES ('Bench', '127.0.0.1', '0.0.0.0')"));
+    const int rack = SqlValue(k, QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
+    ExecSql(k, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {rack, rack});
+    std::vector<int> boards;
+    for (int c = 0; c < (perSide + 127) / 128; ++c) boards.push_back(kernel->AddBoard(rack, c + 1, 12));
+    kernel->AddBook();
+    if (!dmBook) return false;
+    QSqlDatabase b = engine->ConnBook();
+    ExecSql(b, QStringLiteral("BEGIN"));
+    ExecSql(b, QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));
+    int id = 0;
+    for (int io : {1, 2}) {
+      int n = 0;
+      for (int board : boards) {
+        QSqlQuery q = OpenSql(k,
+                              QStringLiteral("SELECT IdKernelPhysicalLine FROM KernelPhysicalLine WHERE IdBoard = ? "
+                                             "AND IOType = ? ORDER BY LineNumber"),
+                              {board, io});
+        while (q.next() && n < perSide) {
+          ++id;
+          ++n;
+          const QString name = QStringLiteral("L%1").arg(id);
+          ExecSql(b,
+                  QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType, "
+                                 "Gain) VALUES (?, 1, ?, ?, ?, 24)"),
+                  {id, q.value(0), name, io});
+          ExecSql(b,
+                  QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, DisplayText, "
+                                 "IdRoutingMode, AllowMixing, VuMeters) VALUES (?, ?, ?, ?, 2, 0, 0)"),
+                  {id, io, name, name});
+          ExecSql(b, QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (?, 1, ?)"),
+                  {id, id});
+        }
+      }
+    }
+    ExecSql(b, QStringLiteral("COMMIT"));
+    return true;
+  }
+};
+
+// The frame of the size being measured (one engine at a time: the book
+// module is the program's one).
+Frame* FrameOf(int perSide) {
+  static std::unique_ptr<Frame> frame;
+  static int size = 0;
+  if (size != perSide) {
+    frame.reset();
+    frame = std::make_unique<Frame>();
+    size = frame->Make(perSide) ? perSide : 0;
+  }
+  return size == perSide ? frame.get() : nullptr;
+}
+
+void BM_GenerateLines(benchmark::State& state) {
+  const int perSide = static_cast<int>(state.range(0));
+  Frame* made = FrameOf(perSide);
+  if (!made) {
+    state.SkipWithError("frame not made");
+    return;
+  }
+  Frame& frame = *made;
+  for (auto _ : state) {
+    TdmGenerateMXConfig gen(frame.engine.get(), frame.kernel.get());
+    gen.Generate(true, false);
+    if (gen.Inputs()->Count() != perSide || gen.LOutputs()->Count() != perSide) {
+      state.SkipWithError("wrong line count");
+      return;
+    }
+  }
+  state.SetComplexityN(perSide);
+}
+BENCHMARK(BM_GenerateLines)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return talmaro::bench::RunBenchmarks(argc, argv, [] { return true; });
+}

@@ -1,0 +1,168 @@
+#include "setup/config/udmGenerateMXConfig.h"
+
+#include "common/GainDspTexts.h"
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "setup/config/ConfigLog.h"
+#include "setup/config/udmSystemLoad.h"
+
+namespace talmaro {
+
+EGenerateRefusal::EGenerateRefusal(const QString& text) : EGenerateError(text.toLatin1().toStdString()), text_(text) {}
+
+bool TMxBoardItem::TransportOnly() const {
+  const auto* qx = std::get_if<TQX413Data>(&CardData);
+  return Model == 13 && qx && qx->TransportMode && !qx->TransportRouter;
+}
+
+TdmGenerateMXConfig::TdmGenerateMXConfig(TdmSQLEngine* engine, TdmKernel* kernel)
+    : engine_(&EngineOrProgram(engine)), kernel_(kernel ? kernel : dmKernel) {
+  if (!kernel_) throw EGenerateError("The configuration generator needs the kernel module.");
+  Ini.WriteString(QStringLiteral("GENERATE"), QStringLiteral("NAMEINDEX HELP:"),
+                  QStringLiteral("0->Name, 1->Description, 2->DisplayText"));
+  NameIndex = ReadSetting(Ini, ini::GenerateNameIndex);
+}
+
+TdmGenerateMXConfig::~TdmGenerateMXConfig() = default;
+
+QSqlDatabase TdmGenerateMXConfig::Book() const { return engine_->ConnBook(); }
+QSqlDatabase TdmGenerateMXConfig::KernelDb() const { return engine_->ConnKernel(); }
+
+void TdmGenerateMXConfig::SetProgress(int percent) {
+  progress_ = percent;
+  if (OnProgress) OnProgress(progress_, status_);
+}
+
+void TdmGenerateMXConfig::SetStatus(const QString& text) {
+  status_ = text;
+  if (OnProgress) OnProgress(progress_, status_);
+}
+
+void TdmGenerateMXConfig::SetSubProgress(int percent) {
+  subProgress_ = percent;
+  if (OnSubProgress) OnSubProgress(subProgress_, subStatus_);
+}
+
+void TdmGenerateMXConfig::SetSubStatus(const QString& text) {
+  subStatus_ = text;
+  if (OnSubProgress) OnSubProgress(subProgress_, subStatus_);
+}
+
+void TdmGenerateMXConfig::Refuse(const QString& message, const char* raised) {
+  qCWarning(lcConfig) << "Configuration refused:" << message;
+  if (OnMessage) OnMessage(message);
+  throw EGenerateRefusal(Translate(QString::fromUtf8(raised)));
+}
+
+QString TdmGenerateMXConfig::ShortenName(const QString& text) {
+  if (text.size() < 10) return text;
+  QString s = text;
+  while (s.size() > 9) {
+    const qsizetype space = s.indexOf(QLatin1Char(' '));
+    if (space < 0) break;
+    s.remove(space, 1);
+  }
+  return s.size() > 9 ? s.left(9) : s;
+}
+
+int TdmGenerateMXConfig::GainCodeOf(int step, bool mic) {
+  if (mic) return (step >= 0 && step <= 64) ? step + 1 : 41;
+  const auto table = GainCodeTable();
+  return (step >= 0 && step < static_cast<int>(table.size())) ? table[static_cast<size_t>(step)] : 32;
+}
+
+std::vector<TGenerateObject*> TdmGenerateMXConfig::Writers() const {
+  std::vector<TGenerateObject*> out;
+  for (TGenerateObject* w : std::initializer_list<TGenerateObject*>{
+           presets_.get(), backs_.get(), macs_.get(), groups_.get(), inputs_.get(), outputs_.get(), multi_.get(),
+           subFrames_.get(), lInputs_.get(), lOutputs_.get(), size_.get(), version_.get()})
+    if (w) out.push_back(w);
+  return out;
+}
+
+void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
+  // The physical line writers are only ever appended to: a second build on
+  // the same instance would number every line twice.
+  if (built_) throw EGenerateError("A configuration generator builds only once; make a new one for the next build.");
+  built_ = true;
+
+  // 1.
+  Upload = upload;
+  EtherMpxFull = ReadSetting(Ini, ini::GenerateEtherMpxFull);
+  NewConfig = newConfig;
+  MixOutputCount = RoutedOutputCount = VULineCount = LoopbackCount = SummingCount = 0;
+
+  // 2.
+  SetStatus(Translate(QStringLiteral("Initializing...")));
+  systemLoad_ = std::make_unique<TdmSystemLoad>(engine_);
+  kernel_->RebuildMadiMicTable();
+
+  // 3, 4.
+  SetProgress(3);
+  SetStatus(Translate(QStringLiteral("Log")));
+  SetStatus(Translate(QStringLiteral("Presets")));
+  BuildPresets();
+
+  // 5, 6.
+  SetProgress(5);
+  SetStatus(Translate(QStringLiteral("Backs")));
+  BuildBoards();
+  SetProgress(7);
+  SetStatus(Translate(QStringLiteral("Outputs")));
+  BuildOutputs();
+
+  // 7, 8, 9.
+  SetProgress(8);
+  SetStatus(Translate(QStringLiteral("Multiplexer Lines")));
+  BuildMultiplexerLines();
+  SetProgress(10);
+  SetStatus(Translate(QStringLiteral("Summing Bus")));
+  BuildSummingBus();
+  SetProgress(12);
+  subFrames_ = std::make_unique<TMxSuframeList>();
+
+  // 10, 11.
+  SetProgress(15);
+  SetStatus(Translate(QStringLiteral("Logic Inputs")));
+  BuildLogicInputs();
+  SetProgress(20);
+  SetStatus(Translate(QStringLiteral("Logic Outputs")));
+  BuildLogicOutputs();
+
+  // 12.
+  SetProgress(25);
+  size_ = std::make_unique<TMxSizeList>();
+  size_->Add().Size = TMxSize::ForOutputs(outputs_->Count());
+  version_ = std::make_unique<TMxVersionList>();
+  GetFileVersionText(version_->Add().Version);
+
+  // 13 to 22.
+  if (!HasRouterBoard) SetStatus(Translate(QStringLiteral("DSP")));
+  if (NewConfig) SetStatus(Translate(QStringLiteral("Logic Matrix")));
+  SetProgress(30);
+  SetStatus(Translate(QStringLiteral("Actions")));
+  SetProgress(35);
+  SetStatus(Translate(QStringLiteral("Crosspoints")));
+  SetProgress(38);
+  SetStatus(Translate(QStringLiteral("XY Panels")));
+  SetProgress(41);
+  SetStatus(Translate(QStringLiteral("Local Panels")));
+  SetProgress(43);
+  SetStatus(Translate(QStringLiteral("Cus")));
+  SetStatus(Translate(QStringLiteral("IPACT file")));
+  SetProgress(45);
+  SetProgress(50);
+  SetStatus(Translate(QStringLiteral("Satellite Frames")));
+  SetStatus(Translate(QStringLiteral("Schedules")));
+  SetStatus(Translate(QStringLiteral("Ports file")));
+  SetStatus(Translate(QStringLiteral("New Config file")));
+  SetStatus(Translate(QStringLiteral("IPACT file")));
+  // 23: the write-back (or, for a partial build, the hardware comparison)
+  // comes with the save phase.
+  qCDebug(lcConfig) << "Configuration built:" << inputs_->Count() << "inputs," << outputs_->Count() << "outputs";
+}
+
+}  // namespace talmaro

@@ -1,0 +1,257 @@
+#pragma once
+// The configuration generator: turns the kernel (frames, boards, kernel
+// lines) and the open book (physical and logic lines, layers, presets) into
+// the controller's configuration, one writer per ".cfg" file. One instance
+// serves one send: configured (host, callbacks, frame size), built once with
+// Generate, then saved and freed.
+//
+// The build runs its steps in a fixed order and reports each through the
+// progress callback. A build that finds the configuration unusable sends the
+// reason to OnMessage and raises EGenerateRefusal; the book and the kernel
+// are then as they were (the kernel's MADI microphone table aside, which
+// every build rebuilds first).
+//
+// The steps' parts live in udmGenerateMXConfigBoards.cpp (boards, TDM
+// layout, backup pairing), udmGenerateMXConfigLines.cpp (physical inputs and
+// outputs) and udmGenerateMXConfigLogic.cpp (multiplexer lines, summing
+// buses, logic lines, presets).
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "common/cdsIni.h"
+#include "setup/config/MxHardware.h"
+#include "setup/config/MxLines.h"
+#include "setup/config/MxLogicLines.h"
+#include "setup/config/MxSettings.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace talmaro {
+
+class TdmSQLEngine;
+class TdmKernel;
+class TdmSystemLoad;
+
+// A build that refuses the configuration; Text() is the (translated) text,
+// what() its single-byte form.
+class EGenerateRefusal : public EGenerateError {
+ public:
+  explicit EGenerateRefusal(const QString& text);
+  const QString& Text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+// The texts a build refuses with (before translation).
+namespace refusal {
+inline constexpr char AutoBackup[] = "Can\u00B4t send configuration. Check your AutoBackup configuration.";
+inline constexpr char Multiplex[] = "Can\u00B4t send configuration. Check your Multiplex configuration.";
+inline constexpr char PhysicalLines[] = "Can\u00B4t send configuration. Check your physical Lines Configuration.";
+inline constexpr char BackupNeedsMaster[] = "Backup Board [Slot-%1] need Master Board!";
+inline constexpr char BoardNeedsBackup[] = "Board [Slot-%1] need Backup Board!";
+inline constexpr char FullBandwidth[] = "Full Multiplex Band Width!";
+inline constexpr char NoPhysicalLines[] = "You need at least some physical Line.";
+}  // namespace refusal
+
+// One board of the main frame as the build lays it out.
+class TMxBoardItem : public TMxBack {
+ public:
+  int RackA = 0;
+  int RackB = 0;
+  // Multiplexer (E1/T1) and Ethernet cards: channels and TDM blocks taken.
+  int MpxChannels = 0;
+  int MpxBlocks = 0;
+  // Ethernet cards: the 0-based slot of the linked multiplexer card, 0 when
+  // none; Linked tells a link to slot 1 from none.
+  int LinkSlot = 0;
+  bool Linked = false;
+  bool Backup = false;
+  bool CopiedFromMaster = false;
+  // The model's line counts (BoardModel row).
+  int NumInputs = 0;
+  int NumOutputs = 0;
+  // A QX413 card in transport mode without transport router: no lines of
+  // its own in the frame.
+  bool TransportOnly() const;
+};
+
+class TdmGenerateMXConfig {
+ public:
+  using TProgressEvent = std::function<void(int percent, const QString& text)>;
+  using TMessageEvent = std::function<void(const QString& text)>;
+
+  // Works on the engine's kernel and book connections and on the kernel
+  // module (the program's when none is given). Reads GENERATE NAMEINDEX.
+  explicit TdmGenerateMXConfig(TdmSQLEngine* engine = nullptr, TdmKernel* kernel = nullptr);
+  ~TdmGenerateMXConfig();
+  TdmGenerateMXConfig(const TdmGenerateMXConfig&) = delete;
+  TdmGenerateMXConfig& operator=(const TdmGenerateMXConfig&) = delete;
+
+  void SetHost(const QString& address) { Host = address; }
+  // Runs the build; raises EGenerateRefusal when the configuration is
+  // refused and EGenerateError when asked to build a second time. Database
+  // errors pass to the caller.
+  void Generate(bool newConfig, bool upload);
+
+  void SetProgress(int percent);
+  void SetStatus(const QString& text);
+  void SetSubProgress(int percent);
+  void SetSubStatus(const QString& text);
+
+  TProgressEvent OnProgress;
+  TProgressEvent OnSubProgress;
+  TMessageEvent OnMessage;
+
+  QString Host;
+  bool NewConfig = false;
+  bool Upload = false;
+  bool Supports1024 = false;
+  bool EtherMpxFull = false;
+  int NameIndex = 2;
+  int MasterRackId = 0;
+  int TdmCursor = 0;
+  int MixOutputCount = 0;
+  int RoutedOutputCount = 0;
+  int VULineCount = 0;
+  int LoopbackCount = 0;
+  int SummingCount = 0;
+  bool Refused = false;
+  QString MainFrameAddress;
+  // Set by the boards step.
+  bool HasRouterBoard = false;
+  bool TransportFrame = false;
+  int RouterInputCount = 0;
+  int IsSlot = 0;
+
+  // The writers built so far (none before their step).
+  TMxPresetList* Presets() const { return presets_.get(); }
+  TMxBackList* Backs() const { return backs_.get(); }
+  TMxMACList* Macs() const { return macs_.get(); }
+  TMxGroupList* Groups() const { return groups_.get(); }
+  TMxInputList* Inputs() const { return inputs_.get(); }
+  TMxOutputList* Outputs() const { return outputs_.get(); }
+  TMxLMultiList* Multiplexers() const { return multi_.get(); }
+  TMxSuframeList* SubFrames() const { return subFrames_.get(); }
+  TMxLInputList* LInputs() const { return lInputs_.get(); }
+  TMxLOutputList* LOutputs() const { return lOutputs_.get(); }
+  TMxSizeList* Sizes() const { return size_.get(); }
+  TMxVersionList* Versions() const { return version_.get(); }
+  // The writers built so far, in build order.
+  std::vector<TGenerateObject*> Writers() const;
+  // The boards in back.cfg order.
+  const std::vector<TMxBoardItem*>& Boards() const { return boardItems_; }
+
+  // A name of at most 9 characters: spaces removed from the left while it
+  // is longer, then cut.
+  static QString ShortenName(const QString& text);
+  // The controller's gain code of a gain step: the standard table (0..48)
+  // and the microphone card's (0..64, code = step + 1).
+  static int GainCodeOf(int step, bool mic);
+
+  // The steps (Generate runs them in order; public for the benchmarks).
+  void BuildPresets();
+  void BuildBoards();
+  void BuildOutputs();
+  void BuildMultiplexerLines();
+  void BuildSummingBus();
+  void BuildLogicInputs();
+  void BuildLogicOutputs();
+
+ private:
+  struct TSlotEntry {
+    int Partner = -1;
+    int TdmStart = 0;
+    TMxBoardItem* Board = nullptr;
+  };
+  // A kernel line's gain, VU and presets as the line steps look them up.
+  struct TLineInfo {
+    bool HasGainRow = false;
+    QVariant LineGain;
+    bool VU = false;
+  };
+  struct TFade {
+    int FadeIn = 0;
+    int FadeOut = 0;
+  };
+
+  QSqlDatabase Book() const;
+  QSqlDatabase KernelDb() const;
+  // Sends Message (translated by the caller) to OnMessage and raises Raised,
+  // translated.
+  [[noreturn]] void Refuse(const QString& message, const char* raised);
+
+  // Boards.
+  bool CanJoinBackupGroup(int rackSlot);
+  int GetBoardRack(int idBoard);
+  int CountMadiRouterLines(int idBoard, bool router, bool secondInterface, bool firstBand);
+  int CountBoardLines(int idBoard, bool router, bool inputs);
+  void LoadCardData(TMxBoardItem& board, int rackSlot);
+  int BoardTdmNeed(TMxBoardItem& board, int rackSlot, bool& transportStart);
+  void SetMadiRacks(TMxBoardItem& board);
+  void CheckPairing();
+  void CopyMasterSettings(TMxBoardItem& master, TMxBoardItem& backup);
+  bool HasTransportCrosspoints();
+
+  // Physical lines.
+  void LoadLineLookups();
+  void BuildBoardInputs(int start, TMxBoardItem& board);
+  void BuildBoardOutputs(int start, TMxBoardItem& board);
+  int GetBoardLineLimit(const TMxBoardItem& board, int ioType, int& interface1, int& interface2, bool& twoInterfaces);
+  int CountDataLines(int ioType, int rackSlot);
+  bool GetLineGainCode(int kernelLine, const TMxBoardItem& board, int lineNumber, int& gainCode, bool& vu);
+  bool GetLinePhase(int idBoard, int lineNumber) const;
+  bool GetFade(int id, bool byLogicLine, int& fadeIn, int& fadeOut) const;
+  int GetOutputKind(int idPhysicLine);
+  bool KernelLineHasPresets(int kernelLine) const;
+  bool IsOutputLogicLine(int idPhysicLine) const;
+  void ApplyKernelPresets(TMxInput& input, int kernelLine);
+  void ApplyLayerPresets(TMxInput& input, int idLogicLine, int layer);
+  int AddLoopbackInput(int outputNumber, int kernelLine, const QString& name, int layer, bool summing);
+  bool LogicLineHasVU(int idLogicLine) const;
+
+  TdmSQLEngine* engine_;
+  TdmKernel* kernel_;
+  TdsIni Ini;
+  bool built_ = false;
+  int progress_ = 0;
+  QString status_;
+  int subProgress_ = 0;
+  QString subStatus_;
+
+  std::unique_ptr<TdmSystemLoad> systemLoad_;
+  std::unique_ptr<TMxPresetList> presets_;
+  std::unique_ptr<TMxBackList> backs_;
+  std::unique_ptr<TMxMACList> macs_;
+  std::unique_ptr<TMxGroupList> groups_;
+  std::unique_ptr<TMxInputList> inputs_;
+  std::unique_ptr<TMxOutputList> outputs_;
+  std::unique_ptr<TMxLMultiList> multi_;
+  std::unique_ptr<TMxSuframeList> subFrames_;
+  std::unique_ptr<TMxLInputList> lInputs_;
+  std::unique_ptr<TMxLOutputList> lOutputs_;
+  std::unique_ptr<TMxSizeList> size_;
+  std::unique_ptr<TMxVersionList> version_;
+
+  std::vector<TMxBoardItem*> boardItems_;
+  std::array<TSlotEntry, 21> slotTable_;
+
+  // Lookups of the line steps, read once per build.
+  bool lookupsLoaded_ = false;
+  std::unordered_map<int, TLineInfo> gainVU_;        // by kernel line
+  std::unordered_map<qint64, bool> phase_;           // by (board, line number)
+  std::unordered_map<int, TFade> fadeByPhysicLine_;  // lines with ActiveFade
+  std::unordered_map<int, TFade> fadeByLogicLine_;
+  std::unordered_map<int, bool> allowMixing_;       // by physical line
+  std::unordered_set<int> presetKernelLines_;       // kernel lines with presets
+  std::unordered_set<int> outputLogicPhysicLines_;  // physical lines of types 3, 6, 7, 8
+  std::unordered_map<int, bool> logicLineVU_;
+};
+
+}  // namespace talmaro

@@ -1,0 +1,68 @@
+#pragma once
+// Kernels and books for the tests of the configuration generator, made
+// through the data modules' own operations as the demo data is: a private
+// installation with one frame that is its own master (address 127.0.0.1,
+// cluster address "0.0.0.0") and an open book.
+//
+// BuildStandard() adds the standard fixture: an analogue card (model 1) in
+// slot 1, a digital card (model 2) in slot 2 and a DSP card (model 20, not
+// set up) in slot 3; a signal type; physical lines on both line cards; two
+// logic inputs (the first with two layers) and two logic outputs; one
+// crosspoint check row; a salvo; a macro whose step takes a crosspoint
+// ("CR"); the system log; the kernel's main data; a user and a group.
+// BuildLines(n) makes instead a frame of n lines a side on double MADI
+// cards, each line its own logic line.
+
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <vector>
+
+#include "support/db/DatabaseTestSupport.h"
+
+namespace talmaro {
+class TdmBook;
+}
+
+namespace talmaro::test {
+
+class ConfigFixture {
+ public:
+  ConfigFixture();
+  ~ConfigFixture();
+
+  // The frame (master of itself), ready for boards.
+  void StartFrame();
+  void BuildStandard();
+  void BuildLines(int perSide);
+
+  // A board in a rear slot, through the kernel module; its IdBoard.
+  int AddBoard(int slot, int model);
+  // The physical line of a board's nth input (ioType 1) or output (2), 1
+  // for the first; its IdPhysicLine. Gain is the gain step.
+  int AddPhysicLine(int idBoard, int ioType, int nth, const QString& name, int gain = 24);
+  // A logic line over physical lines (one layer each, from 1); its id.
+  int AddLogicLine(const QString& name, int type, const std::vector<int>& physicLines,
+                   const QString& displayText = QString());
+  // A layer without physical line (summing buses, loopbacks).
+  void AddEmptyLayer(int idLogicLine, int crossLayer);
+
+  void ExecK(const QString& sql, const QVariantList& values = {});
+  void ExecB(const QString& sql, const QVariantList& values = {});
+  QVariant ValueB(const QString& sql, const QVariantList& values = {});
+  // Every row of the kernel and of the book, to show that nothing changed.
+  QString DumpAll();
+
+  Installation inst;
+  TdmBook* book = nullptr;
+  int idRack = 0;
+  // IdBoard by rear slot.
+  std::map<int, int> boards;
+  // Ids of the standard fixture's logic lines.
+  int cdPlayer = 0, playout = 0, monitor = 0, transmitter = 0;
+
+ private:
+  int nextPhysicLine_ = 0;
+};
+
+}  // namespace talmaro::test
