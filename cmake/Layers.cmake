@@ -44,7 +44,8 @@ talmaro_layer(talmaro_setup_shell LINKS talmaro_database talmaro_common)
 talmaro_layer(talmaro_control_core
   LINKS talmaro_ui talmaro_transfer talmaro_database talmaro_common
   WIDGETS)                                              # form lock, host search
-talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_dsp talmaro_common WIDGETS)  # the session owns the DSP presets; the crosspoint grid control
+talmaro_layer(talmaro_control_audio LINKS talmaro_common talmaro_platform)  # the audio server's channel
+talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_common WIDGETS)  # the session owns the DSP presets; the crosspoint grid control
 talmaro_layer(talmaro_lvc_main
   LINKS talmaro_ui talmaro_control_views talmaro_dsp talmaro_control_core talmaro_database talmaro_common
   WIDGETS)                                              # the operator program's main window

@@ -8,6 +8,7 @@
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
+#include "control/audio/uAudioClient.h"
 #include "control/core/LinkLog.h"
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
@@ -105,7 +106,10 @@ void TfmMainLVC::FormActivate() {
     CreateLink();
     // Made once for the program: another VoIP monitor already made stays
     // the one in use and is not the session's.
-    if (!dmVoIP) session_->VoIP.reset(CreateVoIPWhenNeeded(*session_->Kernel, nullptr));
+    if (!dmVoIP)
+      session_->VoIP.reset(CreateVoIPWhenNeeded(*session_->Kernel, nullptr, [](const QString& localInterface) {
+        return std::make_unique<TAudioClient>(localInterface);
+      }));
 
     FillSelectors();
     BuildTouchPanelMenu();

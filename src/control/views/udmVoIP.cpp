@@ -316,10 +316,19 @@ void TdmVoIP::AnswerSlot(int slotIndex, int state, int port, const QString& addr
 }
 
 void TdmVoIP::VoipMonitorEvent(int tdmPos, int direction, int state, int port, const QString& address, int) {
+  // A stereo line's two starts both come before their answers: each answer
+  // goes to the headphone slot that holds its TDM position, else to the
+  // slot of the latest start.
+  int slot = monitorSlot_;
+  for (int s : {vsLeft, vsRight})
+    if (slots_[static_cast<size_t>(s)].Item && slots_[static_cast<size_t>(s)].TdmPos == tdmPos) {
+      slot = s;
+      break;
+    }
   if (state == 2) {
-    if (OnStatus) OnStatus(tdmPos, direction, monitorSlot_, 1);
+    if (OnStatus) OnStatus(tdmPos, direction, slot, 1);
   } else if (state == 0 || state == 1) {
-    AnswerSlot(monitorSlot_, state, port, address);
+    AnswerSlot(slot, state, port, address);
   }
 }
 

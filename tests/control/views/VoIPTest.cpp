@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include "common/HexCodec.h"
+#include "control/audio/SharePeerProcess.h"
+#include "control/audio/uAudioClient.h"
 #include "control/core/uNetwork.h"
 #include "control/views/udmVoIP.h"
 #include "database/SqlHelpers.h"
@@ -249,6 +253,63 @@ TEST_F(VoIPMonitor, OnlyTheFirstTwoLayersAreMonitored) {
   EXPECT_EQ(Requests("VOIPMONITOR"),
             QStringList({"020101017F000001138803", "020200017F000001138903", "010101017F000001138803"}));
   ASSERT_TRUE(WaitUntil([&] { return log.filter("connect").size() == 3; }));
+}
+
+TEST_F(VoIPMonitor, EachAnswerOfAStereoLineConnectsTheSlotOfItsPosition) {
+  Make();
+  ASSERT_TRUE(AllChannels());
+  voip->RequestMonitor(2, true);
+  // Both starts precede both answers; LEFT serves 0x201 and RIGHT 0x202.
+  ASSERT_TRUE(WaitUntil([&] { return log.filter("connect").size() == 2; }));
+  EXPECT_EQ(log.filter("connect"), QStringList({"connect 100 rtp:127.0.0.1:5000", "connect 101 rtp:127.0.0.1:5001"}));
+  EXPECT_EQ(voip->Slot(vsLeft).TdmPos, 0x201);
+  EXPECT_EQ(voip->Slot(vsRight).TdmPos, 0x202);
+}
+
+// The whole road: the real audio client and the stand-in server in a child
+// process, the simulated controller over TCP.
+TEST_F(VoIPMonitor, MonitorReachesTheStandInServer) {
+  PrivateRuntimeFolder runtime;
+  QProcess server;
+  QStringList got;
+  server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] {
+    while (server.canReadLine()) got << QString::fromUtf8(server.readLine()).trimmed();
+  });
+  server.start(QString::fromLocal8Bit(qgetenv("TALMARO_BINARY_DIR")) + QStringLiteral("/bin/audiosim"), {});
+  ASSERT_TRUE(WaitUntil([&] { return !got.filter(QStringLiteral("ready")).isEmpty(); }));
+  TAudioClient* real = nullptr;
+  voip = std::make_unique<TdmVoIP>(
+      &inst.Engine(), link.get(),
+      [&](const QString& local) {
+        auto c = std::make_unique<TAudioClient>(local);
+        real = c.get();
+        return c;
+      },
+      0);
+  voip->EnableMonitorSelection = [this](bool on) { selections << QStringLiteral("monitor %1").arg(on); };
+  ASSERT_TRUE(AllChannels());
+  EXPECT_EQ(got.filter(QStringLiteral("got 3")).size(), 3);
+  const TChannelItem* left = voip->Slot(vsLeft).Item;
+  voip->RequestMonitor(1, true);
+  ASSERT_TRUE(WaitUntil([&] { return left->Connected; }));
+  // The controller's side as its answer gave it: this PC's address and the
+  // channel's local port, echoed by the simulator.
+  EXPECT_TRUE(got.filter(QStringLiteral("got 5"))
+                  .value(0)
+                  .endsWith(QStringLiteral("RemotePeer = rtp:127.0.0.1:%1; Direction = 2").arg(left->LocalPort)))
+      << got.join(QLatin1Char('|')).toStdString();
+  voip->RequestMonitor(1, false);
+  ASSERT_TRUE(WaitUntil([&] { return !left->Connected; }));
+  EXPECT_EQ(selections, QStringList({"monitor 0", "monitor 1"}));
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(real->Channels().size(), 3);
+
+  voip.reset();  // the channels are deleted and the server told the client left
+  EXPECT_TRUE(WaitUntil([&] { return got.filter(QStringLiteral("got 4")).size() >= 3; }));
+  EXPECT_TRUE(WaitUntil([&] { return !got.filter(QRegularExpression(QStringLiteral("^remote \\d+ 12$"))).isEmpty(); }));
+  server.write("quit\n");
+  EXPECT_TRUE(WaitUntil([&] { return server.state() == QProcess::NotRunning; }));
 }
 
 TEST_F(VoIPMonitor, TalkUsesG722WhateverTheHeadphoneCodec) {
