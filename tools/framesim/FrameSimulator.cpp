@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
+#include <utility>
 
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
@@ -38,6 +39,13 @@ QByteArray TakeChars(QByteArrayView& s, qsizetype count) {
   QByteArray out = s.first(n).toByteArray();
   s = s.sliced(n);
   return out;
+}
+
+// Closes a connection the controller drops by its close mode.
+void CloseAccepted(QTcpSocket* socket, QObject* owner) {
+  socket->disconnect(owner);
+  socket->close();
+  socket->deleteLater();
 }
 
 }  // namespace
@@ -204,8 +212,7 @@ void TFrameSimulator::AcceptStations() {
   while (QTcpSocket* socket = commandServer_->nextPendingConnection()) {
     ++attempts_;
     if (closeMode_ == TCloseMode::AtOnce) {
-      socket->close();
-      socket->deleteLater();
+      CloseAccepted(socket, this);
       continue;
     }
     auto station = std::make_unique<Station>();
@@ -231,8 +238,7 @@ void TFrameSimulator::AcceptClock() {
     ClockClient* c = client.get();
     clocks_.push_back(std::move(client));
     if (closeMode_ == TCloseMode::AtOnce) {
-      socket->close();
-      socket->deleteLater();
+      CloseAccepted(socket, this);
       continue;
     }
     c->socket = socket;
@@ -280,11 +286,7 @@ void TFrameSimulator::ReadStation(int index) {
         s->helloSeen = true;
         s->hello = line.Word;
         if (closeMode_ == TCloseMode::AfterHello) {
-          QTcpSocket* socket = s->socket;
-          s->socket = nullptr;
-          socket->disconnect(this);
-          socket->close();
-          socket->deleteLater();
+          CloseAccepted(std::exchange(s->socket, nullptr), this);
           Q_EMIT StationRemoved(index);
           return;
         }
@@ -311,11 +313,7 @@ void TFrameSimulator::ReadClock(ClockClient* client) {
       if (!client->helloSeen) {
         client->helloSeen = true;
         if (closeMode_ == TCloseMode::AfterHello) {
-          QTcpSocket* socket = client->socket;
-          client->socket = nullptr;
-          socket->disconnect(this);
-          socket->close();
-          socket->deleteLater();
+          CloseAccepted(std::exchange(client->socket, nullptr), this);
           return;
         }
         continue;
