@@ -125,6 +125,7 @@ void TfmMainLVC::FormActivate() {
     }
     RestoreDefaultView();
     ApplyEntryVisibilityByPriority();
+    CreateKeyHook();
   } catch (const EAbort&) {
     qCInfo(lcLvc) << "the start-up was abandoned by the operator";
   } catch (const std::exception& e) {
@@ -328,10 +329,12 @@ void TfmMainLVC::miChangeUserClick() {
   LoadUserActions();
   MDIArea->closeAllSubWindows();
   LoadViewBars(false, false, false);
+  LoadViewButtons({});
 
   session_->Live->ReloadAlarms();
   RestoreDefaultView();
   ApplyEntryVisibilityByPriority();
+  CreateKeyHook();
   ConnectController(false);
 }
 
