@@ -86,24 +86,18 @@ TfmLVCSaveView::TfmLVCSaveView(TLvcSession& session, int owner, int idSavedView,
     lists_->MoveUsersRight(having);
   }
 
-  connect(btRight, &QPushButton::clicked, this, [this] {
-    lists_->MoveRight(SelectedRows(lbUsers));
-    ShowLists();
-  });
+  const auto move = [this](QPushButton* button, std::function<void()> change) {
+    connect(button, &QPushButton::clicked, this, [this, change = std::move(change)] {
+      change();
+      ShowLists();
+    });
+  };
+  move(btRight, [this] { lists_->MoveRight(SelectedRows(lbUsers)); });
+  move(btAllRight, [this] { lists_->MoveAllRight(); });
+  move(btLeft, [this] { lists_->MoveLeft(SelectedRows(lbViewUsers)); });
+  move(btAllLeft, [this] { lists_->MoveAllLeft(); });
   connect(lbUsers, &QListWidget::itemDoubleClicked, btRight, &QPushButton::click);
-  connect(btAllRight, &QPushButton::clicked, this, [this] {
-    lists_->MoveAllRight();
-    ShowLists();
-  });
-  connect(btLeft, &QPushButton::clicked, this, [this] {
-    lists_->MoveLeft(SelectedRows(lbViewUsers));
-    ShowLists();
-  });
   connect(lbViewUsers, &QListWidget::itemDoubleClicked, btLeft, &QPushButton::click);
-  connect(btAllLeft, &QPushButton::clicked, this, [this] {
-    lists_->MoveAllLeft();
-    ShowLists();
-  });
   connect(btSave, &QPushButton::clicked, this, &QDialog::accept);
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
   ShowLists();

@@ -9,6 +9,7 @@
 
 #include "common/udmResources.h"
 #include "control/lvc/LvcLog.h"
+#include "control/lvc/ReportedCommand.h"
 #include "control/lvc/uLVCSaveView.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewUserLists.h"
@@ -40,16 +41,7 @@ TfmLVCViews::TfmLVCViews(TLvcSession& session, int idUser, QWidget* parent)
   buttons->addStretch();
   layout->addLayout(buttons);
 
-  const auto guarded = [this](void (TfmLVCViews::*handler)()) {
-    return [this, handler] {
-      try {
-        (this->*handler)();
-      } catch (const std::exception& e) {
-        qCWarning(lcLvc) << "a command of the views dialog failed:" << e.what();
-        MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
-      }
-    };
-  };
+  const auto guarded = [this](void (TfmLVCViews::*handler)()) { return ReportedCommand(this, handler); };
   connect(btOpen, &QPushButton::clicked, this, guarded(&TfmLVCViews::btOpenClick));
   connect(grViews, &QTableView::doubleClicked, this, guarded(&TfmLVCViews::btOpenClick));
   connect(btDelete, &QPushButton::clicked, this, guarded(&TfmLVCViews::btDeleteClick));

@@ -455,31 +455,28 @@ void TfmMainLVC::miCloseAll1Click() {
   }
 }
 
-void TfmMainLVC::TileHorizontal() {
-  const QList<QMdiSubWindow*> frames = MDIArea->subWindowList();
+namespace {
+
+// The children side by side (Across) or one above the other, each normal.
+void Tile(QMdiArea* area, bool across) {
+  const QList<QMdiSubWindow*> frames = area->subWindowList();
   if (frames.isEmpty()) return;
-  const QRect area = MDIArea->viewport()->rect();
-  const int height = std::max(1, area.height() / static_cast<int>(frames.size()));
-  int top = 0;
+  const QRect room = area->viewport()->rect();
+  const int count = static_cast<int>(frames.size());
+  const int step = std::max(1, (across ? room.width() : room.height()) / count);
+  int at = 0;
   for (QMdiSubWindow* frame : frames) {
     frame->showNormal();
-    frame->setGeometry(0, top, area.width(), height);
-    top += height;
+    frame->setGeometry(across ? QRect(at, 0, step, room.height()) : QRect(0, at, room.width(), step));
+    at += step;
   }
 }
 
-void TfmMainLVC::TileVertical() {
-  const QList<QMdiSubWindow*> frames = MDIArea->subWindowList();
-  if (frames.isEmpty()) return;
-  const QRect area = MDIArea->viewport()->rect();
-  const int width = std::max(1, area.width() / static_cast<int>(frames.size()));
-  int left = 0;
-  for (QMdiSubWindow* frame : frames) {
-    frame->showNormal();
-    frame->setGeometry(left, 0, width, area.height());
-    left += width;
-  }
-}
+}  // namespace
+
+void TfmMainLVC::TileHorizontal() { Tile(MDIArea, false); }
+
+void TfmMainLVC::TileVertical() { Tile(MDIArea, true); }
 
 void TfmMainLVC::ArrangeIcons() {
   // The minimised windows in a row along the bottom of the desktop.

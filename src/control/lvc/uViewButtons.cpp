@@ -15,6 +15,7 @@
 #include "common/udmResources.h"
 #include "control/core/uLVCPickers.h"
 #include "control/lvc/LvcLog.h"
+#include "control/lvc/ReportedCommand.h"
 #include "control/views/LvcSession.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
@@ -153,16 +154,7 @@ TfmViewButtons::TfmViewButtons(TLvcSession& session, TSortButtonsList& buttons, 
   layout->addWidget(pnEdit, 1);
   layout->addWidget(StatusBar);
 
-  const auto guarded = [this](void (TfmViewButtons::*handler)()) {
-    return [this, handler] {
-      try {
-        (this->*handler)();
-      } catch (const std::exception& e) {
-        qCWarning(lcLvc) << "a command of the button editor failed:" << e.what();
-        MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
-      }
-    };
-  };
+  const auto guarded = [this](void (TfmViewButtons::*handler)()) { return ReportedCommand(this, handler); };
   connect(tbInsert, &QPushButton::clicked, this, guarded(&TfmViewButtons::tbInsertClick));
   connect(tbModify, &QPushButton::clicked, this, guarded(&TfmViewButtons::tbModifyClick));
   connect(tbDelete, &QPushButton::clicked, this, guarded(&TfmViewButtons::tbDeleteClick));

@@ -1,35 +1,35 @@
 #include "control/views/ViewUserLists.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "control/views/udmLVCDatabase.h"
 
 namespace talmaro {
+
+namespace {
+
+// The rows once each, the last first.
+QList<int> LastFirst(QList<int> rows) {
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+}  // namespace
 
 TViewUserLists::TViewUserLists(const QList<TViewUser>& users, int owner) : left_(users), owner_(owner) {
   MoveUsersRight({owner});
 }
 
 void TViewUserLists::MoveRight(const QList<int>& leftRows) {
-  QList<int> rows = leftRows;
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-    const int row = rows[i];
-    if (row < 0 || row >= left_.size()) continue;
-    right_ << left_.takeAt(row);
-  }
+  for (const int row : LastFirst(leftRows))
+    if (row >= 0 && row < left_.size()) right_ << left_.takeAt(row);
 }
 
 void TViewUserLists::MoveLeft(const QList<int>& rightRows) {
-  QList<int> rows = rightRows;
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-    const int row = rows[i];
-    if (row < 0 || row >= right_.size() || right_[row].Id == owner_) continue;
-    left_ << right_.takeAt(row);
-  }
+  for (const int row : LastFirst(rightRows))
+    if (row >= 0 && row < right_.size() && right_[row].Id != owner_) left_ << right_.takeAt(row);
 }
 
 void TViewUserLists::MoveAllRight() {
