@@ -41,6 +41,8 @@
 #include "control/lvc/LVCActionRights.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/LvcLog.h"
+#include "control/lvc/ViewKinds.h"
+#include "control/lvc/uKeyHook.h"
 #include "control/views/LvcSession.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/views/udmVoIP.h"
@@ -119,6 +121,8 @@ void TfmMainLVC::FormCreate() {
   BuildToolBar();
   BuildConnectionPanel();
   BuildStatusArea();
+  WireViewEntries();
+  RegisterViewKinds(*this);
   actLogicLineConnect = new TzolHistoryAction(Translate(QStringLiteral("Take")), this);
   actLogicLineDisConnect = new TzolHistoryAction(Translate(QStringLiteral("Release")), this);
   actSalvoConnect = new TzolHistoryAction(Translate(QStringLiteral("Take")), this);
@@ -198,9 +202,9 @@ void TfmMainLVC::BuildMenus() {
   AddEntry(mnFile, QStringLiteral("miNewAlarm"), QStringLiteral("New &Alarm Status View"));
   AddEntry(mnFile, QStringLiteral("miNewLog"), QStringLiteral("New &Log View"));
   connect(AddEntry(mnFile, QStringLiteral("miClose1"), QStringLiteral("Close")), &QAction::triggered, this,
-          [this] { MDIArea->closeActiveSubWindow(); });
+          Reported(&TfmMainLVC::miClose1Click));
   connect(AddEntry(mnFile, QStringLiteral("miCloseAll1"), QStringLiteral("Clo&se All")), &QAction::triggered, this,
-          [this] { MDIArea->closeAllSubWindows(); });
+          Reported(&TfmMainLVC::miCloseAll1Click));
   mnFile->addSeparator();
   AddEntry(mnFile, QStringLiteral("miOpen"), QStringLiteral("&Open View"));
   AddEntry(mnFile, QStringLiteral("miSave"), QStringLiteral("Sa&ve View"));
@@ -246,16 +250,14 @@ void TfmMainLVC::BuildMenus() {
   mnWindow->setObjectName(QStringLiteral("mnWindow"));
   connect(AddEntry(nullptr, QStringLiteral("miCascade"), QStringLiteral("Cascade")), &QAction::triggered, this,
           [this] { MDIArea->cascadeSubWindows(); });
-  const std::pair<const char*, const char*> arrange[] = {{"miTileHorizontal", "Tile Horizontal"},
-                                                         {"miTileVertical", "Tile Vertical"},
-                                                         {"miArrangeIcons", "Arrange Icons"}};
-  for (const auto& [name, text] : arrange)
-    connect(AddEntry(nullptr, QString::fromLatin1(name), QString::fromLatin1(text)), &QAction::triggered, this,
-            [this] { MDIArea->tileSubWindows(); });
-  connect(AddEntry(nullptr, QStringLiteral("miMinimizeAll"), QStringLiteral("Minimize All")), &QAction::triggered, this,
-          [this] {
-            for (QMdiSubWindow* w : MDIArea->subWindowList()) w->showMinimized();
-          });
+  const std::pair<const char*, std::pair<const char*, void (TfmMainLVC::*)()>> arrange[] = {
+      {"miTileHorizontal", {"Tile Horizontal", &TfmMainLVC::TileHorizontal}},
+      {"miTileVertical", {"Tile Vertical", &TfmMainLVC::TileVertical}},
+      {"miArrangeIcons", {"Arrange Icons", &TfmMainLVC::ArrangeIcons}},
+      {"miMinimizeAll", {"Minimize All", &TfmMainLVC::MinimizeAll}}};
+  for (const auto& [name, entry] : arrange)
+    connect(AddEntry(nullptr, QString::fromLatin1(name), QString::fromLatin1(entry.first)), &QAction::triggered, this,
+            [this, handler = entry.second] { (this->*handler)(); });
   for (const char* name : {"miCascade", "miTileHorizontal", "miTileVertical", "miArrangeIcons", "miMinimizeAll"})
     mnWindow->addAction(Entry(QString::fromLatin1(name)));
   connect(mnWindow, &QMenu::aboutToShow, this, &TfmMainLVC::RebuildWindowMenu);
@@ -434,6 +436,12 @@ void TfmMainLVC::BuildConnectionPanel() {
   pnProgButtons = new QWidget(central);
   pnProgButtons->setObjectName(QStringLiteral("pnProgButtons"));
   pnProgButtons->setMinimumHeight(32);
+  tbButtons = new QToolBar(pnProgButtons);
+  tbButtons->setObjectName(QStringLiteral("tbButtons"));
+  tbButtons->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* buttonBar = new QHBoxLayout(pnProgButtons);
+  buttonBar->setContentsMargins(0, 0, 0, 0);
+  buttonBar->addWidget(tbButtons);
   MDIArea = new QMdiArea(central);
   MDIArea->setObjectName(QStringLiteral("MDIArea"));
   pnDebug = new QWidget(central);
@@ -521,6 +529,7 @@ void TfmMainLVC::FormClose() {
   if (closed_) return;
   closed_ = true;
   tiDisconnected->stop();
+  keyHook_.reset();
   qApp->removeEventFilter(this);
   if (session_->Link) {
     // Nothing the controller still says reaches the model once the book
@@ -751,33 +760,6 @@ void TfmMainLVC::BuildTouchPanelMenu() {
     qCWarning(lcLvc) << "no touch panels offered: they could not be read:" << e.what();
   }
   mnTouchPanels->menuAction()->setVisible(rows > 0);
-}
-
-// --- saved views -----------------------------------------------------------------------------------
-
-void TfmMainLVC::RestoreDefaultView() {
-  StatusBar->update();
-  if (!session_->LvcDatabase) return;
-  try {
-    const int id = session_->LvcDatabase->DefaultUserView(UserId);
-    if (id <= 0 || !session_->LvcDatabase->LocateView(id)) return;
-    const TSavedView view = session_->LvcDatabase->ReadView(id);
-    LoadViewBars(view.ToolBar, view.ConnectionPanel, view.TbProgButtons);
-    // The view's windows: the XY line tables start empty; the windows
-    // themselves open with the operator views.
-    if (session_->Link) session_->Link->SetKeepAliveHold(true);
-    pnCover->show();
-    if (session_->Book()) {
-      session_->Book()->ClearTable(QStringLiteral("XYSOURCE"));
-      session_->Book()->ClearTable(QStringLiteral("XYDESTINATION"));
-    }
-    pnCover->hide();
-    if (session_->Link) session_->Link->SetKeepAliveHold(false);
-  } catch (const std::exception& e) {
-    qCWarning(lcLvc) << "the default view was not restored:" << e.what();
-    pnCover->hide();
-    if (session_->Link) session_->Link->SetKeepAliveHold(false);
-  }
 }
 
 }  // namespace talmaro

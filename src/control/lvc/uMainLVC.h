@@ -17,16 +17,21 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "control/lvc/ProgButtons.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFormKind.h"
+#include "control/views/udmLVCDatabase.h"
 
 class QAction;
 class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -37,6 +42,7 @@ class QToolButton;
 
 namespace talmaro {
 
+class TKeyHook;
 class TLVCDspLoadPanel;
 class TLVCStatusBar;
 class TLVCStatusBarModel;
@@ -145,6 +151,118 @@ class TfmMainLVC : public QMainWindow {
   void SetAlarmActive(bool active);
   void DspLoadChanged(int kind, int load, const std::vector<int>& cards);
   void AdjustStatusPanels();
+
+  // --- child windows (uMainLVCViews.cpp) -----------------------------------------
+  // Registers a kind of child window (control/views/ViewFormKind.h); one of
+  // the same style or name registered before is replaced.
+  void AddViewKind(std::unique_ptr<TViewFormKind> kind);
+  // The kind of that style or name; null when none is registered.
+  TViewFormKind* ViewKind(int style) const;
+  TViewFormKind* ViewKindNamed(const QString& name) const;
+  const std::vector<std::unique_ptr<TViewFormKind>>& ViewKinds() const { return viewKinds_; }
+
+  // Opens a child window of that style, restored from a saved row or new;
+  // null when no kind of the style is registered or the window did not
+  // open. A kind with a single window shows the open one again.
+  QWidget* OpenViewForm(int style, const TViewForm* row = nullptr);
+  QWidget* OpenConnectionList(const TViewForm* row = nullptr) { return OpenViewForm(vfsConnectionList, row); }
+  QWidget* OpenScheduleView(const TViewForm* row = nullptr) { return OpenViewForm(vfsSchedule, row); }
+  QWidget* OpenLogView(const TViewForm* row = nullptr) { return OpenViewForm(vfsLog, row); }
+  QWidget* OpenAlarmView(const TViewForm* row = nullptr) { return OpenViewForm(vfsAlarm, row); }
+  QWidget* OpenLogicalXYView(const TViewForm* row = nullptr) { return OpenViewForm(vfsLogicalXY, row); }
+  QWidget* OpenVuMeterView(const TViewForm* row = nullptr) { return OpenViewForm(vfsVuMeter, row); }
+  QWidget* OpenConnectionPanel(const TViewForm* row = nullptr) { return OpenViewForm(vfsConnectionPanel, row); }
+  QWidget* OpenVuStatusView(const TViewForm* row = nullptr) { return OpenViewForm(vfsVuStatus, row); }
+  QWidget* OpenScheduleStatusView(const TViewForm* row = nullptr) { return OpenViewForm(vfsScheduleStatus, row); }
+  // Shows the single window of the kind of that name (the side windows of
+  // the View menu), made when absent; null when the kind is not registered.
+  QWidget* ShowSingleWindow(const QString& name);
+
+  // The style of a child window (TViewFormStyle), -1 for any other window.
+  int GetViewFormStyle(const QWidget* window) const;
+  // The open child windows (their contents, not their frames), the
+  // back-most first.
+  QList<QWidget*> ViewForms() const;
+  // Caption, place, size and state of the saved row; for a VU meter window
+  // also its saved id, and the VU list asked of the controller.
+  void ApplyViewFormSettings(QWidget* window, const TViewForm& row, int style);
+  // Opens the windows of a saved view in their order under the cover with
+  // the keep-alive watcher held (both released however it ends), then the
+  // view's touch panel.
+  void RestoreViewForms(const TSavedView& view);
+  // Applies a saved view: its bars and buttons, every child window closed,
+  // its windows. False when the view is not there.
+  bool RestoreView(int idSavedView);
+  // Copies the saved line lists of an XY view to the working ones of an
+  // open XY view.
+  void CopyXYViewLines(int fromFormId, int toFormId);
+  // The bars and the child windows as a view saves them (front-most first).
+  TMainWindowView CurrentView() const;
+
+  // Notifications of the live model to the open children; each skips the
+  // window given as Except.
+  void RefreshConnectionViews(QWidget* except, bool withXY);
+  void ResetConnectionViews(QWidget* except, bool withXY);
+  void NotifyCrosspointChanged(QWidget* except, int input, int output, int connected);
+  void NotifyConnectPriorityChanged(QWidget* except, int input, int output, int priority);
+  void NotifyProtectChanged(QWidget* except, int input, int output, int protection);
+  void LogicLineDspChanged(int logicLine, int state);
+  void RefreshXYLineHeaders();
+  // The controller's VU list arrived: every VU meter window, front-most
+  // first, gets the capacity and its saved meters.
+  void VuMetersLoaded();
+  void ReactivateVuMeterViews();
+
+  // "&Open View": the views dialog; the chosen view replaces the desktop.
+  void miOpenClick();
+  // "Sa&ve View": the save dialog; the desktop is saved as one change, and
+  // a failure is shown with its reason.
+  void miSaveClick();
+
+  // Closes the active child / every child (under the cover).
+  void miClose1Click();
+  void miCloseAll1Click();
+  void TileHorizontal();
+  void TileVertical();
+  void ArrangeIcons();
+  void MinimizeAll();
+
+  // Window counters for the captions of new windows: one shared by
+  // connection lists, connection panels and "VU Meters and Status"
+  // windows, one per other style; NextXYId the id of the last XY view.
+  int WindowCounter(int style) const;
+  int NextXYId = 0;
+  // Tenths of a second at the last broadcast refresh of the connection
+  // views.
+  qint64 LastViewsRefresh = 0;
+  // The touch panel on show, -1 when none.
+  int TouchPanelId() const { return touchPanelId_; }
+  void ShowTouchPanel(int id);
+
+  // --- programmable buttons and key hook (uMainLVCButtons.cpp) -----------------
+  // The view's buttons, shared with the key hook and the editor.
+  TSortButtonsList Buttons;
+  // The bar's buttons and the view's bars from a saved view.
+  void LoadViewBars(const TSavedView& view);
+  // The list from a view's VIEWBUTTONS rows (in POSITION order), then the bar.
+  void LoadViewButtons(const QList<TViewButton>& rows);
+  // One tool button per list item, the last first; hidden ones stay hidden.
+  void BuildButtonBar();
+  // The button at that index runs its macro (nothing without a hardware
+  // action), with [PROG BUTTONS] Override.
+  void ProgButtonClick(int index);
+  // The key hook found a button: key lamp, then as a click.
+  void HotKeyPressed(int index);
+  // "Prog Buttons": the editor over the list, the key hook paused meanwhile,
+  // then the bar rebuilt.
+  void tbProgButtonsClick();
+  // The buttons as a view saves them.
+  QList<TViewButton> ViewButtons() const;
+  // Made when the user holds action 20 (or none) and [KEY HOOK] Active is
+  // set; remade on a change of user. Null otherwise.
+  void CreateKeyHook();
+  TKeyHook* KeyHook() const { return keyHook_.get(); }
+  QToolBar* tbButtons = nullptr;
 
   // --- selectors and views ----------------------------------------------------
   // Fills the connection panel's combos; each step on its own, a failing
@@ -260,6 +378,13 @@ class TfmMainLVC : public QMainWindow {
   std::unique_ptr<TLVCStatusBarModel> barModel_;
   std::unique_ptr<TfmLoadApp> splash_;
   int touchPanelId_ = -1;
+  std::vector<std::unique_ptr<TViewFormKind>> viewKinds_;
+  std::unique_ptr<TKeyHook> keyHook_;
+  std::map<int, int> counters_;  // by counter group
+  // Walks the children, the front-most first, skipping Except.
+  void NotifyViews(QWidget* except, const TViewNotice& notice, bool (*wants)(int style, const TViewNotice&));
+  QMdiSubWindow* FrameOf(const QWidget* window) const;
+  void WireViewEntries();
   QActionGroup* touchPanelGroup_ = nullptr;  // the touch-panel entries, one checked at most
 };
 

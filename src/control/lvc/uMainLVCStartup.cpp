@@ -129,6 +129,7 @@ void TfmMainLVC::FormActivate() {
     }
     RestoreDefaultView();
     ApplyEntryVisibilityByPriority();
+    CreateKeyHook();
   } catch (const EAbort&) {
     qCInfo(lcLvc) << "the start-up was abandoned by the operator";
   } catch (const std::exception& e) {
@@ -344,10 +345,12 @@ void TfmMainLVC::miChangeUserClick() {
   LoadUserActions();
   MDIArea->closeAllSubWindows();
   LoadViewBars(false, false, false);
+  LoadViewButtons({});
 
   session_->Live->ReloadAlarms();
   RestoreDefaultView();
   ApplyEntryVisibilityByPriority();
+  CreateKeyHook();
   ConnectController(false);
 }
 

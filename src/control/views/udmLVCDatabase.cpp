@@ -177,6 +177,11 @@ QList<TUserView> TdmLVCDatabase::UserViews(int idUser) {
   return views;
 }
 
+int TdmLVCDatabase::ViewOwner(int idSavedView) {
+  return SqlValue(Engine().ConnBook(), QStringLiteral("SELECT IdUser FROM Views WHERE IdSavedView = ?"), {idSavedView})
+      .toInt();
+}
+
 bool TdmLVCDatabase::UserHasView(int idUser, int idSavedView) {
   return OpenSql(Engine().ConnBook(),
                  QStringLiteral("SELECT IdUser FROM UsersViews WHERE (IdUser = ?) AND (IdSavedView = ?)"),
@@ -245,13 +250,28 @@ TSavedView TdmLVCDatabase::ReadView(int idSavedView) {
 
 // --- saving ---------------------------------------------------------------------------
 
+int TdmLVCDatabase::SaveWholeView(const QString& name, const TMainWindowView& mainWindow, int idUser,
+                                  const QList<int>& users, bool isDefault, const QList<TViewButton>& buttons,
+                                  int idTouchPanel) {
+  TSqlChange change(Engine().ConnBook());
+  const int id = SaveView(name, mainWindow, idUser);
+  SaveViewUsers(id, users, isDefault);
+  SaveViewButtons(id, static_cast<int>(buttons.size()), buttons);
+  SaveViewTouchPanels(id, idTouchPanel);
+  change.Commit();
+  RefreshViews();
+  return id;
+}
+
 int TdmLVCDatabase::SaveView(const QString& name, const TMainWindowView& mainWindow, int idUser) {
   const QSqlDatabase db = Engine().ConnBook();
-  QSqlQuery q = OpenSql(db,
-                        QStringLiteral("INSERT INTO Views (Name, ToolBar, ConnectionPanel, Vumeters, TbProgButtons, "
-                                       "tbAux, IdUser, tbVumeter) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {name, SqlBool(mainWindow.ToolBar), SqlBool(mainWindow.ConnectionPanel), SqlBool(false),
-                         SqlBool(mainWindow.ProgButtons), SqlBool(mainWindow.DebugWindow), idUser, SqlBool(false)});
+  TSqlChange change(db);
+  QSqlQuery q = OpenSql(
+      db,
+      QStringLiteral("INSERT INTO Views (Name, ToolBar, ConnectionPanel, Vumeters, TbProgButtons, "
+                     "tbAux, IdUser, tbVumeter) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+      {name.left(kViewNameLength), SqlBool(mainWindow.ToolBar), SqlBool(mainWindow.ConnectionPanel), SqlBool(false),
+       SqlBool(mainWindow.ProgButtons), SqlBool(mainWindow.DebugWindow), idUser, SqlBool(false)});
   const int id = q.lastInsertId().toInt();
   q.finish();
   // From the back-most window to the front-most: restoring creates them in
@@ -260,6 +280,7 @@ int TdmLVCDatabase::SaveView(const QString& name, const TMainWindowView& mainWin
     const TViewForm& child = mainWindow.Children[i];
     SaveViewForm(id, child, child.Active);
   }
+  change.Commit();
   RefreshViews();
   return id;
 }
@@ -374,7 +395,8 @@ void TdmLVCDatabase::SaveViewUsers(int idSavedView, const QList<int>& users, boo
 void TdmLVCDatabase::UpdateView(int idSavedView, const QString& name, const QList<int>& users, bool isDefault) {
   const QSqlDatabase db = Engine().ConnBook();
   TSqlChange change(db);
-  ExecSql(db, QStringLiteral("UPDATE Views SET Name = ? WHERE IdSavedView = ?"), {name, idSavedView});
+  ExecSql(db, QStringLiteral("UPDATE Views SET Name = ? WHERE IdSavedView = ?"),
+          {name.left(kViewNameLength), idSavedView});
   ExecSql(db, QStringLiteral("DELETE FROM UsersViews WHERE IdSavedView = ?"), {idSavedView});
   AppendUsers(db, idSavedView, users, isDefault);
   change.Commit();
@@ -382,7 +404,17 @@ void TdmLVCDatabase::UpdateView(int idSavedView, const QString& name, const QLis
 }
 
 void TdmLVCDatabase::DeleteView(int idSavedView) {
-  ExecSql(Engine().ConnBook(), QStringLiteral("DELETE FROM Views WHERE IdSavedView = ?"), {idSavedView});
+  // The view with everything that belongs to it, or nothing: rows left
+  // behind would come back with a later view that reuses the keys.
+  const QSqlDatabase db = Engine().ConnBook();
+  TSqlChange change(db);
+  const QString forms = QStringLiteral("(SELECT IdForm FROM ViewForms WHERE idSavedView = ?)");
+  for (const char* table :
+       {"ViewXYOptions", "ViewXYSource", "ViewXYDestination", "ViewVuOptions", "VIEWFIELDS", "ViewFilters"})
+    ExecSql(db, QStringLiteral("DELETE FROM %1 WHERE IdForm IN ").arg(QLatin1String(table)) + forms, {idSavedView});
+  for (const char* table : {"ViewForms", "VIEWBUTTONS", "UsersViews", "ViewTouchPanel", "Views"})
+    ExecSql(db, QStringLiteral("DELETE FROM %1 WHERE IdSavedView = ?").arg(QLatin1String(table)), {idSavedView});
+  change.Commit();
   RefreshViews();
 }
 

@@ -35,7 +35,11 @@ enum TViewFormStyle : int {
   vfsVuMeter = 8,
   vfsConnectionPanel = 9,
   vfsVuStatus = 10,
+  vfsScheduleStatus = 11,
 };
+
+// The longest name of a view.
+inline constexpr int kViewNameLength = 30;
 
 // VIEWFORMS.State.
 enum TViewFormState : int { vwsNormal = 1, vwsMinimized = 2, vwsMaximized = 3 };
@@ -155,6 +159,8 @@ class TdmLVCDatabase : public QObject {
   int ViewTouchPanel(int idSavedView);
   // The views offered to a user, with the user's default flag.
   QList<TUserView> UserViews(int idUser);
+  // The owner of a view (Views.IdUser), 0 when the view does not exist.
+  int ViewOwner(int idSavedView);
   // Whether the user has the view.
   bool UserHasView(int idUser, int idSavedView);
   // A whole view; the view becomes the current one. Raises EDatabaseError
@@ -163,8 +169,16 @@ class TdmLVCDatabase : public QObject {
 
   // --- saving ----------------------------------------------------------------
 
+  // Saves a whole view as one change: the header with its windows, its
+  // users (as their default when IsDefault), its buttons and its touch
+  // panel (none for 0). Answers the new IdSavedView; when a part cannot be
+  // written nothing of the view is kept and EDatabaseError says why (a
+  // window whose own row cannot be written is only left out).
+  int SaveWholeView(const QString& name, const TMainWindowView& mainWindow, int idUser, const QList<int>& users,
+                    bool isDefault, const QList<TViewButton>& buttons, int idTouchPanel);
   // Appends a view of the main window's state owned by IdUser and stores its
-  // child windows, the back-most first; answers the new IdSavedView.
+  // child windows, the back-most first; answers the new IdSavedView. The
+  // name is cut to kViewNameLength.
   int SaveView(const QString& name, const TMainWindowView& mainWindow, int idUser);
   // Stores one window of a view with its XY or VU options; answers the new
   // IdForm, or 0 when the row could not be written (the window is then left
@@ -183,7 +197,8 @@ class TdmLVCDatabase : public QObject {
 
   // New name and new user list of a view.
   void UpdateView(int idSavedView, const QString& name, const QList<int>& users, bool isDefault);
-  // Deletes the view's row (its windows, buttons and user rows stay unread).
+  // Deletes the view with its windows and their options, its buttons, its
+  // users and its touch panel, as one change.
   void DeleteView(int idSavedView);
   // Clears every default view of the user.
   void ClearUserDefaults(int idUser);

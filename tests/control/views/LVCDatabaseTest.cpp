@@ -230,14 +230,115 @@ TEST_F(SavedViews, EditAndDelete) {
   views->UpdateView(a, QStringLiteral("A3"), {4}, true);
   EXPECT_EQ(Defaults({4}), QStringLiteral("4:%1").arg(a));
 
-  // Deleting removes the view's row only; the view is no longer offered.
-  Exec(QStringLiteral("INSERT INTO ViewForms (idSavedView, Name) VALUES (%1, 'kept')").arg(b));
+  // Deleting takes the view out of every user's list.
   views->DeleteView(a);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Views"), 1);
-  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UsersViews WHERE IdSavedView = %1").arg(a)), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UsersViews WHERE IdSavedView = %1").arg(a)), 0);
   EXPECT_TRUE(views->UserViews(4).size() == 1 && views->UserViews(4)[0].IdSavedView == b);
   EXPECT_EQ(views->DefaultUserView(4), 0);
   EXPECT_EQ(views->CurrentViewId(), b);
+}
+
+// Every row of a view, in all its tables, as "table:count" for the tables
+// that hold any.
+class DeletedViews : public SavedViews {
+ protected:
+  // A view with an XY window (options and lines), a VU window, grid fields
+  // and filters, buttons, users and a touch panel.
+  int FullView(const QString& name) {
+    Exec(QStringLiteral("INSERT OR IGNORE INTO TouchPanel (IDTouchPanel, PanelName) VALUES (3, 'Desk')"));
+    Exec("DELETE FROM XYSource");
+    Exec("INSERT INTO XYSource (IdForm, Id, Input) VALUES (1, 1, 11)");
+    Exec("DELETE FROM XYDestination");
+    Exec("INSERT INTO XYDestination (IdForm, Id, Output) VALUES (1, 1, 21)");
+    TMainWindowView main;
+    TViewForm xy = Window(vfsLogicalXY, QStringLiteral("XY"));
+    xy.XYFormId = 1;
+    TViewForm vu = Window(vfsVuMeter, QStringLiteral("VU"));
+    vu.VuLogicLines = {1, 2};
+    main.Children = {xy, vu};
+    TViewButton button;
+    button.Caption = QStringLiteral("B");
+    const int id = views->SaveWholeView(name, main, 1, {1, 2}, true, {button}, 3);
+    for (const int form : FormsOf(id)) {
+      Exec(QStringLiteral("INSERT INTO VIEWFIELDS (IdForm, IdField, Name) VALUES (%1, 1, 'f')").arg(form));
+      Exec(QStringLiteral("INSERT INTO ViewFilters (IdForm, IdFilter, Field) VALUES (%1, 1, 'f')").arg(form));
+    }
+    return id;
+  }
+  QList<int> FormsOf(int id) {
+    QList<int> out;
+    QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT IdForm FROM ViewForms WHERE idSavedView = ?"), {id});
+    while (q.next()) out << q.value(0).toInt();
+    return out;
+  }
+  QString RowsOf(int id, const QList<int>& forms) {
+    QStringList formIds;
+    for (int f : forms) formIds << QString::number(f);
+    const QString in = QStringLiteral("(%1)").arg(formIds.isEmpty() ? QStringLiteral("-1") : formIds.join(','));
+    QStringList out;
+    for (const char* table :
+         {"ViewXYOptions", "ViewXYSource", "ViewXYDestination", "ViewVuOptions", "VIEWFIELDS", "ViewFilters"}) {
+      const int n = Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdForm IN %2").arg(QLatin1String(table), in));
+      if (n) out << QStringLiteral("%1:%2").arg(QLatin1String(table)).arg(n);
+    }
+    for (const char* table : {"ViewForms", "VIEWBUTTONS", "UsersViews", "ViewTouchPanel", "Views"}) {
+      const int n =
+          Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdSavedView = %2").arg(QLatin1String(table)).arg(id));
+      if (n) out << QStringLiteral("%1:%2").arg(QLatin1String(table)).arg(n);
+    }
+    return out.join(' ');
+  }
+};
+
+TEST_F(DeletedViews, DeletingAViewRemovesEverythingOfItAndNothingElse) {
+  const int a = FullView(QStringLiteral("A"));
+  const int b = FullView(QStringLiteral("B"));
+  const QList<int> formsA = FormsOf(a);
+  const QString full =
+      "ViewXYOptions:1 ViewXYSource:1 ViewXYDestination:1 ViewVuOptions:2 VIEWFIELDS:2 ViewFilters:2 ViewForms:2 "
+      "VIEWBUTTONS:1 UsersViews:2 ViewTouchPanel:1 Views:1";
+  ASSERT_EQ(RowsOf(a, formsA), full);
+  views->DeleteView(a);
+  EXPECT_EQ(RowsOf(a, formsA), "");
+  EXPECT_EQ(RowsOf(b, FormsOf(b)), full);
+}
+
+TEST_F(DeletedViews, AFailingDeleteKeepsTheWholeView) {
+  const int a = FullView(QStringLiteral("A"));
+  const QList<int> forms = FormsOf(a);
+  Exec("CREATE TRIGGER refuse BEFORE DELETE ON Views BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_THROW(views->DeleteView(a), EDatabaseError);
+  EXPECT_EQ(RowsOf(a, forms),
+            "ViewXYOptions:1 ViewXYSource:1 ViewXYDestination:1 ViewVuOptions:2 VIEWFIELDS:2 ViewFilters:2 "
+            "ViewForms:2 VIEWBUTTONS:1 UsersViews:2 ViewTouchPanel:1 Views:1");
+}
+
+TEST_F(SavedViews, SavingAWholeViewIsOneChange) {
+  Exec(QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (3, 'Desk')"));
+  TMainWindowView main;
+  main.Children = {Window(vfsLog, QStringLiteral("Log"))};
+  const int id = views->SaveWholeView(QStringLiteral("A view name that is far too long to keep"), main, 1, {1, 2}, true,
+                                      {TViewButton{}, TViewButton{}}, 3);
+  EXPECT_EQ(SqlValue(Book(), QStringLiteral("SELECT Name FROM Views WHERE IdSavedView = ?"), {id}).toString(),
+            QStringLiteral("A view name that is far too lo"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VIEWBUTTONS WHERE IDSAVEDVIEW = %1").arg(id)), 2);
+  EXPECT_EQ(views->DefaultUserView(2), id);
+  EXPECT_EQ(views->ViewTouchPanel(id), 3);
+
+  // The buttons cannot be written: nothing of the second view is kept,
+  // and the reason is given.
+  Exec("CREATE TRIGGER refuse BEFORE INSERT ON VIEWBUTTONS BEGIN SELECT RAISE(ABORT, 'no buttons'); END");
+  try {
+    views->SaveWholeView(QStringLiteral("Half"), main, 1, {1}, true, {TViewButton{}}, 3);
+    ADD_FAILURE() << "the failing save was not reported";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("no buttons"))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Views"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ViewForms"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM UsersViews"), 2);
+  EXPECT_EQ(views->DefaultUserView(1), id) << "the first view stays the default";
 }
 
 TEST_F(SavedViews, AWindowThatCannotBeStoredIsLeftOut) {

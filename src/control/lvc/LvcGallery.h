@@ -1,0 +1,46 @@
+#pragma once
+// The gallery: every window of TalmaroLVC opened once on the running main
+// window and saved as a picture "<window>.png", so that the windows can be
+// looked at without a display (scripts/gallery.sh runs it offscreen on
+// fresh demo data).
+//
+// Adding a window: one line in GalleryEntries (LvcGallery.cpp) for a
+// dialog or a window outside the main window's kinds; a child-window kind
+// registered with the main window (control/views/ViewFormKind.h) is in the
+// gallery without a line of its own.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace talmaro {
+
+class TfmMainLVC;
+
+struct TGalleryEntry {
+  // The window's name: the picture's file name without ".png".
+  QString Name;
+  // Opens the window (not necessarily shown) on the started main window;
+  // null when it did not open. The gallery closes and frees it afterwards
+  // unless it is the main window itself.
+  std::function<QWidget*(TfmMainLVC&)> Open;
+};
+
+class TLvcGallery {
+ public:
+  explicit TLvcGallery(TfmMainLVC& main) : main_(main) {}
+
+  // Every window of the gallery, the main window first.
+  static QList<TGalleryEntry> Entries();
+  // Opens each window, saves it as Folder/<name>.png and closes it; answers
+  // the names of the windows that did not open or could not be saved.
+  QStringList Save(const QString& folder);
+
+ private:
+  TfmMainLVC& main_;
+};
+
+}  // namespace talmaro

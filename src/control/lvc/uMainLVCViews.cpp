@@ -1,0 +1,535 @@
+// The main window's desktop: the kinds of child windows and how each is
+// opened, restored from a saved view and told of changes of the live
+// model; closing and arranging the children.
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "common/udmResources.h"
+#include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/lvc/LVCActionRights.h"
+#include "control/lvc/LVCStatusBar.h"
+#include "control/lvc/LvcLog.h"
+#include "control/lvc/uLVCSaveView.h"
+#include "control/lvc/uLVCViews.h"
+#include "control/lvc/uMainLVC.h"
+#include "control/views/udmLVCDatabase.h"
+#include "database/SecurityObjects.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
+#include "platform/DialogService.h"
+
+namespace talmaro {
+
+namespace {
+
+// The child window's style and kind, kept on the window itself.
+const char* const kStyleProperty = "talmaroViewStyle";
+const char* const kKindProperty = "talmaroViewKind";
+// A restored VU meter window's saved IdForm.
+const char* const kIdFormProperty = "talmaroIdForm";
+
+// Connection lists, connection panels and "VU Meters and Status" windows
+// share one counter; every other style has its own.
+int CounterGroup(int style) {
+  return style == vfsConnectionPanel || style == vfsVuStatus ? static_cast<int>(vfsConnectionList) : style;
+}
+
+// The hourglass and the grey cover over the desktop, and the keep-alive
+// watcher held, while a long change of the desktop runs; all given back
+// however it ends.
+class TDesktopBusy {
+ public:
+  TDesktopBusy(QWidget* cover, TdmNetwork* link, bool holdLink) : cover_(cover), link_(holdLink ? link : nullptr) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (link_) link_->SetKeepAliveHold(true);
+    cover_->setGeometry(cover_->parentWidget()->rect());
+    cover_->raise();
+    cover_->show();
+  }
+  ~TDesktopBusy() {
+    cover_->hide();
+    if (link_) link_->SetKeepAliveHold(false);
+    QApplication::restoreOverrideCursor();
+  }
+  TDesktopBusy(const TDesktopBusy&) = delete;
+  TDesktopBusy& operator=(const TDesktopBusy&) = delete;
+
+ private:
+  QWidget* cover_;
+  TdmNetwork* link_;
+};
+
+}  // namespace
+
+// --- kinds ------------------------------------------------------------------------------
+
+void TfmMainLVC::AddViewKind(std::unique_ptr<TViewFormKind> kind) {
+  if (!kind) return;
+  std::erase_if(viewKinds_, [&](const std::unique_ptr<TViewFormKind>& k) {
+    return (kind->Style() > 0 && k->Style() == kind->Style()) || k->Name() == kind->Name();
+  });
+  viewKinds_.push_back(std::move(kind));
+}
+
+TViewFormKind* TfmMainLVC::ViewKind(int style) const {
+  if (style <= 0) return nullptr;
+  for (const auto& k : viewKinds_)
+    if (k->Style() == style) return k.get();
+  return nullptr;
+}
+
+TViewFormKind* TfmMainLVC::ViewKindNamed(const QString& name) const {
+  for (const auto& k : viewKinds_)
+    if (k->Name() == name) return k.get();
+  return nullptr;
+}
+
+int TfmMainLVC::WindowCounter(int style) const {
+  const auto it = counters_.find(CounterGroup(style));
+  return it == counters_.end() ? 0 : it->second;
+}
+
+// --- opening ------------------------------------------------------------------------------
+
+QMdiSubWindow* TfmMainLVC::FrameOf(const QWidget* window) const {
+  for (QMdiSubWindow* frame : MDIArea->subWindowList())
+    if (frame->widget() == window) return frame;
+  return nullptr;
+}
+
+QList<QWidget*> TfmMainLVC::ViewForms() const {
+  QList<QWidget*> out;
+  for (QMdiSubWindow* frame : MDIArea->subWindowList(QMdiArea::StackingOrder))
+    if (frame->widget()) out << frame->widget();
+  return out;
+}
+
+int TfmMainLVC::GetViewFormStyle(const QWidget* window) const {
+  if (!window) return -1;
+  const QVariant style = window->property(kStyleProperty);
+  return style.isValid() && style.toInt() > 0 ? style.toInt() : -1;
+}
+
+QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
+  TViewFormKind* kind = ViewKind(style);
+  if (!kind) {
+    qCInfo(lcLvc) << "no window of style" << style << "is available; skipped";
+    return nullptr;
+  }
+  if (kind->Single()) {
+    for (QWidget* open : ViewForms())
+      if (open->property(kKindProperty).toString() == kind->Name()) {
+        if (row) ApplyViewFormSettings(open, *row, style);
+        MDIArea->setActiveSubWindow(FrameOf(open));
+        return open;
+      }
+  }
+  TViewFormOpen open;
+  open.Row = row;
+  open.OptimizedCodecs = OptimizedCodecs;
+  if (style == vfsVuMeter) {
+    open.VuCards = session_->Live ? session_->Live->CountDspVuCards() : 0;
+    if (open.VuCards < 1) {
+      qCInfo(lcLvc) << "no VU meter window: no DSP card works as VU meter";
+      return nullptr;
+    }
+  }
+  if (style == vfsLogicalXY) {
+    ++NextXYId;
+    CopyXYViewLines(row ? row->IdForm : 0, NextXYId);
+    open.XYId = NextXYId;
+    QAction* entry = Entry(QStringLiteral("miNewLogicalXY"));
+    open.XYEnabled = !entry || entry->isEnabled();
+  }
+  QWidget* window = kind->Create(*session_, open, nullptr);
+  if (!window) {
+    qCWarning(lcLvc) << "the window" << kind->Name() << "did not open";
+    return nullptr;
+  }
+  window->setProperty(kStyleProperty, style);
+  window->setProperty(kKindProperty, kind->Name());
+  QMdiSubWindow* frame = MDIArea->addSubWindow(window);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  if (row) {
+    ApplyViewFormSettings(window, *row, style);
+    if (!kind->LoadView(window, *row)) {
+      qCWarning(lcLvc) << "the saved layout of" << row->Name << "could not be read; default layout";
+      ShowMessage(Translate(QStringLiteral("The saved layout of %1 could not be read; it opens with its default "
+                                           "layout."))
+                      .arg(row->Name));
+    }
+  } else {
+    const int number = style == vfsLogicalXY ? NextXYId : ++counters_[CounterGroup(style)];
+    window->setWindowTitle(window->windowTitle() + QLatin1Char(' ') + QString::number(number));
+  }
+  frame->show();
+  return window;
+}
+
+QWidget* TfmMainLVC::ShowSingleWindow(const QString& name) {
+  TViewFormKind* kind = ViewKindNamed(name);
+  if (!kind) {
+    qCInfo(lcLvc) << "the window" << name << "is not available";
+    return nullptr;
+  }
+  if (kind->Style() > 0) return OpenViewForm(kind->Style());
+  for (QWidget* open : ViewForms())
+    if (open->property(kKindProperty).toString() == name) {
+      MDIArea->setActiveSubWindow(FrameOf(open));
+      return open;
+    }
+  QWidget* window = kind->Create(*session_, TViewFormOpen{}, nullptr);
+  if (!window) {
+    qCWarning(lcLvc) << "the window" << name << "did not open";
+    return nullptr;
+  }
+  window->setProperty(kKindProperty, name);
+  QMdiSubWindow* frame = MDIArea->addSubWindow(window);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->show();
+  return window;
+}
+
+void TfmMainLVC::ApplyViewFormSettings(QWidget* window, const TViewForm& row, int style) {
+  QMdiSubWindow* frame = FrameOf(window);
+  window->setWindowTitle(row.Name);
+  if (frame) {
+    frame->setGeometry(row.Left, row.Top, row.Width, row.Height);
+    switch (row.State) {
+      case vwsNormal:
+        frame->showNormal();
+        break;
+      case vwsMinimized:
+        frame->showMinimized();
+        break;
+      case vwsMaximized:
+        frame->showMaximized();
+        break;
+      default:
+        break;  // any other value leaves the state
+    }
+  }
+  if (style == vfsVuMeter) {
+    window->setProperty(kIdFormProperty, row.IdForm);
+    if (session_->Live) session_->Live->SetVuMetersLoaded(false);
+    if (session_->Link && !session_->Link->RequestVuMeters())
+      qCInfo(lcLvc) << "the VU list was not asked: the controller is not connected";
+  }
+}
+
+void TfmMainLVC::CopyXYViewLines(int fromFormId, int toFormId) {
+  if (!session_->Engine || !session_->Engine->BookConnected()) return;
+  const QSqlDatabase db = session_->Engine->ConnBook();
+  ExecSql(db, QStringLiteral("DELETE FROM XYSource WHERE IdForm = ?"), {toFormId});
+  ExecSql(db, QStringLiteral("DELETE FROM XYDestination WHERE IdForm = ?"), {toFormId});
+  ExecSql(db,
+          QStringLiteral("INSERT INTO XYSource SELECT ? AS IdForm, xys.Id, xys.Input FROM ViewXYSource xys "
+                         "WHERE xys.IdForm = ?"),
+          {toFormId, fromFormId});
+  ExecSql(db,
+          QStringLiteral("INSERT INTO XYDestination SELECT ? AS IdForm, xyd.Id, xyd.Output FROM ViewXYDestination xyd "
+                         "WHERE xyd.IdForm = ?"),
+          {toFormId, fromFormId});
+}
+
+// --- saved views --------------------------------------------------------------------------------
+
+void TfmMainLVC::RestoreViewForms(const TSavedView& view) {
+  const TDesktopBusy busy(pnCover, session_->Link.get(), true);
+  if (TdmBook* book = session_->Book()) {
+    book->ClearTable(QStringLiteral("XYSOURCE"));
+    book->ClearTable(QStringLiteral("XYDESTINATION"));
+  }
+  QWidget* active = nullptr;
+  for (const TViewForm& row : view.Forms) {
+    QWidget* window = nullptr;
+    try {
+      window = OpenViewForm(row.IdFormStyle, &row);
+    } catch (const std::exception& e) {
+      qCWarning(lcLvc) << "the window" << row.Name << "of view" << view.Name << "was not restored:" << e.what();
+    }
+    if (window && row.Active) active = window;
+  }
+  if (QMdiSubWindow* frame = active ? FrameOf(active) : nullptr) MDIArea->setActiveSubWindow(frame);
+
+  ShowTouchPanel(-1);
+  const TUserAction* rights = session_->Security ? session_->Security->ActionRights.get() : nullptr;
+  if (ActionGranted(rights, arKeyHook) && session_->LvcDatabase) {
+    // The view's own touch panel, found by the view (a view without
+    // programmable buttons keeps it too).
+    const int panel = session_->LvcDatabase->ViewTouchPanel(view.IdSavedView);
+    if (panel > 0 && session_->Book() && session_->Book()->TouchPanelExists(panel)) ShowTouchPanel(panel);
+  }
+}
+
+bool TfmMainLVC::RestoreView(int idSavedView) {
+  if (!session_->LvcDatabase || !session_->LvcDatabase->LocateView(idSavedView)) return false;
+  const TSavedView view = session_->LvcDatabase->ReadView(idSavedView);
+  LoadViewBars(view);
+  for (QMdiSubWindow* frame : MDIArea->subWindowList()) delete frame;
+  RestoreViewForms(view);
+  return true;
+}
+
+void TfmMainLVC::RestoreDefaultView() {
+  StatusBar->update();
+  if (!session_->LvcDatabase) return;
+  try {
+    const int id = session_->LvcDatabase->DefaultUserView(UserId);
+    if (id > 0) RestoreView(id);
+  } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "the default view was not restored:" << e.what();
+  }
+}
+
+TMainWindowView TfmMainLVC::CurrentView() const {
+  TMainWindowView view;
+  view.ToolBar = Entry(QStringLiteral("mnToolbar"))->isChecked();
+  view.ConnectionPanel = Entry(QStringLiteral("mnViewConn"))->isChecked();
+  view.ProgButtons = Entry(QStringLiteral("mnPrgBtn"))->isChecked();
+  view.DebugWindow = Entry(QStringLiteral("mnAux"))->isChecked();
+  const QList<QWidget*> windows = ViewForms();
+  const QMdiSubWindow* activeFrame = MDIArea->activeSubWindow();
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    QWidget* window = windows[i];
+    const int style = GetViewFormStyle(window);
+    // Side windows are not part of a view.
+    if (style <= 0) continue;
+    QMdiSubWindow* frame = FrameOf(window);
+    TViewForm row;
+    row.IdFormStyle = style;
+    row.Name = window->windowTitle();
+    const QRect place = frame->isMinimized() || frame->isMaximized() ? frame->normalGeometry() : frame->geometry();
+    const QRect at = place.isValid() ? place : frame->geometry();
+    row.Left = at.left();
+    row.Top = at.top();
+    row.Width = at.width();
+    row.Height = at.height();
+    row.State = frame->isMinimized() ? vwsMinimized : frame->isMaximized() ? vwsMaximized : vwsNormal;
+    row.Active = frame == activeFrame;
+    if (TViewFormKind* kind = ViewKind(style)) kind->SaveView(window, row);
+    view.Children << row;
+  }
+  return view;
+}
+
+void TfmMainLVC::miOpenClick() {
+  if (!session_->LvcDatabase) return;
+  TfmLVCViews dialog(*session_, UserId, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.SelectedView() <= 0) return;
+  RestoreView(dialog.SelectedView());
+}
+
+void TfmMainLVC::miSaveClick() {
+  if (!session_->LvcDatabase) return;
+  TfmLVCSaveView dialog(*session_, UserId, 0, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  try {
+    session_->LvcDatabase->SaveWholeView(dialog.ViewName(), CurrentView(), UserId, dialog.Users(), dialog.IsDefault(),
+                                         ViewButtons(), touchPanelId_ > 0 ? touchPanelId_ : 0);
+  } catch (const std::exception& e) {
+    qCWarning(lcLvc) << "the view" << dialog.ViewName() << "was not saved:" << e.what();
+    MessageDlg(Translate(QStringLiteral("The view was not saved: %1")).arg(QString::fromUtf8(e.what())),
+               MsgDlgType::Error, mbOK);
+  }
+}
+
+// --- notifications --------------------------------------------------------------------------
+
+void TfmMainLVC::NotifyViews(QWidget* except, const TViewNotice& notice, bool (*wants)(int style, const TViewNotice&)) {
+  QList<QWidget*> windows = ViewForms();
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    QWidget* window = windows[i];
+    if (window == except) continue;
+    const int style = GetViewFormStyle(window);
+    if (!wants(style, notice)) continue;
+    if (TViewFormKind* kind = ViewKind(style)) kind->Notify(window, notice);
+  }
+}
+
+namespace {
+
+bool ConnectionViews(int style, const TViewNotice& n) {
+  if (style == vfsLogicalXY) return n.WithXY;
+  return style == vfsConnectionList || style == vfsConnectionPanel;
+}
+bool ListsAndXY(int style, const TViewNotice&) { return style == vfsConnectionList || style == vfsLogicalXY; }
+bool AllConnectionViews(int style, const TViewNotice&) {
+  return style == vfsConnectionList || style == vfsLogicalXY || style == vfsConnectionPanel;
+}
+bool XYOnly(int style, const TViewNotice&) { return style == vfsLogicalXY; }
+bool VuOnly(int style, const TViewNotice&) { return style == vfsVuMeter; }
+
+qint64 Tenths() { return QDateTime::currentMSecsSinceEpoch() / 100; }
+
+}  // namespace
+
+void TfmMainLVC::RefreshConnectionViews(QWidget* except, bool withXY) {
+  LastViewsRefresh = Tenths();
+  NotifyViews(except, TViewNotice{TViewNotice::RefreshConnectionViews, withXY, 0, 0, 0, {}}, ConnectionViews);
+  LastViewsRefresh = Tenths();
+}
+
+void TfmMainLVC::ResetConnectionViews(QWidget* except, bool withXY) {
+  LastViewsRefresh = Tenths();
+  NotifyViews(except, TViewNotice{TViewNotice::ResetConnectionViews, withXY, 0, 0, 0, {}},
+              [](int style, const TViewNotice& n) {
+                return style == vfsConnectionList || (style == vfsLogicalXY && n.WithXY);
+              });
+  LastViewsRefresh = Tenths();
+}
+
+void TfmMainLVC::NotifyCrosspointChanged(QWidget* except, int input, int output, int connected) {
+  NotifyViews(except, TViewNotice{TViewNotice::CrosspointChanged, true, input, output, connected, {}},
+              AllConnectionViews);
+}
+
+void TfmMainLVC::NotifyConnectPriorityChanged(QWidget* except, int input, int output, int priority) {
+  NotifyViews(except, TViewNotice{TViewNotice::ConnectPriorityChanged, true, input, output, priority, {}}, ListsAndXY);
+}
+
+void TfmMainLVC::NotifyProtectChanged(QWidget* except, int input, int output, int protection) {
+  NotifyViews(except, TViewNotice{TViewNotice::ProtectChanged, true, input, output, protection, {}},
+              AllConnectionViews);
+}
+
+void TfmMainLVC::LogicLineDspChanged(int logicLine, int state) {
+  NotifyViews(nullptr, TViewNotice{TViewNotice::LogicLineDspChanged, true, logicLine, 0, state, {}}, ListsAndXY);
+}
+
+void TfmMainLVC::RefreshXYLineHeaders() {
+  if (OptimizedCodecs) return;
+  NotifyViews(nullptr, TViewNotice{TViewNotice::RefreshXYLineHeaders, true, 0, 0, 0, {}}, XYOnly);
+}
+
+void TfmMainLVC::VuMetersLoaded() {
+  const int capacity = session_->Live ? session_->Live->CountDspVuCards() : 0;
+  QList<QWidget*> windows = ViewForms();
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    QWidget* window = windows[i];
+    if (GetViewFormStyle(window) != vfsVuMeter) continue;
+    TViewNotice notice{TViewNotice::VuMetersLoaded, true, 0, 0, capacity, {}};
+    const int idForm = window->property(kIdFormProperty).toInt();
+    if (idForm > 0 && session_->Engine && session_->Engine->BookConnected()) {
+      try {
+        QSqlQuery q = OpenSql(session_->Engine->ConnBook(),
+                              QStringLiteral("SELECT o.IDLOGICLINE FROM ViewVuOptions o, ViewForms f "
+                                             "WHERE o.IDFORM = f.IdForm AND f.IdForm = ? AND f.IdFormStyle = ? "
+                                             "ORDER BY o.POSITION"),
+                              {idForm, static_cast<int>(vfsVuMeter)});
+        while (q.next()) notice.Lines << q.value(0).toInt();
+      } catch (const std::exception& e) {
+        qCWarning(lcLvc) << "the meters of VU window" << idForm << "could not be read:" << e.what();
+      }
+    }
+    if (TViewFormKind* kind = ViewKind(vfsVuMeter)) kind->Notify(window, notice);
+  }
+}
+
+void TfmMainLVC::ReactivateVuMeterViews() {
+  NotifyViews(nullptr, TViewNotice{TViewNotice::ReactivateVuMeters, true, 0, 0, 0, {}}, VuOnly);
+}
+
+// --- closing and arranging ------------------------------------------------------------------
+
+void TfmMainLVC::miClose1Click() { MDIArea->closeActiveSubWindow(); }
+
+void TfmMainLVC::miCloseAll1Click() {
+  const TDesktopBusy busy(pnCover, session_->Link.get(), false);
+  const qsizetype count = MDIArea->subWindowList().size();
+  for (qsizetype i = 0; i < count; ++i) {
+    const QList<QMdiSubWindow*> frames = MDIArea->subWindowList();
+    if (frames.isEmpty()) break;
+    frames.first()->close();
+    // A window that refused to close is freed all the same.
+    if (MDIArea->subWindowList().contains(frames.first())) delete frames.first();
+  }
+}
+
+namespace {
+
+// The children side by side (Across) or one above the other, each normal.
+void Tile(QMdiArea* area, bool across) {
+  const QList<QMdiSubWindow*> frames = area->subWindowList();
+  if (frames.isEmpty()) return;
+  const QRect room = area->viewport()->rect();
+  const int count = static_cast<int>(frames.size());
+  const int step = std::max(1, (across ? room.width() : room.height()) / count);
+  int at = 0;
+  for (QMdiSubWindow* frame : frames) {
+    frame->showNormal();
+    frame->setGeometry(across ? QRect(at, 0, step, room.height()) : QRect(0, at, room.width(), step));
+    at += step;
+  }
+}
+
+}  // namespace
+
+void TfmMainLVC::TileHorizontal() { Tile(MDIArea, false); }
+
+void TfmMainLVC::TileVertical() { Tile(MDIArea, true); }
+
+void TfmMainLVC::ArrangeIcons() {
+  // The minimised windows in a row along the bottom of the desktop.
+  const QRect area = MDIArea->viewport()->rect();
+  int left = 0;
+  for (QMdiSubWindow* frame : MDIArea->subWindowList()) {
+    if (!frame->isMinimized()) continue;
+    const QSize size = frame->size();
+    frame->move(left, area.height() - size.height());
+    left += size.width();
+  }
+}
+
+void TfmMainLVC::MinimizeAll() {
+  for (QMdiSubWindow* frame : MDIArea->subWindowList()) frame->showMinimized();
+}
+
+// --- touch panel ----------------------------------------------------------------------------
+
+void TfmMainLVC::ShowTouchPanel(int id) {
+  touchPanelId_ = id;
+  for (QAction* item : mnTouchPanels->actions())
+    if (item->isCheckable()) item->setChecked(item->data().toInt() == id);
+}
+
+// --- entries ----------------------------------------------------------------------------------
+
+void TfmMainLVC::WireViewEntries() {
+  const std::pair<const char*, int> openers[] = {
+      {"miNewLogicalXY", vfsLogicalXY},
+      {"tbXYWindow", vfsLogicalXY},
+      {"miNewVuMeter", vfsVuMeter},
+      {"tbVuMeters", vfsVuMeter},
+      {"miNewVuStatus", vfsVuStatus},
+      {"tbVuStatus", vfsVuStatus},
+      {"miNewConnectionList", vfsConnectionList},
+      {"tbConnectionList", vfsConnectionList},
+      {"miNewConnectionPanel", vfsConnectionPanel},
+      {"tbConnectionPanel", vfsConnectionPanel},
+      {"miNewSchedule", vfsSchedule},
+      {"tbSchedules", vfsSchedule},
+      {"miNewAlarm", vfsAlarm},
+      {"tbAlarms", vfsAlarm},
+      {"miNewLog", vfsLog},
+      {"tbLog", vfsLog},
+      {"mnScheduleLVC", vfsScheduleStatus},
+  };
+  connect(Entry(QStringLiteral("miOpen")), &QAction::triggered, this, Reported(&TfmMainLVC::miOpenClick));
+  connect(Entry(QStringLiteral("miSave")), &QAction::triggered, this, Reported(&TfmMainLVC::miSaveClick));
+  connect(Entry(QStringLiteral("tbProgButtons")), &QAction::triggered, this, Reported(&TfmMainLVC::tbProgButtonsClick));
+  for (const auto& [entry, style] : openers)
+    connect(Entry(QString::fromLatin1(entry)), &QAction::triggered, this,
+            [this, style = style] { RunReported([&] { OpenViewForm(style); }); });
+}
+
+}  // namespace talmaro

@@ -1,0 +1,363 @@
+// The main window's desktop on the demo data with stand-in window kinds:
+// opening with counters and captions, the style of a window, saving and
+// restoring views (places, states, stacking, the active child, the XY line
+// tables, the touch panel found by the view), closing and arranging, and
+// which window hears which notification.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "control/core/udmLVCStatus.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/ViewFormKind.h"
+#include "control/views/udmLVCDatabase.h"
+#include "database/udmBook.h"
+#include "database/udmSQLEngine.h"
+
+namespace talmaro::test {
+namespace {
+
+// What the stand-in windows heard, in order.
+struct THeard {
+  QString Window;
+  TViewNotice::Kind What;
+  int Input;
+};
+
+// A window kind that makes a labelled widget, keeps its "layout" as its
+// FieldDefs (refusing the bytes "damaged"), and records its notifications.
+class TStandInKind : public TViewFormKind {
+ public:
+  TStandInKind(int style, QString name, std::vector<THeard>* heard, bool single = false)
+      : style_(style), name_(std::move(name)), heard_(heard), single_(single) {}
+  int Style() const override { return style_; }
+  QString Name() const override { return name_; }
+  bool Single() const override { return single_; }
+  QWidget* Create(TLvcSession&, const TViewFormOpen& open, QWidget* parent) override {
+    if (FailCreate) throw std::runtime_error("stand-in refuses to open");
+    auto* w = new QLabel(name_, parent);
+    w->setObjectName(name_);
+    w->setWindowTitle(name_);
+    w->setProperty("xyId", open.XYId);
+    w->setProperty("layout", QByteArray("default"));
+    return w;
+  }
+  bool LoadView(QWidget* window, const TViewForm& row) override {
+    if (row.FieldDefs == "damaged") return false;
+    window->setProperty("layout", row.FieldDefs);
+    return true;
+  }
+  void SaveView(QWidget* window, TViewForm& row) override { row.FieldDefs = window->property("layout").toByteArray(); }
+  void Notify(QWidget* window, const TViewNotice& notice) override {
+    heard_->push_back({window->windowTitle(), notice.What, notice.Input});
+  }
+  bool FailCreate = false;
+
+ private:
+  int style_;
+  QString name_;
+  std::vector<THeard>* heard_;
+  bool single_;
+};
+
+class MainLVCViews : public MainLVCTest {
+ public:
+  void SetUp() override {
+    MainLVCTest::SetUp();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(window->Started);
+    for (const auto& [style, name] : std::vector<std::pair<int, QString>>{{vfsConnectionList, "List"},
+                                                                          {vfsLogicalXY, "XY"},
+                                                                          {vfsConnectionPanel, "Panel"},
+                                                                          {vfsVuStatus, "VuStatus"},
+                                                                          {vfsVuMeter, "Vu"},
+                                                                          {vfsSchedule, "Schedule"}}) {
+      auto kind = std::make_unique<TStandInKind>(style, name, &heard);
+      kinds[style] = kind.get();
+      window->AddViewKind(std::move(kind));
+    }
+    window->AddViewKind(std::make_unique<TStandInKind>(0, QStringLiteral("fmSide"), &heard, true));
+    window->AddViewKind(std::make_unique<TStandInKind>(vfsScheduleStatus, QStringLiteral("Status"), &heard, true));
+  }
+
+  QStringList Titles() {
+    QStringList out;
+    for (QWidget* w : window->ViewForms()) out << w->windowTitle();
+    return out;
+  }
+  QMdiSubWindow* Frame(QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+  int SaveAs(const QString& name) {
+    return window->Session().LvcDatabase->SaveView(name, window->CurrentView(), window->UserId);
+  }
+  int Rows(const QString& sql) { return SqlValue(window->SQLEngine()->ConnBook(), sql).toInt(); }
+
+  std::vector<THeard> heard;
+  std::map<int, TStandInKind*> kinds;
+};
+
+TEST_F(MainLVCViews, NewWindowsAreNumberedByTheirCounters) {
+  window->OpenConnectionList();
+  window->OpenConnectionList();
+  window->OpenConnectionPanel();
+  window->OpenVuStatusView();
+  window->OpenScheduleView();
+  window->OpenLogicalXYView();
+  window->OpenLogicalXYView();
+  // Lists, panels and VU-and-status windows share a counter; XY views are
+  // numbered by their id.
+  EXPECT_EQ(Titles(), (QStringList{"List 1", "List 2", "Panel 3", "VuStatus 4", "Schedule 1", "XY 1", "XY 2"}));
+  EXPECT_EQ(window->NextXYId, 2);
+  EXPECT_EQ(window->WindowCounter(vfsConnectionPanel), 4);
+}
+
+TEST_F(MainLVCViews, MenuEntriesOpenTheirKind) {
+  window->Entry(QStringLiteral("miNewConnectionList"))->trigger();
+  window->Entry(QStringLiteral("tbConnectionPanel"))->trigger();
+  window->Entry(QStringLiteral("miNewSchedule"))->trigger();
+  // No kind of log window: the entry does nothing.
+  window->Entry(QStringLiteral("miNewLog"))->trigger();
+  EXPECT_EQ(Titles(), (QStringList{"List 1", "Panel 2", "Schedule 1"}));
+}
+
+TEST_F(MainLVCViews, StyleOfAWindow) {
+  EXPECT_EQ(window->GetViewFormStyle(window->OpenConnectionList()), vfsConnectionList);
+  EXPECT_EQ(window->GetViewFormStyle(window->OpenLogicalXYView()), vfsLogicalXY);
+  EXPECT_EQ(window->GetViewFormStyle(window->ShowSingleWindow(QStringLiteral("fmSide"))), -1);
+  QLabel plain;
+  EXPECT_EQ(window->GetViewFormStyle(&plain), -1);
+  EXPECT_EQ(window->GetViewFormStyle(nullptr), -1);
+}
+
+TEST_F(MainLVCViews, SingleWindowsAreShownAgain) {
+  QWidget* side = window->ShowSingleWindow(QStringLiteral("fmSide"));
+  ASSERT_TRUE(side);
+  window->OpenConnectionList();
+  EXPECT_EQ(window->ShowSingleWindow(QStringLiteral("fmSide")), side);
+  QWidget* status = window->OpenScheduleStatusView();
+  EXPECT_EQ(window->OpenScheduleStatusView(), status);
+  EXPECT_EQ(window->ViewForms().size(), 3);
+  EXPECT_EQ(window->ShowSingleWindow(QStringLiteral("fmUnknown")), nullptr);
+}
+
+TEST_F(MainLVCViews, VuMeterWindowOnlyWithAVuCard) {
+  const int cards = window->LVCStatus()->CountDspVuCards();
+  EXPECT_EQ(window->OpenVuMeterView() != nullptr, cards > 0);
+}
+
+TEST_F(MainLVCViews, SavedViewComesBackWithPlacesStatesStackingAndActiveChild) {
+  QWidget* list = window->OpenConnectionList();
+  QWidget* xy = window->OpenLogicalXYView();
+  QWidget* panel = window->OpenConnectionPanel();
+  list->setProperty("layout", QByteArray("columns A,B"));
+  Frame(list)->setGeometry(10, 20, 300, 200);
+  Frame(panel)->setGeometry(50, 60, 320, 240);
+  Frame(xy)->setGeometry(5, 6, 200, 150);
+  Frame(xy)->showMinimized();
+  window->MDIArea->setActiveSubWindow(Frame(list));
+  const QStringList stacking = Titles();
+  const int id = SaveAs(QStringLiteral("Desk"));
+  ASSERT_GT(id, 0);
+
+  window->miCloseAll1Click();
+  ASSERT_TRUE(window->ViewForms().isEmpty());
+  ASSERT_TRUE(window->RestoreView(id));
+
+  EXPECT_EQ(Titles(), stacking);
+  QWidget* back = nullptr;
+  for (QWidget* w : window->ViewForms())
+    if (w->windowTitle() == QStringLiteral("List 1")) back = w;
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Frame(back)->geometry(), QRect(10, 20, 300, 200));
+  EXPECT_EQ(back->property("layout").toByteArray(), QByteArray("columns A,B"));
+  EXPECT_EQ(window->MDIArea->activeSubWindow(), Frame(back));
+  for (QWidget* w : window->ViewForms()) {
+    if (w->windowTitle() == QStringLiteral("XY 2")) {
+      EXPECT_TRUE(Frame(w)->isMinimized());
+    } else if (w->windowTitle() == QStringLiteral("Panel 2")) {
+      EXPECT_EQ(Frame(w)->geometry(), QRect(50, 60, 320, 240));
+    }
+  }
+  EXPECT_FALSE(window->pnCover->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainLVCViews, RestoreStartsFromEmptyXYLineTablesAndCopiesTheSavedLines) {
+  QWidget* xy = window->OpenLogicalXYView();
+  const int xyId = xy->property("xyId").toInt();
+  Book({QStringLiteral("INSERT INTO XYSource VALUES (%1, 1, 11)").arg(xyId),
+        QStringLiteral("INSERT INTO XYDestination VALUES (%1, 1, 21)").arg(xyId)});
+  TViewForm row;
+  row.IdFormStyle = vfsLogicalXY;
+  row.Name = QStringLiteral("XY");
+  row.XYFormId = xyId;
+  TMainWindowView view;
+  view.Children << row;
+  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("XY desk"), view, window->UserId);
+  // Lines of a window that no longer exists.
+  Book({QStringLiteral("INSERT INTO XYSource VALUES (99, 1, 12)")});
+
+  ASSERT_TRUE(window->RestoreView(id));
+  const int restored = window->NextXYId;
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM XYSource WHERE IdForm = 99")), 0);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT Input FROM XYSource WHERE IdForm = %1").arg(restored)), 11);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT Output FROM XYDestination WHERE IdForm = %1").arg(restored)), 21);
+}
+
+TEST_F(MainLVCViews, RowsOfUnknownOrMissingKindsAreSkipped) {
+  TMainWindowView view;
+  for (const int style : {3, 42, -1, int(vfsConnectionList), int(vfsLog)}) {
+    TViewForm row;
+    row.IdFormStyle = style;
+    row.Name = QStringLiteral("style %1").arg(style);
+    row.Width = 100;
+    row.Height = 100;
+    view.Children << row;
+  }
+  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Odd"), view, window->UserId);
+  ASSERT_TRUE(window->RestoreView(id));
+  EXPECT_EQ(Titles(), QStringList{QStringLiteral("style 1")});
+}
+
+TEST_F(MainLVCViews, DamagedLayoutOpensTheDefaultAndSaysSo) {
+  TViewForm row;
+  row.IdFormStyle = vfsConnectionList;
+  row.Name = QStringLiteral("Broken");
+  row.FieldDefs = "damaged";
+  TMainWindowView view;
+  view.Children << row;
+  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Broken"), view, window->UserId);
+  Script().Reset();
+  ASSERT_TRUE(window->RestoreView(id));
+  ASSERT_EQ(window->ViewForms().size(), 1);
+  EXPECT_EQ(window->ViewForms().first()->property("layout").toByteArray(), QByteArray("default"));
+  EXPECT_TRUE(Script().Texts().join('\n').contains(QStringLiteral("Broken")))
+      << Script().Texts().join('\n').toStdString();
+}
+
+TEST_F(MainLVCViews, FailingRestoreGivesBackTheCoverAndTheCursor) {
+  TViewForm row;
+  row.IdFormStyle = vfsConnectionList;
+  row.Name = QStringLiteral("List");
+  TViewForm panel = row;
+  panel.IdFormStyle = vfsConnectionPanel;
+  TMainWindowView view;
+  view.Children << panel << row;
+  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Fails"), view, window->UserId);
+  kinds[vfsConnectionList]->FailCreate = true;
+  ASSERT_TRUE(window->RestoreView(id));
+  // The window after the failing one still opens.
+  EXPECT_EQ(window->ViewForms().size(), 1);
+  EXPECT_FALSE(window->pnCover->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainLVCViews, TouchPanelIsFoundByTheViewEvenWithoutButtons) {
+  Book({QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName, [Position]) VALUES (7, 'Desk', 0)")});
+  TMainWindowView empty;
+  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Touch"), empty, window->UserId);
+  window->Session().LvcDatabase->SaveViewTouchPanels(id, 7);
+  ASSERT_TRUE(window->RestoreView(id));
+  EXPECT_EQ(window->TouchPanelId(), 7);
+
+  // A panel deleted since is not shown.
+  const int gone = window->Session().LvcDatabase->SaveView(QStringLiteral("Gone"), empty, window->UserId);
+  Book({QStringLiteral("INSERT INTO ViewTouchPanel VALUES (%1, 8)").arg(gone)});
+  ASSERT_TRUE(window->RestoreView(gone));
+  EXPECT_EQ(window->TouchPanelId(), -1);
+}
+
+TEST_F(MainLVCViews, DefaultViewIsRestoredAtStartUp) {
+  window->OpenConnectionList();
+  const int id = SaveAs(QStringLiteral("Mine"));
+  window->Session().LvcDatabase->SaveViewUsers(id, {window->UserId}, true);
+  window->miCloseAll1Click();
+  window->RestoreDefaultView();
+  EXPECT_EQ(Titles(), QStringList{QStringLiteral("List 1")});
+}
+
+TEST_F(MainLVCViews, CloseAndCloseAll) {
+  window->OpenConnectionList();
+  QWidget* second = window->OpenConnectionList();
+  window->OpenConnectionPanel();
+  window->MDIArea->setActiveSubWindow(Frame(second));
+  window->Entry(QStringLiteral("miClose1"))->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Titles(), (QStringList{"List 1", "Panel 3"}));
+  window->Entry(QStringLiteral("miCloseAll1"))->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window->ViewForms().isEmpty());
+  EXPECT_FALSE(window->pnCover->isVisible());
+}
+
+TEST_F(MainLVCViews, ArrangingTheChildren) {
+  window->resize(1000, 800);
+  QWidget* a = window->OpenConnectionList();
+  QWidget* b = window->OpenConnectionPanel();
+  window->TileVertical();
+  EXPECT_EQ(Frame(a)->geometry().top(), Frame(b)->geometry().top());
+  EXPECT_NE(Frame(a)->geometry().left(), Frame(b)->geometry().left());
+  window->TileHorizontal();
+  EXPECT_EQ(Frame(a)->geometry().left(), Frame(b)->geometry().left());
+  EXPECT_NE(Frame(a)->geometry().top(), Frame(b)->geometry().top());
+  window->MinimizeAll();
+  EXPECT_TRUE(Frame(a)->isMinimized());
+  EXPECT_TRUE(Frame(b)->isMinimized());
+  window->ArrangeIcons();
+  EXPECT_EQ(Frame(a)->geometry().bottom(), Frame(b)->geometry().bottom());
+}
+
+TEST_F(MainLVCViews, NotificationsReachTheirWindowsAndSkipTheOriginator) {
+  QWidget* list = window->OpenConnectionList();  // List 1
+  window->OpenConnectionList();                  // List 2
+  window->OpenLogicalXYView();                   // XY 1
+  window->OpenConnectionPanel();                 // Panel 3
+  window->OpenScheduleView();                    // Schedule 1
+
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+    QStringList Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"refresh without XY", [&] { window->RefreshConnectionViews(list, false); }, {"List 2", "Panel 3"}},
+      {"refresh with XY", [&] { window->RefreshConnectionViews(list, true); }, {"List 2", "XY 1", "Panel 3"}},
+      {"reset without XY", [&] { window->ResetConnectionViews(nullptr, false); }, {"List 1", "List 2"}},
+      {"reset with XY", [&] { window->ResetConnectionViews(list, true); }, {"List 2", "XY 1"}},
+      {"crosspoint", [&] { window->NotifyCrosspointChanged(list, 1, 2, 1); }, {"List 2", "XY 1", "Panel 3"}},
+      {"priority", [&] { window->NotifyConnectPriorityChanged(list, 1, 2, 5); }, {"List 2", "XY 1"}},
+      {"protection", [&] { window->NotifyProtectChanged(nullptr, 1, 2, 1); }, {"List 1", "List 2", "XY 1", "Panel 3"}},
+      {"line DSP", [&] { window->LogicLineDspChanged(4, 1); }, {"List 1", "List 2", "XY 1"}},
+      {"XY headers", [&] { window->RefreshXYLineHeaders(); }, {"XY 1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    heard.clear();
+    c.Run();
+    QStringList got;
+    for (const THeard& h : heard) got << h.Window;
+    got.sort();
+    QStringList expected = c.Expected;
+    expected.sort();
+    EXPECT_EQ(got, expected);
+  }
+
+  window->OptimizedCodecs = true;
+  heard.clear();
+  window->RefreshXYLineHeaders();
+  EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(MainLVCViews, BroadcastRefreshStampsItsTime) {
+  window->LastViewsRefresh = 0;
+  window->RefreshConnectionViews(nullptr, true);
+  EXPECT_GT(window->LastViewsRefresh, 0);
+}
+
+}  // namespace
+}  // namespace talmaro::test

@@ -1,0 +1,318 @@
+// Programmable buttons and the key hook: the list classes and the editor's
+// squares, the editor's rules without its window, the chord of the held
+// keys, the hook firing once per hold in any window of the program, the
+// bar of a restored view, and a button's EXEC reaching the controller.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include "control/lvc/LVCStatusBar.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/lvc/ProgButtons.h"
+#include "control/lvc/uKeyHook.h"
+#include "control/lvc/uViewButtons.h"
+#include "control/views/udmLVCDatabase.h"
+#include "database/udmSQLEngine.h"
+
+namespace talmaro::test {
+namespace {
+
+TSortButtonItemPtr Item(int position, const QString& shortcut = {}, int macro = 0) {
+  auto item = std::make_shared<TSortButtonItem>(position);
+  item->ShortCut = shortcut;
+  item->IdMacro = macro;
+  item->IdHwAction = macro;
+  return item;
+}
+
+TEST(ProgButtons, SquaresStandInRowsOfEight) {
+  tListProgButtons places;
+  for (int i = 0; i < 10; ++i) places.Add(TProgButton(i, QString()));
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(places.At(i).Left, 40 * i);
+    EXPECT_EQ(places.At(i).Top, 0);
+  }
+  EXPECT_EQ(places.At(8).Left, 0);
+  EXPECT_EQ(places.At(8).Top, 40);
+  EXPECT_EQ(places.At(9).Left, 40);
+  EXPECT_EQ(places.At(9).Top, 40);
+}
+
+TEST(ProgButtons, ListKeepsItemsAtTheirPositions) {
+  TSortButtonsList list;
+  list.Add(Item(0, "a"));
+  list.Add(Item(1, "b"));
+  list.Add(Item(0, "c"));  // inserted in front
+  list.Add(Item(9, "d"));  // beyond the end: appended
+  QStringList order;
+  for (const auto& i : list.Items()) order << i->ShortCut;
+  EXPECT_EQ(order, (QStringList{"c", "a", "b", "d"}));
+  list.Renumber();
+  list.RemoveAt(1);
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.At(1)->ShortCut, "b");
+  EXPECT_EQ(list.At(1)->Position, 1);
+  list.RemoveAt(7);  // nothing
+  EXPECT_EQ(list.Count(), 3);
+}
+
+TEST(ViewButtonsLogic, ModesPositionsAndValidation) {
+  TSortButtonsList list;
+  TViewButtonsLogic logic(list);
+  EXPECT_EQ(logic.Mode(), TViewButtonsLogic::mdBrowse);
+  EXPECT_FALSE(logic.Modify(-1)) << "no button to modify";
+  logic.Insert();
+  EXPECT_EQ(logic.Positions(), QStringList{"0"});
+  EXPECT_EQ(logic.CloseRefusal(), QStringLiteral("Cancel insert/edit ButtonView"));
+  TButtonFields fields;
+  EXPECT_EQ(logic.Ok(fields), QStringLiteral("Must indicate a position."));
+  fields.Position = 0;
+  EXPECT_EQ(logic.Ok(fields), QStringLiteral("Must indicate a Macro"));
+  fields.IdHwAction = 5;
+  fields.Caption = QStringLiteral("LONGER");
+  fields.ShowOnBar = false;
+  EXPECT_EQ(logic.Ok(fields), QString());
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.At(0)->Caption, QStringLiteral("LONG"));
+  EXPECT_EQ(list.At(0)->ImageIndex, 2);
+  EXPECT_EQ(logic.CloseRefusal(), QString());
+
+  // Inserting at 0 moves every button one place up.
+  logic.Insert();
+  EXPECT_EQ(logic.Positions(), (QStringList{"0", "1"}));
+  TButtonFields first;
+  first.Position = 0;
+  first.IdHwAction = 6;
+  ASSERT_EQ(logic.Ok(first), QString());
+  EXPECT_EQ(list.At(0)->IdHwAction, 6);
+  EXPECT_EQ(list.At(1)->IdHwAction, 5);
+  EXPECT_EQ(list.At(1)->Position, 1);
+  EXPECT_EQ(logic.Places().Count(), 2);
+
+  // Modify without a choice takes the last; moved to the front.
+  ASSERT_TRUE(logic.Modify(-1));
+  EXPECT_EQ(logic.Remembered(), 1);
+  EXPECT_EQ(logic.Positions(), (QStringList{"0", "1"}));
+  TButtonFields moved;
+  moved.Position = 0;
+  moved.IdHwAction = 7;
+  ASSERT_EQ(logic.Ok(moved), QString());
+  EXPECT_EQ(list.At(0)->IdHwAction, 7);
+  EXPECT_EQ(list.At(1)->IdHwAction, 6);
+  EXPECT_EQ(list.Count(), 2);
+
+  logic.Delete(0);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.At(0)->Position, 0);
+}
+
+TEST(ViewButtonsLogic, ShortcutText) {
+  const struct {
+    QKeySequence Keys;
+    const char* Text;
+  } cases[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_F5), "Ctrl+F5"},     {QKeySequence(Qt::Key_B), "Alt+B"},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F24), "Shift+F24"}, {QKeySequence(Qt::Key_5), ""},
+      {QKeySequence(Qt::CTRL | Qt::Key_Space), ""},         {QKeySequence(), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TViewButtonsLogic::ShortCutText(c.Keys), QString::fromLatin1(c.Text)) << c.Text;
+}
+
+TEST(KeyHook, ChordOfTheHeldKeys) {
+  const struct {
+    QSet<int> Held;
+    const char* Chord;
+  } cases[] = {
+      {{}, ""},
+      {{Qt::Key_Control, Qt::Key_F5}, "Ctrl+F5"},
+      {{Qt::Key_Shift, Qt::Key_Control, Qt::Key_A}, "Shift+A"},
+      {{Qt::Key_Alt, Qt::Key_Control}, "Ctrl"},
+      {{Qt::Key_Alt, Qt::Key_B, Qt::Key_F1}, "Alt+F1+B"},
+      {{Qt::Key_Z, Qt::Key_A, Qt::Key_F12, Qt::Key_F2}, "F2+F12+A+Z"},
+      {{Qt::Key_5, Qt::Key_Space}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TKeyHook::Chord(c.Held), QString::fromLatin1(c.Chord)) << c.Chord;
+}
+
+class KeyHookTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    buttons.Add(Item(0, "Ctrl+F5", 10));
+    buttons.Add(Item(1, " Ctrl+F5 ", 11));
+    buttons.Add(Item(2, "Alt+B", 12));
+    hook =
+        std::make_unique<TKeyHook>(buttons, [this](int index, int macro) { fired << QPair<int, int>(index, macro); });
+    target.show();
+  }
+  // One key at a time (QTest would press and release the modifiers too).
+  void Press(int key, Qt::KeyboardModifiers = Qt::NoModifier) { QTest::keyPress(&target, Qt::Key(key)); }
+  void Release(int key, Qt::KeyboardModifiers = Qt::NoModifier) { QTest::keyRelease(&target, Qt::Key(key)); }
+
+  TSortButtonsList buttons;
+  std::unique_ptr<TKeyHook> hook;
+  QList<QPair<int, int>> fired;
+  QLineEdit target;
+};
+
+TEST_F(KeyHookTest, FiresOncePerHoldAndTheHigherPositionWins) {
+  Press(Qt::Key_Control, Qt::ControlModifier);
+  Press(Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_EQ(fired.size(), 1);
+  EXPECT_EQ(fired[0], (QPair<int, int>(1, 11)));
+  // Held on, and a key released and pressed while the modifier stays: no
+  // repeat until everything was let go.
+  Press(Qt::Key_F5);  // typed again over the held one
+  Release(Qt::Key_F5, Qt::ControlModifier);
+  Press(Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_EQ(fired.size(), 1);
+  Release(Qt::Key_F5, Qt::ControlModifier);
+  Release(Qt::Key_Control);
+  Press(Qt::Key_Control, Qt::ControlModifier);
+  Press(Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_EQ(fired.size(), 2);
+}
+
+TEST_F(KeyHookTest, SilentWhilePausedAndNothingForUnknownChords) {
+  hook->SetPaused(true);
+  Press(Qt::Key_Alt, Qt::AltModifier);
+  Press(Qt::Key_B, Qt::AltModifier);
+  EXPECT_TRUE(fired.isEmpty());
+  Release(Qt::Key_B, Qt::AltModifier);
+  Release(Qt::Key_Alt);
+  hook->SetPaused(false);
+  Press(Qt::Key_Shift, Qt::ShiftModifier);
+  Press(Qt::Key_Q, Qt::ShiftModifier);
+  EXPECT_TRUE(fired.isEmpty());
+  Release(Qt::Key_Q, Qt::ShiftModifier);
+  Release(Qt::Key_Shift);
+  Press(Qt::Key_Alt, Qt::AltModifier);
+  Press(Qt::Key_B, Qt::AltModifier);
+  ASSERT_EQ(fired.size(), 1);
+  EXPECT_EQ(fired[0].first, 2);
+}
+
+TEST_F(KeyHookTest, LosingTheFocusDropsTheHeldKeys) {
+  Press(Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_FALSE(hook->HeldKeys().isEmpty());
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QCoreApplication::sendEvent(qApp, &deactivate);
+  EXPECT_TRUE(hook->HeldKeys().isEmpty());
+  // The release never came; the next chord stands on its own.
+  Press(Qt::Key_Alt, Qt::AltModifier);
+  Press(Qt::Key_B, Qt::AltModifier);
+  ASSERT_EQ(fired.size(), 1);
+  EXPECT_EQ(fired[0].first, 2);
+}
+
+TEST_F(KeyHookTest, NewButtonsReplaceTheOld) {
+  TSortButtonsList other;
+  other.Add(Item(0, "F9", 20));
+  hook->SetButtons(other);
+  Press(Qt::Key_F9);
+  ASSERT_EQ(fired.size(), 1);
+  EXPECT_EQ(fired[0], (QPair<int, int>(0, 20)));
+}
+
+class MainLVCButtons : public MainLVCTest {
+ public:
+  int MacroHwAction() {
+    return SqlValue(window->SQLEngine()->ConnBook(), QStringLiteral("SELECT IdHwAction FROM Macros WHERE Name = ?"),
+                    {QString::fromLatin1(demo::MacroName)})
+        .toInt();
+  }
+  int MacroId() {
+    return SqlValue(window->SQLEngine()->ConnBook(), QStringLiteral("SELECT IdMacro FROM Macros WHERE Name = ?"),
+                    {QString::fromLatin1(demo::MacroName)})
+        .toInt();
+  }
+  // A view with a button of the demo macro (hidden from the bar, Ctrl+F5),
+  // one of a deleted macro, and one more.
+  int ButtonView() {
+    TViewButton macro;
+    macro.IdMacro = MacroId();
+    macro.Shortcut = QStringLiteral("Ctrl+F5");
+    macro.Caption = QStringLiteral("GO");
+    macro.Visible = false;
+    TViewButton deleted;
+    deleted.IdMacro = 9999;
+    deleted.Caption = QStringLiteral("OLD");
+    TViewButton plain;
+    plain.IdMacro = MacroId();
+    TMainWindowView bars;
+    bars.ProgButtons = true;
+    return window->Session().LvcDatabase->SaveWholeView(QStringLiteral("Buttons"), bars, window->UserId,
+                                                        {window->UserId}, false, {macro, deleted, plain}, 0);
+  }
+};
+
+TEST_F(MainLVCButtons, RestoredViewBuildsTheBar) {
+  settings["KEY HOOK/Active"] = QStringLiteral("1");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(window->KeyHook()) << "made under action 20 and [KEY HOOK] Active";
+  const int id = ButtonView();
+  ASSERT_TRUE(window->RestoreView(id));
+  ASSERT_EQ(window->Buttons.Count(), 3);
+  EXPECT_EQ(window->Buttons.At(0)->IdHwAction, MacroHwAction());
+  EXPECT_EQ(window->Buttons.At(1)->IdHwAction, 0) << "the macro is gone";
+  const QList<QAction*> bar = window->tbButtons->actions();
+  ASSERT_EQ(bar.size(), 3);
+  EXPECT_EQ(bar[0]->text(), QStringLiteral("GO"));
+  EXPECT_FALSE(bar[0]->isVisible());
+  EXPECT_EQ(bar[1]->text(), QStringLiteral("OLD"));
+  EXPECT_EQ(bar[2]->text(), QStringLiteral("2"));
+  EXPECT_EQ(bar[0]->toolTip(), QStringLiteral("Ctrl+F5"));
+  EXPECT_TRUE(window->pnProgButtons->isVisibleTo(window));
+
+  // Saved again, the buttons come back the same.
+  const QList<TViewButton> saved = window->ViewButtons();
+  ASSERT_EQ(saved.size(), 3);
+  EXPECT_EQ(saved[0].Shortcut, QStringLiteral("Ctrl+F5"));
+  EXPECT_EQ(saved[0].IdImageIndex, 2);
+}
+
+TEST_F(MainLVCButtons, NoKeyHookWhenSwitchedOff) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(window->KeyHook(), nullptr);
+}
+
+class MainLVCButtonsOnline : public MainLVCButtons {
+ public:
+  void SetUp() override {
+    MainLVCButtons::SetUp();
+    StartFtp();
+    StartSim();
+    settings["KEY HOOK/Active"] = QStringLiteral("1");
+  }
+};
+
+TEST_F(MainLVCButtonsOnline, ClickAndChordRunTheMacro) {
+  ASSERT_TRUE(StartOnline());
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }));
+  ASSERT_TRUE(window->RestoreView(ButtonView()));
+  sim->ClearReceived();
+  // A button without hardware action sends nothing.
+  window->tbButtons->actions()[1]->trigger();
+  window->tbButtons->actions()[2]->trigger();
+  ASSERT_TRUE(WaitForWord("EXEC"));
+  EXPECT_EQ(Received("EXEC").size(), 1);
+  // The hidden button fires through its shortcut, from any window.
+  QLineEdit other;
+  other.show();
+  QTest::keyPress(&other, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyPress(&other, Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_TRUE(window->StatusBarModel().KeyLamp());
+  ASSERT_TRUE(WaitForWord("EXEC", 2));
+  QTest::keyRelease(&other, Qt::Key_F5, Qt::ControlModifier);
+  QTest::keyRelease(&other, Qt::Key_Control);
+}
+
+}  // namespace
+}  // namespace talmaro::test
