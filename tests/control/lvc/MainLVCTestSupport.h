@@ -160,15 +160,7 @@ class MainLVCTest : public ::testing::Test {
   }
 
   // Answers the next logon dialog with that user and password.
-  static void AnswerLogon(const QString& user, const QString& password) {
-    OnNextModal([=](QWidget* w) {
-      auto* dialog = qobject_cast<TfmLogon*>(w);
-      ASSERT_TRUE(dialog);
-      dialog->edUser->setText(user);
-      dialog->edPassword->setText(password);
-      dialog->bbOk->click();
-    });
-  }
+  static void AnswerLogon(const QString& user, const QString& password) { AnswerLogonDialog(user, password); }
 
   std::vector<ShownDialog> Messages() const {
     std::vector<ShownDialog> out;
