@@ -3,23 +3,28 @@
 # offline on the demo data, logged on as the demo user.
 #
 #   scripts/run.sh           TalmaroLVC on the demo data folder
-#   scripts/run.sh --setup   TalmaroSetup instead (further parameters are
-#                            passed to it)
+#   scripts/run.sh --setup   TalmaroSetup instead, on the same demo data,
+#                            logged on silently as the administrator "Admin"
+#                            (further parameters replace that logon)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target TalmaroSetup TalmaroLVC demodata
 
-if [[ "${1:-}" == "--setup" ]]; then
-  shift
-  exec build/bin/TalmaroSetup "$@"
-fi
-
 # The data folder beside the programs holds only the build's fresh kernel
 # until the demo data replace it; later runs keep what is there.
 if ! compgen -G "build/bin/matrix/Book*.zdb" >/dev/null; then
   build/bin/demodata --replace build/bin/matrix
+fi
+
+if [[ "${1:-}" == "--setup" ]]; then
+  shift
+  # The kernel's administrator has no password until one is set.
+  if [[ $# -eq 0 ]]; then
+    set -- 1 Admin EMPTY
+  fi
+  exec build/bin/TalmaroSetup "$@"
 fi
 
 # Offline ([CONTROLLER] Connect=0): no frame controller is needed, every

@@ -24,6 +24,7 @@
 #include "platform/DialogService.h"
 #include "platform/IcmpProbe.h"
 #include "platform/ProgramPaths.h"
+#include "transfer/FrameDatabases.h"
 #include "transfer/NewConfigMarker.h"
 #include "transfer/udmFTP.h"
 #include "ui/uLoadApp.h"
@@ -65,15 +66,6 @@ bool OpenSession(TdmFTP& ftp, QString& why) {
     return false;
   }
   return true;
-}
-
-// The name under which the engine opens a fetched database: archives made
-// on a case-blind system may hold "kernel.zdb" or "book3.zdb".
-QString DataFileName(const QString& name) {
-  if (name.compare(QLatin1String("kernel.zdb"), Qt::CaseInsensitive) == 0) return QStringLiteral("Kernel.zdb");
-  static const QRegularExpression book(QStringLiteral("^book(\\d+)\\.zdb$"), QRegularExpression::CaseInsensitiveOption);
-  const auto m = book.match(name);
-  return m.hasMatch() ? QStringLiteral("Book%1.zdb").arg(m.captured(1)) : name;
 }
 
 }  // namespace
@@ -162,14 +154,7 @@ bool TdmSQLEngineLVC::FetchDatabases(const QString& host) {
     lastError_ = Translate(QStringLiteral("Cannot write into the folder: ")) + target;
     return false;
   }
-  bool ok;
-  if (ftp.RemoteFileExists(QStringLiteral("Kernel.cfg"))) {
-    ok = ftp.DownloadFile(staging.path(), QStringLiteral("Kernel.cfg")) &&
-         ftp.DownloadAll(staging.path(), QStringLiteral("book"));
-  } else {
-    // The older way a frame carried the databases: plain files.
-    ok = ftp.DownloadFiles(staging.path(), QStringLiteral(".zdb"), QString());
-  }
+  const bool ok = DownloadFrameDatabases(ftp, staging.path());
   ftp.SetConnected(false);
   if (!ok) {
     lastError_ = ftp.LastError();
@@ -181,7 +166,7 @@ bool TdmSQLEngineLVC::FetchDatabases(const QString& host) {
 bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
   const QString target = TdmSQLEngine::MatrixDir();
   for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-    const QString to = target + DataFileName(name);
+    const QString to = target + LocalDatabaseName(name);
     if (std::rename(QFile::encodeName(staging + QLatin1Char('/') + name).constData(),
                     QFile::encodeName(to).constData()) != 0) {
       lastError_ = Translate(QStringLiteral("Cannot write the file: ")) + to;

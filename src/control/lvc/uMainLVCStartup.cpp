@@ -30,6 +30,7 @@
 #include "database/udmSecurity.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
+#include "ui/WaitCursor.h"
 #include "ui/uLoadApp.h"
 
 #include <QAction>
@@ -51,13 +52,6 @@ class TDisabledWhile {
 
  private:
   QPointer<QWidget> w_;
-};
-
-// The hourglass while a long step runs.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 void ShowError(const std::exception& e) { MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK); }

@@ -1,17 +1,20 @@
 #include "setup/shell/SetupSession.h"
 
+#include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "setup/shell/SetupModule.h"
 
 namespace talmaro {
 
 TSetupSession::TSetupSession() = default;
 
 TSetupSession::~TSetupSession() {
-  Security.reset();
   Kernel.reset();
+  Security.reset();
+  Actions.reset();
   Engine.reset();
 }
 

@@ -1,16 +1,24 @@
 #pragma once
 // Everything a window of TalmaroSetup works with, handed to it in its
-// constructor: the SQL engine, the kernel, the open book, the security
-// module and the settings. Made at the program's start; it holds what the
-// program has opened, and each module stays null until the program opens
-// it. It frees them in the reverse order of their dependence.
+// constructor: the SQL engine, the kernel, the open book, the security and
+// action-rights modules and the settings. Made at the program's start; it
+// holds what the program has opened, and each module stays null until the
+// program opens it. It frees them in the reverse order of their dependence.
+//
+// The windows of the setup program that other parts of the program provide
+// (the book window, the hardware editor, the send dialog, the DSP windows of
+// a book) are reached through the entry points below, which the program
+// sets when it starts; one that is not set is not offered.
 
+#include <functional>
 #include <memory>
 
 #include "common/cdsIni.h"
 
 namespace talmaro {
 
+class TSetupModule;
+class TdmActions;
 class TdmBook;
 class TdmKernel;
 class TdmSQLEngine;
@@ -27,9 +35,29 @@ class TSetupSession {
   TdmBook* Book() const;
 
   std::unique_ptr<TdmSQLEngine> Engine;
-  std::unique_ptr<TdmKernel> Kernel;
+  std::unique_ptr<TdmActions> Actions;
   std::unique_ptr<TdmSecurity> Security;
+  std::unique_ptr<TdmKernel> Kernel;
   TdsIni Settings;
+  // The logged-on user, empty when nobody is logged on.
+  QString UserName;
+
+  // --- windows of other parts of the program --------------------------------
+
+  // The unattended send of the open book (command-line mode 3), with its
+  // number; returns when done.
+  std::function<void(TSetupSession&, int number)> RunUploadBookUnattended;
+  // The modal send dialog for the open book.
+  std::function<void(TSetupSession&)> ShowUploadBook;
+  // The module of the hardware editor.
+  std::function<TSetupModule*(TSetupSession&)> CreateSystemEditor;
+  // The book window of the open book as a module (the tree's book nodes),
+  // and shown modally on its own (the books list's New and Edit).
+  std::function<TSetupModule*(TSetupSession&, int bookKind, int idBook)> CreateBookWindow;
+  std::function<void(TSetupSession&, int bookKind, int idBook)> ShowBookWindow;
+  // The DSP process settings and the codec DSP allocation of the open book.
+  std::function<void(TSetupSession&)> ShowProcessSettings;
+  std::function<void(TSetupSession&)> ShowBookDSP;
 };
 
 }  // namespace talmaro

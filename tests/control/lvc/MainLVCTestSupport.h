@@ -34,39 +34,11 @@
 #include "support/ScriptedProbe.h"
 #include "support/TestUtil.h"
 #include "support/db/DatabaseTestSupport.h"
+#include "support/db/DemoFolder.h"
 #include "support/db/SecurityTestSupport.h"
 #include "support/servers/FtpServer.h"
 
 namespace talmaro::test {
-
-inline QString BinDir() { return qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/"); }
-
-// The demo data folder, built on first use and kept for the test run.
-inline QString DemoMatrix() {
-  static QTemporaryDir dir;
-  static const bool built = [] {
-    TDemoDataOptions options;
-    options.Folder = dir.path() + QStringLiteral("/matrix");
-    options.TemplateFolder = BinDir() + QStringLiteral("matrix/Empty/");
-    TDemoDataBuilder builder(options);
-    const bool ok = builder.Build();
-    EXPECT_TRUE(ok) << builder.ErrorText().toStdString();
-    return ok;
-  }();
-  return built ? dir.path() + QStringLiteral("/matrix") : QString();
-}
-
-inline bool CopyFolder(const QString& from, const QString& to) {
-  QDir().mkpath(to);
-  QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = to + file.mid(from.size());
-    QDir().mkpath(QFileInfo(target).path());
-    if (!QFile::copy(file, target)) return false;
-  }
-  return true;
-}
 
 // The frame of the online tests.
 inline const QString kFrameHost = QStringLiteral("127.0.0.2");
@@ -188,15 +160,7 @@ class MainLVCTest : public ::testing::Test {
   }
 
   // Answers the next logon dialog with that user and password.
-  static void AnswerLogon(const QString& user, const QString& password) {
-    OnNextModal([=](QWidget* w) {
-      auto* dialog = qobject_cast<TfmLogon*>(w);
-      ASSERT_TRUE(dialog);
-      dialog->edUser->setText(user);
-      dialog->edPassword->setText(password);
-      dialog->bbOk->click();
-    });
-  }
+  static void AnswerLogon(const QString& user, const QString& password) { AnswerLogonDialog(user, password); }
 
   std::vector<ShownDialog> Messages() const {
     std::vector<ShownDialog> out;

@@ -1,0 +1,55 @@
+#pragma once
+// A module of TalmaroSetup's main window (the books list, the security
+// editor, the backups, a book window, the hardware editor): a form whose
+// whole content lies on one panel, paMain, which the main window takes into
+// its own host panel while the module is open. The module closes itself
+// through its own close button: the main window is asked (it shows its tree
+// again), the module takes its panel back and is freed.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace talmaro {
+
+class TSetupModule : public QWidget {
+  Q_OBJECT
+ public:
+  // ObjectName is the name the main window knows the module by
+  // ("fmTalmaroBooks", "fmBackupConfig", ...); Title goes in its header.
+  TSetupModule(const QString& objectName, const QString& title, QWidget* parent = nullptr);
+  ~TSetupModule() override;
+
+  // Everything the module shows.
+  QWidget* paMain = nullptr;
+  // The header with the title and the close button.
+  QLabel* lbTitle = nullptr;
+  QToolButton* btClose = nullptr;
+
+  // Asked before the module closes; set by the main window when it embeds
+  // the module. False keeps the module open.
+  std::function<bool(TSetupModule&)> OnCloseQuery;
+
+  // Closes the module: asks OnCloseQuery, then takes paMain back and frees
+  // the module once control is back in the event loop. False when refused.
+  bool CloseModule();
+  bool IsClosing() const { return closing_; }
+
+ Q_SIGNALS:
+  void ModuleClosed();
+
+ protected:
+  // The content area of paMain below the header.
+  QWidget* Body() const { return body_; }
+  // Runs before the panel is taken back (a module closes its tables here).
+  virtual void ModuleClose() {}
+
+ private:
+  QWidget* body_ = nullptr;
+  bool closing_ = false;
+};
+
+}  // namespace talmaro

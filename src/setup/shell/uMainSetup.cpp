@@ -1,0 +1,542 @@
+#include "setup/shell/uMainSetup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "common/udmResources.h"
+#include "database/SqlHelpers.h"
+#include "database/uLogin.h"
+#include "database/udmActions.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
+#include "platform/DialogService.h"
+#include "platform/ProgramPaths.h"
+#include "setup/shell/SetupLog.h"
+#include "setup/shell/SetupModule.h"
+#include "setup/shell/SetupSession.h"
+#include "setup/shell/SetupStatusBar.h"
+#include "setup/shell/uAbout.h"
+#include "setup/shell/uBackupConfig.h"
+#include "setup/shell/uSecurity.h"
+#include "setup/shell/uTalmaroBooks.h"
+#include "ui/WaitCursor.h"
+#include "ui/uLoadApp.h"
+#include "ui/uProgress.h"
+
+namespace talmaro {
+
+namespace {
+
+// Closes the start-up's splash window, when there is one, and forgets it.
+void FreeSplash() {
+  if (!fmLoadApp) return;
+  TfmLoadApp* splash = fmLoadApp;
+  fmLoadApp = nullptr;
+  splash->close();
+  splash->deleteLater();
+}
+
+// A splash window of its own for one step, freed whatever happens.
+class TStepSplash {
+ public:
+  explicit TStepSplash(const QStringList& arguments) : splash_(false, arguments) {
+    previous_ = fmLoadApp;
+    fmLoadApp = &splash_;
+  }
+  ~TStepSplash() {
+    if (fmLoadApp == &splash_) fmLoadApp = previous_;
+  }
+  TfmLoadApp& operator*() { return splash_; }
+  TfmLoadApp* operator->() { return &splash_; }
+
+ private:
+  TfmLoadApp splash_;
+  TfmLoadApp* previous_ = nullptr;
+};
+
+QIcon BigImage(int index) {
+  if (!dmResources || index < 0 || index >= static_cast<int>(dmResources->imgBig.size())) return {};
+  return QIcon(dmResources->imgBig[static_cast<size_t>(index)]);
+}
+
+}  // namespace
+
+// --- creation ------------------------------------------------------------------------------------
+
+TfmMainSetup::TfmMainSetup(TSetupSession& session, TMainSetupOptions options, QWidget* parent)
+    : QMainWindow(parent), session_(session), options_(std::move(options)) {
+  setObjectName(QStringLiteral("fmMainSetup"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  commandLine_ = TSetupCommandLine::Parse(options_.Arguments);
+  FormCreate();
+}
+
+TfmMainSetup::~TfmMainSetup() {
+  if (module_) delete module_.data();
+}
+
+void TfmMainSetup::FormCreate() {
+  setWindowTitle(Translate(QStringLiteral("Talmaro Setup")));
+  ChangeUser1 = new QAction(Translate(QStringLiteral("&Change User")), this);
+  ChangeUser1->setObjectName(QStringLiteral("ChangeUser1"));
+  Exit1 = new QAction(Translate(QStringLiteral("&Exit")), this);
+  Exit1->setObjectName(QStringLiteral("Exit1"));
+  Action3 = new QAction(Translate(QStringLiteral("&About...")), this);
+  Action3->setObjectName(QStringLiteral("Action3"));
+  mnSystem = menuBar()->addMenu(Translate(QStringLiteral("&System")));
+  mnSystem->addAction(ChangeUser1);
+  mnSystem->addSeparator();
+  mnSystem->addAction(Exit1);
+  mnHelp = menuBar()->addMenu(Translate(QStringLiteral("&Help")));
+  mnHelp->addAction(Action3);
+  connect(ChangeUser1, &QAction::triggered, this, &TfmMainSetup::ChangeUser1Click);
+  connect(Exit1, &QAction::triggered, this, &TfmMainSetup::Exit1Click);
+  connect(Action3, &QAction::triggered, this, &TfmMainSetup::Action3Execute);
+
+  auto* central = new QWidget(this);
+  auto* layout = new QHBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  SystemTree = new QTreeWidget(central);
+  SystemTree->setObjectName(QStringLiteral("SystemTree"));
+  SystemTree->setHeaderHidden(true);
+  SystemTree->setIconSize(QSize(32, 32));
+  SystemTree->setMouseTracking(true);
+  SystemTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SystemTree->setMinimumWidth(260);
+  auto* root = new QTreeWidgetItem(SystemTree, {Translate(QStringLiteral("Configuration Space"))});
+  root->setData(0, ImageRole, imgRoot);
+  root->setIcon(0, BigImage(imgRoot));
+  layout->addWidget(SystemTree);
+  paMain = new QWidget(central);
+  paMain->setObjectName(QStringLiteral("paMain"));
+  auto* hostLayout = new QVBoxLayout(paMain);
+  hostLayout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(paMain, 1);
+  setCentralWidget(central);
+  MainStatus = new TSetupStatusBar(this);
+  statusBar()->addWidget(MainStatus, 1);
+  statusBar()->setSizeGripEnabled(false);
+
+  connect(SystemTree, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            // No other node is chosen while a module opens.
+            if (busy_) {
+              const QSignalBlocker block(SystemTree);
+              SystemTree->setCurrentItem(previous);
+              return;
+            }
+            SystemTreeChange(current);
+          });
+
+  Started = false;
+  SetTreeEnabled(true);
+  SetBusy(false);
+  move(0, 0);
+
+  if (commandLine_.Mode == 3) {
+    TdmSQLEngine& engine = *session_.Engine;
+    engine.DataDir = commandLine_.Folder;
+    engine.BatchNumber = commandLine_.BatchTag;
+    engine.BatchFlag = commandLine_.GenerateOnly;
+    try {
+      engine.OpenKernel();
+      CreateModules();
+      RunBatchSend(commandLine_.BatchNumber);
+    } catch (const std::exception& e) {
+      qCWarning(lcSetup) << "the unattended send stopped:" << e.what();
+    }
+    Terminate();
+    close();
+    Started = true;
+    return;
+  }
+  setMinimumSize(1024, 740);
+  resize(1024, 740);
+}
+
+void TfmMainSetup::CreateModules() {
+  TdmSQLEngine* engine = session_.Engine.get();
+  if (!session_.Actions) session_.Actions = std::make_unique<TdmActions>(engine);
+  if (!session_.Security) session_.Security = std::make_unique<TdmSecurity>(TSecurityProgram::Setup, engine);
+  if (!session_.Kernel) session_.Kernel = std::make_unique<TdmKernel>(engine);
+  TdmBook::RegisterWithEngine(*engine);
+  // Every post to the books table shows in the tree at once.
+  session_.Kernel->OnBooksAfterPost = [self = QPointer<TfmMainSetup>(this)] {
+    if (self && self->Started) self->BuildSystemTree();
+  };
+}
+
+void TfmMainSetup::RunBatchSend(int number) {
+  TdmSQLEngine& engine = *session_.Engine;
+  engine.OpenBook(1);
+  struct TCloseBook {
+    TdmSQLEngine& e;
+    ~TCloseBook() {
+      try {
+        e.OpenBook(-1);
+      } catch (const std::exception& ex) {
+        qCWarning(lcSetup) << "closing the book after the send:" << ex.what();
+      }
+    }
+  } closeBook{engine};
+  if (session_.RunUploadBookUnattended)
+    session_.RunUploadBookUnattended(session_, number);
+  else
+    qCWarning(lcSetup) << "no unattended send in this program; book 1 not sent";
+}
+
+void TfmMainSetup::Terminate() {
+  terminateRequested_ = true;
+  if (options_.RequestTerminate) {
+    options_.RequestTerminate();
+  } else if (QCoreApplication::instance()) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+  }
+}
+
+// --- first activation ------------------------------------------------------------------------------
+
+void TfmMainSetup::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!Started && !activateQueued_ && !terminateRequested_) {
+    activateQueued_ = true;
+    QTimer::singleShot(0, this, &TfmMainSetup::FormActivate);
+  }
+}
+
+void TfmMainSetup::FormActivate() {
+  if (Started || inActivate_ || terminateRequested_ || closed_) return;
+  inActivate_ = true;
+  const QPointer<TfmMainSetup> self(this);
+  struct TDone {
+    QPointer<TfmMainSetup> w;
+    ~TDone() {
+      if (w) w->inActivate_ = false;
+    }
+  } done{self};
+  TdmSQLEngine& engine = *session_.Engine;
+  if (commandLine_.Mode == 2) engine.DataDir = commandLine_.DataFolder(ProgramFolder());
+  try {
+    engine.OpenKernel();
+  } catch (const std::exception& e) {
+    // The engine said "Application not correctly installed!".
+    qCWarning(lcSetup) << "the kernel did not open:" << e.what();
+    FreeSplash();
+    Terminate();
+    return;
+  }
+  try {
+    CreateModules();
+    if (fmLoadApp) {
+      fmLoadApp->SetStatus(QStringLiteral("Loading Security Module"));
+      fmLoadApp->SetProgress(7);
+    }
+    FreeSplash();
+    if (commandLine_.Mode == 1) {
+      // A refused logon ends the program without a word.
+      if (!session_.Security->CheckLogon(commandLine_.User, commandLine_.Password)) {
+        qCInfo(lcSetup) << "the command-line logon was refused";
+        close();
+        return;
+      }
+      UserName = commandLine_.User;
+    } else {
+      TLogon logon(session_.Security.get());
+      logon.RequestTerminate = [this] { Terminate(); };
+      UserName = logon.LogonUser(true);
+      if (!self || UserName.isEmpty()) return;
+    }
+    LoadUserSession();
+  } catch (const EAbort&) {
+    qCInfo(lcSetup) << "the start-up was abandoned";
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "the start-up stopped:" << e.what();
+    if (self) ShowError(e);
+  }
+}
+
+void TfmMainSetup::LoadUserSession() {
+  session_.UserName = UserName;
+  MainStatus->SetUserName(UserName);
+  if (UserName.isEmpty()) return;
+  TWaitCursor wait;
+  TStepSplash splash(options_.Arguments);
+  splash->SetMax(10);
+  splash->SetStatus(Translate(QStringLiteral("Load user language...")));
+  splash->SetProgress(2);
+  SetUserLanguage(session_.Security->GetUserLanguage(UserName));
+  splash->SetStatus(Translate(QStringLiteral("Load user permission...")));
+  splash->SetProgress(4);
+  session_.Security->LoadUser(UserName, false);
+  splash->SetStatus(Translate(QStringLiteral("Load user actions...")));
+  splash->SetProgress(6);
+  LoadUserActions();
+  splash->SetProgress(8);
+  splash->SetStatus(Translate(QStringLiteral("Load data...")));
+  BuildSystemTree();
+  session_.Kernel->SetKernelTablesActive(true);
+  splash->SetProgress(10);
+  Started = true;
+}
+
+void TfmMainSetup::SetUserLanguage(int id) {
+  if (dmResources) dmResources->SetLanguage(id);
+}
+
+void TfmMainSetup::LoadUserActions() {
+  session_.Actions->CurrentActions = session_.Actions->GetUserActions(session_.Security->GetUserId(UserName));
+}
+
+// --- the tree ----------------------------------------------------------------------------------------
+
+QTreeWidgetItem* TfmMainSetup::Root() const { return SystemTree->topLevelItem(0); }
+
+void TfmMainSetup::BuildSystemTree() {
+  QTreeWidgetItem* root = Root();
+  const QSignalBlocker block(SystemTree);
+  qDeleteAll(root->takeChildren());
+  auto add = [](QTreeWidgetItem* parent, const QString& text, int image) {
+    auto* item = new QTreeWidgetItem(parent, {text});
+    item->setData(0, ImageRole, image);
+    item->setIcon(0, BigImage(image));
+    return item;
+  };
+  QTreeWidgetItem* kernel = add(root, Translate(QStringLiteral("Kernel")), imgKernel);
+  add(kernel, Translate(QStringLiteral("Security")), imgSecurity);
+  add(kernel, Translate(QStringLiteral("Talmaro System")), imgSystem);
+  QTreeWidgetItem* books = add(root, Translate(QStringLiteral("Books")), imgBooks);
+  if (session_.Kernel) {
+    TKernelDataSet* tblBooks = session_.Kernel->DataSet(QStringLiteral("tblBooks"));
+    tblBooks->Close();
+    tblBooks->Open(session_.Engine->ConnKernel());
+    for (int row = 0; row < tblBooks->rowCount(); ++row) {
+      const QSqlRecord r = tblBooks->record(row);
+      const QString name = r.value(QStringLiteral("NAME")).toString();
+      const int image = r.value(QStringLiteral("IsActive")).toBool()   ? imgActiveBook
+                        : r.value(QStringLiteral("IsBackup")).toBool() ? imgBackupBook
+                                                                       : imgBook;
+      QTreeWidgetItem* node = add(books, name, image);
+      node->setData(0, BookIdRole, r.value(QStringLiteral("IDBOOK")).toInt());
+      node->setData(0, BookNameRole, name);
+    }
+  }
+  add(root, Translate(QStringLiteral("Backup")), imgBackup);
+  root->setExpanded(true);
+}
+
+int TfmMainSetup::AbsoluteIndex(const QTreeWidgetItem* node) const {
+  int index = 0;
+  for (QTreeWidgetItemIterator it(SystemTree); *it; ++it, ++index)
+    if (*it == node) return index;
+  return -1;
+}
+
+QTreeWidgetItem* TfmMainSetup::NodeAt(int absoluteIndex) const {
+  if (absoluteIndex < 0) return nullptr;
+  int index = 0;
+  for (QTreeWidgetItemIterator it(SystemTree); *it; ++it, ++index)
+    if (index == absoluteIndex) return *it;
+  return nullptr;
+}
+
+QTreeWidgetItem* TfmMainSetup::FindNode(int image, int idBook) const {
+  for (QTreeWidgetItemIterator it(SystemTree); *it; ++it) {
+    if ((*it)->data(0, ImageRole).toInt() != image) continue;
+    if (idBook >= 0 && (*it)->data(0, BookIdRole).toInt() != idBook) continue;
+    return *it;
+  }
+  return nullptr;
+}
+
+void TfmMainSetup::SetTreeEnabled(bool value) {
+  treeEnabled_ = value;
+  SystemTree->setVisible(value);
+  QPalette pal = SystemTree->palette();
+  pal.setColor(QPalette::Base, value ? QColor(Qt::white) : palette().color(QPalette::Button));
+  SystemTree->setPalette(pal);
+  ChangeUser1->setEnabled(value);
+}
+
+void TfmMainSetup::SetBusy(bool value) {
+  busy_ = value;
+  if (value && options_.BusyWaitMs > 0) WaitWithMessages(options_.BusyWaitMs);
+}
+
+void TfmMainSetup::OpenModule(const std::function<void()>& job) {
+  SetBusy(true);
+  try {
+    job();
+  } catch (const EAbort&) {
+    qCInfo(lcSetup) << "the module's opening was abandoned";
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "the module did not open:" << e.what();
+    ShowError(e);
+  }
+  // A module that could not be embedded leaves the tree usable.
+  SetBusy(false);
+  if (!module_) {
+    SetTreeEnabled(true);
+    SystemTree->setEnabled(true);
+  }
+}
+
+void TfmMainSetup::SystemTreeChange(QTreeWidgetItem* node) {
+  if (!node || module_) return;
+  const int image = node->data(0, ImageRole).toInt();
+  switch (image) {
+    case imgBooks:
+      OpenModule([&] {
+        TTalmaroBooksOptions books;
+        books.FtpPort = options_.FtpPort;
+        EmbedModule(new TfmTalmaroBooks(session_, books));
+        RememberedNode = AbsoluteIndex(node);
+      });
+      break;
+    case imgBook:
+    case imgBackupBook:
+    case imgActiveBook: {
+      if (!node->data(0, BookIdRole).isValid()) break;
+      const int idBook = node->data(0, BookIdRole).toInt();
+      const int remembered = AbsoluteIndex(node);
+      OpenModule([&] {
+        RememberedNode = remembered;
+        session_.Engine->OpenBook(idBook);
+        TSetupModule* module = nullptr;
+        {
+          TStepSplash splash(options_.Arguments);
+          session_.Security->LoadUser(UserName, true);
+          if (session_.CreateBookWindow) module = session_.CreateBookWindow(session_, 0, idBook);
+        }
+        if (module)
+          EmbedModule(module);
+        else
+          qCInfo(lcSetup) << "no book window in this program";
+      });
+      break;
+    }
+    case imgSystem:
+      OpenModule([&] {
+        if (session_.CreateSystemEditor)
+          EmbedModule(session_.CreateSystemEditor(session_));
+        else
+          qCInfo(lcSetup) << "no hardware editor in this program";
+      });
+      break;
+    case imgSecurity:
+      OpenModule([&] { EmbedModule(new TfmSecurity(session_)); });
+      break;
+    case imgBackup:
+      OpenModule([&] {
+        EmbedModule(new TfmBackupConfig(session_));
+        RememberedNode = AbsoluteIndex(node);
+      });
+      break;
+    default:
+      // The root and "Kernel" open nothing.
+      break;
+  }
+}
+
+void TfmMainSetup::EmbedModule(TSetupModule* module) {
+  if (!module) return;
+  SystemTree->setEnabled(false);
+  SetTreeEnabled(false);
+  module->OnCloseQuery = [self = QPointer<TfmMainSetup>(this)](TSetupModule& m) {
+    return self ? self->ModuleCloseQuery(m) : true;
+  };
+  module_ = module;
+  module->paMain->setParent(paMain);
+  paMain->layout()->addWidget(module->paMain);
+  module->paMain->show();
+}
+
+bool TfmMainSetup::ModuleCloseQuery(TSetupModule& module) {
+  SystemTree->setEnabled(true);
+  SetTreeEnabled(true);
+  {
+    const QSignalBlocker block(SystemTree);
+    SystemTree->setCurrentItem(nullptr);
+    SystemTree->clearSelection();
+  }
+  const QString name = module.objectName();
+  if (name == QStringLiteral("fmBackupConfig")) {
+    SystemTree->setUpdatesEnabled(false);
+    BuildSystemTree();
+    SystemTree->expandAll();
+    SystemTree->setUpdatesEnabled(true);
+  } else if (name == QStringLiteral("fmTalmaroBooks") || name == QStringLiteral("fmTalmaroBook")) {
+    BuildSystemTree();
+    if (QTreeWidgetItem* node = NodeAt(RememberedNode)) {
+      for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
+      node->setExpanded(true);
+    }
+  }
+  module_ = nullptr;
+  return true;
+}
+
+// --- commands ----------------------------------------------------------------------------------------
+
+void TfmMainSetup::ChangeUser1Click() {
+  try {
+    TLogon logon(session_.Security.get());
+    UserName = logon.LogonUser(false);
+    LoadUserSession();
+  } catch (const std::exception& e) {
+    ShowError(e);
+  }
+}
+
+void TfmMainSetup::Exit1Click() {
+  if (MessageDlg(Translate(QStringLiteral("Really exit?")), MsgDlgType::Warning, mbYesNoCancel) == mrYes) close();
+}
+
+void TfmMainSetup::Action3Execute() { ShowAboutBox(this); }
+
+void TfmMainSetup::ShowError(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const EDatabaseError*>(&e)) {
+    MessageDlg(db->Message(), MsgDlgType::Error, mbOK);
+    return;
+  }
+  MessageDlg(QString::fromLocal8Bit(e.what()), MsgDlgType::Error, mbOK);
+}
+
+// --- closing -------------------------------------------------------------------------------------------
+
+void TfmMainSetup::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TfmMainSetup::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  if (module_) {
+    delete module_.data();
+    module_ = nullptr;
+  }
+  try {
+    if (session_.Kernel) session_.Kernel->SetKernelTablesActive(false);
+    if (session_.Engine) {
+      session_.Engine->SetBookFile(QString());
+      session_.Engine->OpenBookId = -1;
+      session_.Engine->SetKernelFile(QString());
+    }
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "closing the databases:" << e.what();
+  }
+}
+
+}  // namespace talmaro

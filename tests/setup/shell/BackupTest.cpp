@@ -1,0 +1,293 @@
+// Configuration backups: making, restoring (also from another file),
+// copying, deleting and renaming them, the list's sizes, and what damaged
+// archives do.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QToolButton>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include "common/ZLIBArchive2.h"
+#include "database/SqlHelpers.h"
+#include "database/uLogin.h"
+#include "setup/shell/SetupTestSupport.h"
+#include "setup/shell/uBackupConfig.h"
+#include "setup/shell/uDMBackup.h"
+
+namespace talmaro::test {
+namespace {
+
+TEST(BackupSizeText, BytesAndRoundedKilobytes) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const std::pair<qint64, QString> cases[] = {
+      {0, "0"},       {1023, "1023"}, {1024, "1 KB"},        {1536, "2 KB"},
+      {2560, "2 KB"}, {3584, "4 KB"}, {2100000, "2,051 KB"}, {1048576, "1,024 KB"},
+  };
+  for (const auto& [size, text] : cases) EXPECT_EQ(BackupSizeText(size), text) << size;
+}
+
+class Backups : public SetupTest {
+ public:
+  TfmBackupConfig* Open() {
+    if (!window) Start({"1", kAdmin, "EMPTY"});
+    window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgBackup));
+    utility = qobject_cast<TfmBackupConfig*>(window->Module());
+    return utility;
+  }
+  QString BackupFolder() const { return program.path() + "/Backup/"; }
+  QString BookName() {
+    return SqlValue(session->Engine->ConnKernel(), "SELECT Name FROM Books WHERE IdBook = 1").toString();
+  }
+  QStringList DataFiles() const { return QDir(Matrix()).entryList({"*.zdb"}, QDir::Files, QDir::Name); }
+  static QString QueryRowsOfFile(const QString& file) {
+    QString rows;
+    WithRawDatabase(file, [&](QSqlDatabase& db) { rows = QueryRows(db, "SELECT Name FROM Books"); });
+    return rows;
+  }
+  QPointer<TfmBackupConfig> utility;
+};
+
+TEST_F(Backups, MakeAndRestore) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(utility->objectName(), QStringLiteral("fmBackupConfig"));
+  EXPECT_TRUE(QDir(BackupFolder()).exists());
+  EXPECT_EQ(utility->RowCount(), 0);
+  for (QToolButton* b : {utility->btRestore, utility->btCopy, utility->btDel, utility->btRename})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_TRUE(utility->btBackup->isEnabled());
+  EXPECT_TRUE(utility->SpeedButton1->isEnabled());
+
+  utility->btBackup->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Backup done sucessfully"});
+  ASSERT_EQ(utility->RowCount(), 1);
+  const QString name = utility->FileNameAt(0);
+  EXPECT_TRUE(QRegularExpression("^BCK-\\d{8}-\\d{6}\\.Talmaro$").match(name).hasMatch()) << name.toStdString();
+  EXPECT_TRUE(utility->btRestore->isEnabled());
+  EXPECT_TRUE(session->Engine->KernelConnected()) << "the databases are opened again";
+  // The archive holds the databases by their names alone.
+  TZLBArc2 archive;
+  ASSERT_TRUE(archive.OpenArchive(BackupFolder() + name));
+  QStringList entries;
+  for (int i = 0; i < archive.GetFileCount(); ++i) {
+    entries << archive.GetEntry(i).Name;
+    EXPECT_TRUE(archive.GetEntry(i).Path.isEmpty());
+  }
+  archive.CloseArchive();
+  entries.sort();
+  EXPECT_EQ(entries, DataFiles());
+
+  // Changed after the backup, then restored: the old name is back, the
+  // book made since is gone.
+  session->Engine->ExecSQL("UPDATE Books SET Name = 'Changed' WHERE IdBook = 1", false);
+  session->Kernel->AddBook();
+  session->Engine->OpenBook(-1);
+  ASSERT_EQ(DataFiles().size(), 3);
+  Script().Reset();
+  Script().answers = {mrNo};
+  utility->btRestore->click();
+  EXPECT_EQ(BookName(), QStringLiteral("Changed"));
+  Script().Reset();
+  Script().answers = {mrYes};
+  utility->btRestore->click();
+  EXPECT_EQ(Script().Texts(),
+            (QStringList{"Restore current configuration from selected backup?", "Restore done sucessfully"}));
+  EXPECT_EQ(BookName(), QString::fromLatin1(demo::BookName));
+  EXPECT_EQ(DataFiles(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+  EXPECT_TRUE(session->Kernel->KernelTablesActive());
+  EXPECT_EQ(QDir(Matrix()).entryList({".restore*"}, QDir::Dirs | QDir::Hidden).size(), 0);
+}
+
+TEST_F(Backups, TwoBackupsInTheSameSecondFailTheSecond) {
+  Start();
+  TdmBackup first(*session);
+  first.DataFolder = Matrix() + "/";
+  first.BackupFolder = BackupFolder();
+  QDir().mkpath(BackupFolder());
+  const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7));
+  first.Now = [t] { return t; };
+  EXPECT_EQ(first.CreateBackup(), t);
+  EXPECT_TRUE(QFile::exists(BackupFolder() + "BCK-20260304-050607.Talmaro"));
+  const QByteArray made = FileBytes(BackupFolder() + "BCK-20260304-050607.Talmaro");
+  EXPECT_FALSE(first.CreateBackup().isValid());
+  EXPECT_EQ(FileBytes(BackupFolder() + "BCK-20260304-050607.Talmaro"), made) << "the first one stays";
+}
+
+TEST_F(Backups, BackupsUseTheProgramsDataFolderWhateverModeTwoChose) {
+  ASSERT_TRUE(CopyFolder(Matrix(), program.path() + "/site"));
+  ExecOnFile(program.path() + "/site/Kernel.zdb", {"UPDATE Books SET Name = 'Site Book'"});
+  AnswerLogon(kAdmin, QString());
+  ASSERT_TRUE(Start({"2", "site/"}));
+  ASSERT_TRUE(window->Started);
+  EXPECT_EQ(BookName(), QStringLiteral("Site Book"));
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(utility->DataFolder, Matrix() + "/");
+  utility->btBackup->click();
+  ASSERT_EQ(utility->RowCount(), 1);
+  TZLBArc2 archive;
+  ASSERT_TRUE(archive.OpenArchive(BackupFolder() + utility->FileNameAt(0)));
+  TempDir out;
+  archive.ExtractAll(out.path());
+  archive.CloseArchive();
+  EXPECT_EQ(QueryRowsOfFile(out.file("Kernel.zdb")), QString::fromLatin1(demo::BookName));
+}
+
+TEST_F(Backups, DamagedArchivesLeaveTheDatabasesAsTheyWere) {
+  ASSERT_TRUE(Open());
+  utility->btBackup->click();
+  const QString good = utility->FileNameAt(0);
+  const QByteArray bytes = FileBytes(BackupFolder() + good);
+  const QByteArray kernel = FileBytes(KernelFile());
+  const QByteArray book = FileBytes(Matrix() + "/Book1.zdb");
+
+  // Truncated, and not an archive at all.
+  QFile::remove(BackupFolder() + good);
+  {
+    QFile f(BackupFolder() + "BCK-cut.Talmaro");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.left(bytes.size() / 2));
+  }
+  {
+    QFile f(BackupFolder() + "BCK-junk.Talmaro");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("junk");
+  }
+  // An archive without a kernel.
+  {
+    TZLBArc2 a;
+    a.CreateArchive(BackupFolder() + "BCK-nokernel.Talmaro");
+    a.AddFile(Matrix() + "/Book1.zdb");
+    a.CloseArchive();
+  }
+  // An archive whose entry's name holds a path.
+  {
+    TempDir evil;
+    QDir().mkpath(evil.path() + "/sub");
+    QFile::copy(KernelFile(), evil.path() + "/sub/Kernel.zdb");
+    TZLBArc2 a;
+    a.SavePaths = true;
+    a.CreateArchive(BackupFolder() + "BCK-path.Talmaro");
+    a.AddFile(evil.path() + "/sub/Kernel.zdb");
+    a.CloseArchive();
+    a.OpenArchive(BackupFolder() + "BCK-path.Talmaro");
+    const bool hasPath = !a.GetEntry(0).Path.isEmpty();
+    a.CloseArchive();
+    EXPECT_TRUE(hasPath);
+  }
+  utility->RefreshList();
+  for (const QString name : {"BCK-cut.Talmaro", "BCK-junk.Talmaro", "BCK-nokernel.Talmaro"}) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(utility->SelectFile(name));
+    Script().Reset();
+    Script().answers = {mrYes};
+    utility->btRestore->click();
+    EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Can´t restore backup now"));
+    EXPECT_EQ(FileBytes(KernelFile()), kernel);
+    EXPECT_EQ(FileBytes(Matrix() + "/Book1.zdb"), book);
+    EXPECT_EQ(DataFiles(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+    EXPECT_TRUE(session->Engine->KernelConnected());
+  }
+  // The entry with a path is restored by its name only, inside the folder.
+  ASSERT_TRUE(utility->SelectFile("BCK-path.Talmaro"));
+  Script().Reset();
+  Script().answers = {mrYes};
+  utility->btRestore->click();
+  EXPECT_FALSE(QDir(Matrix() + "/sub").exists());
+  EXPECT_TRUE(QFile::exists(KernelFile()));
+}
+
+TEST_F(Backups, RestoreFromAnotherFile) {
+  ASSERT_TRUE(Open());
+  utility->btBackup->click();
+  TempDir elsewhere;
+  const QString copy = elsewhere.file("kept.Talmaro");
+  ASSERT_TRUE(QFile::copy(BackupFolder() + utility->FileNameAt(0), copy));
+  session->Engine->ExecSQL("UPDATE Books SET Name = 'Changed' WHERE IdBook = 1", false);
+  Script().Reset();
+  utility->ChooseRestoreFile = [] { return QString(); };
+  utility->SpeedButton1->click();
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  utility->ChooseRestoreFile = [copy] { return copy; };
+  utility->SpeedButton1->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Restore done sucessfully"}) << "no question first";
+  EXPECT_EQ(BookName(), QString::fromLatin1(demo::BookName));
+}
+
+TEST_F(Backups, CopyDeleteAndRename) {
+  ASSERT_TRUE(Open());
+  utility->btBackup->click();
+  const QString name = utility->FileNameAt(0);
+  TempDir elsewhere;
+
+  // Copy, over an existing file.
+  QString preset;
+  const QString target = elsewhere.write("copy.Talmaro", "old");
+  utility->ChooseCopyTarget = [&](const QString& p) {
+    preset = p;
+    return target;
+  };
+  Script().Reset();
+  utility->btCopy->click();
+  EXPECT_EQ(preset, BackupFolder() + name);
+  EXPECT_EQ(FileBytes(target), FileBytes(BackupFolder() + name));
+  EXPECT_EQ(Script().Texts(), QStringList{"Backup File copied sucessfully."});
+  utility->ChooseCopyTarget = [&](const QString&) { return elsewhere.path() + "/missing/copy.Talmaro"; };
+  Script().Reset();
+  utility->btCopy->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Error copying Backup File"});
+
+  // Rename: the extension is always ".Talmaro"; blanks or the same name do
+  // nothing.
+  struct Case {
+    QString entered, expected;
+  };
+  const Case cases[] = {{"monday.zip", "monday.Talmaro"}, {"tuesday", "tuesday.Talmaro"}, {"../up", "up.Talmaro"}};
+  QString current = name;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entered.toStdString());
+    ASSERT_TRUE(utility->SelectFile(current));
+    Script().Reset();
+    Script().inputs = {{true, c.entered}};
+    utility->btRename->click();
+    EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Rename done sucessfully"));
+    EXPECT_TRUE(QFile::exists(BackupFolder() + c.expected));
+    EXPECT_FALSE(QFile::exists(BackupFolder() + current));
+    current = c.expected;
+  }
+  EXPECT_FALSE(QFile::exists(program.path() + "/up.Talmaro"));
+  for (const QString entered : {"   ", "up.Talmaro"}) {
+    Script().Reset();
+    Script().inputs = {{true, entered}};
+    utility->btRename->click();
+    EXPECT_EQ(Script().Texts().size(), 1) << "only the input box";
+  }
+  Script().Reset();
+  Script().inputs = {{false, QString()}};
+  utility->btRename->click();
+  EXPECT_TRUE(QFile::exists(BackupFolder() + current));
+
+  // Delete: "No" keeps it.
+  Script().Reset();
+  Script().answers = {mrNo};
+  utility->btDel->click();
+  EXPECT_EQ(utility->RowCount(), 1);
+  Script().Reset();
+  Script().answers = {mrYes};
+  utility->btDel->click();
+  EXPECT_EQ(Script().Texts(), (QStringList{"Really Delete Selected Backup File?", "Backup file deleted sucessfully"}));
+  EXPECT_EQ(utility->RowCount(), 0);
+  EXPECT_FALSE(utility->btDel->isEnabled());
+
+  // Closing the utility rebuilds the tree and expands it fully.
+  utility->CloseModule();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window->FindNode(TfmMainSetup::imgKernel)->isExpanded());
+  EXPECT_TRUE(window->FindNode(TfmMainSetup::imgBooks)->isExpanded());
+}
+
+}  // namespace
+}  // namespace talmaro::test

@@ -1,0 +1,402 @@
+// The books list: its enabling rules, New, Edit, Active, Delete, the DSP
+// and send entries, and "Read config from frame" against a real FTP server.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QTableView>
+#include <QToolButton>
+
+#include "common/SettingsKeys.h"
+#include "database/SqlHelpers.h"
+#include "setup/shell/FrameConfigReader.h"
+#include "setup/shell/SetupTestSupport.h"
+#include "setup/shell/uTalmaroBooks.h"
+#include "support/servers/FtpServer.h"
+#include "transfer/udmFTP.h"
+
+namespace talmaro::test {
+namespace {
+
+TEST(BooksButtons, FollowTheRightsAndTheActiveFlag) {
+  struct Case {
+    bool r23, r25, r28, active;
+    TBooksButtons expected;  // add, edit, delete, activate, send, DSP
+  };
+  const Case cases[] = {
+      {true, true, true, false, {true, true, true, true, false, false}},
+      {true, true, true, true, {true, true, false, false, true, true}},
+      {false, true, true, false, {false, false, false, true, false, false}},
+      {false, true, true, true, {false, false, false, false, true, true}},
+      {true, false, true, false, {true, true, true, false, false, false}},
+      {true, true, false, true, {true, true, false, false, false, false}},
+      {false, false, false, false, {false, false, false, false, false, false}},
+      {false, false, false, true, {false, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r23 << c.r25 << c.r28 << c.active);
+    EXPECT_EQ(TBooksButtons::For(c.r23, c.r25, c.r28, c.active), c.expected);
+  }
+}
+
+const QString kFrameFolder = QStringLiteral("/home/config/matrix");
+
+class BooksList : public SetupTest {
+ public:
+  TfmTalmaroBooks* Open() {
+    if (!window) Start();
+    QTreeWidgetItem* node = window->FindNode(TfmMainSetup::imgBooks);
+    window->SystemTree->setCurrentItem(node);
+    list = qobject_cast<TfmTalmaroBooks*>(window->Module());
+    return list;
+  }
+  // Books as "id:name:active" in table order.
+  QString BooksRows() {
+    return QueryRows(session->Engine->ConnKernel(), "SELECT IdBook, Name, IsActive FROM Books ORDER BY IdBook");
+  }
+  QString BookFile(int id) const { return Matrix() + QStringLiteral("/Book%1.zdb").arg(id); }
+
+  QPointer<TfmTalmaroBooks> list;
+};
+
+TEST_F(BooksList, OpensFromTheTreeWithTheBooksOfTheKernel) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(list->objectName(), QStringLiteral("fmTalmaroBooks"));
+  EXPECT_EQ(list->windowTitle(), QStringLiteral("Talmaro Books Module"));
+  EXPECT_FALSE(window->TreeEnabled());
+  EXPECT_EQ(list->RowCount(), 1);
+  EXPECT_EQ(list->CurrentBookId(), 1);
+  EXPECT_TRUE(list->CurrentIsActive());
+  // Shown: IDBOOK, NAME, ALIAS and the active picture.
+  QStringList shown;
+  for (int c = 0; c < list->Grid->model()->columnCount(); ++c)
+    if (!list->Grid->isColumnHidden(c))
+      shown << list->Grid->model()->headerData(c, Qt::Horizontal).toString().toUpper();
+  EXPECT_EQ(shown, (QStringList{"IDBOOK", "NAME", "ALIAS", "ISACTIVE"}));
+  // On the active book: no delete, no activate; send and DSPs.
+  EXPECT_TRUE(list->btAddBook->isEnabled());
+  EXPECT_TRUE(list->btEdBook->isEnabled());
+  EXPECT_FALSE(list->btDelBook->isEnabled());
+  EXPECT_FALSE(list->btSetActive->isEnabled());
+  EXPECT_TRUE(list->btUploadConfig->isEnabled());
+  EXPECT_TRUE(list->tbsDSP->isEnabled());
+  EXPECT_TRUE(list->Processes1->isVisible());
+
+  // "Close": the tree is back, rebuilt, the books node expanded.
+  const int remembered = window->RememberedNode;
+  list->ToolButton9->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(list);
+  EXPECT_TRUE(window->TreeEnabled());
+  ASSERT_TRUE(window->NodeAt(remembered));
+  EXPECT_EQ(window->NodeAt(remembered)->text(0), QStringLiteral("Books"));
+  EXPECT_TRUE(window->NodeAt(remembered)->isExpanded());
+}
+
+TEST_F(BooksList, NewBookOpensTheBookWindowAndShowsInTheTree) {
+  int shownBook = -1;
+  prepareSession = [&](TSetupSession& s) {
+    s.ShowBookWindow = [&](TSetupSession& s2, int kind, int id) {
+      EXPECT_EQ(kind, 0);
+      EXPECT_EQ(s2.Engine->OpenBookId, id);
+      shownBook = id;
+    };
+  };
+  ASSERT_TRUE(Open());
+  list->btAddBook->click();
+  EXPECT_EQ(shownBook, 2);
+  EXPECT_EQ(BooksRows(), QStringLiteral("1,Demo Book,-1;2,Unknown,0"));
+  EXPECT_TRUE(QFile::exists(BookFile(2)));
+  EXPECT_EQ(list->RowCount(), 2);
+  EXPECT_EQ(list->CurrentBookId(), 2);
+  // Not active: delete and activate enabled, no send.
+  EXPECT_TRUE(list->btDelBook->isEnabled());
+  EXPECT_TRUE(list->btSetActive->isEnabled());
+  EXPECT_FALSE(list->btUploadConfig->isEnabled());
+  EXPECT_FALSE(list->tbsDSP->isEnabled());
+  EXPECT_TRUE(window->FindNode(TfmMainSetup::imgBook, 2)) << "the tree was rebuilt by the post";
+}
+
+TEST_F(BooksList, ActivateAndDelete) {
+  ASSERT_TRUE(Open());
+  list->btAddBook->click();
+  ASSERT_EQ(list->CurrentBookId(), 2);
+  list->btSetActive->click();
+  EXPECT_EQ(BooksRows(), QStringLiteral("1,Demo Book,0;2,Unknown,-1"));
+  EXPECT_TRUE(window->FindNode(TfmMainSetup::imgActiveBook, 2));
+  EXPECT_TRUE(window->FindNode(TfmMainSetup::imgBook, 1));
+  EXPECT_FALSE(list->btSetActive->isEnabled());
+  EXPECT_FALSE(list->btDelBook->isEnabled());
+
+  ASSERT_TRUE(list->LocateBook(1));
+  EXPECT_TRUE(list->btDelBook->isEnabled());
+  Script().answers = {mrNo};
+  list->btDelBook->click();
+  EXPECT_EQ(BooksRows(), QStringLiteral("1,Demo Book,0;2,Unknown,-1"));
+  EXPECT_EQ(Script().Texts().value(0), QStringLiteral("Really delete this book? This operation cannot be undone!"));
+  Script().answers = {mrYes};
+  list->btDelBook->click();
+  EXPECT_EQ(BooksRows(), QStringLiteral("2,Unknown,-1"));
+  EXPECT_FALSE(QFile::exists(BookFile(1)));
+  EXPECT_FALSE(window->FindNode(TfmMainSetup::imgBook, 1));
+}
+
+TEST_F(BooksList, EmptyListSaysTheBookDoesNotExist) {
+  Kernel({"DELETE FROM Books"});
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(list->RowCount(), 0);
+  for (QToolButton* b : {list->btEdBook, list->btSetActive, list->btDelBook}) {
+    Script().Reset();
+    list->setEnabled(true);
+    b->setEnabled(true);
+    b->click();
+    EXPECT_EQ(Script().Texts(), QStringList{"Book does not exist!"}) << b->objectName().toStdString();
+  }
+}
+
+TEST_F(BooksList, EditingWithoutAnActiveBookActivatesTheEditedBookById) {
+  Kernel({"UPDATE Books SET IsActive = 0"});
+  int edited = -1;
+  prepareSession = [&](TSetupSession& s) {
+    s.ShowBookWindow = [&](TSetupSession& s2, int, int id) {
+      edited = id;
+      // The book window renames the book and posts it, which rebuilds the
+      // tree and re-reads the books.
+      s2.Engine->ExecSQL("UPDATE Books SET Name = 'Renamed' WHERE IdBook = ?", false, {id});
+      s2.Kernel->OnBooksAfterPost();
+    };
+  };
+  Start();
+  session->Kernel->AddBook();
+  session->Kernel->AddBook();
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(list->LocateBook(2));
+  list->btEdBook->click();
+  EXPECT_EQ(edited, 2);
+  EXPECT_EQ(BooksRows(), QStringLiteral("1,Demo Book,0;2,Renamed,-1;3,Unknown,0"));
+  EXPECT_EQ(session->Engine->OpenBookId, 2) << "the book stays open";
+  EXPECT_TRUE(window->FindNode(TfmMainSetup::imgActiveBook, 2));
+}
+
+TEST_F(BooksList, DoubleClickFollowsTheEditRight) {
+  int opened = 0;
+  prepareSession = [&](TSetupSession& s) { s.ShowBookWindow = [&](TSetupSession&, int, int) { ++opened; }; };
+  // Admin holds only right 25.
+  Kernel({"INSERT INTO UserActions VALUES (1, 25)"});
+  ASSERT_TRUE(Open());
+  EXPECT_FALSE(list->btAddBook->isEnabled());
+  EXPECT_FALSE(list->btEdBook->isEnabled());
+  EXPECT_FALSE(list->btDelBook->isEnabled());
+  EXPECT_FALSE(list->btUploadConfig->isEnabled()) << "no right 28";
+  Q_EMIT list->Grid->doubleClicked(list->Grid->model()->index(0, 1));
+  EXPECT_EQ(opened, 0);
+  list->CloseModule();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Kernel({"INSERT INTO UserActions VALUES (1, 23)"});
+  window->LoadUserActions();
+  ASSERT_TRUE(Open());
+  Q_EMIT list->Grid->doubleClicked(list->Grid->model()->index(0, 1));
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(BooksList, SendAndDspEntriesOpenTheBook) {
+  QStringList calls;
+  prepareSession = [&](TSetupSession& s) {
+    s.ShowUploadBook = [&](TSetupSession& s2) { calls << QStringLiteral("send %1").arg(s2.Engine->OpenBookId); };
+    s.ShowProcessSettings = [&](TSetupSession& s2) {
+      calls << QStringLiteral("processes %1").arg(s2.Engine->OpenBookId);
+    };
+    s.ShowBookDSP = [&](TSetupSession& s2) { calls << QStringLiteral("codecs %1").arg(s2.Engine->OpenBookId); };
+  };
+  ASSERT_TRUE(Open());
+  list->btUploadConfig->click();
+  EXPECT_EQ(session->Engine->OpenBookId, -1) << "the book sent is closed";
+  list->Processes1->trigger();
+  EXPECT_EQ(session->Engine->OpenBookId, 1) << "the DSP windows leave it open";
+  list->Codecs1->trigger();
+  EXPECT_EQ(calls, (QStringList{"send 1", "processes 1", "codecs 1"}));
+  EXPECT_EQ(list->CurrentBookId(), 1);
+}
+
+// --- "Read config from frame" -----------------------------------------------------------
+
+class ReadConfig : public BooksList {
+ public:
+  void SetUp() override {
+    BooksList::SetUp();
+    // The frame's copy differs from the local one by its book's name.
+    frameKernel = stage.path() + "/Kernel.zdb";
+    frameBook = stage.path() + "/Book1.zdb";
+    ASSERT_TRUE(QFile::copy(KernelFile(), frameKernel));
+    ASSERT_TRUE(QFile::copy(BookFile(1), frameBook));
+    ExecOnFile(frameKernel, {"UPDATE Books SET Name = 'Frame Book'"});
+    localKernel = FileBytes(KernelFile());
+    localBook = FileBytes(BookFile(1));
+  }
+  bool StartFtp(FtpServer::Options options = {}) {
+    options.password = QString::fromLatin1(ini::FtpPassword.def);
+    if (!ftp.Start(options)) {
+      ADD_FAILURE() << ftp.Error().toStdString();
+      return false;
+    }
+    ftp.MakeFolder(kFrameFolder);
+    return true;
+  }
+  // The frame's files packed as the send packs them.
+  void ServePacked() {
+    TdmFTP packer(QStringLiteral("127.0.0.1"), 21);
+    ASSERT_TRUE(packer.PackFile(frameKernel, stage.path() + "/Kernel.cfg"));
+    ASSERT_TRUE(packer.PackFile(frameBook, stage.path() + "/book1.cfg"));
+    ftp.Write(kFrameFolder + "/Kernel.cfg", stage.read("Kernel.cfg"));
+    ftp.Write(kFrameFolder + "/book1.cfg", stage.read("book1.cfg"));
+    // A plain kernel beside it is not taken.
+    ftp.Write(kFrameFolder + "/Kernel.zdb", QByteArray("not a database"));
+  }
+  void ServePlain() {
+    ftp.Write(kFrameFolder + "/Kernel.zdb", stage.read("Kernel.zdb"));
+    ftp.Write(kFrameFolder + "/book1.zdb", stage.read("Book1.zdb"));
+  }
+  // Starts the window with the FTP port of the server (or a closed one).
+  TfmTalmaroBooks* OpenList() {
+    session = std::make_unique<TSetupSession>();
+    session->Engine = std::make_unique<TdmSQLEngine>();
+    TMainSetupOptions options;
+    options.Arguments = {"TalmaroSetup", "1", kAdmin, "EMPTY"};
+    options.RequestTerminate = [this] { ++terminations; };
+    options.BusyWaitMs = 0;
+    options.FtpPort = ftp.Running() ? ftp.Port() : FreeLoopbackPort();
+    window = new TfmMainSetup(*session, options);
+    window->show();
+    window->FormActivate();
+    return Open();
+  }
+  QString LocalBookName() {
+    return SqlValue(session->Engine->ConnKernel(), "SELECT Name FROM Books WHERE IdBook = 1").toString();
+  }
+  void ExpectLocalUnchanged() {
+    EXPECT_EQ(FileBytes(KernelFile()), localKernel);
+    EXPECT_EQ(FileBytes(BookFile(1)), localBook);
+  }
+
+  TempDir stage;
+  FtpServer ftp;
+  QString frameKernel, frameBook;
+  QByteArray localKernel, localBook;
+};
+
+TEST_F(ReadConfig, PackedLayoutReplacesKernelAndBooks) {
+  ASSERT_TRUE(StartFtp());
+  ServePacked();
+  ASSERT_TRUE(OpenList());
+  localKernel = FileBytes(KernelFile());
+  Script().answers = {mrYes, mrYes, mrYes};
+  list->SpeedButton1->click();
+  EXPECT_EQ(Script().Texts(), (QStringList{"Really download data from frame? All local configuration will be lost.",
+                                           "Are you sure you want to read all frame configurations?",
+                                           "CAUTION: All local data will be lost! Continue anyway?"}));
+  EXPECT_EQ(LocalBookName(), QStringLiteral("Frame Book"));
+  EXPECT_TRUE(session->Kernel->KernelTablesActive());
+  EXPECT_TRUE(window->FindNode(TfmMainSetup::imgActiveBook, 1));
+  EXPECT_EQ(window->FindNode(TfmMainSetup::imgActiveBook, 1)->text(0), QStringLiteral("Frame Book"));
+  EXPECT_TRUE(QFile::exists(BookFile(1)));
+  // Nothing left behind but the databases (and the archives unpacked).
+  for (const QString& name : QDir(Matrix()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
+    EXPECT_FALSE(name.startsWith(".frame")) << name.toStdString();
+}
+
+TEST_F(ReadConfig, PlainLayoutDownloadsEveryDatabaseFile) {
+  ASSERT_TRUE(StartFtp());
+  ServePlain();
+  ASSERT_TRUE(OpenList());
+  Script().answers = {mrYes, mrYes, mrYes};
+  list->SpeedButton1->click();
+  EXPECT_EQ(Script().Texts().size(), 3);
+  EXPECT_EQ(LocalBookName(), QStringLiteral("Frame Book"));
+}
+
+TEST_F(ReadConfig, NoSingleMainFrame) {
+  // No single main frame.
+  Kernel({"DELETE FROM Racks"});
+  localKernel = FileBytes(KernelFile());
+  ASSERT_TRUE(OpenList());
+  Script().answers = {mrYes};
+  list->SpeedButton1->click();
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("No rack IP."));
+  Close();
+  ExpectLocalUnchanged();
+}
+
+TEST_F(ReadConfig, UnreachableFrame) {
+  ASSERT_TRUE(OpenList());
+  Script().answers = {mrYes};
+  list->SpeedButton1->click();
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Cannot connect to frame!"));
+  EXPECT_TRUE(session->Engine->KernelConnected());
+  Close();
+  ExpectLocalUnchanged();
+}
+
+TEST_F(ReadConfig, FrameWithoutConfigurations) {
+  ASSERT_TRUE(StartFtp());
+  ASSERT_TRUE(OpenList());
+  Script().answers = {mrYes};
+  list->SpeedButton1->click();
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("No configurations on frame!"));
+  Close();
+  ExpectLocalUnchanged();
+}
+
+TEST_F(ReadConfig, EveryNoLeavesTheDatabasesConnected) {
+  ASSERT_TRUE(StartFtp());
+  ServePacked();
+  ASSERT_TRUE(OpenList());
+  for (int refused = 0; refused < 3; ++refused) {
+    SCOPED_TRACE(refused);
+    Script().Reset();
+    Script().answers = {};
+    for (int i = 0; i < refused; ++i) Script().answers.push_back(mrYes);
+    Script().answers.push_back(refused == 1 ? mrCancel : mrNo);
+    list->SpeedButton1->click();
+    EXPECT_EQ(Script().Texts().size(), refused + 1);
+    EXPECT_TRUE(session->Engine->KernelConnected());
+    EXPECT_TRUE(session->Kernel->KernelTablesActive());
+    EXPECT_EQ(LocalBookName(), QString::fromLatin1(demo::BookName));
+  }
+  Close();
+  ExpectLocalUnchanged();
+}
+
+TEST_F(ReadConfig, TruncatedArchiveReplacesNothingAndSaysWhatFailed) {
+  FtpServer::Options options;
+  options.FailReadAfter("book1.cfg", 40);
+  ASSERT_TRUE(StartFtp(options));
+  ServePacked();
+  ASSERT_TRUE(OpenList());
+  Script().answers = {mrYes, mrYes, mrYes};
+  list->SpeedButton1->click();
+  ASSERT_EQ(Script().Texts().size(), 4);
+  EXPECT_TRUE(Script().Texts().value(3).startsWith(
+      "The configuration was not read from the frame; the local data are unchanged."))
+      << Script().Texts().value(3).toStdString();
+  EXPECT_TRUE(session->Engine->KernelConnected()) << "the kernel is reopened";
+  EXPECT_EQ(LocalBookName(), QString::fromLatin1(demo::BookName));
+  Close();
+  ExpectLocalUnchanged();
+}
+
+TEST_F(ReadConfig, RemoteNamesBecomeLocalFilesOnlyAsBaseNames) {
+  FtpServer::Options options;
+  options.WithFakeListing({"../Evil.zdb", "sub/Other.zdb"});
+  ASSERT_TRUE(StartFtp(options));
+  ServePlain();
+  ASSERT_TRUE(OpenList());
+  Script().answers = {mrYes, mrYes, mrYes};
+  list->SpeedButton1->click();
+  EXPECT_FALSE(QFile::exists(program.path() + "/Evil.zdb"));
+  EXPECT_FALSE(QFile::exists(Matrix() + "/Evil.zdb"));
+  EXPECT_FALSE(QFile::exists(Matrix() + "/Other.zdb"));
+}
+
+}  // namespace
+}  // namespace talmaro::test

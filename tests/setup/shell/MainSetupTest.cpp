@@ -1,0 +1,293 @@
+// TalmaroSetup's main window on the demo data: the start-up of every
+// command-line mode, the system tree and its rebuilds, the module protocol,
+// the status bar, "Change User" and "Exit".
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "database/SqlHelpers.h"
+#include "database/uLogin.h"
+#include "database/udmActions.h"
+#include "database/udmSecurity.h"
+#include "platform/ProgramPaths.h"
+#include "setup/shell/SetupModule.h"
+#include "setup/shell/SetupStatusBar.h"
+#include "setup/shell/SetupTestSupport.h"
+#include "ui/uLoadApp.h"
+
+namespace talmaro::test {
+namespace {
+
+class MainSetup : public SetupTest {};
+
+TEST_F(MainSetup, SilentLogonShowsTheTreeOfKernelBooksAndBackup) {
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(window->Started);
+  EXPECT_EQ(terminations, 0);
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+  EXPECT_EQ(window->UserName, kAdmin);
+  EXPECT_EQ(session->UserName, kAdmin);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Talmaro Setup"));
+  EXPECT_EQ(window->minimumSize(), QSize(1024, 740));
+  EXPECT_EQ(window->pos(), QPoint(0, 0));
+  EXPECT_EQ(fmLoadApp, nullptr) << "the splash window is gone";
+  EXPECT_TRUE(session->Kernel->KernelTablesActive());
+  ASSERT_TRUE(session->Actions->CurrentActions);
+  EXPECT_TRUE(session->Actions->IsActionAllowed(23)) << "an administrator without rows holds every right";
+  EXPECT_EQ(window->Root()->text(0), QStringLiteral("Configuration Space"));
+  EXPECT_EQ(window->Root()->data(0, TfmMainSetup::ImageRole).toInt(), 1);
+  EXPECT_EQ(Tree(), (QStringList{"Kernel(5)", "  Security(4)", "  Talmaro System(3)", "Books(0)",
+                                 "  " + QString::fromLatin1(demo::BookName) + "(11)", "Backup(15)"}));
+  // The status bar: the user on green.
+  const TSetupStatusPanel user = window->MainStatus->Panel(1);
+  EXPECT_EQ(user.Text, kAdmin);
+  EXPECT_EQ(user.Background, QColor(0, 128, 0));
+  EXPECT_EQ(window->MainStatus->Panel(0).Background, QColor(175, 213, 220));
+  EXPECT_FALSE(window->MainStatus->Panel(0).Text.isEmpty());
+  EXPECT_EQ(window->MainStatus->tiTime->interval(), 1000);
+  EXPECT_TRUE(window->MainStatus->tiTime->isActive());
+  window->resize(1200, 800);
+  EXPECT_EQ(window->MainStatus->PanelWidth(0),
+            window->MainStatus->width() - TSetupStatusBar::kUserWidth - TSetupStatusBar::kLastWidth);
+}
+
+TEST_F(MainSetup, RefusedSilentLogonEndsWithoutAWord) {
+  // "demo" has the right password but is no administrator.
+  const QStringList refused[] = {{"1", kAdmin, "1234"}, {"1", "nobody", "EMPTY"}, {"1", "demo", "EMPTY"}};
+  for (const QStringList& parameters : refused) {
+    SCOPED_TRACE(parameters.join(' ').toStdString());
+    Script().Reset();
+    Start(parameters);
+    EXPECT_TRUE(window->Closed());
+    EXPECT_FALSE(window->Started);
+    EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+    Close();
+  }
+}
+
+TEST_F(MainSetup, EmptyInLowerCaseIsTheEmptyPassword) {
+  ASSERT_TRUE(Start({"1", kAdmin, "empty"}));
+  EXPECT_TRUE(window->Started);
+}
+
+TEST_F(MainSetup, Mode2TakesTheDataFolderBesideTheProgram) {
+  ASSERT_TRUE(CopyFolder(Matrix(), program.path() + "/site"));
+  // A marker that only the site's kernel holds.
+  ExecOnFile(program.path() + "/site/Kernel.zdb", {"UPDATE Books SET Name = 'Site Book'"});
+  AnswerLogon(kAdmin, QString());
+  ASSERT_TRUE(Start({"2", "site/"}));
+  EXPECT_TRUE(window->Started);
+  EXPECT_EQ(Tree().value(4), QStringLiteral("  Site Book(11)"));
+  EXPECT_EQ(session->Engine->DataDir, ProgramFolder() + "site/");
+  EXPECT_EQ(session->Engine->KernelFile, ProgramFolder() + "site/Kernel.zdb");
+}
+
+TEST_F(MainSetup, Mode2WithoutItsSeparatorLooksForAKernelNamedAfterTheFolder) {
+  ASSERT_TRUE(CopyFolder(Matrix(), program.path() + "/site"));
+  Start({"2", "site"});
+  EXPECT_EQ(session->Engine->DataDir, ProgramFolder() + "site");
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(Script().Texts(), QStringList{"Application not correctly installed!"});
+  EXPECT_FALSE(window->Started);
+}
+
+// What the unattended send was handed.
+struct HandOver {
+  int number = -1;
+  int openBook = -1;
+  QString tag;
+  bool flag = false;
+  int calls = 0;
+};
+
+TEST_F(MainSetup, Mode3SendsBookOneUnattendedAndEnds) {
+  struct Case {
+    QStringList tail;
+    int number;
+    QString tag;
+    bool flag;
+  };
+  const Case cases[] = {{{"7", "1"}, 7, "7", true}, {{"x", "0"}, 1, "x", false}, {{"12"}, 12, "12", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail.join(' ').toStdString());
+    HandOver seen;
+    prepareSession = [&seen](TSetupSession& s) {
+      s.RunUploadBookUnattended = [&seen](TSetupSession& s2, int number) {
+        ++seen.calls;
+        seen.number = number;
+        seen.openBook = s2.Engine->OpenBookId;
+        seen.tag = s2.Engine->BatchNumber;
+        seen.flag = s2.Engine->BatchFlag;
+      };
+    };
+    terminations = 0;
+    Make(QStringList{"3", Matrix() + "/"} + c.tail);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.number, c.number);
+    EXPECT_EQ(seen.openBook, 1);
+    EXPECT_EQ(seen.tag, c.tag);
+    EXPECT_EQ(seen.flag, c.flag);
+    EXPECT_EQ(session->Engine->OpenBookId, -1) << "the book is closed after the send";
+    EXPECT_EQ(session->Engine->DataDir, Matrix() + "/");
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(window->Started);
+    EXPECT_TRUE(window->Closed());
+    EXPECT_FALSE(window->isVisible());
+    Close();
+  }
+}
+
+TEST_F(MainSetup, TooFewParametersStartWithTheLogonDialog) {
+  AnswerLogon(kAdmin, QString());
+  ASSERT_TRUE(Start({"3"}));
+  EXPECT_TRUE(window->Started);
+  EXPECT_EQ(window->UserName, kAdmin);
+}
+
+TEST_F(MainSetup, CancelledLogonAtStartUpEndsTheProgram) {
+  CancelLogonDialog();
+  Start({});
+  EXPECT_EQ(terminations, 1);
+  EXPECT_FALSE(window->Started);
+}
+
+TEST_F(MainSetup, TreeImagesAndRebuildsAfterEveryBooksPost) {
+  Kernel({"DELETE FROM Books"});
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Tree(), (QStringList{"Kernel(5)", "  Security(4)", "  Talmaro System(3)", "Books(0)", "Backup(15)"}));
+  Kernel(
+      {"INSERT INTO Books (IdBook, Name, Alias, IsActive, IsBackup, Send, Wait) VALUES "
+       "(1, 'Plain', 'P', 0, 0, 0, 0), (2, 'Spare', 'S', 0, 1, 0, 0), (3, 'Both', 'B', 1, 1, 0, 0)"});
+  window->BuildSystemTree();
+  EXPECT_EQ(Tree().mid(3, 4), (QStringList{"Books(0)", "  Plain(2)", "  Spare(9)", "  Both(11)"}));
+  QTreeWidgetItem* spare = window->FindNode(TfmMainSetup::imgBackupBook);
+  ASSERT_TRUE(spare);
+  EXPECT_EQ(spare->data(0, TfmMainSetup::BookIdRole).toInt(), 2);
+  EXPECT_EQ(spare->data(0, TfmMainSetup::BookNameRole).toString(), QStringLiteral("Spare"));
+
+  // A new book (its row posted) shows at once.
+  session->Kernel->AddBook();
+  EXPECT_EQ(Tree().value(7), QStringLiteral("  Unknown(2)"));
+  EXPECT_EQ(window->AbsoluteIndex(window->NodeAt(8)), 8);
+  EXPECT_EQ(window->NodeAt(8)->text(0), QStringLiteral("Unknown"));
+  EXPECT_EQ(window->NodeAt(99), nullptr);
+}
+
+// A module for the protocol tests.
+class TestModule : public TSetupModule {
+ public:
+  explicit TestModule(const QString& name) : TSetupModule(name, QStringLiteral("Test Module")) {}
+};
+
+TEST_F(MainSetup, ModuleProtocol) {
+  QPointer<TSetupModule> made;
+  bool fail = false;
+  prepareSession = [&](TSetupSession& s) {
+    s.CreateSystemEditor = [&](TSetupSession&) -> TSetupModule* {
+      if (fail) throw EDatabaseError(QStringLiteral("The editor failed"));
+      made = new TestModule(QStringLiteral("fmTalmaroSystem"));
+      return made;
+    };
+  };
+  ASSERT_TRUE(Start());
+
+  // The root and "Kernel" open nothing.
+  window->SystemTree->setCurrentItem(window->Root());
+  window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgKernel));
+  EXPECT_EQ(window->Module(), nullptr);
+  EXPECT_TRUE(window->TreeEnabled());
+
+  window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgSystem));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(window->Module(), made.data());
+  EXPECT_FALSE(window->TreeEnabled());
+  EXPECT_FALSE(window->SystemTree->isVisible());
+  EXPECT_FALSE(window->ChangeUser1->isEnabled());
+  EXPECT_FALSE(window->Busy());
+  EXPECT_EQ(made->paMain->parentWidget(), window->paMain);
+  EXPECT_TRUE(made->paMain->isVisible());
+
+  // Its close button hands the panel back and shows the tree.
+  made->btClose->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(window->Module(), nullptr);
+  EXPECT_TRUE(window->SystemTree->isVisible());
+  EXPECT_TRUE(window->ChangeUser1->isEnabled());
+  EXPECT_EQ(window->SystemTree->currentItem(), nullptr) << "the same node opens again";
+
+  // A module that fails to open: the message, and the tree stays usable.
+  fail = true;
+  window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgSystem));
+  EXPECT_EQ(Script().Texts(), QStringList{"The editor failed"});
+  EXPECT_FALSE(window->Busy());
+  EXPECT_TRUE(window->TreeEnabled());
+  EXPECT_TRUE(window->SystemTree->isEnabled());
+  EXPECT_EQ(window->Module(), nullptr);
+}
+
+TEST_F(MainSetup, BookNodeOpensTheBookAndItsWindow) {
+  int openedWith = -1;
+  prepareSession = [&](TSetupSession& s) {
+    s.CreateBookWindow = [&](TSetupSession& s2, int kind, int idBook) -> TSetupModule* {
+      EXPECT_EQ(kind, 0);
+      openedWith = s2.Engine->OpenBookId;
+      EXPECT_EQ(idBook, openedWith);
+      return new TestModule(QStringLiteral("fmTalmaroBook"));
+    };
+  };
+  ASSERT_TRUE(Start());
+  QTreeWidgetItem* book = window->FindNode(TfmMainSetup::imgActiveBook);
+  ASSERT_TRUE(book);
+  const int index = window->AbsoluteIndex(book);
+  window->SystemTree->setCurrentItem(book);
+  EXPECT_EQ(openedWith, 1);
+  EXPECT_EQ(window->RememberedNode, index);
+  ASSERT_TRUE(window->Module());
+  // Closing the book window rebuilds the tree and expands the book again.
+  window->Root()->setExpanded(false);
+  window->Module()->CloseModule();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(window->NodeAt(index));
+  EXPECT_EQ(window->NodeAt(index)->text(0), QString::fromLatin1(demo::BookName));
+  EXPECT_TRUE(window->Root()->isExpanded());
+  EXPECT_TRUE(window->NodeAt(index)->parent()->isExpanded());
+}
+
+TEST_F(MainSetup, ChangeUserAndExit) {
+  ASSERT_TRUE(Start());
+  // Cancelled: nobody is logged on, the tree stays.
+  CancelLogonDialog();
+  const QStringList tree = Tree();
+  window->ChangeUser1->trigger();
+  EXPECT_TRUE(window->UserName.isEmpty());
+  EXPECT_EQ(window->MainStatus->Panel(1).Text, QStringLiteral("Not logged!"));
+  EXPECT_EQ(window->MainStatus->Panel(1).Background, QColor(Qt::red));
+  EXPECT_EQ(Tree(), tree);
+  EXPECT_EQ(terminations, 0);
+
+  // Logged on again.
+  AnswerLogon(kAdmin, QString());
+  window->ChangeUser1->trigger();
+  EXPECT_EQ(window->UserName, kAdmin);
+  EXPECT_EQ(window->MainStatus->Panel(1).Text, kAdmin);
+
+  // "Really exit?": No keeps the window, Yes closes it.
+  Script().answers = {mrNo};
+  window->Exit1->trigger();
+  EXPECT_FALSE(window->Closed());
+  Script().answers = {mrYes};
+  window->Exit1->trigger();
+  EXPECT_TRUE(window->Closed());
+  EXPECT_EQ(Script().Texts().value(0), QStringLiteral("Really exit?"));
+  EXPECT_FALSE(session->Engine->KernelConnected()) << "closing disconnects the databases";
+}
+
+}  // namespace
+}  // namespace talmaro::test

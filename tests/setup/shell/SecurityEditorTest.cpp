@@ -1,0 +1,454 @@
+// The security editor: its pages and buttons with their messages, the user
+// dialog's checks, the password dialog, the action and member dialogs,
+// right 21, and the protection of user 1 and group 1.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "common/PasswordScrambler.h"
+#include "database/SqlHelpers.h"
+#include "database/uAccessProfile.h"
+#include "database/udmSecurity.h"
+#include "setup/shell/SetupTestSupport.h"
+#include "setup/shell/uSecurity.h"
+#include "setup/shell/uUserSetup.h"
+#include "support/LogCapture.h"
+
+namespace talmaro::test {
+namespace {
+
+TEST(UserChecks, InTheirOrder) {
+  const TUserFields ok{"op", "Operator", 0, "", "", "", ""};
+  struct Case {
+    TUserFields user;
+    QStringList texts;
+  };
+  auto with = [&](auto change) {
+    TUserFields u = ok;
+    change(u);
+    return u;
+  };
+  const Case cases[] = {
+      {ok, {}},
+      {with([](TUserFields& u) { u.UserName = "  "; }), {"You must indicate a user name!"}},
+      {with([](TUserFields& u) { u.Description = ""; }), {"User Description Required"}},
+      {with([](TUserFields& u) { u.Language = -1; }), {"Language not valid!"}},
+      // The first failing of the three, then one e-mail message.
+      {with([](TUserFields& u) {
+         u.UserName = "";
+         u.Description = "";
+         u.DestEmail = "nobody";
+       }),
+       {"You must indicate a user name!", "Email  not valid!"}},
+      {with([](TUserFields& u) { u.DestEmail = "a@b"; }), {"Host is required."}},
+      {with([](TUserFields& u) {
+         u.DestEmail = "a@b";
+         u.Host = "mail";
+       }),
+       {"Email User is required."}},
+      {with([](TUserFields& u) {
+         u.DestEmail = "a@b";
+         u.Host = "mail";
+         u.EUser = "u";
+       }),
+       {"Email Password is required."}},
+      {with([](TUserFields& u) {
+         u.DestEmail = "a@b";
+         u.Host = "mail";
+         u.EUser = "u";
+         u.EPwd = "p";
+       }),
+       {}},
+  };
+  for (const Case& c : cases) {
+    QStringList texts;
+    for (const TUserMessage& m : UserValidationMessages(c.user)) texts << m.Text;
+    EXPECT_EQ(texts, c.texts);
+  }
+  // The description's box is an error with a Cancel button.
+  const auto m = UserValidationMessages(with([](TUserFields& u) { u.Description = ""; }));
+  EXPECT_EQ(m.value(0).Type, MsgDlgType::Error);
+  EXPECT_EQ(m.value(0).Buttons, MsgDlgButtons(mbCancel));
+}
+
+TEST(PasswordDialog, DigitsOnlyUpToTheLimit) {
+  TfmPassword dialog(20);
+  dialog.show();
+  QTest::keyClicks(dialog.edPass1, "12ab3#4");
+  EXPECT_EQ(dialog.edPass1->text(), QStringLiteral("1234"));
+  dialog.edPass1->clear();
+  QTest::keyClicks(dialog.edPass1, QString(21, '7'));
+  EXPECT_EQ(dialog.edPass1->text(), QString(20, '7'));
+  EXPECT_EQ(dialog.edPass1->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(dialog.edPass2->echoMode(), QLineEdit::Password);
+  // Different texts: the message, and the dialog stays.
+  dialog.edPass2->setText("1");
+  dialog.BitBtn1->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Passwords are different! Please type password again!"});
+  EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(PasswordDialog, AskPasswordAnswers) {
+  QString password = "old";
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmPassword*>(w);
+    ASSERT_TRUE(d);
+    d->BitBtn2->click();
+  });
+  EXPECT_FALSE(AskPassword(password, 20));
+  EXPECT_TRUE(password.isEmpty());
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmPassword*>(w);
+    ASSERT_TRUE(d);
+    d->edPass1->setText("4711");
+    d->edPass2->setText("4711");
+    d->BitBtn1->click();
+  });
+  EXPECT_TRUE(AskPassword(password, 20));
+  EXPECT_EQ(password, QStringLiteral("4711"));
+}
+
+class SecurityEditor : public SetupTest {
+ public:
+  TfmSecurity* Open() {
+    if (!window) Start();
+    window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgSecurity));
+    editor = qobject_cast<TfmSecurity*>(window->Module());
+    return editor;
+  }
+  QSqlDatabase Db() { return session->Engine->ConnKernel(); }
+  QString Rows(const QString& sql) { return QueryRows(Db(), sql); }
+  // Selects the user of that name on the users page.
+  void SelectUser(const QString& name) {
+    editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+    QSqlTableModel* users = session->Security->tblUsers();
+    for (int row = 0; row < users->rowCount(); ++row)
+      if (users->record(row).value("UserName").toString() == name) editor->SelectRow(editor->grUsers, row);
+  }
+  QPointer<TfmSecurity> editor;
+};
+
+TEST_F(SecurityEditor, OpensOnTheMasksPageWithEveryPage) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(editor->objectName(), QStringLiteral("fmSecurity"));
+  EXPECT_EQ(editor->pgSec->count(), 4);
+  EXPECT_EQ(editor->pgSec->currentIndex(), int(TfmSecurity::pgMasks));
+  EXPECT_EQ(editor->pgSec->tabText(3), QStringLiteral("Users && Groups"));
+  for (QToolButton* b : {editor->btAddMask, editor->btAddUser, editor->btDelGroup, editor->ToolButton25})
+    EXPECT_TRUE(b->isEnabled());
+  // The members view is on exactly on the members page.
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgMembers);
+  EXPECT_TRUE(session->Security->MembersView());
+  EXPECT_EQ(editor->grMembers->model()->rowCount(), 1) << "Admin in Admins";
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  EXPECT_FALSE(session->Security->MembersView());
+}
+
+TEST_F(SecurityEditor, WithoutRight21OnlyProfilesAndActionsOpen) {
+  Kernel({"INSERT INTO UserActions VALUES (1, 23)"});
+  ASSERT_TRUE(Open());
+  for (QToolButton* b : {editor->btAddMask, editor->btEditMask, editor->btDelMask, editor->btAddUser, editor->btEdUser,
+                         editor->btDelUser, editor->btAddGroup, editor->btEdGroup, editor->btDelGroup,
+                         editor->ToolButton25, editor->ToolButton27})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_FALSE(editor->grMasks->isEnabled());
+  for (QToolButton* b : {editor->btAPUser, editor->tbUserActions, editor->btAPGroup, editor->tbGroupActions})
+    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+  // The actions dialog opens, moves nothing, and OK saves the lists as they are.
+  SelectUser(kAdmin);
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmActions*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->sbAdd->isEnabled());
+    EXPECT_FALSE(d->sbRemoveAll->isEnabled());
+    d->lbAvailable->selectAll();
+    Q_EMIT d->lbAvailable->itemDoubleClicked(d->lbAvailable->item(0));
+    EXPECT_EQ(d->GrantedIds(), QList<int>{23});
+    d->bbOk->click();
+  });
+  editor->tbUserActions->click();
+  EXPECT_EQ(Rows("SELECT idUser, idAction FROM UserActions"), QStringLiteral("1,23"));
+}
+
+TEST_F(SecurityEditor, ActionsDialogGrantsAndWithdraws) {
+  ASSERT_TRUE(Open());
+  SelectUser(kAdmin);
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmActions*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->lbOperate->count(), 0);
+    for (int i = 0; i < d->lbAvailable->count(); ++i)
+      if (d->lbAvailable->item(i)->data(Qt::UserRole + 1).toInt() == 21) d->lbAvailable->item(i)->setSelected(true);
+    d->sbAdd->click();
+    EXPECT_EQ(d->GrantedIds(), QList<int>{21});
+    d->bbOk->click();
+  });
+  editor->tbUserActions->click();
+  EXPECT_EQ(Rows("SELECT idUser, idAction FROM UserActions"), QStringLiteral("1,21"));
+  // Group actions: all, then Cancel changes nothing.
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgGroups);
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmActions*>(w);
+    ASSERT_TRUE(d);
+    d->sbAddAll->click();
+    EXPECT_EQ(d->lbAvailable->count(), 0);
+    d->bbCancel->click();
+  });
+  editor->tbGroupActions->click();
+  EXPECT_EQ(Rows("SELECT count(*) FROM GroupActions"), QStringLiteral("0"));
+}
+
+TEST_F(SecurityEditor, NewUserWithPasswordAndOwnProfile) {
+  ASSERT_TRUE(Open());
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  const int profiles = Count(Db(), "AccessProfile");
+  LogCapture log;
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmUserSetup*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("New User"));
+    EXPECT_EQ(d->cbLanguage->currentIndex(), 0);
+    EXPECT_TRUE(d->edPassword->text().isEmpty());
+    EXPECT_TRUE(d->edPassword->isReadOnly());
+    EXPECT_EQ(d->edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(d->edEPwd->echoMode(), QLineEdit::Password);
+    // OK with a missing description: the message, and the dialog stays.
+    d->edUserName->setText("op");
+    d->bbOK->click();
+    EXPECT_EQ(Script().Texts(), QStringList{"User Description Required"});
+    EXPECT_TRUE(d->isVisible());
+    d->edDescription->setText("Operator");
+    d->edDestEmail->setText("nobody");
+    Script().Reset();
+    d->bbOK->click();
+    EXPECT_EQ(Script().Texts(), QStringList{"Email  not valid!"});
+    d->edDestEmail->setText("op@example.org");
+    d->edHost->setText("mail.example.org");
+    d->edEUser->setText("op");
+    d->edEPwd->setText("secret-mail");
+    OnNextModal([](QWidget* p) {
+      auto* pw = qobject_cast<TfmPassword*>(p);
+      ASSERT_TRUE(pw);
+      pw->edPass1->setText("1234");
+      pw->edPass2->setText("1234");
+      pw->BitBtn1->click();
+    });
+    d->sbPassword->click();
+    EXPECT_EQ(d->edPassword->text(), ScramblePassword("1234")) << "shown scrambled";
+    Script().Reset();
+    d->bbOK->click();
+  });
+  editor->btAddUser->click();
+  EXPECT_EQ(Rows("SELECT UserName, Description, IdLanguage, DESTEMAIL FROM Users WHERE UserName = 'op'"),
+            QStringLiteral("op,Operator,1,op@example.org"));
+  EXPECT_EQ(SqlValue(Db(), "SELECT Password FROM Users WHERE UserName = 'op'").toString(), ScramblePassword("1234"));
+  EXPECT_EQ(Count(Db(), "AccessProfile"), profiles + 1);
+  EXPECT_EQ(Rows("SELECT a.IgnorePermission, a.Active, a.OperatePriority, a.SetupPriority FROM AccessProfile a, "
+                 "Users u WHERE u.IdAccessProfile = a.IdAccessProfile AND u.UserName = 'op'"),
+            QStringLiteral("0,0,1,1"));
+  // No password in the log.
+  for (const QString& line : LogCapture::Warnings("talmaro.setup") + LogCapture::Warnings("talmaro.db")) {
+    EXPECT_FALSE(line.contains("1234")) << line.toStdString();
+    EXPECT_FALSE(line.contains("secret-mail")) << line.toStdString();
+  }
+}
+
+TEST_F(SecurityEditor, EmptyPasswordIsStoredAsOneBlankAndCancelDropsTheRow) {
+  ASSERT_TRUE(Open());
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  const int users = Count(Db(), "Users");
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmUserSetup*>(w);
+    ASSERT_TRUE(d);
+    d->bbCancel->click();
+  });
+  editor->btAddUser->click();
+  EXPECT_EQ(Count(Db(), "Users"), users);
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmUserSetup*>(w);
+    ASSERT_TRUE(d);
+    d->edUserName->setText("blank");
+    d->edDescription->setText("No password");
+    d->bbOK->click();
+  });
+  editor->btAddUser->click();
+  EXPECT_EQ(SqlValue(Db(), "SELECT Password FROM Users WHERE UserName = 'blank'").toString(), QStringLiteral(" "));
+  // Editing shows the stored language and keeps the password.
+  SelectUser("blank");
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmUserSetup*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Edit User"));
+    EXPECT_EQ(d->edUserName->text(), QStringLiteral("blank"));
+    EXPECT_EQ(d->cbLanguage->currentIndex(), 0);
+    d->edDescription->setText("Changed");
+    d->bbOK->click();
+  });
+  editor->btEdUser->click();
+  EXPECT_EQ(Rows("SELECT Description, Password FROM Users WHERE UserName = 'blank'"), QStringLiteral("Changed, "));
+}
+
+TEST_F(SecurityEditor, UserOneAndGroupOneAreProtected) {
+  ASSERT_TRUE(Open());
+  SelectUser(kAdmin);
+  Script().answers = {mrYes};
+  editor->btDelUser->click();
+  EXPECT_EQ(Script().Texts(), (QStringList{"Delete selected user?", "Cannot delete default user!"}));
+  EXPECT_EQ(Count(Db(), "Users"), 2) << "Admin and demo";
+
+  // Another user goes with its profile.
+  const int profile = SqlValue(Db(), "SELECT IdAccessProfile FROM Users WHERE UserName = 'demo'").toInt();
+  SelectUser("demo");
+  Script().Reset();
+  Script().answers = {mrYes};
+  editor->btDelUser->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Delete selected user?"});
+  EXPECT_EQ(Count(Db(), "Users"), 1);
+  EXPECT_EQ(SqlValue(Db(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = ?", {profile}).toInt(), 0);
+
+  // Group 1, even without members.
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgGroups);
+  Script().Reset();
+  Script().answers = {mrYes};
+  editor->btDelGroup->click();
+  EXPECT_EQ(Script().Texts().value(1),
+            QStringLiteral("Cannot delete group! There exist users who belong to this group!"));
+  EXPECT_EQ(Count(Db(), "Groups"), 1);
+}
+
+TEST_F(SecurityEditor, GroupsAndMasksAreTypedInTheirGrids) {
+  ASSERT_TRUE(Open());
+  // A mask without a name is refused when the page changes.
+  editor->btAddMask->click();
+  Script().answers = {mrYes};
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgGroups);
+  EXPECT_EQ(Script().Texts(), (QStringList{"Masks changed. Save changes?", "Must indicate a mask name."}));
+  EXPECT_EQ(editor->pgSec->currentIndex(), int(TfmSecurity::pgMasks));
+  QSqlTableModel* masks = session->Security->tblMasks();
+  masks->setData(masks->index(masks->rowCount() - 1, masks->fieldIndex("IdAccessProfile")), "Studio A");
+  Script().Reset();
+  Script().answers = {mrYes};
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgGroups);
+  EXPECT_EQ(editor->pgSec->currentIndex(), int(TfmSecurity::pgGroups));
+  EXPECT_EQ(SqlValue(Db(), "SELECT count(*) FROM Masks WHERE IdAccessProfile = 'Studio A'").toInt(), 1);
+
+  // A group added and named, then deleted (it has no members).
+  editor->btAddGroup->click();
+  QSqlTableModel* groups = session->Security->tblGroups();
+  groups->setData(groups->index(groups->rowCount() - 1, groups->fieldIndex("Name")), "Night");
+  Script().Reset();
+  Script().answers = {mrNo};
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgMasks);
+  EXPECT_EQ(Script().Texts(), QStringList{"Groups changed. Save changes?"});
+  EXPECT_EQ(Count(Db(), "Groups"), 1) << "No drops the new group";
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgGroups);
+  editor->btAddGroup->click();
+  groups->setData(groups->index(groups->rowCount() - 1, groups->fieldIndex("Name")), "Night");
+  Script().Reset();
+  Script().answers = {mrYes};
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgMasks);
+  EXPECT_EQ(Count(Db(), "Groups"), 2);
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgGroups);
+  editor->SelectRow(editor->grGroups, 1);
+  Script().Reset();
+  Script().answers = {mrYes};
+  editor->btDelGroup->click();
+  EXPECT_EQ(Count(Db(), "Groups"), 1);
+  // The mask deleted after its question.
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgMasks);
+  editor->SelectRow(editor->grMasks, masks->rowCount() - 1);
+  Script().Reset();
+  Script().answers = {mrYes};
+  editor->btDelMask->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Delete AccessProfile?"});
+  EXPECT_EQ(SqlValue(Db(), "SELECT count(*) FROM Masks WHERE IdAccessProfile = 'Studio A'").toInt(), 0);
+}
+
+TEST_F(SecurityEditor, AccessProfileOfAUser) {
+  Kernel(
+      {"INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description) "
+       "VALUES ('noprof', ' ', 1, NULL, 'Without profile')"});
+  ASSERT_TRUE(Open());
+  const QString before = Rows("SELECT UserName, IdAccessProfile FROM Users ORDER BY IdUser");
+  // Cancel leaves the user's profile as it was.
+  SelectUser("demo");
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmAccessProfile*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->sbAdd->isEnabled()) << "right 21";
+    d->bbCancel->click();
+  });
+  editor->btAPUser->click();
+  EXPECT_EQ(Rows("SELECT UserName, IdAccessProfile FROM Users ORDER BY IdUser"), before);
+  // OK for a user without a profile makes one and stores its id.
+  const int profiles = Count(Db(), "AccessProfile");
+  SelectUser("noprof");
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmAccessProfile*>(w);
+    ASSERT_TRUE(d);
+    d->bbOk->click();
+  });
+  editor->btAPUser->click();
+  EXPECT_EQ(Count(Db(), "AccessProfile"), profiles + 1);
+  EXPECT_EQ(SqlValue(Db(), "SELECT IdAccessProfile FROM Users WHERE UserName = 'noprof'").toInt(),
+            SqlValue(Db(), "SELECT max(IdAccessProfile) FROM AccessProfile").toInt());
+}
+
+TEST_F(SecurityEditor, EmptyTablesSayNotAvailable) {
+  Kernel({"DELETE FROM Masks"});
+  ASSERT_TRUE(Open());
+  editor->btEditMask->click();
+  editor->btDelMask->click();
+  EXPECT_EQ(Script().Texts(), (QStringList{"Masks not available!", "Masks not available!"}));
+}
+
+TEST_F(SecurityEditor, Members) {
+  ASSERT_TRUE(Open());
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgMembers);
+  // The last member of group 1 stays.
+  Script().answers = {mrYes};
+  editor->ToolButton27->click();
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("At least must exist one user on this group."));
+  EXPECT_EQ(editor->grMembers->model()->rowCount(), 1);
+  // "demo" added; then nobody is left to add.
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmAddUserToGroup*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Add Users to..  Admins"));
+    EXPECT_EQ(d->AvailableCount(), 1);
+    ASSERT_TRUE(d->SelectUser("demo"));
+    d->btnOK->click();
+  });
+  editor->ToolButton25->click();
+  EXPECT_EQ(editor->grMembers->model()->rowCount(), 2);
+  Script().Reset();
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmAddUserToGroup*>(w);
+    ASSERT_TRUE(d);
+    d->btnOK->click();
+    EXPECT_EQ(Script().Texts(), QStringList{"User list is empty! All available users are on this group!"});
+    EXPECT_TRUE(d->isVisible());
+    d->btnCancel->click();
+  });
+  editor->ToolButton25->click();
+  // Now a member can be removed.
+  editor->SelectRow(editor->grMembers, 1);
+  Script().Reset();
+  Script().answers = {mrYes};
+  editor->ToolButton27->click();
+  EXPECT_EQ(editor->grMembers->model()->rowCount(), 1);
+  EXPECT_EQ(Rows("SELECT IdGroup, IdUser FROM UsersGroup"), QStringLiteral("1,1"));
+}
+
+}  // namespace
+}  // namespace talmaro::test
