@@ -180,6 +180,17 @@ class TdmGenerateMXConfig {
     int FadeIn = 0;
     int FadeOut = 0;
   };
+  // One row of a board's lines (kernel line and its physical line).
+  struct TBoardLineRow {
+    int KernelLine = 0;
+    int LineNumber = 0;
+    int LineStyle = 0;
+    int IdPhysicLine = 0;
+    QString Name;
+    int Frequency = 0;
+    int BitRate = 0;
+    int Codec = 0;
+  };
 
   QSqlDatabase Book() const;
   QSqlDatabase KernelDb() const;
@@ -203,6 +214,11 @@ class TdmGenerateMXConfig {
   void LoadLineLookups();
   void BuildBoardInputs(int start, TMxBoardItem& board);
   void BuildBoardOutputs(int start, TMxBoardItem& board);
+  std::vector<TBoardLineRow> BoardRows(int idBoard, int ioType);
+  // Fillers before a data line of a multiplexer or Ethernet card.
+  int DataFillers(const TMxBoardItem& board, int ioType, bool firstRow, int rowCount, int lineNumber);
+  // The fields of a board line (TDM number, name, phase, gain, VU, coding).
+  void FillBoardLine(TMxPhysicLine& line, const TBoardLineRow& r, const TMxBoardItem& board, int tdm, int dataTdm);
   int GetBoardLineLimit(const TMxBoardItem& board, int ioType, int& interface1, int& interface2, bool& twoInterfaces);
   int CountDataLines(int ioType, int rackSlot);
   bool GetLineGainCode(int kernelLine, const TMxBoardItem& board, int lineNumber, int& gainCode, bool& vu);

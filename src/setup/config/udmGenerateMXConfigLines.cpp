@@ -18,45 +18,6 @@ namespace {
 
 qint64 BoardLineKey(int idBoard, int lineNumber) { return (qint64(idBoard) << 32) | quint32(lineNumber); }
 
-// One row of a board's lines (kernel line and its physical line).
-struct TLineRow {
-  int KernelLine = 0;
-  int LineNumber = 0;
-  int LineStyle = 0;
-  int IdPhysicLine = 0;
-  QString Name;
-  int Frequency = 0;
-  int BitRate = 0;
-  int Codec = 0;
-};
-
-// The board's kernel lines of one direction that carry a (non-router)
-// physical line, in line order.
-std::vector<TLineRow> BoardRows(const QSqlDatabase& db, int idBoard, int ioType) {
-  QSqlQuery q = OpenSql(db,
-                        QStringLiteral("SELECT K.IdKernelPhysicalLine, K.LineNumber, K.LineStyle, P.IdPhysicLine, "
-                                       "P.Name, P.Frequency, P.BitRate, P.Codec "
-                                       "FROM KernelPhysicalLine AS K LEFT JOIN PhysicLines AS P ON "
-                                       "K.IdKernelPhysicalLine = P.IdKernelLine "
-                                       "WHERE K.IOType = ? AND K.IdBoard = ? AND P.IdPhysicLine IS NOT NULL "
-                                       "AND COALESCE(P.Router, 0) = 0 ORDER BY K.LineNumber, P.IdPhysicLine"),
-                        {ioType, idBoard});
-  std::vector<TLineRow> rows;
-  while (q.next()) {
-    TLineRow r;
-    r.KernelLine = q.value(0).toInt();
-    r.LineNumber = q.value(1).toInt();
-    r.LineStyle = q.value(2).toInt();
-    r.IdPhysicLine = q.value(3).toInt();
-    r.Name = StripHash(q.value(4).toString());
-    r.Frequency = q.value(5).toInt();
-    r.BitRate = q.value(6).toInt();
-    r.Codec = q.value(7).toInt();
-    rows.push_back(std::move(r));
-  }
-  return rows;
-}
-
 }  // namespace
 
 void TdmGenerateMXConfig::LoadLineLookups() {
@@ -232,6 +193,66 @@ int TdmGenerateMXConfig::CountDataLines(int ioType, int rackSlot) {
       .toInt();
 }
 
+// The board's kernel lines of one direction that carry a (non-router)
+// physical line, in line order.
+std::vector<TdmGenerateMXConfig::TBoardLineRow> TdmGenerateMXConfig::BoardRows(int idBoard, int ioType) {
+  QSqlQuery q = OpenSql(Book(),
+                        QStringLiteral("SELECT K.IdKernelPhysicalLine, K.LineNumber, K.LineStyle, P.IdPhysicLine, "
+                                       "P.Name, P.Frequency, P.BitRate, P.Codec "
+                                       "FROM KernelPhysicalLine AS K LEFT JOIN PhysicLines AS P ON "
+                                       "K.IdKernelPhysicalLine = P.IdKernelLine "
+                                       "WHERE K.IOType = ? AND K.IdBoard = ? AND P.IdPhysicLine IS NOT NULL "
+                                       "AND COALESCE(P.Router, 0) = 0 ORDER BY K.LineNumber, P.IdPhysicLine"),
+                        {ioType, idBoard});
+  std::vector<TBoardLineRow> rows;
+  while (q.next()) {
+    TBoardLineRow r;
+    r.KernelLine = q.value(0).toInt();
+    r.LineNumber = q.value(1).toInt();
+    r.LineStyle = q.value(2).toInt();
+    r.IdPhysicLine = q.value(3).toInt();
+    r.Name = StripHash(q.value(4).toString());
+    r.Frequency = q.value(5).toInt();
+    r.BitRate = q.value(6).toInt();
+    r.Codec = q.value(7).toInt();
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+int TdmGenerateMXConfig::DataFillers(const TMxBoardItem& board, int ioType, bool firstRow, int rowCount,
+                                     int lineNumber) {
+  // The data lines fill the card's blocks from the top: the blocks that no
+  // data line takes get fillers. An Ethernet card counts its rows, a
+  // multiplexer card its data lines (at its data line pair 129/130).
+  int f = 0;
+  if (firstRow && board.Model == 16) f = rowCount;
+  if (lineNumber == 128 + ioType && board.Model == 15) f = CountDataLines(ioType, board.Slot + 1);
+  const int n = board.MpxBlocks - board.MpxChannels - f;
+  return (f > 0 && n > 0) ? n : 0;
+}
+
+void TdmGenerateMXConfig::FillBoardLine(TMxPhysicLine& line, const TBoardLineRow& r, const TMxBoardItem& board, int tdm,
+                                        int dataTdm) {
+  line.IdKernelPhysicalLine = r.KernelLine;
+  line.TDM = tdm;
+  line.Name = r.Name;
+  line.Phase = GetLinePhase(board.IdBoard, r.LineNumber);
+  GetLineGainCode(r.KernelLine, board, r.LineNumber, line.GainCode, line.VU);
+  line.Slot = board.Slot;
+  if (r.LineStyle == 5) {
+    // A multiplexer line: its coding.
+    line.BitRate = r.Frequency * 16 + r.BitRate;
+    line.Codec = r.Codec;
+  } else if (r.LineStyle == 6) {
+    // A data line: its bit rate, after the fillers.
+    line.BitRate = r.BitRate;
+    line.Codec = 0;
+    line.Multiplexed = true;
+    line.TDM = dataTdm;
+  }
+}
+
 void TdmGenerateMXConfig::BuildBoardInputs(int start, TMxBoardItem& board) {
   auto filler = [&](const QString& name, int tdm, bool data) {
     TMxInput& in = inputs_->Add();
@@ -250,14 +271,14 @@ void TdmGenerateMXConfig::BuildBoardInputs(int start, TMxBoardItem& board) {
   int if1 = 0, if2 = 0;
   bool two = false;
   const int limit = GetBoardLineLimit(board, 1, if1, if2, two);
-  const std::vector<TLineRow> rows = BoardRows(Book(), board.IdBoard, 1);
+  const std::vector<TBoardLineRow> rows = BoardRows(board.IdBoard, 1);
   const bool madi = IsMadiBoardModel(board.Model);
   const auto* cu = std::get_if<TQX417Data>(&board.CardData);
   int fillers = 0;
   int previous = -1;
   int madiCounter = -1;
   for (size_t i = 0; i < rows.size() && static_cast<int>(i) < limit + 2; ++i) {
-    const TLineRow& r = rows[i];
+    const TBoardLineRow& r = rows[i];
     const int rowNumber = static_cast<int>(i) + 1;
     const bool repeated = r.KernelLine == previous;
     previous = r.KernelLine;
@@ -265,33 +286,15 @@ void TdmGenerateMXConfig::BuildBoardInputs(int start, TMxBoardItem& board) {
     if (repeated) continue;
 
     if (r.LineStyle == 6) {
-      int f = 0;
-      if (i == 0 && board.Model == 16) f = static_cast<int>(rows.size());
-      if (r.LineNumber == 129 && board.Model == 15) f = CountDataLines(1, board.Slot + 1);
-      const int n = board.MpxBlocks - board.MpxChannels - f;
-      if (f > 0 && n > 0)
-        for (int k = 0; k < n; ++k)
-          filler(QStringLiteral("dummy ") + QString::number(board.Model), start + board.MpxBlocks - 2 - k, true);
-      if (f > 0 && n > 0) fillers += n;
+      const int n = DataFillers(board, 1, i == 0, static_cast<int>(rows.size()), r.LineNumber);
+      for (int k = 0; k < n; ++k)
+        filler(QStringLiteral("dummy ") + QString::number(board.Model), start + board.MpxBlocks - 2 - k, true);
+      fillers += n;
     }
 
     TMxInput& in = inputs_->Add();
-    in.IdKernelPhysicalLine = r.KernelLine;
-    in.TDM = start + r.LineNumber - 1;
-    in.Name = r.Name;
-    in.Phase = GetLinePhase(board.IdBoard, r.LineNumber);
-    GetLineGainCode(r.KernelLine, board, r.LineNumber, in.GainCode, in.VU);
-    in.Slot = board.Slot;
+    FillBoardLine(in, r, board, start + r.LineNumber - 1, start + rowNumber + fillers - 1);
     in.RackId = madi ? (counter <= 64 ? board.RackB : board.RackA) : MasterRackId;
-    if (r.LineStyle == 5) {
-      in.BitRate = r.Frequency * 16 + r.BitRate;
-      in.Codec = r.Codec;
-    } else if (r.LineStyle == 6) {
-      in.BitRate = r.BitRate;
-      in.Codec = 0;
-      in.Multiplexed = true;
-      in.TDM = start + rowNumber + fillers - 1;
-    }
     int fadeIn = 0, fadeOut = 0;
     if (GetFade(r.IdPhysicLine, false, fadeIn, fadeOut)) {
       in.Fade = true;
@@ -365,7 +368,7 @@ void TdmGenerateMXConfig::BuildBoardOutputs(int start, TMxBoardItem& board) {
   int if1 = 0, if2 = 0;
   bool two = false;
   int limit = GetBoardLineLimit(board, 2, if1, if2, two);
-  const std::vector<TLineRow> rows = BoardRows(Book(), board.IdBoard, 2);
+  const std::vector<TBoardLineRow> rows = BoardRows(board.IdBoard, 2);
   const bool madi = IsMadiBoardModel(board.Model);
   const auto* cu = std::get_if<TQX417Data>(&board.CardData);
   auto message = [&](int number, int tdm) {
@@ -376,7 +379,7 @@ void TdmGenerateMXConfig::BuildBoardOutputs(int start, TMxBoardItem& board) {
   int previous = -1;
   int lastTdm = -1;
   for (int i = 1; i <= limit && i <= static_cast<int>(rows.size()); ++i) {
-    const TLineRow& r = rows[static_cast<size_t>(i - 1)];
+    const TBoardLineRow& r = rows[static_cast<size_t>(i - 1)];
     const int tdm = r.LineNumber + start - base;
     if (two && if2 > 0 && r.LineNumber > if1 + 128 && r.LineNumber < 193) {
       ++limit;
@@ -386,36 +389,18 @@ void TdmGenerateMXConfig::BuildBoardOutputs(int start, TMxBoardItem& board) {
     previous = r.KernelLine;
     if (!repeated) {
       if (r.LineStyle == 6) {
-        int f = 0;
-        if (i == 1 && board.Model == 16) f = static_cast<int>(rows.size());
-        if (r.LineNumber == 130 && board.Model == 15) f = CountDataLines(2, board.Slot + 1);
-        const int n = board.MpxBlocks - board.MpxChannels - f;
-        if (f > 0 && n > 0) {
-          for (int k = 0; k < n; ++k) {
-            plain(QStringLiteral("dummy ") + QString::number(board.Slot), start + board.MpxBlocks - 2 - k, 0)
-                .Multiplexed = true;
-            ++RoutedOutputCount;
-          }
-          fillers += n;
+        const int n = DataFillers(board, 2, i == 1, static_cast<int>(rows.size()), r.LineNumber);
+        for (int k = 0; k < n; ++k) {
+          plain(QStringLiteral("dummy ") + QString::number(board.Slot), start + board.MpxBlocks - 2 - k, 0)
+              .Multiplexed = true;
+          ++RoutedOutputCount;
         }
+        fillers += n;
       }
       TMxOutput& out = outputs_->Add();
       const int number = outputs_->Count();
-      out.IdKernelPhysicalLine = r.KernelLine;
-      out.TDM = tdm;
-      out.Name = r.Name;
-      out.Phase = GetLinePhase(board.IdBoard, r.LineNumber);
-      GetLineGainCode(r.KernelLine, board, r.LineNumber, out.GainCode, out.VU);
-      out.Slot = board.Slot;
+      FillBoardLine(out, r, board, tdm, start + i + fillers - 1);
       out.RackId = madi ? (i <= 192 ? board.RackA : board.RackB) : MasterRackId;
-      if (r.LineStyle == 5) {
-        out.BitRate = r.Frequency * 16 + r.BitRate;
-        out.Codec = r.Codec;
-      } else if (r.LineStyle == 6) {
-        out.BitRate = r.BitRate;
-        out.Multiplexed = true;
-        out.TDM = start + i + fillers - 1;
-      }
       out.OutputKind = r.IdPhysicLine != 0 ? GetOutputKind(r.IdPhysicLine) : 3;
       int fadeIn = 0, fadeOut = 0;
       out.Fade = GetFade(r.IdPhysicLine, false, fadeIn, fadeOut);

@@ -178,42 +178,49 @@ void FillLayers(TLine& line, const std::vector<TLayerRow>& rows, bool logicInput
 
 }  // namespace
 
+namespace {
+
+// The logic lines of one side in the query's order, each with its name and
+// layers; Extra fills the side's own fields.
+template <class TList, class TExtra>
+void ReadLogicLines(TList& list, const QSqlDatabase& db, const QString& sql, int nameIndex, bool logicInput,
+                    const TMxInputList& inputs, const TMxOutputList& outputs, TExtra extra) {
+  const auto layers = ReadLayers(db);
+  const TLineIndex<TMxInputList> in(inputs);
+  const TLineIndex<TMxOutputList> out(outputs);
+  QSqlQuery q = OpenSql(db, sql);
+  while (q.next()) {
+    auto& l = list.Add();
+    l.IdLogicLine = q.value(QStringLiteral("IdLogicLine")).toInt();
+    l.Name = DisplayName(q, nameIndex);
+    l.DisplayText = q.value(QStringLiteral("DisplayText")).toString();
+    extra(l, q);
+    const auto it = layers.find(l.IdLogicLine);
+    if (it != layers.end()) FillLayers(l, it->second, logicInput, in, out);
+  }
+}
+
+}  // namespace
+
 void TdmGenerateMXConfig::BuildLogicInputs() {
   lInputs_ = std::make_unique<TMxLInputList>();
-  const auto layers = ReadLayers(Book());
-  const TLineIndex<TMxInputList> in(*inputs_);
-  const TLineIndex<TMxOutputList> out(*outputs_);
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT CASE WHEN IdLogicLineType = 3 THEN 100 ELSE IdLogicLineType END "
-                                               "AS Orden, * FROM LogicLines WHERE IdLogicLineType <> 2 AND "
-                                               "IdLogicLineType <> 5 ORDER BY 1, Name COLLATE NOCASE, IdLogicLine"));
-  while (q.next()) {
-    TMxLInput& l = lInputs_->Add();
-    l.IdLogicLine = q.value(QStringLiteral("IdLogicLine")).toInt();
-    l.Name = DisplayName(q, NameIndex);
-    l.DisplayText = q.value(QStringLiteral("DisplayText")).toString();
-    l.IdRoutingMode = q.value(QStringLiteral("IdRoutingMode")).toInt();
-    l.IdLogicLineType = q.value(QStringLiteral("IdLogicLineType")).toInt();
-    const auto it = layers.find(l.IdLogicLine);
-    if (it != layers.end()) FillLayers(l, it->second, true, in, out);
-  }
+  // Type 3 lines (inputs and outputs at once) last.
+  ReadLogicLines(*lInputs_, Book(),
+                 QStringLiteral("SELECT CASE WHEN IdLogicLineType = 3 THEN 100 ELSE IdLogicLineType END AS Orden, * "
+                                "FROM LogicLines WHERE IdLogicLineType <> 2 AND IdLogicLineType <> 5 "
+                                "ORDER BY 1, Name COLLATE NOCASE, IdLogicLine"),
+                 NameIndex, true, *inputs_, *outputs_, [](TMxLInput& l, const QSqlQuery& q) {
+                   l.IdRoutingMode = q.value(QStringLiteral("IdRoutingMode")).toInt();
+                   l.IdLogicLineType = q.value(QStringLiteral("IdLogicLineType")).toInt();
+                 });
 }
 
 void TdmGenerateMXConfig::BuildLogicOutputs() {
   lOutputs_ = std::make_unique<TMxLOutputList>();
-  const auto layers = ReadLayers(Book());
-  const TLineIndex<TMxInputList> in(*inputs_);
-  const TLineIndex<TMxOutputList> out(*outputs_);
-  QSqlQuery q = OpenSql(Book(), QStringLiteral("SELECT L.* FROM LogicLines L WHERE L.IdLogicLineType <> 1 AND "
-                                               "L.IdLogicLineType <> 9 ORDER BY L.IdLogicLineType, L.Name COLLATE "
-                                               "NOCASE, L.IdLogicLine"));
-  while (q.next()) {
-    TMxLOutput& l = lOutputs_->Add();
-    l.IdLogicLine = q.value(QStringLiteral("IdLogicLine")).toInt();
-    l.Name = DisplayName(q, NameIndex);
-    l.DisplayText = q.value(QStringLiteral("DisplayText")).toString();
-    const auto it = layers.find(l.IdLogicLine);
-    if (it != layers.end()) FillLayers(l, it->second, false, in, out);
-  }
+  ReadLogicLines(*lOutputs_, Book(),
+                 QStringLiteral("SELECT L.* FROM LogicLines L WHERE L.IdLogicLineType <> 1 AND L.IdLogicLineType <> 9 "
+                                "ORDER BY L.IdLogicLineType, L.Name COLLATE NOCASE, L.IdLogicLine"),
+                 NameIndex, false, *inputs_, *outputs_, [](TMxLOutput&, const QSqlQuery&) {});
 }
 
 }  // namespace talmaro
