@@ -90,22 +90,22 @@ void BareInserts(benchmark::State& state) {
       state.SkipWithError("cannot open the database");
       return;
     }
-    QSqlQuery(db).exec(
-        QStringLiteral("UPDATE OR INSERT INTO FRAMES (IDFRAME, IP, NAME) VALUES (1, '10.0.0.1', 'Main') MATCHING (IDFRAME)"));
+    QSqlQuery(db).exec(QStringLiteral(
+        "UPDATE OR INSERT INTO FRAMES (IDFRAME, IP, NAME) VALUES (1, '10.0.0.1', 'Main') MATCHING (IDFRAME)"));
     for (auto _ : state) {
       db.transaction();
       QSqlQuery q(db);
-      for (const char* table : {"LCrosspoints", "LInputLayers", "LOutputLayers", "LInputs", "LOutputs", "QX401", "QX402",
-                                "QX403", "QX413", "QX415", "QX416", "QX417", "QXMADI", "QXRVLN", "Boards"}) {
+      for (const char* table : {"LCrosspoints", "LInputLayers", "LOutputLayers", "LInputs", "LOutputs", "QX401",
+                                "QX402", "QX403", "QX413", "QX415", "QX416", "QX417", "QXMADI", "QXRVLN", "Boards"}) {
         const QString column = QLatin1String(table) == QLatin1String("LCrosspoints") ? QStringLiteral("IdInFrame")
-                                                                                        : QStringLiteral("IdFrame");
+                                                                                     : QStringLiteral("IdFrame");
         q.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = 1").arg(QLatin1String(table), column));
       }
       QSqlQuery board(db), line(db), input(db), inLayer(db), output(db), outLayer(db), max(db), cross(db);
       board.prepare(QStringLiteral("INSERT INTO Boards(IdFrame, Slot, Card, tdm) VALUES (1, ?, ?, ?)"));
       line.prepare(QStringLiteral("INSERT INTO QX401(IdFrame, Slot, LineNumber, Gain) VALUES (1, ?, ?, ?)"));
-      input.prepare(
-          QStringLiteral("INSERT INTO Linputs (IdFrame, IdInput, Name, LayerCount, RoutingMode) VALUES (1, ?, ?, ?, ?)"));
+      input.prepare(QStringLiteral(
+          "INSERT INTO Linputs (IdFrame, IdInput, Name, LayerCount, RoutingMode) VALUES (1, ?, ?, ?, ?)"));
       inLayer.prepare(
           QStringLiteral("INSERT INTO Linputlayers (IdFrame, IdInput, IdHWLine, Layer, IdsignalType, AudioProcess, "
                          "IOType) VALUES (1, ?, ?, ?, ?, ?, ?)"));

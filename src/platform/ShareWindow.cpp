@@ -296,8 +296,8 @@ void TShareWindow::DropConnection(qint32 to) {
   }
 }
 
-bool TShareWindow::SendMessageTimeout(qint32 to, const QByteArray& message, qint32 wParam, qint32 lParam,
-                                      int timeoutMs, qint64* result) {
+bool TShareWindow::SendMessageTimeout(qint32 to, const QByteArray& message, qint32 wParam, qint32 lParam, int timeoutMs,
+                                      qint64* result) {
   if (handle_ == 0 || message.size() > kMaxName) return false;
   QElapsedTimer clock;
   clock.start();
@@ -384,7 +384,8 @@ qint32 TShareWindow::FindWindow(const QString& className, const QString& title) 
 bool TShareWindow::IsWindow(qint32 handle) {
   if (handle <= 0 || !ProcessAlive(handle)) return false;
   const QString folder = WindowFolder();
-  return !folder.isEmpty() && QFile::exists(folder + QLatin1Char('/') + QString::number(handle) + QStringLiteral(".info"));
+  return !folder.isEmpty() &&
+         QFile::exists(folder + QLatin1Char('/') + QString::number(handle) + QStringLiteral(".info"));
 }
 
 QString TShareWindow::WindowTitle(qint32 handle) {

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -155,7 +155,9 @@ QString UserRuntimeFolder(QString* error) {
   struct stat st {};
   if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
       (st.st_mode & 077) != 0) {
-    if (error) *error = QStringLiteral("the runtime folder %1 is not the user's own private folder").arg(QString::fromLocal8Bit(dir));
+    if (error)
+      *error =
+          QStringLiteral("the runtime folder %1 is not the user's own private folder").arg(QString::fromLocal8Bit(dir));
     qCWarning(lcPlatform) << "runtime folder refused:" << dir;
     return {};
   }

@@ -48,7 +48,8 @@ class AudioServer {
  public:
   AudioServer() : window_(QString::fromLatin1(kAudioServerClass)) {
     window_.SetTitle(QStringLiteral("LRM Audio Server"));
-    lists_[akCodecList] = ListFromEnv("AUDIOSIM_CODECS", {QStringLiteral("G.722-64k"), QStringLiteral("Linear-16-Mono-16kHz")});
+    lists_[akCodecList] =
+        ListFromEnv("AUDIOSIM_CODECS", {QStringLiteral("G.722-64k"), QStringLiteral("Linear-16-Mono-16kHz")});
     lists_[akInterfaceList] = ListFromEnv("AUDIOSIM_INTERFACES", {QStringLiteral("127.0.0.1")});
     lists_[akInputDeviceList] = ListFromEnv("AUDIOSIM_INPUTS", {QStringLiteral("Default")});
     lists_[akOutputDeviceList] = ListFromEnv("AUDIOSIM_OUTPUTS", {QStringLiteral("Default")});
@@ -91,7 +92,9 @@ class AudioServer {
 
   // Answers go out after the request's notification is served: a write from
   // inside a synchronously sent update would be the message recursion.
-  void Later(std::function<void()> job) { QTimer::singleShot(0, [job = std::move(job)] { job(); }); }
+  void Later(std::function<void()> job) {
+    QTimer::singleShot(0, [job = std::move(job)] { job(); });
+  }
 
   void Write(int kind, const TComm& message) {
     out_ = message.Save();

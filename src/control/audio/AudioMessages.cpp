@@ -305,7 +305,9 @@ QString TTransmission_Channel_IsConnected::ToText() const {
       .arg(Channel)
       .arg(Connected ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }
-bool TTransmission_Channel_IsConnected::LoadBody(TCommReader& r) { return r.Integer(&Channel) && r.Boolean(&Connected); }
+bool TTransmission_Channel_IsConnected::LoadBody(TCommReader& r) {
+  return r.Integer(&Channel) && r.Boolean(&Connected);
+}
 void TTransmission_Channel_IsConnected::SaveBody(TCommWriter& w) const {
   w.Integer(Channel);
   w.Boolean(Connected);

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <cstring>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <cstring>
 
 #include "control/audio/AudioLog.h"
 #include "platform/ShareWindow.h"
@@ -64,7 +64,9 @@ TPBCustomShare::TPBCustomShare(QObject* parent)
   scratch_.open(QIODevice::ReadWrite);
   repairTimer_->setSingleShot(true);
   connect(repairTimer_, &QTimer::timeout, this, [this] { Repair(); });
-  window_->OnMessage = [this](const QByteArray& m, qint32 w, qint32 l, bool sent) { return HandleMessage(m, w, l, sent); };
+  window_->OnMessage = [this](const QByteArray& m, qint32 w, qint32 l, bool sent) {
+    return HandleMessage(m, w, l, sent);
+  };
   SetShareName(RandomShareName());
 }
 
@@ -283,9 +285,8 @@ bool TPBCustomShare::Open() {
     data_->NeverResizeDown = list_->NeverResizeDown = flags_ & sfNeverResizeDown;
     data_->OnDataChange = [this](int i, TMultiOperation op, bool resized) { DataChanged(i, op, resized); };
     list_->OnDataChange = [this](int i, TMultiOperation op, bool resized) { ShareListChanged(i, op, resized); };
-    data_->OnRequestResizeShare = list_->OnRequestResizeShare = [this](TPBSingleShareManager* b, int c) {
-      Resize(b, c);
-    };
+    data_->OnRequestResizeShare =
+        list_->OnRequestResizeShare = [this](TPBSingleShareManager* b, int c) { Resize(b, c); };
     data_->Bind(mapping_.Data(), mapping_.Size(), 4, first_ ? allocBy_ : -1);
     list_->Bind(mapping_.Data(), mapping_.Size(), data_->Stream().EndOffset(), first_ ? kShareListUnit : -1);
     if (!first_) list_->Reindex();
@@ -540,8 +541,7 @@ void TPBCustomShare::UnderNotificationHold(bool sent, bool& flag, const std::fun
   body();
 }
 
-void TPBCustomShare::ServeMessage(const QByteArray& message, qint32 wParam, qint32 lParam, bool sent,
-                                  qint64* result) {
+void TPBCustomShare::ServeMessage(const QByteArray& message, qint32 wParam, qint32 lParam, bool sent, qint64* result) {
   const bool serving = open_ && !closing_ && !destroying_;
   if (message == kUpdateAll) {
     if (!serving || function_ == sfWriter) return;
@@ -616,8 +616,8 @@ void TPBCustomShare::Resize(TPBSingleShareManager* block, int capacity) {
   data_->Bind(mapping_.Data(), mapping_.Size(), 4);
   list_->Bind(mapping_.Data(), mapping_.Size(), data_->Stream().EndOffset());
   list_->Reindex();
-  qCDebug(lcAudio) << "share" << fullName_ << "resized to generation" << generation_ << "data" << dataCapacity
-                   << "list" << listCapacity;
+  qCDebug(lcAudio) << "share" << fullName_ << "resized to generation" << generation_ << "data" << dataCapacity << "list"
+                   << listCapacity;
 }
 
 void TPBCustomShare::FollowResize(int generation) {

@@ -150,8 +150,8 @@ void TPBSingleShareManager::WriteAll(int& extraInfo, const TDoWriteAllEvent& onD
 
 void TPBSingleShareManager::WriteSize(int n) {
   if (!inWriteAll_ || sizeGiven_ || n < 0)
-    throw EShareException(
-        QStringLiteral("PBShareManager: 'WriteSize' may only be called (once)\nfrom inside TDoWriteAll event-handlers !"));
+    throw EShareException(QStringLiteral(
+        "PBShareManager: 'WriteSize' may only be called (once)\nfrom inside TDoWriteAll event-handlers !"));
   sizeGiven_ = true;
   specifiedSize_ = n;
   if (EnsureCapacity(n)) resized_ = true;
@@ -307,7 +307,8 @@ int TPBMultiShareManager::Add(const TDoWriteItemEvent& onDoWriteItem) {
 }
 
 void TPBMultiShareManager::Insert(int index, const TDoWriteItemEvent& onDoWriteItem) {
-  if (index < 0 || index >= Count()) throw EShareException(QStringLiteral("PBShareManager: Insert Index out of range !"));
+  if (index < 0 || index >= Count())
+    throw EShareException(QStringLiteral("PBShareManager: Insert Index out of range !"));
   WriteStep(index, true, moInsert, onDoWriteItem);
 }
 

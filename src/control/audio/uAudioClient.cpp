@@ -468,7 +468,8 @@ int TAudioClient::AddChannel(const QString& remoteAddress, int remotePort, bool 
   // software mode); the microphone's output is the normal device.
   const QString soft = normal_.SoftwareMode ? QStringLiteral("S") : QString();
   if (slotType == 0 || slotType == 1)
-    p.SoundDeviceOUT = QStringLiteral("%1 %2%3").arg(set.AudioOutput, slotType == 0 ? QStringLiteral("L") : QStringLiteral("R"), soft);
+    p.SoundDeviceOUT =
+        QStringLiteral("%1 %2%3").arg(set.AudioOutput, slotType == 0 ? QStringLiteral("L") : QStringLiteral("R"), soft);
   else if (slotType == 2)
     p.SoundDeviceOUT = normal_.AudioOutput;
   auto* item = new TChannelItem;

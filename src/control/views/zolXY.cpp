@@ -586,11 +586,10 @@ void TzolXY::RaiseSelect() {
 }
 
 size_t TzolXY::CellMemory() const {
-  size_t bytes = cells_.capacity() * sizeof(TCellData) +
-                 (colHeaders_.capacity() + rowHeaders_.capacity()) * sizeof(THeaderData) +
-                 (colConnected_.capacity() + rowConnected_.capacity()) * sizeof(quint16) +
-                 selection_.capacity() * sizeof(TCellStatus) +
-                 size_t(rowIndex_.Count() + colIndex_.Count()) * sizeof(TSortItem);
+  size_t bytes =
+      cells_.capacity() * sizeof(TCellData) + (colHeaders_.capacity() + rowHeaders_.capacity()) * sizeof(THeaderData) +
+      (colConnected_.capacity() + rowConnected_.capacity()) * sizeof(quint16) +
+      selection_.capacity() * sizeof(TCellStatus) + size_t(rowIndex_.Count() + colIndex_.Count()) * sizeof(TSortItem);
   if (routing_) bytes += routing_->capacity() * sizeof(TRouting);
   return bytes;
 }
@@ -1016,8 +1015,8 @@ void TzolXY::DrawTexts(QPainter& p, int col, int row, const QRect& rect, const Q
   }
   const bool inner = col > 0 && row > 0;
   const bool mark = !inner && (FlagsOf(col, row) & cfMark);
-  const QString caption = inner ? TCellStatus(this, col, row).Caption()
-                                : HeaderText(Header(col, row).Caption, Header(col, row).Count);
+  const QString caption =
+      inner ? TCellStatus(this, col, row).Caption() : HeaderText(Header(col, row).Caption, Header(col, row).Count);
   if (!caption.isEmpty()) {
     const QFontMetrics fm(horzFont_);
     const int th = fm.height();
@@ -1063,9 +1062,11 @@ void TzolXY::paintEvent(QPaintEvent* event) {
   const int x0 = col0Width_ + gridLineWidth_;
   const int y0 = row0Height_ + gridLineWidth_;
   const int firstCol = leftCol_ + std::max(0, (area.left() - x0) / std::max(stepX, 1));
-  const int lastCol = std::min(colCount_ - 1, leftCol_ + std::max(0, (std::min(area.right(), vw) - x0) / std::max(stepX, 1)));
+  const int lastCol =
+      std::min(colCount_ - 1, leftCol_ + std::max(0, (std::min(area.right(), vw) - x0) / std::max(stepX, 1)));
   const int firstRow = topRow_ + std::max(0, (area.top() - y0) / std::max(stepY, 1));
-  const int lastRow = std::min(rowCount_ - 1, topRow_ + std::max(0, (std::min(area.bottom(), vh) - y0) / std::max(stepY, 1)));
+  const int lastRow =
+      std::min(rowCount_ - 1, topRow_ + std::max(0, (std::min(area.bottom(), vh) - y0) / std::max(stepY, 1)));
 
   auto paintOne = [&](int c, int r) {
     const QRect rect = CellRect(c, r);

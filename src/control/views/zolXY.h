@@ -400,9 +400,7 @@ class TzolXY : public QAbstractScrollArea {
     return row == 0 ? colHeaders_[size_t(col)] : rowHeaders_[size_t(row)];
   }
   quint8& FlagsOf(int col, int row) { return col > 0 && row > 0 ? Cell(col, row).Flags : Header(col, row).Flags; }
-  quint8 FlagsOf(int col, int row) const {
-    return col > 0 && row > 0 ? Cell(col, row).Flags : Header(col, row).Flags;
-  }
+  quint8 FlagsOf(int col, int row) const { return col > 0 && row > 0 ? Cell(col, row).Flags : Header(col, row).Flags; }
   bool Has(int col, int row, quint8 flag) const { return (FlagsOf(col, row) & flag) != 0; }
 
   void RecreateCells();

@@ -121,8 +121,10 @@ TEST_F(AudioClient, ServerIsStartedOnlyWhenNoneRuns) {
     EXPECT_TRUE(client.Problem().isEmpty());
     EXPECT_EQ(TShareWindow::EnumWindows(cls).size(), 1);
   }
-  ASSERT_TRUE(QFile::copy(BinaryDir() + QStringLiteral("/audiosim"), dir_.file(QString::fromLatin1(kAudioServerProgram))));
-  QFile::setPermissions(dir_.file(QString::fromLatin1(kAudioServerProgram)), QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+  ASSERT_TRUE(
+      QFile::copy(BinaryDir() + QStringLiteral("/audiosim"), dir_.file(QString::fromLatin1(kAudioServerProgram))));
+  QFile::setPermissions(dir_.file(QString::fromLatin1(kAudioServerProgram)),
+                        QFileDevice::ExeOwner | QFileDevice::ReadOwner);
   {
     TdmAudioClient client;
     EXPECT_TRUE(client.Problem().isEmpty()) << client.Problem().toStdString();
@@ -215,8 +217,9 @@ TEST_F(AudioClient, ChannelsAreCreatedConnectedDisconnectedAndDeletedAtTheServer
     ASSERT_TRUE(client->ConnectChannel(channel));
     ASSERT_TRUE(WaitUntil([&] { return !connected.isEmpty() && connected.last()->Channel == channel; }));
     EXPECT_TRUE(client->ChannelByNumber(channel)->Connected);
-    EXPECT_TRUE(sim.Lines(QStringLiteral("got 5")).last().endsWith(
-        QStringLiteral("RemotePeer = rtp:10.0.0.9:5004; Direction = %1").arg(direction)));
+    EXPECT_TRUE(sim.Lines(QStringLiteral("got 5"))
+                    .last()
+                    .endsWith(QStringLiteral("RemotePeer = rtp:10.0.0.9:5004; Direction = %1").arg(direction)));
   }
   EXPECT_TRUE(client->DisconnectChannel(1));
   ASSERT_TRUE(WaitUntil([&] { return disconnected.size() == 1; }));

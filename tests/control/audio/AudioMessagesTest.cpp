@@ -26,9 +26,17 @@ TEST(AudioMessages, HeaderAndIntegerEncoding) {
     const char* bytes;
   };
   const Case integers[] = {
-      {0, "0200"},           {127, "027f"},         {-128, "0280"},           {128, "038000"},
-      {-32768, "030080"},    {32767, "03ff7f"},     {32768, "0400800000"},    {-2147483648LL, "0400000080"},
-      {2147483647, "04ffffff7f"}, {2147483648LL, "130000008000000000"}, {-2147483649LL, "13ffffff7fffffffff"},
+      {0, "0200"},
+      {127, "027f"},
+      {-128, "0280"},
+      {128, "038000"},
+      {-32768, "030080"},
+      {32767, "03ff7f"},
+      {32768, "0400800000"},
+      {-2147483648LL, "0400000080"},
+      {2147483647, "04ffffff7f"},
+      {2147483648LL, "130000008000000000"},
+      {-2147483649LL, "13ffffff7fffffffff"},
   };
   for (const Case& c : integers) {
     TCommWriter w;
@@ -129,9 +137,10 @@ TEST(AudioMessages, EveryClassRoundTripsAndReadsItsText) {
   };
   const Case cases[] = {
       {params.get(), [] { return std::make_unique<TTransmission_Channel_Params>(); },
-       QStringLiteral(" Channel = 3\r LocalInterface = 10.20.1.5\r LocalPort = 40000\r Codec = G.722-64k\r Payload = "
-                      "126\r PacketTime = 20\r JitterMin = 40\r JitterMax = 250\r SoundDeviceIN = Default\r "
-                      "SoundDeviceOUT = Default LS\r SoundCardBufferDepth = 26\r OutputVolume = 65535\r ChannelIndex = 2")},
+       QStringLiteral(
+           " Channel = 3\r LocalInterface = 10.20.1.5\r LocalPort = 40000\r Codec = G.722-64k\r Payload = "
+           "126\r PacketTime = 20\r JitterMin = 40\r JitterMax = 250\r SoundDeviceIN = Default\r "
+           "SoundDeviceOUT = Default LS\r SoundCardBufferDepth = 26\r OutputVolume = 65535\r ChannelIndex = 2")},
       {connection.get(), [] { return std::make_unique<TTransmission_Channel_Connection>(); },
        QStringLiteral(" Channel = 1\r RemotePeer = rtp:10.0.0.9:5004\r Direction = 2")},
       {volume.get(), [] { return std::make_unique<TTransmission_Device_Volume>(); },

@@ -109,9 +109,8 @@ TEST(ShareBlock, CapacityGrowsAndShrinksByUnits) {
     int requested;  // 0: none
   };
   const Case cases[] = {
-      {4096, 4096, false, 0},  {4096, 4097, false, 8192}, {8192, 8192, false, 0},
-      {8192, 8193, false, 12288}, {12288, 8191, false, 8192}, {12288, 100, false, 4096},
-      {12288, 100, true, 0},   {12288, 8192, false, 0},
+      {4096, 4096, false, 0},     {4096, 4097, false, 8192}, {8192, 8192, false, 0}, {8192, 8193, false, 12288},
+      {12288, 8191, false, 8192}, {12288, 100, false, 4096}, {12288, 100, true, 0},  {12288, 8192, false, 0},
   };
   for (const Case& c : cases) {
     BlockFixture f(c.capacity);
@@ -144,7 +143,7 @@ TEST(ShareBlock, StreamSeekReadAndWriteStayInTheBlock) {
   EXPECT_EQ(f.data.Stream().Read(buf, 32), 6);
   f.data.Stream().Seek(8);
   EXPECT_EQ(f.data.Stream().Write(buf, 32), 8);  // up to the capacity
-  EXPECT_EQ(f.data.Stream().Position(), 10);      // never beyond the size
+  EXPECT_EQ(f.data.Stream().Position(), 10);     // never beyond the size
   f.data.Stream().SetSize(1000);
   EXPECT_EQ(f.data.Stream().Size(), 16);
 }
@@ -181,7 +180,8 @@ TEST(ShareBlock, ShareListItems) {
   f.list.Delete(0);
   EXPECT_EQ(f.list.Count(), 2);
   EXPECT_EQ(f.list.GetInfo(0).Handle, 22);
-  const std::vector<std::pair<int, TMultiOperation>> expected{{0, moAdd}, {1, moAdd}, {2, moAdd}, {1, moWrite}, {0, moDelete}};
+  const std::vector<std::pair<int, TMultiOperation>> expected{
+      {0, moAdd}, {1, moAdd}, {2, moAdd}, {1, moWrite}, {0, moDelete}};
   EXPECT_EQ(changes, expected);
 
   EXPECT_THROW(f.list.Delete(5), ERangeError);

@@ -209,8 +209,9 @@ TEST_F(ShareChannel, WritingWhileServingASentUpdateIsTheRecursionError) {
   Join(peer);
   EXPECT_EQ(peer.Do(QStringLiteral("write 2 ping")), QStringLiteral("ok"));
   ASSERT_TRUE(WaitUntil([&] { return !error.isEmpty(); }));
-  EXPECT_EQ(error, QStringLiteral(
-                       "PBShare - Message recursion - you must set 'sfAynchronUpdate' Flag or change your program logic !"));
+  EXPECT_EQ(error,
+            QStringLiteral(
+                "PBShare - Message recursion - you must set 'sfAynchronUpdate' Flag or change your program logic !"));
   EXPECT_EQ(readersInside, 2);  // the writer and this reader
   EXPECT_EQ(share->LockState(), 0);
   EXPECT_FALSE(peer.Saw(QStringLiteral("update")));

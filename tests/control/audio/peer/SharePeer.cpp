@@ -43,7 +43,11 @@ int main(int argc, char** argv) {
   share.OnDoWriteAll = [&next](QBuffer& stream, TPBWriter&, int&) { stream.write(next); };
   share.OnDoReadAll = [&content](QBuffer& stream, TPBReader&, qint32, int) { content = stream.data(); };
   share.OnUpdateAll = [&content](qint32 from, int extra) {
-    Say(QStringLiteral("update %1 %2 %3 %4").arg(from).arg(extra).arg(content.size()).arg(QString::fromLatin1(content.left(40))));
+    Say(QStringLiteral("update %1 %2 %3 %4")
+            .arg(from)
+            .arg(extra)
+            .arg(content.size())
+            .arg(QString::fromLatin1(content.left(40))));
   };
   share.OnUpdateShareList = [](qint32 from, int index, TMultiOperation op) {
     Say(QStringLiteral("list %1 %2 %3").arg(from).arg(index).arg(static_cast<int>(op)));
