@@ -118,6 +118,7 @@ struct TShareWindow::Connection {
   QByteArray buffer;
   bool busy = false;
   bool bad = false;
+  bool closed = false;  // the peer went away; removed by the next sweep
 };
 
 TShareWindow::TShareWindow(const QString& className, QObject* parent) : QObject(parent), className_(className) {
@@ -187,18 +188,33 @@ void TShareWindow::Accept() {
     c->socket = s;
     incoming_ << c;
     connect(s, &QLocalSocket::readyRead, this, [this, c] { ReadFrames(c); });
+    // The signal can come from inside ReadFrames, Dispatch or ServeSent
+    // (a wait or a flush that notices the peer gone): deleting the
+    // connection here would free it under those callers, so it is only
+    // marked and removed once control is back in the event loop.
     connect(s, &QLocalSocket::disconnected, this, [this, c] {
-      if (c->busy) return;  // removed when its dispatch ends
-      incoming_.removeOne(c);
-      if (c->socket) c->socket->deleteLater();
-      delete c;
+      c->closed = true;
+      QTimer::singleShot(0, this, &TShareWindow::SweepClosed);
     });
     if (s->bytesAvailable() > 0) ReadFrames(c);
   }
 }
 
+void TShareWindow::SweepClosed() {
+  for (auto it = incoming_.begin(); it != incoming_.end();) {
+    Connection* c = *it;
+    if (!c->closed || c->busy) {
+      ++it;
+      continue;
+    }
+    it = incoming_.erase(it);
+    if (c->socket) c->socket->deleteLater();
+    delete c;
+  }
+}
+
 void TShareWindow::ReadFrames(Connection* c) {
-  if (c->busy || !c->socket) return;
+  if (c->busy || c->closed || !c->socket) return;
   c->buffer += c->socket->readAll();
   QByteArray body;
   while (!c->bad && TakeFrame(c->buffer, &body, &c->bad)) Dispatch(c, body);
@@ -230,6 +246,7 @@ void TShareWindow::Dispatch(Connection* c, const QByteArray& body) {
     c->socket->write(Frame(fkReply, p.seq, 0, 0, result, {}));
     c->socket->flush();
   }
+  if (c->closed) QTimer::singleShot(0, this, &TShareWindow::SweepClosed);
 }
 
 void TShareWindow::DispatchPosted() {
@@ -244,7 +261,7 @@ QList<int> TShareWindow::ServedDescriptors() const {
   QList<int> fds;
   if (server_ && server_->isListening()) fds << static_cast<int>(server_->socketDescriptor());
   for (const Connection* c : incoming_)
-    if (c->socket && !c->busy) fds << static_cast<int>(c->socket->socketDescriptor());
+    if (c->socket && !c->busy && !c->closed) fds << static_cast<int>(c->socket->socketDescriptor());
   return fds;
 }
 
@@ -258,9 +275,9 @@ void TShareWindow::ServeSent(int waitMs) {
   if (server_->waitForNewConnection(0)) Accept();
   const QList<Connection*> now = incoming_;
   for (Connection* c : now) {
-    if (!incoming_.contains(c) || !c->socket || c->busy) continue;
+    if (!incoming_.contains(c) || !c->socket || c->busy || c->closed) continue;
     c->socket->waitForReadyRead(0);
-    if (c->socket->bytesAvailable() > 0) ReadFrames(c);
+    if (c->socket && c->socket->bytesAvailable() > 0) ReadFrames(c);
   }
 }
 

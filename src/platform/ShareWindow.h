@@ -68,6 +68,7 @@ class TShareWindow : public QObject {
   void ReadFrames(Connection* c);
   void Dispatch(Connection* c, const QByteArray& frame);
   void DispatchPosted();
+  void SweepClosed();
   Connection* ConnectTo(qint32 to, int timeoutMs);
   void DropConnection(qint32 to);
   QList<int> ServedDescriptors() const;
