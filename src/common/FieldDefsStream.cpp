@@ -1,5 +1,6 @@
 #include "common/FieldDefsStream.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
 
@@ -96,7 +97,19 @@ class TReader {
     Take(n);
     return QByteArray(data_ - n, n);
   }
-  QString Text() { return QString::fromUtf8(Bytes()); }
+  // Texts are written as UTF-8; bytes that are not (a damaged blob) would
+  // come back as replacement characters and be saved over the original.
+  QString Text() {
+    const QByteArray bytes = Bytes();
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) {
+      Fail(QStringLiteral("a text is not UTF-8"));
+      return {};
+    }
+    return text;
+  }
   // A count of items each at least MinSize bytes long.
   quint32 Count(qsizetype minSize) {
     const quint32 n = Number<quint32>();

@@ -18,6 +18,12 @@ QList<TFieldTable> Sample() {
   columns.Rows << QVariantList{QStringLiteral("Input"),   qlonglong(120), true, 1.5,
                                QByteArray("\x00\xff", 2), QVariant()};
   columns.Rows << QVariantList{QStringLiteral("Ausgang \u00fc"), qlonglong(-7), false, -0.25, QByteArray(), QString()};
+  columns.Rows << QVariantList{QStringLiteral("\ufeffStarts with a byte order mark"),
+                               qlonglong(0),
+                               true,
+                               0.0,
+                               QByteArray(),
+                               QStringLiteral("\U0001F3A4")};
   TFieldTable empty{QStringLiteral("Filters"), {QStringLiteral("Field")}, {}};
   TFieldTable bare{QString(), {}, {}};
   return {columns, empty, bare};
@@ -61,6 +67,8 @@ TEST(FieldDefsStream, DamagedForeignAndNewerStreamsAreRefused) {
   badTag[badTag.size() - 9] = 9;  // the value's tag
   QByteArray badBool = TFieldDefsStream::Write({{QStringLiteral("T"), {QStringLiteral("A")}, {{true}}}});
   badBool[badBool.size() - 1] = 2;
+  QByteArray badText = TFieldDefsStream::Write({{QStringLiteral("T"), {QStringLiteral("Visible")}, {}}});
+  badText[badText.indexOf("Visible") + 5] = '\x8f';
   const struct {
     const char* Name;
     QByteArray Stream;
@@ -74,6 +82,7 @@ TEST(FieldDefsStream, DamagedForeignAndNewerStreamsAreRefused) {
       {"huge table count", Header(1) + QByteArray("\xff\xff\xff\xff", 4), "count"},
       {"unknown value type", badTag, "unknown type"},
       {"Boolean out of range", badBool, "Boolean"},
+      {"text that is not UTF-8", badText, "UTF-8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
