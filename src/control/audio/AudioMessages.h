@@ -45,7 +45,7 @@ class TCommReader {
  private:
   bool Byte(quint8* value);
   bool Bytes(qsizetype count, QByteArray* out);
-  const QByteArray& bytes_;
+  const QByteArray bytes_;  // shared, so a temporary passed in stays alive
   qsizetype pos_ = 0;
 };
 

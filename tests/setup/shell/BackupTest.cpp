@@ -235,7 +235,7 @@ TEST_F(Backups, CopyDeleteAndRename) {
   EXPECT_EQ(preset, BackupFolder() + name);
   EXPECT_EQ(FileBytes(target), FileBytes(BackupFolder() + name));
   EXPECT_EQ(Script().Texts(), QStringList{"Backup File copied sucessfully."});
-  utility->ChooseCopyTarget = [&](const QString&) { return elsewhere.path() + "/missing/copy.Talmaro"; };
+  utility->ChooseCopyTarget = [&](const QString&) -> QString { return elsewhere.path() + "/missing/copy.Talmaro"; };
   Script().Reset();
   utility->btCopy->click();
   EXPECT_EQ(Script().Texts(), QStringList{"Error copying Backup File"});
