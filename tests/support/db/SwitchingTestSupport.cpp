@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -94,23 +92,30 @@ void WithConnection(const QString& path, const std::function<void(QSqlDatabase&)
 
 }  // namespace
 
+// Shuts the client library's embedded engine down when the tests end.
+class FirebirdShutdown : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    void* client = ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (client == nullptr) return;
+    using TShutdown = int (*)(unsigned int timeoutMs, int reason);
+    constexpr int kAppStopped = -3;
+    if (auto shutdown = reinterpret_cast<TShutdown>(::dlsym(client, "fb_shutdown")))
+      if (shutdown(5000, kAppStopped) != 0) ADD_FAILURE() << "the embedded Firebird engine did not shut down";
+    ::dlclose(client);
+  }
+};
+
 void UsePrivateFirebirdLocks() {
   static QTemporaryDir locks;
   static const bool set = [] {
     qputenv("FIREBIRD_LOCK", locks.path().toLocal8Bit());
     // The embedded engine keeps threads of its own running until the
-    // process ends; the leak checker, which runs at exit after this
-    // handler, stops every thread to scan them and may crash on the
-    // engine's. Shutting the engine down first leaves only our threads.
-    std::atexit([] {
-      void* client = ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
-      if (client == nullptr) return;
-      using TShutdown = int (*)(unsigned int timeoutMs, int reason);
-      constexpr int kAppStopped = -3;
-      if (auto shutdown = reinterpret_cast<TShutdown>(::dlsym(client, "fb_shutdown")))
-        if (shutdown(5000, kAppStopped) != 0) qWarning("the embedded Firebird engine did not shut down in time");
-      ::dlclose(client);
-    });
+    // process ends; the leak checker at exit stops every thread to scan
+    // them and may crash on the engine's. The engine is shut down when the
+    // tests end, before the exit handlers (the client library's own
+    // included) run.
+    ::testing::AddGlobalTestEnvironment(new FirebirdShutdown);
     return true;
   }();
   (void)set;
