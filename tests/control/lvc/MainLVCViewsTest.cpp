@@ -28,6 +28,8 @@ struct THeard {
   QString Window;
   TViewNotice::Kind What;
   int Input;
+  int Value = 0;
+  QList<int> Lines;
 };
 
 // A window kind that makes a labelled widget, keeps its "layout" as its
@@ -55,7 +57,7 @@ class TStandInKind : public TViewFormKind {
   }
   void SaveView(QWidget* window, TViewForm& row) override { row.FieldDefs = window->property("layout").toByteArray(); }
   void Notify(QWidget* window, const TViewNotice& notice) override {
-    heard_->push_back({window->windowTitle(), notice.What, notice.Input});
+    heard_->push_back({window->windowTitle(), notice.What, notice.Input, notice.Value, notice.Lines});
   }
   bool FailCreate = false;
 
@@ -96,6 +98,11 @@ class MainLVCViews : public MainLVCTest {
     return window->Session().LvcDatabase->SaveView(name, window->CurrentView(), window->UserId);
   }
   int Rows(const QString& sql) { return SqlValue(window->SQLEngine()->ConnBook(), sql).toInt(); }
+  // A DSP card of the frame working as VU meter processor.
+  void AddVuCard() {
+    Kernel({QStringLiteral("INSERT OR REPLACE INTO QX420 (IdBoard, WorkMode) SELECT MIN(IdBoard), 0 FROM Board")});
+    ASSERT_GT(window->LVCStatus()->CountDspVuCards(), 0);
+  }
 
   std::vector<THeard> heard;
   std::map<int, TStandInKind*> kinds;
@@ -350,6 +357,55 @@ TEST_F(MainLVCViews, NotificationsReachTheirWindowsAndSkipTheOriginator) {
   window->OptimizedCodecs = true;
   heard.clear();
   window->RefreshXYLineHeaders();
+  EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(MainLVCViews, ReconnectingResetsTheConnectionViewsAndReactivatesTheMeters) {
+  AddVuCard();
+  window->OpenConnectionList();   // List 1
+  window->OpenLogicalXYView();    // XY 1
+  window->OpenConnectionPanel();  // Panel 2
+  ASSERT_TRUE(window->OpenVuMeterView());
+  heard.clear();
+  // "&Refresh" reconnects: the lists refresh when due, the XY views drop
+  // their selection, and the meters are activated again at the end.
+  window->Refresh1->trigger();
+  QStringList got;
+  for (const THeard& h : heard) got << QStringLiteral("%1:%2").arg(h.Window).arg(int(h.What));
+  EXPECT_EQ(got, (QStringList{QStringLiteral("XY 1:%1").arg(int(TViewNotice::ResetConnectionViews)),
+                              QStringLiteral("List 1:%1").arg(int(TViewNotice::ResetConnectionViews)),
+                              QStringLiteral("Vu 1:%1").arg(int(TViewNotice::ReactivateVuMeters))}))
+      << got.join(' ').toStdString();
+}
+
+TEST_F(MainLVCViews, ArrivingVuListGivesRestoredMeterWindowsTheirLinesOnce) {
+  AddVuCard();
+  const int capacity = window->LVCStatus()->CountDspVuCards();
+  TViewForm meters;
+  meters.IdFormStyle = vfsVuMeter;
+  meters.Name = QStringLiteral("Meters");
+  meters.VuLogicLines = {5, 3};
+  TMainWindowView view;
+  view.Children << meters;
+  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Meters"), view, window->UserId);
+  ASSERT_TRUE(window->RestoreView(id));
+  window->OpenVuMeterView();  // a new one beside it: no saved meters
+  heard.clear();
+
+  // The controller's list (the end of a VUMETERS reply).
+  window->LVCStatus()->ActiveVuMetersLoaded();
+  ASSERT_EQ(heard.size(), 2u);
+  std::map<QString, THeard> byWindow;
+  for (const THeard& h : heard) byWindow[h.Window] = h;
+  EXPECT_EQ(byWindow["Meters"].What, TViewNotice::VuMetersLoaded);
+  EXPECT_EQ(byWindow["Meters"].Value, capacity);
+  EXPECT_EQ(byWindow["Meters"].Lines, (QList<int>{5, 3}));
+  EXPECT_EQ(byWindow["Vu 1"].Value, capacity);
+  EXPECT_TRUE(byWindow["Vu 1"].Lines.isEmpty());
+
+  // A later list without a restore in between is not handed out again.
+  heard.clear();
+  window->LVCStatus()->ActiveVuMetersLoaded();
   EXPECT_TRUE(heard.empty());
 }
 
