@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "common/HexCodec.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
@@ -107,9 +108,11 @@ struct BenchInstallation {
 };
 
 // Runs the registered benchmarks after setup() has prepared their data;
-// answers 1 without running them when it could not.
-inline int RunBenchmarks(int argc, char** argv, const std::function<bool()>& setup) {
-  QCoreApplication app(argc, argv);
+// answers 1 without running them when it could not. App is the program's
+// Qt application (QApplication for benchmarks with windows).
+template <class App = QCoreApplication>
+int RunBenchmarks(int argc, char** argv, const std::function<bool()>& setup) {
+  App app(argc, argv);
   SetDialogService(std::make_unique<SilentDialogs>());
   if (!setup()) {
     std::fprintf(stderr, "cannot set up the databases (templates not built?)\n");
@@ -119,6 +122,18 @@ inline int RunBenchmarks(int argc, char** argv, const std::function<bool()>& set
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// A CROSSPOINT reply's records for every output o of a Size x Size matrix,
+// fed by input (7 o) mod Size, on or off.
+inline QByteArray FullCrosspointReply(int size, bool on) {
+  QByteArray records;
+  for (int out = 0; out < size; ++out) {
+    AppendHexTo(records, (out * 7) % size, 4);
+    AppendHexTo(records, out, 4);
+    records += on ? "01" : "00";
+  }
+  return records;
 }
 
 }  // namespace talmaro::bench

@@ -27,16 +27,7 @@ talmaro::bench::BenchInstallation* install = nullptr;
 
 QSqlDatabase Book(int size, int layers) { return install->LinesBook(size, layers); }
 
-// Every output o fed by input (7 o) mod Size, on or off.
-QByteArray FullReply(int size, bool on) {
-  QByteArray records;
-  for (int out = 0; out < size; ++out) {
-    AppendHexTo(records, (out * 7) % size, 4);
-    AppendHexTo(records, out, 4);
-    records += on ? "01" : "00";
-  }
-  return records;
-}
+QByteArray FullReply(int size, bool on) { return talmaro::bench::FullCrosspointReply(size, on); }
 
 void BM_FindCrosspoint(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));

@@ -261,6 +261,8 @@ class TdmLVCStatus {
   // The table emptied and both counts 0 (before every GETVUMTR).
   void ClearActiveVuMeters();
   bool IsVuMeterActive(int tdm, int type) const;
+  // False: the VU list was asked for a restored VU window; true (the list
+  // arrived): VuMetersLoaded fires once when it was asked.
   void SetVuMetersLoaded(bool loaded);
   // DSP cards working as VU meter processors; 0 when the query fails.
   int CountDspVuCards() const;

@@ -101,7 +101,13 @@ bool TdmLVCStatus::IsVuMeterActive(int tdm, int type) const {
 }
 
 void TdmLVCStatus::SetVuMetersLoaded(bool loaded) {
-  if (!loaded || !VuRequestPending) return;
+  // Not loaded: a restored VU window waits for the controller's list, and
+  // the next list that arrives tells the windows once.
+  if (!loaded) {
+    VuRequestPending = true;
+    return;
+  }
+  if (!VuRequestPending) return;
   VuRequestPending = false;
   Q_EMIT events_.VuMetersLoaded();
 }

@@ -194,6 +194,9 @@ void TfmMainLVC::BindModel() {
   // The window watches the model as every other window does.
   connect(&m.Events(), &TLiveEvents::DspLoad, this, &TfmMainLVC::DspLoadChanged);
   connect(&m.Events(), &TLiveEvents::AlarmActive, this, &TfmMainLVC::SetAlarmActive);
+  // The controller's VU list asked for by a restored view reaches its VU
+  // meter windows.
+  connect(&m.Events(), &TLiveEvents::VuMetersLoaded, this, &TfmMainLVC::VuMetersLoaded);
 }
 
 void TfmMainLVC::CreateLink() {
@@ -271,8 +274,7 @@ void TfmMainLVC::ConnectController(bool silent) {
   session_->Live->ReloadAlarms();
   session_->Live->ResetDspIndications();
   session_->Link->ClearTasks();
-  // The connection lists refresh and the XY views drop their selection
-  // here once the operator views exist.
+  ResetConnectionViews(nullptr, true);
 
   if (!OfflineMode) {
     Connecting = true;
@@ -305,6 +307,7 @@ void TfmMainLVC::ConnectController(bool silent) {
       tiDisconnected->start();
   }
   ShowConnectionState();
+  ReactivateVuMeterViews();
 }
 
 // --- menus -----------------------------------------------------------------------------

@@ -236,7 +236,7 @@ void TfmViewButtons::ShowButton(int index) {
   try {
     FillMacroGroups();
     const QString group =
-        SqlValue(session_.Engine->ConnBook(), QStringLiteral("SELECT Name FROM WorkingGroups WHERE IdWorkingGroup = ?"),
+        SqlValue(session_.Engine->ConnBook(), QStringLiteral("SELECT Name FROM WorkingGroup WHERE IdWorkingGroup = ?"),
                  {item->IdWorkingGroup})
             .toString();
     const int at = cbMacroGroup->findText(group);

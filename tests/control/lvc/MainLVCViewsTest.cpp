@@ -8,13 +8,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
 
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/lvc/uLVCSaveView.h"
+#include "control/lvc/uLVCViews.h"
 #include "control/views/ViewFormKind.h"
 #include "control/views/udmLVCDatabase.h"
 #include "database/udmBook.h"
@@ -28,6 +35,8 @@ struct THeard {
   QString Window;
   TViewNotice::Kind What;
   int Input;
+  int Value = 0;
+  QList<int> Lines;
 };
 
 // A window kind that makes a labelled widget, keeps its "layout" as its
@@ -55,7 +64,7 @@ class TStandInKind : public TViewFormKind {
   }
   void SaveView(QWidget* window, TViewForm& row) override { row.FieldDefs = window->property("layout").toByteArray(); }
   void Notify(QWidget* window, const TViewNotice& notice) override {
-    heard_->push_back({window->windowTitle(), notice.What, notice.Input});
+    heard_->push_back({window->windowTitle(), notice.What, notice.Input, notice.Value, notice.Lines});
   }
   bool FailCreate = false;
 
@@ -96,6 +105,11 @@ class MainLVCViews : public MainLVCTest {
     return window->Session().LvcDatabase->SaveView(name, window->CurrentView(), window->UserId);
   }
   int Rows(const QString& sql) { return SqlValue(window->SQLEngine()->ConnBook(), sql).toInt(); }
+  // A DSP card of the frame working as VU meter processor.
+  void AddVuCard() {
+    Kernel({QStringLiteral("INSERT OR REPLACE INTO QX420 (IdBoard, WorkMode) SELECT MIN(IdBoard), 0 FROM Board")});
+    ASSERT_GT(window->LVCStatus()->CountDspVuCards(), 0);
+  }
 
   std::vector<THeard> heard;
   std::map<int, TStandInKind*> kinds;
@@ -351,6 +365,161 @@ TEST_F(MainLVCViews, NotificationsReachTheirWindowsAndSkipTheOriginator) {
   heard.clear();
   window->RefreshXYLineHeaders();
   EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(MainLVCViews, ReconnectingResetsTheConnectionViewsAndReactivatesTheMeters) {
+  AddVuCard();
+  window->OpenConnectionList();   // List 1
+  window->OpenLogicalXYView();    // XY 1
+  window->OpenConnectionPanel();  // Panel 2
+  ASSERT_TRUE(window->OpenVuMeterView());
+  heard.clear();
+  // "&Refresh" reconnects: the lists refresh when due, the XY views drop
+  // their selection, and the meters are activated again at the end.
+  window->Refresh1->trigger();
+  QStringList got;
+  for (const THeard& h : heard) got << QStringLiteral("%1:%2").arg(h.Window).arg(int(h.What));
+  EXPECT_EQ(got, (QStringList{QStringLiteral("XY 1:%1").arg(int(TViewNotice::ResetConnectionViews)),
+                              QStringLiteral("List 1:%1").arg(int(TViewNotice::ResetConnectionViews)),
+                              QStringLiteral("Vu 1:%1").arg(int(TViewNotice::ReactivateVuMeters))}))
+      << got.join(' ').toStdString();
+}
+
+TEST_F(MainLVCViews, ArrivingVuListGivesRestoredMeterWindowsTheirLinesOnce) {
+  AddVuCard();
+  const int capacity = window->LVCStatus()->CountDspVuCards();
+  TViewForm meters;
+  meters.IdFormStyle = vfsVuMeter;
+  meters.Name = QStringLiteral("Meters");
+  meters.VuLogicLines = {5, 3};
+  TMainWindowView view;
+  view.Children << meters;
+  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Meters"), view, window->UserId);
+  ASSERT_TRUE(window->RestoreView(id));
+  window->OpenVuMeterView();  // a new one beside it: no saved meters
+  heard.clear();
+
+  // The controller's list (the end of a VUMETERS reply).
+  window->LVCStatus()->ActiveVuMetersLoaded();
+  ASSERT_EQ(heard.size(), 2u);
+  std::map<QString, THeard> byWindow;
+  for (const THeard& h : heard) byWindow[h.Window] = h;
+  EXPECT_EQ(byWindow["Meters"].What, TViewNotice::VuMetersLoaded);
+  EXPECT_EQ(byWindow["Meters"].Value, capacity);
+  EXPECT_EQ(byWindow["Meters"].Lines, (QList<int>{5, 3}));
+  EXPECT_EQ(byWindow["Vu 1"].Value, capacity);
+  EXPECT_TRUE(byWindow["Vu 1"].Lines.isEmpty());
+
+  // A later list without a restore in between is not handed out again.
+  heard.clear();
+  window->LVCStatus()->ActiveVuMetersLoaded();
+  EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(MainLVCViews, SavedStateOfAWindow) {
+  // 1 normal, 2 minimised, 3 maximised; any other value leaves the state
+  // the window opened with.
+  const struct {
+    int State;
+    bool Minimized;
+    bool Maximized;
+  } cases[] = {{vwsNormal, false, false}, {vwsMinimized, true, false}, {vwsMaximized, false, true},
+               {0, false, false},         {9, false, false},           {-4, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.State);
+    TViewForm row;
+    row.IdFormStyle = vfsConnectionList;
+    row.Name = QStringLiteral("State %1").arg(c.State);
+    row.Left = 4;
+    row.Top = 5;
+    row.Width = 200;
+    row.Height = 120;
+    row.State = c.State;
+    TMainWindowView view;
+    view.Children << row;
+    ASSERT_TRUE(window->RestoreView(window->Session().LvcDatabase->SaveView(row.Name, view, window->UserId)));
+    ASSERT_EQ(window->ViewForms().size(), 1);
+    QMdiSubWindow* frame = Frame(window->ViewForms().first());
+    EXPECT_EQ(frame->isMinimized(), c.Minimized);
+    EXPECT_EQ(frame->isMaximized(), c.Maximized);
+    if (!c.Minimized && !c.Maximized) {
+      EXPECT_EQ(frame->geometry(), QRect(4, 5, 200, 120));
+    }
+  }
+}
+
+TEST_F(MainLVCViews, TopPanelsToggleStackAndMeasure) {
+  window->LoadViewBars(false, false, false);
+  QApplication::processEvents();
+  EXPECT_EQ(window->GetTopAreaHeight(), 85);
+  for (const char* entry : {"mnToolbar", "mnViewConn", "mnPrgBtn"}) window->Entry(QLatin1String(entry))->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->tbMain->isVisible());
+  EXPECT_TRUE(window->pnConnection->isVisible());
+  EXPECT_TRUE(window->pnProgButtons->isVisible());
+  EXPECT_EQ(window->GetTopAreaHeight(),
+            85 + window->tbMain->height() + window->pnConnection->height() + window->pnProgButtons->height());
+  // The connection panel above the programmable-button bar, both above the
+  // desktop.
+  const auto top = [&](QWidget* w) { return w->mapTo(window, QPoint(0, 0)).y(); };
+  EXPECT_LT(top(window->pnConnection), top(window->pnProgButtons));
+  EXPECT_LT(top(window->pnProgButtons), top(window->MDIArea));
+
+  window->Entry(QStringLiteral("mnViewConn"))->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(window->Entry(QStringLiteral("mnViewConn"))->isChecked());
+  EXPECT_FALSE(window->pnConnection->isVisible());
+  EXPECT_EQ(window->GetTopAreaHeight(), 85 + window->tbMain->height() + window->pnProgButtons->height());
+}
+
+TEST_F(MainLVCViews, SaveAndOpenThroughTheDialogs) {
+  window->OpenConnectionList();
+  window->OpenConnectionPanel();
+  const QStringList desk = Titles();
+  OnNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TfmLVCSaveView*>(modal);
+    ASSERT_TRUE(dialog);
+    dialog->edName->setText(QStringLiteral("Studio 'A'"));
+    dialog->ckDefault->setChecked(true);
+    dialog->btSave->click();
+  });
+  window->Entry(QStringLiteral("miSave"))->trigger();
+  const int id = window->Session().LvcDatabase->DefaultUserView(window->UserId);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(window->Session().LvcDatabase->ReadView(id).Name, QStringLiteral("Studio 'A'"));
+
+  window->miCloseAll1Click();
+  OnNextModal([id](QWidget* modal) {
+    auto* dialog = qobject_cast<TfmLVCViews*>(modal);
+    ASSERT_TRUE(dialog);
+    for (int row = 0; row < dialog->grViews->model()->rowCount(); ++row) {
+      dialog->grViews->setCurrentIndex(dialog->grViews->model()->index(row, 0));
+      if (dialog->CurrentView() == id) break;
+    }
+    dialog->btOpen->click();
+  });
+  window->Entry(QStringLiteral("miOpen"))->trigger();
+  EXPECT_EQ(Titles(), desk);
+
+  // A save that fails half-way says why and keeps nothing of the view.
+  Book(
+      {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON VIEWBUTTONS BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+  window->LoadViewButtons({TViewButton{}});
+  OnNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TfmLVCSaveView*>(modal);
+    ASSERT_TRUE(dialog);
+    dialog->edName->setText(QStringLiteral("Half"));
+    dialog->btSave->click();
+  });
+  Script().Reset();
+  window->miSaveClick();
+  const QString said = Script().Texts().join('\n');
+  EXPECT_TRUE(said.contains(QStringLiteral("The view was not saved")) && said.contains(QStringLiteral("refused")))
+      << said.toStdString();
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM Views WHERE Name = 'Half'")), 0);
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT COUNT(*) FROM ViewForms WHERE idSavedView NOT IN (SELECT IdSavedView FROM Views)")),
+      0);
 }
 
 TEST_F(MainLVCViews, BroadcastRefreshStampsItsTime) {

@@ -7,12 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
@@ -281,6 +285,165 @@ TEST_F(MainLVCButtons, RestoredViewBuildsTheBar) {
 TEST_F(MainLVCButtons, NoKeyHookWhenSwitchedOff) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(window->KeyHook(), nullptr);
+}
+
+TEST_F(MainLVCButtons, KeyHookAndTouchPanelOnlyUnderActionTwentyAndRemadeForANewUser) {
+  settings["KEY HOOK/Active"] = QStringLiteral("1");
+  WithRawDatabase(KernelFile(), [](QSqlDatabase& db) {
+    const int op = AddUser(db, QStringLiteral("op"), QStringLiteral("PW"), AddProfile(db, false, 5), true, 7);
+    ExecSql(db, QStringLiteral("INSERT INTO UserActions (idUser, idAction) VALUES (?, 0)"), {op});
+  });
+  ASSERT_TRUE(Start({QStringLiteral("op"), QStringLiteral("pw")}));
+  EXPECT_EQ(window->KeyHook(), nullptr) << "action 20 is not held";
+  // Nor is the view's touch panel shown to this user.
+  Book({QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName, [Position]) VALUES (7, 'Desk', 0)")});
+  const int view = window->Session().LvcDatabase->SaveWholeView(QStringLiteral("Touch"), TMainWindowView{},
+                                                                window->UserId, {window->UserId}, false, {}, 7);
+  ASSERT_TRUE(window->RestoreView(view));
+  EXPECT_EQ(window->TouchPanelId(), -1);
+
+  // The demo user holds every action: the new user gets a hook, and it
+  // fires.
+  AnswerLogon(QString::fromLatin1(demo::UserName), QString());
+  window->miChangeUserClick();
+  ASSERT_EQ(window->UserName, QStringLiteral("demo"));
+  ASSERT_NE(window->KeyHook(), nullptr);
+  window->LoadViewButtons({TViewButton{0, 0, QStringLiteral("Alt+B"), MacroId(), 0, true, QString()}});
+  QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyPress(window, Qt::Key_B, Qt::AltModifier);
+  EXPECT_TRUE(window->StatusBarModel().KeyLamp());
+  QTest::keyRelease(window, Qt::Key_B, Qt::AltModifier);
+  QTest::keyRelease(window, Qt::Key_Alt);
+
+  // Back to the first user: the hook is gone again.
+  AnswerLogon(QStringLiteral("op"), QStringLiteral("pw"));
+  window->miChangeUserClick();
+  ASSERT_EQ(window->UserName, QStringLiteral("op"));
+  EXPECT_EQ(window->KeyHook(), nullptr);
+}
+
+TEST_F(MainLVCButtons, EditorWindowInsertsShowsModifiesAndDeletes) {
+  ASSERT_TRUE(Start());
+  TSortButtonsList list;
+  TfmViewButtons editor(window->Session(), list, window);
+  editor.show();
+  EXPECT_EQ(editor.windowTitle(), QStringLiteral("Programmable Buttons"));
+  EXPECT_TRUE(editor.lbEmpty->isVisible());
+  EXPECT_FALSE(editor.tbModify->isEnabled());
+  EXPECT_FALSE(editor.tbDelete->isEnabled());
+
+  editor.tbInsert->click();
+  EXPECT_TRUE(editor.pnEdit->isVisible());
+  EXPECT_FALSE(editor.pButtons->isVisible());
+  EXPECT_FALSE(editor.tbInsert->isEnabled());
+  ASSERT_EQ(editor.cbPosition->count(), 1);
+  EXPECT_TRUE(editor.ckShowOnBar->isChecked());
+  const int macro = editor.cbMacro->findText(QString::fromLatin1(demo::MacroName));
+  ASSERT_GE(macro, 0) << "the demo macro is offered";
+
+  // Closing is refused while inserting ("Close" itself is off).
+  EXPECT_FALSE(editor.tbClose->isEnabled());
+  Script().Reset();
+  editor.close();
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_TRUE(Script().Texts().contains(QStringLiteral("Cancel insert/edit ButtonView")));
+
+  // The label takes four characters; a key that is no letter or function
+  // key clears the shortcut; a letter alone gets Alt.
+  QTest::keyClicks(editor.edLabel, QStringLiteral("ABCDEF"));
+  EXPECT_EQ(editor.edLabel->text(), QStringLiteral("ABCD"));
+  const struct {
+    QKeySequence Typed;
+    const char* Kept;
+  } shortcuts[] = {{QKeySequence(Qt::Key_5), ""},
+                   {QKeySequence(Qt::Key_B), "Alt+B"},
+                   {QKeySequence(Qt::CTRL | Qt::Key_F5), "Ctrl+F5"}};
+  for (const auto& c : shortcuts) {
+    editor.edShortCut->setKeySequence(c.Typed);
+    EXPECT_EQ(editor.edShortCut->keySequence().toString(QKeySequence::PortableText), QString::fromLatin1(c.Kept));
+  }
+
+  editor.cbPosition->setCurrentIndex(-1);
+  Script().Reset();
+  editor.bbOk->click();
+  EXPECT_TRUE(Script().Texts().contains(QStringLiteral("Must indicate a position.")));
+  editor.cbPosition->setCurrentIndex(0);
+  editor.cbMacro->setCurrentIndex(macro);
+  editor.bbOk->click();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.At(0)->IdHwAction, MacroHwAction());
+  EXPECT_EQ(list.At(0)->IdMacro, MacroId());
+  EXPECT_EQ(list.At(0)->ShortCut, QStringLiteral("Ctrl+F5"));
+  EXPECT_EQ(list.At(0)->Caption, QStringLiteral("ABCD"));
+  ASSERT_EQ(editor.Squares.size(), 1);
+  EXPECT_TRUE(editor.Squares[0]->isChecked());
+  EXPECT_FALSE(editor.lbEmpty->isVisible());
+  EXPECT_TRUE(editor.pButtons->isVisible());
+
+  // Over a square its shortcut shows; over the free panel nothing.
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(editor.Squares[0], &enter);
+  EXPECT_EQ(editor.StatusBar->text(), QStringLiteral("Ctrl+F5"));
+  QCoreApplication::sendEvent(editor.pButtons, &enter);
+  EXPECT_TRUE(editor.StatusBar->text().isEmpty());
+
+  // Modify shows the button's macro again.
+  editor.tbModify->click();
+  EXPECT_EQ(editor.cbMacro->currentText(), QString::fromLatin1(demo::MacroName));
+  EXPECT_EQ(editor.edLabel->text(), QStringLiteral("ABCD"));
+  editor.bbCancel->click();
+  EXPECT_TRUE(editor.pButtons->isVisible());
+  {
+    // Opened again over the list, the first button shows its group and macro.
+    TfmViewButtons again(window->Session(), list, window);
+    EXPECT_EQ(again.cbMacro->currentText(), QString::fromLatin1(demo::MacroName));
+    EXPECT_EQ(again.edShortCut->keySequence().toString(QKeySequence::PortableText), QStringLiteral("Ctrl+F5"));
+  }
+
+  Script().answers = {mrNo};
+  editor.tbDelete->click();
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_TRUE(Script().Texts().contains(QStringLiteral("Really Delete Programmable Button?")));
+  Script().answers = {mrYes};
+  editor.tbDelete->click();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(editor.lbEmpty->isVisible());
+  editor.tbClose->click();
+  EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(MainLVCButtons, TheEditorSilencesTheKeyHookAndItsChangesReachTheBar) {
+  settings["KEY HOOK/Active"] = QStringLiteral("1");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(window->RestoreView(ButtonView()));
+  bool silent = false;
+  OnNextModal([&](QWidget* modal) {
+    auto* editor = qobject_cast<TfmViewButtons*>(modal);
+    if (!editor) {
+      modal->close();
+      return;
+    }
+    QTest::keyPress(editor, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(editor, Qt::Key_F5, Qt::ControlModifier);
+    silent = !window->StatusBarModel().KeyLamp();
+    QTest::keyRelease(editor, Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyRelease(editor, Qt::Key_Control);
+    // The button of the deleted macro goes.
+    editor->Squares[1]->click();
+    Script().answers = {mrYes};
+    editor->tbDelete->click();
+    editor->tbClose->click();
+  });
+  window->Entry(QStringLiteral("tbProgButtons"))->trigger();
+  EXPECT_TRUE(silent) << "a shortcut fired while the editor was open";
+  ASSERT_EQ(window->tbButtons->actions().size(), 2);
+  EXPECT_EQ(window->tbButtons->actions()[1]->text(), QStringLiteral("1"));
+  // The hook runs again, on the edited list.
+  QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyPress(window, Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_TRUE(window->StatusBarModel().KeyLamp());
+  QTest::keyRelease(window, Qt::Key_F5, Qt::ControlModifier);
+  QTest::keyRelease(window, Qt::Key_Control);
 }
 
 class MainLVCButtonsOnline : public MainLVCButtons {

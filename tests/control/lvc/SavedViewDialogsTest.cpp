@@ -164,5 +164,40 @@ TEST_F(SavedViewDialogs, ViewsDialogDeletesAndOpens) {
   EXPECT_EQ(dialog.SelectedView(), b);
 }
 
+TEST_F(SavedViewDialogs, ViewsDialogMakesDefaultAndEdits) {
+  const int shared = View(QStringLiteral("Shared"), window->UserId, {window->UserId, 77}, true);
+  const int mine = View(QStringLiteral("Mine"), window->UserId, {window->UserId}, false);
+  TfmLVCViews dialog(window->Session(), window->UserId);
+  const auto select = [&](int id) {
+    for (int row = 0; row < dialog.grViews->model()->rowCount(); ++row) {
+      dialog.grViews->setCurrentIndex(dialog.grViews->model()->index(row, 0));
+      if (dialog.CurrentView() == id) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(select(mine));
+  dialog.btDefault->click();
+  EXPECT_EQ(db->DefaultUserView(window->UserId), mine);
+  EXPECT_EQ(db->DefaultUserView(77), shared) << "the other user does not have the view";
+
+  // Edit: a new name, and the default taken from every user of the view.
+  ASSERT_TRUE(select(shared));
+  OnNextModal([](QWidget* modal) {
+    auto* edit = qobject_cast<TfmLVCSaveView*>(modal);
+    if (!edit) {
+      modal->close();
+      return;
+    }
+    edit->edName->setText(QStringLiteral("Renamed"));
+    edit->ckDefault->setChecked(false);
+    edit->btSave->click();
+  });
+  dialog.btEdit->click();
+  EXPECT_EQ(dialog.CurrentView(), shared);
+  EXPECT_EQ(dialog.grViews->currentIndex().data().toString(), QStringLiteral("Renamed"));
+  EXPECT_EQ(db->DefaultUserView(77), 0);
+  EXPECT_EQ(db->DefaultUserView(window->UserId), mine);
+}
+
 }  // namespace
 }  // namespace talmaro::test
