@@ -56,8 +56,8 @@ bool TdmGenerateMXConfig::CrosspointInvertPhase(int inputLine, int outputLine) {
   return it != invertPhase_.end() && it->second;
 }
 
-void TdmGenerateMXConfig::AddPhysicalCrosspoints(int inputLine, int outputLine, bool connected,
-                                                 TMxCrossPointList& list, int value) {
+void TdmGenerateMXConfig::AddPhysicalCrosspoints(int inputLine, int outputLine, bool connected, TMxCrossPointList& list,
+                                                 int value) {
   const std::unique_ptr<TLayerList> layers = BookModule().GetCrossLayers(inputLine, outputLine, 0, connected);
   if (!layers) return;
   const bool invert = CrosspointInvertPhase(inputLine, outputLine);
@@ -126,8 +126,8 @@ void TdmGenerateMXConfig::BuildCrosspoints() {
   };
 
   for (const TRow& r : rows) {
-    const TMxLCrossPoint lx(numberOf(inputNumber, r.InputLine), numberOf(outputNumber, r.OutputLine),
-                            r.ConnectValue, r.ProtectValue, GetMacroAction(r.MacroOn), GetMacroAction(r.MacroOff));
+    const TMxLCrossPoint lx(numberOf(inputNumber, r.InputLine), numberOf(outputNumber, r.OutputLine), r.ConnectValue,
+                            r.ProtectValue, GetMacroAction(r.MacroOn), GetMacroAction(r.MacroOff));
     AddPhysicalCrosspoints(r.InputLine, r.OutputLine, lx.ConnectValue > 0, *crossPoints_, r.Gain);
     lCrossPoints_->Add(std::make_unique<TMxLCrossPoint>(lx));
   }
@@ -174,7 +174,8 @@ void TdmGenerateMXConfig::BuildMultiplexerLinks() {
   };
   std::vector<TLink> links;
   {
-    QSqlQuery q = OpenSql(KernelDb(), QStringLiteral("SELECT IdBoard, QX416Link, MaxBitRate FROM QX415 ORDER BY IdBoard"));
+    QSqlQuery q =
+        OpenSql(KernelDb(), QStringLiteral("SELECT IdBoard, QX416Link, MaxBitRate FROM QX415 ORDER BY IdBoard"));
     while (q.next()) links.push_back({IntOr0(q.value(0)), IntOr0(q.value(1)), IntOr0(q.value(2))});
   }
   auto refuse = [this](const char* message) { Refuse(Translate(QString::fromUtf8(message)), kMultiplexerRefusal); };
@@ -201,8 +202,7 @@ void TdmGenerateMXConfig::BuildMultiplexerLinks() {
     join(mpxIn, ethOut);
     join(ethIn, mpxOut);
     if (!(mpxOk && ethOk)) {
-      qCWarning(lcConfig) << "E1/T1 card" << link.IdBoard << "and Ethernet card" << link.Linked
-                          << "differ in bit rate";
+      qCWarning(lcConfig) << "E1/T1 card" << link.IdBoard << "and Ethernet card" << link.Linked << "differ in bit rate";
       refuse(kDifferentBitRate);
     }
   }

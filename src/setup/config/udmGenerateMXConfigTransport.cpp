@@ -45,8 +45,9 @@ TMxBoardItem* TdmGenerateMXConfig::BoardInSlot(int slot) const {
 }
 
 int TdmGenerateMXConfig::GetSecondTransportSlot(int model) {
-  const int count = SqlValue(KernelDb(), QStringLiteral("SELECT COUNT(RackSlot) FROM Board WHERE "
-                                                        "COALESCE(Backup, 0) = 0 AND BoardModel = ?"),
+  const int count = SqlValue(KernelDb(),
+                             QStringLiteral("SELECT COUNT(RackSlot) FROM Board WHERE "
+                                            "COALESCE(Backup, 0) = 0 AND BoardModel = ?"),
                              {model})
                         .toInt();
   const int highest =
@@ -91,8 +92,7 @@ void TdmGenerateMXConfig::BuildTransportMap(int idRack) {
         {idRack, idRack});
     while (q.next())
       rows.push_back({IntOr0(q.value(0)), IntOr0(q.value(1)), IntOr0(q.value(2)), IntOr0(q.value(3)),
-                      IntOr0(q.value(4)), IntOr0(q.value(5)), IntOr0(q.value(6)) != 0, IntOr0(q.value(7)),
-                      q.value(8)});
+                      IntOr0(q.value(4)), IntOr0(q.value(5)), IntOr0(q.value(6)) != 0, IntOr0(q.value(7)), q.value(8)});
   }
 
   for (const TRow& r : rows) {

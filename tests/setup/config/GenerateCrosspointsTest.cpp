@@ -42,7 +42,8 @@ TEST(GenerateCrosspoints, MultiplexedLinesTakeThePositionsBelowThem) {
     SCOPED_TRACE(testing::Message() << "bit rate " << c.BitRate << (c.Full ? " full" : ""));
     ConfigFixture f;
     f.StartFrame();
-    f.inst.WriteSetting(QStringLiteral("GENERATE"), QStringLiteral("ETHER_MPX_FULL"), c.Full ? QStringLiteral("1") : QStringLiteral("0"));
+    f.inst.WriteSetting(QStringLiteral("GENERATE"), QStringLiteral("ETHER_MPX_FULL"),
+                        c.Full ? QStringLiteral("1") : QStringLiteral("0"));
     const int eth = f.AddBoard(1, 16);
     f.inst.Kernel().SetQX416MaxBitRate(eth, 2048);
     const int in = f.AddPhysicLine(eth, 1, 1, QStringLiteral("Data In"));
@@ -153,8 +154,8 @@ TEST(GenerateCrosspoints, MultiplexerLinksRefuseMissingOrMismatchedDataLines) {
        missing},
       // An output differing from its card's input: reported as such, not
       // as a missing line of the other card.
-      {"E1/T1 output rate differs", [&](ConfigFixture& f, const ConfigFixture::TDataLines& d) { setRate(f, d.MpxOut, 192); },
-       rate},
+      {"E1/T1 output rate differs",
+       [&](ConfigFixture& f, const ConfigFixture::TDataLines& d) { setRate(f, d.MpxOut, 192); }, rate},
       {"Ethernet rates differ", [&](ConfigFixture& f, const ConfigFixture::TDataLines& d) { setRate(f, d.EthIn, 192); },
        rate},
       {"rate above the card's maximum",

@@ -18,15 +18,15 @@ TEST(TimeZones, KnownRowsAndWellFormedRules) {
     const char* Name;
     const char* Code;
   };
-  for (const TCase& c : {TCase{0, "Greenwich Mean Time ( UTC ) GMT +0:00", "UTC00"},
-                         TCase{1, "Afghanistan GMT +4:30", "AFT-04:30"},
-                         TCase{2, "Albania GMT +1:00 GMT +2:00", "CET-01CEST-02,M3.5.0/2,M10.5.0/2"},
-                         TCase{5, "Andorra GMT +1:00 GMT +2:00", "and-01and-02,M3.5.0/2,M10.5.0/2"},
-                         TCase{133, "India GMT +5:30", "IDT-5:30"}, TCase{199, "Nepal GMT +5:45", "NPT-05:45"},
-                         TCase{262, "Spain GMT +1:00 GMT +2:00", "CET-01CEST-02,M3.5.0/2,M10.5.0/2"},
-                         TCase{298, "United Kingdom GMT +0:00 GMT +1:00", "WET00WEST-01,M3.5.0/2,M10.5.0/2"},
-                         TCase{299, "USA ( Eastern ) GMT -5:00 GMT -4:00", "EST05EDT04,M4.1.0/2,M10.5.0/2"},
-                         TCase{328, "Zimbabwe GMT +2:00", "CAT-02"}}) {
+  for (const TCase& c :
+       {TCase{0, "Greenwich Mean Time ( UTC ) GMT +0:00", "UTC00"}, TCase{1, "Afghanistan GMT +4:30", "AFT-04:30"},
+        TCase{2, "Albania GMT +1:00 GMT +2:00", "CET-01CEST-02,M3.5.0/2,M10.5.0/2"},
+        TCase{5, "Andorra GMT +1:00 GMT +2:00", "and-01and-02,M3.5.0/2,M10.5.0/2"},
+        TCase{133, "India GMT +5:30", "IDT-5:30"}, TCase{199, "Nepal GMT +5:45", "NPT-05:45"},
+        TCase{262, "Spain GMT +1:00 GMT +2:00", "CET-01CEST-02,M3.5.0/2,M10.5.0/2"},
+        TCase{298, "United Kingdom GMT +0:00 GMT +1:00", "WET00WEST-01,M3.5.0/2,M10.5.0/2"},
+        TCase{299, "USA ( Eastern ) GMT -5:00 GMT -4:00", "EST05EDT04,M4.1.0/2,M10.5.0/2"},
+        TCase{328, "Zimbabwe GMT +2:00", "CAT-02"}}) {
     const TTimeZone* z = FindTimeZone(c.Index);
     ASSERT_NE(z, nullptr) << c.Index;
     EXPECT_STREQ(z->Name, c.Name);
@@ -84,9 +84,10 @@ TEST_F(GenerateMatrixTest, EveryFieldOfTheRecord) {
   fx.ExecK(QStringLiteral("UPDATE ExternalResources SET Active = -1 WHERE IdExternalResource IN (1, 2)"));
   fx.inst.WriteSetting(QStringLiteral("GENERATE"), QStringLiteral("ALARM_LOG"), QStringLiteral("0"));
   auto gen = Build();
-  EXPECT_EQ(Lines(gen->Matrix()), QStringLiteral("0#2#2#0##%1#1#192.0.2.10#60#1#CET-01CEST-02,M3.5.0/2,M10.5.0/2#1#1#0#0#"
-                                                 "Studio Frame Num#1#0#239.1.2.3#5004")
-                                      .arg(fx.idRack));
+  EXPECT_EQ(Lines(gen->Matrix()),
+            QStringLiteral("0#2#2#0##%1#1#192.0.2.10#60#1#CET-01CEST-02,M3.5.0/2,M10.5.0/2#1#1#0#0#"
+                           "Studio Frame Num#1#0#239.1.2.3#5004")
+                .arg(fx.idRack));
 }
 
 TEST_F(GenerateMatrixTest, FrameWithoutSettingsGetsGreenwichAndEmptyAddresses) {
@@ -125,7 +126,8 @@ TEST_F(GenerateMatrixTest, AnUnknownTimeZoneIsRefusedNamingTheFrame) {
     messages.clear();
     fx.ExecK(QStringLiteral("UPDATE Rack SET IdTimeZone = ? WHERE IdRack = ?"), {index, fx.idRack});
     EXPECT_EQ(Refusal(), QString::fromUtf8("Can\u00B4t send configuration. Check your NTP configuration."));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Frame %1 has an unknown time zone (%2).").arg(fx.idRack).arg(index)});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Frame %1 has an unknown time zone (%2).").arg(fx.idRack).arg(index)});
   }
 }
 

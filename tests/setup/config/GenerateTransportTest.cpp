@@ -112,7 +112,8 @@ TEST_F(GenerateTransportTest, MadiCardSendsTheChannelsOfPositionsSentElsewhere) 
   ASSERT_GE(data.Channels2, 1);
   // Second interface: channel 64 + c is tested against position S + c, and
   // its item numbered after the first interface's channels.
-  EXPECT_EQ(Lines(gen->TX()).toStdString(), QStringLiteral("0#2#0#1\n0#0#0#0\n0#64#%1#0").arg(data.Channels1).toStdString());
+  EXPECT_EQ(Lines(gen->TX()).toStdString(),
+            QStringLiteral("0#2#0#1\n0#0#0#0\n0#64#%1#0").arg(data.Channels1).toStdString());
   EXPECT_EQ(gen->RX()->Count(), 0);
 }
 
