@@ -2,10 +2,14 @@
 // buses, logic lines) on frames of 256, 512 and 1024 lines a side: double
 // MADI cards, every line a logic line of its own. Growth should be linear;
 // the goal is under 300 ms at 1024 lines a side.
+//
+// The crosspoint step on books of 256, 512 and 1024 logic crosspoints of two
+// layers each: linear growth, under 200 ms at 1024.
 
 #include <benchmark/benchmark.h>
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <map>
 #include <memory>
 
@@ -96,6 +100,80 @@ void BM_GenerateLines(benchmark::State& state) {
   state.SetComplexityN(perSide);
 }
 BENCHMARK(BM_GenerateLines)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A frame of one double MADI card with 32 logic inputs and n / 32 logic
+// outputs, two layers each, and a logic crosspoint between every input and
+// every output: n crosspoints, each standing for two physical ones.
+struct CrosspointFrame : talmaro::bench::BenchInstallation {
+  bool Make(int crosspoints) {
+    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    QSqlDatabase k = engine->ConnKernel();
+    ExecSql(k, QStringLiteral("INSERT INTO Rack (NAME, IP1, ClusterIP) VALUES ('Bench', '127.0.0.1', '0.0.0.0')"));
+    const int rack = SqlValue(k, QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
+    ExecSql(k, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {rack, rack});
+    const int board = kernel->AddBoard(rack, 1, 12);
+    kernel->AddBook();
+    if (!dmBook) return false;
+    QSqlDatabase b = engine->ConnBook();
+    ExecSql(b, QStringLiteral("BEGIN"));
+    ExecSql(b, QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));
+    const int lines[2] = {32, crosspoints / 32};
+    int physic = 0;
+    int logic = 0;
+    std::vector<int> ids[2];
+    for (int io : {1, 2}) {
+      QSqlQuery q = OpenSql(k,
+                            QStringLiteral("SELECT IdKernelPhysicalLine FROM KernelPhysicalLine WHERE IdBoard = ? "
+                                           "AND IOType = ? ORDER BY LineNumber"),
+                            {board, io});
+      for (int n = 0; n < lines[io - 1]; ++n) {
+        const QString name = QStringLiteral("L%1").arg(++logic);
+        ExecSql(b,
+                QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, DisplayText, "
+                               "IdRoutingMode, AllowMixing, VuMeters) VALUES (?, ?, ?, ?, 1, 0, 0)"),
+                {logic, io, name, name});
+        ids[io - 1].push_back(logic);
+        for (int layer : {1, 2}) {
+          if (!q.next()) return false;
+          ExecSql(b,
+                  QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType, "
+                                 "Gain) VALUES (?, 1, ?, ?, ?, 24)"),
+                  {++physic, q.value(0), name, io});
+          ExecSql(b, QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (?, ?, ?)"),
+                  {logic, layer, physic});
+        }
+      }
+    }
+    for (int in : ids[0])
+      for (int out : ids[1])
+        ExecSql(b,
+                QStringLiteral("INSERT INTO CrossPointsCheck (InputLine, OutputLine, ConnectValue, ProtectValue, "
+                               "Gain, InvertPhase) VALUES (?, ?, 1, 0, 51, 0)"),
+                {in, out});
+    ExecSql(b, QStringLiteral("COMMIT"));
+    return true;
+  }
+};
+
+void BM_GenerateCrosspoints(benchmark::State& state) {
+  const int crosspoints = static_cast<int>(state.range(0));
+  CrosspointFrame frame;
+  if (!frame.Make(crosspoints)) {
+    state.SkipWithError("frame not made");
+    return;
+  }
+  TdmGenerateMXConfig gen(frame.engine.get(), frame.kernel.get());
+  gen.Generate(true, false);
+  for (auto _ : state) {
+    gen.BuildCrosspoints();
+    if (gen.LCrossPoints()->Count() != crosspoints || gen.CrossPoints()->Count() != 2 * crosspoints) {
+      state.SkipWithError("wrong crosspoint count");
+      return;
+    }
+  }
+  state.SetComplexityN(crosspoints);
+}
+BENCHMARK(BM_GenerateCrosspoints)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

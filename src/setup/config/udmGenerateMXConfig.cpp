@@ -78,7 +78,8 @@ std::vector<TGenerateObject*> TdmGenerateMXConfig::Writers() const {
   std::vector<TGenerateObject*> out;
   for (TGenerateObject* w : std::initializer_list<TGenerateObject*>{
            presets_.get(), backs_.get(), macs_.get(), groups_.get(), inputs_.get(), outputs_.get(), multi_.get(),
-           subFrames_.get(), lInputs_.get(), lOutputs_.get(), size_.get(), version_.get()})
+           subFrames_.get(), lInputs_.get(), lOutputs_.get(), size_.get(), version_.get(), matrix_.get(),
+           crossPoints_.get(), lCrossPoints_.get(), localPanels_.get(), tx_.get(), rx_.get()})
     if (w) out.push_back(w);
   return out;
 }
@@ -141,19 +142,26 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
 
   // 13 to 22.
   if (!HasRouterBoard) SetStatus(Translate(QStringLiteral("DSP")));
-  if (NewConfig) SetStatus(Translate(QStringLiteral("Logic Matrix")));
+  if (NewConfig) {
+    SetStatus(Translate(QStringLiteral("Logic Matrix")));
+    BuildMatrixRecord(true);
+  }
   SetProgress(30);
   SetStatus(Translate(QStringLiteral("Actions")));
   SetProgress(35);
   SetStatus(Translate(QStringLiteral("Crosspoints")));
+  BuildCrosspoints();
+  BuildMultiplexerLinks();
   SetProgress(38);
   SetStatus(Translate(QStringLiteral("XY Panels")));
   SetProgress(41);
   SetStatus(Translate(QStringLiteral("Local Panels")));
+  BuildLocalPanels();
   SetProgress(43);
   SetStatus(Translate(QStringLiteral("Cus")));
   SetStatus(Translate(QStringLiteral("IPACT file")));
   SetProgress(45);
+  BuildTransportMap(MasterRackId);
   SetProgress(50);
   SetStatus(Translate(QStringLiteral("Satellite Frames")));
   SetStatus(Translate(QStringLiteral("Schedules")));

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "common/cdsIni.h"
+#include "setup/config/MxControlUnits.h"
 #include "setup/config/MxHardware.h"
 #include "setup/config/MxLines.h"
 #include "setup/config/MxLogicLines.h"
@@ -37,6 +38,7 @@ namespace talmaro {
 class TdmSQLEngine;
 class TdmKernel;
 class TdmSystemLoad;
+class TdmBook;
 
 // A build that refuses the configuration; Text() is the (translated) text,
 // what() its single-byte form.
@@ -268,6 +270,66 @@ class TdmGenerateMXConfig {
   std::unordered_set<int> presetKernelLines_;       // kernel lines with presets
   std::unordered_set<int> outputLogicPhysicLines_;  // physical lines of types 3, 6, 7, 8
   std::unordered_map<int, bool> logicLineVU_;
+
+  // Crosspoints, multiplexer links, local panels, the matrix record and the
+  // transport map (udmGenerateMXConfigCrosspoints.cpp,
+  // udmGenerateMXConfigMatrix.cpp, udmGenerateMXConfigTransport.cpp).
+ public:
+  // The NTP settings of one frame as the matrix record writes them.
+  struct TNtpSettings {
+    QString Server;
+    int Interval = 0;
+    bool Local = false;
+    QString TimeZone = QStringLiteral("UTC00");
+  };
+
+  TMxCrossPointList* CrossPoints() const { return crossPoints_.get(); }
+  TMxLCrossPointList* LCrossPoints() const { return lCrossPoints_.get(); }
+  TMxLocalPanelList* LocalPanels() const { return localPanels_.get(); }
+  TMxMatrixList* Matrix() const { return matrix_.get(); }
+  TMxTXList* TX() const { return tx_.get(); }
+  TMxRXList* RX() const { return rx_.get(); }
+
+  // The book's crosspoints: lcrosspoints.cfg and the physical crosspoints
+  // that realise them in crosspoints.cfg.
+  void BuildCrosspoints();
+  // The crosspoints joining the data lines of each E1/T1 card and its
+  // Ethernet card; refuses a configuration whose data lines are missing or
+  // differ in bit rate.
+  void BuildMultiplexerLinks();
+  void BuildLocalPanels();
+  // The one record of matrix.cfg; Full draws a new stamp.
+  void BuildMatrixRecord(bool full);
+  // tx.cfg and rx.cfg of one frame; refuses a transport crosspoint whose
+  // line has no place in the frame.
+  void BuildTransportMap(int idRack);
+
+  void AddPhysicalCrosspoints(int inputLine, int outputLine, bool connected, TMxCrossPointList& list, int value);
+  bool CrosspointInvertPhase(int inputLine, int outputLine);
+  // The action number of the macro in actions.cfg, -1 when it has none.
+  // No actions are numbered yet: every macro answers -1.
+  int GetMacroAction(int idMacro) const;
+  bool MultiplexLinkUsable(int idBoard, int linkedBoard) const;
+  bool CheckDataLines(int idBoard, int maxBitRate, int& inputLine, int& outputLine);
+  TNtpSettings GetNtpSettings(int idRack);
+  void GetMulticast(const QString& address, QString& mcIP, int& mcPort);
+  // The 1-based slot of the second of exactly two active QX413 cards when it
+  // is the frame's highest occupied slot, else 0.
+  int GetSecondTransportSlot(int model);
+
+ private:
+  // The board item of back.cfg in that 0-based slot, null when none.
+  TMxBoardItem* BoardInSlot(int slot) const;
+  TdmBook& BookModule() const;
+  std::unique_ptr<TMxCrossPointList> crossPoints_;
+  std::unique_ptr<TMxLCrossPointList> lCrossPoints_;
+  std::unique_ptr<TMxLocalPanelList> localPanels_;
+  std::unique_ptr<TMxMatrixList> matrix_;
+  std::unique_ptr<TMxTXList> tx_;
+  std::unique_ptr<TMxRXList> rx_;
+  // InvertPhase of the book's crosspoints by (input, output), read once.
+  bool invertPhaseLoaded_ = false;
+  std::unordered_map<qint64, bool> invertPhase_;
 };
 
 }  // namespace talmaro

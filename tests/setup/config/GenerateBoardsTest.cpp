@@ -100,7 +100,9 @@ const TBoardCase kBoardCases[] = {
        const int backup = t.UsedBoard(1, 1);
        fx.ExecK(QStringLiteral("UPDATE Board SET Backup = -1 WHERE IdBoard = ?"), {backup});
        t.UsedBoard(2, 1);
-       fx.ExecB(QStringLiteral("INSERT INTO TransportCrosspoints (NormalLine, TransLine, IO) VALUES (1, 2, 0)"));
+       // It carries the active card's input: a line of the backup card has
+       // no place in the line files, and the transport map refuses it.
+       fx.ExecB(QStringLiteral("INSERT INTO TransportCrosspoints (NormalLine, TransLine, IO) VALUES (3, 2, 0)"));
      },
      "0#1#65535 1#1#4"},
     {"BackupBoardAfterOthersGivesBackAlways",
@@ -263,6 +265,12 @@ TEST_F(GenerateBoardsTest, EthernetLinkedToTheFirstSlotTakesEightBlocksWhenFull)
   fx.ExecK(QStringLiteral("UPDATE QX415 SET QX416Link = ?, MaxBitRate = 384 WHERE IdBoard = ?"), {eth, mpx});
   fx.inst.Kernel().ResizeQX415Lines(mpx, 2, 2, 384);
   UseLines(mpx);
+  // The data lines of both cards carry logic lines, which the links between
+  // the two cards join (the multiplexer's are its third line of each side).
+  for (const auto& [board, nth] : {std::pair{mpx, 3}, std::pair{eth, 2}})
+    for (int io : {1, 2})
+      fx.AddLogicLine(QStringLiteral("Data %1 %2").arg(board).arg(io), io,
+                      {fx.AddPhysicLine(board, io, nth, QStringLiteral("D%1 %2").arg(board).arg(io))});
   auto gen = Build();
   const TMxBoardItem* ethernet = nullptr;
   for (const TMxBoardItem* b : gen->Boards())

@@ -149,6 +149,8 @@ TEST_F(GenerateDriverTest, SizeFollowsTheOutputCount) {
 }
 
 TEST_F(GenerateDriverTest, StandardFixtureMatchesItsGoldenFiles) {
+  // A stamp of 0 in matrix.cfg.
+  fx.inst.WriteSetting(QStringLiteral("GENERATE"), QStringLiteral("MAXCHECKSUM"), QStringLiteral("1"));
   auto gen = Build();
   ExpectGolden(QStringLiteral("standard"), *gen);
 }

@@ -62,13 +62,15 @@ class GeneratorTest : public ::testing::Test {
 // The lines of a writer joined by "\n" (for short expectations).
 inline QString Lines(const TGenerateObject* w) { return w ? w->GetLines().join(QLatin1Char('\n')) : QString(); }
 
-// Compares every writer of the build with the golden files of Case.
-inline void ExpectGolden(const QString& caseName, const TdmGenerateMXConfig& gen) {
+// Compares every writer of the build (or only the files named) with the
+// golden files of Case.
+inline void ExpectGolden(const QString& caseName, const TdmGenerateMXConfig& gen, const QStringList& only = {}) {
   const QString dir = qEnvironmentVariable("TALMARO_SOURCE_DIR") + QStringLiteral("/tests/setup/config/golden/") +
                       caseName + QLatin1Char('/');
   const bool update = qEnvironmentVariable("TALMARO_UPDATE_GOLDEN") == QLatin1String("1");
   if (update) QDir().mkpath(dir);
   for (TGenerateObject* w : gen.Writers()) {
+    if (!only.isEmpty() && !only.contains(w->FileName())) continue;
     QByteArray bytes = TGenerateObject::LinesToBytes(w->GetLines());
     // The program's own version differs from build to build.
     if (w->FileName() == QLatin1String("version.cfg")) bytes = "(version)\r\n";

@@ -53,6 +53,30 @@ class ConfigFixture {
   // Every row of the kernel and of the book, to show that nothing changed.
   QString DumpAll();
 
+  // The fuller frame of the crosspoint, transport and matrix steps
+  // (ConfigFixtureCrosspoints.cpp): BuildStandard() plus an E1/T1 card
+  // (slot 4) linked to an Ethernet card (slot 5) with a data logic line a
+  // side on each, a QX413 card (slot 6, 4 channels) with transport
+  // crosspoints, a local panel with two macros, NTP and multicast settings
+  // on the frame and a phase-inverting crosspoint with negative priorities.
+  void BuildCrosspointFrame();
+  // E1/T1 card and Ethernet card joined, both at MaxBitRate; their data
+  // lines carry BitRate. The data logic lines' ids.
+  struct TDataLines {
+    int MpxIn = 0, MpxOut = 0, EthIn = 0, EthOut = 0;
+  };
+  TDataLines AddMultiplexLink(int mpxSlot, int ethSlot, int maxBitRate, int bitRate);
+  // A QX413 card of that many channels with a physical line on its first
+  // input and first output; its IdBoard.
+  int AddTransportCard(int slot, int channels);
+  // A transport crosspoint: TransLine carries a physical line (IO false)
+  // or a logic line (IO true); a null TdmIO leaves the direction's default.
+  void AddTransportCrosspoint(int transLine, int normalLine, bool io, const QVariant& tdmIO = QVariant());
+  void AddLocalPanel();
+  void SetFrameTimeAndMulticast(int idTimeZone);
+  // IdPhysicLine of the physical line with that name.
+  int PhysicLineNamed(const QString& name);
+
   Installation inst;
   TdmBook* book = nullptr;
   int idRack = 0;
