@@ -412,6 +412,7 @@ void TfmMainLVC::BuildConnectionPanel() {
     ml->addWidget(w);
   ml->addStretch();
   pcConnection->addTab(macros, QStringLiteral("Macros"));
+  BuildVoIPPanel();
 
   // A change of group refills its list; a change of item re-enables the
   // buttons by priority.
@@ -528,6 +529,7 @@ void TfmMainLVC::closeEvent(QCloseEvent* event) {
 void TfmMainLVC::FormClose() {
   if (closed_) return;
   closed_ = true;
+  CloseVoIP();
   tiDisconnected->stop();
   keyHook_.reset();
   qApp->removeEventFilter(this);
@@ -730,6 +732,7 @@ void TfmMainLVC::FillSelectors() {
   SplashProgress(20);
   Guarded("the macros", [&] { RefillMacros(); });
   SplashProgress(21);
+  Guarded("the VoIP selections", [&] { FillVoIPSelectors(); });
   Priority();
   cbSalvoChange();
   cbMacroChange();

@@ -36,6 +36,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -47,6 +48,8 @@ class TLVCDspLoadPanel;
 class TLVCStatusBar;
 class TLVCStatusBarModel;
 class TLogon;
+class TVoipPanelModel;
+class TdmVoIP;
 class TfmLoadApp;
 class TzolHistoryAction;
 
@@ -324,6 +327,28 @@ class TfmMainLVC : public QMainWindow {
   QPushButton* sbMacroExecute = nullptr;
   QToolButton* sbMacroOverride = nullptr;
 
+  // VoIP panel (uMainLVCVoIP.cpp): a page of the connection panel, shown
+  // when the program has a VoIP monitor. Monitor listens to the line of
+  // the monitor selection, Mic talks into the line of the microphone
+  // selection; a selection is locked while its request runs.
+  QWidget* paVoIP = nullptr;
+  QComboBox* cbLineGroup = nullptr;
+  QComboBox* cbLogicLine = nullptr;
+  QPushButton* btMonitor = nullptr;
+  QComboBox* cbMicGroup = nullptr;
+  QComboBox* cbMicLine = nullptr;
+  QPushButton* btMic = nullptr;
+  QLabel* lbVoipProblem = nullptr;
+  QTableView* grVoipChannels = nullptr;
+  TVoipPanelModel& VoipPanel() const { return *voipPanel_; }
+  // Binds the panel to the VoIP monitor and shows it; without one the
+  // panel is hidden.
+  void ShowVoIPPanel(TdmVoIP* voip);
+  void EnableLineSelection(bool enabled);
+  void EnableMicSelection(bool enabled);
+  void btMonitorClick();
+  void btMicClick();
+
   TzolHistoryAction* actLogicLineConnect = nullptr;
   TzolHistoryAction* actLogicLineDisConnect = nullptr;
   TzolHistoryAction* actSalvoConnect = nullptr;
@@ -362,6 +387,13 @@ class TfmMainLVC : public QMainWindow {
   void RefillOutputs();
   void RefillSalvos();
   void RefillMacros();
+  void BuildVoIPPanel();
+  // The groups of the VoIP panel's two selections, then their lines.
+  void FillVoIPSelectors();
+  void RefillVoipLines(QComboBox* group, QComboBox* lines);
+  // Frees the VoIP monitor: its worker stopped and joined, its audio
+  // channels closed.
+  void CloseVoIP();
   void RebuildWindowMenu();
   void SplashProgress(int step);
   // The checkable menu entry shows and hides the panel.
@@ -386,6 +418,7 @@ class TfmMainLVC : public QMainWindow {
   QMdiSubWindow* FrameOf(const QWidget* window) const;
   void WireViewEntries();
   QActionGroup* touchPanelGroup_ = nullptr;  // the touch-panel entries, one checked at most
+  TVoipPanelModel* voipPanel_ = nullptr;
 };
 
 // The main window while it lives.

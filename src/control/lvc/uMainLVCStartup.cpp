@@ -104,6 +104,7 @@ void TfmMainLVC::FormActivate() {
       session_->VoIP.reset(CreateVoIPWhenNeeded(*session_->Kernel, nullptr, [](const QString& localInterface) {
         return std::make_unique<TAudioClient>(localInterface);
       }));
+    ShowVoIPPanel(dmVoIP);
 
     FillSelectors();
     BuildTouchPanelMenu();

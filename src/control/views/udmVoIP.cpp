@@ -38,6 +38,8 @@ int VoipCodecCode(const QString& codecName) {
 TVoIPMonThread::TVoIPMonThread(TdmVoIP& module, QString bookFile) : module_(module), bookFile_(std::move(bookFile)) {
   static QAtomicInteger<int> serial;
   connectionName_ = QStringLiteral("VoIPMonitor%1").arg(serial.fetchAndAddRelaxed(1));
+  // The thread's name as the system lists it.
+  setObjectName(QStringLiteral("VoIPMonitor"));
 }
 
 TVoIPMonThread::~TVoIPMonThread() { Stop(); }
@@ -129,8 +131,10 @@ void TVoIPMonThread::OnMainThread(std::function<void()> job) {
   auto done = std::make_shared<QSemaphore>();
   QMetaObject::invokeMethod(
       &module_,
-      [job = std::move(job), done] {
-        job();
+      [this, job = std::move(job), done] {
+        // A start still queued when the module stops (it may serve events
+        // while it closes the audio channel) is dropped.
+        if (running_) job();
         done->release();
       },
       Qt::QueuedConnection);
@@ -172,6 +176,8 @@ TdmVoIP::TdmVoIP(TdmSQLEngine* engine, TdmNetwork* link, TAudioClientFactory aud
 }
 
 TdmVoIP::~TdmVoIP() {
+  // Whoever shows the slots hears nothing of the closing.
+  OnSlotsChanged = nullptr;
   worker_->Stop();
   tiAudioClient_->stop();
   if (audio_) {
@@ -256,6 +262,7 @@ void TdmVoIP::ChannelCreated(TChannelItem* item) {
   TVoipSlot& slot = slots_[static_cast<size_t>(item->SlotType)];
   slot.Item = item;
   slot.Requested = true;
+  SlotsChanged();
 }
 
 void TdmVoIP::ChannelEvent(TChannelItem* item, int code) {
@@ -263,6 +270,7 @@ void TdmVoIP::ChannelEvent(TChannelItem* item, int code) {
     const TVoipSlot& slot = slots_[i];
     if (item && slot.Item && slot.Item->Channel == item->Channel) {
       if (OnStatus) OnStatus(slot.TdmPos, slot.Direction, static_cast<int>(i), code);
+      SlotsChanged();
       return;
     }
   }
@@ -285,6 +293,7 @@ void TdmVoIP::StartMonitor(int tdmPos, int slotIndex, int active, bool input) {
   slot.Active = active;
   slot.Item->TdmPos = tdmPos;
   if (!link_ || !link_->SendVoipMonitor(tdmPos, input ? 1 : 0, active, slot.Item->LocalPort, codec)) slot.Reset();
+  SlotsChanged();
 }
 
 void TdmVoIP::StartTalk(int tdmPos, bool input, int active) {
@@ -295,6 +304,7 @@ void TdmVoIP::StartTalk(int tdmPos, bool input, int active) {
   slot.Active = active;
   slot.Item->TdmPos = tdmPos;
   if (link_) link_->SendVoipInsert(tdmPos, input ? 1 : 0, active, slot.Item->LocalPort, kTalkCodec);
+  SlotsChanged();
 }
 
 // --- answers ------------------------------------------------------------------------
@@ -313,6 +323,7 @@ void TdmVoIP::AnswerSlot(int slotIndex, int state, int port, const QString& addr
     }
     if (selection) selection(false);
   }
+  SlotsChanged();
 }
 
 void TdmVoIP::VoipMonitorEvent(int tdmPos, int direction, int state, int port, const QString& address, int) {

@@ -156,11 +156,16 @@ class TdmVoIP : public QObject {
   // 2 a channel connected, 3 a channel disconnected, 4 an event for a
   // channel no slot holds.
   std::function<void(int tdmPos, int direction, int slot, int code)> OnStatus;
+  // A slot changed: its channel was made, connected or disconnected, or a
+  // start or an answer changed what it serves.
+  std::function<void()> OnSlotsChanged;
 
   const QString& LocalInterface() const { return localInterface_; }
   const TVoipSlot& Slot(int index) const { return slots_[static_cast<size_t>(index)]; }
   int CurrentMonitorSlot() const { return monitorSlot_; }
   const QList<TVoipChannel>& VoipChannels() const { return channels_; }
+  // The worker runs until the module goes.
+  bool WorkerRunning() const { return worker_ && worker_->isRunning(); }
   TVoipAudioClient* AudioClient() const { return audio_.get(); }
 
   TdsIni Ini;
@@ -175,6 +180,9 @@ class TdmVoIP : public QObject {
   void ChannelEvent(TChannelItem* item, int code);
   // Answer state 0 and 1 of a slot.
   void AnswerSlot(int slot, int state, int port, const QString& address);
+  void SlotsChanged() {
+    if (OnSlotsChanged) OnSlotsChanged();
+  }
   TdmSQLEngine& Engine() const;
 
   TdmSQLEngine* engine_;

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSettings>
 
+#include "control/audio/AudioSimProcess.h"
 #include "control/audio/PBShare.h"
 #include "control/audio/SharePeerProcess.h"
 #include "control/audio/uAudioClient.h"
@@ -22,62 +23,9 @@ namespace {
 
 using test::WaitUntil;
 
-QString BinaryDir() { return QString::fromLocal8Bit(qgetenv("TALMARO_BINARY_DIR")) + QStringLiteral("/bin"); }
+QString BinaryDir() { return test::AudioSimProcess::BinaryDir(); }
 
-// The stand-in server in a child process, with the lines it printed.
-class AudioSim {
- public:
-  explicit AudioSim(const QStringList& env = {}) {
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : env) e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
-    process_.setProcessEnvironment(e);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
-      while (process_.canReadLine()) lines_ << QString::fromUtf8(process_.readLine()).trimmed();
-    });
-    process_.start(BinaryDir() + QStringLiteral("/audiosim"), {});
-    ready_ = WaitUntil([this] { return Has(QStringLiteral("ready")); }, 8000);
-  }
-  ~AudioSim() {
-    process_.write("quit\n");
-    if (!WaitUntil([this] { return process_.state() == QProcess::NotRunning; }, 5000)) process_.kill();
-    process_.waitForFinished(2000);
-  }
-  bool Ready() const { return ready_; }
-  void Send(const QString& line) {
-    process_.write((line + QLatin1Char('\n')).toUtf8());
-    process_.waitForBytesWritten(1000);
-  }
-  bool Has(const QString& prefix) const {
-    for (const QString& l : lines_)
-      if (l.startsWith(prefix)) return true;
-    return false;
-  }
-  // The first line starting with Prefix, waiting for it.
-  QString Wait(const QString& prefix) {
-    QString found;
-    WaitUntil([&] {
-      for (const QString& l : lines_)
-        if (l.startsWith(prefix)) {
-          found = l;
-          return true;
-        }
-      return false;
-    });
-    return found;
-  }
-  QStringList Lines(const QString& prefix) const {
-    QStringList out;
-    for (const QString& l : lines_)
-      if (l.startsWith(prefix)) out << l;
-    return out;
-  }
-
- private:
-  QProcess process_;
-  QStringList lines_;
-  bool ready_ = false;
-};
+using AudioSim = test::AudioSimProcess;
 
 class AudioClient : public ::testing::Test {
  protected:
