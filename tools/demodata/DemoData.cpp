@@ -109,6 +109,9 @@ class TDemoFill {
   TDemoFill(const QString& folder, std::function<void(const QString&)> progress)
       : folder_(folder), progress_(std::move(progress)) {}
 
+  // A VoIP card as well (for the VoIP monitor).
+  bool WithVoip = false;
+
   void Run(const QString& templates) {
     progress_(Tr("Copying the database templates"));
     QDir().mkpath(folder_ + QStringLiteral("/Empty"));
@@ -126,6 +129,7 @@ class TDemoFill {
     progress_(Tr("Opening the kernel"));
     engine.OpenKernel();
     AddFrame();
+    if (WithVoip) AddVoipCard();
     AddBook();
     AddUser();
     progress_(Tr("Closing the databases"));
@@ -167,6 +171,19 @@ class TDemoFill {
     }
     progress_(Tr("Kernel: controller card"));
     AddBoard(kController);
+  }
+
+  // A VoIP card of two channels.
+  void AddVoipCard() {
+    constexpr TDemoCard card = {6, 19, "VOIP"};
+    progress_(Tr("Kernel: VoIP card in slot %1").arg(card.Slot));
+    kernel_->ValidateRackSlot(idRack_, card.Slot, 1, true);
+    const int idBoard = AddBoard(card);
+    Exec(false, QStringLiteral("UPDATE QX419 SET CHANNELS = 2 WHERE IdBoard = ?"), {idBoard});
+    Exec(false,
+         QStringLiteral("INSERT INTO VOIP (Slot, Channel, Codec, LocalPort, TdmIn, TdmOut) "
+                        "VALUES (?, 1, 3, 6001, 0, 0), (?, 2, 3, 6002, 0, 0)"),
+         {card.Slot, card.Slot});
   }
 
   int AddBoard(const TDemoCard& card) {
@@ -481,6 +498,7 @@ bool TDemoDataBuilder::Build() {
   try {
     TDemoFill fill(
         stage.path(), OnProgress ? OnProgress : [](const QString&) {});
+    fill.WithVoip = options_.VoIP;
     fill.Run(templates);
   } catch (const EDatabaseError& e) {
     error_ = e.Message();

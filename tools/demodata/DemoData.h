@@ -27,6 +27,9 @@ struct TDemoDataOptions {
   // Where EmptyKernel.zdb and EmptyBook.zdb are; empty: the "matrix/Empty/"
   // folder beside the running program.
   QString TemplateFolder;
+  // A VoIP card in the kernel as well, so that TalmaroLVC makes its VoIP
+  // monitor.
+  bool VoIP = false;
 };
 
 // What the demo holds, for the programs' documentation and the tests.

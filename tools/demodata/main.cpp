@@ -1,6 +1,6 @@
 // demodata: makes the demo data folder (kernel, active book, demo user).
 //
-//   demodata [--replace] [--templates DIR] FOLDER
+//   demodata [--replace] [--templates DIR] [--voip] FOLDER
 //
 // FOLDER becomes a data folder as the programs expect it in "matrix/" beside
 // them. Progress goes to standard output, errors to standard error; the exit
@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
                                      QStringLiteral("Folder of EmptyKernel.zdb and EmptyBook.zdb (default: "
                                                     "matrix/Empty/ beside this program)."),
                                      QStringLiteral("DIR"));
+  const QCommandLineOption voip(QStringLiteral("voip"), QStringLiteral("Add a VoIP card of two channels."));
+  parser.addOption(voip);
   parser.addOption(replace);
   parser.addOption(templates);
   parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The data folder to make."));
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   options.Folder = parser.positionalArguments().first();
   options.Replace = parser.isSet(replace);
   options.TemplateFolder = parser.value(templates);
+  options.VoIP = parser.isSet(voip);
   talmaro::TDemoDataBuilder builder(options);
   builder.OnProgress = [](const QString& text) {
     std::printf("%s\n", qPrintable(text));

@@ -1,6 +1,7 @@
 #include "control/lvc/LvcGallery.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -9,6 +10,7 @@
 
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ViewKinds.h"
+#include "control/lvc/VoipPanelModel.h"
 #include "control/lvc/uLVCSaveView.h"
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
@@ -17,6 +19,22 @@
 namespace talmaro {
 
 namespace {
+
+// The main window with its VoIP panel on top, once the audio server made
+// the three channels (or did not within a few seconds); none without a
+// VoIP monitor.
+QWidget* ShowVoipPanel(TfmMainLVC& main) {
+  TdmVoIP* voip = main.VoipPanel().VoIP();
+  if (!voip) return nullptr;
+  main.Entry(QStringLiteral("mnViewConn"))->setChecked(true);
+  main.pnConnection->show();
+  main.pcConnection->setCurrentWidget(main.paVoIP);
+  const auto made = [voip] { return voip->Slot(vsLeft).Item && voip->Slot(vsRight).Item && voip->Slot(vsMicro).Item; };
+  QDeadlineTimer deadline(8000);
+  while (!made() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  if (!made()) qCWarning(lcLvc) << "the gallery shows the VoIP panel before the audio server made its channels";
+  return &main;
+}
 
 // The windows that are not child-window kinds of the main window, one line
 // each.
@@ -29,6 +47,7 @@ QList<TGalleryEntry> GalleryEntries() {
        [](TfmMainLVC& main) -> QWidget* { return new TfmLVCViews(main.Session(), main.UserId, &main); }},
       {QStringLiteral("fmViewButtons"),
        [](TfmMainLVC& main) -> QWidget* { return new TfmViewButtons(main.Session(), main.Buttons, &main); }},
+      {QStringLiteral("paVoIP"), ShowVoipPanel},
   };
 }
 

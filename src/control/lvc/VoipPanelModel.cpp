@@ -122,7 +122,8 @@ QVariant TVoipPanelModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TVoipPanelModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    return QAbstractTableModel::headerData(section, orientation, role);
   static const char* const titles[vcColumns] = {"Slot", "Channel", "Local port", "TDM position", "Peer", "State"};
   return section >= 0 && section < vcColumns ? Translate(QString::fromLatin1(titles[section])) : QVariant();
 }

@@ -173,8 +173,8 @@ TEST_F(MainLVCVoIP, ClosingTheWindowStopsTheWorkerAndClosesTheChannel) {
   ASSERT_TRUE(AllChannels());
   EXPECT_TRUE(ThreadNames().contains(kWorker));
   EXPECT_GT(OpenSockets(), sockets);
-  const qint32 client = VoIP()->AudioClient() ? static_cast<TAudioClient*>(VoIP()->AudioClient())->Module().ClientId()
-                                               : 0;
+  const qint32 client =
+      VoIP()->AudioClient() ? static_cast<TAudioClient*>(VoIP()->AudioClient())->Module().ClientId() : 0;
   // Requests still queued when the window closes.
   Select(window->cbLineGroup, QString::fromLatin1(demo::StudioGroup));
   for (int i = 0; i < 10; ++i) window->btMonitor->click();
@@ -186,8 +186,8 @@ TEST_F(MainLVCVoIP, ClosingTheWindowStopsTheWorkerAndClosesTheChannel) {
   EXPECT_TRUE(WaitUntil([&] { return server->Has(QStringLiteral("remote %1 %2").arg(client).arg(akClose)); }))
       << server->AllLines().join('|').toStdString();
   Close();
-  EXPECT_TRUE(WaitUntil([&] { return OpenSockets() <= sockets; })) << OpenSockets() << " sockets, " << sockets
-                                                                   << " before";
+  EXPECT_TRUE(WaitUntil([&] { return OpenSockets() <= sockets; }))
+      << OpenSockets() << " sockets, " << sockets << " before";
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ TEST_F(VoipPanel, TheServersProblemIsSaidOnce) {
   client->ProblemText = QStringLiteral("The audio server /opt/x/LRMAudioServer.exe is missing.");
   QSignalSpy said(&model, &TVoipPanelModel::ProblemChanged);
   model.Bind(voip.get());
-  EXPECT_EQ(model.Problem(), "VoIP monitoring is not available: The audio server /opt/x/LRMAudioServer.exe is missing.");
+  EXPECT_EQ(model.Problem(),
+            "VoIP monitoring is not available: The audio server /opt/x/LRMAudioServer.exe is missing.");
   EXPECT_EQ(said.size(), 1);
   model.MonitorPressed(1);
   model.MicPressed(1);
