@@ -16,7 +16,9 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -92,25 +94,39 @@ int TdmOrder(int model) {
 
 // Drawing in inches on a page, texts by their baseline.
 struct TfmPrintRACK::TCanvas {
+  TCanvas(QPainter& painter, double resolution) : p(painter), dpi(resolution) { Font(kArial, 8); }
   QPainter& p;
   double dpi;
+  // Fonts and their measures, made once per report: every page uses the
+  // same few.
+  struct TFont {
+    QFont font;
+    QFontMetricsF metrics;
+  };
+  std::map<std::tuple<QString, double, bool>, TFont> fonts;
+  const TFont* current = nullptr;
 
   QPointF P(double x, double y) const { return {x * dpi, y * dpi}; }
   QRectF R(double x1, double y1, double x2, double y2) const { return QRectF(P(x1, y1), P(x2, y2)); }
   void Font(const QString& family, double size, bool bold = false) {
-    QFont f(family);
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    p.setFont(f);
+    auto it = fonts.find({family, size, bold});
+    if (it == fonts.end()) {
+      QFont f(family);
+      f.setPointSizeF(size);
+      f.setBold(bold);
+      it = fonts.emplace(std::make_tuple(family, size, bold), TFont{f, QFontMetricsF(f, p.device())}).first;
+    }
+    current = &it->second;
+    p.setFont(current->font);
   }
-  double LineHeight() const { return QFontMetricsF(p.font(), p.device()).height() / dpi; }
-  double Width(const QString& text) const { return QFontMetricsF(p.font(), p.device()).horizontalAdvance(text) / dpi; }
+  double LineHeight() const { return current->metrics.height() / dpi; }
+  double Width(const QString& text) const { return current->metrics.horizontalAdvance(text) / dpi; }
   void Left(double x, double y, const QString& text) { p.drawText(P(x, y), text); }
   void Center(double x, double y, const QString& text) { p.drawText(P(x - Width(text) / 2, y), text); }
   void Right(double x, double y, const QString& text) { p.drawText(P(x - Width(text), y), text); }
   // Turned a quarter clockwise, reading downwards from Y, centred across X.
   void Down(double x, double y, const QString& text) {
-    const double ascent = QFontMetricsF(p.font(), p.device()).ascent() / dpi;
+    const double ascent = current->metrics.ascent() / dpi;
     p.save();
     p.translate(P(x - ascent / 2, y));
     p.rotate(90);
@@ -237,7 +253,7 @@ void TfmPrintRACK::RvSystemPrint(QPagedPaintDevice& device) {
   QPainter painter;
   if (!painter.begin(&device))
     throw std::runtime_error(Translate(QStringLiteral("The printer cannot be used.")).toStdString());
-  TCanvas canvas{painter, double(device.logicalDpiX())};
+  TCanvas canvas(painter, double(device.logicalDpiX()));
   device_ = &device;
   canvas_ = &canvas;
   struct TEnd {
