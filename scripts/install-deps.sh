@@ -12,6 +12,7 @@ PACKAGES=(
   zlib1g-dev libjpeg-dev libcurl4-openssl-dev libsqlite3-dev
   python3 python3-pyftpdlib python3-aiosmtpd
   libfbclient2 libqt6sql6-ibase firebird3.0-server-core firebird3.0-utils
+  poppler-utils
 )
 
 missing=()

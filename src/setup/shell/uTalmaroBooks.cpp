@@ -22,6 +22,7 @@
 #include "setup/shell/FrameConfigReader.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "setup/shell/uPrintRACK.h"
 #include "ui/WaitCursor.h"
 #include "ui/uLoadApp.h"
 
@@ -106,6 +107,7 @@ TfmTalmaroBooks::TfmTalmaroBooks(TSetupSession& session, TTalmaroBooksOptions op
                         Translate(QStringLiteral("Read config from frame")));
   btUploadConfig = button("btUploadConfig", Translate(QStringLiteral("Send config To frame")),
                           Translate(QStringLiteral("Send config To frame")));
+  ToolButton1 = button("ToolButton1", Translate(QStringLiteral("Print")), Translate(QStringLiteral("Print")));
   bar->addSeparator();
   ToolButton9 = button("ToolButton9", Translate(QStringLiteral("Close")), Translate(QStringLiteral("Close")));
   layout->addWidget(bar);
@@ -127,6 +129,7 @@ TfmTalmaroBooks::TfmTalmaroBooks(TSetupSession& session, TTalmaroBooksOptions op
   connect(Codecs1, &QAction::triggered, this, [this] { Run([this] { Codecs1Click(); }); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { Run([this] { btDown(); }); });
   connect(btUploadConfig, &QToolButton::clicked, this, [this] { Run([this] { btUploadConfigClick(); }); });
+  connect(ToolButton1, &QToolButton::clicked, this, [this] { Run([this] { ToolButton1Click(); }); });
   connect(ToolButton9, &QToolButton::clicked, this, [this] { CloseModule(); });
   connect(Grid, &QTableView::doubleClicked, this, [this] { Run([this] { GridDblClick(); }); });
 
@@ -328,6 +331,18 @@ void TfmTalmaroBooks::btUploadConfigClick() {
   RefreshBooks();
   LocateBook(sent);
   session_.Engine->OpenBook(-1);
+}
+
+void TfmTalmaroBooks::ToolButton1Click() {
+  if (RowCount() == 0) return;
+  // The line names come from this book, which stays open afterwards.
+  session_.Engine->OpenBook(CurrentBookId());
+  TfmPrintRACK report(*session_.Engine, this);
+  report.PrintFrameHeader = true;
+  if (!report.Execute(this))
+    MessageDlg(
+        Translate(QStringLiteral("The frames could not be printed.")) + QStringLiteral("\n") + report.LastError(),
+        MsgDlgType::Error, mbOK);
 }
 
 void TfmTalmaroBooks::btDown() {

@@ -80,6 +80,9 @@ class TfmTalmaroBooks : public TSetupModule {
   void Codecs1Click();
   void btUploadConfigClick();
   void btDown();
+  // "Print": every frame with the current book's line names; a printout
+  // that fails says so.
+  void ToolButton1Click();
   // Enables the commands for the current row.
   void dsBooksDataChange();
 
