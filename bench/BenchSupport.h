@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
@@ -58,6 +60,36 @@ struct BenchInstallation {
     if (beforeOpen) beforeOpen(*engine);
     engine->OpenKernel();
     return true;
+  }
+
+  // A frame with a name and an address; answers its id.
+  int AddRack() {
+    QSqlQuery q =
+        OpenSql(engine->ConnKernel(), QStringLiteral("INSERT INTO Rack (NAME, IP1) VALUES ('Frame', '10.0.0.1')"));
+    return q.lastInsertId().toInt();
+  }
+
+  // A full system in the (empty) kernel: a master frame of 10 two-interface
+  // MADI cards whose 20 interfaces each carry a full slave frame of 20
+  // analogue cards. Answers the number of rows its MADI master-line table
+  // gets.
+  int MakeFullSystem() {
+    const QSqlDatabase k = engine->ConnKernel();
+    TSqlChange change(k);
+    const int master = AddRack();
+    ExecSql(k, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {master, master});
+    for (int card = 0; card < 10; ++card) {
+      const int masterCard = kernel->AddBoard(master, card + 1, 12);
+      for (int iface = 1; iface <= 2; ++iface) {
+        const int slave = AddRack();
+        ExecSql(k, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {master, slave});
+        const int far = kernel->AddBoard(slave, 1, 11);
+        kernel->SetMadiSatellite(masterCard, far, 1, iface == 1);
+        for (int slot = 2; slot <= 21; ++slot) kernel->AddBoard(slave, slot, 9);
+      }
+    }
+    change.Commit();
+    return 20 * 64 * 2;
   }
 
   // The open book of Size input and Size output lines (hardware ids
@@ -107,9 +139,12 @@ struct BenchInstallation {
 };
 
 // Runs the registered benchmarks after setup() has prepared their data;
-// answers 1 without running them when it could not.
-inline int RunBenchmarks(int argc, char** argv, const std::function<bool()>& setup) {
-  QCoreApplication app(argc, argv);
+// answers 1 without running them when it could not. With Gui the
+// application is a graphical one (offscreen), for code that sets cursors.
+inline int RunBenchmarks(int argc, char** argv, const std::function<bool()>& setup, bool gui = false) {
+  if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> app =
+      gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   SetDialogService(std::make_unique<SilentDialogs>());
   if (!setup()) {
     std::fprintf(stderr, "cannot set up the databases (templates not built?)\n");
