@@ -8,14 +8,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 #include "common/HexCodec.h"
+#include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
@@ -59,6 +62,36 @@ struct BenchInstallation {
     if (beforeOpen) beforeOpen(*engine);
     engine->OpenKernel();
     return true;
+  }
+
+  // A frame with a name and an address; answers its id.
+  int AddRack() {
+    QSqlQuery q =
+        OpenSql(engine->ConnKernel(), QStringLiteral("INSERT INTO Rack (NAME, IP1) VALUES ('Frame', '10.0.0.1')"));
+    return q.lastInsertId().toInt();
+  }
+
+  // A full system in the (empty) kernel: a master frame of 10 two-interface
+  // MADI cards whose 20 interfaces each carry a full slave frame of 20
+  // analogue cards. Answers the number of rows its MADI master-line table
+  // gets.
+  int MakeFullSystem() {
+    const QSqlDatabase k = engine->ConnKernel();
+    TSqlChange change(k);
+    const int master = AddRack();
+    ExecSql(k, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {master, master});
+    for (int card = 0; card < 10; ++card) {
+      const int masterCard = kernel->AddBoard(master, card + 1, 12);
+      for (int iface = 1; iface <= 2; ++iface) {
+        const int slave = AddRack();
+        ExecSql(k, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {master, slave});
+        const int far = kernel->AddBoard(slave, 1, 11);
+        kernel->SetMadiSatellite(masterCard, far, 1, iface == 1);
+        for (int slot = 2; slot <= 21; ++slot) kernel->AddBoard(slave, slot, 9);
+      }
+    }
+    change.Commit();
+    return 20 * 64 * 2;
   }
 
   // The open book of Size input and Size output lines (hardware ids
@@ -109,9 +142,12 @@ struct BenchInstallation {
 
 // Runs the registered benchmarks after setup() has prepared their data;
 // answers 1 without running them when it could not. App is the program's
-// Qt application (QApplication for benchmarks with windows).
+// Qt application: QGuiApplication for code that sets cursors, QApplication
+// for benchmarks with windows; those run offscreen unless told otherwise.
 template <class App = QCoreApplication>
 int RunBenchmarks(int argc, char** argv, const std::function<bool()>& setup) {
+  if (!std::is_same_v<App, QCoreApplication> && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   App app(argc, argv);
   SetDialogService(std::make_unique<SilentDialogs>());
   if (!setup()) {

@@ -35,11 +35,6 @@ using namespace talmaro;
 struct Installation : talmaro::bench::BenchInstallation {
   QSqlDatabase K() const { return engine->ConnKernel(); }
 
-  int AddRack() {
-    QSqlQuery q = OpenSql(K(), QStringLiteral("INSERT INTO Rack (NAME, IP1) VALUES ('Frame', '10.0.0.1')"));
-    return q.lastInsertId().toInt();
-  }
-
   // Removes every frame, board, line and settings row.
   void Clear() {
     for (const char* table : {"MasterMADINumLineIsMIC", "KernelPhysicalLine", "IOResources", "QXMADI", "QX413", "QX401",
@@ -155,30 +150,10 @@ void BareNumberFullFrame(benchmark::State& state) {
   state.counters["lines"] = kSlots * 1024;
 }
 
-// The full system of the master-line table; answers the number of rows the
-// table gets.
-int MakeFullSystem(Installation& inst) {
-  inst.Clear();
-  TSqlChange change(inst.K());
-  const int master = inst.AddRack();
-  ExecSql(inst.K(), QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {master, master});
-  for (int card = 0; card < 10; ++card) {
-    const int masterCard = inst.kernel->AddBoard(master, card + 1, 12);
-    for (int iface = 1; iface <= 2; ++iface) {
-      const int slave = inst.AddRack();
-      ExecSql(inst.K(), QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {master, slave});
-      const int far = inst.kernel->AddBoard(slave, 1, 11);
-      inst.kernel->SetMadiSatellite(masterCard, far, 1, iface == 1);
-      for (int slot = 2; slot <= 21; ++slot) inst.kernel->AddBoard(slave, slot, 9);
-    }
-  }
-  change.Commit();
-  return 20 * 64 * 2;
-}
-
 void RebuildMasterLines(benchmark::State& state) {
   Installation& inst = *install;
-  const int rows = MakeFullSystem(inst);
+  inst.Clear();
+  const int rows = inst.MakeFullSystem();
   for (auto _ : state) inst.kernel->RebuildMadiMicTable();
   if (SqlValue(inst.K(), QStringLiteral("SELECT count(*) FROM MasterMADINumLineIsMIC")).toInt() != rows)
     state.SkipWithError("unexpected number of rows");
@@ -187,7 +162,8 @@ void RebuildMasterLines(benchmark::State& state) {
 
 void BareMasterLines(benchmark::State& state) {
   Installation& inst = *install;
-  const int rows = MakeFullSystem(inst);
+  inst.Clear();
+  const int rows = inst.MakeFullSystem();
   const QSqlDatabase db = inst.K();
   for (auto _ : state) {
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));

@@ -51,7 +51,7 @@ talmaro_layer(talmaro_lvc_main
   WIDGETS)                                              # the operator program's main window
 
 # --- the programs ---
-talmaro_layer(TalmaroLVC LINKS talmaro_lvc_main talmaro_common WIDGETS)
+talmaro_layer(TalmaroLVC LINKS talmaro_lvc_main talmaro_ui talmaro_common WIDGETS)
 talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_ui talmaro_common WIDGETS)
 
 # --- the libraries of tools/ ---

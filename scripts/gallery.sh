@@ -1,31 +1,42 @@
 #!/usr/bin/env bash
-# The gallery: starts TalmaroLVC offline and offscreen on fresh demo data,
-# opens every window and saves each as a picture OUT/<window>.png.
+# The gallery: starts a program offscreen on fresh demo data, opens every
+# window and saves each as a picture OUT/<window>.png. TalmaroLVC runs
+# offline, logged on as the demo user; TalmaroSetup (--setup) logged on
+# silently as the administrator "Admin".
 #
-#   scripts/gallery.sh [--build DIR] [--out OUT]
+#   scripts/gallery.sh [--setup] [--build DIR] [--out OUT]
 #
 # DIR is the build folder (default build/, built beforehand with the
-# targets TalmaroLVC, demodata and audiosim); OUT defaults to DIR/gallery/. The exit
-# code is 0 when every window opened; otherwise 1, and the names of the
-# windows that did not open are printed on standard error.
+# targets TalmaroLVC and audiosim or TalmaroSetup, and demodata); OUT defaults to
+# DIR/gallery/ for TalmaroLVC and DIR/gallery/setup/ for TalmaroSetup. The
+# exit code is 0 when every window opened; otherwise 1, and the names of
+# the windows that did not open are printed on standard error.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 out=""
+program=TalmaroLVC
 while [[ $# -gt 0 ]]; do
   case "$1" in
+    --setup) program=TalmaroSetup; shift ;;
     --build) build="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "gallery: unknown parameter $1 (see --help)" >&2; exit 2 ;;
   esac
 done
 build="$(cd "$build" && pwd)"
-out="${out:-$build/gallery}"
+if [[ "$program" == TalmaroSetup ]]; then
+  out="${out:-$build/gallery/setup}"
+else
+  out="${out:-$build/gallery}"
+fi
 bin="$build/bin"
-for program in TalmaroLVC demodata audiosim; do
-  if [[ ! -x "$bin/$program" ]]; then
-    echo "gallery: $bin/$program is missing: build the targets TalmaroLVC, demodata and audiosim first" >&2
+needs=("$program" demodata)
+[[ "$program" == TalmaroLVC ]] && needs+=(audiosim)
+for needed in "${needs[@]}"; do
+  if [[ ! -x "$bin/$needed" ]]; then
+    echo "gallery: $bin/$needed is missing: build the targets ${needs[*]} first" >&2
     exit 2
   fi
 done
@@ -36,26 +47,33 @@ done
 work="$(mktemp -d "$build/gallery-run.XXXXXX")"
 server=""
 trap '[[ -n "$server" ]] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-ln "$bin/TalmaroLVC" "$work/TalmaroLVC" 2>/dev/null || cp "$bin/TalmaroLVC" "$work/TalmaroLVC"
+ln "$bin/$program" "$work/$program" 2>/dev/null || cp "$bin/$program" "$work/$program"
 for file in "$bin"/*.mld "$bin"/*.INI "$bin"/*.ini; do
   [[ -f "$file" && "$(basename "$file")" != TalmaroLVC.INI ]] && cp "$file" "$work/"
 done
-"$bin/demodata" --voip "$work/matrix" >/dev/null
-# The stand-in audio server on a private runtime folder, so that the VoIP
-# panel shows its channels.
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
-XDG_RUNTIME_DIR="$runtime" "$bin/audiosim" </dev/null >"$work/audiosim.out" &
-server=$!
-for _ in $(seq 100); do
-  grep -q '^ready' "$work/audiosim.out" 2>/dev/null && break
-  sleep 0.1
-done
-# Offline: no frame controller is needed.
-printf '[REGISTRY]\r\nUPDATED=1\r\n[CONTROLLER]\r\nConnect=0\r\n' >"$work/TalmaroLVC.INI"
+if [[ "$program" == TalmaroSetup ]]; then
+  "$bin/demodata" "$work/matrix" >/dev/null
+  # The kernel's administrator has no password until one is set.
+  set -- 1 Admin EMPTY
+else
+  "$bin/demodata" --voip "$work/matrix" >/dev/null
+  # The stand-in audio server on a private runtime folder, so that the VoIP
+  # panel shows its channels.
+  XDG_RUNTIME_DIR="$runtime" "$bin/audiosim" </dev/null >"$work/audiosim.out" &
+  server=$!
+  for _ in $(seq 100); do
+    grep -q '^ready' "$work/audiosim.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  # Offline: no frame controller is needed.
+  printf '[REGISTRY]\r\nUPDATED=1\r\n[CONTROLLER]\r\nConnect=0\r\n' >"$work/TalmaroLVC.INI"
+  set -- demo ""
+fi
 
 # A folder that cannot be made or emptied is reported by the program, which
 # then names every window.
 mkdir -p "$out" 2>/dev/null || true
 rm -f "$out"/*.png 2>/dev/null || true
-XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen "$work/TalmaroLVC" --gallery "$out" demo ""
+XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen "$work/$program" --gallery "$out" "$@"

@@ -4,15 +4,23 @@
 //   TalmaroSetup 1 USER PASSWORD          silent logon ("EMPTY": no password)
 //   TalmaroSetup 2 SUBFOLDER/             data folder beside the program
 //   TalmaroSetup 3 FOLDER/ NUMBER [FLAG]  unattended send of book 1, then end
+//   TalmaroSetup --gallery FOLDER [...]   a picture of every window in FOLDER
+//
+// With --gallery the program starts as usual on the other parameters,
+// saves a picture of every window in FOLDER (see setup/shell/SetupGallery.h)
+// and ends: exit code 0 when every window opened, 1 otherwise, with the
+// names of those that did not on standard error.
 
 #include <QApplication>
 #include <QPointer>
 
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uMainSetup.h"
+#include "ui/WindowGallery.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
 
@@ -37,11 +45,13 @@ int main(int argc, char** argv) {
   splash->SetProgress(4);
   splash->SetStatus(QStringLiteral("Loading User Interface"));
   splash->SetProgress(5);
-  auto* window = new talmaro::TfmMainSetup(session);
+  talmaro::TMainSetupOptions options;
+  const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);
+  auto* window = new talmaro::TfmMainSetup(session, options);
   if (window->TerminateRequested() || session.Engine->TerminateRequested) {
     delete window;
     delete talmaro::fmLoadApp;
-    return 0;
+    return gallery.isEmpty() ? 0 : talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   }
   if (talmaro::fmLoadApp) {
     talmaro::fmLoadApp->SetStatus(QStringLiteral("Starting application"));
@@ -50,8 +60,20 @@ int main(int argc, char** argv) {
   talmaro::TfmProgress progress;
   const QPointer<talmaro::TfmMainSetup> alive(window);
   window->show();
+  if (!gallery.isEmpty()) {
+    talmaro::TGalleryRun run;
+    run.MainName = QStringLiteral("TfmMainSetup");
+    run.Started = [alive] { return alive && alive->Started; };
+    run.Stopped = [alive, &session] {
+      return !alive || alive->TerminateRequested() || alive->Closed() || session.Engine->TerminateRequested;
+    };
+    run.Save = [alive, gallery] { return talmaro::TSetupGallery(*alive).Save(gallery); };
+    talmaro::RunGalleryWhenStarted(run);
+  }
   const int result = app.exec();
   delete alive.data();
   delete talmaro::fmLoadApp;
+  // A start-up that ended the program before the gallery ran fails it.
+  if (!gallery.isEmpty() && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   return result;
 }

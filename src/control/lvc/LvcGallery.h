@@ -14,20 +14,19 @@
 #include <QStringList>
 #include <functional>
 
+#include "ui/WindowGallery.h"
+
 class QWidget;
 
 namespace talmaro {
 
 class TfmMainLVC;
 
-struct TGalleryEntry {
-  // The window's name: the picture's file name without ".png".
-  QString Name;
-  // Opens the window (not necessarily shown) on the started main window;
-  // null when it did not open. The gallery closes and frees it afterwards
-  // unless it is the main window itself.
-  std::function<QWidget*(TfmMainLVC&)> Open;
-};
+// A window of the gallery: its name (the picture's file name without
+// ".png") and how it opens on the started main window (null when it did not
+// open). The gallery closes and frees it afterwards unless it is the main
+// window itself.
+using TGalleryEntry = TMainGalleryEntry<TfmMainLVC>;
 
 class TLvcGallery {
  public:

@@ -44,14 +44,11 @@ namespace talmaro::test {
 inline const QString kFrameHost = QStringLiteral("127.0.0.2");
 inline const QString kFrameFolder = QStringLiteral("/home/config/matrix");
 
-class MainLVCTest : public ::testing::Test {
+class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
  public:
+  MainLVCTest() : DemoProgramTest(QStringLiteral("TalmaroLVC")) {}
   void SetUp() override {
-    QDir(MirrorFolder()).removeRecursively();
-    scope_ = std::make_unique<ProgramPathScope>(program.path(), QStringLiteral("TalmaroLVC"));
-    const QString demo = DemoMatrix();
-    ASSERT_FALSE(demo.isEmpty());
-    ASSERT_TRUE(CopyFolder(demo, Matrix()));
+    DemoProgramTest::SetUp();
     settings["REGISTRY/UPDATED"] = QStringLiteral("1");
     settings["CONTROLLER/Connect"] = QStringLiteral("0");
     settings["KEY HOOK/Active"] = QStringLiteral("0");
@@ -60,15 +57,11 @@ class MainLVCTest : public ::testing::Test {
     Close();
     sim.reset();
     ftp.Stop();
-    scope_.reset();
-    QDir(MirrorFolder()).removeRecursively();
+    DemoProgramTest::TearDown();
   }
 
-  QString Matrix() const { return program.path() + QStringLiteral("/matrix"); }
-  QString KernelFile() const { return Matrix() + QStringLiteral("/Kernel.zdb"); }
   // The active book's file (the demo's only book).
   QString BookFile() const { return Matrix() + QStringLiteral("/Book1.zdb"); }
-  void Kernel(const QStringList& statements) { ExecOnFile(KernelFile(), statements); }
   void Book(const QStringList& statements) { ExecOnFile(BookFile(), statements); }
 
   void WriteSettings() {
@@ -96,12 +89,6 @@ class MainLVCTest : public ::testing::Test {
       window->FormActivate();
     }
     return window;
-  }
-  // Closes and frees the window, as the program's end does.
-  void Close() {
-    if (window) window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete window.data();
   }
   bool Closed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -159,24 +146,10 @@ class MainLVCTest : public ::testing::Test {
         QStringLiteral("SELECT InputLine, OutputLine FROM StatusConnections WHERE Connected <> 0 ORDER BY 1, 2"));
   }
 
-  // Answers the next logon dialog with that user and password.
-  static void AnswerLogon(const QString& user, const QString& password) { AnswerLogonDialog(user, password); }
-
-  std::vector<ShownDialog> Messages() const {
-    std::vector<ShownDialog> out;
-    for (const ShownDialog& d : Script().shown)
-      if (d.kind == ShownDialog::Message) out.push_back(d);
-    return out;
-  }
-
-  TempDir program;
-  std::unique_ptr<ProgramPathScope> scope_;
   QMap<QString, QString> settings;
   ScopedProbe probe;
   FtpServer ftp;
   std::unique_ptr<sim::TFrameSimulator> sim;
-  QPointer<TfmMainLVC> window;
-  int terminations = 0;
 };
 
 }  // namespace talmaro::test

@@ -289,5 +289,43 @@ TEST_F(Backups, CopyDeleteAndRename) {
   EXPECT_TRUE(window->FindNode(TfmMainSetup::imgBooks)->isExpanded());
 }
 
+TEST_F(Backups, FailuresOfTheCommandsSaySoAndChangeNothingElse) {
+  ASSERT_TRUE(Open());
+  utility->btBackup->click();
+  const QString name = utility->FileNameAt(0);
+  const QString other = "BCK-other.Talmaro";
+  ASSERT_TRUE(QFile::copy(BackupFolder() + name, BackupFolder() + other));
+  utility->RefreshList();
+
+  // A backup folder that cannot hold the archive.
+  const QString folder = utility->BackupFolder;
+  utility->BackupFolder = program.path() + "/missing/";
+  Script().Reset();
+  utility->btBackup->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Can´t do backup now."});
+  EXPECT_EQ(Script().shown.front().type, MsgDlgType::Error);
+  EXPECT_TRUE(utility->btBackup->isEnabled());
+  EXPECT_TRUE(session->Engine->KernelConnected());
+  utility->BackupFolder = folder;
+
+  // Renamed onto another backup: refused, both stay.
+  ASSERT_TRUE(utility->SelectFile(name));
+  Script().Reset();
+  Script().inputs = {{true, "BCK-other"}};
+  utility->btRename->click();
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Can´t rename"));
+  EXPECT_TRUE(QFile::exists(BackupFolder() + name));
+  EXPECT_TRUE(QFile::exists(BackupFolder() + other));
+
+  // Gone behind the list's back: the delete says it could not.
+  ASSERT_TRUE(QFile::remove(BackupFolder() + other));
+  ASSERT_TRUE(utility->SelectFile(other));
+  Script().Reset();
+  Script().answers = {mrYes};
+  utility->btDel->click();
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Can´t delete backup file"));
+  EXPECT_TRUE(QFile::exists(BackupFolder() + name));
+}
+
 }  // namespace
 }  // namespace talmaro::test

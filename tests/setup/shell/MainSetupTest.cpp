@@ -97,6 +97,20 @@ TEST_F(MainSetup, Mode2WithoutItsSeparatorLooksForAKernelNamedAfterTheFolder) {
   EXPECT_FALSE(window->Started);
 }
 
+TEST_F(MainSetup, DamagedKernelEndsTheStartUpAndStaysAsItWas) {
+  const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(4096, '\x5a');
+  {
+    QFile kernel(KernelFile());
+    ASSERT_TRUE(kernel.open(QIODevice::WriteOnly));
+    kernel.write(damaged);
+  }
+  Start();
+  EXPECT_EQ(terminations, 1);
+  EXPECT_FALSE(window->Started);
+  EXPECT_EQ(Script().Texts(), QStringList{"Application not correctly installed!"});
+  EXPECT_EQ(FileBytes(KernelFile()), damaged);
+}
+
 // What the unattended send was handed.
 struct HandOver {
   int number = -1;
@@ -258,6 +272,38 @@ TEST_F(MainSetup, BookNodeOpensTheBookAndItsWindow) {
   EXPECT_EQ(window->NodeAt(index)->text(0), QString::fromLatin1(demo::BookName));
   EXPECT_TRUE(window->Root()->isExpanded());
   EXPECT_TRUE(window->NodeAt(index)->parent()->isExpanded());
+}
+
+TEST_F(MainSetup, ABookWindowThatFailsFreesTheSplashAndLeavesTheTreeUsable) {
+  bool splashShown = false;
+  prepareSession = [&](TSetupSession& s) {
+    s.CreateBookWindow = [&](TSetupSession&, int, int) -> TSetupModule* {
+      splashShown = fmLoadApp != nullptr;
+      throw EDatabaseError(QStringLiteral("The book window failed"));
+    };
+  };
+  ASSERT_TRUE(Start());
+  window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgActiveBook));
+  EXPECT_TRUE(splashShown) << "the splash shows while the profiles load";
+  EXPECT_EQ(fmLoadApp, nullptr);
+  EXPECT_EQ(Script().Texts(), QStringList{"The book window failed"});
+  EXPECT_EQ(window->Module(), nullptr);
+  EXPECT_FALSE(window->Busy());
+  EXPECT_TRUE(window->TreeEnabled());
+  EXPECT_TRUE(window->SystemTree->isEnabled());
+}
+
+TEST_F(MainSetup, WhileBusyTheTreeKeepsItsSelection) {
+  ASSERT_TRUE(Start());
+  QTreeWidgetItem* kernel = window->FindNode(TfmMainSetup::imgKernel);
+  window->SystemTree->setCurrentItem(kernel);
+  window->SetBusy(true);
+  window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgBackup));
+  EXPECT_EQ(window->SystemTree->currentItem(), kernel);
+  EXPECT_EQ(window->Module(), nullptr);
+  window->SetBusy(false);
+  window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgBackup));
+  EXPECT_NE(window->Module(), nullptr);
 }
 
 TEST_F(MainSetup, ChangeUserAndExit) {

@@ -410,6 +410,33 @@ TEST_F(SecurityEditor, EmptyTablesSayNotAvailable) {
   editor->btEditMask->click();
   editor->btDelMask->click();
   EXPECT_EQ(Script().Texts(), (QStringList{"Masks not available!", "Masks not available!"}));
+
+  // Users and groups emptied under the open editor: every button of their
+  // pages says so and opens nothing (the group's delete asks first).
+  session->Engine->ExecSQL("DELETE FROM Users", false);
+  session->Engine->ExecSQL("DELETE FROM Groups", false);
+  session->Security->tblUsers()->select();
+  session->Security->tblGroups()->select();
+  const struct {
+    QToolButton* button;
+    QStringList texts;
+  } cases[] = {
+      {editor->btEdUser, {"Users not available!"}},
+      {editor->btDelUser, {"Users not available!"}},
+      {editor->btAPUser, {"Users not available!"}},
+      {editor->tbUserActions, {"Users not available!"}},
+      {editor->btEdGroup, {"Groups not available!"}},
+      {editor->btDelGroup, {"Delete selected group?", "Groups not available!"}},
+      {editor->btAPGroup, {"Groups not available!"}},
+      {editor->tbGroupActions, {"Groups not available!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button->objectName().toStdString());
+    Script().Reset();
+    Script().answers = {mrYes};
+    c.button->click();
+    EXPECT_EQ(Script().Texts(), c.texts);
+  }
 }
 
 TEST_F(SecurityEditor, Members) {

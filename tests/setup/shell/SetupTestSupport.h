@@ -35,25 +35,14 @@ namespace talmaro::test {
 // password, member of group 1.
 inline const QString kAdmin = QStringLiteral("Admin");
 
-class SetupTest : public ::testing::Test {
+class SetupTest : public DemoProgramTest<TfmMainSetup> {
  public:
-  void SetUp() override {
-    QDir(MirrorFolder()).removeRecursively();
-    scope_ = std::make_unique<ProgramPathScope>(program.path(), QStringLiteral("TalmaroSetup"));
-    const QString demo = DemoMatrix();
-    ASSERT_FALSE(demo.isEmpty());
-    ASSERT_TRUE(CopyFolder(demo, Matrix()));
-  }
+  SetupTest() : DemoProgramTest(QStringLiteral("TalmaroSetup")) {}
   void TearDown() override {
     Close();
     session.reset();
-    scope_.reset();
-    QDir(MirrorFolder()).removeRecursively();
+    DemoProgramTest::TearDown();
   }
-
-  QString Matrix() const { return program.path() + QStringLiteral("/matrix"); }
-  QString KernelFile() const { return Matrix() + QStringLiteral("/Kernel.zdb"); }
-  void Kernel(const QStringList& statements) { ExecOnFile(KernelFile(), statements); }
 
   // The session and the window made with these parameters (after the
   // program's name), as the program makes them.
@@ -77,12 +66,6 @@ class SetupTest : public ::testing::Test {
     }
     return window;
   }
-  void Close() {
-    if (window) window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete window.data();
-  }
-
   // The tree below the root as "text(image)" lines, children indented.
   QStringList Tree() const {
     QStringList out;
@@ -96,21 +79,8 @@ class SetupTest : public ::testing::Test {
     return out;
   }
 
-  static void AnswerLogon(const QString& user, const QString& password) { AnswerLogonDialog(user, password); }
-
-  std::vector<ShownDialog> Messages() const {
-    std::vector<ShownDialog> out;
-    for (const ShownDialog& d : Script().shown)
-      if (d.kind == ShownDialog::Message) out.push_back(d);
-    return out;
-  }
-
-  TempDir program;
-  std::unique_ptr<ProgramPathScope> scope_;
   std::unique_ptr<TSetupSession> session;
   std::function<void(TSetupSession&)> prepareSession;
-  QPointer<TfmMainSetup> window;
-  int terminations = 0;
 };
 
 }  // namespace talmaro::test

@@ -1,8 +1,9 @@
 #pragma once
 // The demo data folder for the programs' window tests (suites that link
 // talmaro_demodata): built once per test run with the demo data builder and
-// copied into each test's private program folder; and the scripted answers
-// of the logon dialog.
+// copied into each test's private program folder; the scripted answers of
+// the logon dialog; and the fixture of a program's main window on such a
+// folder.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include "database/uLogin.h"
 #include "demodata/DemoData.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+#include "support/db/DatabaseTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
 
 namespace talmaro::test {
@@ -67,5 +74,59 @@ inline void CancelLogonDialog() {
     dialog->SpeedButton2->click();
   });
 }
+
+// A program's main window (TWindow) on a private program folder: a copy of
+// the demo data folder in "matrix/", the program's path set to the folder,
+// and the settings mirror emptied before and after. The window a test makes
+// is closed and freed at its end; the program's end is counted in
+// Terminations instead of quitting the test run.
+template <class TWindow>
+class DemoProgramTest : public ::testing::Test {
+ public:
+  explicit DemoProgramTest(QString programName) : programName_(std::move(programName)) {}
+
+  void SetUp() override {
+    QDir(MirrorFolder()).removeRecursively();
+    scope_ = std::make_unique<ProgramPathScope>(program.path(), programName_);
+    const QString demo = DemoMatrix();
+    ASSERT_FALSE(demo.isEmpty());
+    ASSERT_TRUE(CopyFolder(demo, Matrix()));
+  }
+  void TearDown() override {
+    Close();
+    scope_.reset();
+    QDir(MirrorFolder()).removeRecursively();
+  }
+
+  QString Matrix() const { return program.path() + QStringLiteral("/matrix"); }
+  QString KernelFile() const { return Matrix() + QStringLiteral("/Kernel.zdb"); }
+  void Kernel(const QStringList& statements) { ExecOnFile(KernelFile(), statements); }
+
+  // Closes and frees the window, as the program's end does.
+  void Close() {
+    if (window) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete window.data();
+  }
+
+  // Answers the next logon dialog with that user and password.
+  static void AnswerLogon(const QString& user, const QString& password) { AnswerLogonDialog(user, password); }
+
+  // The message boxes shown so far.
+  std::vector<ShownDialog> Messages() const {
+    std::vector<ShownDialog> out;
+    for (const ShownDialog& d : Script().shown)
+      if (d.kind == ShownDialog::Message) out.push_back(d);
+    return out;
+  }
+
+  TempDir program;
+  std::unique_ptr<ProgramPathScope> scope_;
+  QPointer<TWindow> window;
+  int terminations = 0;
+
+ private:
+  QString programName_;
+};
 
 }  // namespace talmaro::test

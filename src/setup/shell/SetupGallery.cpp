@@ -1,0 +1,124 @@
+#include "setup/shell/SetupGallery.h"
+
+#include <QCoreApplication>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QWidget>
+#include <memory>
+
+#include "common/udmResources.h"
+#include "database/uAccessProfile.h"
+#include "database/uLogin.h"
+#include "database/udmActions.h"
+#include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
+#include "setup/shell/SetupModule.h"
+#include "setup/shell/SetupSession.h"
+#include "setup/shell/SetupStatusBar.h"
+#include "setup/shell/uAbout.h"
+#include "setup/shell/uMainSetup.h"
+#include "setup/shell/uSecurity.h"
+#include "setup/shell/uUserSetup.h"
+#include "ui/uLoadApp.h"
+
+namespace talmaro {
+
+namespace {
+
+// A module opened as its tree node opens it: pictured docked in the main
+// window, closed through its own close button.
+TSetupGalleryEntry Module(const QString& name, int image) {
+  return {name,
+          [image](TfmMainSetup& main) -> QWidget* {
+            QTreeWidgetItem* node = main.FindNode(image);
+            if (!node) return nullptr;
+            main.SystemTreeChange(node);
+            return main.Module() ? &main : nullptr;
+          },
+          [](TfmMainSetup& main, QWidget*) {
+            if (TSetupModule* module = main.Module()) module->CloseModule();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          }};
+}
+
+// The users table of the security module, opened when it is not.
+QSqlTableModel& Users(TfmMainSetup& main) {
+  TdmSecurity& security = *main.Session().Security;
+  if (!security.tblUsers()) security.OpenTables();
+  return *security.tblUsers();
+}
+
+// The row of the logged-on user in the users table.
+int UserRow(TfmMainSetup& main) {
+  QSqlTableModel& users = Users(main);
+  for (int row = 0; row < users.rowCount(); ++row)
+    if (users.record(row).value(QStringLiteral("UserName")).toString() == main.UserName) return row;
+  return 0;
+}
+
+// The logon dialog needs its logon for as long as it is shown.
+class TGalleryLogon : public TfmLogon {
+ public:
+  explicit TGalleryLogon(std::unique_ptr<TLogon> logon, QWidget* parent)
+      : TfmLogon(*logon, parent), logon_(std::move(logon)) {}
+
+ private:
+  std::unique_ptr<TLogon> logon_;
+};
+
+}  // namespace
+
+QList<TSetupGalleryEntry> TSetupGallery::Entries() {
+  return {
+      {QStringLiteral("TfmMainSetup"), [](TfmMainSetup& main) -> QWidget* { return &main; }, {}},
+      {QStringLiteral("TSetupStatusBar"), [](TfmMainSetup& main) -> QWidget* { return main.MainStatus; },
+       [](TfmMainSetup&, QWidget*) {}},
+      Module(QStringLiteral("TfmTalmaroBooks"), TfmMainSetup::imgBooks),
+      Module(QStringLiteral("TfmSecurity"), TfmMainSetup::imgSecurity),
+      Module(QStringLiteral("TfmBackupConfig"), TfmMainSetup::imgBackup),
+      {QStringLiteral("TfmUserSetup"),
+       [](TfmMainSetup& main) -> QWidget* { return new TfmUserSetup(Users(main), UserRow(main), false, &main); },
+       [](TfmMainSetup& main, QWidget* window) {
+         delete window;
+         Users(main).revertAll();
+       }},
+      {QStringLiteral("TfmPassword"), [](TfmMainSetup& main) -> QWidget* { return new TfmPassword(20, &main); }, {}},
+      {QStringLiteral("TfmActions"),
+       [](TfmMainSetup& main) -> QWidget* {
+         TSetupSession& session = main.Session();
+         return TfmActions::CreateForUser(*session.Actions, session.Security->GetUserId(main.UserName),
+                                          main.UserName);
+       },
+       {}},
+      {QStringLiteral("TfmAddUserToGroup"),
+       [](TfmMainSetup& main) -> QWidget* { return new TfmAddUserToGroup(main.Session(), 1, &main); }, {}},
+      {QStringLiteral("TfmAccessProfile"),
+       [](TfmMainSetup& main) -> QWidget* {
+         TSetupSession& session = main.Session();
+         const int profile = Users(main).record(UserRow(main)).value(QStringLiteral("IdAccessProfile")).toInt();
+         auto* dialog = new TfmAccessProfile(Translate(QStringLiteral("User")) + QStringLiteral(" :") + main.UserName,
+                                             false, false, &session.Security->AccessProfiles(),
+                                             session.Actions.get(), &main);
+         dialog->LoadProfile(profile);
+         return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmLogon"),
+       [](TfmMainSetup& main) -> QWidget* {
+         return new TGalleryLogon(std::make_unique<TLogon>(main.Session().Security.get()), &main);
+       },
+       {}},
+      {QStringLiteral("TfmAbout"),
+       [](TfmMainSetup& main) -> QWidget* {
+         auto* about = new TfmAbout(&main);
+         about->LoadInfo();
+         return about;
+       },
+       {}},
+      {QStringLiteral("TfmLoadApp"), [](TfmMainSetup&) -> QWidget* { return new TfmLoadApp(false, {}); }, {}},
+  };
+}
+
+QStringList TSetupGallery::Save(const QString& folder) { return SaveMainGallery(Entries(), main_, folder); }
+
+}  // namespace talmaro

@@ -1,0 +1,42 @@
+#pragma once
+// The gallery of TalmaroSetup: every window of the program opened once on
+// the started main window and saved as a picture "<class>.png" (see
+// ui/WindowGallery.h; scripts/gallery.sh --setup runs it offscreen on fresh
+// demo data). The modules are pictured docked in the main window, as the
+// tree opens them.
+//
+// Adding a window: one line in the list of SetupGallery.cpp.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "ui/WindowGallery.h"
+
+class QWidget;
+
+namespace talmaro {
+
+class TfmMainSetup;
+
+// A window of the gallery: its class (the picture's file name without
+// ".png"), how it opens on the started main window (null when it did not
+// open) and, when it is not simply freed, how it closes.
+using TSetupGalleryEntry = TMainGalleryEntry<TfmMainSetup>;
+
+class TSetupGallery {
+ public:
+  explicit TSetupGallery(TfmMainSetup& main) : main_(main) {}
+
+  // Every window of the gallery, the main window first.
+  static QList<TSetupGalleryEntry> Entries();
+  // Opens each window, saves it as Folder/<name>.png and closes it; answers
+  // the names of the windows that did not open or could not be saved.
+  QStringList Save(const QString& folder);
+
+ private:
+  TfmMainSetup& main_;
+};
+
+}  // namespace talmaro

@@ -1,0 +1,106 @@
+#include "ui/WindowGallery.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+#include "ui/UiLog.h"
+
+namespace talmaro {
+
+namespace {
+
+// Lets a window lay itself out and paint before it is grabbed.
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+bool galleryRan = false;
+
+void PollStart(const TGalleryRun& run, int waitedMs) {
+  constexpr int kStepMs = 50;
+  constexpr int kLimitMs = 120000;
+  if (!run.Started() && !run.Stopped() && waitedMs < kLimitMs) {
+    QTimer::singleShot(kStepMs, qApp, [run, waitedMs] { PollStart(run, waitedMs + kStepMs); });
+    return;
+  }
+  QStringList failed;
+  if (!run.Started()) {
+    qCWarning(lcUi) << "the gallery found" << run.MainName << "not started";
+    failed << run.MainName;
+  } else {
+    failed = run.Save();
+  }
+  galleryRan = true;
+  for (const QString& name : failed) std::fprintf(stderr, "gallery: %s did not open\n", qPrintable(name));
+  QCoreApplication::exit(failed.isEmpty() ? 0 : 1);
+}
+
+}  // namespace
+
+QStringList SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept) {
+  QStringList failed;
+  if (!QDir().mkpath(folder)) {
+    qCWarning(lcUi) << "the gallery folder" << folder << "could not be made";
+    for (const TGalleryWindow& entry : windows) failed << entry.Name;
+    return failed;
+  }
+  for (const TGalleryWindow& entry : windows) {
+    QPointer<QWidget> window;
+    try {
+      window = entry.Open();
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "the gallery could not open" << entry.Name << ":" << e.what();
+    }
+    if (!window) {
+      qCWarning(lcUi) << "the gallery did not get" << entry.Name;
+      failed << entry.Name;
+      continue;
+    }
+    QPointer<QWidget> shown = window.data();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) shown = frame;
+    shown->show();
+    Settle();
+    const QString file = QDir(folder).filePath(entry.Name + QStringLiteral(".png"));
+    if (!shown->grab().save(file, "PNG")) {
+      qCWarning(lcUi) << "the gallery could not save" << file;
+      failed << entry.Name;
+    }
+    try {
+      if (entry.Close) {
+        entry.Close(window);
+      } else if (window != kept) {
+        delete shown.data();
+        delete window.data();  // when the frame did not own it
+      }
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "the gallery could not close" << entry.Name << ":" << e.what();
+    }
+    Settle();
+  }
+  return failed;
+}
+
+QString TakeGalleryFolder(QStringList& arguments) {
+  const qsizetype at = arguments.indexOf(QStringLiteral("--gallery"));
+  if (at < 1 || at + 1 >= arguments.size()) return QString();
+  const QString folder = arguments.at(at + 1);
+  arguments.remove(at, 2);
+  return folder;
+}
+
+void RunGalleryWhenStarted(const TGalleryRun& run) { PollStart(run, 0); }
+
+bool GalleryRan() { return galleryRan; }
+
+int GalleryNotStarted(const QString& mainName) {
+  std::fprintf(stderr, "gallery: %s did not open\n", qPrintable(mainName));
+  return 1;
+}
+
+}  // namespace talmaro

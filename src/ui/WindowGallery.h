@@ -1,0 +1,84 @@
+#pragma once
+// The gallery of a program: each of its windows opened once on the running
+// program and saved as a picture "<window>.png", so that the windows can be
+// looked at without a display (scripts/gallery.sh runs a program offscreen
+// on fresh demo data with "--gallery FOLDER"). Each program lists its own
+// windows; opening, picturing, freeing and the reporting of the windows
+// that did not open are shared here.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace talmaro {
+
+struct TGalleryWindow {
+  // The window's name: the picture's file name without ".png".
+  QString Name;
+  // Opens the window (not necessarily shown); null when it did not open.
+  std::function<QWidget*()> Open;
+  // Closes it after the picture. Without one the window is freed, unless it
+  // is the gallery's kept window (the program's main window).
+  std::function<void(QWidget*)> Close;
+};
+
+// Opens each window, saves it as Folder/<name>.png and closes it; answers
+// the names of the windows that did not open or could not be saved (every
+// name when the folder cannot be made). A window that is a child of an MDI
+// area is pictured with its frame. Kept is never freed.
+QStringList SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept);
+
+// A window of a program's gallery, opened on the program's started main
+// window TMain.
+template <class TMain>
+struct TMainGalleryEntry {
+  QString Name;
+  std::function<QWidget*(TMain&)> Open;
+  // Optional, as in TGalleryWindow.
+  std::function<void(TMain&, QWidget*)> Close;
+};
+
+// SaveGallery for windows opened on the main window, which is kept.
+template <class TMain>
+QStringList SaveMainGallery(const QList<TMainGalleryEntry<TMain>>& entries, TMain& main, const QString& folder) {
+  QList<TGalleryWindow> windows;
+  for (const TMainGalleryEntry<TMain>& entry : entries) {
+    std::function<void(QWidget*)> close;
+    if (entry.Close) close = [&main, c = entry.Close](QWidget* window) { c(main, window); };
+    windows << TGalleryWindow{entry.Name, [&main, open = entry.Open] { return open(main); }, close};
+  }
+  return SaveGallery(windows, folder, &main);
+}
+
+// Takes "--gallery FOLDER" out of a program's arguments; answers the
+// folder, empty when the option is not given.
+QString TakeGalleryFolder(QStringList& arguments);
+
+// How a program runs its gallery from its event loop once its main window
+// has started.
+struct TGalleryRun {
+  // The main window's name, reported when the program never got started.
+  QString MainName;
+  // True once the main window has started; Stopped: it never will (its
+  // start-up ended the program).
+  std::function<bool()> Started;
+  std::function<bool()> Stopped;
+  // Saves the pictures; answers the names of the windows that failed.
+  std::function<QStringList()> Save;
+};
+
+// Waits in the event loop (polling, at most two minutes) for the start,
+// then saves the pictures, names each window that failed on standard error
+// ("gallery: NAME did not open") and ends the event loop with 0 when every
+// window opened, 1 otherwise. GalleryRan() tells afterwards whether it got
+// that far.
+void RunGalleryWhenStarted(const TGalleryRun& run);
+bool GalleryRan();
+// For a program whose start-up ended before the gallery ran: names the main
+// window on standard error and answers the exit code 1.
+int GalleryNotStarted(const QString& mainName);
+
+}  // namespace talmaro

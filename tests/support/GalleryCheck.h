@@ -1,0 +1,19 @@
+#pragma once
+// Runs scripts/gallery.sh over the built programs and checks what it did.
+
+#include <QString>
+#include <QStringList>
+
+namespace talmaro::test {
+
+// The script with Options (e.g. "--setup") into a fresh folder: it ends
+// with 0 and leaves a picture <name>.png of every window name, each showing
+// something (more than one colour).
+void ExpectEveryWindowPictured(const QStringList& options, const QStringList& names);
+
+// The script with Options where a file takes the place of the pictures'
+// folder: nothing can be saved, it ends with 1 and names every window as
+// not opened.
+void ExpectEveryWindowNamedWhenNothingIsSaved(const QStringList& options, const QStringList& names);
+
+}  // namespace talmaro::test
