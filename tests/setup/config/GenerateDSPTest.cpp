@@ -133,6 +133,13 @@ const TRoleCase kRoleCases[] = {
        fx.AddDspCard(4);
      },
      "2#3 3#3 19#0"},
+    {"AMaxRouterBelowOneCountsOneOutputPerCard",
+     [](GenerateDSPTest& t, ConfigFixture& fx) {
+       t.WriteDspIni("[512x512_v2]\nMaxRouter=0\n");
+       fx.AddDspCard(4);
+       fx.AddDspCard(5);
+     },
+     "2#3 3#3 4#3 19#0"},
     {"CodecCardsAddSixteenLinesEachToRouting",
      [](GenerateDSPTest& t, ConfigFixture& fx) {
        t.WriteDspIni("[512x512_v2]\nMaxRouter=18\n");  // 3 + 16 lines: two cards
