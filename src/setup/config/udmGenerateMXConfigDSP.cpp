@@ -53,8 +53,7 @@ void TdmGenerateMXConfig::CheckMatrixSize() {
   const int inputs = inputs_->Count();
   const int outputs = outputs_->Count();
   if (std::max(inputs, outputs) > size) {
-    const QString text =
-        Translate(QString::fromUtf8(refusal::FrameSize)).arg(size).arg(size).arg(inputs).arg(outputs);
+    const QString text = Translate(QString::fromUtf8(refusal::FrameSize)).arg(size).arg(size).arg(inputs).arg(outputs);
     qCWarning(lcConfig) << "Configuration refused:" << text;
     if (OnMessage) OnMessage(text);
     throw EGenerateRefusal(text);
@@ -170,12 +169,12 @@ void TdmGenerateMXConfig::AllocateDSPCards() {
   };
   std::vector<TCard> cards;
   {
-    QSqlQuery q = OpenSql(
-        KernelDb(),
-        QStringLiteral("Select CASE WHEN COALESCE(QX.WorkMode, -1) IN (0,2,4,5) THEN 0 ELSE 1 END, B.IdBoard, "
-                       "B.RackSlot, COALESCE(QX.WorkMode, -1) From Board B, Racks R, QX420 QX "
-                       "Where B.BoardModel = 20 and (B.idRack = R.idMasterRack) and (B.idRack = R.idSlaveRack) "
-                       "and (B.idBoard = QX.idBoard) order by 1, B.RackSlot"));
+    QSqlQuery q =
+        OpenSql(KernelDb(),
+                QStringLiteral("Select CASE WHEN COALESCE(QX.WorkMode, -1) IN (0,2,4,5) THEN 0 ELSE 1 END, B.IdBoard, "
+                               "B.RackSlot, COALESCE(QX.WorkMode, -1) From Board B, Racks R, QX420 QX "
+                               "Where B.BoardModel = 20 and (B.idRack = R.idMasterRack) and (B.idRack = R.idSlaveRack) "
+                               "and (B.idBoard = QX.idBoard) order by 1, B.RackSlot"));
     while (q.next()) cards.push_back({q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()});
   }
   const int available = static_cast<int>(cards.size()) - spareCards - codecCards;

@@ -74,7 +74,10 @@ const TRoleCase kRoleCases[] = {
      },
      "2#3 3#1 19#1"},
     {"OnlyMixingOutputsMakeEveryAutomaticCardAMatrixCard",
-     [](GenerateDSPTest& t, ConfigFixture& fx) { t.MixOutputs({fx.monitor, fx.transmitter}); }, "2#1 19#1"},
+     [](GenerateDSPTest& t, ConfigFixture& fx) {
+       t.MixOutputs({fx.monitor, fx.transmitter});
+     },
+     "2#1 19#1"},
     {"FixedCardsKeepTheirRolesAndComeFirst",
      [](GenerateDSPTest&, ConfigFixture& fx) {
        fx.ExecK(QStringLiteral("UPDATE QX420 SET WorkMode = 5 WHERE IdBoard = ?"), {fx.boards[3]});
@@ -195,9 +198,7 @@ const TShortageCase kShortageCases[] = {
      },
      {"You need 1 more DSP(s). [Routing]"}},
     {"WithoutAnyDSPCardRoutingIsNamedBeforeVU",
-     [](GenerateDSPTest&, ConfigFixture& fx) {
-       fx.ExecK(QStringLiteral("DELETE FROM Board WHERE BoardModel = 20"));
-     },
+     [](GenerateDSPTest&, ConfigFixture& fx) { fx.ExecK(QStringLiteral("DELETE FROM Board WHERE BoardModel = 20")); },
      {"You need 1 more DSP(s). [Routing]"}},
     {"ProcessesAreGivenUpFirst",
      [](GenerateDSPTest&, ConfigFixture& fx) {
@@ -246,7 +247,7 @@ TEST_F(GenerateDSPTest, MissingCodecRowsRepeatTheLastOne) {
     std::vector<int> Rows;
     const char* Dsp;
   } cases[] = {
-      {{}, "2#3 3#0 19#4"},               // no rows: no codec need
+      {{}, "2#3 3#0 19#4"},                // no rows: no codec need
       {{0, 0, 0, 10, 0}, "2#3 3#0 19#4"},  // no concurrent lines
       {{0, 0, 0, 10}, "2#5 3#3 19#0"},     // the fifth repeats 10: 75.7 %
       {{10}, "2#5 3#3 19#0"},              // ten lines of every class, LD first
@@ -290,8 +291,9 @@ TEST_F(GenerateFrameSizeTest, MoreLinesThanTheFrameSwitchesAreRefusedWithBothCou
                             "ORDER BY IdPhysicLine DESC LIMIT 4)")
                  .arg(QLatin1String(table),
                       QLatin1String(qstrcmp(table, "LogicLines") == 0 ? "IdLogicLine" : "IdPhysicLine")));
-  const QString text = QString::fromUtf8("Can\u00B4t send configuration. Your hardware supports until 512x512. "
-                                         "Configuration need 520x516.");
+  const QString text = QString::fromUtf8(
+      "Can\u00B4t send configuration. Your hardware supports until 512x512. "
+      "Configuration need 520x516.");
   EXPECT_EQ(Refusal(), text);
   EXPECT_EQ(messages, QStringList{text});
 

@@ -18,8 +18,7 @@ void ConfigFixture::SetCodecData(const std::vector<int>& ndata) {
           {static_cast<int>(i) + 1, ndata[i]});
 }
 
-void ConfigFixture::SetProcesses(int reverb, int delay, int pitch, int eq, int compressor, int dlp,
-                                 int maxConcurrent) {
+void ConfigFixture::SetProcesses(int reverb, int delay, int pitch, int eq, int compressor, int dlp, int maxConcurrent) {
   ExecB(QStringLiteral("UPDATE HwConfig SET NumReverb = ?, NumDelay = ?, NumPitch = ?, NumEQ = ?, NumCompressor = ?, "
                        "NumDLP = ?, NumNGate = 0, NumFilter = 0, MaxConcurrent = ?"),
         {reverb, delay, pitch, eq, compressor, dlp, maxConcurrent});
