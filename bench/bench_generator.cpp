@@ -33,6 +33,8 @@ struct Frame : talmaro::bench::BenchInstallation {
     ExecSql(k, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {rack, rack});
     std::vector<int> boards;
     for (int c = 0; c < (perSide + 127) / 128; ++c) boards.push_back(kernel->AddBoard(rack, c + 1, 12));
+    // Automatic DSP cards to route the outputs, one for every 240.
+    for (int c = 0; c < (perSide + 239) / 240; ++c) kernel->AddBoard(rack, static_cast<int>(boards.size()) + 1 + c, 20);
     kernel->AddBook();
     if (!dmBook) return false;
     QSqlDatabase b = engine->ConnBook();
@@ -91,6 +93,7 @@ void BM_GenerateLines(benchmark::State& state) {
   Frame& frame = *made;
   for (auto _ : state) {
     TdmGenerateMXConfig gen(frame.engine.get(), frame.kernel.get());
+    gen.Supports1024 = true;
     gen.Generate(true, false);
     if (gen.Inputs()->Count() != perSide || gen.LOutputs()->Count() != perSide) {
       state.SkipWithError("wrong line count");

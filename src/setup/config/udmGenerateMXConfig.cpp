@@ -79,7 +79,7 @@ std::vector<TGenerateObject*> TdmGenerateMXConfig::Writers() const {
   for (TGenerateObject* w : std::initializer_list<TGenerateObject*>{
            presets_.get(), backs_.get(), macs_.get(), groups_.get(), inputs_.get(), outputs_.get(), multi_.get(),
            subFrames_.get(), lInputs_.get(), lOutputs_.get(), size_.get(), version_.get(), matrix_.get(),
-           crossPoints_.get(), lCrossPoints_.get(), localPanels_.get(), tx_.get(), rx_.get()})
+           crossPoints_.get(), lCrossPoints_.get(), localPanels_.get(), tx_.get(), rx_.get(), dsp_.get()})
     if (w) out.push_back(w);
   return out;
 }
@@ -141,7 +141,11 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   GetFileVersionText(version_->Add().Version);
 
   // 13 to 22.
-  if (!HasRouterBoard) SetStatus(Translate(QStringLiteral("DSP")));
+  if (!HasRouterBoard) {
+    CheckMatrixSize();
+    SetStatus(Translate(QStringLiteral("DSP")));
+    AllocateDSPCards();
+  }
   if (NewConfig) {
     SetStatus(Translate(QStringLiteral("Logic Matrix")));
     BuildMatrixRecord(true);

@@ -13,8 +13,9 @@
 //
 // The steps' parts live in udmGenerateMXConfigBoards.cpp (boards, TDM
 // layout, backup pairing), udmGenerateMXConfigLines.cpp (physical inputs and
-// outputs) and udmGenerateMXConfigLogic.cpp (multiplexer lines, summing
-// buses, logic lines, presets).
+// outputs), udmGenerateMXConfigLogic.cpp (multiplexer lines, summing
+// buses, logic lines, presets) and udmGenerateMXConfigDSP.cpp (frame size,
+// DSP cards).
 
 #include <QSqlDatabase>
 #include <QString>
@@ -61,6 +62,30 @@ inline constexpr char BoardNeedsBackup[] = "Board [Slot-%1] need Backup Board!";
 inline constexpr char FullBandwidth[] = "Full Multiplex Band Width!";
 inline constexpr char NoPhysicalLines[] = "You need at least some physical Line.";
 }  // namespace refusal
+
+// Frame size and DSP cards: the refusals and the needs of each card role.
+namespace refusal {
+inline constexpr char FrameSize[] =
+    "Can\u00B4t send configuration. Your hardware supports until %1x%2. Configuration need %3x%4.";
+inline constexpr char DSP[] = "Can\u00B4t send configuration. Check your DSP configuration.";
+inline constexpr char ProcessResources[] = "Check Processes DSP resources.";
+inline constexpr char CodecResources[] = "Check Codec DSP resources.";
+inline constexpr char ProcessShortage[] = "You need %1 more DSP(s). [Processes]";
+inline constexpr char CodecShortage[] = "You need %1 more DSP(s). [Codecs]";
+inline constexpr char MatrixShortage[] = "You need at least %1 more DSP(s). [Matrix]";
+inline constexpr char RoutingShortage[] = "You need %1 more DSP(s). [Routing]";
+inline constexpr char VUShortage[] = "You need %1 more DSP(s). [VU]";
+}  // namespace refusal
+
+// DSP cards each role asks for; -1 in Process or Codec: the book's own
+// figures fall short of what it uses.
+struct TDSPNeeds {
+  int Matrix = 0;
+  int Process = 0;
+  int VU = 0;
+  int Routing = 0;
+  int Codec = 0;
+};
 
 // One board of the main frame as the build lays it out.
 class TMxBoardItem : public TMxBack {
@@ -145,6 +170,7 @@ class TdmGenerateMXConfig {
   TMxLOutputList* LOutputs() const { return lOutputs_.get(); }
   TMxSizeList* Sizes() const { return size_.get(); }
   TMxVersionList* Versions() const { return version_.get(); }
+  TMxDSPList* DSPs() const { return dsp_.get(); }
   // The writers built so far, in build order.
   std::vector<TGenerateObject*> Writers() const;
   // The boards in back.cfg order.
@@ -165,6 +191,19 @@ class TdmGenerateMXConfig {
   void BuildSummingBus();
   void BuildLogicInputs();
   void BuildLogicOutputs();
+
+  // Frame size and DSP cards (udmGenerateMXConfigDSP.cpp). CheckMatrixSize
+  // refuses more lines than the frame switches and loads the DSP limits;
+  // AllocateDSPCards gives every DSP card of the main frame its role in
+  // dsp.cfg, refusing a book that needs more cards than there are. The
+  // needs use the counters of the line steps.
+  void CheckMatrixSize();
+  void AllocateDSPCards();
+  TDSPNeeds ComputeDSPNeeds();
+  int GetProcessDSPNeed();
+  int GetCodecDSPNeed();
+  int CountDSPCardsInMode(int workMode);
+  bool HasCrosspoints();
 
  private:
   struct TSlotEntry {
@@ -256,6 +295,7 @@ class TdmGenerateMXConfig {
   std::unique_ptr<TMxLOutputList> lOutputs_;
   std::unique_ptr<TMxSizeList> size_;
   std::unique_ptr<TMxVersionList> version_;
+  std::unique_ptr<TMxDSPList> dsp_;
 
   std::vector<TMxBoardItem*> boardItems_;
   std::array<TSlotEntry, 21> slotTable_;

@@ -45,6 +45,7 @@ TEST_F(GenerateLogicTest, SummingBusesGetOutputsAndLoopbackInputsOfTheirOwn) {
   fx.ExecB(QStringLiteral("INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) "
                           "VALUES (?, 2, 14, 1, 0)"),
            {mix});
+  fx.AddDspCard(2);  // the buses mix on a matrix card beside the routing card
   auto gen = Build();
 
   // Outputs: the board's, then type 10, then the two type 8 buses (by id),

@@ -50,6 +50,8 @@ void ConfigFixture::StartFrame() {
   book = dmBook;
   ASSERT_NE(book, nullptr);
   ExecB(QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));
+  // Every frame routes its outputs on a DSP card.
+  AddBoard(kRoutingDspSlot, 20);
 }
 
 int ConfigFixture::AddBoard(int slot, int model) {
@@ -189,6 +191,8 @@ void ConfigFixture::BuildLines(int perSide) {
   }
   ExecB(QStringLiteral("COMMIT"));
   (void)db;
+  // A routing DSP card for every 240 outputs (the least a card routes).
+  for (int c = 1; c < (perSide + 239) / 240; ++c) AddBoard(cards + c, 20);
 }
 
 }  // namespace talmaro::test

@@ -2,7 +2,8 @@
 // Kernels and books for the tests of the configuration generator, made
 // through the data modules' own operations as the demo data is: a private
 // installation with one frame that is its own master (address 127.0.0.1,
-// cluster address "0.0.0.0") and an open book.
+// cluster address "0.0.0.0") and an open book. Every frame starts with an
+// automatic DSP card in slot 20, the routing card of its outputs.
 //
 // BuildStandard() adds the standard fixture: an analogue card (model 1) in
 // slot 1, a digital card (model 2) in slot 2 and a DSP card (model 20, not
@@ -11,7 +12,8 @@
 // crosspoint check row; a salvo; a macro whose step takes a crosspoint
 // ("CR"); the system log; the kernel's main data; a user and a group.
 // BuildLines(n) makes instead a frame of n lines a side on double MADI
-// cards, each line its own logic line.
+// cards, each line its own logic line, with a routing DSP card for every
+// 240 outputs.
 
 #include <QString>
 #include <QVariant>
@@ -31,7 +33,10 @@ class ConfigFixture {
   ConfigFixture();
   ~ConfigFixture();
 
-  // The frame (master of itself), ready for boards.
+  static constexpr int kRoutingDspSlot = 20;
+
+  // The frame (master of itself) with its routing DSP card, ready for
+  // boards.
   void StartFrame();
   void BuildStandard();
   void BuildLines(int perSide);
@@ -76,6 +81,17 @@ class ConfigFixture {
   void SetFrameTimeAndMulticast(int idTimeZone);
   // IdPhysicLine of the physical line with that name.
   int PhysicLineNamed(const QString& name);
+  // DSP cards and the book's DSP figures (ConfigFixtureDSP.cpp).
+  // A DSP card in a rear slot with its work mode (-1 automatic); its IdBoard.
+  int AddDspCard(int slot, int workMode = -1);
+  // The book's codec rows (IdDSP 5, Line 1 on): PCM, Zol 3.5 kHz, G.722 and
+  // LD Extended lines, then the concurrent lines; fewer values, fewer rows.
+  void SetCodecData(const std::vector<int>& ndata);
+  // The book's concurrent processes (its HwConfig row).
+  void SetProcesses(int reverb, int delay, int pitch, int eq, int compressor, int dlp, int maxConcurrent);
+  // Turns an external resource of the kernel on (2 optimised codecs, 3 DSP
+  // card routing).
+  void ActivateResource(int idExternalResource);
 
   Installation inst;
   TdmBook* book = nullptr;
