@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "database/SqlHelpers.h"
+#include "support/LogCapture.h"
 #include "support/db/DatabaseTestSupport.h"
 
 namespace talmaro::test {
@@ -180,6 +181,18 @@ TEST_F(ControlUnitsTest, VoIPChannelsBeyondTheCardLinesNeedMonitorsOrVCCUs) {
   }
   EXPECT_FALSE(Names(*gen->Inputs()).contains(QStringLiteral("dummy IP")));
   EXPECT_EQ(gen->VCCUs()->Count(), 0);
+}
+
+TEST_F(ControlUnitsTest, AVoIPChannelWhoseCardLineIsUnusedKeepsNoLine) {
+  fx.AddVoIP();
+  fx.ExecB(QStringLiteral("DELETE FROM PhysicLines WHERE Name = 'VOIP IN 2'"));
+  LogCapture log;
+  auto gen = Build();
+  const TMxVOipList& v = *gen->VoIPs();
+  // Not the position -1 of a line the configuration does not hold.
+  EXPECT_EQ(v[1].TDMIn, 65535);
+  EXPECT_EQ((*gen->Outputs())[v[1].TDMOut].Name, QStringLiteral("VOIP OUT 2"));
+  EXPECT_EQ(LogCapture::Warnings("talmaro.config").filter(QStringLiteral("channel 2")).size(), 1);
 }
 
 TEST_F(ControlUnitsTest, VCCURowsWithoutVoIPChannelsGiveAnEmptyFile) {
