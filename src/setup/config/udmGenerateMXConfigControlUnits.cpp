@@ -103,8 +103,10 @@ void TdmGenerateMXConfig::BuildVoIP() {
   const QSqlDatabase kernelDb = KernelDb();
   // 1.
   if (PanelPosition == -1) vccu_ = std::make_unique<TMxVCCUList>();
-  int monitors = SqlValue(kernelDb, QStringLiteral("select count(*) as Total from MonCircuits where AUDIO = 0")).toInt();
-  int summing = SqlValue(kernelDb, QStringLiteral("select count(*) as Total from MonCircuits where SUMBUS <> 0")).toInt();
+  int monitors =
+      SqlValue(kernelDb, QStringLiteral("select count(*) as Total from MonCircuits where AUDIO = 0")).toInt();
+  int summing =
+      SqlValue(kernelDb, QStringLiteral("select count(*) as Total from MonCircuits where SUMBUS <> 0")).toInt();
   int vccuRows = SqlValue(kernelDb, QStringLiteral("select count(*) as Total from VCCU")).toInt();
   if (vccuRows > 0) vccu_ = std::make_unique<TMxVCCUList>();
 

@@ -283,7 +283,7 @@ TEST_F(ControlUnitsTest, ControlUnitSignalsAndLinesOfVCUsISAndTalkover) {
   EXPECT_EQ(u.KeyLines[4], -1);
   EXPECT_EQ(u.KeyLines[2], 65535);
   EXPECT_EQ(u.ExtraLines, (std::array<int, 3>{li.FirstLayerLine(fx.cuLine), li.FirstLayerLine(fx.playout),
-                                               lo.FirstLayerLine(fx.cuPhones)}));
+                                              lo.FirstLayerLine(fx.cuPhones)}));
   EXPECT_EQ(Field(gen->CUs(), 0, 32), QStringLiteral("CD PLAY"));
   EXPECT_EQ(Field(gen->CUs(), 0, 35), QStringLiteral("***"));
 
@@ -325,7 +325,8 @@ TEST(GenerateNormalizeAddress, FourNumbersOrAConversionError) {
       {QStringLiteral("010.001.000.009"), QStringLiteral("10.1.0.9")},
       {QStringLiteral(" 192. 168 .1.2 "), QStringLiteral("192.168.1.2")},
   };
-  for (const auto& [text, normal] : good) EXPECT_EQ(TdmGenerateMXConfig::NormalizeAddress(text), normal) << text.toStdString();
+  for (const auto& [text, normal] : good)
+    EXPECT_EQ(TdmGenerateMXConfig::NormalizeAddress(text), normal) << text.toStdString();
   for (const QString& bad : {QStringLiteral("10.0.0"), QStringLiteral("10.0.0.1.2"), QStringLiteral("10.0.x.1"),
                              QStringLiteral("..."), QString(), QStringLiteral("host.example.org.")})
     EXPECT_THROW(TdmGenerateMXConfig::NormalizeAddress(bad), EGenerateError) << bad.toStdString();

@@ -22,8 +22,9 @@ void ConfigFixture::AddControlUnits() {
   studioTalk = AddLogicLine(QStringLiteral("Studio Talk"), 3, {talkOut});
 
   // Unit 1 builds its status from KRW 5, guest and line; unit 2 keeps its own.
-  ExecB(QStringLiteral("INSERT INTO CU (IdCU, RackSlot, Interface, Name, VCU1, VCU2, VCU3, VCUI, ActiveGuest, IsLine, "
-                       "CUPosition, KRW, Status) VALUES (1, 4, 1, 'Booth 1', 1, 2, 0, 2, -1, -1, 12, 5, NULL)"));
+  ExecB(
+      QStringLiteral("INSERT INTO CU (IdCU, RackSlot, Interface, Name, VCU1, VCU2, VCU3, VCUI, ActiveGuest, IsLine, "
+                     "CUPosition, KRW, Status) VALUES (1, 4, 1, 'Booth 1', 1, 2, 0, 2, -1, -1, 12, 5, NULL)"));
   ExecB(QStringLiteral("INSERT INTO CU (IdCU, RackSlot, Interface, Name, VCU1, VCU2, VCU3, VCUI, ActiveGuest, IsLine, "
                        "CUPosition, KRW, Status) VALUES (2, 4, 2, 'Booth 2', 2, 0, 0, 0, -1, 0, 0, 7, ?)"),
         {QString(92, QLatin1Char('5'))});
