@@ -83,6 +83,11 @@ class TRecordList : public TGenerateObject {
     return *Items_.back();
   }
   TRecord& Add() { return Add(std::make_unique<TRecord>()); }
+  // Inserts a new item at index (0..Count()), moving the later ones up.
+  TRecord& Insert(int index) {
+    const auto at = Items_.begin() + static_cast<std::ptrdiff_t>(index);
+    return **Items_.insert(at, std::make_unique<TRecord>());
+  }
   int Count() const { return static_cast<int>(Items_.size()); }
   TRecord& operator[](int i) { return *Items_.at(static_cast<size_t>(i)); }
   const TRecord& operator[](int i) const { return *Items_.at(static_cast<size_t>(i)); }

@@ -81,6 +81,10 @@ std::vector<TGenerateObject*> TdmGenerateMXConfig::Writers() const {
            subFrames_.get(), lInputs_.get(), lOutputs_.get(), size_.get(), version_.get(), matrix_.get(),
            crossPoints_.get(), lCrossPoints_.get(), localPanels_.get(), tx_.get(), rx_.get(), dsp_.get()})
     if (w) out.push_back(w);
+  for (TGenerateObject* w :
+       std::initializer_list<TGenerateObject*>{vccu_.get(), voip_.get(), cu_.get(), vcu_.get(), is_.get(),
+                                               talkover_.get(), cuPassword_.get(), ipact_.get()})
+    if (w) out.push_back(w);
   return out;
 }
 
@@ -114,6 +118,8 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   SetProgress(7);
   SetStatus(Translate(QStringLiteral("Outputs")));
   BuildOutputs();
+  BuildControlUnitPanelLines();
+  BuildVoIP();
 
   // 7, 8, 9.
   SetProgress(8);
@@ -163,15 +169,25 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   BuildLocalPanels();
   SetProgress(43);
   SetStatus(Translate(QStringLiteral("Cus")));
+  BuildControlUnits();
+  BuildVCUs();
+  BuildISList();
+  BuildTalkover();
+  BuildCUPasswords();
   SetStatus(Translate(QStringLiteral("IPACT file")));
   SetProgress(45);
   BuildTransportMap(MasterRackId);
+  NumberVoIPBoards();
   SetProgress(50);
   SetStatus(Translate(QStringLiteral("Satellite Frames")));
   SetStatus(Translate(QStringLiteral("Schedules")));
   SetStatus(Translate(QStringLiteral("Ports file")));
   SetStatus(Translate(QStringLiteral("New Config file")));
   SetStatus(Translate(QStringLiteral("IPACT file")));
+  ipact_ = BuildIPACT(kernel_->GetMasterRackIP(), true);
+  // The build is complete: only now do the VoIP channels' positions reach the
+  // kernel, so that a refused build leaves it as it was.
+  WriteVoIPTdm();
   // 23: the write-back (or, for a partial build, the hardware comparison)
   // comes with the save phase.
   qCDebug(lcConfig) << "Configuration built:" << inputs_->Count() << "inputs," << outputs_->Count() << "outputs";

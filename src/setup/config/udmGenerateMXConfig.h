@@ -370,6 +370,75 @@ class TdmGenerateMXConfig {
   // InvertPhase of the book's crosspoints by (input, output), read once.
   bool invertPhaseLoaded_ = false;
   std::unordered_map<qint64, bool> invertPhase_;
+  // Control units, VoIP channels and frame addresses
+  // (udmGenerateMXConfigControlUnits.cpp).
+ public:
+  // Position in inputs.cfg (from 0) of the first "dummy Pla" input, -1 when
+  // the kernel has no control-unit card; the matrix record reports it.
+  int PanelPosition = -1;
+  // Where the VoIP step inserted its "dummy IP" inputs (after this position).
+  int VoIPPanelPosition = 0;
+
+  TMxVCCUList* VCCUs() const { return vccu_.get(); }
+  TMxVOipList* VoIPs() const { return voip_.get(); }
+  TMxCUList* CUs() const { return cu_.get(); }
+  TMxVCUList* VCUs() const { return vcu_.get(); }
+  TMxISList* ISs() const { return is_.get(); }
+  TMxTalkoverList* Talkovers() const { return talkover_.get(); }
+  TMxCUPasswordList* CUPasswords() const { return cuPassword_.get(); }
+  TMxIPACTList* IPACT() const { return ipact_.get(); }
+
+  // Step 6, after the outputs: the two panel lines of the control units, then
+  // the VoIP channels with their dummy lines and the VCCU items.
+  void BuildControlUnitPanelLines();
+  void BuildVoIP();
+  // Step 18, in this order.
+  void BuildControlUnits();
+  void BuildVCUs();
+  void BuildISList();
+  void BuildTalkover();
+  void BuildCUPasswords();
+  void AddVCCU(int number, int line, const QString& address, int channel);
+  // At 45 %: the VoIP cards of back.cfg get consecutive TDM starts from the
+  // number of outputs.
+  void NumberVoIPBoards();
+  // A one-item ipact.cfg writer for the frame with that address; for the
+  // main frame it also sets MainFrameAddress. Refuses a stored address that
+  // is not four numbers, naming the frame.
+  std::unique_ptr<TMxIPACTList> BuildIPACT(const QString& address, bool mainFrame);
+  // "%d.%d.%d.%d" of four dot-separated integers (spaces and leading zeros
+  // go); raises EGenerateError for any other text.
+  static QString NormalizeAddress(const QString& text);
+
+ private:
+  // A VoIP channel's TDM positions, written into the kernel once the build
+  // has completed (a refused build leaves the kernel as it was).
+  struct TVoIPTdm {
+    int Slot = 0;
+    int Channel = 0;
+    int TdmIn = 0;
+    int TdmOut = 0;
+  };
+  // The insertion point of the panel and VoIP lines: just before the first
+  // loopback input, else the last input.
+  int PanelInsertionPoint() const;
+  // Inserts a dummy input at position index, keeping the outputs' loopback
+  // input positions pointing at the same inputs.
+  TMxInput& InsertDummyInput(int index, const QString& name, int tdm);
+  TMxOutput& AppendDummyOutput(const QString& name, int tdm, int kind);
+  // Sends the message to OnMessage and raises it.
+  [[noreturn]] void RefuseInput(const QString& message);
+  void WriteVoIPTdm();
+
+  std::vector<TVoIPTdm> voipTdm_;
+  std::unique_ptr<TMxVCCUList> vccu_;
+  std::unique_ptr<TMxVOipList> voip_;
+  std::unique_ptr<TMxCUList> cu_;
+  std::unique_ptr<TMxVCUList> vcu_;
+  std::unique_ptr<TMxISList> is_;
+  std::unique_ptr<TMxTalkoverList> talkover_;
+  std::unique_ptr<TMxCUPasswordList> cuPassword_;
+  std::unique_ptr<TMxIPACTList> ipact_;
 };
 
 }  // namespace talmaro

@@ -90,14 +90,9 @@ void TdmGenerateMXConfig::BuildMatrixRecord(bool full) {
   m.OptimizedCodecs = kernel_->OptimizedCodecsActive() ? 1 : 0;
   m.AlarmLog = ReadSetting(Ini, ini::GenerateAlarmLog);
 
-  // The control-unit panel: the first of its two placeholder inputs.
-  m.CUPanelPosition = 0;
-  if (inputs_)
-    for (int i = 0; i < inputs_->Count(); ++i)
-      if ((*inputs_)[i].Name == QLatin1String("dummy Pla")) {
-        m.CUPanelPosition = i;
-        break;
-      }
+  // The control-unit panel: where the control-unit step put the first of
+  // its two placeholder inputs (-1 without control units: 0 here).
+  m.CUPanelPosition = PanelPosition >= 1 ? PanelPosition : 0;
   qCDebug(lcConfig) << "Matrix record: stamp" << m.Stamp << "time zone" << m.TimeZone;
 }
 

@@ -88,12 +88,13 @@ TEST_F(GenerateLinesTest, ControlUnitCardsAddTheirOwnInputsAndMessageOutputs) {
   QStringList inputs;
   for (int i = 0; i < gen->Inputs()->Count(); ++i)
     inputs.append(QStringLiteral("%1@%2").arg((*gen->Inputs())[i].Name).arg((*gen->Inputs())[i].TDM));
-  EXPECT_EQ(inputs.mid(5),
+  // (The two control-unit panel lines follow the card's own lines.)
+  EXPECT_EQ(inputs.mid(5, 3),
             (QStringList{QStringLiteral("CU in 6@5"), QStringLiteral("dummy17 0@6"), QStringLiteral("dummy17 1@7")}));
   QStringList outputs;
-  for (int i = 7; i < gen->Outputs()->Count(); ++i) outputs.append((*gen->Outputs())[i].Name);
+  for (int i = 7; i < 10; ++i) outputs.append((*gen->Outputs())[i].Name);
   EXPECT_EQ(outputs, (QStringList{QStringLiteral("msg17 1"), QStringLiteral("msg17 1"), QStringLiteral("msg17 2")}));
-  EXPECT_EQ(gen->RoutedOutputCount, 7 + 3);
+  EXPECT_EQ(gen->RoutedOutputCount, 7 + 3 + 2);
 }
 
 TEST_F(GenerateLinesTest, OutputsOfOutputLogicLinesLoopBackAsInputs) {

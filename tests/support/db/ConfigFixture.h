@@ -101,6 +101,21 @@ class ConfigFixture {
   // Ids of the standard fixture's logic lines.
   int cdPlayer = 0, playout = 0, monitor = 0, transmitter = 0;
 
+  // Control units and VoIP (ConfigFixtureControlUnits.cpp), each on top of
+  // BuildStandard(). AddControlUnits: a control-unit card (model 17, unit 1
+  // and four message lines) in slot 4 with lines for two logic inputs and a
+  // logic output, an output looped back as input (a type-3 line on the
+  // digital card), two control units (one with a stored status), their
+  // signals, two VCUs, an IS row (and one not in IS mode) and a talkover.
+  // AddVoIP: a VoIP card (model 19) in slot 5 with two channels' lines, a
+  // monitor circuit on a summing bus, two VCCU rows and seven VoIP channels.
+  // AddFrameAddresses: second address, gateway and mask with leading zeros
+  // and a cluster address.
+  void AddControlUnits();
+  void AddVoIP();
+  void AddFrameAddresses();
+  int cuMic = 0, cuLine = 0, cuPhones = 0, studioTalk = 0;
+
  private:
   int nextPhysicLine_ = 0;
 };
