@@ -13,6 +13,9 @@
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
+#include "control/views/uLVCVUFly.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 
@@ -29,6 +32,14 @@ QList<TGalleryEntry> GalleryEntries() {
        [](TfmMainLVC& main) -> QWidget* { return new TfmLVCViews(main.Session(), main.UserId, &main); }},
       {QStringLiteral("fmViewButtons"),
        [](TfmMainLVC& main) -> QWidget* { return new TfmViewButtons(main.Session(), main.Buttons, &main); }},
+      {QStringLiteral("fmLVCVUFly"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // The first logic line with a physical line.
+         const int line =
+             SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdLogicLine) FROM PLLayers"), {})
+                 .toInt();
+         return ShowVUFlyWindow(main.Session(), line);
+       }},
   };
 }
 
