@@ -11,9 +11,9 @@ std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
   std::vector<std::unique_ptr<TViewFormKind>> kinds;
   // One line per kind of window, e.g.
   //   kinds.push_back(std::make_unique<TConnectionListKind>());
-  kinds.push_back(std::make_unique<TActiveVuMetersKind>());
-  kinds.push_back(std::make_unique<TActiveProcessesKind>());
-  kinds.push_back(std::make_unique<TCardChangesKind>());
+  kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveVuMeters>>(QStringLiteral("fmActiveVuMeters")));
+  kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveProcesses>>(QStringLiteral("fmActiveProcesses")));
+  kinds.push_back(std::make_unique<TSideWindowKind<TfmCardChangesView>>(QStringLiteral("fmCardChangesView")));
   return kinds;
 }
 

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "control/views/ViewFormKind.h"
+
 class QAction;
 class QTableView;
 class QToolBar;
@@ -65,6 +67,24 @@ class TSideListWindow : public QWidget {
 
  private:
   TSideListModel* model_ = nullptr;
+};
+
+// A side window of the main window's View menu: one window at most, not
+// saved with views; Window is made from the session and its parent.
+template <class Window>
+class TSideWindowKind : public TViewFormKind {
+ public:
+  explicit TSideWindowKind(QString name) : name_(std::move(name)) {}
+  int Style() const override { return 0; }
+  QString Name() const override { return name_; }
+  bool Single() const override { return true; }
+  QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override {
+    (void)open;
+    return new Window(session, parent);
+  }
+
+ private:
+  QString name_;
 };
 
 }  // namespace talmaro

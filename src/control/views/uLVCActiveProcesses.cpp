@@ -122,11 +122,10 @@ TfmActiveProcesses::TfmActiveProcesses(TLvcSession& session, QWidget* parent)
     : TSideListWindow(QStringLiteral("Active Processes"), QStringLiteral("fmActiveProcesses"),
                       QStringLiteral("Deactivate Process"), parent),
       List(session.Live.get(), session.Link.get()) {
-  SetModel(new TSideListModel({Translate(QStringLiteral("Logic Line Name")),
-                               Translate(QStringLiteral("Physic Line Name")), Translate(QStringLiteral("DSP Type")),
-                               Translate(QStringLiteral("DSP Settings"))},
-                              [this] { return List.Count(); },
-                              [this](int row, int column) { return List.Cell(row, column); }));
+  SetModel(new TSideListModel(
+      {Translate(QStringLiteral("Logic Line Name")), Translate(QStringLiteral("Physic Line Name")),
+       Translate(QStringLiteral("DSP Type")), Translate(QStringLiteral("DSP Settings"))},
+      [this] { return List.Count(); }, [this](int row, int column) { return List.Cell(row, column); }));
   connect(actRefresh, &QAction::triggered, this, [this] { List.Refresh(); });
   connect(actDeactivate, &QAction::triggered, this, [this] { List.Deactivate(CurrentRow()); });
   connect(actDeactivateAll, &QAction::triggered, this, [this] { List.DeactivateAll(); });
@@ -138,11 +137,6 @@ TfmActiveProcesses::TfmActiveProcesses(TLvcSession& session, QWidget* parent)
   List.Refresh();
   List.UpdateList();
   ReloadRows();
-}
-
-QWidget* TActiveProcessesKind::Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) {
-  (void)open;
-  return new TfmActiveProcesses(session, parent);
 }
 
 }  // namespace talmaro

@@ -8,7 +8,6 @@
 
 #include "control/core/LVCStatusTables.h"
 #include "control/views/SideWindows.h"
-#include "control/views/ViewFormKind.h"
 
 namespace talmaro {
 
@@ -61,14 +60,6 @@ class TfmActiveProcesses : public TSideListWindow {
   explicit TfmActiveProcesses(TLvcSession& session, QWidget* parent = nullptr);
 
   TActiveProcessesList List;
-};
-
-class TActiveProcessesKind : public TViewFormKind {
- public:
-  int Style() const override { return 0; }
-  QString Name() const override { return QStringLiteral("fmActiveProcesses"); }
-  bool Single() const override { return true; }
-  QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override;
 };
 
 }  // namespace talmaro

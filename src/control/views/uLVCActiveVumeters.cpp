@@ -99,10 +99,10 @@ TfmActiveVuMeters::TfmActiveVuMeters(TLvcSession& session, QWidget* parent)
     : TSideListWindow(QStringLiteral("Active Vu Meters"), QStringLiteral("fmActiveVuMeters"),
                       QStringLiteral("Deactivate VuMeter"), parent),
       List(session.Live.get(), session.Link.get()) {
-  SetModel(new TSideListModel({Translate(QStringLiteral("Logic Line Name")),
-                               Translate(QStringLiteral("Physic Line Name")), Translate(QStringLiteral("IO Type"))},
-                              [this] { return List.Count(); },
-                              [this](int row, int column) { return List.Cell(row, column); }));
+  SetModel(new TSideListModel(
+      {Translate(QStringLiteral("Logic Line Name")), Translate(QStringLiteral("Physic Line Name")),
+       Translate(QStringLiteral("IO Type"))},
+      [this] { return List.Count(); }, [this](int row, int column) { return List.Cell(row, column); }));
   auto* counters = new QHBoxLayout;
   lbInputs = new QLabel(this);
   lbOutputs = new QLabel(this);
@@ -126,11 +126,6 @@ void TfmActiveVuMeters::ShowList() {
                     QString::number(List.InputCount));
   lbOutputs->setText(Translate(QStringLiteral("Total Output VUMeters:")) + QLatin1Char(' ') +
                      QString::number(List.OutputCount));
-}
-
-QWidget* TActiveVuMetersKind::Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) {
-  (void)open;
-  return new TfmActiveVuMeters(session, parent);
 }
 
 }  // namespace talmaro

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include "control/views/SideWindows.h"
-#include "control/views/ViewFormKind.h"
 
 class QLabel;
 
@@ -71,15 +70,6 @@ class TfmActiveVuMeters : public TSideListWindow {
 
  private:
   void ShowList();
-};
-
-// The window as a side window of the main window's View menu.
-class TActiveVuMetersKind : public TViewFormKind {
- public:
-  int Style() const override { return 0; }
-  QString Name() const override { return QStringLiteral("fmActiveVuMeters"); }
-  bool Single() const override { return true; }
-  QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override;
 };
 
 }  // namespace talmaro

@@ -47,10 +47,10 @@ TfmCardChangesView::TfmCardChangesView(TLvcSession& session, QWidget* parent)
     : TSideListWindow(QStringLiteral("Card Changes View"), QStringLiteral("fmCardChangesView"), QString(), parent),
       List(session.Live.get(), session.Link.get()) {
   // The frame of each row is not shown.
-  SetModel(new TSideListModel({Translate(QStringLiteral("Source")), Translate(QStringLiteral("Target")),
-                               Translate(QStringLiteral("Model")), Translate(QStringLiteral("Description"))},
-                              [this] { return List.Count(); },
-                              [this](int row, int column) { return List.Cell(row, column); }));
+  SetModel(new TSideListModel(
+      {Translate(QStringLiteral("Source")), Translate(QStringLiteral("Target")), Translate(QStringLiteral("Model")),
+       Translate(QStringLiteral("Description"))},
+      [this] { return List.Count(); }, [this](int row, int column) { return List.Cell(row, column); }));
   connect(actRefresh, &QAction::triggered, this, [this] { List.Refresh(); });
   if (session.Live)
     connect(&session.Live->Events(), &TLiveEvents::CardChangesUpdated, this, [this] {
@@ -60,11 +60,6 @@ TfmCardChangesView::TfmCardChangesView(TLvcSession& session, QWidget* parent)
   List.UpdateList();
   ReloadRows();
   List.Refresh();
-}
-
-QWidget* TCardChangesKind::Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) {
-  (void)open;
-  return new TfmCardChangesView(session, parent);
 }
 
 }  // namespace talmaro

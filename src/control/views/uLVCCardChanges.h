@@ -4,7 +4,6 @@
 // description of the card.
 
 #include "control/views/SideWindows.h"
-#include "control/views/ViewFormKind.h"
 
 namespace talmaro {
 
@@ -37,14 +36,6 @@ class TfmCardChangesView : public TSideListWindow {
   explicit TfmCardChangesView(TLvcSession& session, QWidget* parent = nullptr);
 
   TCardChangesList List;
-};
-
-class TCardChangesKind : public TViewFormKind {
- public:
-  int Style() const override { return 0; }
-  QString Name() const override { return QStringLiteral("fmCardChangesView"); }
-  bool Single() const override { return true; }
-  QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override;
 };
 
 }  // namespace talmaro

@@ -110,9 +110,8 @@ void TfmLVCVUFly::closeEvent(QCloseEvent* event) {
 void TfmLVCVUFly::FormClose() {
   if (closed_) return;
   closed_ = true;
-  const bool stop =
-      !AlreadyActive &&
-      MessageDlg(Translate(QStringLiteral("Stop Sending this VUMeter?")), MsgDlgType::Confirmation, mbYesNo) == mrYes;
+  const bool stop = !AlreadyActive && MessageDlg(Translate(QStringLiteral("Stop Sending this VUMeter?")),
+                                                 MsgDlgType::Confirmation, mbYesNo) == mrYes;
   QList<TVuMeterLine> stopped;
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
     TVuFlyMeterFrame* frame = *it;

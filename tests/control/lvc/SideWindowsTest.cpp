@@ -53,8 +53,8 @@ class SideWindows : public MainLVCTest {
     return out;
   }
   int LineId(const QString& line) {
-    return SqlValue(window->SQLEngine()->ConnBook(), QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"),
-                    {line})
+    return SqlValue(window->SQLEngine()->ConnBook(),
+                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {line})
         .toInt();
   }
   // The open side window of that class, shown from its View menu entry.
@@ -293,8 +293,7 @@ TEST_F(SideWindows, FloatingVuWindowStartsAndStopsItsMeters) {
     ASSERT_EQ(fly->Frames().size(), 1u);
     EXPECT_FALSE(fly->Frames()[0]->DemoRunning()) << "online";
     ASSERT_TRUE(WaitForWord("ACTVUMTR"));
-    EXPECT_EQ(Received("ACTVUMTR"),
-              QList<QByteArray>{W(tdms[0]) + B(1) + B(1) + W(tdms[1]) + B(1) + B(1)})
+    EXPECT_EQ(Received("ACTVUMTR"), QList<QByteArray>{W(tdms[0]) + B(1) + B(1) + W(tdms[1]) + B(1) + B(1)})
         << "one message starts every physical line";
 
     sim->ClearReceived();
@@ -307,15 +306,16 @@ TEST_F(SideWindows, FloatingVuWindowStartsAndStopsItsMeters) {
     }
     // The stop goes before the list is asked again.
     ASSERT_TRUE(WaitForWord("GETVUMTR", c.stops ? 1 : 0));
-    EXPECT_EQ(Received("ACTVUMTR"), c.stops ? QList<QByteArray>{W(tdms[0]) + B(0) + B(1) + W(tdms[1]) + B(0) + B(1)}
-                                            : QList<QByteArray>{});
+    EXPECT_EQ(Received("ACTVUMTR"),
+              c.stops ? QList<QByteArray>{W(tdms[0]) + B(0) + B(1) + W(tdms[1]) + B(0) + B(1)} : QList<QByteArray>{});
   }
 }
 
 TEST_F(SideWindows, FloatingVuWindowOpensOnlyForALineWithPhysicalLines) {
   // A logic line without layers.
-  Book({QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdAccessProfile, IdLogicLineType, Name, Alias, "
-                       "IdRoutingMode) VALUES (900, 0, 1, 'Bare', 'Bare', 2)")});
+  Book(
+      {QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdAccessProfile, IdLogicLineType, Name, Alias, "
+                      "IdRoutingMode) VALUES (900, 0, 1, 'Bare', 'Bare', 2)")});
   StartConnected();
   for (int id : {0, -1, 901, 900}) {
     SCOPED_TRACE(id);
@@ -330,8 +330,8 @@ using SideWindowsOffline = MainLVCTest;
 TEST_F(SideWindowsOffline, FloatingVuWindowShowsTheDemonstration) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(window->OfflineMode);
-  const int id = SqlValue(window->SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdLogicLine) FROM PLLayers"), {})
-                     .toInt();
+  const int id =
+      SqlValue(window->SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdLogicLine) FROM PLLayers"), {}).toInt();
   QPointer<TfmLVCVUFly> fly = ShowVUFlyWindow(window->Session(), id);
   ASSERT_TRUE(fly);
   ASSERT_EQ(fly->Frames().size(), 1u);
