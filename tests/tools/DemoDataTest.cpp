@@ -15,6 +15,7 @@
 
 #include "control/core/LogicTake.h"
 #include "control/core/uLVCPickers.h"
+#include "control/core/udmLVCStatus.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
@@ -103,13 +104,13 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
       QString::fromLatin1(demo::BookName));
   // Every layer lies on a physical line of a card and has its TDM position;
   // the microphone card's lines are marked as such.
-  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers")).toInt(), 20);
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers")).toInt(), 21);
   EXPECT_EQ(
       SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers L INNER JOIN PhysicLines P ON P.IdPhysicLine = "
                                     "L.IdPhysicLine INNER JOIN Kernel.KernelPhysicalLine K ON K.IdKernelPhysicalLine "
                                     "= P.IdKernelLine WHERE L.TdmPos IS NOT NULL AND L.TdmInPos IS NOT NULL"))
           .toInt(),
-      20);
+      21);
   EXPECT_EQ(
       SqlValue(book, QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM PhysicLines WHERE IsMIC "
                                     "<> 0 ORDER BY Name)"))
@@ -130,7 +131,7 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
   groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::StudioGroup)));
   FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
   EXPECT_EQ(Names(combo), (QStringList{"CD Player", "Mic Guest", "Mic Presenter", "Phone Hybrid", "Playout 1",
-                                       "Playout 2", "Remote Studio"}));
+                                       "Playout 2", "Remote Studio", "Test Tone"}));
   const int cdPlayer = combo.itemData(0).value<TObjectID>().Id;
   FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
   EXPECT_EQ(Names(combo), (QStringList{"Phone Send", "Recorder", "Remote Return", "Studio Monitor", "Transmitter"}));
@@ -160,7 +161,71 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
 
   groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::MasterGroup)));
   FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
-  EXPECT_EQ(Names(combo), (QStringList{"Playout 1", "Playout 2", "Remote Studio"}));
+  EXPECT_EQ(Names(combo), (QStringList{"Playout 1", "Playout 2", "Remote Studio", "Test Tone"}));
+}
+
+// What the operator's side windows, status panels, alarm and schedule
+// windows find in the demo: a DSP card metering VU, a test line the live
+// model loads as an input by its input position, GPIO resources on the
+// controller card's GPI and GPOs (GPOs numbered), alarms with their events
+// (one watching the transmitter's audio), a panic function running the
+// macro, connection types and a weekday schedule of the salvo.
+TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
+  ASSERT_TRUE(Build(Matrix())) << error.toStdString();
+  TdmSQLEngine engine;
+  TdmBook::RegisterWithEngine(engine);
+  TdmKernel kernel(&engine);
+  ASSERT_NO_THROW(engine.OpenKernel());
+  ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
+  const QSqlDatabase book = engine.ConnBook();
+  const auto rows = [&](const QString& sql) { return QueryRows(book, sql); };
+
+  TdmLVCStatus model(book, &kernel);
+  ASSERT_TRUE(model.DataModuleCreate()) << model.BuildError().toStdString();
+  EXPECT_EQ(model.CountDspVuCards(), 1);
+  const int testLine =
+      SqlValue(book, QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE IdLogicLineType = 9")).toInt();
+  const TLVCLogicItem* test = model.GetLogicItem(testLine, true);
+  ASSERT_NE(test, nullptr);
+  EXPECT_TRUE(test->IsTestLine());
+  EXPECT_EQ(test->Name, QStringLiteral("Test Tone"));
+  EXPECT_EQ(model.GetLogicItem(testLine, false), nullptr) << "an input only";
+
+  EXPECT_EQ(rows(QStringLiteral("SELECT Name FROM ConnTypes ORDER BY IdConnType")), "Normal;Live;Recording");
+  // GPI 1 fires the macro; the GPOs 1 and 2 of the controller card (after
+  // its seven GPIs) are numbered 0 and 1.
+  EXPECT_EQ(QueryRows(engine.ConnBook(),
+                      QStringLiteral("SELECT r.Name, k.IOType, k.IONumber, r.IdHwGPO, m.Name FROM LogicIOResources r "
+                                     "INNER JOIN Kernel.IOResources k ON k.IdIOResource = r.IdIOResource "
+                                     "INNER JOIN Kernel.Board b ON b.IdBoard = k.IdBoard AND b.RackSlot = 42 "
+                                     "LEFT JOIN Macros m ON m.IdMacro = r.IdMacroToFire ORDER BY r.IdLogicIOResource"))
+                .toStdString(),
+            QStringLiteral("Studio Door,1,1,null,%1;On Air Lamp,2,8,0,null;Studio Bell,2,9,1,null")
+                .arg(demo::MacroName)
+                .toStdString());
+
+  model.CanOperate = [](int) { return true; };
+  ASSERT_TRUE(model.LoadAlarms());
+  ASSERT_EQ(model.memAlarms.RecordCount(), 2);
+  EXPECT_EQ(model.memAlarms.Rows[0].AlarmName, QStringLiteral("DSP Card Failure"));
+  EXPECT_TRUE(model.memAlarms.Rows[0].AlarmData.contains(QStringLiteral("QX420"))) << "the card of its slot";
+  TModulationLineList watched;
+  ASSERT_TRUE(model.LoadModulationLines(watched));
+  ASSERT_EQ(watched.Count(), 1);
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT Name FROM LogicLines WHERE IdLogicLine = ?"),
+                     {watched.Items(0)->IdLogicLine})
+                .toString(),
+            QStringLiteral("Transmitter"));
+
+  // The panic dialog's query: the function with its macro's action.
+  EXPECT_EQ(rows(QStringLiteral("SELECT pf.Name, m.IdHwAction FROM PanicFunctions pf, Macros m "
+                                "WHERE pf.IdMacroToFire = m.IdMacro ORDER BY pf.Name")),
+            QStringLiteral("%1,3").arg(demo::PanicName));
+  EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM PanicFunctionsWG")), "2");
+  // The schedule list's query: the salvo every weekday.
+  EXPECT_EQ(rows(QStringLiteral("SELECT S.Name, S.ObjectType, S.TimerType, S.Weekday, SO.IdSalvo FROM Schedule S, "
+                                "ScheduleObject SO WHERE S.IdObject = SO.IdObject AND S.IsAlarm = 0")),
+            QStringLiteral("%1,2,3,31,1").arg(demo::ScheduleName));
 }
 
 TEST_F(DemoData, SameContentEveryTime) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "common/HexCodec.h"
 #include "common/ResourceIds.h"
 #include "common/udmResources.h"
 #include "control/views/udmLVCDatabase.h"
@@ -42,17 +43,20 @@ constexpr TDemoCard kCards[] = {
 };
 // The controller card has its own place in the frame.
 constexpr TDemoCard kController = {42, 30, "CPU"};
+constexpr int kDspSlot = 5;
 
 constexpr unsigned kStudio = 1, kMaster = 2;
 
 // A logic line: its card, the card's n-th input or output for each layer
 // (two layers make a stereo line) and its working groups.
+constexpr int kInputLine = 1, kOutputLine = 2, kTestLine = 9;
 struct TDemoLine {
   const char* Name;
   bool Input;
   int Slot;
   std::vector<int> Channels;
   unsigned Groups;
+  int Type = 0;  // 0: an input or output line by Input
 };
 
 const std::vector<TDemoLine>& DemoLines() {
@@ -64,6 +68,8 @@ const std::vector<TDemoLine>& DemoLines() {
       {"Mic Presenter", true, 3, {1}, kStudio},
       {"Mic Guest", true, 3, {2}, kStudio},
       {"Remote Studio", true, 4, {1, 2}, kStudio | kMaster},
+      // The test generator's line (an input only).
+      {"Test Tone", true, 1, {4}, kStudio | kMaster, kTestLine},
       {"Studio Monitor", false, 1, {1, 2}, kStudio},
       {"Phone Send", false, 1, {3}, kStudio},
       {"Transmitter", false, 2, {1, 2}, kStudio | kMaster},
@@ -170,7 +176,11 @@ class TDemoFill {
       labels_[card.Slot] = QString::fromLatin1(card.Label);
     }
     progress_(Tr("Kernel: controller card"));
-    AddBoard(kController);
+    controller_ = AddBoard(kController);
+    // The DSP card works as the VU meter processor, as the card's editor
+    // stores it (a new card is not set up).
+    progress_(Tr("Kernel: the DSP card works as VU meter processor"));
+    Exec(false, QStringLiteral("UPDATE QX420 SET WorkMode = 0 WHERE IdBoard = ?"), {boards_.at(kDspSlot)});
   }
 
   // A VoIP card of two channels.
@@ -209,6 +219,11 @@ class TDemoFill {
     for (const TDemoLine& line : DemoLines()) AddLogicLine(line);
     AddSalvo();
     AddMacro();
+    AddConnectionTypes();
+    AddGpioResources();
+    AddAlarms();
+    AddPanicFunction();
+    AddSchedule();
     WriteHardwareNumbers();
   }
 
@@ -263,7 +278,9 @@ class TDemoFill {
     PostRow(*book_->Table(QStringLiteral("tbLogicLines")),
             {{QStringLiteral("IdLogicLine"), id},
              {QStringLiteral("IdAccessProfile"), 0},
-             {QStringLiteral("IdLogicLineType"), line.Input ? 1 : 2},
+             {QStringLiteral("IdLogicLineType"), line.Type    ? line.Type
+                                                 : line.Input ? kInputLine
+                                                              : kOutputLine},
              {QStringLiteral("Name"), name},
              {QStringLiteral("Alias"), name},
              {QStringLiteral("DisplayText"), name.left(7).toUpper()},
@@ -326,6 +343,128 @@ class TDemoFill {
     AddToGroups(QStringLiteral("MacrosWG (IdMacro, IdWorkingGroup)"), idMacro_, kStudio | kMaster);
   }
 
+  // The kinds of connection the operator tags a take with, beside the
+  // "Normal" every book has.
+  void AddConnectionTypes() {
+    progress_(Tr("Book: connection types"));
+    TBookTable& t = *book_->Table(QStringLiteral("tbConnTypes"));
+    if (!t.Active()) t.Open();
+    for (const char* name : {"Live", "Recording"}) {
+      t.Append({});
+      PostRow(t, {{QStringLiteral("Name"), QString::fromLatin1(name)}});
+    }
+  }
+
+  // The controller card's first GPI fires the macro; its first two GPOs
+  // light the studio's on-air lamp (level) and ring its bell (pulse).
+  void AddGpioResources() {
+    progress_(Tr("Book: GPIO resources"));
+    auto resource = [&](int ioType, int number) {
+      return KernelValue(QStringLiteral("SELECT IdIOResource FROM IOResources WHERE IdBoard = ? AND IOType = ? "
+                                        "ORDER BY IONumber LIMIT 1 OFFSET ?"),
+                         {controller_, ioType, number - 1});
+    };
+    struct TResource {
+      const char* Name;
+      int IoType, Number, ActivationMode, Duration;
+      bool FiresMacro;
+    };
+    const TResource resources[] = {
+        {"Studio Door", 1, 1, 0, 0, true},
+        {"On Air Lamp", 2, 1, 0, 0, false},
+        {"Studio Bell", 2, 2, 1, 500, false},
+    };
+    for (const TResource& r : resources) {
+      book_->EditLogicIOResource(-1, false);
+      PostRow(*book_->Table(QStringLiteral("tbIOResources")),
+              {{QStringLiteral("Name"), QString::fromLatin1(r.Name)},
+               {QStringLiteral("Alias"), QString::fromLatin1(r.Name)},
+               {QStringLiteral("IdAccessProfile"), 0},
+               {QStringLiteral("IdIOResource"), resource(r.IoType, r.Number)},
+               {QStringLiteral("IdMacroToFire"), r.FiresMacro ? QVariant(idMacro_) : QVariant()},
+               {QStringLiteral("ActivationMode"), r.ActivationMode},
+               {QStringLiteral("Duration"), r.Duration},
+               {QStringLiteral("State"), 1},
+               {QStringLiteral("Priority"), 1}});
+      if (r.IoType == 2)
+        gpos_.push_back(
+            SqlValue(engine_->ConnBook(), QStringLiteral("SELECT MAX(IdLogicIOResource) FROM LogicIOResources"))
+                .toInt());
+    }
+  }
+
+  // A card failure of the DSP card (frame and slot) that runs the macro,
+  // and silence on the transmitter's line (threshold code 4: -40 dB).
+  void AddAlarms() {
+    progress_(Tr("Book: alarm functions"));
+    const QString cardFail = QString::fromLatin1(HexText(idRack_, 2) + HexText(kDspSlot, 2));
+    const QString silence = QString::fromLatin1(HexText(4, 2) + HexText(lineIds_.at(QStringLiteral("Transmitter")), 4));
+    struct TAlarm {
+      const char* Name;
+      int SourceType;
+      QString EventData;
+      QVariant MacroOn;
+    };
+    const TAlarm alarms[] = {
+        {"DSP Card Failure", 1, cardFail, idMacro_},
+        {"Transmitter Silence", 11, silence, QVariant()},
+    };
+    for (const TAlarm& a : alarms) {
+      book_->EditAlarmFunction(-1, false);
+      PostRow(*book_->Table(QStringLiteral("tbAlarms")), {{QStringLiteral("Name"), QString::fromLatin1(a.Name)},
+                                                          {QStringLiteral("Alias"), QString::fromLatin1(a.Name)},
+                                                          {QStringLiteral("IdAccessProfile"), 0},
+                                                          {QStringLiteral("IdEventSourceType"), a.SourceType},
+                                                          {QStringLiteral("EventData"), a.EventData},
+                                                          {QStringLiteral("idMacroON"), a.MacroOn},
+                                                          {QStringLiteral("InitDelay"), 0},
+                                                          {QStringLiteral("EndDelay"), 0}});
+    }
+  }
+
+  // The panic button runs the macro.
+  void AddPanicFunction() {
+    progress_(Tr("Book: panic function \"%1\"").arg(QString::fromLatin1(demo::PanicName)));
+    book_->EditPanicFunction(-1, false);
+    PostRow(*book_->Table(QStringLiteral("tbPanic")), {{QStringLiteral("Name"), QString::fromLatin1(demo::PanicName)},
+                                                       {QStringLiteral("Alias"), QString::fromLatin1(demo::PanicName)},
+                                                       {QStringLiteral("IdAccessProfile"), 0},
+                                                       {QStringLiteral("IdMacroToFire"), idMacro_}});
+    const int id =
+        SqlValue(engine_->ConnBook(), QStringLiteral("SELECT MAX(IdPanicFunction) FROM PanicFunctions")).toInt();
+    AddToGroups(QStringLiteral("PanicFunctionsWG (IdPanicFunction, IdWorkingGroup)"), id, kStudio | kMaster);
+  }
+
+  // The salvo taken every weekday at 6:00 for the whole year.
+  void AddSchedule() {
+    progress_(Tr("Book: schedule \"%1\"").arg(QString::fromLatin1(demo::ScheduleName)));
+    Exec(true, QStringLiteral("INSERT INTO ScheduleObject (IdSalvoGroup, IdSalvo) VALUES (?, ?)"), {kStudio, idSalvo_});
+    const int idObject =
+        SqlValue(engine_->ConnBook(), QStringLiteral("SELECT MAX(IdObject) FROM ScheduleObject")).toInt();
+    const QDate first(2026, 1, 1);
+    const QDateTime start(first, QTime(6, 0)), end(first, QTime(6, 0));
+    TBookTable& t = *book_->Table(QStringLiteral("tbSchedules"));
+    if (!t.Active()) t.Open();
+    t.Append({});
+    // Monday to Friday (bits 0 to 4); 0 Normal on conflict.
+    PostRow(t, {{QStringLiteral("Name"), QString::fromLatin1(demo::ScheduleName)},
+                {QStringLiteral("Alias"), QString::fromLatin1(demo::ScheduleName)},
+                {QStringLiteral("ValidStartTime"), QDateTime(first, QTime(0, 0))},
+                {QStringLiteral("ValidEndTime"), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))},
+                {QStringLiteral("ActionStartTime"), start},
+                {QStringLiteral("ActionEndTime"), end},
+                {QStringLiteral("ConflictAction"), 0},
+                {QStringLiteral("TimerType"), 3},
+                {QStringLiteral("IntervalDay"), 0},
+                {QStringLiteral("Monthly"), 0},
+                {QStringLiteral("Weekday"), 0x1F},
+                {QStringLiteral("ObjectType"), 2},
+                {QStringLiteral("IdAccessProfile"), 0},
+                {QStringLiteral("IdObject"), idObject},
+                {QStringLiteral("IdHwSchedule"), 0},
+                {QStringLiteral("isAlarm"), SqlBool(false)}});
+  }
+
   // The numbers a configuration build writes back into the book, so that
   // the operator program can address the lines before any build has run:
   // logic inputs and outputs by their position in the input and output
@@ -336,19 +475,34 @@ class TDemoFill {
     progress_(Tr("Book: hardware numbers"));
     for (int ioType : {1, 2}) {
       // Each id of the list gets its position in it.
-      auto number = [&](const QString& select, const QString& update) {
-        QSqlQuery q = OpenSql(engine_->ConnBook(), select, {ioType});
+      auto number = [&](const QString& select, const QString& update, const QVariantList& values) {
+        QSqlQuery q = OpenSql(engine_->ConnBook(), select, values);
         std::vector<int> ids;
         while (q.next()) ids.push_back(q.value(0).toInt());
         q.finish();
         for (size_t i = 0; i < ids.size(); ++i) Exec(true, update, {static_cast<int>(i), ids[i]});
       };
-      number(QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE IdLogicLineType = ? ORDER BY IdLogicLine"),
-             QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = ?, IdHwLogicIO = NULL WHERE IdLogicLine = ?"));
+      // Test lines are inputs.
+      number(QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE IdLogicLineType = ? OR "
+                            "(? = 1 AND IdLogicLineType = 9) ORDER BY IdLogicLine"),
+             QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = ?, IdHwLogicIO = NULL WHERE IdLogicLine = ?"),
+             {ioType, ioType});
       number(QStringLiteral("SELECT IdKernelLine FROM PhysicLines WHERE IOType = ? ORDER BY IdKernelLine"),
              QStringLiteral("UPDATE PLLayers SET TdmPos = ?, TdmInPos = 0 WHERE IdPhysicLine IN "
-                            "(SELECT IdPhysicLine FROM PhysicLines WHERE IdKernelLine = ?)"));
+                            "(SELECT IdPhysicLine FROM PhysicLines WHERE IdKernelLine = ?)"),
+             {ioType});
     }
+    // A test line is addressed by its input position.
+    Exec(true,
+         QStringLiteral("UPDATE PLLayers SET TdmInPos = TdmPos WHERE IdLogicLine IN "
+                        "(SELECT IdLogicLine FROM LogicLines WHERE IdLogicLineType = ?)"),
+         {kTestLine});
+    // Alarms raise the event of their own number; GPO resources are
+    // numbered from 0 in id order.
+    Exec(true, QStringLiteral("UPDATE AlarmFunctions SET IdHwEvent = IdAlarmFunction"));
+    for (size_t i = 0; i < gpos_.size(); ++i)
+      Exec(true, QStringLiteral("UPDATE LogicIOResources SET IdHwGPO = ? WHERE IdLogicIOResource = ?"),
+           {static_cast<int>(i), gpos_[i]});
     Exec(true, QStringLiteral("UPDATE Salvos SET IdHwActionTake = ?, IdHwActionRelease = ? WHERE IdSalvo = ?"),
          {kSalvoTakeAction, kSalvoReleaseAction, idSalvo_});
     Exec(true, QStringLiteral("UPDATE Macros SET IdHwAction = ? WHERE IdMacro = ?"), {kMacroAction, idMacro_});
@@ -404,6 +558,8 @@ class TDemoFill {
   int idBook_ = 0;
   int idSalvo_ = 0;
   int idMacro_ = 0;
+  int controller_ = 0;
+  std::vector<int> gpos_;  // the GPO resources, in id order
   int physicLines_ = 0;
   // Board and physical-line name prefix by slot.
   std::map<int, int> boards_;

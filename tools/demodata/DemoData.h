@@ -1,8 +1,11 @@
 #pragma once
 // The demo data folder: a kernel with one master frame and a few cards of
-// different families, an active book with logic inputs and outputs over
-// those cards' lines (stereo lines with two layers), two working groups, a
-// salvo and a macro, and an operator "demo" (empty password) whose profile
+// different families (its DSP card working as VU meter processor), an
+// active book with logic inputs and outputs over those cards' lines (stereo
+// lines with two layers, a test line), two working groups, a salvo and a
+// macro, connection types, GPIO resources of the controller card, alarm
+// functions, a panic function and a weekday schedule of the salvo, and an
+// operator "demo" (empty password) whose profile
 // lets it operate everything and whose default view shows the connection
 // panel. Made only through the data modules' own operations, the same way
 // every time.
@@ -44,6 +47,8 @@ inline constexpr char StudioGroup[] = "Studio";
 inline constexpr char MasterGroup[] = "Master Control";
 inline constexpr char SalvoName[] = "Morning Show";
 inline constexpr char MacroName[] = "Show Start";
+inline constexpr char PanicName[] = "Back To Show";
+inline constexpr char ScheduleName[] = "Weekday Show";
 // The demo user's default view (tool bar and connection panel shown).
 inline constexpr char ViewName[] = "Demo Desk";
 }  // namespace demo

@@ -11,6 +11,9 @@
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
+#include "control/views/uLVCVUFly.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
 
 namespace talmaro {
 
@@ -47,6 +50,15 @@ QList<TGalleryEntry> GalleryEntries() {
        [](TfmMainLVC& main) -> QWidget* { return new TfmViewButtons(main.Session(), main.Buttons, &main); },
        {}},
       {QStringLiteral("paVoIP"), ShowVoipPanel, {}},
+      {QStringLiteral("fmLVCVUFly"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // The first logic line with a physical line.
+         const int line =
+             SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdLogicLine) FROM PLLayers"), {})
+                 .toInt();
+         return ShowVUFlyWindow(main.Session(), line);
+       },
+       {}},
   };
 }
 

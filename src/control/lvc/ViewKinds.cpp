@@ -1,6 +1,9 @@
 #include "control/lvc/ViewKinds.h"
 
 #include "control/lvc/uMainLVC.h"
+#include "control/views/uLVCActiveProcesses.h"
+#include "control/views/uLVCActiveVumeters.h"
+#include "control/views/uLVCCardChanges.h"
 
 namespace talmaro {
 
@@ -8,6 +11,9 @@ std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
   std::vector<std::unique_ptr<TViewFormKind>> kinds;
   // One line per kind of window, e.g.
   //   kinds.push_back(std::make_unique<TConnectionListKind>());
+  kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveVuMeters>>(QStringLiteral("fmActiveVuMeters")));
+  kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveProcesses>>(QStringLiteral("fmActiveProcesses")));
+  kinds.push_back(std::make_unique<TSideWindowKind<TfmCardChangesView>>(QStringLiteral("fmCardChangesView")));
   return kinds;
 }
 

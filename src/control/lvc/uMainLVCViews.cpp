@@ -530,6 +530,24 @@ void TfmMainLVC::WireViewEntries() {
   for (const auto& [entry, style] : openers)
     connect(Entry(QString::fromLatin1(entry)), &QAction::triggered, this,
             [this, style = style] { RunReported([&] { OpenViewForm(style); }); });
+  // The side windows of the View menu, one of each; the list of active VU
+  // meters is asked of the controller first.
+  connect(Entry(QStringLiteral("mnActiveVU")), &QAction::triggered, this, [this] {
+    RunReported([&] {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      const bool asked = session_->Link && session_->Link->RequestVuMeters();
+      QApplication::restoreOverrideCursor();
+      if (!asked) qCInfo(lcLvc) << "the VU list was not asked: the controller is not connected";
+      ShowSingleWindow(QStringLiteral("fmActiveVuMeters"));
+    });
+  });
+  const std::pair<const char*, const char*> sideWindows[] = {
+      {"mnActiveProcesses", "fmActiveProcesses"},
+      {"mnCardChanges", "fmCardChangesView"},
+  };
+  for (const auto& [entry, name] : sideWindows)
+    connect(Entry(QString::fromLatin1(entry)), &QAction::triggered, this,
+            [this, name = QString::fromLatin1(name)] { RunReported([&] { ShowSingleWindow(name); }); });
 }
 
 }  // namespace talmaro

@@ -65,14 +65,14 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
   // The selectors: groups of the book, lines of the first group, by name.
   EXPECT_EQ(window->lbActiveBook->text(), QStringLiteral("BOOK 1"));
   EXPECT_EQ(Items(window->cbInputGroup), (QStringList{"Master Control", "Studio"}));
-  EXPECT_EQ(Items(window->cbInput), (QStringList{"Playout 1", "Playout 2", "Remote Studio"}));
+  EXPECT_EQ(Items(window->cbInput), (QStringList{"Playout 1", "Playout 2", "Remote Studio", "Test Tone"}));
   EXPECT_EQ(Items(window->cbOutput), (QStringList{"Recorder", "Remote Return", "Transmitter"}));
   EXPECT_EQ(Items(window->cbSalvo), QStringList{QString::fromLatin1(demo::SalvoName)});
   EXPECT_EQ(Items(window->cbMacro), QStringList{QString::fromLatin1(demo::MacroName)});
-  EXPECT_EQ(Items(window->cbConnType), QStringList{"Normal"});
+  EXPECT_EQ(Items(window->cbConnType), (QStringList{"Normal", "Live", "Recording"}));
   EXPECT_EQ(window->cbColor->currentText(), QStringLiteral("Black"));
   window->cbInputGroup->setCurrentIndex(1);
-  EXPECT_EQ(Items(window->cbInput).size(), 7);
+  EXPECT_EQ(Items(window->cbInput).size(), 8);
   EXPECT_EQ(window->cbInput->currentIndex(), 0);
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
            window->btTake, window->btRelease, window->btSalvoTake, window->btSalvoRelease, window->sbMacroExecute})

@@ -1,0 +1,147 @@
+#include "control/views/uLVCVUFly.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "common/udmResources.h"
+#include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/views/LvcSession.h"
+#include "control/views/ViewsLog.h"
+#include "control/views/udmVuMeters.h"
+#include "platform/DialogService.h"
+
+namespace talmaro {
+
+namespace {
+
+// The keep-alive watcher held while the window talks to the book and the
+// controller, given back however it ends.
+class TKeepAliveHold {
+ public:
+  explicit TKeepAliveHold(TdmNetwork* link) : link_(link) {
+    if (link_) link_->SetKeepAliveHold(true);
+  }
+  ~TKeepAliveHold() {
+    if (link_) link_->SetKeepAliveHold(false);
+  }
+  TKeepAliveHold(const TKeepAliveHold&) = delete;
+  TKeepAliveHold& operator=(const TKeepAliveHold&) = delete;
+
+ private:
+  TdmNetwork* link_;
+};
+
+QList<TVuMeterLine> LinesOf(const TVuMeterLogicLine& line) {
+  QList<TVuMeterLine> lines;
+  for (int i = 0; i < line.PhysicLines.Count(); ++i) {
+    const TVuMeterPhysicLine* p = line.PhysicLines.GetItem(i);
+    lines << TVuMeterLine{p->TdmPos, p->IOType};
+  }
+  return lines;
+}
+
+}  // namespace
+
+TVuFlyMeterFrame::TVuFlyMeterFrame(std::unique_ptr<TVuMeterLogicLine> line, bool offline, QWidget* parent)
+    : QFrame(parent), line_(std::move(line)), offline_(offline) {
+  setFrameShape(QFrame::Box);
+  setFixedSize(FrameWidth, FrameHeight);
+}
+
+TVuFlyMeterFrame::~TVuFlyMeterFrame() = default;
+
+TfmLVCVUFly::TfmLVCVUFly(TLvcSession& session, int idLogicLine, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      IdLogicLine(idLogicLine),
+      session_(session) {
+  setObjectName(QStringLiteral("fmLVCVUFly"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  panel_ = new QWidget(this);
+  layout->addWidget(panel_);
+  resize(115, 206);
+}
+
+TfmLVCVUFly::~TfmLVCVUFly() {
+  // A window freed without being closed stops nothing, but leaves no meter
+  // behind in the level indexes.
+  if (!closed_ && session_.VuMeters)
+    for (TVuFlyMeterFrame* frame : frames_) session_.VuMeters->UnregisterPhysicLines(frame->Line().PhysicLines);
+}
+
+bool TfmLVCVUFly::ActivateVuMeter() {
+  const TKeepAliveHold hold(session_.Link.get());
+  TdmVuMeters* meters = session_.VuMeters.get();
+  std::unique_ptr<TVuMeterLogicLine> line = meters ? meters->CreateLogicLine(IdLogicLine) : nullptr;
+  if (!line) {
+    qCInfo(lcViews) << "no VU data for the logic line" << IdLogicLine;
+    return false;
+  }
+  setWindowTitle(line->Name);
+  meters->LoadPhysicLines(*line);
+  TdmLVCStatus* live = session_.Live.get();
+  AlreadyActive = line->HasPhysicLines();
+  for (int i = 0; i < line->PhysicLines.Count() && AlreadyActive; ++i) {
+    const TVuMeterPhysicLine* p = line->PhysicLines.GetItem(i);
+    AlreadyActive = live && live->IsVuMeterActive(p->TdmPos, p->IOType);
+  }
+  const bool offline = !session_.Link || !session_.Link->Online();
+  const bool hasLines = line->HasPhysicLines();
+  auto* frame = new TVuFlyMeterFrame(std::move(line), offline, panel_);
+  frame->move(0, 0);
+  frame->SetActivePaintZero(meters->ActivePaintZero);
+  if (offline) frame->StartDemo();
+  frames_.push_back(frame);
+  setFixedSize(frame->width() + 6, frame->height() + 20);
+
+  meters->RegisterPhysicLines(frame->Line().PhysicLines);
+  if (session_.Link && !session_.Link->SendVuMeterList(LinesOf(frame->Line()), true))
+    qCInfo(lcViews) << "the meters of" << windowTitle() << "were not started: the controller is not connected";
+  return hasLines;
+}
+
+void TfmLVCVUFly::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TfmLVCVUFly::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  const bool stop = !AlreadyActive && MessageDlg(Translate(QStringLiteral("Stop Sending this VUMeter?")),
+                                                 MsgDlgType::Confirmation, mbYesNo) == mrYes;
+  QList<TVuMeterLine> stopped;
+  for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+    TVuFlyMeterFrame* frame = *it;
+    if (stop) stopped << LinesOf(frame->Line());
+    if (session_.VuMeters) session_.VuMeters->UnregisterPhysicLines(frame->Line().PhysicLines);
+    delete frame;
+  }
+  frames_.clear();
+  if (stop && (!session_.Link || !session_.Link->SendVuMeterList(stopped, false)))
+    qCInfo(lcViews) << "the meters of" << windowTitle() << "were not stopped: the controller is not connected";
+}
+
+TfmLVCVUFly* ShowVUFlyWindow(TLvcSession& session, int idLogicLine) {
+  if (idLogicLine <= 0) return nullptr;
+  auto* window = new TfmLVCVUFly(session, idLogicLine);
+  bool shown = false;
+  try {
+    shown = window->ActivateVuMeter();
+  } catch (const std::exception& e) {
+    qCWarning(lcViews) << "the floating VU window of line" << idLogicLine << "did not open:" << e.what();
+  }
+  if (!shown) {
+    // Nothing was started for a line without physical lines: freed without
+    // closing.
+    delete window;
+    return nullptr;
+  }
+  window->show();
+  window->move(window->x(), window->y() - window->height());
+  return window;
+}
+
+}  // namespace talmaro
