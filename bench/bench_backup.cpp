@@ -66,7 +66,8 @@ bool Setup() {
   static TBackupData d;
   if (!d.inst.MakeKernel()) return false;
   d.inst.MakeFullSystem();
-  for (const auto& [size, layers] : {std::pair{1024, 4}, {1024, 2}, {512, 4}, {1024, 1}}) d.inst.LinesBook(size, layers);
+  for (const auto& [size, layers] : {std::pair{1024, 4}, {1024, 2}, {512, 4}, {1024, 1}})
+    d.inst.LinesBook(size, layers);
   // The files are packed closed, as a backup closes the databases.
   d.inst.engine->OpenBook(-1);
   d.inst.kernel.reset();
@@ -114,8 +115,8 @@ void WriteZlibBackup(const QString& path) {
     const QByteArray bytes = ReadAll(file);
     std::vector<Bytef> packed(compressBound(static_cast<uLong>(bytes.size())));
     uLongf size = static_cast<uLongf>(packed.size());
-    compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
-              static_cast<uLong>(bytes.size()), ZLibLevel(fcDefault));
+    compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uLong>(bytes.size()),
+              ZLibLevel(fcDefault));
     const qint64 header[2] = {bytes.size(), static_cast<qint64>(size)};
     target.write(reinterpret_cast<const char*>(header), sizeof header);
     target.write(reinterpret_cast<const char*>(packed.data()), static_cast<qint64>(size));

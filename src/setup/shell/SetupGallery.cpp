@@ -86,19 +86,19 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
       {QStringLiteral("TfmActions"),
        [](TfmMainSetup& main) -> QWidget* {
          TSetupSession& session = main.Session();
-         return TfmActions::CreateForUser(*session.Actions, session.Security->GetUserId(main.UserName),
-                                          main.UserName);
+         return TfmActions::CreateForUser(*session.Actions, session.Security->GetUserId(main.UserName), main.UserName);
        },
        {}},
       {QStringLiteral("TfmAddUserToGroup"),
-       [](TfmMainSetup& main) -> QWidget* { return new TfmAddUserToGroup(main.Session(), 1, &main); }, {}},
+       [](TfmMainSetup& main) -> QWidget* { return new TfmAddUserToGroup(main.Session(), 1, &main); },
+       {}},
       {QStringLiteral("TfmAccessProfile"),
        [](TfmMainSetup& main) -> QWidget* {
          TSetupSession& session = main.Session();
          const int profile = Users(main).record(UserRow(main)).value(QStringLiteral("IdAccessProfile")).toInt();
-         auto* dialog = new TfmAccessProfile(Translate(QStringLiteral("User")) + QStringLiteral(" :") + main.UserName,
-                                             false, false, &session.Security->AccessProfiles(),
-                                             session.Actions.get(), &main);
+         auto* dialog =
+             new TfmAccessProfile(Translate(QStringLiteral("User")) + QStringLiteral(" :") + main.UserName, false,
+                                  false, &session.Security->AccessProfiles(), session.Actions.get(), &main);
          dialog->LoadProfile(profile);
          return dialog;
        },
