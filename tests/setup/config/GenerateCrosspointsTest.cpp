@@ -94,6 +94,7 @@ TEST_F(GenerateCrosspointsTest, SummingBusSidesAreFoundByLogicLineAndLayer) {
   fx.AddEmptyLayer(bus, 1);
   AddCrosspoint(in, bus, 1, 0, 40, false);
   AddCrosspoint(bus, out, 1, 0, 41, false);
+  fx.AddDspCard(2);  // the bus mixes on a matrix card beside the routing card
   auto gen = Build();
   const int busOutput = gen->Outputs()->FindLineLayer(bus, 1);
   const int busInput = gen->Inputs()->FindLineLayer(bus, 1);

@@ -153,16 +153,19 @@ const TRoleCase kRoleCases[] = {
      "2#5 3#3 4#3 19#0"},
     {"OptimizedCodecsRouteHalfTheCodedLines",
      [](GenerateDSPTest& t, ConfigFixture& fx) {
-       // (3 + 4 div 2) div 2 = 2, and 3 + 4 is odd: three routing cards;
-       // the four messages count as G.722 lines, but none is concurrent.
+       // The control-unit card adds its two panel outputs to the three
+       // routed ones: (5 + 4 div 2) div 2 = 3, and 5 + 4 is odd: four
+       // routing cards; the four messages count as G.722 lines, but none
+       // is concurrent.
        t.WriteDspIni("[512x512_v2]\nMaxRouter=2\n");
        fx.ActivateResource(2);
        const int cu = fx.AddBoard(9, 17);
        fx.ExecK(QStringLiteral("UPDATE QX417 SET Messages = 4 WHERE IdBoard = ?"), {cu});
        fx.AddDspCard(4);
        fx.AddDspCard(5);
+       fx.AddDspCard(6);
      },
-     "2#3 3#3 4#3 19#0"},
+     "2#3 3#3 4#3 5#3 19#0"},
     {"ATransportFrameAsksForOneRoutingCardAndNoProcessesOrCodecs",
      [](GenerateDSPTest& t, ConfigFixture& fx) {
        t.MakeTransportFrame();
@@ -277,7 +280,11 @@ TEST_F(GenerateDSPTest, MatchesItsGoldenFiles) {
   fx.AddDspCard(4, 2);
   for (int slot : {5, 6, 7, 8}) fx.AddDspCard(slot);
   auto gen = Build();
-  ExpectGolden(QStringLiteral("dsp"), *gen);
+  // The files of the steps up to the DSP cards (the later steps have golden
+  // files of their own fixtures).
+  ExpectGolden(QStringLiteral("dsp"), *gen,
+               {"back.cfg", "dsp.cfg", "groups.cfg", "inputs.cfg", "linputs.cfg", "loutputs.cfg", "mac.cfg",
+                "multiplexer.cfg", "outputs.cfg", "presets.cfg", "size.cfg", "subframes.cfg", "version.cfg"});
 }
 
 class GenerateFrameSizeTest : public GeneratorTest {};

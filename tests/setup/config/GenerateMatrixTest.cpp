@@ -153,19 +153,26 @@ TEST_F(GenerateMatrixTest, StampIsDrawnInItsRangeForAFullBuildOnly) {
 }
 
 TEST_F(GenerateMatrixTest, DspVersionFlagFollowsTheLoadedTable) {
-  const int saved = DspIniVersion;
-  DspIniVersion = 1;
+  // The build loads the DSP table itself, so the version is set afterwards.
   auto gen = Build();
+  const int saved = DspIniVersion;
+  for (const auto& [version, flag] : std::vector<std::pair<int, const char*>>{{1, "0"}, {2, "1"}}) {
+    DspIniVersion = version;
+    gen->BuildMatrixRecord(true);
+    EXPECT_EQ(Fields(*gen).value(11), QLatin1String(flag)) << "version " << version;
+  }
   DspIniVersion = saved;
-  EXPECT_EQ(Fields(*gen).value(11), QStringLiteral("0"));
 }
 
-TEST_F(GenerateMatrixTest, ControlUnitPanelPositionIsItsFirstPlaceholderInput) {
+TEST_F(GenerateMatrixTest, ControlUnitPanelPositionComesFromTheControlUnitStep) {
+  // -1: no control-unit card; a position of 0 does not count as a panel.
   auto gen = Build();
-  TMxInput& placeholder = (*gen->Inputs())[2];
-  placeholder.Name = QStringLiteral("dummy Pla");
-  gen->BuildMatrixRecord(true);
-  EXPECT_EQ(Fields(*gen).mid(13, 2), (QStringList{"2", "1"}));
+  for (const auto& [position, fields] :
+       std::vector<std::pair<int, QStringList>>{{-1, {"0", "0"}}, {0, {"0", "0"}}, {1, {"1", "1"}}, {2, {"2", "1"}}}) {
+    gen->PanelPosition = position;
+    gen->BuildMatrixRecord(true);
+    EXPECT_EQ(Fields(*gen).mid(13, 2), fields) << "position " << position;
+  }
 }
 
 }  // namespace

@@ -54,11 +54,12 @@ TEST(GenerateTransport, SecondTransportSlotIsTheHighestOfExactlyTwoActiveQX413Ca
     int Expected;                             // GetSecondTransportSlot(13)
   };
   const std::vector<TCase> cases = {
+      // The frame's routing DSP card sits in slot 20.
       {"one card", {{4, 13}}, {}, 0},
-      {"two, the second highest", {{4, 13}, {6, 13}}, {}, 6},
-      {"two, another card higher", {{4, 13}, {6, 13}, {7, 1}}, {}, 0},
-      {"three", {{4, 13}, {5, 13}, {6, 13}}, {}, 0},
-      {"three, one a backup", {{4, 13}, {5, 13}, {6, 13}}, {5}, 6},
+      {"two, the second highest", {{4, 13}, {21, 13}}, {}, 21},
+      {"two, another card (the DSP card) higher", {{4, 13}, {6, 13}}, {}, 0},
+      {"three", {{4, 13}, {5, 13}, {21, 13}}, {}, 0},
+      {"three, one a backup", {{4, 13}, {5, 13}, {21, 13}}, {5}, 21},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -75,7 +76,8 @@ TEST_F(GenerateTransportTest, SecondOfTwoQX413CardsInTheHighestSlotTurnsItsDirec
   // Both cards carry a physical input and output: only the second's items
   // take the turned values.
   fx.BuildStandard();
-  for (int slot : {4, 5}) {
+  // The second card above the frame's routing DSP card (slot 20).
+  for (int slot : {4, 21}) {
     const int id = fx.AddBoard(slot, 13);
     fx.inst.Kernel().ResizeQX413Lines(id, 1);
     fx.ExecK(QStringLiteral("UPDATE QX413 SET Channels = 1 WHERE IdBoard = ?"), {id});
@@ -86,8 +88,8 @@ TEST_F(GenerateTransportTest, SecondOfTwoQX413CardsInTheHighestSlotTurnsItsDirec
   }
   auto gen = Build();
   // The cards' own channels: the same rule by slot.
-  EXPECT_EQ(Lines(gen->RX()).toStdString(), "3#0#0#2\n4#0#0#1\n3#0#12#1\n4#0#13#2");
-  EXPECT_EQ(Lines(gen->TX()).toStdString(), "3#8#0#0\n4#8#0#1\n3#0#12#0\n4#0#13#1");
+  EXPECT_EQ(Lines(gen->RX()).toStdString(), "3#0#0#2\n20#0#0#1\n3#0#12#1\n20#0#13#2");
+  EXPECT_EQ(Lines(gen->TX()).toStdString(), "3#8#0#0\n20#8#0#1\n3#0#12#0\n20#0#13#1");
 }
 
 TEST_F(GenerateTransportTest, MadiCardSendsTheChannelsOfPositionsSentElsewhere) {
