@@ -10,6 +10,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -72,15 +73,16 @@ struct Frame : talmaro::bench::BenchInstallation {
 
 // The frame of the size being measured (one engine at a time: the book
 // module is the program's one).
+std::unique_ptr<Frame> linesFrame;
+int linesSize = 0;
+
 Frame* FrameOf(int perSide) {
-  static std::unique_ptr<Frame> frame;
-  static int size = 0;
-  if (size != perSide) {
-    frame.reset();
-    frame = std::make_unique<Frame>();
-    size = frame->Make(perSide) ? perSide : 0;
+  if (linesSize != perSide) {
+    linesFrame.reset();
+    linesFrame = std::make_unique<Frame>();
+    linesSize = linesFrame->Make(perSide) ? perSide : 0;
   }
-  return size == perSide ? frame.get() : nullptr;
+  return linesSize == perSide ? linesFrame.get() : nullptr;
 }
 
 void BM_GenerateLines(benchmark::State& state) {
@@ -115,6 +117,7 @@ struct CrosspointFrame : talmaro::bench::BenchInstallation {
     const int rack = SqlValue(k, QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
     ExecSql(k, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {rack, rack});
     const int board = kernel->AddBoard(rack, 1, 12);
+    kernel->AddBoard(rack, 2, 20);  // an automatic DSP card routes the outputs
     kernel->AddBook();
     if (!dmBook) return false;
     QSqlDatabase b = engine->ConnBook();
@@ -160,13 +163,21 @@ struct CrosspointFrame : talmaro::bench::BenchInstallation {
 
 void BM_GenerateCrosspoints(benchmark::State& state) {
   const int crosspoints = static_cast<int>(state.range(0));
-  CrosspointFrame frame;
-  if (!frame.Make(crosspoints)) {
+  // One book at a time: the lines benchmark's frame goes first.
+  linesFrame.reset();
+  linesSize = 0;
+  CrosspointFrame xframe;
+  if (!xframe.Make(crosspoints)) {
     state.SkipWithError("frame not made");
     return;
   }
-  TdmGenerateMXConfig gen(frame.engine.get(), frame.kernel.get());
-  gen.Generate(true, false);
+  TdmGenerateMXConfig gen(xframe.engine.get(), xframe.kernel.get());
+  try {
+    gen.Generate(true, false);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
   for (auto _ : state) {
     gen.BuildCrosspoints();
     if (gen.LCrossPoints()->Count() != crosspoints || gen.CrossPoints()->Count() != 2 * crosspoints) {
