@@ -337,7 +337,7 @@ bool TShareWindow::SendMessageTimeout(qint32 to, const QByteArray& message, qint
     if (bad) break;
     const qint64 left = timeoutMs - clock.elapsed();
     if (left <= 0) {
-      qCDebug(lcPlatform) << "window" << to << "did not answer" << message << "in" << timeoutMs << "ms";
+      qCWarning(lcPlatform) << "window" << to << "did not answer" << message << "in" << timeoutMs << "ms";
       break;
     }
     std::vector<pollfd> polls{pollfd{static_cast<int>(socket->socketDescriptor()), POLLIN, 0}};

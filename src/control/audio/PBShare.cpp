@@ -28,11 +28,11 @@ const QByteArray kVersion = QByteArrayLiteral("PBShare-Version-Message");
 
 constexpr int kOperationFactor = 134217727;
 constexpr int kShareListUnit = 16384;
-constexpr int kSendTimeoutMs = 5000;
 constexpr int kMaxNameLength = 210;
 
 int gRepairIntervalMs = 10000;
 int gLockTimeoutMs = 10000;
+int gSendTimeoutMs = 5000;
 
 QString RandomShareName() {
   QString name = QStringLiteral("PBShare-");
@@ -48,6 +48,7 @@ QString LockTimeoutText() {
 
 void TPBCustomShare::SetRepairInterval(int ms) { gRepairIntervalMs = ms; }
 void TPBCustomShare::SetLockTimeout(int ms) { gLockTimeoutMs = ms; }
+void TPBCustomShare::SetSendTimeout(int ms) { gSendTimeoutMs = ms; }
 
 int TPBCustomShare::VersionNumber() {
   QString head = Version().left(2);
@@ -262,9 +263,9 @@ bool TPBCustomShare::Open() {
       generation_ = 0;
     } else {
       qint64 reply = 0;
-      if (!window_->SendMessageTimeout(peer, kVersion, VersionNumber(), 0, kSendTimeoutMs, &reply) || reply != 1)
+      if (!window_->SendMessageTimeout(peer, kVersion, VersionNumber(), 0, gSendTimeoutMs, &reply) || reply != 1)
         throw EShareException(QStringLiteral("PBShare version conflict"));
-      if (!window_->SendMessageTimeout(peer, kNameSuffix, 0, 0, kSendTimeoutMs, &reply) || reply < 0 || reply > 2)
+      if (!window_->SendMessageTimeout(peer, kNameSuffix, 0, 0, gSendTimeoutMs, &reply) || reply < 0 || reply > 2)
         throw EShareException(QStringLiteral("PBShare version conflict"));
       generation_ = static_cast<int>(reply);
     }
@@ -313,7 +314,7 @@ bool TPBCustomShare::Open() {
     ReleaseWriteHold();
     if (!first_) {
       qint64 extra = 0;
-      if (window_->SendMessageTimeout(peer, kExtraInfo, 0, 0, kSendTimeoutMs, &extra))
+      if (window_->SendMessageTimeout(peer, kExtraInfo, 0, 0, gSendTimeoutMs, &extra))
         extraInfo_ = static_cast<int>(extra);
       try {
         ReadAll();
@@ -496,14 +497,14 @@ void TPBCustomShare::Broadcast(const QByteArray& message, qint32 lParam, bool as
     const TShareInfo& e = entries[i];
     if (e.Handle == Handle() || !TShareWindow::IsWindow(e.Handle)) continue;
     if (message == kPassiveResize) {
-      window_->SendMessageTimeout(e.Handle, message, 0, lParam, kSendTimeoutMs);
+      window_->SendMessageTimeout(e.Handle, message, 0, lParam, gSendTimeoutMs);
       continue;
     }
     if (message == kUpdateAll && (!e.Receives || (function_ == sfUpdateChain && i != next))) continue;
     if (post)
       window_->PostMessage(e.Handle, message, Handle(), lParam);
     else
-      window_->SendMessageTimeout(e.Handle, message, Handle(), lParam, kSendTimeoutMs);
+      window_->SendMessageTimeout(e.Handle, message, Handle(), lParam, gSendTimeoutMs);
   }
 }
 
@@ -701,7 +702,7 @@ void TPBCustomShare::SendRemoteControl(int param, qint32 toHandle, bool asynchro
     if (post)
       window_->PostMessage(to, kRemoteControl, Handle(), param);
     else
-      window_->SendMessageTimeout(to, kRemoteControl, Handle(), param, kSendTimeoutMs);
+      window_->SendMessageTimeout(to, kRemoteControl, Handle(), param, gSendTimeoutMs);
   };
   if (toHandle != 0 && TShareWindow::IsWindow(toHandle)) {
     deliver(toHandle);

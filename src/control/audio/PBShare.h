@@ -84,10 +84,12 @@ class TPBCustomShare : public QObject, public TShareLock {
   // The shared reader count.
   int ReaderCount() const;
 
-  // The repair turn's interval (10000 ms) and the longest wait for the
-  // channel's lock (10000 ms), for every share of the process.
+  // The repair turn's interval (10000 ms), the longest wait for the
+  // channel's lock (10000 ms) and for the answer to a sent window message
+  // (5000 ms), for every share of the process.
   static void SetRepairInterval(int ms);
   static void SetLockTimeout(int ms);
+  static void SetSendTimeout(int ms);
 
   // The holds of the channel's lock.
   void TakeReadHold() override;

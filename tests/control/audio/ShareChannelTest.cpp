@@ -1,10 +1,12 @@
 // The shared-memory channel between this process and participants in child
 // processes: opening and joining, updates, resizing, leaving, a participant
-// killed, the lock's time limit, remote control and the update chain.
+// killed, the lock's time limit, a participant that stops answering, remote
+// control and the update chain.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include "control/audio/PBShare.h"
@@ -69,10 +71,12 @@ class ShareChannel : public ::testing::Test {
   void SetUp() override {
     TPBCustomShare::SetRepairInterval(10000);
     TPBCustomShare::SetLockTimeout(10000);
+    TPBCustomShare::SetSendTimeout(5000);
   }
   void TearDown() override {
     TPBCustomShare::SetRepairInterval(10000);
     TPBCustomShare::SetLockTimeout(10000);
+    TPBCustomShare::SetSendTimeout(5000);
   }
   test::PrivateRuntimeFolder runtime_;
   QString name_ = UniqueName();
@@ -190,6 +194,83 @@ TEST_F(ShareChannel, HungHolderMakesTheWaitEndWithAnError) {
     EXPECT_TRUE(e.Text().contains(QLatin1String("300 ms"))) << e.what();
   }
   EXPECT_EQ(share->LockState(), 3);
+}
+
+// A participant that stops answering (here a stopped process) holds up a
+// sent message only until the limit; it is not waited for without end.
+class StoppedPeer {
+ public:
+  explicit StoppedPeer(SharePeerProcess& peer) : pid_(static_cast<pid_t>(peer.Pid())) { ::kill(pid_, SIGSTOP); }
+  ~StoppedPeer() { Continue(); }
+  void Continue() {
+    if (pid_ != 0) ::kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+constexpr int kShortSendLimitMs = 300;
+// Well under the 5000 ms default: the short limit was the one obeyed.
+constexpr qint64 kGaveUpWellBeforeMs = 2500;
+
+TEST_F(ShareChannel, SendToAStoppedParticipantFailsAtTheLimit) {
+  SharePeerProcess peer(name_);
+  ASSERT_TRUE(peer.Do(QStringLiteral("open")).startsWith(QLatin1String("opened 1")));
+  TShareWindow window(QStringLiteral("TestWindow"));
+  ASSERT_NE(window.Handle(), 0);
+  qint64 result = -1;
+  ASSERT_TRUE(window.SendMessageTimeout(peer.Handle(), "PBShare-Version-Message", 5, 0, 1000, &result));
+  EXPECT_EQ(result, 1);
+
+  StoppedPeer stopped(peer);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(window.SendMessageTimeout(peer.Handle(), "PBShare-Version-Message", 5, 0, kShortSendLimitMs));
+  EXPECT_GE(clock.elapsed(), kShortSendLimitMs);
+  EXPECT_LT(clock.elapsed(), kGaveUpWellBeforeMs);
+
+  // Joining asks the open participant for its version: the channel's own
+  // limit applies, and the join fails instead of hanging.
+  TPBCustomShare::SetSendTimeout(kShortSendLimitMs);
+  auto share = MakeShare(name_, seen_);
+  clock.restart();
+  EXPECT_THROW(share->Open(), EShareException);
+  EXPECT_GE(clock.elapsed(), kShortSendLimitMs);
+  EXPECT_LT(clock.elapsed(), kGaveUpWellBeforeMs);
+  EXPECT_FALSE(share->IsOpen());
+
+  // Answering again, the participant is reached anew: the late answer to
+  // the abandoned message is not taken for the next one.
+  stopped.Continue();
+  TPBCustomShare::SetSendTimeout(5000);
+  ASSERT_TRUE(window.SendMessageTimeout(peer.Handle(), "PBShare-Version-Message", 999, 0, 5000, &result));
+  EXPECT_EQ(result, 0);
+  ASSERT_TRUE(share->Open());
+  EXPECT_FALSE(share->IsFirst());
+}
+
+TEST_F(ShareChannel, SynchronousUpdateToAStoppedParticipantEndsAtTheLimit) {
+  TPBCustomShare::SetSendTimeout(kShortSendLimitMs);
+  auto share = MakeShare(name_, seen_);
+  ASSERT_TRUE(share->Open());
+  SharePeerProcess peer(name_);
+  Join(peer);
+  ASSERT_TRUE(WaitUntil([&] { return seen_.list.size() == 1; }));
+
+  StoppedPeer stopped(peer);
+  QElapsedTimer clock;
+  clock.start();
+  Write(*share, "while stopped", 3);
+  EXPECT_GE(clock.elapsed(), kShortSendLimitMs);
+  EXPECT_LT(clock.elapsed(), kGaveUpWellBeforeMs);
+  EXPECT_EQ(share->LockState(), 0);
+
+  stopped.Continue();  // the update written before the limit still arrives
+  EXPECT_EQ(peer.Next(QStringLiteral("update")), QStringLiteral("update %1 3 13 while stopped").arg(share->Handle()));
+  Write(*share, "after", 4);
+  EXPECT_EQ(peer.Next(QStringLiteral("update")), QStringLiteral("update %1 4 5 after").arg(share->Handle()));
 }
 
 TEST_F(ShareChannel, WritingWhileServingASentUpdateIsTheRecursionError) {
