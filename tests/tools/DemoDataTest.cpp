@@ -200,9 +200,11 @@ TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
       OpenSql(book, QStringLiteral("SELECT Name, IdHwLogicIO, IdHwLogicLine FROM LogicLines WHERE IdLogicLineType = 4 "
                                    "ORDER BY IdLogicLine"));
   QStringList conferences;
+  std::vector<std::pair<int, int>> halves;  // input and output ids
   while (conf.next()) {
     const QString name = conf.value(0).toString();
     conferences << name;
+    halves.emplace_back(conf.value(1).toInt(), conf.value(2).toInt());
     SCOPED_TRACE(name.toStdString());
     const TLVCLogicItem* in = model.GetLogicItem(conf.value(1).toInt(), true);
     const TLVCLogicItem* out = model.GetLogicItem(conf.value(2).toInt(), false);
@@ -217,6 +219,15 @@ TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
   }
   conf.finish();
   EXPECT_EQ(conferences.join(QLatin1Char(';')), QStringLiteral("Studio Phone;Commentary"));
+  // One conference line taken to the other joins them physically.
+  ASSERT_EQ(halves.size(), 2u);
+  {
+    TLogicTake take(model);
+    ASSERT_EQ(take.Take(halves[0].first, halves[1].second, 31, TTakeOptions{}, TCrosspointInfo{}), TTakeResult::Sent);
+    const auto* cp = model.CrossPoints().Find(halves[0].first, halves[1].second);
+    ASSERT_NE(cp, nullptr);
+    EXPECT_TRUE(cp->HasPhysicalConnection());
+  }
 
   // The multiplexer card's audio and data lines, and the card itself.
   struct TMpxLine {
