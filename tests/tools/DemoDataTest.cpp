@@ -92,7 +92,7 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
            OpenSql(engine.ConnKernel(), QStringLiteral("SELECT RackSlot, BoardModel FROM Board ORDER BY RackSlot"));
        q.next();)
     cards << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(q.value(1).toInt());
-  EXPECT_EQ(cards, (QStringList{"1:1", "2:2", "3:3", "4:11", "5:20", "42:30"}));
+  EXPECT_EQ(cards, (QStringList{"1:1", "2:2", "3:3", "4:11", "5:20", "7:15", "42:30"}));
 
   const int idBook = kernel.GetActiveBookId();
   ASSERT_GT(idBook, 0);
@@ -104,13 +104,13 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
       QString::fromLatin1(demo::BookName));
   // Every layer lies on a physical line of a card and has its TDM position;
   // the microphone card's lines are marked as such.
-  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers")).toInt(), 21);
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers")).toInt(), 31);
   EXPECT_EQ(
       SqlValue(book, QStringLiteral("SELECT count(*) FROM PLLayers L INNER JOIN PhysicLines P ON P.IdPhysicLine = "
                                     "L.IdPhysicLine INNER JOIN Kernel.KernelPhysicalLine K ON K.IdKernelPhysicalLine "
                                     "= P.IdKernelLine WHERE L.TdmPos IS NOT NULL AND L.TdmInPos IS NOT NULL"))
           .toInt(),
-      21);
+      31);
   EXPECT_EQ(
       SqlValue(book, QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM PhysicLines WHERE IsMIC "
                                     "<> 0 ORDER BY Name)"))
@@ -130,12 +130,14 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
   EXPECT_EQ(Names(groups), (QStringList{"Master Control", "Studio"}));
   groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::StudioGroup)));
   FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
-  EXPECT_EQ(Names(combo), (QStringList{"CD Player", "Mic Guest", "Mic Presenter", "Phone Hybrid", "Playout 1",
-                                       "Playout 2", "Remote Studio", "Test Tone"}));
+  EXPECT_EQ(Names(combo),
+            (QStringList{"CD Player", "Codec Link", "Commentary", "Mic Guest", "Mic Presenter", "Phone Hybrid",
+                         "Playout 1", "Playout 2", "Remote Studio", "Studio Phone", "Test Tone"}));
   const int cdPlayer = combo.itemData(0).value<TObjectID>().Id;
   FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
-  EXPECT_EQ(Names(combo), (QStringList{"Phone Send", "Recorder", "Remote Return", "Studio Monitor", "Transmitter"}));
-  const int monitor = combo.itemData(3).value<TObjectID>().Id;
+  EXPECT_EQ(Names(combo), (QStringList{"Codec Send", "Commentary", "Phone Send", "Recorder", "Remote Return",
+                                       "Studio Monitor", "Studio Phone", "Transmitter"}));
+  const int monitor = combo.itemData(combo.findText(QStringLiteral("Studio Monitor"))).value<TObjectID>().Id;
   // A stereo pair connects layer by layer, and the live model of the
   // operator program takes it (offline, the take applies at once).
   EXPECT_EQ(dmBook->GetCrossLayersByHwId(cdPlayer, monitor, 0, true)->Count(), 2);
@@ -161,7 +163,8 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
 
   groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::MasterGroup)));
   FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
-  EXPECT_EQ(Names(combo), (QStringList{"Playout 1", "Playout 2", "Remote Studio", "Test Tone"}));
+  EXPECT_EQ(Names(combo), (QStringList{"Codec Link", "Commentary", "Data In", "Playout 1", "Playout 2", "Remote Studio",
+                                       "Test Tone"}));
 }
 
 // What the operator's side windows, status panels, alarm and schedule
@@ -190,6 +193,63 @@ TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
   EXPECT_TRUE(test->IsTestLine());
   EXPECT_EQ(test->Name, QStringLiteral("Test Tone"));
   EXPECT_EQ(model.GetLogicItem(testLine, false), nullptr) << "an input only";
+
+  // A conference line is an input by IdHwLogicIO and an output by
+  // IdHwLogicLine; its input half names the output half as its partner.
+  QSqlQuery conf =
+      OpenSql(book, QStringLiteral("SELECT Name, IdHwLogicIO, IdHwLogicLine FROM LogicLines WHERE IdLogicLineType = 4 "
+                                   "ORDER BY IdLogicLine"));
+  QStringList conferences;
+  std::vector<std::pair<int, int>> halves;  // input and output ids
+  while (conf.next()) {
+    const QString name = conf.value(0).toString();
+    conferences << name;
+    halves.emplace_back(conf.value(1).toInt(), conf.value(2).toInt());
+    SCOPED_TRACE(name.toStdString());
+    const TLVCLogicItem* in = model.GetLogicItem(conf.value(1).toInt(), true);
+    const TLVCLogicItem* out = model.GetLogicItem(conf.value(2).toInt(), false);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(in->Name, name);
+    EXPECT_EQ(out->Name, name);
+    EXPECT_TRUE(in->Conference);
+    EXPECT_EQ(in->PartnerId, conf.value(2).toInt());
+    EXPECT_TRUE(model.IsConferenceLine(conf.value(1).toInt(), true));
+    EXPECT_TRUE(model.IsConferenceLine(conf.value(2).toInt(), false));
+  }
+  conf.finish();
+  EXPECT_EQ(conferences.join(QLatin1Char(';')), QStringLiteral("Studio Phone;Commentary"));
+  // One conference line taken to the other joins them physically.
+  ASSERT_EQ(halves.size(), 2u);
+  {
+    TLogicTake take(model);
+    ASSERT_EQ(take.Take(halves[0].first, halves[1].second, 31, TTakeOptions{}, TCrosspointInfo{}), TTakeResult::Sent);
+    const auto* cp = model.CrossPoints().Find(halves[0].first, halves[1].second);
+    ASSERT_NE(cp, nullptr);
+    EXPECT_TRUE(cp->HasPhysicalConnection());
+  }
+
+  // The multiplexer card's audio and data lines, and the card itself.
+  struct TMpxLine {
+    const char* Name;
+    bool Input, Data;
+  };
+  for (const TMpxLine& l : {TMpxLine{"Codec Link", true, false}, TMpxLine{"Codec Send", false, false},
+                            TMpxLine{"Data In", true, true}, TMpxLine{"Data Out", false, true}}) {
+    SCOPED_TRACE(l.Name);
+    const int hw = SqlValue(book, QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"),
+                            {QString::fromLatin1(l.Name)})
+                       .toInt();
+    const TLVCLogicItem* item = model.GetLogicItem(hw, l.Input);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Name, QString::fromLatin1(l.Name));
+    EXPECT_EQ(item->IsDataLine(), l.Data);
+    EXPECT_EQ(item->IsMultiplexLine(), !l.Data);
+  }
+  const TLVCBoardMPXItem* mpx = model.FindBoardMpxItemBySlot(7, false);
+  ASSERT_NE(mpx, nullptr);
+  EXPECT_EQ(mpx->Model, QStringLiteral("QX415"));
+  EXPECT_EQ(mpx->MaxBitRate, 192);
 
   EXPECT_EQ(rows(QStringLiteral("SELECT Name FROM ConnTypes ORDER BY IdConnType")), "Normal;Live;Recording");
   // GPI 1 fires the macro; the GPOs 1 and 2 of the controller card (after

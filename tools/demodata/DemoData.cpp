@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -40,16 +41,24 @@ constexpr TDemoCard kCards[] = {
     {3, 3, "MIC"},    // microphone/line inputs
     {4, 11, "MADI"},  // MADI link
     {5, 20, "DSP"},   // DSP card
+    {7, 15, "MPX"},   // E1 multiplexer link
 };
 // The controller card has its own place in the frame.
 constexpr TDemoCard kController = {42, 30, "CPU"};
 constexpr int kDspSlot = 5;
+// The multiplexer card carries two audio channels each way and one data
+// block of 192 kbit/s (its data input and output follow the audio lines).
+constexpr int kMpxSlot = 7, kMpxChannels = 2, kMpxDataRate = 192;
+// The codec of its audio channels: PCM of 15 kHz band (32 kHz, 16 bits).
+constexpr int kMpxCodec = 1, kMpxFrequency = 3, kMpxBitRate = 2;
+constexpr int kMultiplexStyle = 5, kDataStyle = 6;
 
 constexpr unsigned kStudio = 1, kMaster = 2;
 
 // A logic line: its card, the card's n-th input or output for each layer
-// (two layers make a stereo line) and its working groups.
-constexpr int kInputLine = 1, kOutputLine = 2, kTestLine = 9;
+// (two layers make a stereo line) and its working groups. A conference line
+// joins the card's n-th input (first layer) and its n-th output (second).
+constexpr int kInputLine = 1, kOutputLine = 2, kConferenceLine = 4, kTestLine = 9;
 struct TDemoLine {
   const char* Name;
   bool Input;
@@ -68,6 +77,8 @@ const std::vector<TDemoLine>& DemoLines() {
       {"Mic Presenter", true, 3, {1}, kStudio},
       {"Mic Guest", true, 3, {2}, kStudio},
       {"Remote Studio", true, 4, {1, 2}, kStudio | kMaster},
+      {"Codec Link", true, kMpxSlot, {1, 2}, kStudio | kMaster},
+      {"Data In", true, kMpxSlot, {kMpxChannels + 1}, kMaster},
       // The test generator's line (an input only).
       {"Test Tone", true, 1, {4}, kStudio | kMaster, kTestLine},
       {"Studio Monitor", false, 1, {1, 2}, kStudio},
@@ -75,6 +86,11 @@ const std::vector<TDemoLine>& DemoLines() {
       {"Transmitter", false, 2, {1, 2}, kStudio | kMaster},
       {"Recorder", false, 2, {3, 4}, kStudio | kMaster},
       {"Remote Return", false, 4, {1, 2}, kStudio | kMaster},
+      {"Codec Send", false, kMpxSlot, {1, 2}, kStudio | kMaster},
+      {"Data Out", false, kMpxSlot, {kMpxChannels + 1}, kMaster},
+      // Two conference lines, so that a conference take can join them.
+      {"Studio Phone", true, 2, {5, 5}, kStudio, kConferenceLine},
+      {"Commentary", true, 2, {6, 6}, kStudio | kMaster, kConferenceLine},
   };
   return lines;
 }
@@ -177,10 +193,23 @@ class TDemoFill {
     }
     progress_(Tr("Kernel: controller card"));
     controller_ = AddBoard(kController);
+    SetUpMultiplexer();
     // The DSP card works as the VU meter processor, as the card's editor
     // stores it (a new card is not set up).
     progress_(Tr("Kernel: the DSP card works as VU meter processor"));
     Exec(false, QStringLiteral("UPDATE QX420 SET WorkMode = 0 WHERE IdBoard = ?"), {boards_.at(kDspSlot)});
+  }
+
+  // The multiplexer card's channels and data block, as its editor stores
+  // them and lays out their lines.
+  void SetUpMultiplexer() {
+    progress_(Tr("Kernel: the multiplexer card carries %1 channels and %2 kbit/s of data")
+                  .arg(kMpxChannels)
+                  .arg(kMpxDataRate));
+    const int idBoard = boards_.at(kMpxSlot);
+    Exec(false, QStringLiteral("UPDATE QX415 SET InChannels = ?, OutChannels = ?, MaxBitRate = ? WHERE IdBoard = ?"),
+         {kMpxChannels, kMpxChannels, kMpxDataRate, idBoard});
+    kernel_->ResizeQX415Lines(idBoard, kMpxChannels, kMpxChannels, kMpxDataRate);
   }
 
   // A VoIP card of two channels.
@@ -228,12 +257,13 @@ class TDemoFill {
   }
 
   // The physical line of the card's n-th input or output.
-  int AddPhysicLine(const TDemoLine& line, int channel, const QString& alias) {
+  int AddPhysicLine(const TDemoLine& line, bool input, int channel, const QString& alias) {
     const int idBoard = boards_.at(line.Slot);
-    const int ioType = line.Input ? 1 : 2;
+    const int ioType = input ? 1 : 2;
     QSqlQuery q =
         OpenSql(engine_->ConnKernel(),
-                QStringLiteral("SELECT k.IdKernelPhysicalLine, k.LineNumber, b.BoardModel FROM KernelPhysicalLine k "
+                QStringLiteral("SELECT k.IdKernelPhysicalLine, k.LineNumber, b.BoardModel, k.LineStyle "
+                               "FROM KernelPhysicalLine k "
                                "INNER JOIN Board b ON b.IdBoard = k.IdBoard WHERE k.IdBoard = ? AND k.IOType = ? "
                                "ORDER BY k.LineNumber LIMIT 1 OFFSET ?"),
                 {idBoard, ioType, channel - 1});
@@ -244,7 +274,10 @@ class TDemoFill {
                                .arg(QString::fromLatin1(line.Name)));
     const int idKernelLine = q.value(0).toInt();
     const bool mic = kernel_->IsLineMic(idBoard, q.value(2).toInt(), q.value(1).toInt());
+    const int style = q.value(3).toInt();
     q.finish();
+    // A multiplexer channel carries its codec; a data line its band width.
+    const bool multiplex = style == kMultiplexStyle, data = style == kDataStyle;
     const QString& label = labels_.at(line.Slot);
     const int id = ++physicLines_;
     book_->EditPhysicLine(-1, false);
@@ -252,25 +285,31 @@ class TDemoFill {
             {{QStringLiteral("IdPhysicLine"), id},
              {QStringLiteral("IdSignalType"), 1},
              {QStringLiteral("IdKernelLine"), idKernelLine},
-             {QStringLiteral("Name"), QStringLiteral("%1 %2 %3")
-                                          .arg(label, line.Input ? QStringLiteral("IN") : QStringLiteral("OUT"))
-                                          .arg(channel)},
+             {QStringLiteral("Name"),
+              QStringLiteral("%1 %2 %3").arg(label, input ? QStringLiteral("IN") : QStringLiteral("OUT")).arg(channel)},
              {QStringLiteral("Alias"), alias},
              {QStringLiteral("IOType"), ioType},
              {QStringLiteral("IsMIC"), SqlBool(mic)},
              // The gain codes the lines wizard gives: microphone inputs 40,
              // microphone outputs 52, every other line 24.
-             {QStringLiteral("Gain"), mic ? (line.Input ? 40 : 52) : 24}});
+             {QStringLiteral("Gain"), mic ? (input ? 40 : 52) : 24},
+             {QStringLiteral("Codec"), multiplex ? kMpxCodec : 0},
+             {QStringLiteral("Frequency"), multiplex ? kMpxFrequency : 0},
+             {QStringLiteral("BitRate"), multiplex ? kMpxBitRate
+                                         : data    ? kMpxDataRate
+                                                   : 0}});
     return id;
   }
 
   void AddLogicLine(const TDemoLine& line) {
     const QString name = QString::fromLatin1(line.Name);
     std::vector<int> layers;
+    const bool conference = line.Type == kConferenceLine;
     for (size_t i = 0; i < line.Channels.size(); ++i) {
-      const QString side =
-          line.Channels.size() == 2 ? (i == 0 ? QStringLiteral(" L") : QStringLiteral(" R")) : QString();
-      layers.push_back(AddPhysicLine(line, line.Channels[i], name + side));
+      const QString side = conference                  ? (i == 0 ? QStringLiteral(" In") : QStringLiteral(" Out"))
+                           : line.Channels.size() == 2 ? (i == 0 ? QStringLiteral(" L") : QStringLiteral(" R"))
+                                                       : QString();
+      layers.push_back(AddPhysicLine(line, conference ? i == 0 : line.Input, line.Channels[i], name + side));
     }
     // The next free id (one above the highest).
     const int id = book_->MaxLogicLineId();
@@ -285,7 +324,8 @@ class TDemoFill {
              {QStringLiteral("Alias"), name},
              {QStringLiteral("DisplayText"), name.left(7).toUpper()},
              {QStringLiteral("ShortDisplayText"), name.left(4).toUpper()},
-             {QStringLiteral("IdRoutingMode"), 2},
+             // The line editor fixes a conference line's routing to 3.
+             {QStringLiteral("IdRoutingMode"), conference ? 3 : 2},
              {QStringLiteral("AllowMixing"), SqlBool(false)},
              {QStringLiteral("VuMeters"), SqlBool(false)}});
     for (size_t i = 0; i < layers.size(); ++i)
@@ -468,29 +508,48 @@ class TDemoFill {
   // The numbers a configuration build writes back into the book, so that
   // the operator program can address the lines before any build has run:
   // logic inputs and outputs by their position in the input and output
-  // lists (line id order, from 0), layers by the position of their physical
-  // line among the book's inputs or outputs (kernel line order, from 0),
-  // and the salvo's and macro's action numbers.
+  // lists (line id order, from 0; a conference line, in both lists, keeps
+  // its output position in IdHwLogicLine and its input position in
+  // IdHwLogicIO), layers by the position of their physical line among the
+  // book's inputs or outputs (kernel line order, from 0), and the salvo's
+  // and macro's action numbers.
   void WriteHardwareNumbers() {
     progress_(Tr("Book: hardware numbers"));
+    // Each id of the list, by its position in it.
+    auto positions = [&](const QString& select, const QVariantList& values) {
+      QSqlQuery q = OpenSql(engine_->ConnBook(), select, values);
+      std::vector<int> ids;
+      while (q.next()) ids.push_back(q.value(0).toInt());
+      q.finish();
+      return ids;
+    };
+    const std::vector<int> inputs = positions(
+        QStringLiteral(
+            "SELECT IdLogicLine FROM LogicLines WHERE IdLogicLineType IN (1, 3, 4, 8, 9) ORDER BY IdLogicLine"),
+        {});
+    const std::vector<int> outputs = positions(
+        QStringLiteral(
+            "SELECT IdLogicLine FROM LogicLines WHERE IdLogicLineType IN (2, 3, 4, 5, 8) ORDER BY IdLogicLine"),
+        {});
+    for (size_t i = 0; i < inputs.size(); ++i)
+      Exec(true, QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = ?, IdHwLogicIO = NULL WHERE IdLogicLine = ?"),
+           {static_cast<int>(i), inputs[i]});
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      const bool both = std::find(inputs.begin(), inputs.end(), outputs[i]) != inputs.end();
+      Exec(true,
+           both ? QStringLiteral(
+                      "UPDATE LogicLines SET IdHwLogicIO = IdHwLogicLine, IdHwLogicLine = ? WHERE IdLogicLine = ?")
+                : QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = ? WHERE IdLogicLine = ?"),
+           {static_cast<int>(i), outputs[i]});
+    }
     for (int ioType : {1, 2}) {
-      // Each id of the list gets its position in it.
-      auto number = [&](const QString& select, const QString& update, const QVariantList& values) {
-        QSqlQuery q = OpenSql(engine_->ConnBook(), select, values);
-        std::vector<int> ids;
-        while (q.next()) ids.push_back(q.value(0).toInt());
-        q.finish();
-        for (size_t i = 0; i < ids.size(); ++i) Exec(true, update, {static_cast<int>(i), ids[i]});
-      };
-      // Test lines are inputs.
-      number(QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE IdLogicLineType = ? OR "
-                            "(? = 1 AND IdLogicLineType = 9) ORDER BY IdLogicLine"),
-             QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = ?, IdHwLogicIO = NULL WHERE IdLogicLine = ?"),
-             {ioType, ioType});
-      number(QStringLiteral("SELECT IdKernelLine FROM PhysicLines WHERE IOType = ? ORDER BY IdKernelLine"),
+      const std::vector<int> lines = positions(
+          QStringLiteral("SELECT IdKernelLine FROM PhysicLines WHERE IOType = ? ORDER BY IdKernelLine"), {ioType});
+      for (size_t i = 0; i < lines.size(); ++i)
+        Exec(true,
              QStringLiteral("UPDATE PLLayers SET TdmPos = ?, TdmInPos = 0 WHERE IdPhysicLine IN "
                             "(SELECT IdPhysicLine FROM PhysicLines WHERE IdKernelLine = ?)"),
-             {ioType});
+             {static_cast<int>(i), lines[i]});
     }
     // A test line is addressed by its input position.
     Exec(true,

@@ -2,7 +2,8 @@
 // The demo data folder: a kernel with one master frame and a few cards of
 // different families (its DSP card working as VU meter processor), an
 // active book with logic inputs and outputs over those cards' lines (stereo
-// lines with two layers, a test line), two working groups, a salvo and a
+// lines with two layers, a test line, conference lines, multiplexer audio
+// and data lines of an E1 card), two working groups, a salvo and a
 // macro, connection types, GPIO resources of the controller card, alarm
 // functions, a panic function and a weekday schedule of the salvo, and an
 // operator "demo" (empty password) whose profile

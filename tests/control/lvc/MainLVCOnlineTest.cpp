@@ -309,7 +309,7 @@ TEST_F(MainLVCOnline, ConfigurationSavedIntoAndLoadedFromTheFrame) {
   EXPECT_TRUE(window->SQLEngine()->BookConnected());
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
   Select(window->cbInputGroup, QString::fromLatin1(demo::StudioGroup));
-  EXPECT_EQ(window->cbInput->count(), 8);
+  EXPECT_EQ(window->cbInput->count(), 11);
 
   // Loading: the frame's databases replace the local ones, the marker and
   // CONFIG.NEW are written again and the window closes.

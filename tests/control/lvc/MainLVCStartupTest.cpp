@@ -65,14 +65,16 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
   // The selectors: groups of the book, lines of the first group, by name.
   EXPECT_EQ(window->lbActiveBook->text(), QStringLiteral("BOOK 1"));
   EXPECT_EQ(Items(window->cbInputGroup), (QStringList{"Master Control", "Studio"}));
-  EXPECT_EQ(Items(window->cbInput), (QStringList{"Playout 1", "Playout 2", "Remote Studio", "Test Tone"}));
-  EXPECT_EQ(Items(window->cbOutput), (QStringList{"Recorder", "Remote Return", "Transmitter"}));
+  EXPECT_EQ(Items(window->cbInput), (QStringList{"Codec Link", "Commentary", "Data In", "Playout 1", "Playout 2",
+                                                 "Remote Studio", "Test Tone"}));
+  EXPECT_EQ(Items(window->cbOutput),
+            (QStringList{"Codec Send", "Commentary", "Data Out", "Recorder", "Remote Return", "Transmitter"}));
   EXPECT_EQ(Items(window->cbSalvo), QStringList{QString::fromLatin1(demo::SalvoName)});
   EXPECT_EQ(Items(window->cbMacro), QStringList{QString::fromLatin1(demo::MacroName)});
   EXPECT_EQ(Items(window->cbConnType), (QStringList{"Normal", "Live", "Recording"}));
   EXPECT_EQ(window->cbColor->currentText(), QStringLiteral("Black"));
   window->cbInputGroup->setCurrentIndex(1);
-  EXPECT_EQ(Items(window->cbInput).size(), 8);
+  EXPECT_EQ(Items(window->cbInput).size(), 11);
   EXPECT_EQ(window->cbInput->currentIndex(), 0);
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
            window->btTake, window->btRelease, window->btSalvoTake, window->btSalvoRelease, window->sbMacroExecute})
@@ -224,6 +226,7 @@ TEST_F(MainLVCStartup, ActionRightsOfTheUser) {
 
   // "&Refresh" without its right: the message, and the connections stay.
   const int in = LineHwId(QStringLiteral("Playout 1")), out = LineHwId(QStringLiteral("Transmitter"));
+  window->cbInput->setCurrentIndex(window->cbInput->findText(QStringLiteral("Playout 1")));
   window->cbOutput->setCurrentIndex(window->cbOutput->findText(QStringLiteral("Transmitter")));
   window->btTake->click();
   ASSERT_NE(window->LVCStatus()->CrossPoints().Find(in, out), nullptr);
