@@ -120,6 +120,9 @@ TEST_F(MainLVCVoIP, MonitorAndMicReachTheControllerAndTheStandIn) {
   ASSERT_TRUE(WaitUntil([&] { return !window->cbLogicLine->isEnabled(); }));
   EXPECT_FALSE(window->cbLineGroup->isEnabled());
   EXPECT_TRUE(window->cbMicLine->isEnabled());
+  // The selection locks on the first request; the second may still be on
+  // its way to the controller.
+  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPMONITOR").size() >= 2; }));
   EXPECT_EQ(Requests("VOIPMONITOR"), QStringList({stereo[0] + " 01 01 01", stereo[1] + " 01 01 01"}));
   ASSERT_TRUE(WaitUntil([&] { return VoIP()->Slot(vsLeft).Item->Connected && VoIP()->Slot(vsRight).Item->Connected; }));
   EXPECT_EQ(server->Lines(QStringLiteral("got 5")).size(), 2);
@@ -128,6 +131,7 @@ TEST_F(MainLVCVoIP, MonitorAndMicReachTheControllerAndTheStandIn) {
   // Again: both layers stop, the answers disconnect and free the selection.
   window->btMonitor->click();
   ASSERT_TRUE(WaitUntil([&] { return window->cbLogicLine->isEnabled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPMONITOR").size() >= 4; }));
   EXPECT_EQ(Requests("VOIPMONITOR").mid(2), QStringList({stereo[0] + " 01 00 01", stereo[1] + " 01 00 01"}));
   ASSERT_TRUE(WaitUntil([&] { return server->Lines(QStringLiteral("got 6")).size() >= 1; }));
 
@@ -138,10 +142,12 @@ TEST_F(MainLVCVoIP, MonitorAndMicReachTheControllerAndTheStandIn) {
   ASSERT_EQ(mono.size(), 1);
   window->btMic->click();
   ASSERT_TRUE(WaitUntil([&] { return !window->cbMicLine->isEnabled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPINSERT").size() >= 1; }));
   EXPECT_EQ(Requests("VOIPINSERT"), QStringList({mono[0] + " 00 01 03"}));
   ASSERT_TRUE(WaitUntil([&] { return VoIP()->Slot(vsMicro).Item->Connected; }));
   window->btMic->click();
   ASSERT_TRUE(WaitUntil([&] { return window->cbMicLine->isEnabled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPINSERT").size() >= 2; }));
   EXPECT_EQ(Requests("VOIPINSERT").value(1), mono[0] + " 00 00 03");
   EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
 }
