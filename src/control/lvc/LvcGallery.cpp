@@ -39,18 +39,18 @@ QWidget* ShowVoipPanel(TfmMainLVC& main) {
 // each.
 QList<TGalleryEntry> GalleryEntries() {
   return {
-      {QStringLiteral("fmMainLVC"), [](TfmMainLVC& main) -> QWidget* { return &main; }, {}},
-      {QStringLiteral("fmLVCSaveView"),
+      {QStringLiteral("TfmMainLVC"), [](TfmMainLVC& main) -> QWidget* { return &main; }, {}},
+      {QStringLiteral("TfmLVCSaveView"),
        [](TfmMainLVC& main) -> QWidget* { return new TfmLVCSaveView(main.Session(), main.UserId, 0, &main); },
        {}},
-      {QStringLiteral("fmLVCViews"),
+      {QStringLiteral("TfmLVCViews"),
        [](TfmMainLVC& main) -> QWidget* { return new TfmLVCViews(main.Session(), main.UserId, &main); },
        {}},
-      {QStringLiteral("fmViewButtons"),
+      {QStringLiteral("TfmViewButtons"),
        [](TfmMainLVC& main) -> QWidget* { return new TfmViewButtons(main.Session(), main.Buttons, &main); },
        {}},
       {QStringLiteral("paVoIP"), ShowVoipPanel, {}},
-      {QStringLiteral("fmLVCVUFly"),
+      {QStringLiteral("TfmLVCVUFly"),
        [](TfmMainLVC& main) -> QWidget* {
          // The first logic line with a physical line.
          const int line =
