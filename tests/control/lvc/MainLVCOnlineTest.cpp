@@ -31,19 +31,8 @@ namespace {
 
 const QString kMarker = QSysInfo::machineHostName() + QStringLiteral(".LVC");
 
-class MainLVCOnline : public MainLVCTest {
+class MainLVCOnline : public MainLVCConnectedTest {
  public:
-  void SetUp() override {
-    MainLVCTest::SetUp();
-    StartFtp();
-    StartSim();
-  }
-  // Started and synchronised: the link shows CONNECTED.
-  void StartConnected() {
-    ASSERT_TRUE(StartOnline());
-    ASSERT_TRUE(window->Started);
-    ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; })) << window->LinkState();
-  }
   static void Select(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();

@@ -24,6 +24,7 @@
 
 #include "common/SettingsKeys.h"
 #include "control/core/zolHistory.h"
+#include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/uMainLVC.h"
 #include "database/SqlHelpers.h"
 #include "database/uLogin.h"
@@ -150,6 +151,23 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   ScopedProbe probe;
   FtpServer ftp;
   std::unique_ptr<sim::TFrameSimulator> sim;
+};
+
+// TalmaroLVC online against the simulated controller, with the FTP server
+// its start-up reads the configuration from.
+class MainLVCConnectedTest : public MainLVCTest {
+ public:
+  void SetUp() override {
+    MainLVCTest::SetUp();
+    StartFtp();
+    StartSim();
+  }
+  // Started and synchronised: the link shows CONNECTED.
+  void StartConnected() {
+    ASSERT_TRUE(StartOnline());
+    ASSERT_TRUE(window->Started);
+    ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; })) << window->LinkState();
+  }
 };
 
 }  // namespace talmaro::test

@@ -30,18 +30,8 @@ namespace {
 QByteArray W(int v) { return HexText(v, 4); }
 QByteArray B(int v) { return HexText(v, 2); }
 
-class SideWindows : public MainLVCTest {
+class SideWindows : public MainLVCConnectedTest {
  public:
-  void SetUp() override {
-    MainLVCTest::SetUp();
-    StartFtp();
-    StartSim();
-  }
-  void StartConnected() {
-    ASSERT_TRUE(StartOnline());
-    ASSERT_TRUE(window->Started);
-    ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }));
-  }
   // The TDM positions of a demo line's layers, in layer order.
   QList<int> Tdms(const QString& line) {
     QSqlQuery q = OpenSql(window->SQLEngine()->ConnBook(),
