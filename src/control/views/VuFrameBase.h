@@ -20,9 +20,9 @@ class TVuMeterLogicLine;
 
 // The sizes and settings that tell the frames apart.
 struct TVuFrameStyle {
-  int First;        // left of the first meter, less 3
-  int Step;         // distance between meters
-  int MaxValue;     // meters' full scale
+  int First;     // left of the first meter, less 3
+  int Step;      // distance between meters
+  int MaxValue;  // meters' full scale
   TVuPrecission TypePrecission;
   bool Precission;  // dBu formula of the captions
   QSize Picture;    // the lit meter picture; its height is the meters' height
@@ -55,7 +55,7 @@ class TVuFrameBase : public QFrame {
   void SetActivePaintZero(bool on);
   bool ActivePaintZero() const { return activePaintZero_; }
 
-  QLabel* lb = nullptr;     // the caption: DisplayText, or Name when that is empty
+  QLabel* lb = nullptr;  // the caption: DisplayText, or Name when that is empty
   QWidget* paMain = nullptr;
 
  protected:

@@ -34,7 +34,8 @@ TVuVerticalFrame::TVuVerticalFrame(TVuMeterLogicLine& line, const QString& text,
   paMain->setGeometry(b, 0, layout.MainWidth, layout.MainHeight);
   ImgRight = Plate(host, QStringLiteral("ImgRight"), QRect(b + layout.MainWidth, 0, b, layout.MainHeight));
   imgbottom = Plate(host, QStringLiteral("imgbottom"), QRect(0, layout.MainHeight, 2 * b + layout.MainWidth, b));
-  lbText = TextLabel(host, QStringLiteral("lbText"), text, QRect(0, layout.MainHeight + b + 2, 2 * b + layout.MainWidth, 16));
+  lbText = TextLabel(host, QStringLiteral("lbText"), text,
+                     QRect(0, layout.MainHeight + b + 2, 2 * b + layout.MainWidth, 16));
 
   lb = TextLabel(paMain, QStringLiteral("lb"), QStringLiteral("CHN 01"), QRect(0, 2, layout.MainWidth, 16));
   QLabel* peakCaption = nullptr;

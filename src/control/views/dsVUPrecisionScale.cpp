@@ -24,7 +24,7 @@ constexpr Mark kMediumHorizontal[] = {{0, "-36"},  {12, "-30"}, {24, "-24"}, {36
                                       {60, " -6"}, {72, "  0"}, {84, "  6"}, {96, " 12"}};
 constexpr Mark kSmallVertical[] = {{2, " 12"},  {6, "  9"},  {11, "  6"}, {16, "  3"},
                                    {21, "  0"}, {26, " -3"}, {31, " -6"}, {35, "-12"}};
-constexpr Mark kSmallHorizontal[] = {{0, "-12"},  {4, "-9"},  {8, "-6"},  {13, "-3"},
+constexpr Mark kSmallHorizontal[] = {{0, "-12"}, {4, "-9"},  {8, "-6"},  {13, "-3"},
                                      {19, " 0"}, {24, " 3"}, {29, " 6"}, {32.5, "12"}};
 
 int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }

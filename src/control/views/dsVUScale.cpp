@@ -12,9 +12,9 @@ struct Mark {
   const char* Text;
 };
 
-constexpr Mark kVertical[] = {{2, "-12"}, {6, "-9"}, {11, "-6"}, {16, "-3"},
+constexpr Mark kVertical[] = {{2, "-12"}, {6, "-9"},  {11, "-6"}, {16, "-3"},
                               {21, " 0"}, {26, " 3"}, {31, " 6"}, {35, "12"}};
-constexpr Mark kHorizontal[] = {{0, "-12"}, {4, "-9"}, {8, "-6"}, {13, "-3"},
+constexpr Mark kHorizontal[] = {{0, "-12"}, {4, "-9"},  {8, "-6"},  {13, "-3"},
                                 {19, " 0"}, {24, " 3"}, {29, " 6"}, {32.5, "12"}};
 
 int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }

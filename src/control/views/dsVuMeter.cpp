@@ -52,9 +52,7 @@ QString LevelToDbText(int level, bool precission) {
   return QString::number(static_cast<double>(LevelToDb(level, precission)), 'g', 15);
 }
 
-TdsVuMeter::TdsVuMeter(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
+TdsVuMeter::TdsVuMeter(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 TdsVuMeter::~TdsVuMeter() {
   destroying_ = true;

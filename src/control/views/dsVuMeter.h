@@ -19,7 +19,6 @@
 
 #include "control/views/udmVuMeters.h"
 
-
 namespace talmaro {
 
 enum TVuKind { vuVertical, vuHorizontal };

@@ -13,8 +13,7 @@ const TVuFrameStyle kStyle{16, 11, 43, vpLowPrecision, false, QSize(11, 145), 22
 
 }  // namespace
 
-TfrVumetro::TfrVumetro(TVuMeterLogicLine& line, bool demo, QWidget* parent)
-    : TVuFrameBase(line, demo, kStyle, parent) {
+TfrVumetro::TfrVumetro(TVuMeterLogicLine& line, bool demo, QWidget* parent) : TVuFrameBase(line, demo, kStyle, parent) {
   setObjectName(QStringLiteral("frVumetro"));
   ImgInput = VuMeterPicture(QSize(10, 145));
   ImgOutput = VuMeterPicture(QSize(11, 145));
@@ -23,7 +22,8 @@ TfrVumetro::TfrVumetro(TVuMeterLogicLine& line, bool demo, QWidget* parent)
   paMain->setObjectName(QStringLiteral("paMain"));
   paMain->setGeometry(BorderSize, 0, DesignedMainWidth, MainHeight);
   ImgRight = Plate(this, QStringLiteral("ImgRight"), QRect(BorderSize + DesignedMainWidth, 0, BorderSize, MainHeight));
-  ImgBottom = Plate(this, QStringLiteral("ImgBottom"), QRect(0, MainHeight, 2 * BorderSize + DesignedMainWidth, BorderSize));
+  ImgBottom =
+      Plate(this, QStringLiteral("ImgBottom"), QRect(0, MainHeight, 2 * BorderSize + DesignedMainWidth, BorderSize));
 
   dsVUScale1 = new TdsVUScale(paMain);
   dsVUScale1->setObjectName(QStringLiteral("dsVUScale1"));

@@ -31,7 +31,7 @@ class TfrVumetro : public TVuFrameBase {
   void HideLeftBorder();
   void ShowLeftBorder();
 
-  QImage ImgInput;   // the lit meter pictures (10 x 145, 11 x 145)
+  QImage ImgInput;  // the lit meter pictures (10 x 145, 11 x 145)
   QImage ImgOutput;
   QLabel* ImgLeft = nullptr;
   QLabel* ImgRight = nullptr;

@@ -9,7 +9,8 @@ const TVuVerticalLayout kLayout{70, 276, 28, 22};
 
 }  // namespace
 
-TfrVerticalPrecisionVUMedium::TfrVerticalPrecisionVUMedium(TVuMeterLogicLine& line, const QString& text, int offset, bool demo, QWidget* parent)
+TfrVerticalPrecisionVUMedium::TfrVerticalPrecisionVUMedium(TVuMeterLogicLine& line, const QString& text, int offset,
+                                                           bool demo, QWidget* parent)
     : TVuVerticalFrame(line, text, offset, demo, kStyle, kLayout, true, parent) {
   setObjectName(QStringLiteral("frVerticalPrecisionVUMedium"));
 }

@@ -8,7 +8,8 @@ namespace talmaro {
 class TfrVerticalPrecisionVUMedium : public TVuVerticalFrame {
   Q_OBJECT
  public:
-  TfrVerticalPrecisionVUMedium(TVuMeterLogicLine& line, const QString& text, int offset, bool demo, QWidget* parent = nullptr);
+  TfrVerticalPrecisionVUMedium(TVuMeterLogicLine& line, const QString& text, int offset, bool demo,
+                               QWidget* parent = nullptr);
 };
 
 }  // namespace talmaro

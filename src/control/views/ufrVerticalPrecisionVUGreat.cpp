@@ -9,7 +9,8 @@ const TVuVerticalLayout kLayout{100, 518, 28, 22};
 
 }  // namespace
 
-TfrVerticalPrecisionVUGreat::TfrVerticalPrecisionVUGreat(TVuMeterLogicLine& line, const QString& text, int offset, bool demo, QWidget* parent)
+TfrVerticalPrecisionVUGreat::TfrVerticalPrecisionVUGreat(TVuMeterLogicLine& line, const QString& text, int offset,
+                                                         bool demo, QWidget* parent)
     : TVuVerticalFrame(line, text, offset, demo, kStyle, kLayout, true, parent) {
   setObjectName(QStringLiteral("frVerticalPrecisionVUGreat"));
 }

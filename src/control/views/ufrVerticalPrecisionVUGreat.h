@@ -8,7 +8,8 @@ namespace talmaro {
 class TfrVerticalPrecisionVUGreat : public TVuVerticalFrame {
   Q_OBJECT
  public:
-  TfrVerticalPrecisionVUGreat(TVuMeterLogicLine& line, const QString& text, int offset, bool demo, QWidget* parent = nullptr);
+  TfrVerticalPrecisionVUGreat(TVuMeterLogicLine& line, const QString& text, int offset, bool demo,
+                              QWidget* parent = nullptr);
 };
 
 }  // namespace talmaro

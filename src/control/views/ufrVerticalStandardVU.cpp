@@ -9,7 +9,8 @@ const TVuVerticalLayout kLayout{93, 178, 24, 18};
 
 }  // namespace
 
-TfrVerticalStandardVU::TfrVerticalStandardVU(TVuMeterLogicLine& line, const QString& text, int offset, bool demo, QWidget* parent)
+TfrVerticalStandardVU::TfrVerticalStandardVU(TVuMeterLogicLine& line, const QString& text, int offset, bool demo,
+                                             QWidget* parent)
     : TVuVerticalFrame(line, text, offset, demo, kStyle, kLayout, false, parent) {
   setObjectName(QStringLiteral("frVerticalStandardVU"));
 }

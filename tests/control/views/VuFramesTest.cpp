@@ -12,10 +12,10 @@
 #include "control/views/dsVUPrecisionScale.h"
 #include "control/views/dsVuMeter.h"
 #include "control/views/uLVCVumetro.h"
+#include "control/views/udmVuMeters.h"
 #include "control/views/ufrVerticalMediumVU.h"
 #include "control/views/ufrVerticalPrecisionVUGreat.h"
 #include "control/views/ufrVerticalStandardVU.h"
-#include "control/views/udmVuMeters.h"
 
 namespace talmaro::test {
 namespace {
@@ -183,7 +183,8 @@ TEST(VuFrames, DemonstrationOnlyInDemoMode) {
     MakeFrame make;
     int low;  // value range low .. low + 31, peak 5 above
   };
-  const Case cases[] = {{"active", kVumetro, 0}, {"standard", kStandard, 0}, {"medium", kMedium, 48}, {"big", kBig, 32}};
+  const Case cases[] = {
+      {"active", kVumetro, 0}, {"standard", kStandard, 0}, {"medium", kMedium, 48}, {"big", kBig, 32}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto line = LineWith(2);

@@ -57,9 +57,14 @@ TEST(VuMeterGeometry, LevelPositionsRoundHalvesToEven) {
     int v, max, size, expected;
   };
   const Case cases[] = {
-      {0, 43, 45, 44}, {43, 43, 45, 1}, {50, 43, 45, -6}, {-3, 43, 45, 47},
+      {0, 43, 45, 44},
+      {43, 43, 45, 1},
+      {50, 43, 45, -6},
+      {-3, 43, 45, 47},
       // (4 - 1) / 4 x 2 = 1.5 rounds to 2; (4 - 3) / 4 x 2 = 0.5 rounds to 0.
-      {1, 4, 4, 3},    {3, 4, 4, 1},    {0, 0, 10, 9},  // a full scale of 0 draws as 1
+      {1, 4, 4, 3},
+      {3, 4, 4, 1},
+      {0, 0, 10, 9},  // a full scale of 0 draws as 1
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VuLevelY(c.v, c.max, c.size), c.expected) << c.v << "/" << c.max;
@@ -141,11 +146,8 @@ TEST(VuMeterLevels, PeakAndValueRules) {
   };
   auto meter = MeterOf(vuVertical);
   const Step steps[] = {
-      {10, 10, 10, 10},
-      {10, 20, 10, 20},
-      {30, 20, 30, 30},  // the peak is raised to the value
-      {5, 0, 5, 5},
-      {0, 0, 0, 0},
+      {10, 10, 10, 10}, {10, 20, 10, 20}, {30, 20, 30, 30},  // the peak is raised to the value
+      {5, 0, 5, 5},     {0, 0, 0, 0},
   };
   for (const Step& s : steps) {
     meter->SetLevels(s.value, s.peak);
@@ -199,7 +201,7 @@ TEST(VuMeterLevels, LevelToDb) {
     bool precission;
     const char* text;
   };
-  const Case cases[] = {{76, true, "-42"}, {160, true, "0"},   {205, true, "22.5"},
+  const Case cases[] = {{76, true, "-42"},   {160, true, "0"}, {205, true, "22.5"},
                         {77, true, "-41.5"}, {0, true, "-80"}, {187, true, "13.5"}};
   for (const Case& c : cases) EXPECT_EQ(LevelToDbText(c.level, c.precission), c.text) << c.level;
   // The standard formula's two pieces meet at 5.55 and rise 0.6 and 1.2 a
