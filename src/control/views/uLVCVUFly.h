@@ -10,11 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "control/views/uLVCVumetro.h"
+
 namespace talmaro {
 
 class TLvcSession;
 class TVuMeterLogicLine;
-class TfrVumetro;
 
 class TfmLVCVUFly : public QWidget {
   Q_OBJECT
