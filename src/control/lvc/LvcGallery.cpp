@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include "control/lvc/LvcLog.h"
@@ -12,6 +13,7 @@
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
 #include "control/views/uLVCVUFly.h"
+#include "control/views/uLVCVuMeter.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 
@@ -57,6 +59,20 @@ QList<TGalleryEntry> GalleryEntries() {
              SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdLogicLine) FROM PLLayers"), {})
                  .toInt();
          return ShowVUFlyWindow(main.Session(), line);
+       },
+       {}},
+      {QStringLiteral("TfmLVCVuMeter"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // The first three logic lines with physical lines, on one VU board.
+         QSqlQuery q =
+             OpenSql(main.SQLEngine()->ConnBook(),
+                     QStringLiteral("SELECT DISTINCT IdLogicLine FROM PLLayers ORDER BY IdLogicLine LIMIT 3"), {});
+         QList<int> lines;
+         while (q.next()) lines << q.value(0).toInt();
+         auto* vu = new TfmLVCVuMeter(main.Session(), 1);
+         vu->show();
+         vu->AddLogicLines(lines);
+         return vu;
        },
        {}},
   };

@@ -8,6 +8,7 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
+#include "control/views/uLVCVumetro.h"
 #include "control/views/udmVuMeters.h"
 #include "platform/DialogService.h"
 
@@ -43,14 +44,6 @@ QList<TVuMeterLine> LinesOf(const TVuMeterLogicLine& line) {
 
 }  // namespace
 
-TVuFlyMeterFrame::TVuFlyMeterFrame(std::unique_ptr<TVuMeterLogicLine> line, bool offline, QWidget* parent)
-    : QFrame(parent), line_(std::move(line)), offline_(offline) {
-  setFrameShape(QFrame::Box);
-  setFixedSize(FrameWidth, FrameHeight);
-}
-
-TVuFlyMeterFrame::~TVuFlyMeterFrame() = default;
-
 TfmLVCVUFly::TfmLVCVUFly(TLvcSession& session, int idLogicLine, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       IdLogicLine(idLogicLine),
@@ -68,7 +61,7 @@ TfmLVCVUFly::~TfmLVCVUFly() {
   // A window freed without being closed stops nothing, but leaves no meter
   // behind in the level indexes.
   if (!closed_ && session_.VuMeters)
-    for (TVuFlyMeterFrame* frame : frames_) session_.VuMeters->UnregisterPhysicLines(frame->Line().PhysicLines);
+    for (TfrVumetro* frame : frames_) session_.VuMeters->UnregisterPhysicLines(frame->Line().PhysicLines);
 }
 
 bool TfmLVCVUFly::ActivateVuMeter() {
@@ -89,7 +82,8 @@ bool TfmLVCVUFly::ActivateVuMeter() {
   }
   const bool offline = !session_.Link || !session_.Link->Online();
   const bool hasLines = line->HasPhysicLines();
-  auto* frame = new TVuFlyMeterFrame(std::move(line), offline, panel_);
+  lines_.push_back(std::move(line));
+  auto* frame = new TfrVumetro(*lines_.back(), offline, panel_);
   frame->move(0, 0);
   frame->SetActivePaintZero(meters->ActivePaintZero);
   if (offline) frame->StartDemo();
@@ -114,7 +108,7 @@ void TfmLVCVUFly::FormClose() {
                                                  MsgDlgType::Confirmation, mbYesNo) == mrYes;
   QList<TVuMeterLine> stopped;
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-    TVuFlyMeterFrame* frame = *it;
+    TfrVumetro* frame = *it;
     if (stop) stopped << LinesOf(frame->Line());
     if (session_.VuMeters) session_.VuMeters->UnregisterPhysicLines(frame->Line().PhysicLines);
     delete frame;

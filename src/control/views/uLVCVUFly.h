@@ -6,43 +6,16 @@
 // before the window opened (then another window owns them and nothing is
 // switched off).
 
-#include <QFrame>
 #include <QWidget>
 #include <memory>
 #include <vector>
+
+#include "control/views/uLVCVumetro.h"
 
 namespace talmaro {
 
 class TLvcSession;
 class TVuMeterLogicLine;
-
-// The meter frame of a logic line in the floating window. It stands in for
-// the VU meter frame, with that frame's size, and holds the line's physical
-// lines whose levels it shows.
-class TVuFlyMeterFrame : public QFrame {
-  Q_OBJECT
- public:
-  static constexpr int FrameWidth = 109;
-  static constexpr int FrameHeight = 186;
-
-  TVuFlyMeterFrame(std::unique_ptr<TVuMeterLogicLine> line, bool offline, QWidget* parent);
-  ~TVuFlyMeterFrame() override;
-
-  TVuMeterLogicLine& Line() const { return *line_; }
-  bool Offline() const { return offline_; }
-  // Meters drawn at 0 while no level arrives.
-  void SetActivePaintZero(bool paintZero) { activePaintZero_ = paintZero; }
-  bool ActivePaintZero() const { return activePaintZero_; }
-  // The offline demonstration of the meters.
-  void StartDemo() { demo_ = true; }
-  bool DemoRunning() const { return demo_; }
-
- private:
-  std::unique_ptr<TVuMeterLogicLine> line_;
-  bool offline_;
-  bool activePaintZero_ = false;
-  bool demo_ = false;
-};
 
 class TfmLVCVUFly : public QWidget {
   Q_OBJECT
@@ -59,7 +32,7 @@ class TfmLVCVUFly : public QWidget {
   // Every physical line of the line had a running meter before the window
   // opened.
   bool AlreadyActive = false;
-  const std::vector<TVuFlyMeterFrame*>& Frames() const { return frames_; }
+  const std::vector<TfrVumetro*>& Frames() const { return frames_; }
 
  protected:
   // FormClose: the meters stopped after a confirmation (unless they were
@@ -71,7 +44,9 @@ class TfmLVCVUFly : public QWidget {
 
   TLvcSession& session_;
   QWidget* panel_;
-  std::vector<TVuFlyMeterFrame*> frames_;
+  std::vector<TfrVumetro*> frames_;
+  // The lines the frames show (a frame does not own its line).
+  std::vector<std::unique_ptr<TVuMeterLogicLine>> lines_;
   bool closed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "common/HexCodec.h"
 #include "common/SettingsKeys.h"
 #include "control/core/uNetwork.h"
+#include "control/views/ViewsLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
@@ -15,6 +16,15 @@ namespace talmaro {
 TdmVuMeters* dmVuMeters = nullptr;
 
 namespace {
+
+// Every module alive, for meters destroyed while registered.
+QList<TdmVuMeters*>& LiveModules() {
+  static QList<TdmVuMeters*> modules;
+  return modules;
+}
+
+// The length of one level record: position, kind, level and peak.
+constexpr qsizetype kLevelRecordSize = 10;
 
 // Raw values above Top read as Top; the two ranges below it are shifted by
 // Base and Base + 1 (the controller's scale repeats one step at 173/174).
@@ -41,6 +51,11 @@ int ScaleLevel(TVuPrecission precision, int raw) {
       break;
   }
   return ScaleLowPrecision(raw);
+}
+
+TVuLevelMeter::~TVuLevelMeter() {
+  if (registrations_ == 0) return;
+  for (TdmVuMeters* module : LiveModules()) module->ForgetMeter(this);
 }
 
 // --- line classes -------------------------------------------------------------------
@@ -71,6 +86,7 @@ int TVuMeterLogicLine::CountOutputs() const { return PhysicLines.Count() - Count
 
 TdmVuMeters::TdmVuMeters(TdmSQLEngine* engine) : engine_(engine) {
   if (!dmVuMeters) dmVuMeters = this;
+  LiveModules() << this;
   ActivePaintZero = ReadSetting(IniTalmaro, ini::VuMeterActivePaintZero);
   qryLineData_ = std::make_unique<TBookDataSet>(
       QStringLiteral("qryLineData"),
@@ -84,6 +100,10 @@ TdmVuMeters::~TdmVuMeters() {
   // Written back so that the key is present in the settings file.
   WriteSetting(IniTalmaro, ini::VuMeterActivePaintZero, ActivePaintZero);
   qryLineData_->Close();
+  for (TSortVuMeterList* index : {&inputs_, &outputs_})
+    for (int i = 0; i < index->Count(); ++i)
+      for (TVuLevelMeter* meter : index->Item(i)->Meters) --meter->registrations_;
+  LiveModules().removeAll(this);
   if (dmVuMeters == this) dmVuMeters = nullptr;
 }
 
@@ -110,7 +130,10 @@ void TdmVuMeters::ApplyLevels(QByteArrayView text) {
     bool& flag;
     ~Clear() { flag = false; }
   } clear{busy_};
-  while (!text.isEmpty()) {
+  if (text.size() % kLevelRecordSize != 0)
+    qCDebug(lcViews) << "a VU datagram ends in part of a record:" << text.size() % kLevelRecordSize
+                     << "characters dropped";
+  while (text.size() >= kLevelRecordSize) {
     const int tdmPos = TakeHexWord(text);
     const int kind = TakeHexByte(text);
     const int level = TakeHexByte(text);
@@ -140,6 +163,7 @@ void TdmVuMeters::AddToIndex(TSortVuMeterList& index, const TVuMeterPhysicLine& 
     index.Add(std::move(item));
   }
   entry->Meters << line.Meter;
+  ++line.Meter->registrations_;
 }
 
 void TdmVuMeters::RemoveFromIndex(TSortVuMeterList& index, const TVuMeterPhysicLine& line) {
@@ -149,7 +173,18 @@ void TdmVuMeters::RemoveFromIndex(TSortVuMeterList& index, const TVuMeterPhysicL
   const qsizetype m = entry->Meters.indexOf(line.Meter);
   if (m < 0) return;
   entry->Meters.removeAt(m);
+  --line.Meter->registrations_;
   if (entry->Meters.isEmpty()) index.Delete(i);
+}
+
+void TdmVuMeters::ForgetMeter(TVuLevelMeter* meter) {
+  for (TSortVuMeterList* index : {&inputs_, &outputs_})
+    for (int i = index->Count() - 1; i >= 0; --i) {
+      TSortItemVuMeter* entry = index->Item(i);
+      const qsizetype removed = entry->Meters.removeAll(meter);
+      meter->registrations_ -= static_cast<int>(removed);
+      if (removed > 0 && entry->Meters.isEmpty()) index->Delete(i);
+    }
 }
 
 void TdmVuMeters::RegisterPhysicLines(const TVuMeterPhysicLineList& lines) {

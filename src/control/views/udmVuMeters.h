@@ -12,7 +12,9 @@
 //   5-6   Kind    1 input level, any other value output level
 //   7-8   Level   raw level 0-255
 //   9-10  Peak    raw peak 0-255
-// Each meter scales the raw values by its precision (ScaleLevel).
+// Each meter scales the raw values by its precision (ScaleLevel). Only
+// whole records are applied: a datagram cut by the listener's buffer ends in
+// part of a record, which is dropped rather than read as zeros.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -42,12 +44,24 @@ int ScaleLevel(TVuPrecission precision, int raw);
 
 // What a meter registered with the level path offers: its precision, the
 // levels (already scaled for it) and its hint text.
+// A meter destroyed while still registered leaves the level indexes, so no
+// later level reaches it.
 class TVuLevelMeter {
  public:
-  virtual ~TVuLevelMeter() = default;
+  TVuLevelMeter() = default;
+  TVuLevelMeter(const TVuLevelMeter&) = delete;
+  TVuLevelMeter& operator=(const TVuLevelMeter&) = delete;
+  virtual ~TVuLevelMeter();
   virtual TVuPrecission TypePrecission() const = 0;
   virtual void SetLevels(int value, int peak) = 0;
   virtual void SetHint(const QString& hint) = 0;
+
+  // How many index entries hold this meter.
+  int Registrations() const { return registrations_; }
+
+ private:
+  friend class TdmVuMeters;
+  int registrations_ = 0;
 };
 
 // The VU entry of one physical line of a logic line.
@@ -184,6 +198,9 @@ class TdmVuMeters {
   void ApplyLevelRecord(TSortVuMeterList& index, int tdmPos, int level, int peak);
   static void AddToIndex(TSortVuMeterList& index, const TVuMeterPhysicLine& line);
   static void RemoveFromIndex(TSortVuMeterList& index, const TVuMeterPhysicLine& line);
+  // Drops every entry of a meter that is being destroyed.
+  void ForgetMeter(TVuLevelMeter* meter);
+  friend class TVuLevelMeter;
   TdmSQLEngine& Engine() const;
 
   TdmSQLEngine* engine_;

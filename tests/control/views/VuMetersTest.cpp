@@ -114,13 +114,14 @@ TEST_F(VuLevels, EmptyAndMalformedDatagrams) {
   vu.ReceiveLevels("");
   vu.ReceiveLevels(QByteArrayView());
   EXPECT_TRUE(zero.Levels.isEmpty() && tail.Levels.isEmpty() && in.Levels.isEmpty());
-  // A short tail is read as far as it goes: an output record of position
-  // 0x11 with zero levels.
-  vu.ReceiveLevels(
-      "001001A0B4"
-      "0011");
-  EXPECT_EQ(in.Levels, QList<Level>({{23, 42}}));
-  EXPECT_EQ(tail.Levels, QList<Level>({{0, 0}}));
+  // Only whole records are applied: a tail cut by the listener's buffer
+  // (here an output record of position 0x11) is not read as zeros.
+  for (const char* cut : {"0011", "001102", "00110264", "001102646"})
+    vu.ReceiveLevels(QByteArray(QByteArray("001001A0B4") + cut));
+  EXPECT_EQ(in.Levels, QList<Level>(4, {23, 42}));
+  EXPECT_TRUE(tail.Levels.isEmpty());
+  vu.ReceiveLevels("0011");
+  EXPECT_TRUE(tail.Levels.isEmpty());
   // A group that is not hexadecimal reads 0: position 0, kind 0 (an
   // output), peak 0.
   vu.ReceiveLevels("00ZZ0x50zz");
@@ -129,7 +130,27 @@ TEST_F(VuLevels, EmptyAndMalformedDatagrams) {
   vu.ReceiveLevels(
       "777701C8C8"
       "777702C8C8");
-  EXPECT_EQ(in.Levels.size(), 1);
+  EXPECT_EQ(in.Levels.size(), 4);
+}
+
+TEST_F(VuLevels, AMeterDestroyedWhileRegisteredGetsNoLevel) {
+  TestMeter& stays = Meter(0x40, 1, vpBigPrecision);
+  auto gone = std::make_unique<TestMeter>(vpBigPrecision);
+  TVuMeterPhysicLineList lines;
+  lines.Add(LineOf(0x40, 1, gone.get()));
+  lines.Add(LineOf(0x41, 2, gone.get()));
+  vu.RegisterPhysicLines(lines);
+  EXPECT_EQ(gone->Registrations(), 2);
+  gone.reset();  // its frame forgot to unregister it
+  EXPECT_EQ(vu.Inputs().Find(0x40)->Meters.size(), 1);
+  EXPECT_FALSE(vu.Outputs().Find(0x41)) << "an entry left without meters goes";
+  vu.ReceiveLevels(
+      "0040013232"
+      "0041023232");
+  EXPECT_EQ(stays.Levels, QList<Level>({{50, 50}}));
+  // Unregistering the lines afterwards finds nothing to remove.
+  vu.UnregisterPhysicLines(lines);
+  EXPECT_EQ(vu.Inputs().Find(0x40)->Meters.size(), 1);
 }
 
 TEST_F(VuLevels, ADatagramArrivingWhileOneIsAppliedIsDropped) {
@@ -319,6 +340,53 @@ TEST_F(VuDatagrams, LevelsOfTheControllerReachTheMeters) {
   EXPECT_EQ(out.Levels, QList<Level>({{187, 187}}));
 
   vu.UnregisterPhysicLines(lines);
+}
+
+// The records of a datagram: positions 0, 1, ... as output levels.
+QByteArray Records(int count, int level) {
+  QByteArray records;
+  for (int i = 0; i < count; ++i) records += QString::asprintf("%04X02%02X%02X", i, level, level).toLatin1();
+  return records;
+}
+
+TEST_F(VuDatagrams, BufferSizeBoundsTheDatagramAndOnlyWholeRecordsApply) {
+  struct Case {
+    const char* bufferSize;
+    int sent;
+    int applied;  // records whole inside the buffer, less the last character
+  };
+  // 1 + 1638 x 10 + 1 = 16382 characters fit 16384; at the default 1024 the
+  // datagram is cut after 102 records and three characters of the next one
+  // (the last of which is taken for the trailing character).
+  const Case cases[] = {{"16384", 1638, 1638}, {"1024", 1638, 102}, {"99999", 1638, 1638}};
+  StartSim();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bufferSize);
+    const quint16 vuPort = FreeLoopbackPort(true);
+    WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}, {"VUMETER/BufferSize", c.bufferSize}});
+    TdmNetwork& link = MakeLink();
+    TdmVuMeters vu;
+    RouteVuLevelsToMeters(link);
+    ASSERT_TRUE(OpenAndWait(link));
+    link.RestartVuListeners();
+    sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
+
+    std::vector<std::unique_ptr<TestMeter>> meters;
+    TVuMeterPhysicLineList lines;
+    for (int i = 0; i < c.sent; ++i) {
+      meters.push_back(std::make_unique<TestMeter>(vpBigPrecision));
+      lines.Add(LineOf(i, 2, meters.back().get()));
+    }
+    vu.RegisterPhysicLines(lines);
+    ASSERT_TRUE(sim_->SendVuLevels(Records(c.sent, 0x40)));
+    ASSERT_TRUE(WaitUntil([&] { return !meters.front()->Levels.isEmpty(); }));
+    int applied = 0;
+    for (const auto& m : meters) applied += m->Levels.isEmpty() ? 0 : 1;
+    EXPECT_EQ(applied, c.applied);
+    EXPECT_EQ(meters[static_cast<size_t>(c.applied) - 1]->Levels, QList<Level>({{0x40, 0x40}}));
+    vu.UnregisterPhysicLines(lines);
+    link_.reset();
+  }
 }
 
 }  // namespace

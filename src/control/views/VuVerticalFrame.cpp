@@ -1,0 +1,97 @@
+#include "control/views/VuVerticalFrame.h"
+
+#include "control/views/dsVUPrecisionScale.h"
+#include "control/views/dsVUScale.h"
+
+namespace talmaro {
+
+namespace {
+
+QLabel* TextLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(at);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+}  // namespace
+
+TVuVerticalFrame::TVuVerticalFrame(TVuMeterLogicLine& line, const QString& text, int offset, bool demo,
+                                   const TVuFrameStyle& style, const TVuVerticalLayout& layout, bool precision,
+                                   QWidget* parent)
+    : TVuFrameBase(line, demo, style, parent), offset_(offset) {
+  QWidget* host = this;
+  if (precision) {
+    paVumeter = new QWidget(this);
+    paVumeter->setObjectName(QStringLiteral("paVumeter"));
+    host = paVumeter;
+  }
+  const int b = BorderSize;
+  ImgLeft = Plate(host, QStringLiteral("ImgLeft"), QRect(0, 0, b, layout.MainHeight));
+  paMain = new QWidget(host);
+  paMain->setObjectName(QStringLiteral("paMain"));
+  paMain->setGeometry(b, 0, layout.MainWidth, layout.MainHeight);
+  ImgRight = Plate(host, QStringLiteral("ImgRight"), QRect(b + layout.MainWidth, 0, b, layout.MainHeight));
+  imgbottom = Plate(host, QStringLiteral("imgbottom"), QRect(0, layout.MainHeight, 2 * b + layout.MainWidth, b));
+  lbText = TextLabel(host, QStringLiteral("lbText"), text,
+                     QRect(0, layout.MainHeight + b + 2, 2 * b + layout.MainWidth, 16));
+
+  lb = TextLabel(paMain, QStringLiteral("lb"), QStringLiteral("CHN 01"), QRect(0, 2, layout.MainWidth, 16));
+  QLabel* peakCaption = nullptr;
+  QLabel* gainCaption = nullptr;
+  if (precision) {
+    dsVUPRecisionScale1 = new TdsVUPrecisionScale(paMain);
+    dsVUPRecisionScale1->setObjectName(QStringLiteral("dsVUPRecisionScale1"));
+    dsVUPRecisionScale1->SetMargin(1);
+    dsVUPRecisionScale1->SetVUSize(style.TypePrecission == vpMedPrecision ? siMedium : siHigh);
+    scale_ = dsVUPRecisionScale1;
+    const int below = layout.ScaleTop + style.Picture.height() + 4;
+    paLabel = new QWidget(paMain);
+    paLabel->setObjectName(QStringLiteral("paLabel"));
+    paLabel->setGeometry(0, below, layout.MainWidth, 14);
+    lblPm = TextLabel(paLabel, QStringLiteral("lblPm"), QStringLiteral("Max Peak"), QRect(0, 0, layout.MainWidth, 14));
+    lbldBu = TextLabel(paLabel, QStringLiteral("lbldBu"), QStringLiteral("dBu"), QRect(0, 0, layout.MainWidth, 14));
+    lbldBu->hide();
+    paValue = new QWidget(paMain);
+    paValue->setObjectName(QStringLiteral("paValue"));
+    paValue->setGeometry(0, below + 16, layout.MainWidth, 16);
+    lblPeak = TextLabel(paValue, QStringLiteral("lblPeak"), QString(), QRect(0, 0, layout.MainWidth, 16));
+    lblPeak->setToolTip(QStringLiteral("Peak - click to reset"));
+    QPalette lime = lblPeak->palette();
+    lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    lblPeak->setPalette(lime);
+    lblGain = TextLabel(paValue, QStringLiteral("lblGain"), QString(), QRect(0, 0, layout.MainWidth, 16));
+    lblGain->setToolTip(QStringLiteral("Gain"));
+    lblGain->hide();
+    peakCaption = lblPeak;
+    gainCaption = lblGain;
+  } else {
+    auto* scale = new TdsVUScale(paMain);
+    scale->setObjectName(QStringLiteral("dsVUScale1"));
+    scale->SetMargin(1);
+    scale_ = scale;
+  }
+  scale_->setGeometry(0, layout.ScaleTop, layout.ScaleWidth, style.Picture.height());
+  QFont small = scale_->font();
+  small.setPixelSize(8);
+  scale_->setFont(small);
+
+  BuildMeters(layout.ScaleTop, peakCaption, gainCaption);
+  lb->resize(paMain->width(), lb->height());
+  if (paLabel) {
+    paLabel->resize(paMain->width(), paLabel->height());
+    paValue->resize(paMain->width(), paValue->height());
+  }
+
+  ImgLeft->move(ImgLeft->x() + offset, ImgLeft->y());
+  paMain->move(paMain->x() + offset, paMain->y());
+  imgbottom->move(imgbottom->x() + offset, imgbottom->y());
+  ImgRight->move(ImgLeft->x() + ImgLeft->width() + paMain->width(), ImgRight->y());
+  imgbottom->resize(ImgLeft->width() + paMain->width() + ImgRight->width(), imgbottom->height());
+  lbText->setGeometry(imgbottom->x(), lbText->y(), imgbottom->width(), lbText->height());
+  resize(imgbottom->width() + 2 * offset, lbText->y() + lbText->height());
+  if (paVumeter) paVumeter->setGeometry(0, 0, width(), height());
+}
+
+}  // namespace talmaro
