@@ -11,6 +11,7 @@
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
+#include "control/views/uLVCTask.h"
 #include "control/views/uLVCVUFly.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
@@ -57,6 +58,16 @@ QList<TGalleryEntry> GalleryEntries() {
              SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdLogicLine) FROM PLLayers"), {})
                  .toInt();
          return ShowVUFlyWindow(main.Session(), line);
+       },
+       {}},
+      {QStringLiteral("TfmLVCTask"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // A salvo task of the demo data; the task outlives the dialog.
+         static TTask task(1);
+         task.Action = 1;
+         task.Priority = 1;
+         task.SetStart(QDateTime::currentDateTime().addSecs(3600));
+         return new TfmLVCTask(main.Session(), task, &main);
        },
        {}},
   };
