@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "control/views/SideWindows.h"
+
 class QTableView;
 class QToolButton;
 
@@ -72,28 +74,15 @@ class TfmLVCSchedule : public QWidget {
   int CurrentSchedule() const;
 };
 
-}  // namespace talmaro
-
-#include "control/views/ViewFormKind.h"
-
-namespace talmaro {
-
 // The schedule windows in the main window: the schedule list (style 2, as
-// many as wanted) and the schedule view (style 11, one at most).
+// many as wanted) and the schedule view (style 11, one at most), made as the
+// side windows are but saved with views.
 template <class Window, int StyleNumber, bool SingleWindow>
-class TScheduleWindowKind : public TViewFormKind {
+class TScheduleWindowKind : public TSideWindowKind<Window> {
  public:
-  explicit TScheduleWindowKind(QString name) : name_(std::move(name)) {}
+  using TSideWindowKind<Window>::TSideWindowKind;
   int Style() const override { return StyleNumber; }
-  QString Name() const override { return name_; }
   bool Single() const override { return SingleWindow; }
-  QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override {
-    (void)open;
-    return new Window(session, parent);
-  }
-
- private:
-  QString name_;
 };
 
 }  // namespace talmaro

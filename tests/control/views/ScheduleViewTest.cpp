@@ -430,6 +430,29 @@ TEST_F(ScheduleView, CommandsSendTheirWordsAndRepliesUpdateTheRows) {
   ASSERT_TRUE(WaitUntil([&] { return sim.ReceivedWord("ADDTASK").size() == 3; }));
 }
 
+TEST_F(ScheduleView, OfflineTheLinkKeepsTheTasksItself) {
+  // Offline nothing is sent: a new task joins the link's list at once and
+  // the view fills again with it as a row of its own.
+  inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("0"));
+  link = std::make_unique<TdmNetwork>(QStringLiteral("127.0.0.1"), "CLIENT", sim.CommandPort());
+  TScheduleViewLogic& v = Open();
+  v.Activate();
+  QSignalSpy filled(&v, &TScheduleViewLogic::GridChanged);
+  v.ClockReceived(kNow);
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
+  const int before = v.Model().rowCount();
+  ASSERT_TRUE(Refilled([&] { ASSERT_TRUE(v.NewTask()); }));
+  ASSERT_EQ(link->Tasks().Count(), 1);
+  EXPECT_EQ(link->Tasks().Item(0)->Origin, toUserDefined);
+  ASSERT_EQ(v.Model().rowCount(), before + 1);
+  const int row = RowOf(0, kNow.addSecs(3600));
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(v.Model().Rows()[static_cast<size_t>(row)].Type, srtUser);
+  EXPECT_EQ(v.Model().Rows()[static_cast<size_t>(row)].IDTask, 1);
+  EXPECT_EQ(v.ActionText(v.Model().Rows()[static_cast<size_t>(row)]), "Exec: Alpha");
+  EXPECT_TRUE(sim.ReceivedWord("ADDTASK").isEmpty());
+}
+
 TEST_F(ScheduleView, RepliesChangeRowsOrAskARefresh) {
   TScheduleViewLogic& v = OpenFilled();
   const int row = RowOf(1, At(0, 12, 30));
