@@ -283,9 +283,14 @@ TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
             QStringLiteral("%1,3").arg(demo::PanicName));
   EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM PanicFunctionsWG")), "2");
   // The schedule list's query: the salvo every weekday.
-  EXPECT_EQ(rows(QStringLiteral("SELECT S.Name, S.ObjectType, S.TimerType, S.Weekday, SO.IdSalvo FROM Schedule S, "
-                                "ScheduleObject SO WHERE S.IdObject = SO.IdObject AND S.IsAlarm = 0")),
-            QStringLiteral("%1,2,3,31,1").arg(demo::ScheduleName));
+  EXPECT_EQ(
+      rows(QStringLiteral("SELECT S.Name, S.ObjectType, S.TimerType, S.Weekday, SO.IdSalvo FROM Schedule S, "
+                          "ScheduleObject SO WHERE S.IdObject = SO.IdObject AND S.IsAlarm = 0 AND S.ObjectType = 2")),
+      QStringLiteral("%1,2,3,31,1").arg(demo::ScheduleName));
+  // One schedule of each timer type, each with its object and number.
+  EXPECT_EQ(rows(QStringLiteral("SELECT count(DISTINCT S.TimerType), count(DISTINCT S.IdHwSchedule), count(*) FROM "
+                                "Schedule S, ScheduleObject SO WHERE S.IdObject = SO.IdObject AND S.IsAlarm = 0")),
+            QStringLiteral("3,4,4"));
 }
 
 TEST_F(DemoData, SameContentEveryTime) {

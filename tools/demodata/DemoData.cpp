@@ -105,6 +105,8 @@ const std::vector<std::pair<const char*, const char*>>& SalvoCrosspoints() {
 // The action numbers a configuration build gives the salvo (take, release)
 // and the macro that takes it.
 constexpr int kSalvoTakeAction = 1, kSalvoReleaseAction = 2, kMacroAction = 3;
+// The take of the weekly crosspoint schedule (its release is the next number).
+constexpr int kCrosspointTakeAction = 10;
 // The highest operate priority the profile editor offers.
 constexpr int kDemoPriority = 31;
 
@@ -475,34 +477,59 @@ class TDemoFill {
     AddToGroups(QStringLiteral("PanicFunctionsWG (IdPanicFunction, IdWorkingGroup)"), id, kStudio | kMaster);
   }
 
-  // The salvo taken every weekday at 6:00 for the whole year.
-  void AddSchedule() {
-    progress_(Tr("Book: schedule \"%1\"").arg(QString::fromLatin1(demo::ScheduleName)));
-    Exec(true, QStringLiteral("INSERT INTO ScheduleObject (IdSalvoGroup, IdSalvo) VALUES (?, ?)"), {kStudio, idSalvo_});
+  // One schedule of the year 2026 for an object made just before it;
+  // Monthly and Weekday are masks, IdHwSchedule the number a build gives.
+  struct TDemoSchedule {
+    QString Name;
+    int ObjectType, TimerType, IntervalDay, Monthly, Weekday, HwSchedule;
+    QTime Start, End;
+  };
+  void AddScheduleRow(const TDemoSchedule& s) {
+    progress_(Tr("Book: schedule \"%1\"").arg(s.Name));
     const int idObject =
         SqlValue(engine_->ConnBook(), QStringLiteral("SELECT MAX(IdObject) FROM ScheduleObject")).toInt();
     const QDate first(2026, 1, 1);
-    const QDateTime start(first, QTime(6, 0)), end(first, QTime(6, 0));
     TBookTable& t = *book_->Table(QStringLiteral("tbSchedules"));
     if (!t.Active()) t.Open();
     t.Append({});
-    // Monday to Friday (bits 0 to 4); 0 Normal on conflict.
-    PostRow(t, {{QStringLiteral("Name"), QString::fromLatin1(demo::ScheduleName)},
-                {QStringLiteral("Alias"), QString::fromLatin1(demo::ScheduleName)},
+    // 0 Normal on conflict.
+    PostRow(t, {{QStringLiteral("Name"), s.Name},
+                {QStringLiteral("Alias"), s.Name},
                 {QStringLiteral("ValidStartTime"), QDateTime(first, QTime(0, 0))},
                 {QStringLiteral("ValidEndTime"), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))},
-                {QStringLiteral("ActionStartTime"), start},
-                {QStringLiteral("ActionEndTime"), end},
+                {QStringLiteral("ActionStartTime"), QDateTime(first, s.Start)},
+                {QStringLiteral("ActionEndTime"), QDateTime(first, s.End)},
                 {QStringLiteral("ConflictAction"), 0},
-                {QStringLiteral("TimerType"), 3},
-                {QStringLiteral("IntervalDay"), 0},
-                {QStringLiteral("Monthly"), 0},
-                {QStringLiteral("Weekday"), 0x1F},
-                {QStringLiteral("ObjectType"), 2},
+                {QStringLiteral("TimerType"), s.TimerType},
+                {QStringLiteral("IntervalDay"), s.IntervalDay},
+                {QStringLiteral("IntervalHour"), QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+                {QStringLiteral("Monthly"), s.Monthly},
+                {QStringLiteral("Weekday"), s.Weekday},
+                {QStringLiteral("ObjectType"), s.ObjectType},
                 {QStringLiteral("IdAccessProfile"), 0},
                 {QStringLiteral("IdObject"), idObject},
-                {QStringLiteral("IdHwSchedule"), 0},
+                {QStringLiteral("IdHwSchedule"), s.HwSchedule},
                 {QStringLiteral("isAlarm"), SqlBool(false)}});
+  }
+
+  // One schedule of each timer type: the salvo taken every weekday at 6:00
+  // (Monday to Friday, bits 0 to 4), the macro run every day at 7:30, the
+  // on-air lamp lit on the first of every month from 9:00 to 10:00, and the
+  // CD player put on the studio monitor every week for an hour.
+  void AddSchedule() {
+    Exec(true, QStringLiteral("INSERT INTO ScheduleObject (IdSalvoGroup, IdSalvo, Connected) VALUES (?, ?, 1)"),
+         {kStudio, idSalvo_});
+    AddScheduleRow({QString::fromLatin1(demo::ScheduleName), 2, 3, 0, 0, 0x1F, 1, QTime(6, 0), QTime(6, 0)});
+    Exec(true, QStringLiteral("INSERT INTO ScheduleObject (IdMacroGroup, IdMacro) VALUES (?, ?)"), {kStudio, idMacro_});
+    AddScheduleRow({QString::fromLatin1(demo::DailyScheduleName), 3, 1, 1, 0, 0, 2, QTime(7, 30), QTime(7, 30)});
+    Exec(true, QStringLiteral("INSERT INTO ScheduleObject (IdIOResource) VALUES (?)"), {gpos_.at(0)});
+    AddScheduleRow({QString::fromLatin1(demo::MonthlyScheduleName), 4, 2, 0, 0xFFF, 0, 3, QTime(9, 0), QTime(10, 0)});
+    Exec(true,
+         QStringLiteral("INSERT INTO ScheduleObject (InputGroup, InputLine, OutputGroup, OutputLine, Connected, "
+                        "Protect, IdActionTake, IdActionRelease) VALUES (?, ?, ?, ?, 1, 2, ?, ?)"),
+         {kStudio, lineIds_.at(QStringLiteral("CD Player")), kStudio, lineIds_.at(QStringLiteral("Studio Monitor")),
+          kCrosspointTakeAction, kCrosspointTakeAction + 1});
+    AddScheduleRow({QString::fromLatin1(demo::WeeklyScheduleName), 1, 1, 7, 0, 0, 4, QTime(18, 0), QTime(19, 0)});
   }
 
   // The numbers a configuration build writes back into the book, so that

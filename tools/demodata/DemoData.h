@@ -5,7 +5,7 @@
 // lines with two layers, a test line, conference lines, multiplexer audio
 // and data lines of an E1 card), two working groups, a salvo and a
 // macro, connection types, GPIO resources of the controller card, alarm
-// functions, a panic function and a weekday schedule of the salvo, and an
+// functions, a panic function, schedules of each timer type, and an
 // operator "demo" (empty password) whose profile
 // lets it operate everything and whose default view shows the connection
 // panel. Made only through the data modules' own operations, the same way
@@ -50,6 +50,11 @@ inline constexpr char SalvoName[] = "Morning Show";
 inline constexpr char MacroName[] = "Show Start";
 inline constexpr char PanicName[] = "Back To Show";
 inline constexpr char ScheduleName[] = "Weekday Show";
+// Schedules of the other timer types: the macro every day (interval), the
+// on-air lamp monthly, the CD player on the studio monitor weekly.
+inline constexpr char DailyScheduleName[] = "Daily Jingle";
+inline constexpr char MonthlyScheduleName[] = "Month Start Lamp";
+inline constexpr char WeeklyScheduleName[] = "Weekly CD Hour";
 // The demo user's default view (tool bar and connection panel shown).
 inline constexpr char ViewName[] = "Demo Desk";
 }  // namespace demo

@@ -12,6 +12,7 @@
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
+#include "control/views/uLVCTask.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/uLVCVuMeter.h"
 #include "database/SqlHelpers.h"
@@ -73,6 +74,16 @@ QList<TGalleryEntry> GalleryEntries() {
          vu->show();
          vu->AddLogicLines(lines);
          return vu;
+       },
+       {}},
+      {QStringLiteral("TfmLVCTask"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // A salvo task of the demo data; the task outlives the dialog.
+         static TTask task(1);
+         task.Action = 1;
+         task.Priority = 1;
+         task.SetStart(QDateTime::currentDateTime().addSecs(3600));
+         return new TfmLVCTask(main.Session(), task, &main);
        },
        {}},
   };

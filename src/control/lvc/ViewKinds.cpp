@@ -4,6 +4,8 @@
 #include "control/views/uLVCActiveProcesses.h"
 #include "control/views/uLVCActiveVumeters.h"
 #include "control/views/uLVCCardChanges.h"
+#include "control/views/uLVCSchedule.h"
+#include "control/views/uLVCScheduleView.h"
 
 namespace talmaro {
 
@@ -14,6 +16,9 @@ std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
   kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveVuMeters>>(QStringLiteral("fmActiveVuMeters")));
   kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveProcesses>>(QStringLiteral("fmActiveProcesses")));
   kinds.push_back(std::make_unique<TSideWindowKind<TfmCardChangesView>>(QStringLiteral("fmCardChangesView")));
+  kinds.push_back(std::make_unique<TScheduleWindowKind<TfmLVCSchedule, 2, false>>(QStringLiteral("fmLVCSchedule")));
+  kinds.push_back(
+      std::make_unique<TScheduleWindowKind<TfmLVCScheduleView, 11, true>>(QStringLiteral("fmLVCScheduleView")));
   return kinds;
 }
 

@@ -1,0 +1,309 @@
+// The schedule windows of the operator program on demo data, offscreen:
+// the task editor (a new task, loading each kind of action, the saving
+// rules, the priority cap, the validation messages), the schedule list
+// window (alarm timers left out, the two view buttons through the one
+// dialog entry point, nothing on an empty list) and the schedule view
+// inside the main window.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include "common/HexCodec.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/uLVCSchedule.h"
+#include "control/views/uLVCScheduleView.h"
+#include "control/views/uLVCTask.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
+
+namespace talmaro::test {
+namespace {
+
+// Salvo and macro action numbers and GPO numbers of the demo data.
+constexpr int kTake = 1, kRelease = 2, kMacro = 3;
+
+class ScheduleWindows : public MainLVCTest {
+ public:
+  TLvcSession& Session() { return window->Session(); }
+  int LineId(const QString& name) {
+    return SqlValue(window->SQLEngine()->ConnBook(),
+                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {name})
+        .toInt();
+  }
+  int HwId(const QString& name) {
+    return SqlValue(window->SQLEngine()->ConnBook(),
+                    QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"), {name})
+        .toInt();
+  }
+  static TTask MakeTask(int action, const QByteArray& text = {}) {
+    TTask task(1);
+    task.Action = static_cast<std::uint16_t>(action);
+    task.ActionText = text;
+    task.Priority = 9;
+    task.Conflict = 2;
+    task.SetStart(QDateTime(QDate(2027, 2, 3), QTime(4, 5, 6)));
+    return task;
+  }
+};
+
+TEST_F(ScheduleWindows, NewTaskOpensOnTheCrosspointPageAnHourAhead) {
+  ASSERT_TRUE(Start());
+  std::unique_ptr<TTask> created;
+  QString page;
+  int connect = -1, protect = -1, priority = -1;
+  QDateTime start;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfmLVCTask*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    page = QString::number(dialog->pgAction->currentIndex());
+    connect = dialog->rgCrossAction->checkedId();
+    protect = dialog->rgProt->checkedId();
+    priority = dialog->spPriority->value();
+    start = QDateTime(dialog->dtpStartDate->date(), dialog->dtpStartTime->time());
+    dialog->reject();
+  });
+  const QDateTime before = QDateTime::currentDateTime();
+  EXPECT_FALSE(ShowTaskEditor(Session(), nullptr, &created, window));
+  ASSERT_TRUE(created);
+  EXPECT_EQ(page, "0");
+  EXPECT_EQ(connect, 1);  // Connect
+  EXPECT_EQ(protect, 2);  // No Change
+  EXPECT_EQ(priority, UserOperatePriority(Session()));
+  EXPECT_EQ(created->Origin, toUserDefined);
+  EXPECT_NEAR(before.secsTo(start), 3600, 5);
+}
+
+TEST_F(ScheduleWindows, TaskEditorLoadsEachKindOfAction) {
+  ASSERT_TRUE(Start());
+  const int in = LineId("CD Player"), out = LineId("Studio Monitor");
+  QByteArray crosspoint = "01" + HexText(HwId("CD Player"), 4) + HexText(HwId("Studio Monitor"), 4) + "0001";
+  struct Case {
+    const char* what;
+    int action;
+    QByteArray text;
+    int page;
+    QString selected;  // the entry of the page's combo
+    int sense;         // rbConnected 0 / rbDisconnected 1
+  } cases[] = {
+      {"salvo take", kTake, {}, tpSalvo, "Morning Show", 0},
+      {"salvo release through the take", kRelease, {}, tpSalvo, "Morning Show", 1},
+      {"macro", kMacro, {}, tpMacro, "Show Start", 0},
+      {"crosspoint text", 0, crosspoint, tpCrosspoint, "CD Player", 0},
+      {"GPO text", 0,
+       "0001010064"
+       "01",
+       tpGpo, "Studio Bell", 0},
+  };
+  for (const Case& c : cases) {
+    TTask task = MakeTask(c.action, c.text);
+    TfmLVCTask dialog(Session(), task, window);
+    EXPECT_EQ(dialog.pgAction->currentIndex(), c.page) << c.what;
+    const TTaskEntries e = dialog.Entries();
+    switch (c.page) {
+      case tpSalvo:
+        EXPECT_EQ(dialog.cbSalvo->currentText(), c.selected) << c.what;
+        EXPECT_EQ(dialog.rgSalvoSense->checkedId(), c.sense) << c.what;
+        break;
+      case tpMacro:
+        EXPECT_EQ(dialog.cbMacro->currentText(), c.selected) << c.what;
+        break;
+      case tpCrosspoint:
+        EXPECT_EQ(e.InputLine, in) << c.what;
+        EXPECT_EQ(e.OutputLine, out) << c.what;
+        EXPECT_EQ(dialog.rgCrossAction->checkedId(), 0);
+        EXPECT_EQ(dialog.rgProt->checkedId(), 1);
+        break;
+      case tpGpo:
+        EXPECT_EQ(dialog.cbGPO->currentText(), c.selected) << c.what;
+        EXPECT_EQ(dialog.rgActivation->checkedId(), 1);
+        EXPECT_EQ(dialog.seDuration->value(), 100);
+        EXPECT_EQ(dialog.rgState->checkedId(), 1);
+        break;
+    }
+    EXPECT_EQ(dialog.rgConflict->checkedId(), 2) << c.what;
+    EXPECT_EQ(dialog.dtpStartDate->date(), QDate(2027, 2, 3));
+  }
+}
+
+TEST_F(ScheduleWindows, TaskEditorSavingRules) {
+  ASSERT_TRUE(Start());
+  // A disconnecting salvo stores the take + 1; the first scheduled moment
+  // becomes the expected one; the priority is capped at the user's.
+  TTask salvo = MakeTask(kTake);
+  salvo.Priority = 40;
+  {
+    TfmLVCTask dialog(Session(), salvo, window);
+    dialog.rgSalvoSense->button(1)->setChecked(true);
+    dialog.dtpStartTime->setTime(QTime(7, 0));
+    ASSERT_TRUE(dialog.TryAccept());
+  }
+  EXPECT_EQ(salvo.Action, kTake + 1);
+  EXPECT_TRUE(salvo.ActionText.isEmpty());
+  EXPECT_EQ(salvo.EndText, "030227040506");
+  EXPECT_EQ(salvo.StartText, "030227070000");
+  EXPECT_LE(salvo.Priority, UserOperatePriority(Session()));
+
+  // A GPO task keeps its action; time, conflict and priority change.
+  TTask gpo = MakeTask(0, "000101006401");
+  {
+    TfmLVCTask dialog(Session(), gpo, window);
+    dialog.rgConflict->button(0)->setChecked(true);
+    dialog.spPriority->setValue(1);
+    ASSERT_TRUE(dialog.TryAccept());
+  }
+  EXPECT_EQ(gpo.ActionText, "000101006401");
+  EXPECT_EQ(gpo.Conflict, 0);
+  EXPECT_EQ(gpo.Priority, 1);
+
+  // A crosspoint saved from the lines chosen.
+  TTask cross = MakeTask(kMacro);
+  {
+    TfmLVCTask dialog(Session(), cross, window);
+    dialog.rgAction->button(tpCrosspoint)->click();
+    ASSERT_GT(dialog.cbInputLogicline->count(), 0);
+    ASSERT_GT(dialog.cbOutputLogicline->count(), 0);
+    dialog.rgCrossAction->button(2)->setChecked(true);
+    ASSERT_TRUE(dialog.TryAccept());
+  }
+  EXPECT_EQ(cross.Action, 0);
+  EXPECT_EQ(cross.ActionText.left(2), "01");
+  EXPECT_EQ(cross.ActionText.size(), 14) << "no change: no layer pairs";
+
+  // Nothing chosen: the dialog stays open with its message.
+  TTask empty = MakeTask(kMacro);
+  TfmLVCTask dialog(Session(), empty, window);
+  dialog.cbMacro->setCurrentIndex(-1);
+  EXPECT_FALSE(dialog.TryAccept());
+  EXPECT_EQ(dialog.LastMessage, "You must indicate all data!");
+  EXPECT_EQ(empty.Action, kMacro);
+}
+
+TEST(TaskEntries, ValidationMessages) {
+  struct Case {
+    int page, in, out, salvo, macro, gpo, duration;
+    bool dated;
+    const char* message;
+  } cases[] = {
+      {tpCrosspoint, 1, 2, 0, 0, -1, 0, true, ""},
+      {tpCrosspoint, 1, 0, 0, 0, -1, 0, true, "You must indicate all data!"},
+      {tpSalvo, 0, 0, 0, 0, -1, 0, true, "You must indicate all data!"},
+      {tpMacro, 0, 0, 0, 3, -1, 0, true, ""},
+      {tpGpo, 0, 0, 0, 0, 4, 0, true, "You must indicate all data!"},  // no duration
+      {tpGpo, 0, 0, 0, 0, 4, 10, true, ""},
+      {tpMacro, 0, 0, 0, 3, -1, 0, false, "You must indicate date!"},
+  };
+  for (const Case& c : cases) {
+    TTaskEntries e;
+    e.Page = c.page;
+    e.InputLine = c.in;
+    e.OutputLine = c.out;
+    e.SalvoAction = c.salvo;
+    e.MacroAction = c.macro;
+    e.GpoResource = c.gpo;
+    e.Duration = c.duration;
+    if (c.dated) e.StartDate = QDate(2027, 1, 1);
+    EXPECT_EQ(ValidateTaskEntries(e), QString::fromLatin1(c.message)) << c.page;
+  }
+}
+
+TEST_F(ScheduleWindows, ScheduleListOpensTheDialogsThroughOneEntryPoint) {
+  ASSERT_TRUE(Start());
+  // An alarm timer never appears; a schedule without object is listed.
+  ExecSql(window->SQLEngine()->ConnBook(),
+          "INSERT INTO Schedule (Name, Alias, isAlarm, IdObject) VALUES ('Alarm timer', 'a', -1, NULL), "
+          "('Loose', 'l', 0, 999)");
+  QList<QString> opened;
+  const TScheduleDialogOpener previous =
+      SetScheduleDialogOpener([&](TScheduleDialog which, int id, bool readOnly, bool asAlarm) {
+        opened << QStringLiteral("%1 %2 %3 %4")
+                      .arg(which == TScheduleDialog::Settings ? "settings" : "status")
+                      .arg(id)
+                      .arg(readOnly)
+                      .arg(asAlarm);
+      });
+  window->Entry(QStringLiteral("miNewSchedule"))->trigger();
+  TfmLVCSchedule* list = nullptr;
+  for (QWidget* w : window->ViewForms())
+    if (auto* found = qobject_cast<TfmLVCSchedule*>(w)) list = found;
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->windowTitle().startsWith("Schedule View"));
+  QStringList names;
+  for (const auto& r : list->Model.Rows()) names << r.Name;
+  EXPECT_EQ(names, QStringList({QString::fromLatin1(demo::ScheduleName), QString::fromLatin1(demo::DailyScheduleName),
+                                QString::fromLatin1(demo::MonthlyScheduleName),
+                                QString::fromLatin1(demo::WeeklyScheduleName), "Loose"}));
+  EXPECT_EQ(list->Model.Rows()[4].IdObject, 0);
+  EXPECT_EQ(list->Model.data(list->Model.index(0, 2)).toString(), "01/01/2026 06:00:00");
+  const int id = list->Model.Rows()[0].IdSchedule;
+  list->tbViewSettings->click();
+  list->tbViewEventsClick();
+  EXPECT_EQ(opened,
+            QList<QString>({QStringLiteral("settings %1 1 0").arg(id), QStringLiteral("status %1 1 0").arg(id)}));
+
+  // An empty list: the buttons do nothing.
+  ExecSql(window->SQLEngine()->ConnBook(), "DELETE FROM Schedule");
+  TfmLVCSchedule empty(Session());
+  EXPECT_EQ(empty.Model.rowCount(), 0);
+  empty.tbViewSettings->click();
+  empty.tbViewEventsClick();
+  EXPECT_EQ(opened.size(), 2);
+  SetScheduleDialogOpener(previous);
+}
+
+TEST_F(ScheduleWindows, ScheduleViewIsOneWindowOfTheMainWindow) {
+  ASSERT_TRUE(Start());
+  window->Entry(QStringLiteral("mnScheduleLVC"))->trigger();
+  window->Entry(QStringLiteral("mnScheduleLVC"))->trigger();
+  TfmLVCScheduleView* view = nullptr;
+  int views = 0;
+  for (QWidget* w : window->ViewForms())
+    if (auto* found = qobject_cast<TfmLVCScheduleView*>(w)) {
+      view = found;
+      ++views;
+    }
+  ASSERT_TRUE(view);
+  EXPECT_EQ(views, 1);
+  // Offline there is no controller time: the test gives one, a weekday
+  // morning of the demo schedule's year.
+  const QDateTime monday(QDate(2026, 3, 9), QTime(5, 0));
+  view->Logic().Clock = [&] { return monday; };
+  view->Logic().ControllerClock = [&] { return monday; };
+  QSignalSpy filled(&view->Logic(), &TScheduleViewLogic::GridChanged);
+  view->Logic().ClockReceived(monday);
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
+  ASSERT_GE(view->grid->model()->rowCount(), 1);
+  EXPECT_EQ(view->Logic().NextTime(), QDateTime(QDate(2026, 3, 9), QTime(6, 0)));
+  EXPECT_TRUE(view->windowTitle().startsWith("Schedule View ["));
+  view->grid->selectRow(0);
+  EXPECT_TRUE(view->acPause->isEnabled());
+  EXPECT_FALSE(view->acPending->isEnabled());
+  // A failed fill keeps the rows and says why on the lamp and in the status.
+  const int rows = view->grid->model()->rowCount();
+  Q_EMIT view->Logic().FillFailed(QStringLiteral("disk gone"));
+  EXPECT_EQ(view->lbWK->toolTip(), "disk gone");
+  EXPECT_TRUE(view->lbStatus->text().contains("disk gone"));
+  EXPECT_EQ(view->grid->model()->rowCount(), rows);
+  // Closing joins the worker.
+  QMdiSubWindow* frame = nullptr;
+  for (QMdiSubWindow* f : window->findChildren<QMdiSubWindow*>())
+    if (f->widget() == view) frame = f;
+  ASSERT_TRUE(frame);
+  QPointer<TfmLVCScheduleView> gone(view);
+  frame->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+}
+
+}  // namespace
+}  // namespace talmaro::test
