@@ -461,6 +461,7 @@ void TfmMainLVC::BuildConnectionPanel() {
   pnConnection->hide();
   pnProgButtons->hide();
 
+  BuildSearchButtons();
   BindPanelEntry(QStringLiteral("mnViewConn"), pnConnection);
   BindPanelEntry(QStringLiteral("mnPrgBtn"), pnProgButtons);
   BindPanelEntry(QStringLiteral("mnAux"), pnDebug);
