@@ -4,6 +4,7 @@
 #include "control/views/uLVCActiveProcesses.h"
 #include "control/views/uLVCActiveVumeters.h"
 #include "control/views/uLVCCardChanges.h"
+#include "control/views/uLVCConnection.h"
 #include "control/views/uLVCPanelConnections.h"
 
 namespace talmaro {
@@ -11,10 +12,12 @@ namespace talmaro {
 std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
   std::vector<std::unique_ptr<TViewFormKind>> kinds;
   // One line per kind of window, e.g.
+  //   kinds.push_back(std::make_unique<TConnectionListKind>());
   kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveVuMeters>>(QStringLiteral("fmActiveVuMeters")));
   kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveProcesses>>(QStringLiteral("fmActiveProcesses")));
   kinds.push_back(std::make_unique<TSideWindowKind<TfmCardChangesView>>(QStringLiteral("fmCardChangesView")));
   kinds.push_back(std::make_unique<TConnectionPanelKind>());
+  kinds.push_back(std::make_unique<TConnectionListKind>());
   return kinds;
 }
 
