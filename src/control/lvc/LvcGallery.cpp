@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QWidget>
 
+#include "common/udmResources.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ViewKinds.h"
 #include "control/lvc/VoipPanelModel.h"
@@ -11,9 +12,13 @@
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
+#include "control/views/uLVCConnDisc.h"
+#include "control/views/uLVCConnPanCustom.h"
+#include "control/views/uLVCPanic.h"
 #include "control/views/uLVCVUFly.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "setup/book/uLVCSearch.h"
 
 namespace talmaro {
 
@@ -57,6 +62,32 @@ QList<TGalleryEntry> GalleryEntries() {
              SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdLogicLine) FROM PLLayers"), {})
                  .toInt();
          return ShowVUFlyWindow(main.Session(), line);
+       },
+       {}},
+      {QStringLiteral("TfmLVcSearch"),
+       [](TfmMainLVC& main) -> QWidget* {
+         return new TfmLVcSearch(main.SQLEngine()->ConnBook(), 0, smWorkingGroups, main.cbInputGroup,
+                                 Translate(QStringLiteral("Input")), nullptr, &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVCPanic"),
+       [](TfmMainLVC& main) -> QWidget* {
+         return new TfmLVCPanic(main.SQLEngine()->ConnBook(), nullptr, nullptr, &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVCConnDisc"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* dialog = new TfmLVCConnDisc(&main);
+         dialog->Fill({{1, QStringLiteral("CD Player"), false, true}, {2, QStringLiteral("Mic Guest"), true, true}},
+                      true);
+         return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmLVCConnPanCustom"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* dialog = new TfmLVCConnPanCustom(main.Session(), false, &main);
+         dialog->LoadDefinition(TPanelDefinition{});
+         return dialog;
        },
        {}},
   };

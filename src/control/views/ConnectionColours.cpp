@@ -37,9 +37,13 @@ quint32 ConnectionColourValue(const QColor& colour) {
          (static_cast<quint32>(colour.blue()) << 16);
 }
 
+void AddNamedColours(QComboBox& combo) {
+  for (const TNamedColour& c : kNamed) combo.addItem(Swatch(c.Value), Translate(QString::fromLatin1(c.Name)), c.Value);
+}
+
 void FillColourCombo(QComboBox& combo) {
   combo.clear();
-  for (const TNamedColour& c : kNamed) combo.addItem(Swatch(c.Value), Translate(QString::fromLatin1(c.Name)), c.Value);
+  AddNamedColours(combo);
   const int custom = combo.count();
   combo.addItem(Translate(QStringLiteral("Custom...")), QVariant());
   QObject::connect(&combo, &QComboBox::activated, &combo, [&combo, custom](int index) {

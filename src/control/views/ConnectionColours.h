@@ -12,8 +12,10 @@ namespace talmaro {
 
 QColor ConnectionColour(quint32 value);
 quint32 ConnectionColourValue(const QColor& colour);
-// The named colours with their swatches, then "Custom...": choosing it asks
-// for a colour, which then stands in its place.
+// The named colours with their swatches, black first.
+void AddNamedColours(QComboBox& combo);
+// The named colours, then "Custom...": choosing it asks for a colour, which
+// then stands in its place.
 void FillColourCombo(QComboBox& combo);
 
 }  // namespace talmaro
