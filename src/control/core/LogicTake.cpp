@@ -52,11 +52,14 @@ TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTak
   const TLVCLogicItem* out = model_.GetLogicItem(output, false);
   if (!in || !out) return TTakeResult::Stopped;
   TCrossPointList& list = model_.CrossPoints();
+  const bool panel = options.Rules == TTakeRules::Panel;
 
   // Conference lines: what the line is connected to already.
   std::vector<int> partnerOutputs, partnerInputs;
   bool conference = false;
-  if (in->LogicLineType == 4) {
+  if (panel) {
+    // The panel's tiles keep the partners.
+  } else if (in->LogicLineType == 4) {
     partnerOutputs = list.GetPartners(input, true);
     conference = true;
   }
@@ -67,7 +70,8 @@ TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTak
 
   // An output without mixing loses its present source.
   QByteArray mixing;
-  if (!model_.OutputAllowsMixing(output)) {
+  const bool mixes = model_.OutputAllowsMixing(output);
+  if (!mixes) {
     if (const TCrossPoint* source = model_.FindOutputSource(input, output, p)) {
       if (source->ProtectPriority >= 0 && !(options.Override && p >= source->ProtectPriority))
         return TTakeResult::Stopped;
@@ -95,7 +99,8 @@ TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTak
     // The output's first crosspoint decides, and is broken first.
     TCrossPoint* first = nullptr;
     allowed = list.CheckOutputPriority(p, output, first);
-    if (allowed && first) entries << model_.BuildCrosspointRecords(first->InputLine, first->OutputLine, false);
+    if (allowed && first && !(panel && mixes))
+      entries << model_.BuildCrosspointRecords(first->InputLine, first->OutputLine, false);
     if (options.Protect) request = p;
   }
   if (!allowed) return TTakeResult::Refused;
@@ -130,10 +135,11 @@ TTakeResult TLogicTake::Release(int input, int output, int userPriority, const T
     } else if (options.Protect) {
       if (options.Override && p >= c->ProtectPriority) request = p;
     } else if (options.Unprotect && p >= c->ProtectPriority) {
-      // Lifting a protection the user may lift needs no override; the
-      // release goes with it.
+      // On the selectors, lifting a protection the user may lift needs no
+      // override and the release goes with it; a panel still needs the
+      // override to act on the protected pair at all.
       request = 0;
-      allowed = p >= c->ConnectPriority;
+      if (options.Rules == TTakeRules::Selectors) allowed = p >= c->ConnectPriority;
     }
   } else if (options.Protect) {
     request = p;

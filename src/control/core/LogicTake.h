@@ -15,12 +15,22 @@
 
 namespace talmaro {
 
+// Whose rules decide a take or a release. The main window's selectors
+// break the conference partners of a line and, on a free pair, always the
+// first crosspoint of the output; they lift a protection the user reaches
+// on a release without an override. The tiles of a connection panel window
+// leave conference partners alone, break the output's first crosspoint only
+// when the output does not mix, and need the override to release a
+// protected pair.
+enum class TTakeRules { Selectors, Panel };
+
 // The take options of the connection panel; Protect and Unprotect exclude
 // each other.
 struct TTakeOptions {
   bool Protect = false;
   bool Unprotect = false;
   bool Override = false;
+  TTakeRules Rules = TTakeRules::Selectors;
 };
 
 enum class TTakeResult {

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QWidget>
 
+#include "common/udmResources.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ViewKinds.h"
 #include "control/lvc/VoipPanelModel.h"
@@ -13,10 +14,14 @@
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
 #include "control/views/uLVCTask.h"
+#include "control/views/uLVCConnDisc.h"
+#include "control/views/uLVCConnPanCustom.h"
+#include "control/views/uLVCPanic.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/uLVCVuMeter.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "setup/book/uLVCSearch.h"
 
 namespace talmaro {
 
@@ -84,6 +89,32 @@ QList<TGalleryEntry> GalleryEntries() {
          task.Priority = 1;
          task.SetStart(QDateTime::currentDateTime().addSecs(3600));
          return new TfmLVCTask(main.Session(), task, &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVcSearch"),
+       [](TfmMainLVC& main) -> QWidget* {
+         return new TfmLVcSearch(main.SQLEngine()->ConnBook(), 0, smWorkingGroups, main.cbInputGroup,
+                                 Translate(QStringLiteral("Input")), nullptr, &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVCPanic"),
+       [](TfmMainLVC& main) -> QWidget* {
+         return new TfmLVCPanic(main.SQLEngine()->ConnBook(), nullptr, nullptr, &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVCConnDisc"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* dialog = new TfmLVCConnDisc(&main);
+         dialog->Fill({{1, QStringLiteral("CD Player"), false, true}, {2, QStringLiteral("Mic Guest"), true, true}},
+                      true);
+         return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmLVCConnPanCustom"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* dialog = new TfmLVCConnPanCustom(main.Session(), false, &main);
+         dialog->LoadDefinition(TPanelDefinition{});
+         return dialog;
        },
        {}},
   };

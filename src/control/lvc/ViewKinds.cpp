@@ -6,6 +6,8 @@
 #include "control/views/uLVCCardChanges.h"
 #include "control/views/uLVCSchedule.h"
 #include "control/views/uLVCScheduleView.h"
+#include "control/views/uLVCConnection.h"
+#include "control/views/uLVCPanelConnections.h"
 
 namespace talmaro {
 
@@ -19,6 +21,8 @@ std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
   kinds.push_back(std::make_unique<TScheduleWindowKind<TfmLVCSchedule, 2, false>>(QStringLiteral("fmLVCSchedule")));
   kinds.push_back(
       std::make_unique<TScheduleWindowKind<TfmLVCScheduleView, 11, true>>(QStringLiteral("fmLVCScheduleView")));
+  kinds.push_back(std::make_unique<TConnectionPanelKind>());
+  kinds.push_back(std::make_unique<TConnectionListKind>());
   return kinds;
 }
 

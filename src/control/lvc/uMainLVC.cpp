@@ -43,6 +43,7 @@
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ViewKinds.h"
 #include "control/lvc/uKeyHook.h"
+#include "control/views/ConnectionColours.h"
 #include "control/views/LvcSession.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/views/udmVoIP.h"
@@ -63,21 +64,6 @@ namespace talmaro {
 TfmMainLVC* fmMainLVC = nullptr;
 
 namespace {
-
-// The colours a connection can be marked with, as the controller stores
-// them (blue in the high byte, red in the low one); black first.
-struct TNamedColour {
-  const char* Name;
-  quint32 Value;
-};
-constexpr TNamedColour kColours[] = {
-    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
-};
-
-QColor ColourOf(quint32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 QToolButton* MakeToggle(const QString& text, QWidget* parent) {
   auto* b = new QToolButton(parent);
@@ -372,11 +358,7 @@ void TfmMainLVC::BuildConnectionPanel() {
   grid->addLayout(options, 0, 4);
   cbConnType = new QComboBox(lines);
   cbColor = new QComboBox(lines);
-  for (const TNamedColour& c : kColours) {
-    QPixmap swatch(12, 12);
-    swatch.fill(ColourOf(c.Value));
-    cbColor->addItem(QIcon(swatch), Translate(QString::fromLatin1(c.Name)), c.Value);
-  }
+  AddNamedColours(*cbColor);
   auto* info = new QHBoxLayout;
   info->addWidget(cbConnType);
   info->addWidget(cbColor);
@@ -461,6 +443,7 @@ void TfmMainLVC::BuildConnectionPanel() {
   pnConnection->hide();
   pnProgButtons->hide();
 
+  BuildSearchButtons();
   BindPanelEntry(QStringLiteral("mnViewConn"), pnConnection);
   BindPanelEntry(QStringLiteral("mnPrgBtn"), pnProgButtons);
   BindPanelEntry(QStringLiteral("mnAux"), pnDebug);

@@ -140,6 +140,17 @@ class TfmMainLVC : public QMainWindow {
   bool ExecuteMacro(int hwActionId, bool override);
   // The controller reported the connect priority of the pair.
   void SendPendingProtect(int input, int output);
+  // --- search and panic (uMainLVCSearch.cpp) ---------------------------------
+  // A "Search" button beside each group, line, salvo and macro combo.
+  void BuildSearchButtons();
+  // The search window over Target (mode 1 working groups; 2 input lines, 3
+  // output lines, 4 salvos, 5 macros of the group selected in Group); the
+  // line searches run only with a group selected. True when it closed with
+  // OK.
+  bool SearchInto(int mode, QComboBox* target, QComboBox* group);
+  // "Panic": the panic functions' window; a function runs through
+  // ExecuteMacro.
+  void tbPanicClick();
   void ResetConnectionOptions();
   // Enable the buttons by priority.
   void Priority();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LogicTake.h"
 
@@ -199,4 +201,108 @@ TEST_F(LogicTakeFixture, BadInputChangesNothing) {
   // but changes nothing.
   EXPECT_EQ(Take(1, 20, 9), TTakeResult::Sent);
   EXPECT_EQ(model->CrossPoints().Count(), 0);
+}
+
+// The main window's selectors and a connection panel's tiles decide the
+// same situations differently; each row is played under both rules.
+TEST_F(LogicTakeFixture, SelectorAndPanelRulesSideBySide) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    std::function<TTakeResult(TTakeRules)> act;
+    // Which pair must still be connected afterwards under the selector and
+    // under the panel rules.
+    std::pair<int, int> watched;
+    TTakeResult selectorResult, panelResult;
+    bool selectorKeeps, panelKeeps;
+  };
+  const Case cases[] = {
+      {"conference partners of the input",
+       [&] {
+         ASSERT_EQ(Take(21, 30, 2), TTakeResult::Sent);
+         Confirm(21, 30, 2);
+       },
+       [&](TTakeRules r) {
+         return take->Take(21, 10, 2, {false, false, false, r}, {});
+       },
+       {21, 30},
+       TTakeResult::Sent,
+       TTakeResult::Sent,
+       false,
+       true},
+      {"first crosspoint of a mixing output",
+       [&] {
+         ASSERT_EQ(Take(1, 10, 3), TTakeResult::Sent);
+         Confirm(1, 10, 3);
+       },
+       [&](TTakeRules r) {
+         return take->Take(2, 10, 4, {false, false, false, r}, {});
+       },
+       {1, 10},
+       TTakeResult::Sent,
+       TTakeResult::Sent,
+       false,
+       true},
+      {"first crosspoint of an output without mixing",
+       [&] {
+         ASSERT_EQ(Take(1, 11, 3), TTakeResult::Sent);
+         Confirm(1, 11, 3);
+       },
+       [&](TTakeRules r) {
+         return take->Take(2, 11, 4, {false, false, false, r}, {});
+       },
+       {1, 11},
+       TTakeResult::Sent,
+       TTakeResult::Sent,
+       false,
+       false},
+      {"release with unprotect and no override",
+       [&] {
+         ASSERT_EQ(Take(3, 10, 5, Protect()), TTakeResult::Sent);
+         Confirm(3, 10, 5);
+       },
+       [&](TTakeRules r) {
+         return take->Release(3, 10, 5, {false, true, false, r});
+       },
+       {3, 10},
+       TTakeResult::Sent,
+       TTakeResult::Refused,
+       false,
+       true},
+      {"release with unprotect and override",
+       [&] {
+         ASSERT_EQ(Take(3, 10, 5, Protect()), TTakeResult::Sent);
+         Confirm(3, 10, 5);
+       },
+       [&](TTakeRules r) {
+         return take->Release(3, 10, 5, {false, true, true, r});
+       },
+       {3, 10},
+       TTakeResult::Sent,
+       TTakeResult::Sent,
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    for (TTakeRules rules : {TTakeRules::Selectors, TTakeRules::Panel}) {
+      const bool panel = rules == TTakeRules::Panel;
+      SCOPED_TRACE(std::string(c.name) + (panel ? " (panel)" : " (selectors)"));
+      model->ClearMatrixState();
+      take->PendingProtections.Clear();
+      c.before();
+      EXPECT_EQ(c.act(rules), panel ? c.panelResult : c.selectorResult);
+      const TCrossPoint* kept = Find(c.watched.first, c.watched.second);
+      EXPECT_EQ(kept && kept->HasPhysicalConnection(), panel ? c.panelKeeps : c.selectorKeeps);
+    }
+  }
+}
+
+// The panel queues an unprotection through its Disconnect dialog: release
+// with Unprotect and Override, priority 0 queued and sent on confirmation.
+TEST_F(LogicTakeFixture, PanelReleaseQueuesTheUnprotection) {
+  ASSERT_EQ(Take(3, 10, 5, Protect()), TTakeResult::Sent);
+  Confirm(3, 10, 5);
+  ASSERT_EQ(take->Release(3, 10, 5, {false, true, true, TTakeRules::Panel}), TTakeResult::Sent);
+  ASSERT_EQ(take->PendingProtections.Count(), 1);
+  EXPECT_EQ(take->PendingProtections.Items(0).Priority, 0);
 }

@@ -1,0 +1,70 @@
+#include "control/views/uLVCPanic.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#include "common/udmResources.h"
+#include "control/views/ViewsLog.h"
+
+namespace talmaro {
+
+std::vector<TPanicFunction> LoadPanicFunctions(const QSqlDatabase& book,
+                                               const std::function<bool(int)>& profileAllowed) {
+  std::vector<TPanicFunction> out;
+  QSqlQuery q(book);
+  if (!q.exec(QStringLiteral("SELECT pf.IdPanicFunction, pf.Name, pf.Alias, pf.IdAccessProfile, m.IdHwAction "
+                             "FROM PanicFunctions pf, Macros m WHERE pf.IdMacroToFire = m.IdMacro ORDER BY pf.Name"))) {
+    qCWarning(lcViews) << "panic functions not read:" << q.lastError().text();
+    return out;
+  }
+  while (q.next()) {
+    if (profileAllowed && !profileAllowed(q.value(3).toInt())) continue;
+    out.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(4).toInt()});
+  }
+  return out;
+}
+
+TfmLVCPanic::TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> profileAllowed,
+                         std::function<bool(int)> execute, QWidget* parent)
+    : QDialog(parent), execute_(std::move(execute)) {
+  setObjectName(QStringLiteral("fmLVCPanic"));
+  setWindowTitle(Translate(QStringLiteral("Panic Control")));
+  auto* layout = new QVBoxLayout(this);
+  auto* title = new QLabel(Translate(QStringLiteral("Panic Functions")), this);
+  title->setStyleSheet(QStringLiteral("font-weight: bold"));
+  layout->addWidget(title);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(Translate(QStringLiteral("Function:")), this));
+  DBLookupComboBox1 = new QComboBox(this);
+  DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+  row->addWidget(DBLookupComboBox1, 1);
+  sbMacroExecute = new QPushButton(Translate(QStringLiteral("Exec")), this);
+  sbMacroExecute->setObjectName(QStringLiteral("sbMacroExecute"));
+  sbMacroExecute->setToolTip(Translate(QStringLiteral("Execute")));
+  row->addWidget(sbMacroExecute);
+  layout->addLayout(row);
+  sbClose = new QPushButton(Translate(QStringLiteral("Close")), this);
+  sbClose->setObjectName(QStringLiteral("sbClose"));
+  layout->addWidget(sbClose, 0, Qt::AlignRight);
+  connect(sbMacroExecute, &QPushButton::clicked, this, &TfmLVCPanic::sbMacroExecuteClick);
+  connect(sbClose, &QPushButton::clicked, this, &QDialog::reject);
+
+  Functions = LoadPanicFunctions(book, profileAllowed);
+  for (const TPanicFunction& f : Functions)
+    DBLookupComboBox1->addItem(f.Alias.isEmpty() ? f.Name : f.Name + QStringLiteral(" - ") + f.Alias,
+                               f.IdPanicFunction);
+  DBLookupComboBox1->setCurrentIndex(-1);
+}
+
+void TfmLVCPanic::sbMacroExecuteClick() {
+  const int at = DBLookupComboBox1->currentIndex();
+  if (at < 0 || at >= static_cast<int>(Functions.size()) || !execute_) return;
+  execute_(Functions[static_cast<size_t>(at)].IdHwAction);
+}
+
+}  // namespace talmaro

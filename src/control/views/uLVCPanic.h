@@ -1,0 +1,47 @@
+#pragma once
+// "Panic Functions": the operator picks one of the panic functions his
+// access profiles allow and fires its macro with "Exec".
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+
+namespace talmaro {
+
+struct TPanicFunction {
+  int IdPanicFunction = 0;
+  QString Name;
+  QString Alias;
+  int IdHwAction = 0;
+};
+
+// The panic functions of the book whose macro exists, in name order,
+// listed only for the profiles ProfileAllowed accepts (all when null);
+// empty (the reason logged) when the query fails.
+std::vector<TPanicFunction> LoadPanicFunctions(const QSqlDatabase& book,
+                                               const std::function<bool(int)>& profileAllowed);
+
+class TfmLVCPanic : public QDialog {
+  Q_OBJECT
+ public:
+  // Execute runs a macro's action (the main window's ExecuteMacro).
+  TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> profileAllowed,
+              std::function<bool(int hwAction)> execute, QWidget* parent = nullptr);
+
+  // Runs the chosen function's macro; nothing without a choice.
+  void sbMacroExecuteClick();
+
+  std::vector<TPanicFunction> Functions;
+  QComboBox* DBLookupComboBox1 = nullptr;
+  QPushButton* sbMacroExecute = nullptr;
+  QPushButton* sbClose = nullptr;
+
+ private:
+  std::function<bool(int)> execute_;
+};
+
+}  // namespace talmaro

@@ -1,0 +1,135 @@
+// The connection panel window, the search buttons and the panic button of
+// the main window on demo data against the simulated controller over TCP:
+// a take from the tiles reaches the controller as CROSSPOINT and its
+// protection as MXPR after the controller's answer, the output tile shows
+// the input the controller reported, the panel is saved and restored with
+// a view; a search selects its line in the combo; a panic function runs
+// its macro with EXEC.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "common/HexCodec.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/uLVCPanelConnections.h"
+#include "control/views/uLVCPanic.h"
+#include "setup/book/uLVCSearch.h"
+
+namespace talmaro::test {
+namespace {
+
+class PanelsOnline : public MainLVCConnectedTest {
+ public:
+  int LineId(const QString& name) {
+    return SqlValue(window->SQLEngine()->ConnBook(),
+                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {name})
+        .toInt();
+  }
+  // A panel of one input and one output page.
+  TPanelDefinition Definition(const QString& input, const QString& output) {
+    TPanelDefinition d;
+    d.Append({1, 0, 50, 4, 0, {}});
+    d.Append({2, 0, 125, 2, 0, {}});
+    d.Append({3, 1, 1, 0, 0, QStringLiteral("Sources")});
+    d.Append({4, 1, 1, LineId(input), 2, input});
+    d.Append({5, 2, 1, 0, 0, QStringLiteral("Studio")});
+    d.Append({6, 2, 1, LineId(output), 2, output});
+    return d;
+  }
+  // Runs Act while the next modal dialog is driven by Drive.
+  template <class Dialog>
+  void WithModal(const std::function<void(Dialog&)>& drive, const std::function<void()>& act) {
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+      if (d) {
+        drive(*d);
+        driven = true;
+      }
+    });
+    act();
+    EXPECT_TRUE(driven);
+  }
+};
+
+TEST_F(PanelsOnline, TakeFromTilesReachesTheControllerAndItsAnswerTheTile) {
+  StartConnected();
+  auto* panel = qobject_cast<TfmLVCConnectionPanel*>(window->OpenConnectionPanel());
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(panel->LoadView(Definition(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor")).Stream()));
+  ASSERT_EQ(panel->InputTiles.size(), 1);
+  ASSERT_EQ(panel->OutputTiles.size(), 1);
+  const int in = LineHwId(QStringLiteral("CD Player")), out = LineHwId(QStringLiteral("Studio Monitor"));
+  sim->ClearReceived();
+  panel->Panel.ClickInput(0);
+  panel->Panel.ClickOutput(0);
+  panel->ckProtect->setChecked(true);
+  panel->sbLogicLineConnect->click();
+  ASSERT_TRUE(WaitForWord("CROSSPOINT"));
+  const QList<QByteArray> crosspoint = Received("CROSSPOINT");
+  ASSERT_EQ(crosspoint.size(), 1);
+  EXPECT_TRUE(crosspoint[0].endsWith("01"));
+  // The tile changes only with the controller's answer; then the
+  // protection goes out.
+  ASSERT_TRUE(WaitUntil([&] { return panel->Panel.Outputs[0].InputsText() == QStringLiteral("CD Player"); }));
+  ASSERT_TRUE(WaitForWord("MXPR"));
+  EXPECT_EQ(Received("MXPR").front().left(8), HexText(in, 4) + HexText(out, 4));
+  ASSERT_TRUE(WaitUntil([&] { return panel->Panel.Outputs[0].Padlock(); }));
+
+  // Saved with a view and restored from it.
+  TViewForm row;
+  window->ViewKind(vfsConnectionPanel)->SaveView(panel, row);
+  auto* again = qobject_cast<TfmLVCConnectionPanel*>(window->OpenConnectionPanel());
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(window->ViewKind(vfsConnectionPanel)->LoadView(again, row));
+  ASSERT_EQ(again->OutputTiles.size(), 1);
+  EXPECT_EQ(again->Panel.Outputs[0].InputsText(), QStringLiteral("CD Player"));
+  EXPECT_TRUE(again->Panel.Outputs[0].Padlock());
+}
+
+TEST_F(PanelsOnline, SearchSelectsTheLineAndPanicRunsItsMacro) {
+  StartConnected();
+  window->cbInputGroup->setCurrentIndex(window->cbInputGroup->findText(QString::fromLatin1(demo::StudioGroup)));
+  auto* search = window->findChild<QToolButton*>(QStringLiteral("sbSearchInput"));
+  ASSERT_TRUE(search);
+  WithModal<TfmLVcSearch>(
+      [](TfmLVcSearch& d) {
+        d.EdName->setText(QStringLiteral("cd p"));
+        d.sbSelect->click();
+      },
+      [&] { search->click(); });
+  EXPECT_EQ(window->cbInput->currentText(), QStringLiteral("CD Player"));
+
+  // A typed quote finds nothing and breaks nothing.
+  WithModal<TfmLVcSearch>(
+      [](TfmLVcSearch& d) {
+        d.EdName->setText(QStringLiteral("'; DROP TABLE LogicLines; --"));
+        EXPECT_TRUE(d.List.Rows().empty());
+        d.sbClose->click();
+      },
+      [&] { search->click(); });
+  EXPECT_EQ(window->cbInput->currentText(), QStringLiteral("CD Player"));
+
+  sim->ClearReceived();
+  WithModal<TfmLVCPanic>(
+      [](TfmLVCPanic& d) {
+        d.sbMacroExecute->click();  // nothing chosen: nothing runs
+        ASSERT_GE(d.DBLookupComboBox1->count(), 1);
+        d.DBLookupComboBox1->setCurrentIndex(0);
+        d.sbMacroExecute->click();
+        d.sbClose->click();
+      },
+      [&] { window->Entry(QStringLiteral("tbPanic"))->trigger(); });
+  ASSERT_TRUE(WaitForWord("EXEC"));
+  EXPECT_EQ(Received("EXEC").size(), 1);
+}
+
+}  // namespace
+}  // namespace talmaro::test
