@@ -52,6 +52,9 @@ inline constexpr char PanicName[] = "Back To Show";
 inline constexpr char ScheduleName[] = "Weekday Show";
 // The demo user's default view (tool bar and connection panel shown).
 inline constexpr char ViewName[] = "Demo Desk";
+// The demo user's touch panel (docked at the bottom; its buttons run the
+// macro and the salvo).
+inline constexpr char TouchPanelName[] = "Demo Touch Panel";
 }  // namespace demo
 
 class TDemoDataBuilder {
