@@ -41,7 +41,7 @@ talmaro_layer(talmaro_database LINKS talmaro_ui talmaro_common WIDGETS)  # logon
 talmaro_layer(talmaro_dsp LINKS talmaro_database talmaro_common talmaro_platform)
 talmaro_layer(talmaro_setup_book LINKS talmaro_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
 talmaro_layer(talmaro_setup_config LINKS talmaro_setup_book talmaro_transfer talmaro_database talmaro_common)
-talmaro_layer(talmaro_setup_shell LINKS talmaro_ui talmaro_transfer talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
+talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_book talmaro_ui talmaro_transfer talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
 talmaro_layer(talmaro_control_core
   LINKS talmaro_ui talmaro_transfer talmaro_database talmaro_common
   WIDGETS)                                              # form lock, host search

@@ -293,6 +293,36 @@ TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
             QStringLiteral("3,4,4"));
 }
 
+TEST_F(DemoData, TheDemoUserHasATouchPanelOfEveryWorkModeAndAGroup) {
+  ASSERT_TRUE(Build(Matrix())) << error.toStdString();
+  TdmSQLEngine engine;
+  TdmBook::RegisterWithEngine(engine);
+  TdmKernel kernel(&engine);
+  ASSERT_NO_THROW(engine.OpenKernel());
+  ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
+  const QSqlDatabase book = engine.ConnBook();
+  EXPECT_EQ(SqlValue(book,
+                     QStringLiteral("SELECT count(*) FROM TouchPanelUsers TU, TouchPanel TP, Users U "
+                                    "WHERE TU.idTouchPanel = TP.idTouchPanel AND U.IdUser = TU.IdUser AND "
+                                    "U.UserName = ? AND TP.PanelName = ? AND TP.[Position] = 2"),
+                     {QString::fromLatin1(demo::UserName), QString::fromLatin1(demo::TouchPanelName)})
+                .toInt(),
+            1);
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT group_concat(WorkMode, ',') FROM "
+                                          "(SELECT DISTINCT WorkMode FROM TouchPanelButtons ORDER BY WorkMode)"))
+                .toString(),
+            "0,1,2");
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM TouchPanelButtons WHERE IdGroup = 1 AND WorkMode = 1"))
+                .toInt(),
+            2);
+  // The panel holds its buttons with 8 pixels to spare.
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(*) FROM TouchPanel P WHERE PanelWidth = 8 + (SELECT "
+                                          "max(XPos + ButtonWidth) FROM TouchPanelButtons B WHERE B.IDTouchPanel = "
+                                          "P.IDTouchPanel)"))
+                .toInt(),
+            1);
+}
+
 TEST_F(DemoData, SameContentEveryTime) {
   ASSERT_TRUE(Build(dir.path() + QStringLiteral("/a"))) << error.toStdString();
   ASSERT_TRUE(Build(dir.path() + QStringLiteral("/b"))) << error.toStdString();

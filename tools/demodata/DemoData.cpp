@@ -23,6 +23,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database/udmTouchPanel.h"
 #include "platform/ProgramPaths.h"
 
 namespace talmaro {
@@ -621,6 +622,50 @@ class TDemoFill {
     if (!users.submitAll()) throw EDatabaseError(users.lastError().text());
     security.CloseTables();
     AddDefaultView(security.GetUserId(QString::fromLatin1(demo::UserName)));
+    AddTouchPanel(security.GetUserId(QString::fromLatin1(demo::UserName)));
+  }
+
+  // A touch panel for the demo operator, docked at the bottom: a click
+  // button, two toggles of one group and a push-to-talk button.
+  void AddTouchPanel(int idUser) {
+    progress_(Tr("Book: touch panel \"%1\"").arg(QString::fromLatin1(demo::TouchPanelName)));
+    TdmTouchPanel panels(engine_);
+    panels.NewPanel();
+    struct TDemoButton {
+      const char* Name;
+      int Mode, DownType, Down, UpType, Up, Group, Colour;
+    } const buttons[] = {
+        {"Show Start", twmClick, tatExecMacro, idMacro_, tatExecMacro, 0, 0, 0xC0FFC0},
+        {"Morning Show", twmToggle, tatTakeSalvo, idSalvo_, tatReleaseSalvo, idSalvo_, 1, 0xFFE0C0},
+        {"Show Start / Off", twmToggle, tatExecMacro, idMacro_, tatReleaseSalvo, idSalvo_, 1, 0xFFE0C0},
+        {"Talkback", twmPtt, tatExecMacro, idMacro_, tatReleaseSalvo, idSalvo_, 0, 0xC0C0FF},
+    };
+    int left = 4;
+    for (const TDemoButton& b : buttons) {
+      TTouchButtonRow row;
+      row.ButtonName = QString::fromLatin1(b.Name);
+      row.WorkMode = b.Mode;
+      row.OnDownActionType = b.DownType;
+      row.OnDownAction = b.Down;
+      row.OnUpActionType = b.UpType;
+      row.OnUpAction = b.Up;
+      row.IdGroup = b.Group;
+      row.ButonColor = b.Colour;
+      row.XPos = left;
+      row.YPos = 3;
+      left += row.ButtonWidth + 8;
+      panels.AddButton(row);
+    }
+    const TTouchExtent extent = panels.SaveButtons();
+    TTouchPanelRow& panel = panels.Panel();
+    panel.PanelName = QString::fromLatin1(demo::TouchPanelName);
+    panel.Position = tppBottom;
+    panel.PanelWidth = extent.MaxRight + 8;
+    panel.PanelHeight = extent.MaxBottom + 8;
+    panel.ButtonWidth = panels.LastButton.Width;
+    panel.ButtonHeight = panels.LastButton.Height;
+    panels.PostPanel();
+    panels.AddUser(idUser);
   }
 
   // The demo operator's default view: the tool bar and the connection

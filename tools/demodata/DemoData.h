@@ -57,6 +57,9 @@ inline constexpr char MonthlyScheduleName[] = "Month Start Lamp";
 inline constexpr char WeeklyScheduleName[] = "Weekly CD Hour";
 // The demo user's default view (tool bar and connection panel shown).
 inline constexpr char ViewName[] = "Demo Desk";
+// The demo user's touch panel (docked at the bottom; its buttons run the
+// macro and the salvo).
+inline constexpr char TouchPanelName[] = "Demo Touch Panel";
 }  // namespace demo
 
 class TDemoDataBuilder {

@@ -19,8 +19,10 @@
 #include "control/views/uLVCPanic.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/uLVCVuMeter.h"
+#include "control/views/uTouchPanel.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "database/udmTouchPanel.h"
 #include "setup/book/uLVCSearch.h"
 
 namespace talmaro {
@@ -43,6 +45,23 @@ QWidget* ShowVoipPanel(TfmMainLVC& main) {
   return &main;
 }
 
+// The first touch panel of the book (the demo user's), -1 when none.
+int FirstTouchPanel(TfmMainLVC& main) {
+  const QVariant id =
+      SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IDTouchPanel) FROM TouchPanel"));
+  return id.isNull() ? -1 : id.toInt();
+}
+
+// The first touch panel as a floating tool window, whatever its position.
+QWidget* ShowFloatingTouchPanel(TfmMainLVC& main) {
+  auto* module = new TdmTouchPanel(main.SQLEngine(), &main);
+  module->SelectPanel(FirstTouchPanel(main));
+  module->Panel().Position = tppFloating;
+  auto* panel = new TfmTouchPanel(*module, main.SQLEngine(), {}, &main);
+  QObject::connect(panel, &QObject::destroyed, module, &QObject::deleteLater);
+  return panel;
+}
+
 // The windows that are not child-window kinds of the main window, one line
 // each.
 QList<TGalleryEntry> GalleryEntries() {
@@ -58,6 +77,14 @@ QList<TGalleryEntry> GalleryEntries() {
        [](TfmMainLVC& main) -> QWidget* { return new TfmViewButtons(main.Session(), main.Buttons, &main); },
        {}},
       {QStringLiteral("paVoIP"), ShowVoipPanel, {}},
+      {QStringLiteral("TfmTouchPanel"),
+       [](TfmMainLVC& main) -> QWidget* {
+         main.ShowTouchPanel(FirstTouchPanel(main));
+         return &main;
+       },
+       [](TfmMainLVC& main, QWidget*) { main.ShowTouchPanel(-1); }},
+      {QStringLiteral("TfmTouchPanelFloating"), ShowFloatingTouchPanel,
+       [](TfmMainLVC&, QWidget* panel) { TfmTouchPanel::Free(static_cast<TfmTouchPanel*>(panel)); }},
       {QStringLiteral("TfmLVCVUFly"),
        [](TfmMainLVC& main) -> QWidget* {
          // The first logic line with a physical line.

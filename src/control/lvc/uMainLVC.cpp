@@ -45,6 +45,7 @@
 #include "control/lvc/uKeyHook.h"
 #include "control/views/ConnectionColours.h"
 #include "control/views/LvcSession.h"
+#include "control/views/uTouchPanel.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/views/udmVoIP.h"
 #include "control/views/udmVuMeters.h"
@@ -54,6 +55,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database/udmTouchPanel.h"
 #include "database/udmXYPanel.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
@@ -547,6 +549,7 @@ TfmMainLVC::~TfmMainLVC() {
   splash_.reset();
   if (fmLoadApp && !splash_) fmLoadApp = nullptr;
   MDIArea->closeAllSubWindows();
+  TfmTouchPanel::Free(touchPanel_);
   // The link first (its worker and sockets), then what it reported to.
   session_->Free();
   if (fmMainLVC == this) fmMainLVC = nullptr;
@@ -737,8 +740,7 @@ void TfmMainLVC::BuildTouchPanelMenu() {
       item->setData(q.value(0).toInt());
       item->setChecked(q.value(0).toInt() == touchPanelId_);
       touchPanelGroup_->addAction(item);
-      connect(item, &QAction::triggered, this,
-              [this, item] { touchPanelId_ = item->isChecked() ? item->data().toInt() : -1; });
+      connect(item, &QAction::triggered, this, [this, item] { RunReported([&] { TouchPanelMenuClick(item); }); });
       ++rows;
     }
   } catch (const std::exception& e) {

@@ -24,6 +24,7 @@
 #include "control/lvc/ProgButtons.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewFormKind.h"
+#include "control/views/uTouchPanel.h"
 #include "control/views/udmLVCDatabase.h"
 
 class QAction;
@@ -48,6 +49,7 @@ class TLVCDspLoadPanel;
 class TLVCStatusBar;
 class TLVCStatusBarModel;
 class TLogon;
+class TdmTouchPanel;
 class TVoipPanelModel;
 class TdmVoIP;
 class TfmLoadApp;
@@ -251,7 +253,18 @@ class TfmMainLVC : public QMainWindow {
   qint64 LastViewsRefresh = 0;
   // The touch panel on show, -1 when none.
   int TouchPanelId() const { return touchPanelId_; }
+  // Frees the panel shown; for an id other than -1 selects that panel of
+  // the book (raises "Touch Panel not found" when it is gone) and shows it
+  // with its toggles as the live model reports them.
   void ShowTouchPanel(int id);
+  // An entry of "Touch Panels": a ticked entry shows its panel, an entry
+  // that lost its tick closes it.
+  void TouchPanelMenuClick(QAction* item);
+  // The executor of the touch panel's buttons (State 0 press, 1 release;
+  // -1 back when refused).
+  void TouchButtonPressed(TTouchButton& button, int& state);
+  // The touch panel window shown; null when none.
+  TfmTouchPanel* TouchPanelWindow() const { return touchPanel_; }
 
   // --- programmable buttons and key hook (uMainLVCButtons.cpp) -----------------
   // The view's buttons, shared with the key hook and the editor.
@@ -428,7 +441,9 @@ class TfmMainLVC : public QMainWindow {
   void NotifyViews(QWidget* except, const TViewNotice& notice, bool (*wants)(int style, const TViewNotice&));
   QMdiSubWindow* FrameOf(const QWidget* window) const;
   void WireViewEntries();
-  QActionGroup* touchPanelGroup_ = nullptr;  // the touch-panel entries, one checked at most
+  QActionGroup* touchPanelGroup_ = nullptr;     // the touch-panel entries, one checked at most
+  std::unique_ptr<TdmTouchPanel> touchModule_;  // made on first use
+  QPointer<TfmTouchPanel> touchPanel_;
   TVoipPanelModel* voipPanel_ = nullptr;
 };
 

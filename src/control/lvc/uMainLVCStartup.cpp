@@ -338,7 +338,7 @@ void TfmMainLVC::miChangeUserClick() {
   session_->Security->LoadUser(name, false);
 
   FillSelectors();
-  touchPanelId_ = -1;
+  ShowTouchPanel(-1);
   BuildTouchPanelMenu();
   LoadUserActions();
   MDIArea->closeAllSubWindows();

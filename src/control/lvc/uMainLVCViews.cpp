@@ -19,13 +19,16 @@
 #include "control/lvc/uLVCSaveView.h"
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
+#include "control/views/uTouchPanel.h"
 #include "control/views/udmLVCDatabase.h"
 #include "database/SecurityObjects.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database/udmTouchPanel.h"
 #include "platform/DialogService.h"
+#include "ui/WaitCursor.h"
 
 namespace talmaro {
 
@@ -497,9 +500,47 @@ void TfmMainLVC::MinimizeAll() {
 // --- touch panel ----------------------------------------------------------------------------
 
 void TfmMainLVC::ShowTouchPanel(int id) {
+  TWaitCursor wait;
+  TfmTouchPanel::Free(touchPanel_);
+  touchPanel_ = nullptr;
   touchPanelId_ = id;
   for (QAction* item : mnTouchPanels->actions())
     if (item->isCheckable()) item->setChecked(item->data().toInt() == id);
+  if (id == -1) return;
+  if (!touchModule_) touchModule_ = std::make_unique<TdmTouchPanel>(session_->Engine.get());
+  try {
+    touchModule_->SelectPanel(id);
+  } catch (...) {
+    touchPanelId_ = -1;
+    for (QAction* item : mnTouchPanels->actions()) item->setChecked(false);
+    throw;
+  }
+  touchPanel_ = new TfmTouchPanel(
+      *touchModule_, session_->Engine.get(), [this](TTouchButton& b, int& state) { TouchButtonPressed(b, state); },
+      this);
+  if (TdmLVCStatus* live = session_->Live.get()) {
+    touchPanel_->SetButtonStates(live->TouchButtons());
+    // The controller's reports of button states, for as long as the panel
+    // lives.
+    connect(&live->Events(), &TLiveEvents::TouchButtons, touchPanel_,
+            [panel = touchPanel_.data()](const std::vector<int>& ids) { panel->SetButtonStates(ids); });
+  }
+  ArrangeTopPanels();
+}
+
+void TfmMainLVC::TouchPanelMenuClick(QAction* item) { ShowTouchPanel(item->isChecked() ? item->data().toInt() : -1); }
+
+void TfmMainLVC::TouchButtonPressed(TTouchButton& button, int& state) {
+  TTouchExecutorServices services;
+  services.MacroAsksConfirmation = [this](int hw) {
+    TdmBook* book = session_->Book();
+    return book && book->GetAskConfirmation(hw, QStringLiteral("Macros"), QStringLiteral("IdHwAction"));
+  };
+  services.SendExec = [this](int hw) { return session_->Live && session_->Live->SendExec(hw, false); };
+  services.SendButtons = [this](QByteArrayView records) {
+    return session_->Live && session_->Live->SendTouchPanelButton(records);
+  };
+  ExecuteTouchButton(button, state, services);
 }
 
 // --- entries ----------------------------------------------------------------------------------

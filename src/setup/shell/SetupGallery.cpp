@@ -7,11 +7,15 @@
 #include <memory>
 
 #include "common/udmResources.h"
+#include "database/SqlHelpers.h"
 #include "database/uAccessProfile.h"
 #include "database/uLogin.h"
 #include "database/udmActions.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database/udmTouchPanel.h"
+#include "setup/book/uTouchPanelButton.h"
+#include "setup/book/ufmTouch.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/SetupStatusBar.h"
@@ -57,6 +61,20 @@ int UserRow(TfmMainSetup& main) {
 }
 
 // The logon dialog needs its logon for as long as it is shown.
+// The touch panel windows work on the first book, open while they are
+// pictured.
+int OpenFirstTouchPanel(TfmMainSetup& main) {
+  main.Session().Engine->OpenBook(1);
+  const QVariant id =
+      SqlValue(main.Session().Engine->ConnBook(), QStringLiteral("SELECT MIN(IDTouchPanel) FROM TouchPanel"));
+  return id.isNull() ? -1 : id.toInt();
+}
+
+void CloseTouchWindow(TfmMainSetup& main, QWidget* window) {
+  delete window;
+  main.Session().Engine->OpenBook(-1);
+}
+
 class TGalleryLogon : public TfmLogon {
  public:
   explicit TGalleryLogon(std::unique_ptr<TLogon> logon, QWidget* parent)
@@ -116,6 +134,28 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
        },
        {}},
       {QStringLiteral("TfmLoadApp"), [](TfmMainSetup&) -> QWidget* { return new TfmLoadApp(false, {}); }, {}},
+      {QStringLiteral("TfmTouch"),
+       [](TfmMainSetup& main) -> QWidget* {
+         const int id = OpenFirstTouchPanel(main);
+         auto* module = new TdmTouchPanel(main.Session().Engine.get(), &main);
+         auto* designer = new TfmTouch(main.Session().Engine.get(), *module, id, &main);
+         QObject::connect(designer, &QObject::destroyed, module, &QObject::deleteLater);
+         designer->show();
+         return designer;
+       },
+       CloseTouchWindow},
+      {QStringLiteral("TfmTouchPanelButton"),
+       [](TfmMainSetup& main) -> QWidget* {
+         OpenFirstTouchPanel(main);
+         auto* editor = new TfmTouchPanelButton(main.Session().Engine.get(), &main);
+         TTouchButtonEdit edit = editor->Edit();
+         edit.Name = QStringLiteral("On Air");
+         edit.WorkMode = twmToggle;
+         edit.IdGroup = 1;
+         editor->SetEdit(edit);
+         return editor;
+       },
+       CloseTouchWindow},
   };
 }
 

@@ -88,7 +88,7 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
   EXPECT_TRUE(window->Entry(QStringLiteral("mnViewConn"))->isChecked());
   EXPECT_FALSE(window->pnProgButtons->isVisible());
   EXPECT_TRUE(window->miSavecfg->isVisible()) << "the demo user has the highest priority";
-  EXPECT_FALSE(window->mnTouchPanels->menuAction()->isVisible()) << "no touch panels for this user";
+  EXPECT_TRUE(window->mnTouchPanels->menuAction()->isVisible()) << "the demo user's touch panel";
   for (const char* entry : {"miNewConnectionList", "Refresh1", "miChangeUser", "miNewVuMeter", "mnViewConn"})
     EXPECT_TRUE(window->Entry(QString::fromLatin1(entry))->isEnabled()) << entry;
   // The four take and release actions run without an undo tracker.
@@ -239,15 +239,16 @@ TEST_F(MainLVCStartup, ActionRightsOfTheUser) {
 TEST_F(MainLVCStartup, TouchPanelMenuKeepsOneGroupOverItsRebuilds) {
   ASSERT_TRUE(Start());
   const QString user = QString::number(window->UserId);
-  Book(
-      {QStringLiteral("INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (1, 'Studio Panel'), (2, 'News Panel')"),
-       QStringLiteral("INSERT INTO TouchPanelUsers (IDTouchPanel, IDUser) VALUES (1, %1), (2, %1)").arg(user)});
+  Book({QStringLiteral(
+            "INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (11, 'Studio Panel'), (12, 'News Panel')"),
+        QStringLiteral("INSERT INTO TouchPanelUsers (IDTouchPanel, IDUser) VALUES (11, %1), (12, %1)").arg(user)});
   window->BuildTouchPanelMenu();
   window->BuildTouchPanelMenu();
   const QList<QActionGroup*> groups = window->findChildren<QActionGroup*>();
   ASSERT_EQ(groups.size(), 1);
-  EXPECT_EQ(groups[0]->actions().size(), 2);
-  EXPECT_EQ(window->mnTouchPanels->actions().size(), 2);
+  // The two and the demo user's own panel.
+  EXPECT_EQ(groups[0]->actions().size(), 3);
+  EXPECT_EQ(window->mnTouchPanels->actions().size(), 3);
   EXPECT_TRUE(window->mnTouchPanels->menuAction()->isVisible());
 }
 

@@ -1,0 +1,104 @@
+// Touch-panel button objects and their list.
+
+#include "database/TouchButton.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QWidget>
+#include <algorithm>
+
+namespace talmaro {
+
+QString TouchColourName(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF).name(); }
+
+int TouchColourValue(int red, int green, int blue) { return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16; }
+
+TTouchButton::~TTouchButton() {
+  for (QPointer<QWidget>* control : {&PanelControl, &DesignerButton}) {
+    if (!*control) continue;
+    (*control)->hide();
+    delete control->data();
+  }
+}
+
+std::unique_ptr<TTouchButton> TTouchButton::FromRow(const TTouchButtonRow& row) {
+  auto b = std::make_unique<TTouchButton>();
+  b->IdButton = row.IDButton;
+  b->ButtonName = row.ButtonName;
+  b->WorkMode = row.WorkMode;
+  b->AskConfirmation = row.AskConfirmation;
+  b->XPos = row.XPos;
+  b->YPos = row.YPos;
+  b->OnDownActionType = row.OnDownActionType;
+  b->OnDownAction = row.OnDownAction;
+  b->OnUpActionType = row.OnUpActionType;
+  b->OnUpAction = row.OnUpAction;
+  b->FontColor = row.FontColor;
+  b->ButtonColor = row.ButonColor;
+  b->ButtonWidth = row.ButtonWidth;
+  b->ButtonHeight = row.ButtonHeight;
+  b->FontSize = row.FontSize;
+  b->IdGroup = row.IdGroup;
+  b->Priority = row.Priority;
+  return b;
+}
+
+TTouchButtonRow TTouchButton::ToRow() const {
+  TTouchButtonRow r;
+  r.IDButton = IdButton;
+  r.ButtonName = ButtonName;
+  r.WorkMode = WorkMode;
+  r.AskConfirmation = AskConfirmation;
+  r.XPos = XPos;
+  r.YPos = YPos;
+  r.OnDownActionType = OnDownActionType;
+  r.OnDownAction = OnDownAction;
+  r.OnUpActionType = OnUpActionType;
+  r.OnUpAction = OnUpAction;
+  r.FontColor = FontColor;
+  r.ButonColor = ButtonColor;
+  r.ButtonWidth = ButtonWidth;
+  r.ButtonHeight = ButtonHeight;
+  r.FontSize = FontSize;
+  r.IdGroup = IdGroup;
+  r.Priority = Priority;
+  return r;
+}
+
+QWidget* TTouchButton::Control() const { return DesignerButton ? DesignerButton.data() : PanelControl.data(); }
+
+void TTouchButton::ApplyToControl() {
+  QWidget* w = DesignerButton.data();
+  if (!w) return;
+  w->setGeometry(XPos, YPos, ButtonWidth, ButtonHeight);
+  w->setStyleSheet(QStringLiteral("background-color: %1; color: %2; font-size: %3pt;")
+                       .arg(TouchColourName(ButtonColor), TouchColourName(FontColor))
+                       .arg(std::clamp(FontSize, 1, 200)));
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ButtonName);
+  w->update();
+}
+
+TTouchButton* TTouchButtonList::FindById(int idButton) const {
+  auto it = std::find_if(items_.begin(), items_.end(), [idButton](const auto& b) { return b->IdButton == idButton; });
+  return it == items_.end() ? nullptr : it->get();
+}
+
+TTouchButton* TTouchButtonList::Add(std::unique_ptr<TTouchButton> button) {
+  button->List = this;
+  items_.push_back(std::move(button));
+  return items_.back().get();
+}
+
+bool TTouchButtonList::Remove(TTouchButton* button) {
+  auto it = std::find_if(items_.begin(), items_.end(), [button](const auto& b) { return b.get() == button; });
+  if (it == items_.end()) return false;
+  items_.erase(it);
+  return true;
+}
+
+void TTouchButtonList::InvalidateAll() const {
+  for (const auto& b : items_)
+    if (QWidget* w = b->Control()) w->update();
+}
+
+}  // namespace talmaro

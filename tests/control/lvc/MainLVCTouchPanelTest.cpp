@@ -1,0 +1,93 @@
+// The main window's touch panels against the simulated controller: the
+// "Touch Panels" menu of the demo user, the panel shown docked and closed
+// again, presses that reach the controller as EXEC and one TPBUTTON, and
+// toggles that follow the button states the controller reports.
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include "common/HexCodec.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/uTouchPanel.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
+#include "demodata/DemoData.h"
+
+namespace talmaro::test {
+namespace {
+
+class MainLVCTouchPanel : public MainLVCConnectedTest {
+ protected:
+  // The button of the shown panel with that caption.
+  QToolButton* Button(const QString& caption) {
+    TfmTouchPanel* panel = window->TouchPanelWindow();
+    if (!panel) return nullptr;
+    for (const auto& b : panel->Buttons())
+      if (b->ButtonName == caption) return panel->FrameOf(b->IdButton)->bt;
+    return nullptr;
+  }
+  int ButtonId(const QString& caption) {
+    return SqlValue(window->SQLEngine()->ConnBook(),
+                    QStringLiteral("SELECT IDButton FROM TouchPanelButtons WHERE ButtonName = ?"), {caption})
+        .toInt();
+  }
+};
+
+TEST_F(MainLVCTouchPanel, TheDemoPanelRunsItsButtonsThroughTheController) {
+  StartConnected();
+  QMenu* menu = window->mnTouchPanels;
+  ASSERT_TRUE(menu->menuAction()->isVisible());
+  ASSERT_EQ(menu->actions().size(), 1);
+  QAction* entry = menu->actions().first();
+  EXPECT_EQ(entry->text(), QString::fromLatin1(demo::TouchPanelName));
+  entry->trigger();
+  TfmTouchPanel* panel = window->TouchPanelWindow();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(entry->isChecked());
+  ASSERT_NE(panel->Dock(), nullptr);
+  EXPECT_EQ(window->dockWidgetArea(panel->Dock()), Qt::BottomDockWidgetArea);
+
+  const int show = ButtonId("Morning Show"), hold = ButtonId("Show Start / Off");
+  sim->ClearReceived();
+  QTest::mouseClick(Button("Morning Show"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return Received("TPBUTTON").size() == 1; }));
+  EXPECT_EQ(Received("EXEC").size(), 1);
+  EXPECT_TRUE(Received("EXEC").first().startsWith("0001")) << "the salvo's take";
+  EXPECT_EQ(Received("TPBUTTON").first(), HexText(show, 4) + "01");
+
+  // The other toggle of the group releases the first: its release runs,
+  // and both states go in one message.
+  QTest::mouseClick(Button("Show Start / Off"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return Received("TPBUTTON").size() == 2; }));
+  QList<QByteArray> execs;
+  for (const QByteArray& e : Received("EXEC")) execs << e.left(4);
+  EXPECT_EQ(execs, QList<QByteArray>({"0001", "0003", "0002"}));
+  EXPECT_EQ(Received("TPBUTTON").last(), HexText(hold, 4) + "01" + HexText(show, 4) + "00");
+  EXPECT_FALSE(Button("Morning Show")->isChecked());
+
+  // The controller's report of the states moves the toggles.
+  sim->SendReply("TPBUTTON", HexText(hold, 4) + "00" + HexText(show, 4) + "01");
+  ASSERT_TRUE(WaitUntil([&] { return Button("Morning Show")->isChecked(); }));
+  EXPECT_FALSE(Button("Show Start / Off")->isChecked());
+
+  // The ticked entry closes the panel again.
+  entry->trigger();
+  EXPECT_FALSE(entry->isChecked());
+  EXPECT_EQ(window->TouchPanelWindow(), nullptr);
+  EXPECT_EQ(window->TouchPanelId(), -1);
+  EXPECT_TRUE(window->findChildren<QDockWidget*>().isEmpty());
+}
+
+TEST_F(MainLVCTouchPanel, APanelGoneFromTheBookIsReportedAndNothingIsShown) {
+  StartConnected();
+  EXPECT_THROW(window->ShowTouchPanel(99), std::exception);
+  EXPECT_EQ(window->TouchPanelWindow(), nullptr);
+  EXPECT_EQ(window->TouchPanelId(), -1);
+}
+
+}  // namespace
+}  // namespace talmaro::test
