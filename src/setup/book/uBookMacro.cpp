@@ -152,7 +152,7 @@ TBookMacroEdit::TBookMacroEdit(TdmBook& book, int idMacro) : book_(book), idMacr
   shortDisplayText_ = row.value(3).toString();
   AskConfirmation = row.value(4).toInt() != 0;
   QSqlQuery groups = OpenSql(db, QStringLiteral("SELECT IdWorkingGroup FROM MacrosWG WHERE IdMacro = ?"), {idMacro_});
-  while (groups.next()) groups_.push_back(groups.value(0).toInt());
+  while (groups.next()) groups_.Add(groups.value(0).toInt());
   QSqlQuery steps = OpenSql(db,
                             QStringLiteral("SELECT IdMacroActionType, ActionData, [Order] FROM MacroActions "
                                            "WHERE IdMacro = ? ORDER BY [Order], IdAction"),
@@ -160,15 +160,9 @@ TBookMacroEdit::TBookMacroEdit(TdmBook& book, int idMacro) : book_(book), idMacr
   while (steps.next()) steps_.push_back({steps.value(0).toInt(), steps.value(1).toString(), steps.value(2).toInt()});
 }
 
-bool TBookMacroEdit::AddGroup(int idWorkingGroup) {
-  if (std::find(groups_.begin(), groups_.end(), idWorkingGroup) != groups_.end()) return false;
-  groups_.push_back(idWorkingGroup);
-  return true;
-}
+bool TBookMacroEdit::AddGroup(int idWorkingGroup) { return groups_.Add(idWorkingGroup); }
 
-void TBookMacroEdit::DeleteGroup(int index) {
-  if (index >= 0 && index < static_cast<int>(groups_.size())) groups_.erase(groups_.begin() + index);
-}
+void TBookMacroEdit::DeleteGroup(int index) { groups_.Delete(index); }
 
 QString TBookMacroEdit::StepRefusal(const TMacroStepValues& values) const {
   if (values.Kind != mskMacro || values.Macro < 0) return {};
@@ -198,20 +192,11 @@ void TBookMacroEdit::RemoveStep(int index) {
   if (index >= 0 && index < static_cast<int>(steps_.size())) steps_.erase(steps_.begin() + index);
 }
 
-int TBookMacroEdit::MoveStep(int index, bool up) {
-  const int other = up ? index - 1 : index + 1;
-  if (index < 0 || index >= static_cast<int>(steps_.size()) || other < 0 || other >= static_cast<int>(steps_.size()))
-    return index;
-  TMacroStep& a = steps_[static_cast<size_t>(index)];
-  TMacroStep& b = steps_[static_cast<size_t>(other)];
-  std::swap(a.Order, b.Order);
-  std::swap(a, b);
-  return other;
-}
+int TBookMacroEdit::MoveStep(int index, bool up) { return MoveByOrder(steps_, index, up); }
 
 QString TBookMacroEdit::Validate() const {
   if (Name.trimmed().isEmpty()) return QStringLiteral("Empty macro name!");
-  if (groups_.empty()) return QStringLiteral("Empty macro working groups!");
+  if (groups_.Ids().empty()) return QStringLiteral("Empty macro working groups!");
   if (steps_.empty()) return QStringLiteral("Empty macro actions!");
   return {};
 }
@@ -240,7 +225,7 @@ bool TBookMacroEdit::Save(QString& error) {
           ExecSql(db, QStringLiteral("DELETE FROM MacrosWG WHERE IdMacro = ?"), {id});
           ExecSql(db, QStringLiteral("DELETE FROM MacroActions WHERE IdMacro = ?"), {id});
         }
-        for (int group : groups_)
+        for (int group : groups_.Ids())
           ExecSql(db, QStringLiteral("INSERT INTO MacrosWG (IdMacro, IdWorkingGroup) VALUES (?, ?)"), {id, group});
         for (const TMacroStep& step : steps_)
           ExecSql(db,
@@ -297,35 +282,15 @@ TfmBookMacro::TfmBookMacro(TdmBook& book, TdsIni& settings, int idMacro, QWidget
   }
   groupNames_ = WorkingGroupNames(db);
 
-  edName = new QLineEdit(this);
-  edAlias = new QLineEdit(this);
-  SetBookNameEdit(edName, 30);
-  SetBookNameEdit(edAlias, 30);
-  cbAskConfirmation = new QCheckBox(Translate(QStringLiteral("Ask Confirmation")), this);
-  auto* head = new QFormLayout;
-  head->addRow(Translate(QStringLiteral("Name:")), edName);
-  head->addRow(Translate(QStringLiteral("Description:")), edAlias);
-  head->addRow(QString(), cbAskConfirmation);
-
-  // Working groups.
-  auto* groupsBox = new QGroupBox(Translate(QStringLiteral("Working Groups")), this);
-  cbGroup = new QComboBox(groupsBox);
-  {
-    std::vector<std::pair<QString, int>> byName;
-    for (const auto& [id, name] : groupNames_) byName.emplace_back(name, id);
-    std::sort(byName.begin(), byName.end());
-    for (const auto& [name, id] : byName) cbGroup->addItem(name, QVariant::fromValue(TObjectID::Create(id, 0)));
-    const int wanted = settings_.ReadInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_MC"), 1);
-    cbGroup->setCurrentIndex(FindComboItemById(*cbGroup, wanted));
-  }
-  btAddGroup = new QPushButton(Translate(QStringLiteral("Add")), groupsBox);
-  btDeleteGroup = new QPushButton(Translate(QStringLiteral("Delete")), groupsBox);
-  lbGroups = new QListWidget(groupsBox);
-  auto* groupsLayout = new QGridLayout(groupsBox);
-  groupsLayout->addWidget(cbGroup, 0, 0);
-  groupsLayout->addWidget(btAddGroup, 0, 1);
-  groupsLayout->addWidget(btDeleteGroup, 0, 2);
-  groupsLayout->addWidget(lbGroups, 1, 0, 1, 3);
+  const TBookItemHead itemHead =
+      MakeBookItemHead(this, groupNames_, settings_.ReadInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_MC"), 1));
+  edName = itemHead.Name;
+  edAlias = itemHead.Alias;
+  cbAskConfirmation = itemHead.AskConfirmation;
+  cbGroup = itemHead.Group;
+  btAddGroup = itemHead.AddGroup;
+  btDeleteGroup = itemHead.DeleteGroup;
+  lbGroups = itemHead.Groups;
 
   // Steps.
   auto* stepsBox = new QGroupBox(Translate(QStringLiteral("Actions")), this);
@@ -385,18 +350,11 @@ TfmBookMacro::TfmBookMacro(TdmBook& book, TdsIni& settings, int idMacro, QWidget
   stepsLayout->addWidget(pgKind, 1, 1);
   stepsLayout->addLayout(stepButtons, 3, 0, 1, 2);
 
-  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
-  btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
-  btOK->setDefault(true);
-  for (QPushButton* b : {btAddGroup, btDeleteGroup, btCancel}) b->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btOK);
-  buttons->addWidget(btCancel);
+  QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(head);
-  layout->addWidget(groupsBox);
+  layout->addLayout(itemHead.Form);
+  layout->addWidget(itemHead.GroupsBox);
   layout->addWidget(stepsBox, 1);
   layout->addLayout(buttons);
 
@@ -471,13 +429,7 @@ void TfmBookMacro::FillSteps(int current) {
   if (current >= 0) ShowStep(current);
 }
 
-void TfmBookMacro::FillGroups() {
-  lbGroups->clear();
-  for (int id : edit_->Groups()) {
-    const auto name = groupNames_.find(id);
-    lbGroups->addItem(name != groupNames_.end() ? name->second : QString::number(id));
-  }
-}
+void TfmBookMacro::FillGroups() { ShowGroupNames(lbGroups, edit_->Groups(), groupNames_); }
 
 TMacroStepValues TfmBookMacro::StepValues() const {
   TMacroStepValues v;
@@ -567,27 +519,24 @@ void TfmBookMacro::AddGroupClick() {
   settings_.WriteInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_MC"), id);
 }
 
+bool TfmBookMacro::StepAccepted(const TMacroStepValues& values) {
+  if (MacroStepData(values).isEmpty()) return false;
+  const QString refusal = edit_->StepRefusal(values);
+  if (refusal.isEmpty()) return true;
+  MessageDlg(Translate(refusal), MsgDlgType::Information, mbOK);
+  return false;
+}
+
 void TfmBookMacro::AddStepClick() {
   btSaveStep->setEnabled(false);
   if (!NameGiven()) return;
   const TMacroStepValues v = StepValues();
-  if (MacroStepData(v).isEmpty()) return;
-  const QString refusal = edit_->StepRefusal(v);
-  if (!refusal.isEmpty()) {
-    MessageDlg(Translate(refusal), MsgDlgType::Information, mbOK);
-    return;
-  }
-  if (edit_->AddStep(v)) FillSteps(static_cast<int>(edit_->Steps().size()) - 1);
+  if (StepAccepted(v) && edit_->AddStep(v)) FillSteps(static_cast<int>(edit_->Steps().size()) - 1);
 }
 
 void TfmBookMacro::SaveStepClick() {
   const TMacroStepValues v = StepValues();
-  if (MacroStepData(v).isEmpty()) return;
-  const QString refusal = edit_->StepRefusal(v);
-  if (!refusal.isEmpty()) {
-    MessageDlg(Translate(refusal), MsgDlgType::Information, mbOK);
-    return;
-  }
+  if (!StepAccepted(v)) return;
   const int row = lbSteps->currentRow();
   if (edit_->ChangeStep(row, v)) FillSteps(row);
   btSaveStep->setEnabled(false);
@@ -623,14 +572,7 @@ void TfmBookMacro::done(int result) {
 }
 
 bool ShowBookMacro(TdmBook& book, TdsIni& settings, int idMacro, QWidget* parent) {
-  std::unique_ptr<TfmBookMacro> dialog;
-  try {
-    dialog = std::make_unique<TfmBookMacro>(book, settings, idMacro, parent);
-  } catch (const EDatabaseError& e) {
-    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
-    return false;
-  }
-  return dialog->exec() == QDialog::Accepted;
+  return ExecBookDialog<TfmBookMacro>(book, settings, idMacro, parent);
 }
 
 }  // namespace talmaro

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/Layers.h"
+#include "setup/book/BookEditCommon.h"
 
 class QCheckBox;
 class QComboBox;
@@ -91,7 +92,7 @@ class TBookMacroEdit {
   QString Name;
   QString Alias;
   bool AskConfirmation = false;
-  const std::vector<int>& Groups() const { return groups_; }
+  const std::vector<int>& Groups() const { return groups_.Ids(); }
   // Steps sorted by Order.
   const std::vector<TMacroStep>& Steps() const { return steps_; }
 
@@ -125,7 +126,7 @@ class TBookMacroEdit {
   int idMacro_;
   QVariant idAccessProfile_;
   QString shortDisplayText_;
-  std::vector<int> groups_;
+  TWorkingGroupList groups_;
   std::vector<TMacroStep> steps_;
 };
 
@@ -177,6 +178,8 @@ class TfmBookMacro : public QDialog {
   void FillSteps(int current);
   void FillGroups();
   bool NameGiven();
+  // False, and the refusal said, when the step cannot be added or kept.
+  bool StepAccepted(const TMacroStepValues& values);
   void AddGroupClick();
   void AddStepClick();
   void SaveStepClick();

@@ -46,7 +46,7 @@ TBookSalvoEdit::TBookSalvoEdit(TdmBook& book, int idSalvo) : book_(book), idSalv
   Alias = row.value(2).toString();
   AskConfirmation = row.value(3).toInt() != 0;
   QSqlQuery groups = OpenSql(db, QStringLiteral("SELECT IdWorkingGroup FROM SalvosWG WHERE IdSalvo = ?"), {idSalvo_});
-  while (groups.next()) groups_.push_back(groups.value(0).toInt());
+  while (groups.next()) groups_.Add(groups.value(0).toInt());
   QSqlQuery cross = OpenSql(db,
                             QStringLiteral("SELECT InputLine, OutputLine, Connect, Protect, [Order] FROM SalvosContent "
                                            "WHERE IdSalvo = ? ORDER BY [Order]"),
@@ -56,15 +56,9 @@ TBookSalvoEdit::TBookSalvoEdit(TdmBook& book, int idSalvo) : book_(book), idSalv
                             cross.value(3).toInt(), cross.value(4).toInt()});
 }
 
-bool TBookSalvoEdit::AddGroup(int idWorkingGroup) {
-  if (std::find(groups_.begin(), groups_.end(), idWorkingGroup) != groups_.end()) return false;
-  groups_.push_back(idWorkingGroup);
-  return true;
-}
+bool TBookSalvoEdit::AddGroup(int idWorkingGroup) { return groups_.Add(idWorkingGroup); }
 
-void TBookSalvoEdit::DeleteGroup(int index) {
-  if (index >= 0 && index < static_cast<int>(groups_.size())) groups_.erase(groups_.begin() + index);
-}
+void TBookSalvoEdit::DeleteGroup(int index) { groups_.Delete(index); }
 
 QString TBookSalvoEdit::CrossRefusal(int input, int output, bool outputSums) const {
   if (Name.isEmpty()) return QStringLiteral("Empty Salvo Name");
@@ -90,20 +84,11 @@ void TBookSalvoEdit::RemoveCross(int index) {
   if (index >= 0 && index < static_cast<int>(crosspoints_.size())) crosspoints_.erase(crosspoints_.begin() + index);
 }
 
-int TBookSalvoEdit::MoveCross(int index, bool up) {
-  const int other = up ? index - 1 : index + 1;
-  const int count = static_cast<int>(crosspoints_.size());
-  if (index < 0 || index >= count || other < 0 || other >= count) return index;
-  TSalvoCross& a = crosspoints_[static_cast<size_t>(index)];
-  TSalvoCross& b = crosspoints_[static_cast<size_t>(other)];
-  std::swap(a.Order, b.Order);
-  std::swap(a, b);
-  return other;
-}
+int TBookSalvoEdit::MoveCross(int index, bool up) { return MoveByOrder(crosspoints_, index, up); }
 
 QString TBookSalvoEdit::Validate() const {
   if (Name.trimmed().isEmpty()) return QStringLiteral("Empty Salvo Name");
-  if (groups_.empty()) return QStringLiteral("Empty Working Group!");
+  if (groups_.Ids().empty()) return QStringLiteral("Empty Working Group!");
   if (crosspoints_.empty()) return QStringLiteral("Empty Cross Point!");
   return {};
 }
@@ -131,7 +116,7 @@ bool TBookSalvoEdit::Save(QString& error) {
           ExecSql(db, QStringLiteral("DELETE FROM SalvosWG WHERE IdSalvo = ?"), {id});
           ExecSql(db, QStringLiteral("DELETE FROM SalvosContent WHERE IdSalvo = ?"), {id});
         }
-        for (int group : groups_)
+        for (int group : groups_.Ids())
           ExecSql(db, QStringLiteral("INSERT INTO SalvosWG (IdSalvo, IdWorkingGroup) VALUES (?, ?)"), {id, group});
         for (const TSalvoCross& c : crosspoints_)
           ExecSql(db,
@@ -237,34 +222,15 @@ TfmBookSalvo::TfmBookSalvo(TdmBook& book, TdsIni& settings, int idSalvo, QWidget
     qCWarning(lcBookEdit) << "line names not read:" << e.Message();
   }
 
-  edName = new QLineEdit(this);
-  edAlias = new QLineEdit(this);
-  SetBookNameEdit(edName, 30);
-  SetBookNameEdit(edAlias, 30);
-  cbAskConfirmation = new QCheckBox(Translate(QStringLiteral("Ask Confirmation")), this);
-  auto* head = new QFormLayout;
-  head->addRow(Translate(QStringLiteral("Name:")), edName);
-  head->addRow(Translate(QStringLiteral("Description:")), edAlias);
-  head->addRow(QString(), cbAskConfirmation);
-
-  auto* groupsBox = new QGroupBox(Translate(QStringLiteral("Working Groups")), this);
-  cbGroup = new QComboBox(groupsBox);
-  {
-    std::vector<std::pair<QString, int>> byName;
-    for (const auto& [id, name] : groupNames_) byName.emplace_back(name, id);
-    std::sort(byName.begin(), byName.end());
-    for (const auto& [name, id] : byName) cbGroup->addItem(name, QVariant::fromValue(TObjectID::Create(id, 0)));
-    const int wanted = settings_.ReadInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_SV"), 1);
-    cbGroup->setCurrentIndex(FindComboItemById(*cbGroup, wanted));
-  }
-  btAddGroup = new QPushButton(Translate(QStringLiteral("Add")), groupsBox);
-  btDeleteGroup = new QPushButton(Translate(QStringLiteral("Delete")), groupsBox);
-  lbGroups = new QListWidget(groupsBox);
-  auto* groupsLayout = new QGridLayout(groupsBox);
-  groupsLayout->addWidget(cbGroup, 0, 0);
-  groupsLayout->addWidget(btAddGroup, 0, 1);
-  groupsLayout->addWidget(btDeleteGroup, 0, 2);
-  groupsLayout->addWidget(lbGroups, 1, 0, 1, 3);
+  const TBookItemHead itemHead =
+      MakeBookItemHead(this, groupNames_, settings_.ReadInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_SV"), 1));
+  edName = itemHead.Name;
+  edAlias = itemHead.Alias;
+  cbAskConfirmation = itemHead.AskConfirmation;
+  cbGroup = itemHead.Group;
+  btAddGroup = itemHead.AddGroup;
+  btDeleteGroup = itemHead.DeleteGroup;
+  lbGroups = itemHead.Groups;
 
   grInputs = LineGrid(this, inputs_);
   grOutputs = LineGrid(this, outputs_);
@@ -302,19 +268,12 @@ TfmBookSalvo::TfmBookSalvo(TdmBook& book, TdsIni& settings, int idSalvo, QWidget
   crossButtons->addWidget(cbProtection);
   for (QPushButton* b : {btAddCross, btDeleteCross, btUp, btDown}) crossButtons->addWidget(b);
 
-  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
-  btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
-  btOK->setDefault(true);
-  for (QPushButton* b : {btAddGroup, btDeleteGroup, btAddCross, btDeleteCross, btUp, btDown, btCancel})
-    b->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btOK);
-  buttons->addWidget(btCancel);
+  for (QPushButton* b : {btAddCross, btDeleteCross, btUp, btDown}) b->setAutoDefault(false);
+  QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(head);
-  layout->addWidget(groupsBox);
+  layout->addLayout(itemHead.Form);
+  layout->addWidget(itemHead.GroupsBox);
   layout->addLayout(lines, 1);
   layout->addLayout(crossButtons);
   layout->addWidget(grCross, 1);
@@ -379,13 +338,7 @@ void TfmBookSalvo::ShowCross(int index) {
   cbProtection->setCurrentIndex(at >= 0 ? at : 2);
 }
 
-void TfmBookSalvo::FillGroups() {
-  lbGroups->clear();
-  for (int id : edit_->Groups()) {
-    const auto name = groupNames_.find(id);
-    lbGroups->addItem(name != groupNames_.end() ? name->second : QString::number(id));
-  }
-}
+void TfmBookSalvo::FillGroups() { ShowGroupNames(lbGroups, edit_->Groups(), groupNames_); }
 
 void TfmBookSalvo::AddGroupClick() {
   if (edit_->Name.isEmpty()) {
@@ -441,14 +394,7 @@ void TfmBookSalvo::OkClick() {
 }
 
 bool ShowBookSalvo(TdmBook& book, TdsIni& settings, int idSalvo, QWidget* parent) {
-  std::unique_ptr<TfmBookSalvo> dialog;
-  try {
-    dialog = std::make_unique<TfmBookSalvo>(book, settings, idSalvo, parent);
-  } catch (const EDatabaseError& e) {
-    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
-    return false;
-  }
-  return dialog->exec() == QDialog::Accepted;
+  return ExecBookDialog<TfmBookSalvo>(book, settings, idSalvo, parent);
 }
 
 }  // namespace talmaro

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "setup/book/BookEditCommon.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -51,7 +53,7 @@ class TBookSalvoEdit {
   QString Name;
   QString Alias;
   bool AskConfirmation = false;
-  const std::vector<int>& Groups() const { return groups_; }
+  const std::vector<int>& Groups() const { return groups_.Ids(); }
   // Sorted by Order.
   const std::vector<TSalvoCross>& Crosspoints() const { return crosspoints_; }
 
@@ -79,7 +81,7 @@ class TBookSalvoEdit {
   TdmBook& book_;
   int idSalvo_;
   QVariant idAccessProfile_;
-  std::vector<int> groups_;
+  TWorkingGroupList groups_;
   std::vector<TSalvoCross> crosspoints_;
 };
 

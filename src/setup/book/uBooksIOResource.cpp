@@ -181,14 +181,7 @@ TfmBooksIOResource::TfmBooksIOResource(TdmBook& book, int idLogicIOResource, QWi
   form->addRow(Translate(QStringLiteral("Priority:")), edPriority);
   form->addRow(Translate(QStringLiteral(" On Conflict ")), cbConflict);
 
-  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
-  btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
-  btOK->setDefault(true);
-  btCancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btOK);
-  buttons->addWidget(btCancel);
+  QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(gbMacro);
@@ -277,14 +270,7 @@ void TfmBooksIOResource::OkClick() {
 }
 
 bool ShowBookIOResource(TdmBook& book, int idLogicIOResource, QWidget* parent) {
-  std::unique_ptr<TfmBooksIOResource> dialog;
-  try {
-    dialog = std::make_unique<TfmBooksIOResource>(book, idLogicIOResource, parent);
-  } catch (const EDatabaseError& e) {
-    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
-    return false;
-  }
-  return dialog->exec() == QDialog::Accepted;
+  return ExecBookDialog<TfmBooksIOResource>(book, idLogicIOResource, parent);
 }
 
 }  // namespace talmaro

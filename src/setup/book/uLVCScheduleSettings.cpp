@@ -414,14 +414,7 @@ TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bo
   ident->addRow(tsTimer);
   ident->addRow(Translate(QStringLiteral("On Conflict")), cbConflict);
 
-  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
-  btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
-  btOK->setDefault(true);
-  btCancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btOK);
-  buttons->addWidget(btCancel);
+  QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lbTitle);
   layout->addWidget(lbAlarmNote);

@@ -14,6 +14,7 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
+#include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
 
 namespace talmaro {
@@ -130,14 +131,7 @@ TfmSelelectFrameBoards::TfmSelelectFrameBoards(const QSqlDatabase& kernel, const
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
   grid->horizontalHeader()->setStretchLastSection(true);
-  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
-  btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
-  btOK->setDefault(true);
-  btCancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btOK);
-  buttons->addWidget(btCancel);
+  QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(cbFrame);
   layout->addWidget(grid, 1);

@@ -16,6 +16,7 @@
 #include "common/udmResources.h"
 #include "database/udmBook.h"
 #include "platform/DialogService.h"
+#include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
 
 namespace talmaro {
@@ -235,13 +236,7 @@ TfmSelectLogicLine::TfmSelectLogicLine(TdmBook& book, QWidget* parent) : QDialog
   grid->verticalHeader()->hide();
   grid->horizontalHeader()->setStretchLastSection(true);
 
-  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
-  btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
-  btOK->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btOK);
-  buttons->addWidget(btCancel);
+  QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(paFilter);
