@@ -15,6 +15,10 @@ std::function<bool(int idAccessProfile)> BookOperateTest = [](int idAccessProfil
          dmSecurity->CurrentSecurity->CheckOperateAccess(idAccessProfile);
 };
 
+std::function<bool(int idAccessProfile)> BookSetupTest = [](int idAccessProfile) {
+  return !dmSecurity || !dmSecurity->CurrentSecurity || dmSecurity->CurrentSecurity->CheckSetupAccess(idAccessProfile);
+};
+
 TdmXYPanel::TdmXYPanel(TdmSQLEngine* engine, QObject* parent)
     : QObject(parent),
       engine_(engine ? engine : dmSQLEngine),
@@ -60,6 +64,32 @@ void FillComboByGroup(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& que
   combo.clear();
   for (const TComboEntry& e : ComboEntriesByGroup(query, group)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
   if (combo.count() > 0) combo.setCurrentIndex(0);
+}
+
+std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query) {
+  query.Close();
+  query.Open(dmSQLEngine->ConnBook());
+  std::vector<TComboEntry> entries;
+  for (int row = 0; row < query.RecordCount(); ++row) {
+    if (BookSetupTest && !BookSetupTest(query.Value(row, QStringLiteral("IdAccessProfile")).toInt())) continue;
+    entries.push_back({query.Value(row, QStringLiteral("NAME")).toString(),
+                       TObjectID::Create(query.data(query.index(row, 0), Qt::EditRole).toInt(), 0)});
+  }
+  return entries;
+}
+
+void FillComboBySetupAccess(QComboBox& combo, TBookDataSet& query) {
+  combo.clear();
+  for (const TComboEntry& e : ComboEntriesBySetupAccess(query)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
+  if (combo.count() > 0) combo.setCurrentIndex(0);
+}
+
+int FindComboItemById(const QComboBox& combo, int id) {
+  for (int i = 0; i < combo.count(); ++i) {
+    const QVariant data = combo.itemData(i);
+    if (data.canConvert<TObjectID>() && data.value<TObjectID>().Id == id) return i;
+  }
+  return -1;
 }
 
 }  // namespace talmaro

@@ -51,6 +51,10 @@ extern TdmXYPanel* dmXYPanel;
 // default the logged-on user's CheckOperateAccess (every row before logon);
 // unset, every row is accepted.
 extern std::function<bool(int idAccessProfile)> BookOperateTest;
+// The setup test for a row's access profile: the pick lists of the book
+// editors offer a row only when it accepts it. By default the logged-on
+// user's CheckSetupAccess (every row before logon).
+extern std::function<bool(int idAccessProfile)> BookSetupTest;
 
 // One entry a combo would list.
 struct TComboEntry {
@@ -67,6 +71,13 @@ std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<
 // is the selected entry of GroupCombo when it has one; selects the first
 // entry.
 void FillComboByGroup(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query);
+// The entries of Query's rows (NAME, first column) whose IdAccessProfile
+// passes the setup test.
+std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query);
+// Fills Combo with those entries and selects the first.
+void FillComboBySetupAccess(QComboBox& combo, TBookDataSet& query);
+// The index of the first entry whose TObjectID has that Id; -1 when none.
+int FindComboItemById(const QComboBox& combo, int id);
 
 }  // namespace talmaro
 

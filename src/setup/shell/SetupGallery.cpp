@@ -11,11 +11,21 @@
 #include "database/uAccessProfile.h"
 #include "database/uLogin.h"
 #include "database/udmActions.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
 #include "setup/book/uTouchPanelButton.h"
 #include "setup/book/ufmTouch.h"
+#include "setup/book/uBookMacro.h"
+#include "setup/book/uBookSalvo.h"
+#include "setup/book/uBooksIOResource.h"
+#include "setup/book/uLVCScheduleSettings.h"
+#include "setup/book/uScheduleStatus.h"
+#include "setup/book/uSelectFrameBoards.h"
+#include "setup/book/uSelectLogicLine.h"
+#include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/SetupStatusBar.h"
@@ -83,6 +93,38 @@ class TGalleryLogon : public TfmLogon {
  private:
   std::unique_ptr<TLogon> logon_;
 };
+
+// The open book, or the active book of the installation opened for the
+// book editors; null when there is none.
+TdmBook* GalleryBook(TfmMainSetup& main) {
+  TSetupSession& session = main.Session();
+  if (!session.Book() && session.Kernel && session.Engine) {
+    const int id = session.Kernel->GetActiveBookId();
+    try {
+      if (id > 0) session.Engine->OpenBook(id);
+    } catch (const EDatabaseError& e) {
+      qCWarning(lcSetup) << "gallery: no book to picture the book editors on:" << e.Message();
+    }
+  }
+  return session.Book();
+}
+
+// The lowest key of a book table, -1 when it is empty: the editors are
+// pictured on a stored item when the book has one.
+int FirstId(TdmBook& book, const QString& table, const QString& key) {
+  const QVariant id = SqlValue(book.Book(), QStringLiteral("SELECT MIN(%1) FROM %2").arg(key, table));
+  return id.isNull() ? -1 : id.toInt();
+}
+
+// A book editor pictured on the active book.
+TSetupGalleryEntry BookEditor(const QString& name, std::function<QWidget*(TfmMainSetup&, TdmBook&)> open) {
+  return {name,
+          [open = std::move(open)](TfmMainSetup& main) -> QWidget* {
+            TdmBook* book = GalleryBook(main);
+            return book ? open(main, *book) : nullptr;
+          },
+          {}};
+}
 
 }  // namespace
 
@@ -156,6 +198,41 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
          return editor;
        },
        CloseTouchWindow},
+      BookEditor(QStringLiteral("TfmSelectLogicLine"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmSelectLogicLine(book, &main); }),
+      BookEditor(QStringLiteral("TfmBookMacro"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmBookMacro(book, main.Session().Settings,
+                                           FirstId(book, QStringLiteral("Macros"), QStringLiteral("IdMacro")), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmBookSalvo"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmBookSalvo(book, main.Session().Settings,
+                                           FirstId(book, QStringLiteral("Salvos"), QStringLiteral("IdSalvo")), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmBooksIOResource"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmBooksIOResource(
+                       book, FirstId(book, QStringLiteral("LogicIOResources"), QStringLiteral("IdLogicIOResource")),
+                       &main);
+                 }),
+      BookEditor(QStringLiteral("TfmLVCScheduleSettings"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmLVCScheduleSettings(
+                       book, FirstId(book, QStringLiteral("Schedule"), QStringLiteral("IdSchedule")), false, false,
+                       &main);
+                 }),
+      BookEditor(QStringLiteral("TfmScheduleStatus"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   const int id = FirstId(book, QStringLiteral("Schedule"), QStringLiteral("IdSchedule"));
+                   return id < 0 ? nullptr : new TfmScheduleStatus(book, main.Session().Settings, id, &main);
+                 }),
+      BookEditor(QStringLiteral("TfmSelelectFrameBoards"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   auto* picker = new TfmSelelectFrameBoards(book.KernelDb(), QString(), &main);
+                   picker->FilterBoards(-1);
+                   return picker;
+                 }),
   };
 }
 

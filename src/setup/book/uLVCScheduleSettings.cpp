@@ -1,0 +1,651 @@
+#include "setup/book/uLVCScheduleSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "common/Schedules.h"
+#include "common/udmResources.h"
+#include "database/udmBook.h"
+#include "database/udmXYPanel.h"
+#include "platform/DialogService.h"
+#include "setup/book/BookEditCommon.h"
+#include "setup/book/BookEditLog.h"
+#include "ui/WaitCursor.h"
+
+namespace talmaro {
+
+namespace {
+
+constexpr int kBalloonMs = 5000;
+// The date an empty date edit holds.
+const QDate kNoDate(1900, 1, 1);
+
+QVariant IdOrNull(int id) { return id < 0 ? QVariant() : QVariant(id); }
+int IdOf(const QVariant& v) { return v.isNull() ? -1 : v.toInt(); }
+
+}  // namespace
+
+QDateTime TScheduleFields::ValidEnd() const {
+  return ValidEndDate.isValid() ? QDateTime(ValidEndDate, ValidEndTime) : QDateTime();
+}
+
+int MonthMask(const std::array<bool, 12>& months) {
+  int mask = 0;
+  for (size_t i = 0; i < months.size(); ++i)
+    if (months[i]) mask |= 1 << i;
+  return mask;
+}
+
+int WeekdayMask(const std::array<bool, 7>& days) {
+  int mask = 0;
+  for (size_t i = 0; i < days.size(); ++i)
+    if (days[i]) mask |= 1 << i;
+  return mask;
+}
+
+qint64 IntervalSeconds(int days, const QTime& hour) {
+  return days != 0 ? qint64(days) * 86400 : (hour.isValid() ? hour.msecsSinceStartOfDay() / 1000 : 0);
+}
+
+std::vector<TScheduleBalloon> ValidateSchedule(const TScheduleFields& f) {
+  using B = TScheduleBalloon;
+  std::vector<B> out;
+  if (f.Name.trimmed().isEmpty())
+    out.push_back({B::bcName, QStringLiteral("Schedule name is required"), QStringLiteral("Invalid name")});
+  const QDateTime validEnd = f.ValidEnd();
+  // Without a date the valid end would be whatever the picker held; an open
+  // end has no meaning to the controller, so a date is required.
+  if (!validEnd.isValid())
+    out.push_back(
+        {B::bcValidEnd, QStringLiteral("A valid end date is required"), QStringLiteral("Invalid valid time")});
+  else if (f.ValidStart > validEnd)
+    out.push_back({B::bcValidEnd, QStringLiteral("Valid end time must be equal or greater than Valid start time"),
+                   QStringLiteral("Invalid valid time")});
+  if (f.ActionStart > f.ActionEnd)
+    out.push_back({B::bcActionEnd, QStringLiteral("Action end time must be equal or greater than Action start time."),
+                   QStringLiteral("Invalid action time")});
+  if (f.ActionStart < f.ValidStart || (validEnd.isValid() && f.ActionEnd > validEnd))
+    out.push_back({B::bcValidPanel,
+                   QStringLiteral("Action Start Time and Action End Time period must be within Valid Time period"),
+                   QStringLiteral("Invalid range")});
+  if (f.TimerType == stMonthly && MonthMask(f.Months) == 0)
+    out.push_back(
+        {B::bcOctober, QStringLiteral("At least one month must be selected"), QStringLiteral("Invalid month")});
+  if (f.TimerType == stWeekdays && WeekdayMask(f.Days) == 0)
+    out.push_back(
+        {B::bcSaturday, QStringLiteral("At least one day of week must be selected"), QStringLiteral("Invalid day")});
+  if (f.TimerType == stSimple) {
+    const qint64 interval = IntervalSeconds(f.IntervalDay, f.IntervalHour);
+    if (interval == 0)
+      out.push_back({B::bcDays, QStringLiteral("Interval cannot be 0 seconds"), QStringLiteral("Invalid interval")});
+    else if (f.ActionStart.secsTo(f.ActionEnd) > interval)
+      out.push_back({B::bcActionPanel, QStringLiteral("The action must not last longer than the interval"),
+                     QStringLiteral("Invalid interval")});
+  }
+  return out;
+}
+
+TScheduleFields LoadSchedule(const QSqlDatabase& book, int idSchedule) {
+  TScheduleFields f;
+  QSqlQuery s = OpenSql(book,
+                        QStringLiteral("SELECT Name, Alias, ValidStartTime, ValidEndTime, ActionStartTime, "
+                                       "ActionEndTime, ConflictAction, TimerType, IntervalDay, IntervalHour, Monthly, "
+                                       "Weekday, ObjectType, IdObject, isAlarm FROM Schedule WHERE IdSchedule = ?"),
+                        {idSchedule});
+  if (!s.next()) throw EBookError(Translate(QStringLiteral("The schedule does not exist any more.")));
+  f.Name = s.value(0).toString();
+  f.Alias = s.value(1).toString();
+  f.ValidStart = s.value(2).toDateTime();
+  const QDateTime validEnd = s.value(3).toDateTime();
+  f.ValidEndDate = validEnd.isValid() ? validEnd.date() : QDate();
+  f.ValidEndTime = validEnd.isValid() ? validEnd.time() : QTime(0, 0);
+  f.ActionStart = s.value(4).toDateTime();
+  f.ActionEnd = s.value(5).toDateTime();
+  f.ConflictAction = s.value(6).isNull() ? 1 : s.value(6).toInt();
+  f.TimerType = s.value(7).toInt();
+  f.IntervalDay = s.value(8).toInt();
+  const QDateTime hour = s.value(9).toDateTime();
+  f.IntervalHour = hour.isValid() ? hour.time() : QTime(0, 0);
+  const int months = s.value(10).toInt();
+  const int days = s.value(11).toInt();
+  for (size_t i = 0; i < f.Months.size(); ++i) f.Months[i] = (months >> i) & 1;
+  for (size_t i = 0; i < f.Days.size(); ++i) f.Days[i] = (days >> i) & 1;
+  f.ObjectType = s.value(12).isNull() ? sokCrosspoint : s.value(12).toInt();
+  f.IsAlarm = s.value(14).toInt() != 0;
+  QSqlQuery o = OpenSql(book,
+                        QStringLiteral("SELECT InputGroup, InputLine, OutputGroup, OutputLine, Connected, Protect, "
+                                       "IdSalvoGroup, IdSalvo, IdMacroGroup, IdMacro FROM ScheduleObject "
+                                       "WHERE IdObject = ?"),
+                        {s.value(13)});
+  if (!o.next()) {
+    qCWarning(lcBookEdit) << "schedule" << idSchedule << "has no action row";
+    return f;
+  }
+  f.InputGroup = IdOf(o.value(0));
+  f.InputLine = IdOf(o.value(1));
+  f.OutputGroup = IdOf(o.value(2));
+  f.OutputLine = IdOf(o.value(3));
+  f.Connected = o.value(4).isNull() ? 1 : o.value(4).toInt();
+  f.Protect = o.value(5).isNull() ? 2 : o.value(5).toInt();
+  f.SalvoGroup = IdOf(o.value(6));
+  f.Salvo = IdOf(o.value(7));
+  f.SalvoTake = o.value(4).toInt() == 1;
+  f.MacroGroup = IdOf(o.value(8));
+  f.Macro = IdOf(o.value(9));
+  return f;
+}
+
+bool SaveSchedule(const QSqlDatabase& book, int& idSchedule, const TScheduleFields& f, QString& error) {
+  // The action's fields: those of the chosen kind, the others empty; an
+  // alarm schedule has none.
+  QVariantList object(10);
+  if (!f.IsAlarm) {
+    switch (f.ObjectType) {
+      case sokCrosspoint:
+        object = {QVariant(),
+                  QVariant(),
+                  QVariant(),
+                  QVariant(),
+                  IdOrNull(f.InputGroup),
+                  IdOrNull(f.InputLine),
+                  IdOrNull(f.OutputGroup),
+                  IdOrNull(f.OutputLine),
+                  f.Connected,
+                  f.Protect};
+        break;
+      case sokSalvo:
+        object = {IdOrNull(f.SalvoGroup),
+                  IdOrNull(f.Salvo),
+                  QVariant(),
+                  QVariant(),
+                  QVariant(),
+                  QVariant(),
+                  QVariant(),
+                  QVariant(),
+                  f.SalvoTake ? 1 : 0,
+                  QVariant()};
+        break;
+      case sokMacro:
+        object = {QVariant(),        QVariant(), IdOrNull(f.MacroGroup),
+                  IdOrNull(f.Macro), QVariant(), QVariant(),
+                  QVariant(),        QVariant(), QVariant(),
+                  QVariant()};
+        break;
+    }
+  }
+  const QString objectColumns = QStringLiteral(
+      "IdSalvoGroup = ?, IdSalvo = ?, IdMacroGroup = ?, IdMacro = ?, InputGroup = ?, InputLine = ?, "
+      "OutputGroup = ?, OutputLine = ?, Connected = ?, Protect = ?, IdIOResource = NULL");
+  const QVariantList schedule{
+      f.IsAlarm ? -1 : 0,  f.Name.left(30),     f.Alias.left(30),
+      f.ValidStart,        f.ActionStart,       f.ObjectType == sokMacro ? f.ActionStart : f.ActionEnd,
+      f.TimerType,         f.IntervalDay,       QDateTime(QDate(1899, 12, 30), f.IntervalHour),
+      MonthMask(f.Months), WeekdayMask(f.Days), f.IsAlarm ? QVariant() : QVariant(f.ObjectType),
+      f.ConflictAction,    f.ValidEnd()};
+  const QString scheduleColumns = QStringLiteral(
+      "IdObject = ?, isAlarm = ?, Name = ?, Alias = ?, ValidStartTime = ?, ActionStartTime = ?, ActionEndTime = ?, "
+      "TimerType = ?, IntervalDay = ?, IntervalHour = ?, Monthly = ?, Weekday = ?, ObjectType = ?, "
+      "ConflictAction = ?, ValidEndTime = ?");
+  int id = idSchedule;
+  const bool ok = InBookTransaction(
+      book,
+      [&] {
+        if (id < 0) {
+          ExecSql(book, QStringLiteral("INSERT INTO ScheduleObject (IdObject) VALUES (NULL)"));
+          const int idObject = SqlValue(book, QStringLiteral("SELECT last_insert_rowid()")).toInt();
+          ExecSql(book,
+                  QStringLiteral("UPDATE ScheduleObject SET ") + objectColumns + QStringLiteral(" WHERE IdObject = ?"),
+                  object + QVariantList{idObject});
+          ExecSql(book, QStringLiteral("INSERT INTO Schedule (IdSchedule) VALUES (NULL)"));
+          id = SqlValue(book, QStringLiteral("SELECT last_insert_rowid()")).toInt();
+          ExecSql(book,
+                  QStringLiteral("UPDATE Schedule SET ") + scheduleColumns + QStringLiteral(" WHERE IdSchedule = ?"),
+                  QVariantList{idObject} + schedule + QVariantList{id});
+          return;
+        }
+        const QVariant idObject =
+            SqlValue(book, QStringLiteral("SELECT IdObject FROM Schedule WHERE IdSchedule = ?"), {id});
+        if (!idObject.isValid())
+          throw EDatabaseError(Translate(QStringLiteral("The schedule does not exist any more.")));
+        if (SqlValue(book, QStringLiteral("SELECT count(*) FROM ScheduleObject WHERE IdObject = ?"), {idObject})
+                .toInt() == 0)
+          throw EDatabaseError(Translate(QStringLiteral("The action of the schedule is missing in the book.")));
+        ExecSql(book,
+                QStringLiteral("UPDATE ScheduleObject SET ") + objectColumns + QStringLiteral(" WHERE IdObject = ?"),
+                object + QVariantList{idObject});
+        ExecSql(book,
+                QStringLiteral("UPDATE Schedule SET ") + scheduleColumns + QStringLiteral(" WHERE IdSchedule = ?"),
+                QVariantList{idObject} + schedule + QVariantList{id});
+      },
+      error);
+  if (ok) idSchedule = id;
+  return ok;
+}
+
+// ---- TfmLVCScheduleSettings --------------------------------------------------
+
+namespace {
+
+QComboBox* Choice(QWidget* parent, const QStringList& texts) {
+  auto* combo = new QComboBox(parent);
+  for (const QString& t : texts) combo->addItem(Translate(t));
+  return combo;
+}
+
+QDateEdit* DateEdit(QWidget* parent, bool mayBeEmpty) {
+  auto* edit = new QDateEdit(parent);
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  if (mayBeEmpty) {
+    edit->setMinimumDate(kNoDate);
+    edit->setSpecialValueText(QStringLiteral(" "));
+  }
+  return edit;
+}
+
+QTimeEdit* TimeEdit(QWidget* parent) {
+  auto* edit = new QTimeEdit(parent);
+  edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  return edit;
+}
+
+int ComboId(const QComboBox* combo) {
+  const QVariant data = combo->currentData();
+  return combo->currentIndex() >= 0 && data.canConvert<TObjectID>() ? data.value<TObjectID>().Id : -1;
+}
+
+QDate DateOf(const QDateEdit* edit) { return edit->date() == kNoDate ? QDate() : edit->date(); }
+
+}  // namespace
+
+TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bool readOnly, bool alarmMode,
+                                               QWidget* parent)
+    : QDialog(parent), book_(book), id_(idSchedule < 0 ? -1 : idSchedule), readOnly_(readOnly), alarmMode_(alarmMode) {
+  setObjectName(QStringLiteral("fmLVCScheduleSettings"));
+  setWindowTitle(Translate(QStringLiteral("Schedule Settings")));
+  TScheduleFields f;
+  if (id_ >= 0) {
+    f = LoadSchedule(book.Book(), id_);
+  } else {
+    // A new schedule: now, no valid end date, conflict "Cancel".
+    const QDateTime now = QDateTime::currentDateTime();
+    f.ActionStart = f.ActionEnd = f.ValidStart =
+        QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    f.IsAlarm = alarmMode;
+  }
+
+  lbTitle = new QLabel(this);
+  lbAlarmNote = new QLabel(Translate(QStringLiteral("This schedule is defined for alarm use. When associated with an "
+                                                    "alarm it will define the alarm monitoring time.")),
+                           this);
+  lbAlarmNote->setWordWrap(true);
+  lbAlarmNote->setVisible(alarmMode);
+  paIdent = new QWidget(this);
+  edName = new QLineEdit(paIdent);
+  edAlias = new QLineEdit(paIdent);
+  SetBookNameEdit(edName, 30);
+  SetBookNameEdit(edAlias, 30);
+
+  // The action.
+  paAction = new QWidget(paIdent);
+  cbAction = Choice(paAction, {QStringLiteral("Cross Point"), QStringLiteral("Salvo"), QStringLiteral("Macro")});
+  pgAction = new QStackedWidget(paAction);
+  auto page = [this](const std::vector<std::pair<QString, QWidget*>>& rows) {
+    auto* w = new QWidget(pgAction);
+    auto* form = new QFormLayout(w);
+    for (const auto& [label, field] : rows) {
+      field->setParent(w);
+      form->addRow(Translate(label), field);
+    }
+    pgAction->addWidget(w);
+  };
+  cbInputGroup = new QComboBox;
+  cbInputLine = new QComboBox;
+  cbOutputGroup = new QComboBox;
+  cbOutputLine = new QComboBox;
+  cbCrossAction =
+      Choice(nullptr, {QStringLiteral("Disconnect"), QStringLiteral("Connect"), QStringLiteral("No Change")});
+  cbProtect = Choice(nullptr, {QStringLiteral("Unprotect"), QStringLiteral("Protect"), QStringLiteral("No Change")});
+  page({{QStringLiteral("Input Group"), cbInputGroup},
+        {QStringLiteral("Input Line"), cbInputLine},
+        {QStringLiteral("Output Group"), cbOutputGroup},
+        {QStringLiteral("Output Line"), cbOutputLine},
+        {QStringLiteral("Crosspoint Action"), cbCrossAction},
+        {QStringLiteral("Protect"), cbProtect}});
+  cbSalvoGroup = new QComboBox;
+  cbSalvo = new QComboBox;
+  cbSalvoAction = Choice(nullptr, {QStringLiteral("Connect"), QStringLiteral("Disconnect")});
+  page({{QStringLiteral("Salvo Group"), cbSalvoGroup},
+        {QStringLiteral("Salvo"), cbSalvo},
+        {QStringLiteral("Salvo Action"), cbSalvoAction}});
+  cbMacroGroup = new QComboBox;
+  cbMacro = new QComboBox;
+  page({{QStringLiteral("Macro Group"), cbMacroGroup}, {QStringLiteral("Macro"), cbMacro}});
+  auto* actionLayout = new QVBoxLayout(paAction);
+  actionLayout->setContentsMargins(0, 0, 0, 0);
+  actionLayout->addWidget(cbAction);
+  actionLayout->addWidget(pgAction);
+  paAction->setVisible(!alarmMode);
+
+  // Times.
+  paActionTime = new QGroupBox(Translate(QStringLiteral("Action Time")), paIdent);
+  edStartDate = DateEdit(paActionTime, false);
+  edStartTime = TimeEdit(paActionTime);
+  edEndDate = DateEdit(paActionTime, true);
+  edEndTime = TimeEdit(paActionTime);
+  auto* actionTime = new QGridLayout(paActionTime);
+  actionTime->addWidget(new QLabel(Translate(QStringLiteral("Start")), paActionTime), 0, 0);
+  actionTime->addWidget(edStartDate, 0, 1);
+  actionTime->addWidget(edStartTime, 0, 2);
+  actionTime->addWidget(new QLabel(Translate(QStringLiteral("End")), paActionTime), 1, 0);
+  actionTime->addWidget(edEndDate, 1, 1);
+  actionTime->addWidget(edEndTime, 1, 2);
+  paValid = new QGroupBox(Translate(QStringLiteral("Valid Time")), paIdent);
+  edValidStartDate = DateEdit(paValid, false);
+  edValidStartTime = TimeEdit(paValid);
+  edValidEndDate = DateEdit(paValid, true);
+  edValidEndTime = TimeEdit(paValid);
+  auto* validTime = new QGridLayout(paValid);
+  validTime->addWidget(new QLabel(Translate(QStringLiteral("Start")), paValid), 0, 0);
+  validTime->addWidget(edValidStartDate, 0, 1);
+  validTime->addWidget(edValidStartTime, 0, 2);
+  validTime->addWidget(new QLabel(Translate(QStringLiteral("End")), paValid), 1, 0);
+  validTime->addWidget(edValidEndDate, 1, 1);
+  validTime->addWidget(edValidEndTime, 1, 2);
+
+  // Recurrence.
+  tsTimer = new QTabWidget(paIdent);
+  auto* simple = new QWidget;
+  edDays = new QSpinBox(simple);
+  edDays->setRange(0, 9999);
+  edHour = TimeEdit(simple);
+  auto* simpleForm = new QFormLayout(simple);
+  simpleForm->addRow(Translate(QStringLiteral("Days")), edDays);
+  simpleForm->addRow(Translate(QStringLiteral("Hour")), edHour);
+  tsTimer->addTab(simple, Translate(QStringLiteral("Simple")));
+  auto* monthly = new QWidget;
+  auto* monthGrid = new QGridLayout(monthly);
+  for (int m = 0; m < 12; ++m) {
+    cbMonths[static_cast<size_t>(m)] = new QCheckBox(QLocale::c().standaloneMonthName(m + 1), monthly);
+    monthGrid->addWidget(cbMonths[static_cast<size_t>(m)], m / 4, m % 4);
+  }
+  tsTimer->addTab(monthly, Translate(QStringLiteral("Monthly")));
+  auto* weekly = new QWidget;
+  auto* dayGrid = new QGridLayout(weekly);
+  for (int d = 0; d < 7; ++d) {
+    cbDays[static_cast<size_t>(d)] = new QCheckBox(QLocale::c().standaloneDayName(d + 1), weekly);
+    dayGrid->addWidget(cbDays[static_cast<size_t>(d)], d / 4, d % 4);
+  }
+  tsTimer->addTab(weekly, Translate(QStringLiteral("Days of Week")));
+
+  cbConflict = Choice(paIdent, {ScheduleModeText(0), ScheduleModeText(1), ScheduleModeText(2)});
+  cbConflict->setItemData(0,
+                          Translate(QStringLiteral("Task is executed and takes into count protections, priority, etc")),
+                          Qt::ToolTipRole);
+  cbConflict->setItemData(1, Translate(QStringLiteral("If any lock is found does not execute")), Qt::ToolTipRole);
+  cbConflict->setItemData(2, Translate(QStringLiteral("Execute action as it is. Overriding levels, etc")),
+                          Qt::ToolTipRole);
+
+  auto* ident = new QFormLayout(paIdent);
+  ident->addRow(Translate(QStringLiteral("Name")), edName);
+  ident->addRow(Translate(QStringLiteral("Description")), edAlias);
+  ident->addRow(paAction);
+  ident->addRow(paActionTime);
+  ident->addRow(paValid);
+  ident->addRow(tsTimer);
+  ident->addRow(Translate(QStringLiteral("On Conflict")), cbConflict);
+
+  QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lbTitle);
+  layout->addWidget(lbAlarmNote);
+  layout->addWidget(paIdent, 1);
+  layout->addLayout(buttons);
+
+  // The lists: each kind's groups, then the items of the chosen group.
+  auto groups = [&book](QComboBox* combo, void (TdmBook::*open)()) {
+    try {
+      (book.*open)();
+      FillComboByGroup(nullptr, *combo, *book.DataSet(QStringLiteral("qryWorkingGroup")));
+    } catch (const EDatabaseError& e) {
+      qCWarning(lcBookEdit) << "working groups not read:" << e.Message();
+    }
+  };
+  groups(cbInputGroup, &TdmBook::OpenInputLineGroups);
+  groups(cbOutputGroup, &TdmBook::OpenOutputLineGroups);
+  groups(cbSalvoGroup, &TdmBook::OpenSalvoGroups);
+  groups(cbMacroGroup, &TdmBook::OpenMacroGroups);
+  try {
+    book.OpenAllGroups();
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "working groups not read:" << e.Message();
+  }
+  const QString inputs = QStringLiteral(
+      "SELECT L.IdLogicLine, L.Name FROM LogicLines L WHERE L.IdLogicLineType IN (1, 3, 4, 8, 9) AND L.IdLogicLine IN "
+      "(SELECT IdLogicLine FROM LogicLinesWG WHERE IdWorkingGroup = :IdWorkingGroup) ORDER BY L.Name");
+  const QString outputs = QStringLiteral(
+      "SELECT L.IdLogicLine, L.Name FROM LogicLines L WHERE L.IdLogicLineType > 1 AND L.IdLogicLine IN "
+      "(SELECT IdLogicLine FROM LogicLinesWG WHERE IdWorkingGroup = :IdWorkingGroup) ORDER BY L.Name");
+  const QString outputsNoTest = QStringLiteral(
+      "SELECT L.IdLogicLine, L.Name FROM LogicLines L WHERE L.IdLogicLineType > 1 AND L.IdLogicLineType <> 9 AND "
+      "L.IdLogicLine IN (SELECT IdLogicLine FROM LogicLinesWG WHERE IdWorkingGroup = :IdWorkingGroup) ORDER BY L.Name");
+  const QString salvos = QStringLiteral(
+      "SELECT S.IdSalvo, S.Name, S.IdAccessProfile FROM Salvos S WHERE S.IdSalvo IN "
+      "(SELECT IdSalvo FROM SalvosWG WHERE IdWorkingGroup = :IdWorkingGroup) ORDER BY S.Name");
+  const QString macros = QStringLiteral(
+      "SELECT M.IdMacro, M.Name, M.IdAccessProfile FROM Macros M WHERE M.IdMacro IN "
+      "(SELECT IdMacro FROM MacrosWG WHERE IdWorkingGroup = :IdWorkingGroup) ORDER BY M.Name");
+  FillItems(cbInputGroup, cbInputLine, QStringLiteral("qryInputLinesSchedule"), inputs);
+  FillItems(cbOutputGroup, cbOutputLine, QStringLiteral("qryOutputLinesSchedule"), outputs);
+  FillItems(cbSalvoGroup, cbSalvo, QStringLiteral("qrySalvosLVC"), salvos);
+  FillItems(cbMacroGroup, cbMacro, QStringLiteral("qryMacrosLVC"), macros);
+  connect(cbInputGroup, &QComboBox::activated, this,
+          [=, this] { FillItems(cbInputGroup, cbInputLine, QStringLiteral("qryInputLinesSchedule"), inputs); });
+  connect(cbOutputGroup, &QComboBox::activated, this,
+          [=, this] { FillItems(cbOutputGroup, cbOutputLine, QStringLiteral("qryOutputLines"), outputsNoTest); });
+  connect(cbSalvoGroup, &QComboBox::activated, this,
+          [=, this] { FillItems(cbSalvoGroup, cbSalvo, QStringLiteral("qrySalvosLVC"), salvos); });
+  connect(cbMacroGroup, &QComboBox::activated, this,
+          [=, this] { FillItems(cbMacroGroup, cbMacro, QStringLiteral("qryMacrosLVC"), macros); });
+
+  Show(f);
+  if (id_ >= 0) {
+    auto select = [this](QComboBox* group, int idGroup, QComboBox* items, int idItem, const QString& name,
+                         const QString& sql) {
+      group->setCurrentIndex(FindComboItemById(*group, idGroup));
+      FillItems(group, items, name, sql);
+      items->setCurrentIndex(FindComboItemById(*items, idItem));
+    };
+    select(cbInputGroup, f.InputGroup, cbInputLine, f.InputLine, QStringLiteral("qryInputLinesSchedule"), inputs);
+    select(cbOutputGroup, f.OutputGroup, cbOutputLine, f.OutputLine, QStringLiteral("qryOutputLinesSchedule"), outputs);
+    select(cbSalvoGroup, f.SalvoGroup, cbSalvo, f.Salvo, QStringLiteral("qrySalvosLVC"), salvos);
+    select(cbMacroGroup, f.MacroGroup, cbMacro, f.Macro, QStringLiteral("qryMacrosLVC"), macros);
+  }
+
+  // Rules while editing.
+  connect(cbAction, &QComboBox::currentIndexChanged, this, [this](int index) {
+    pgAction->setCurrentIndex(index);
+    ApplyMacroRule();
+  });
+  connect(edStartDate, &QDateEdit::dateChanged, this, [this] { ApplyMacroRule(); });
+  connect(edStartTime, &QTimeEdit::timeChanged, this, [this] { ApplyMacroRule(); });
+  connect(edHour, &QTimeEdit::timeChanged, this, [this] { edDays->setValue(0); });
+  connect(edDays, &QSpinBox::valueChanged, this, [this](int days) {
+    if (days == 0) return;
+    // Clearing the hour here is not a change of the hour by the user.
+    const QSignalBlocker quiet(edHour);
+    edHour->setTime(QTime(0, 0));
+  });
+  ApplyMacroRule();
+  connect(btOK, &QPushButton::clicked, this, [this] { OkClick(); });
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  if (readOnly) {
+    paIdent->setEnabled(false);
+    for (int i = tsTimer->count() - 1; i >= 0; --i)
+      if (i != tsTimer->currentIndex()) tsTimer->setTabVisible(i, false);
+    btCancel->setVisible(false);
+  }
+  edName->setFocus();
+}
+
+void TfmLVCScheduleSettings::FillItems(QComboBox* group, QComboBox* items, const QString& name, const QString& sql) {
+  TBookDataSet query(name, sql);
+  query.SetParam(QStringLiteral("IdWorkingGroup"), ComboId(group));
+  try {
+    FillComboByGroup(group, *items, query);
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "schedule list" << name << "not read:" << e.Message();
+    items->clear();
+  }
+}
+
+void TfmLVCScheduleSettings::Show(const TScheduleFields& f) {
+  lbTitle->setText(QStringLiteral("< %1 >").arg(f.Name));
+  edName->setText(f.Name);
+  edAlias->setText(f.Alias);
+  cbAction->setCurrentIndex(std::clamp(f.ObjectType, 1, 3) - 1);
+  pgAction->setCurrentIndex(cbAction->currentIndex());
+  tsTimer->setCurrentIndex(std::clamp(f.TimerType, 1, 3) - 1);
+  edStartDate->setDate(f.ActionStart.date());
+  edStartTime->setTime(f.ActionStart.time());
+  edEndDate->setDate(f.ActionEnd.isValid() ? f.ActionEnd.date() : kNoDate);
+  edEndTime->setTime(f.ActionEnd.isValid() ? f.ActionEnd.time() : QTime(0, 0));
+  edValidStartDate->setDate(f.ValidStart.date());
+  edValidStartTime->setTime(f.ValidStart.time());
+  edValidEndDate->setDate(f.ValidEndDate.isValid() ? f.ValidEndDate : kNoDate);
+  edValidEndTime->setTime(f.ValidEndTime);
+  cbConflict->setCurrentIndex(std::clamp(f.ConflictAction, 0, 2));
+  edHour->setTime(f.IntervalHour);
+  edDays->setValue(f.IntervalDay);
+  for (size_t i = 0; i < cbMonths.size(); ++i) cbMonths[i]->setChecked(f.Months[i]);
+  for (size_t i = 0; i < cbDays.size(); ++i) cbDays[i]->setChecked(f.Days[i]);
+  cbCrossAction->setCurrentIndex(std::clamp(f.Connected, 0, 2));
+  cbProtect->setCurrentIndex(std::clamp(f.Protect, 0, 2));
+  cbSalvoAction->setCurrentIndex(f.SalvoTake ? 0 : 1);
+}
+
+void TfmLVCScheduleSettings::ApplyMacroRule() {
+  const bool macro = cbAction->currentIndex() == sokMacro - 1;
+  edEndDate->setEnabled(!macro);
+  edEndTime->setEnabled(!macro);
+  if (!macro) return;
+  if (edEndDate->date() != edStartDate->date()) edEndDate->setDate(edStartDate->date());
+  if (edEndTime->time() != edStartTime->time()) edEndTime->setTime(edStartTime->time());
+}
+
+TScheduleFields TfmLVCScheduleSettings::Fields() const {
+  TScheduleFields f;
+  f.Name = edName->text();
+  f.Alias = edAlias->text();
+  f.ActionStart = QDateTime(edStartDate->date(), edStartTime->time());
+  const QDate endDate = DateOf(edEndDate);
+  f.ActionEnd = endDate.isValid() ? QDateTime(endDate, edEndTime->time()) : QDateTime();
+  f.ValidStart = QDateTime(edValidStartDate->date(), edValidStartTime->time());
+  f.ValidEndDate = DateOf(edValidEndDate);
+  f.ValidEndTime = f.ValidEndDate.isValid() ? edValidEndTime->time() : QTime(0, 0);
+  f.TimerType = tsTimer->currentIndex() + 1;
+  f.IntervalDay = edDays->value();
+  f.IntervalHour = edHour->time();
+  for (size_t i = 0; i < cbMonths.size(); ++i) f.Months[i] = cbMonths[i]->isChecked();
+  for (size_t i = 0; i < cbDays.size(); ++i) f.Days[i] = cbDays[i]->isChecked();
+  f.ObjectType = cbAction->currentIndex() + 1;
+  f.ConflictAction = cbConflict->currentIndex() < 0 ? 1 : cbConflict->currentIndex();
+  f.IsAlarm = alarmMode_;
+  f.InputGroup = ComboId(cbInputGroup);
+  f.InputLine = ComboId(cbInputLine);
+  f.OutputGroup = ComboId(cbOutputGroup);
+  f.OutputLine = ComboId(cbOutputLine);
+  f.Connected = cbCrossAction->currentIndex();
+  f.Protect = cbProtect->currentIndex();
+  f.SalvoGroup = ComboId(cbSalvoGroup);
+  f.Salvo = ComboId(cbSalvo);
+  f.SalvoTake = cbSalvoAction->currentIndex() == 0;
+  f.MacroGroup = ComboId(cbMacroGroup);
+  f.Macro = ComboId(cbMacro);
+  return f;
+}
+
+QWidget* TfmLVCScheduleSettings::BalloonControl(TScheduleBalloon::TControl control) const {
+  switch (control) {
+    case TScheduleBalloon::bcName:
+      return edName;
+    case TScheduleBalloon::bcValidEnd:
+      return edValidEndDate;
+    case TScheduleBalloon::bcActionEnd:
+      return edEndDate;
+    case TScheduleBalloon::bcValidPanel:
+      return paValid;
+    case TScheduleBalloon::bcOctober:
+      return cbMonths[9];
+    case TScheduleBalloon::bcSaturday:
+      return cbDays[5];
+    case TScheduleBalloon::bcDays:
+      return edDays;
+    case TScheduleBalloon::bcActionPanel:
+      return paActionTime;
+  }
+  return edName;
+}
+
+void TfmLVCScheduleSettings::OkClick() {
+  if (readOnly_) {
+    accept();
+    return;
+  }
+  const TScheduleFields f = Fields();
+  balloons_ = ValidateSchedule(f);
+  if (!balloons_.empty()) {
+    for (const TScheduleBalloon& b : balloons_) {
+      QWidget* control = BalloonControl(b.Control);
+      QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), b.Title + QLatin1Char('\n') + b.Text,
+                         control, QRect(), kBalloonMs);
+    }
+    return;
+  }
+  QString error;
+  bool saved = false;
+  {
+    TWaitCursor wait;
+    saved = SaveSchedule(book_.Book(), id_, f, error);
+  }
+  if (!saved) {
+    MessageDlg(Translate(QStringLiteral("The schedule was not saved:")) + QLatin1Char(' ') + error, MsgDlgType::Error,
+               mbOK);
+    return;
+  }
+  accept();
+}
+
+bool ShowScheduleSettings(TdmBook& book, int idSchedule, bool readOnly, bool alarmMode, QWidget* parent) {
+  std::unique_ptr<TfmLVCScheduleSettings> dialog;
+  try {
+    TWaitCursor wait;
+    dialog = std::make_unique<TfmLVCScheduleSettings>(book, idSchedule, readOnly, alarmMode, parent);
+  } catch (const EDatabaseError& e) {
+    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
+    return false;
+  }
+  return dialog->exec() == QDialog::Accepted && !readOnly;
+}
+
+}  // namespace talmaro

@@ -1,0 +1,254 @@
+#include "setup/book/uScheduleStatus.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "common/Schedules.h"
+#include "common/cdsIni.h"
+#include "common/udmResources.h"
+#include "database/udmBook.h"
+#include "platform/DialogService.h"
+#include "setup/book/BookEditLog.h"
+#include "ui/WaitCursor.h"
+
+namespace talmaro {
+
+namespace {
+
+QString NameOf(const QSqlDatabase& book, const QString& sql, const QVariant& id) {
+  if (id.isNull()) return {};
+  return SqlValue(book, sql, {id}).toString();
+}
+
+}  // namespace
+
+QString ScheduleActionDetail(const QSqlDatabase& book, int objectType, const QVariant& idObject, const QString& joint) {
+  QSqlQuery o =
+      OpenSql(book,
+              QStringLiteral("SELECT InputLine, OutputLine, IdSalvo, IdMacro, IdIOResource FROM ScheduleObject "
+                             "WHERE IdObject = ?"),
+              {idObject});
+  if (!o.next()) return {};
+  const QString line = QStringLiteral("SELECT Name FROM LogicLines WHERE IdLogicLine = ?");
+  switch (objectType) {
+    case 1:
+      return NameOf(book, line, o.value(0)) + joint + NameOf(book, line, o.value(1));
+    case 2:
+      return NameOf(book, QStringLiteral("SELECT Name FROM Salvos WHERE IdSalvo = ?"), o.value(2));
+    case 3:
+      return NameOf(book, QStringLiteral("SELECT Name FROM Macros WHERE IdMacro = ?"), o.value(3));
+    case 4:
+      return NameOf(book, QStringLiteral("SELECT Name FROM LogicIOResources WHERE IdLogicIOResource = ?"), o.value(4));
+    default:
+      return {};
+  }
+}
+
+std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int idSchedule, const TStatusWindow& window,
+                                                 const QDateTime& now) {
+  QSqlQuery s =
+      OpenSql(book,
+              QStringLiteral("SELECT ValidStartTime, ValidEndTime, ActionStartTime, ActionEndTime, TimerType, "
+                             "IntervalDay, IntervalHour, Monthly, Weekday, IdObject, ConflictAction, "
+                             "ObjectType FROM Schedule WHERE IdSchedule = ?"),
+              {idSchedule});
+  if (!s.next()) throw EBookError(Translate(QStringLiteral("The schedule does not exist any more.")));
+  TSchedule schedule;
+  schedule.ValidStartTime = s.value(0).toDateTime();
+  schedule.ValidEndTime = s.value(1).toDateTime();
+  schedule.ActionStartTime = s.value(2).toDateTime();
+  schedule.ActionEndTime = s.value(3).toDateTime();
+  schedule.Kind = KindFromTimerType(s.value(4).toInt());
+  schedule.IntervalDay = s.value(5).toInt();
+  schedule.IntervalHour = s.value(6).toDateTime();
+  schedule.Monthly = s.value(7).toInt();
+  schedule.Weekday = s.value(8).toInt();
+  const QVariant idObject = s.value(9);
+  const int conflict = s.value(10).toInt();
+  const int objectType = s.value(11).toInt();
+
+  std::vector<TStatusEvent> events;
+  const QDate first = now.date().addDays(-window.PrevDays);
+  const QDate last = now.date().addDays(window.NextDays);
+  QSqlQuery stored = OpenSql(book,
+                             QStringLiteral("SELECT Name, Hold, ActionStartTime, ActionEndTime, ConflictAction, "
+                                            "ObjectType, IdObject FROM ScheduleStatus WHERE IdSchedule = ? "
+                                            "ORDER BY ActionStartTime, ActionEndTime"),
+                             {idSchedule});
+  while (stored.next()) {
+    const QDateTime start = stored.value(2).toDateTime();
+    if (!start.isValid() || start.date() < first || start.date() > last) continue;
+    TStatusEvent e;
+    e.Name = stored.value(0).toString();
+    e.Hold = stored.value(1).toInt() != 0;
+    e.Start = start;
+    e.End = stored.value(3).toDateTime();
+    e.ConflictAction = stored.value(4).toInt();
+    e.ObjectType = stored.value(5).toInt();
+    e.Detail = ScheduleActionDetail(book, e.ObjectType, stored.value(6), QStringLiteral("=>"));
+    events.push_back(e);
+  }
+  const QString detail = ScheduleActionDetail(book, objectType, idObject, QStringLiteral(" => "));
+  const QDateTime from = std::max(schedule.ActionStartTime, now.addDays(-window.PrevDays));
+  const TEventList occurrences = schedule.Expand(window.Events, from, now.addDays(window.NextDays), now);
+  for (const auto& occurrence : occurrences) {
+    const auto match =
+        std::find_if(events.begin(), events.end(), [&](const TStatusEvent& e) { return e.Start == occurrence->Start; });
+    if (match != events.end()) {
+      match->Ok = true;
+      continue;
+    }
+    TStatusEvent e;
+    e.Start = occurrence->Start;
+    e.End = occurrence->End;
+    e.ConflictAction = conflict;
+    e.ObjectType = objectType;
+    e.Detail = detail;
+    e.Ok = true;
+    events.push_back(e);
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TStatusEvent& a, const TStatusEvent& b) { return a.Start < b.Start; });
+  return events;
+}
+
+// ---- the view ----------------------------------------------------------------
+
+void TScheduleStatusModel::SetEvents(std::vector<TStatusEvent> events) {
+  beginResetModel();
+  events_ = std::move(events);
+  endResetModel();
+}
+
+int TScheduleStatusModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(events_.size());
+}
+
+int TScheduleStatusModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 8; }
+
+QVariant TScheduleStatusModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const TStatusEvent& e = events_[static_cast<size_t>(index.row())];
+  if (role == Qt::ForegroundRole) return e.Ok ? QVariant() : QVariant(QBrush(Qt::red));
+  if (role == Qt::DecorationRole && index.column() == 7 && !e.Ok)
+    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  if (role != Qt::DisplayRole) return {};
+  static const char* const kinds[] = {"Crosspoint", "Salvo", "Macro", "GPO Activation"};
+  const QString dateTime = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+  switch (index.column()) {
+    case 0:
+      return e.Name;
+    case 1:
+      return Translate(e.Hold ? QStringLiteral("Paused") : QStringLiteral("Run"));
+    case 2:
+      return e.Start.toString(dateTime);
+    case 3:
+      return e.End.toString(dateTime);
+    case 4:
+      return Translate(ScheduleModeText(e.ConflictAction));
+    case 5:
+      return e.ObjectType >= 1 && e.ObjectType <= 4 ? Translate(QString::fromLatin1(kinds[e.ObjectType - 1]))
+                                                    : QString();
+    case 6:
+      return e.Detail;
+    default:
+      return {};
+  }
+}
+
+QVariant TScheduleStatusModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const names[] = {"Name",        "Status",       "Start Time",    "End Time",
+                                      "On Conflict", "Event Action", "Action Detail", ""};
+  return section >= 0 && section < 8 ? Translate(QString::fromLatin1(names[section])) : QVariant();
+}
+
+TfmScheduleStatus::TfmScheduleStatus(TdmBook& book, TdsIni& settings, int idSchedule, QWidget* parent)
+    : QDialog(parent), book_(book.Book()), idSchedule_(idSchedule) {
+  setObjectName(QStringLiteral("fmScheduleStatus"));
+  setWindowTitle(Translate(QStringLiteral("Schedule Status")));
+  resize(820, 480);
+  const QVariant name = SqlValue(book_, QStringLiteral("SELECT Name FROM Schedule WHERE IdSchedule = ?"), {idSchedule});
+  if (!name.isValid()) throw EBookError(Translate(QStringLiteral("The schedule does not exist any more.")));
+  lbSchedule =
+      new QLabel(Translate(QStringLiteral("Schedule Execution")) + QStringLiteral("  ") + name.toString(), this);
+  edPrevDays = new QSpinBox(this);
+  edPrevDays->setRange(1, 100);
+  edNextDays = new QSpinBox(this);
+  edNextDays->setRange(0, 36500);
+  edEvents = new QSpinBox(this);
+  edEvents->setRange(1, 5000);
+  const QString section = QStringLiteral("SCHEDULESTATUS");
+  edPrevDays->setValue(settings.ReadInteger(section, QStringLiteral("PrevDays"), 1));
+  edNextDays->setValue(settings.ReadInteger(section, QStringLiteral("NextDays"), 1));
+  edEvents->setValue(settings.ReadInteger(section, QStringLiteral("Events"), 250));
+  auto* window = new QHBoxLayout;
+  window->addWidget(new QLabel(Translate(QStringLiteral("View last")), this));
+  window->addWidget(edPrevDays);
+  window->addWidget(new QLabel(Translate(QStringLiteral("days ")), this));
+  window->addWidget(new QLabel(Translate(QStringLiteral("View next")), this));
+  window->addWidget(edNextDays);
+  window->addWidget(new QLabel(Translate(QStringLiteral("days ")), this));
+  window->addWidget(new QLabel(Translate(QStringLiteral("of a maximum of ")), this));
+  window->addWidget(edEvents);
+  window->addWidget(new QLabel(Translate(QStringLiteral("events")), this));
+  window->addStretch();
+  model_ = new TScheduleStatusModel(this);
+  grid = new QTableView(this);
+  grid->setModel(model_);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->verticalHeader()->hide();
+  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
+  btOK->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btOK);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lbSchedule);
+  layout->addLayout(window);
+  layout->addWidget(grid, 1);
+  layout->addLayout(buttons);
+  GenerateEvents();
+  for (QSpinBox* edit : {edPrevDays, edNextDays, edEvents})
+    connect(edit, &QSpinBox::valueChanged, this, [this] { GenerateEvents(); });
+  connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfmScheduleStatus::GenerateEvents() {
+  TWaitCursor wait;
+  try {
+    model_->SetEvents(GenerateScheduleEvents(book_, idSchedule_,
+                                             {edPrevDays->value(), edNextDays->value(), edEvents->value()},
+                                             QDateTime::currentDateTime()));
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "schedule events not built:" << e.Message();
+    model_->SetEvents({});
+    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
+  }
+}
+
+void ShowScheduleStatus(TdmBook& book, TdsIni& settings, int idSchedule, QWidget* parent) {
+  std::unique_ptr<TfmScheduleStatus> view;
+  try {
+    TWaitCursor wait;
+    view = std::make_unique<TfmScheduleStatus>(book, settings, idSchedule, parent);
+  } catch (const EDatabaseError& e) {
+    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
+    return;
+  }
+  view->exec();
+}
+
+}  // namespace talmaro

@@ -1,0 +1,121 @@
+// The schedule events view: occurrences merged with stored events, the
+// marks on events the rule does not yield, and the view's window settings.
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+#include "common/cdsIni.h"
+#include "setup/book/uScheduleStatus.h"
+#include "support/ScriptedDialogs.h"
+#include "support/db/BookTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
+
+namespace talmaro::test {
+namespace {
+
+class ScheduleStatus : public BookModuleTest {
+ protected:
+  void SetUp() override {
+    BookModuleTest::SetUp();
+    settings.SaveInRegistry = false;
+    Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES (1, 1, 'In'), (2, 2, 'Out')");
+    Exec("INSERT INTO Salvos (IdSalvo, Name) VALUES (5, 'Evening')");
+    Exec(
+        "INSERT INTO ScheduleObject (IdObject, InputLine, OutputLine, IdSalvo) VALUES (1, 1, 2, NULL), (2, NULL, NULL, "
+        "5)");
+  }
+  // An hourly crosspoint schedule from Start, ten minutes long.
+  void Hourly(int id, const QDateTime& start, QVariant idObject = 1) {
+    ExecSql(Book(),
+            "INSERT INTO Schedule (IdSchedule, Name, ValidStartTime, ValidEndTime, ActionStartTime, ActionEndTime, "
+            "TimerType, IntervalDay, IntervalHour, ConflictAction, ObjectType, IdObject) "
+            "VALUES (?, 'Hourly', ?, ?, ?, ?, 1, 0, ?, 2, 1, ?)",
+            {id, start, start.addYears(1), start, start.addSecs(600), QDateTime(QDate(1899, 12, 30), QTime(1, 0)),
+             idObject});
+  }
+  void Stored(int schedule, const QString& name, const QDateTime& start, int objectType = 2, int idObject = 2) {
+    ExecSql(Book(),
+            "INSERT INTO ScheduleStatus (IdSchedule, Name, Hold, ActionStartTime, ActionEndTime, ConflictAction, "
+            "ObjectType, IdObject) VALUES (?, ?, -1, ?, ?, 0, ?, ?)",
+            {schedule, name, start, start.addSecs(60), objectType, idObject});
+  }
+  TdsIni settings;
+  const QDateTime now{QDate(2027, 3, 10), QTime(12, 30)};
+};
+
+TEST_F(ScheduleStatus, OccurrencesMergedWithStoredEvents) {
+  Hourly(1, QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+  Stored(1, "kept", QDateTime(QDate(2027, 3, 10), QTime(15, 0)));
+  Stored(1, "moved", QDateTime(QDate(2027, 3, 10), QTime(15, 30)));
+  Stored(1, "started", QDateTime(QDate(2027, 3, 9), QTime(10, 0)), 1, 1);
+  Stored(1, "too old", QDateTime(QDate(2027, 3, 5), QTime(10, 0)));
+  const std::vector<TStatusEvent> events = GenerateScheduleEvents(Book(), 1, {1, 1, 250}, now);
+  // 13:00 today to 12:00 tomorrow, the one at 15:00 merged, and two marked.
+  ASSERT_EQ(events.size(), 26u);
+  EXPECT_EQ(events[0].Name, "started");
+  EXPECT_FALSE(events[0].Ok);
+  EXPECT_EQ(events[0].Detail, "In=>Out");
+  EXPECT_EQ(events[1].Start, QDateTime(QDate(2027, 3, 10), QTime(13, 0)));
+  EXPECT_TRUE(events[1].Ok);
+  EXPECT_EQ(events[1].Name, "");
+  EXPECT_FALSE(events[1].Hold);
+  EXPECT_EQ(events[1].ConflictAction, 2);
+  EXPECT_EQ(events[1].ObjectType, 1);
+  EXPECT_EQ(events[1].Detail, "In => Out");
+  EXPECT_EQ(events[1].End, QDateTime(QDate(2027, 3, 10), QTime(13, 10)));
+  EXPECT_EQ(events[3].Name, "kept");
+  EXPECT_TRUE(events[3].Ok);
+  EXPECT_TRUE(events[3].Hold);
+  EXPECT_EQ(events[3].Detail, "Evening");
+  EXPECT_EQ(events[4].Name, "moved");
+  EXPECT_FALSE(events[4].Ok);
+  EXPECT_EQ(events.back().Start, QDateTime(QDate(2027, 3, 11), QTime(12, 0)));
+
+  // At most Events occurrences; every stored event in the range stays.
+  EXPECT_EQ(GenerateScheduleEvents(Book(), 1, {1, 1, 3}, now).size(), 5u);
+  // Five days back reach the old one; nothing ahead leaves no occurrence.
+  EXPECT_EQ(GenerateScheduleEvents(Book(), 1, {5, 0, 250}, now).size(), 4u);
+}
+
+TEST_F(ScheduleStatus, MissingRowsGiveEmptyTexts) {
+  Hourly(1, QDateTime(QDate(2027, 1, 1), QTime(0, 0)), 99);
+  Stored(1, "gone salvo", QDateTime(QDate(2027, 3, 10), QTime(13, 0)), 2, 42);
+  const std::vector<TStatusEvent> events = GenerateScheduleEvents(Book(), 1, {1, 1, 2}, now);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].Detail, "");
+  EXPECT_EQ(events[1].Detail, "");
+  EXPECT_EQ(ScheduleActionDetail(Book(), 1, QVariant(), " => "), "");
+  EXPECT_THROW(GenerateScheduleEvents(Book(), 7, {}, now), EBookError);
+}
+
+TEST_F(ScheduleStatus, ViewReadsItsWindowAndWritesNothing) {
+  const QDateTime start(QDate::currentDate().addDays(-3), QTime(0, 0));
+  Hourly(1, start);
+  const QString before = Dump();
+  OnNextModal([](QWidget* w) {
+    auto* view = qobject_cast<TfmScheduleStatus*>(w);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->edPrevDays->value(), 1);
+    EXPECT_EQ(view->edNextDays->value(), 1);
+    EXPECT_EQ(view->edEvents->value(), 250);
+    EXPECT_GT(view->Model()->rowCount(), 3);
+    view->edEvents->setValue(3);
+    EXPECT_EQ(view->Model()->rowCount(), 3);
+    QTest::keyClick(view->grid, Qt::Key_Return);
+  });
+  ShowScheduleStatus(*book, settings, 1);
+  OnNextModal([](QWidget* w) {
+    auto* view = qobject_cast<TfmScheduleStatus*>(w);
+    EXPECT_EQ(view->edEvents->value(), 250);
+    view->btOK->click();
+  });
+  ShowScheduleStatus(*book, settings, 1);
+  EXPECT_EQ(Dump(), before);
+  ShowScheduleStatus(*book, settings, 99);
+  EXPECT_EQ(Script().Texts().size(), 1);
+}
+
+}  // namespace
+}  // namespace talmaro::test
