@@ -143,100 +143,78 @@ void TdmGenerateMXActions::Generate(int frame, TMxInputList* inputs, const QStri
 // ---------------------------------------------------------------------------
 // GPIOs
 
-void TdmGenerateMXActions::BuildGPOs() {
-  // Card, then pin: the numbers do not depend on the order the rows were
-  // entered in.
-  QSqlQuery q = OpenSql(Book(),
-                        QStringLiteral("SELECT DISTINCT B.IdRack, IO.IdIOResource, "
-                                       "CASE WHEN B.BoardModel = 30 THEN IO.IONumber - 8 "
-                                       "ELSE IO.IONumber - 5 END AS Pin, B.RackSlot - 1 AS Card, "
-                                       "B.BoardModel FROM IOResources IO "
-                                       "INNER JOIN Board B ON B.IdBoard = IO.IdBoard "
-                                       "WHERE IO.IOType = 2 AND B.IdRack = ? AND IO.IdIOResource IN "
-                                       "(SELECT IdIOResource FROM LogicIOResources) ORDER BY 4, 3, 2"),
-                        {frame_});
-  while (q.next()) {
-    TMxGPO& g = static_cast<TMxGPO&>(gpo_->Add(std::make_unique<TMxGPO>()));
-    g.IdIOResource = IntOr0(q.value(1));
-    g.Pin = IntOr0(q.value(2));
-    g.Card = IntOr0(q.value(3));
-    g.Number = gpo_->Count();
-    if (RvlnMode && IntOr0(q.value(4)) == 30 && g.Pin > 2)
-      Refuse(Translate(QString::fromUtf8(refusal::RvlnGPOs)), refusal::GPIOs);
-  }
-  QSqlQuery s = OpenSql(Book(),
-                        QStringLiteral("SELECT DISTINCT B.IdRack, IO.IdIOResource, IO.IONumber - 5 AS Pin, "
-                                       "B.RackSlot - 1 AS Card FROM IOResources IO "
-                                       "INNER JOIN Board B ON B.IdBoard = IO.IdBoard "
-                                       "WHERE IO.IOType = 2 AND B.IdRack <> ? AND IO.IdIOResource IN "
-                                       "(SELECT IdIOResource FROM LogicIOResources) ORDER BY 1, 4, 3, 2"),
-                        {frame_});
+void TdmGenerateMXActions::ReadGPIOs(const QString& sql, bool input, bool satellites) {
+  TMxGPList& list = input ? (satellites ? static_cast<TMxGPList&>(*satGpi_) : *gpi_)
+                          : (satellites ? static_cast<TMxGPList&>(*satGpo_) : *gpo_);
+  QSqlQuery q = OpenSql(Book(), sql, {frame_});
   int rack = 0;
   int number = 0;
-  while (s.next()) {
-    const int r = IntOr0(s.value(0));
-    number = (satGpo_->Count() == 0 || r != rack) ? 1 : number + 1;
+  while (q.next()) {
+    // The other frames number their own GPIOs, each from 1.
+    const int r = IntOr0(q.value(0));
+    number = (list.Count() == 0 || r == rack) ? number + 1 : 1;
     rack = r;
-    TMxGPO& g = static_cast<TMxGPO&>(satGpo_->Add(std::make_unique<TMxGPO>()));
-    g.IdIOResource = IntOr0(s.value(1));
-    g.Pin = IntOr0(s.value(2));
-    g.Card = IntOr0(s.value(3));
-    g.Number = number;
+    std::unique_ptr<TMxGPIO> item;
+    if (input)
+      item = std::make_unique<TMxGPI>();
+    else
+      item = std::make_unique<TMxGPO>();
+    item->IdIOResource = IntOr0(q.value(1));
+    item->Pin = IntOr0(q.value(2));
+    item->Card = IntOr0(q.value(3));
+    item->Number = number;
+    const int pin = item->Pin;
+    list.Add(std::move(item));
+    // A high-speed router frame's controller card has 3 GPOs and 4 GPIs.
+    if (!satellites && RvlnMode && IntOr0(q.value(4)) == 30 && pin > (input ? 3 : 2))
+      Refuse(Translate(QString::fromUtf8(input ? refusal::RvlnGPIs : refusal::RvlnGPOs)), refusal::GPIOs);
   }
+}
+
+void TdmGenerateMXActions::BuildGPOs() {
+  // Card, then pin: the numbers do not depend on the order the rows were
+  // entered in. Only the GPOs the book uses are numbered.
+  const QString sql = QStringLiteral(
+      "SELECT DISTINCT B.IdRack, IO.IdIOResource, %1 AS Pin, B.RackSlot - 1 AS Card, B.BoardModel "
+      "FROM IOResources IO INNER JOIN Board B ON B.IdBoard = IO.IdBoard "
+      "WHERE IO.IOType = 2 AND B.IdRack %2 ? AND IO.IdIOResource IN (SELECT IdIOResource FROM LogicIOResources) "
+      "ORDER BY 1, 4, 3, 2");
+  ReadGPIOs(sql.arg(QLatin1String("CASE WHEN B.BoardModel = 30 THEN IO.IONumber - 8 ELSE IO.IONumber - 5 END"),
+                    QLatin1String("=")),
+            false, false);
+  ReadGPIOs(sql.arg(QLatin1String("IO.IONumber - 5"), QLatin1String("<>")), false, true);
 }
 
 void TdmGenerateMXActions::BuildGPIs() {
-  QSqlQuery q =
-      OpenSql(Book(),
-              QStringLiteral("SELECT DISTINCT IO.IdIOResource, IO.IONumber - 1 AS Pin, B.RackSlot - 1 AS Card, "
-                             "B.BoardModel FROM IOResources IO INNER JOIN Board B ON B.IdBoard = IO.IdBoard "
-                             "WHERE IO.IOType = 1 AND B.IdRack = ? ORDER BY 3, 2, 1"),
-              {frame_});
-  while (q.next()) {
-    TMxGPI& g = static_cast<TMxGPI&>(gpi_->Add(std::make_unique<TMxGPI>()));
-    g.IdIOResource = IntOr0(q.value(0));
-    g.Pin = IntOr0(q.value(1));
-    g.Card = IntOr0(q.value(2));
-    g.Number = gpi_->Count();
-    if (RvlnMode && IntOr0(q.value(3)) == 30 && g.Pin > 3)
-      Refuse(Translate(QString::fromUtf8(refusal::RvlnGPIs)), refusal::GPIOs);
-  }
-  QSqlQuery s = OpenSql(Book(),
-                        QStringLiteral("SELECT DISTINCT B.IdRack, IO.IdIOResource, IO.IONumber - 1 AS Pin, "
-                                       "B.RackSlot - 1 AS Card FROM IOResources IO "
-                                       "INNER JOIN Board B ON B.IdBoard = IO.IdBoard "
-                                       "WHERE IO.IOType = 1 AND B.IdRack <> ? ORDER BY 1, 4, 3, 2"),
-                        {frame_});
-  int rack = 0;
-  int number = 0;
-  while (s.next()) {
-    const int r = IntOr0(s.value(0));
-    number = (satGpi_->Count() == 0 || r != rack) ? 1 : number + 1;
-    rack = r;
-    TMxGPI& g = static_cast<TMxGPI&>(satGpi_->Add(std::make_unique<TMxGPI>()));
-    g.IdIOResource = IntOr0(s.value(1));
-    g.Pin = IntOr0(s.value(2));
-    g.Card = IntOr0(s.value(3));
-    g.Number = number;
-  }
+  const QString sql = QStringLiteral(
+      "SELECT DISTINCT B.IdRack, IO.IdIOResource, IO.IONumber - 1 AS Pin, B.RackSlot - 1 AS Card, B.BoardModel "
+      "FROM IOResources IO INNER JOIN Board B ON B.IdBoard = IO.IdBoard WHERE IO.IOType = 1 AND B.IdRack %1 ? "
+      "ORDER BY 1, 4, 3, 2");
+  ReadGPIOs(sql.arg(QLatin1String("=")), true, false);
+  ReadGPIOs(sql.arg(QLatin1String("<>")), true, true);
 }
 
-int TdmGenerateMXActions::GetGPONumber(int idIOResource) const {
-  for (const TMxGPOList* list : {gpo_.get(), satGpo_.get()}) {
+namespace {
+
+// The number of a kernel IO resource in the main frame's list, else in the
+// list of the other frames, -1 when in neither.
+int GPIONumber(const TMxGPList* main, const TMxGPList* others, int idIOResource) {
+  for (const TMxGPList* list : {main, others}) {
     if (!list) continue;
     for (int i = 0; i < list->Count(); ++i)
       if ((*list)[i].IdIOResource == idIOResource) return (*list)[i].Number;
   }
   return -1;
+}
+
+}  // namespace
+
+int TdmGenerateMXActions::GetGPONumber(int idIOResource) const {
+  return GPIONumber(gpo_.get(), satGpo_.get(), idIOResource);
 }
 
 int TdmGenerateMXActions::GetGPINumber(int idIOResource) const {
-  for (const TMxGPIList* list : {gpi_.get(), satGpi_.get()}) {
-    if (!list) continue;
-    for (int i = 0; i < list->Count(); ++i)
-      if ((*list)[i].IdIOResource == idIOResource) return (*list)[i].Number;
-  }
-  return -1;
+  return GPIONumber(gpi_.get(), satGpi_.get(), idIOResource);
 }
 
 // ---------------------------------------------------------------------------

@@ -149,6 +149,9 @@ class TdmGenerateMXActions {
   template <class TList>
   std::unique_ptr<TList> NewWriter() const;
 
+  // Numbers the rows (rack, IO resource, pin, card, board model) of Sql
+  // (bound to the frame) into the main frame's list or the other frames'.
+  void ReadGPIOs(const QString& sql, bool input, bool satellites);
   void BuildGPOs();
   void BuildGPIs();
   void BuildSalvos();

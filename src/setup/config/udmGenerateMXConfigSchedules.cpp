@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <functional>
+
 #include "common/Schedules.h"
 #include "database/SqlHelpers.h"
 #include "setup/config/ConfigLog.h"
@@ -19,6 +21,32 @@ int IntOr0(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 int ConflictOf(const QVariant& v) {
   const int c = IntOr0(v);
   return (c >= 0 && c <= 2) ? c : 0;
+}
+
+// The kept occurrences of a schedule (those without one for a null id);
+// Actions gives the start and end actions of an object.
+void AddTasks(const QSqlDatabase& db, TMxTaskList& list, const QVariant& idSchedule, int priority,
+              const std::function<void(int, int, int, int, int, int&, int&)>& actions) {
+  QString sql = QStringLiteral(
+      "SELECT T.IdEvent, T.ActionStartTime, T.ActionEndTime, T.ConflictAction, T.Hold, T.ObjectType, T.IdObject, "
+      "SO.IdObject, SO.IdSalvo, SO.IdMacro, SO.Connected "
+      "FROM ScheduleStatus T LEFT JOIN ScheduleObject SO ON SO.IdObject = T.IdObject WHERE ");
+  sql += idSchedule.isNull() ? QStringLiteral("T.IdSchedule IS NULL") : QStringLiteral("T.IdSchedule = ?");
+  sql += QStringLiteral(" ORDER BY T.IdEvent");
+  QSqlQuery q = OpenSql(db, sql, idSchedule.isNull() ? QVariantList() : QVariantList{idSchedule});
+  while (q.next()) {
+    TMxTask& t = list.Add();
+    t.IdSchedule = IntOr0(idSchedule);
+    t.IdEvent = IntOr0(q.value(0));
+    t.Start = q.value(1).toDateTime();
+    t.End = q.value(2).toDateTime();
+    t.ConflictAction = ConflictOf(q.value(3));
+    t.Priority = priority;
+    // On hold, or its object is gone: no actions.
+    if (IntOr0(q.value(4)) != 0 || q.value(7).isNull()) continue;
+    actions(IntOr0(q.value(5)), IntOr0(q.value(6)), IntOr0(q.value(8)), IntOr0(q.value(9)), IntOr0(q.value(10)),
+            t.StartAction, t.EndAction);
+  }
 }
 
 }  // namespace
@@ -72,45 +100,17 @@ void TdmGenerateMXConfig::ObjectActions(int objectType, int idObject, int idSalv
 }
 
 void TdmGenerateMXConfig::BuildAlarmTasks(int idSchedule, const TMxSchedule& schedule) {
-  QSqlQuery q =
-      OpenSql(Book(),
-              QStringLiteral("SELECT T.IdEvent, T.ActionStartTime, T.ActionEndTime, T.ConflictAction, T.Hold, "
-                             "T.ObjectType, T.IdObject, SO.IdObject, SO.IdSalvo, SO.IdMacro, SO.Connected "
-                             "FROM ScheduleStatus T LEFT JOIN ScheduleObject SO ON SO.IdObject = T.IdObject "
-                             "WHERE T.IdSchedule = ? ORDER BY T.IdEvent"),
-              {idSchedule});
-  while (q.next()) {
-    TMxTask& t = eventTasks_->Add();
-    t.IdSchedule = idSchedule;
-    t.IdEvent = IntOr0(q.value(0));
-    t.Start = q.value(1).toDateTime();
-    t.End = q.value(2).toDateTime();
-    t.ConflictAction = ConflictOf(q.value(3));
-    t.Priority = schedule.Priority;
-    if (IntOr0(q.value(4)) != 0 || q.value(7).isNull()) continue;
-    ObjectActions(IntOr0(q.value(5)), IntOr0(q.value(6)), IntOr0(q.value(8)), IntOr0(q.value(9)), IntOr0(q.value(10)),
-                  t.StartAction, t.EndAction);
-  }
+  AddTasks(Book(), *eventTasks_, idSchedule, schedule.Priority,
+           [this](int type, int object, int salvo, int macro, int connected, int& start, int& end) {
+             ObjectActions(type, object, salvo, macro, connected, start, end);
+           });
 }
 
 void TdmGenerateMXConfig::BuildOrphanTasks() {
-  QSqlQuery q =
-      OpenSql(Book(), QStringLiteral("SELECT T.IdEvent, T.ActionStartTime, T.ActionEndTime, T.ConflictAction, T.Hold, "
-                                     "T.ObjectType, T.IdObject, SO.IdObject, SO.IdSalvo, SO.IdMacro, SO.Connected "
-                                     "FROM ScheduleStatus T LEFT JOIN ScheduleObject SO ON SO.IdObject = T.IdObject "
-                                     "WHERE T.IdSchedule IS NULL ORDER BY T.IdEvent"));
-  while (q.next()) {
-    TMxTask& t = tasks_->Add();
-    t.IdSchedule = 0;
-    t.IdEvent = IntOr0(q.value(0));
-    t.Start = q.value(1).toDateTime();
-    t.End = q.value(2).toDateTime();
-    t.ConflictAction = ConflictOf(q.value(3));
-    t.Priority = 1;
-    if (IntOr0(q.value(4)) != 0 || q.value(7).isNull()) continue;
-    ObjectActions(IntOr0(q.value(5)), IntOr0(q.value(6)), IntOr0(q.value(8)), IntOr0(q.value(9)), IntOr0(q.value(10)),
-                  t.StartAction, t.EndAction);
-  }
+  AddTasks(Book(), *tasks_, QVariant(), 1,
+           [this](int type, int object, int salvo, int macro, int connected, int& start, int& end) {
+             ObjectActions(type, object, salvo, macro, connected, start, end);
+           });
 }
 
 void TdmGenerateMXConfig::BuildSchedules() {

@@ -42,7 +42,10 @@ int ConfigFixture::AddAlarm(const QString& name, int sourceType, const QString& 
   return ValueB(QStringLiteral("SELECT MAX(IdAlarmFunction) FROM AlarmFunctions")).toInt();
 }
 
-int ConfigFixture::AddScheduleObject(const QVariantMap& fields) {
+namespace {
+
+// A book row of those columns.
+void InsertBookRow(ConfigFixture& fx, const QString& table, const QVariantMap& fields) {
   QStringList names;
   QStringList marks;
   QVariantList values;
@@ -51,7 +54,13 @@ int ConfigFixture::AddScheduleObject(const QVariantMap& fields) {
     marks.append(QStringLiteral("?"));
     values.append(it.value());
   }
-  ExecB(QStringLiteral("INSERT INTO ScheduleObject (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')), values);
+  fx.ExecB(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')), values);
+}
+
+}  // namespace
+
+int ConfigFixture::AddScheduleObject(const QVariantMap& fields) {
+  InsertBookRow(*this, QStringLiteral("ScheduleObject"), fields);
   return ValueB(QStringLiteral("SELECT MAX(IdObject) FROM ScheduleObject")).toInt();
 }
 
@@ -131,15 +140,7 @@ void ConfigFixture::AddSchedule(const QString& name, int objectType, int idObjec
                      {QStringLiteral("IdHwSchedule"), 0},
                      {QStringLiteral("isAlarm"), 0}};
   for (auto it = fields.begin(); it != fields.end(); ++it) all[it.key()] = it.value();
-  QStringList names;
-  QStringList marks;
-  QVariantList values;
-  for (auto it = all.begin(); it != all.end(); ++it) {
-    names.append(it.key());
-    marks.append(QStringLiteral("?"));
-    values.append(it.value());
-  }
-  ExecB(QStringLiteral("INSERT INTO Schedule (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')), values);
+  InsertBookRow(*this, QStringLiteral("Schedule"), all);
 }
 
 }  // namespace talmaro::test
