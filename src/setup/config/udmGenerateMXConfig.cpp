@@ -7,6 +7,8 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "setup/config/ConfigLog.h"
+#include "setup/config/udmGenerateMXActions.h"
+#include "setup/config/udmGeneratePanelXYConfig.h"
 #include "setup/config/udmSystemLoad.h"
 
 namespace talmaro {
@@ -85,6 +87,12 @@ std::vector<TGenerateObject*> TdmGenerateMXConfig::Writers() const {
        std::initializer_list<TGenerateObject*>{vccu_.get(), voip_.get(), cu_.get(), vcu_.get(), is_.get(),
                                                talkover_.get(), cuPassword_.get(), ipact_.get()})
     if (w) out.push_back(w);
+  for (TGenerateObject* w : std::initializer_list<TGenerateObject*>{modulation_.get(), modulationDsp_.get()})
+    if (w) out.push_back(w);
+  for (TGenerateObject* w : ActionWriters()) out.push_back(w);
+  for (TGenerateObject* w : std::initializer_list<TGenerateObject*>{schedules_.get(), tasks_.get(),
+                                                                    eventSchedules_.get(), eventTasks_.get()})
+    if (w) out.push_back(w);
   return out;
 }
 
@@ -158,12 +166,14 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   }
   SetProgress(30);
   SetStatus(Translate(QStringLiteral("Actions")));
+  BuildActions();
   SetProgress(35);
   SetStatus(Translate(QStringLiteral("Crosspoints")));
   BuildCrosspoints();
   BuildMultiplexerLinks();
   SetProgress(38);
   SetStatus(Translate(QStringLiteral("XY Panels")));
+  BuildXYPanels();
   SetProgress(41);
   SetStatus(Translate(QStringLiteral("Local Panels")));
   BuildLocalPanels();
@@ -181,6 +191,7 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   SetProgress(50);
   SetStatus(Translate(QStringLiteral("Satellite Frames")));
   SetStatus(Translate(QStringLiteral("Schedules")));
+  BuildSchedules();
   SetStatus(Translate(QStringLiteral("Ports file")));
   SetStatus(Translate(QStringLiteral("New Config file")));
   SetStatus(Translate(QStringLiteral("IPACT file")));
@@ -188,8 +199,10 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   // The build is complete: only now do the VoIP channels' positions reach the
   // kernel, so that a refused build leaves it as it was.
   WriteVoIPTdm();
-  // 23: the write-back (or, for a partial build, the hardware comparison)
-  // comes with the save phase.
+  // 23: the write-back of a full build. A partial build writes back only
+  // once the frame's hardware is known to be unchanged, which the send
+  // checks (UpdateChangedInfo).
+  if (NewConfig) UpdateFrameInfo();
   qCDebug(lcConfig) << "Configuration built:" << inputs_->Count() << "inputs," << outputs_->Count() << "outputs";
 }
 

@@ -17,11 +17,14 @@
 // buses, logic lines, presets) and udmGenerateMXConfigDSP.cpp (frame size,
 // DSP cards).
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include "common/cdsIni.h"
 #include "setup/config/MxControlUnits.h"
+#include "setup/config/MxEvents.h"
 #include "setup/config/MxHardware.h"
 #include "setup/config/MxLines.h"
 #include "setup/config/MxLogicLines.h"
@@ -40,6 +43,9 @@ class TdmSQLEngine;
 class TdmKernel;
 class TdmSystemLoad;
 class TdmBook;
+class TdmGenerateMXActions;
+class TdmGeneratePanelXYConfig;
+class IPanelConfigSource;
 
 // A build that refuses the configuration; Text() is the (translated) text,
 // what() its single-byte form.
@@ -346,9 +352,11 @@ class TdmGenerateMXConfig {
 
   void AddPhysicalCrosspoints(int inputLine, int outputLine, bool connected, TMxCrossPointList& list, int value);
   bool CrosspointInvertPhase(int inputLine, int outputLine);
-  // The action number of the macro in actions.cfg, -1 when it has none.
-  // No actions are numbered yet: every macro answers -1.
+  // The action number of the macro in actions.cfg, -1 when it has none (or
+  // before the "Actions" step).
   int GetMacroAction(int idMacro) const;
+  // The salvo's take (Release false) or release action, 0 when it has none.
+  int GetSalvoAction(int idSalvo, bool release) const;
   bool MultiplexLinkUsable(int idBoard, int linkedBoard) const;
   bool CheckDataLines(int idBoard, int maxBitRate, int& inputLine, int& outputLine);
   TNtpSettings GetNtpSettings(int idRack);
@@ -439,6 +447,86 @@ class TdmGenerateMXConfig {
   std::unique_ptr<TMxTalkoverList> talkover_;
   std::unique_ptr<TMxCUPasswordList> cuPassword_;
   std::unique_ptr<TMxIPACTList> ipact_;
+
+  // The actions (udmGenerateMXActions.cpp) and the XY panels.
+ public:
+  // "Now" of the build: the schedules' next occurrences and the action
+  // history read it. Tests fix it.
+  std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+
+  // Step 15: the audio-modulation writers and the actions generator, built
+  // anew.
+  void BuildActions();
+  // Step 17: the XY panel files.
+  void BuildXYPanels();
+  TdmGenerateMXActions* ActionsGenerator() const { return actions_.get(); }
+  TdmGeneratePanelXYConfig* PanelXY() const { return panelXY_.get(); }
+  TMxAudioModulation* AudioModulation() const { return modulation_.get(); }
+  TMxAudioModulationDSP* AudioModulationDSP() const { return modulationDsp_.get(); }
+  // The writers of the actions generator and of the XY panels, in that
+  // order (none before their steps).
+  std::vector<TGenerateObject*> ActionWriters() const;
+
+ private:
+  std::unique_ptr<TMxAudioModulation> modulation_;
+  std::unique_ptr<TMxAudioModulationDSP> modulationDsp_;
+  std::unique_ptr<TdmGenerateMXActions> actions_;
+  std::unique_ptr<IPanelConfigSource> panelSource_;
+  std::unique_ptr<TdmGeneratePanelXYConfig> panelXY_;
+
+  // Schedules and tasks (udmGenerateMXConfigSchedules.cpp).
+ public:
+  TMxScheduleList* Schedules() const { return schedules_.get(); }
+  TMxTaskList* Tasks() const { return tasks_.get(); }
+  TMxEventScheduleList* EventSchedules() const { return eventSchedules_.get(); }
+  TMxEventTaskList* EventTasks() const { return eventTasks_.get(); }
+  // IdHwSchedule of every schedule, in the order of the schedules step (the
+  // keep-list of a partial save).
+  const QStringList& HwSchedules() const { return hwSchedules_; }
+
+  // Step 20: scheduler.cfg, eventscheduler.cfg, task.cfg, eventtask.cfg.
+  void BuildSchedules();
+  void CollectHwSchedules();
+  void BuildOrphanTasks();
+  static int SecondsOfDay(const QTime& time);
+
+ private:
+  // The start and end actions of a scheduled object of that type.
+  void ObjectActions(int objectType, int idObject, int idSalvo, int idMacro, int connected, int& start, int& end) const;
+  void BuildAlarmTasks(int idSchedule, const TMxSchedule& schedule);
+  int SchedulePriority(const QVariant& idAccessProfile);
+  std::unique_ptr<TMxScheduleList> schedules_;
+  std::unique_ptr<TMxTaskList> tasks_;
+  std::unique_ptr<TMxEventScheduleList> eventSchedules_;
+  std::unique_ptr<TMxEventTaskList> eventTasks_;
+  QStringList hwSchedules_;
+
+  // The write-back (udmGenerateMXConfigWriteBack.cpp).
+ public:
+  // Step 23 of a full build: every hardware number into the book, as one
+  // change.
+  void UpdateFrameInfo();
+  // The write-back of a partial build on unchanged hardware: alarms,
+  // actions, XY panels and schedules, as one change.
+  void UpdateChangedInfo();
+  void UpdateFrameNumbers();
+  void ResetLogicLines();
+  void ResetLayers();
+  void ResetAlarms();
+  void SetLayerTdmByKernelLine(int kernelLine, int pos, int inPos);
+  void SetLayerTdmByLogicLine(int logicLine, int layer, int pos, int inPos);
+  // m -99: IdHwLogicLine := n; m <= 0: IdHwLogicLine := n, IdHwLogicIO :=
+  // null; else IdHwLogicLine := m, IdHwLogicIO := n.
+  void SetLogicLineHw(int idLogicLine, int n, int m);
+  void SetDSPWorkMode(int idBoard, int role);
+  void UpdateAlarmEvents();
+  void UpdateSchedules();
+  // The integer nearest to x, an exact half going to the even one.
+  static int NearestEven(double x);
+
+ private:
+  // The satellite frames of the build (their rack ids).
+  std::vector<int> satelliteRacks_;
 };
 
 }  // namespace talmaro

@@ -35,13 +35,6 @@ TdmBook& TdmGenerateMXConfig::BookModule() const {
   return *book;
 }
 
-int TdmGenerateMXConfig::GetMacroAction(int idMacro) const {
-  // The actions are numbered by the actions generator; until a build has
-  // one, no macro has an action.
-  (void)idMacro;
-  return -1;
-}
-
 bool TdmGenerateMXConfig::CrosspointInvertPhase(int inputLine, int outputLine) {
   if (!invertPhaseLoaded_) {
     invertPhaseLoaded_ = true;

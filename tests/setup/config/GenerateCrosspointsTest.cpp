@@ -229,9 +229,11 @@ TEST_F(GenerateCrosspointsTest, LocalPanelMacrosAreListedByNameWithTheirPriority
   }
   fx.AddLocalPanel();
   auto gen = Build();
-  // No macro has an action number yet; a macro without profile has
-  // priority 1; the "#" of a name is dropped.
-  EXPECT_EQ(Lines(gen->LocalPanels()).toStdString(), "1#alarm1#-1#1#0\n2#Start#-1#7#2");
+  // Both keys run macro 1, whose action follows the salvo's take and
+  // release; a macro without profile has priority 1; the "#" of a name is
+  // dropped.
+  ASSERT_EQ(gen->GetMacroAction(1), 3);
+  EXPECT_EQ(Lines(gen->LocalPanels()).toStdString(), "1#alarm1#3#1#0\n2#Start#3#7#2");
 }
 
 TEST_F(GenerateCrosspointsTest, CrosspointPhaseIsReadFromTheBookRow) {

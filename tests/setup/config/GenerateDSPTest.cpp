@@ -4,8 +4,11 @@
 
 #include "setup/config/GeneratorTestSupport.h"
 
+#include <QSqlQuery>
+
 #include <functional>
 
+#include "database/SqlHelpers.h"
 #include "platform/ProgramPaths.h"
 
 namespace talmaro::test {
@@ -255,7 +258,16 @@ TEST_F(GenerateDSPTest, MissingCodecRowsRepeatTheLastOne) {
       {{0, 0, 0, 10}, "2#5 3#3 19#0"},     // the fifth repeats 10: 75.7 %
       {{10}, "2#5 3#3 19#0"},              // ten lines of every class, LD first
   };
+  // Each build writes the roles back as work modes: every case starts from
+  // the cards' modes as set up.
+  std::vector<std::pair<int, QVariant>> modes;
+  {
+    QSqlQuery q = OpenSql(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT IdBoard, WorkMode FROM QX420"));
+    while (q.next()) modes.emplace_back(q.value(0).toInt(), q.value(1));
+  }
   for (const auto& c : cases) {
+    for (const auto& [board, mode] : modes)
+      fx.ExecK(QStringLiteral("UPDATE QX420 SET WorkMode = ? WHERE IdBoard = ?"), {mode, board});
     fx.SetCodecData(c.Rows);
     auto gen = Build();
     EXPECT_EQ(gen->DSPs()->GetLines().join(QLatin1Char(' ')), QString::fromLatin1(c.Dsp)) << c.Rows.size();

@@ -22,9 +22,13 @@ namespace talmaro::test {
 
 class GeneratorTest : public ::testing::Test {
  protected:
+  // "Now" of the tests' builds: a Monday.
+  static inline const QDateTime kNow{QDate(2026, 6, 15), QTime(12, 0, 0)};
   // A generator on the fixture with recording callbacks.
   std::unique_ptr<TdmGenerateMXConfig> MakeGenerator(bool callbacks = true) {
     auto gen = std::make_unique<TdmGenerateMXConfig>(&fx.inst.Engine(), &fx.inst.Kernel());
+    // Every build of the tests runs at the same moment.
+    gen->Clock = [] { return kNow; };
     if (callbacks) {
       gen->OnProgress = [this](int percent, const QString& text) { progress.emplace_back(percent, text); };
       gen->OnMessage = [this](const QString& text) { messages.append(text); };

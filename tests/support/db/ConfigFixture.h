@@ -15,8 +15,10 @@
 // cards, each line its own logic line, with a routing DSP card for every
 // 240 outputs.
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <map>
 #include <vector>
 
@@ -115,6 +117,35 @@ class ConfigFixture {
   void AddVoIP();
   void AddFrameAddresses();
   int cuMic = 0, cuLine = 0, cuPhones = 0, studioTalk = 0;
+
+  // Actions (ConfigFixtureActions.cpp), on top of BuildStandard(): a
+  // controller card (model 30) in slot 42 with a GPI and two GPOs in the
+  // book; a second salvo "Evening" that connects and protects; macros of
+  // every step type ("Bell" one GPO step, "All Go" calling "Zulu" defined
+  // later, "Zulu" a salvo take, "Mixed" crosspoint then GPO, "Ring Call"
+  // calling "Bell", "Broken" whose steps yield nothing, "Chain" a salvo
+  // release then a macro call); alarms of slot lists, empty event data and
+  // audio modulation (threshold indexes 4 and 16); schedule objects and
+  // daily schedules of each object type.
+  void BuildActionFrame();
+  int IOResource(int idBoard, int ioType, int nth);
+  int AddLogicIO(const QString& name, int idIOResource, const QVariant& macroToFire, int activationMode, int duration,
+                 int state, int priority);
+  void AddMacro(int id, const QString& name, const std::vector<std::pair<int, QString>>& steps);
+  int AddAlarm(const QString& name, int sourceType, const QString& eventData, const QVariant& macroOn,
+               const QVariant& profile);
+  int AddScheduleObject(const QVariantMap& fields);
+  // A daily schedule from 2026-01-01 06:00 to 07:30, valid through 2027;
+  // Fields override any column.
+  void AddSchedule(const QString& name, int objectType, int idObject, const QVariantMap& fields = {});
+  // BuildActionFrame() plus schedules of each timer type, ended, with
+  // priorities and conflict actions, an alarm timer with two kept
+  // occurrences (one on hold) and occurrences without a schedule.
+  void BuildScheduleFrame();
+  void AddScheduleStatus(const QVariant& idSchedule, int objectType, int idObject, bool hold, const QDateTime& start,
+                         const QDateTime& end, int conflictAction);
+  int gpiDoor = 0, gpoLamp = 0, gpoBell = 0, logicLamp = 0, logicBell = 0;
+  int xpObject = 0, gpoObject = 0, salvoObject = 0, macroObject = 0;
 
  private:
   int nextPhysicLine_ = 0;
