@@ -3,7 +3,10 @@
 #include "control/lvc/uMainLVC.h"
 #include "control/views/uLVCActiveProcesses.h"
 #include "control/views/uLVCActiveVumeters.h"
+#include "control/views/uLVCAlarm.h"
 #include "control/views/uLVCCardChanges.h"
+#include "control/views/uLVCGPIOsLog.h"
+#include "control/views/uLVCLog.h"
 
 namespace talmaro {
 
@@ -14,6 +17,9 @@ std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
   kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveVuMeters>>(QStringLiteral("fmActiveVuMeters")));
   kinds.push_back(std::make_unique<TSideWindowKind<TfmActiveProcesses>>(QStringLiteral("fmActiveProcesses")));
   kinds.push_back(std::make_unique<TSideWindowKind<TfmCardChangesView>>(QStringLiteral("fmCardChangesView")));
+  kinds.push_back(std::make_unique<TAlarmViewKind>());
+  kinds.push_back(std::make_unique<TLogViewKind>());
+  kinds.push_back(std::make_unique<TSideWindowKind<TfmLVCGPIOsLog>>(QStringLiteral("fmLVCGPIOsLog")));
   return kinds;
 }
 
