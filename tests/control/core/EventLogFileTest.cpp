@@ -342,3 +342,33 @@ TEST(GpioLogRead, DamagedFilesKeepTheRowsBefore) {
 
 }  // namespace
 }  // namespace talmaro::test
+
+namespace talmaro::test {
+namespace {
+
+// A file of every kind of record cut after each of its bytes: a cut that
+// falls between records reads cleanly, any other is reported, and no
+// detail line outlives its event.
+TEST(EventLogCuts, EveryCutIsReadOrReported) {
+  QByteArray file = Bytes({0xFF, 1});
+  QList<qsizetype> recordEnds;
+  const QList<QPair<int, QByteArray>> records = {
+      {0, Bytes({0, 1, 0, 2, 1})}, {1, Bytes({0, 8, 32})},          {4, Bytes({0, 0, 7, 1})},
+      {7, Bytes({1, 2})},          {8, Bytes({1, 3, 1, 0, 20, 1})}, {12, Bytes({9})},
+  };
+  for (const auto& [type, data] : records) {
+    file += Record(type, data);
+    recordEnds << file.size();
+  }
+  for (qsizetype cut = 2; cut <= file.size(); ++cut) {
+    TEventLogDecoder decoder;
+    decoder.Names = FixtureNames();
+    const bool ok = decoder.Decode(QByteArrayView(file.constData(), cut), QDate(2026, 12, 14), "x.log");
+    EXPECT_EQ(ok, cut == 2 || recordEnds.contains(cut)) << cut;
+    EXPECT_EQ(ok, decoder.Error().isEmpty()) << cut;
+    for (const TMemLogDetailRow& d : decoder.Details) EXPECT_LE(d.Key, static_cast<int>(decoder.Log.size())) << cut;
+  }
+}
+
+}  // namespace
+}  // namespace talmaro::test
