@@ -20,6 +20,7 @@
 #include "common/udmResources.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmSQLEngineLVC.h"
+#include "control/views/KeepAliveHold.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
 #include "database/udmSQLEngine.h"
@@ -31,22 +32,6 @@ namespace talmaro {
 namespace {
 
 constexpr int kVuStatusStyle = 10;  // "VU Meters and Status"
-
-// The keep-alive hold of the link while it lives.
-class THold {
- public:
-  explicit THold(TdmNetwork* link) : link_(link) {
-    if (link_) link_->SetKeepAliveHold(true);
-  }
-  ~THold() {
-    if (link_) link_->SetKeepAliveHold(false);
-  }
-  THold(const THold&) = delete;
-  THold& operator=(const THold&) = delete;
-
- private:
-  TdmNetwork* link_;
-};
 
 int IntOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 
@@ -126,7 +111,7 @@ bool TLVCGpioLog::ReloadGpioLog() {
   bool found = true;
   if (MessageDlg(Translate(QStringLiteral("Really download GPIOs Log from frame?")), MsgDlgType::Confirmation,
                  mbYesNo) == mrYes) {
-    THold hold(session_.Link.get());
+    TKeepAliveHold hold(session_.Link.get());
     TdmFTP ftp(Host, FtpPort);
     ftp.RemoteFolder = TdmSQLEngineLVC::RemoteFolder();
     ftp.SetConnected(true);
