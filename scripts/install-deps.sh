@@ -13,6 +13,7 @@ PACKAGES=(
   python3 python3-pyftpdlib python3-aiosmtpd
   libfbclient2 libqt6sql6-ibase firebird3.0-server-core firebird3.0-utils
   poppler-utils
+  libxlsxwriter-dev python3-openpyxl
 )
 
 missing=()

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QSqlQuery>
 
+#include "control/core/EventLogFile.h"
+#include "control/core/GpioLogFile.h"
 #include "control/core/LogicTake.h"
 #include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
@@ -321,6 +323,27 @@ TEST_F(DemoData, TheDemoUserHasATouchPanelOfEveryWorkModeAndAGroup) {
                                           "P.IDTouchPanel)"))
                 .toInt(),
             1);
+}
+
+// The frame's logs of the demo day: the event log in the station's log
+// folder beside the data folder and the GPIO log in the data folder, both
+// whole in the frame's formats.
+TEST_F(DemoData, HoldsTheFramesLogsOfADay) {
+  ASSERT_TRUE(Build(Matrix())) << error.toStdString();
+  TGpioLogReader gpios;
+  ASSERT_TRUE(gpios.Read(FileBytes(Matrix() + QStringLiteral("/log_gpios.dat")), QStringLiteral("log_gpios.dat")))
+      << gpios.Error().toStdString();
+  EXPECT_FALSE(gpios.Rows.empty());
+  const QString day = dir.path() + QStringLiteral("/log/261214.log");
+  TEventLogDecoder events;
+  events.Names.Action = [](int, const QDateTime&, QString& type, QString& name) {
+    type = name = QStringLiteral("x");
+    return true;
+  };
+  ASSERT_TRUE(events.Decode(FileBytes(day), EventLogFileDate(QStringLiteral("261214.log")), day))
+      << events.Error().toStdString();
+  EXPECT_GE(events.Log.size(), 10u);
+  EXPECT_EQ(events.FormatByte(), 1);
 }
 
 TEST_F(DemoData, SameContentEveryTime) {

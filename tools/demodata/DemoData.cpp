@@ -698,6 +698,46 @@ class TDemoFill {
   std::map<QString, int> lineIds_;
 };
 
+// The frame's logs of one demo day, in the controller's formats: the event
+// log of that day in the station's log folder (beside the data folder) and
+// the GPIO change log in the data folder, so that the offline demo shows
+// the log windows. The same bytes every time.
+void WriteDemoLogs(const QString& dataFolder, const QString& logFolder) {
+  const auto word = [](int v) { return QByteArray().append(char(v >> 8)).append(char(v & 0xFF)); };
+  const auto record = [&](int hour, int minute, int second, int user, int type, const QByteArray& data) {
+    QByteArray r;
+    r.append(char(hour)).append(char(minute)).append(char(second));
+    r.append(word(user)).append(word(0x0A05)).append(word(static_cast<int>(data.size()))).append(char(type));
+    r.append(data).append(char(0xFF));
+    return r;
+  };
+  QByteArray events("\xFF\x01", 2);
+  events += record(6, 0, 0, 0, 10, QByteArray(1, 1));  // new configuration
+  events += record(6, 0, 1, 0, 11, QByteArray(1, 1));  // scheduler reloaded
+  events += record(7, 58, 0, 1, 0, word(0) + word(0) + QByteArray(1, 1) + word(1) + word(1) + QByteArray(1, 1));
+  events += record(7, 58, 0, 1, 1, word(0) + QByteArray(1, 36));  // input gain +2 dB
+  events += record(8, 0, 0, 0, 7, word(kSalvoTakeAction));        // the salvo taken
+  events += record(8, 0, 0, 0, 9, word(2) + word(2) + QByteArray(1, 1));
+  events += record(8, 0, 5, 0, 8, QByteArray(1, 1) + QByteArray(1, 0) + QByteArray(1, 0) + word(0) + QByteArray(1, 1));
+  events += record(9, 15, 0, 0, 4, QByteArray(1, 0) + word(2) + QByteArray(1, 1));   // silence alarm on
+  events += record(9, 15, 40, 0, 4, QByteArray(1, 0) + word(2) + QByteArray(1, 0));  // and off
+  events += record(9, 30, 0, 1, 5, word(1) + word(2) + QByteArray(1, 5));            // protection
+  events += record(10, 0, 0, 0, 7, word(kMacroAction));                              // the macro
+  QByteArray gpios;
+  const int changes[][10] = {{14, 12, 26, 8, 0, 0, 0, 0, 0, 1},  {14, 12, 26, 8, 0, 1, 0, 0, 1, 1},
+                             {14, 12, 26, 8, 30, 0, 0, 0, 0, 0}, {14, 12, 26, 8, 30, 0, 0, 0, 1, 0},
+                             {14, 12, 26, 9, 0, 0, 0, 1, 1, 1},  {14, 12, 26, 9, 0, 1, 0, 1, 1, 0}};
+  for (const auto& change : changes)
+    for (int v : change) gpios.append(char(v));
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+      throw EDatabaseError(Tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
+  };
+  write(dataFolder + QStringLiteral("/log_gpios.dat"), gpios);
+  write(logFolder + QStringLiteral("/261214.log"), events);
+}
 }  // namespace
 
 TDemoDataBuilder::TDemoDataBuilder(TDemoDataOptions options) : options_(std::move(options)) {}
@@ -787,6 +827,7 @@ bool TDemoDataBuilder::Build() {
         stage.path(), OnProgress ? OnProgress : [](const QString&) {});
     fill.WithVoip = options_.VoIP;
     fill.Run(templates);
+    WriteDemoLogs(stage.path(), parent + QStringLiteral("/log"));
   } catch (const EDatabaseError& e) {
     error_ = e.Message();
     return false;

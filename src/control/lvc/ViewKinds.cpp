@@ -3,11 +3,14 @@
 #include "control/lvc/uMainLVC.h"
 #include "control/views/uLVCActiveProcesses.h"
 #include "control/views/uLVCActiveVumeters.h"
+#include "control/views/uLVCAlarm.h"
 #include "control/views/uLVCCardChanges.h"
 #include "control/views/uLVCSchedule.h"
 #include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCConnection.h"
 #include "control/views/uLVCPanelConnections.h"
+#include "control/views/uLVCGPIOsLog.h"
+#include "control/views/uLVCLog.h"
 
 namespace talmaro {
 
@@ -23,6 +26,9 @@ std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
       std::make_unique<TScheduleWindowKind<TfmLVCScheduleView, 11, true>>(QStringLiteral("fmLVCScheduleView")));
   kinds.push_back(std::make_unique<TConnectionPanelKind>());
   kinds.push_back(std::make_unique<TConnectionListKind>());
+  kinds.push_back(std::make_unique<TAlarmViewKind>());
+  kinds.push_back(std::make_unique<TLogViewKind>());
+  kinds.push_back(std::make_unique<TSideWindowKind<TfmLVCGPIOsLog>>(QStringLiteral("fmLVCGPIOsLog")));
   return kinds;
 }
 

@@ -585,6 +585,7 @@ void TfmMainLVC::WireViewEntries() {
   const std::pair<const char*, const char*> sideWindows[] = {
       {"mnActiveProcesses", "fmActiveProcesses"},
       {"mnCardChanges", "fmCardChangesView"},
+      {"mnGpiosLog", "fmLVCGPIOsLog"},
   };
   for (const auto& [entry, name] : sideWindows)
     connect(Entry(QString::fromLatin1(entry)), &QAction::triggered, this,

@@ -6,6 +6,7 @@
 #include "common/udmResources.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/views/KeepAliveHold.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCVumetro.h"
@@ -15,23 +16,6 @@
 namespace talmaro {
 
 namespace {
-
-// The keep-alive watcher held while the window talks to the book and the
-// controller, given back however it ends.
-class TKeepAliveHold {
- public:
-  explicit TKeepAliveHold(TdmNetwork* link) : link_(link) {
-    if (link_) link_->SetKeepAliveHold(true);
-  }
-  ~TKeepAliveHold() {
-    if (link_) link_->SetKeepAliveHold(false);
-  }
-  TKeepAliveHold(const TKeepAliveHold&) = delete;
-  TKeepAliveHold& operator=(const TKeepAliveHold&) = delete;
-
- private:
-  TdmNetwork* link_;
-};
 
 QList<TVuMeterLine> LinesOf(const TVuMeterLogicLine& line) {
   QList<TVuMeterLine> lines;

@@ -134,9 +134,9 @@ TEST_F(MainLVCViews, MenuEntriesOpenTheirKind) {
   window->Entry(QStringLiteral("miNewConnectionList"))->trigger();
   window->Entry(QStringLiteral("tbConnectionPanel"))->trigger();
   window->Entry(QStringLiteral("miNewSchedule"))->trigger();
-  // No kind of log window: the entry does nothing.
+  // The log entry opens the built-in log viewer.
   window->Entry(QStringLiteral("miNewLog"))->trigger();
-  EXPECT_EQ(Titles(), (QStringList{"List 1", "Panel 2", "Schedule 1"}));
+  EXPECT_EQ(Titles(), (QStringList{"List 1", "Panel 2", "Schedule 1", "Log View 1"}));
 }
 
 TEST_F(MainLVCViews, StyleOfAWindow) {
@@ -235,7 +235,8 @@ TEST_F(MainLVCViews, RowsOfUnknownOrMissingKindsAreSkipped) {
   }
   const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Odd"), view, window->UserId);
   ASSERT_TRUE(window->RestoreView(id));
-  EXPECT_EQ(Titles(), QStringList{QStringLiteral("style 1")});
+  // The log row opens the built-in log viewer.
+  EXPECT_EQ(Titles(), (QStringList{QStringLiteral("style 4"), QStringLiteral("style 1")}));
 }
 
 TEST_F(MainLVCViews, DamagedLayoutOpensTheDefaultAndSaysSo) {
