@@ -5,12 +5,12 @@
 #include "control/views/uLVCActiveVumeters.h"
 #include "control/views/uLVCAlarm.h"
 #include "control/views/uLVCCardChanges.h"
-#include "control/views/uLVCSchedule.h"
-#include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCConnection.h"
-#include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCGPIOsLog.h"
 #include "control/views/uLVCLog.h"
+#include "control/views/uLVCPanelConnections.h"
+#include "control/views/uLVCSchedule.h"
+#include "control/views/uLVCScheduleView.h"
 
 namespace talmaro {
 
