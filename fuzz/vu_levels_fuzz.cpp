@@ -34,15 +34,18 @@ class CheckedMeter : public TVuLevelMeter {
   TVuPrecission precision_;
 };
 
+// The meters and lines live until the process ends and are never destroyed:
+// a meter leaves the modules' registry when it dies, and that registry is a
+// static that the exit handlers may already have freed.
 TdmVuMeters* gMeters = nullptr;
-std::vector<std::unique_ptr<CheckedMeter>> gOwned;
-TVuMeterPhysicLineList gLines;
+auto* gOwned = new std::vector<std::unique_ptr<CheckedMeter>>;
+auto* gLines = new TVuMeterPhysicLineList;
 
 void Register(int tdmPos, int ioType, TVuPrecission precision) {
-  gOwned.push_back(std::make_unique<CheckedMeter>(precision));
+  gOwned->push_back(std::make_unique<CheckedMeter>(precision));
   auto line = std::make_unique<TVuMeterPhysicLine>(tdmPos, ioType);
-  line->Meter = gOwned.back().get();
-  gLines.Add(std::move(line));
+  line->Meter = gOwned->back().get();
+  gLines->Add(std::move(line));
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     for (int io : {1, 2})
       for (TVuPrecission p : {vpLowPrecision, vpMedPrecision, vpBigPrecision}) Register(pos, io, p);
   for (int pos = 3; pos < 255; ++pos) Register(pos, pos % 2 + 1, static_cast<TVuPrecission>(pos % 3));
-  gMeters->RegisterPhysicLines(gLines);
+  gMeters->RegisterPhysicLines(*gLines);
   return 0;
 }
 
