@@ -5,7 +5,8 @@
 
 namespace talmaro {
 
-enum TVUSize { siHigh, siMedium, SiSmall };
+// Any number may arrive as a size; the scales draw an unknown one as siHigh.
+enum TVUSize : int { siHigh, siMedium, SiSmall };
 
 // The texts of the precision legend of a size; any size other than siMedium
 // and SiSmall gives the siHigh texts.

@@ -268,7 +268,11 @@ TfmTouchPanelButton::TfmTouchPanelButton(TdmSQLEngine* engine, QWidget* parent) 
   ChangeAppearance();
 }
 
-TfmTouchPanelButton::~TfmTouchPanelButton() = default;
+TfmTouchPanelButton::~TfmTouchPanelButton() {
+  // Deleting the children moves the focus, and a line edit or spin box losing
+  // it reports its edit finished: by then this dialog is half destroyed.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TfmTouchPanelButton::FillLookup(QComboBox* lookup, int type) {
   lookup->clear();
