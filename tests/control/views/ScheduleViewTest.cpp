@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <cstdlib>
 
 #include "common/HexCodec.h"
 #include "common/cdsIni.h"
@@ -277,9 +278,10 @@ TEST_F(ScheduleView, OpensOnTheControllersClockAndFillsItsWindow) {
   v.Activate();
   // Filled once the controller's time and the schedules are there.
   ASSERT_TRUE(WaitUntil([&] { return v.Model().rowCount() == 5; }));
-  // From the controller's 10:00, one day back and one ahead.
-  EXPECT_EQ(v.From(), kNow.addDays(-1));
-  EXPECT_EQ(v.To(), kNow.addDays(1));
+  // From the controller's 10:00, one day back and one ahead. The link's
+  // clock runs on from the reply, so a slow machine may be a little past.
+  EXPECT_LT(std::abs(kNow.addDays(-1).msecsTo(v.From())), 1000);
+  EXPECT_LT(std::abs(kNow.addDays(1).msecsTo(v.To())), 1000);
   // Today's salvo (12:00, 12:30), crosspoint (14:00, 15:00); tomorrow's
   // macro 08:00; the past of the expansion is not listed.
   QStringList got;
