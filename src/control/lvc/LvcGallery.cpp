@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QHBoxLayout>
 #include <QSqlQuery>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 #include "control/lvc/uViewButtons.h"
 #include "control/views/uLVCConnDisc.h"
 #include "control/views/uLVCConnPanCustom.h"
+#include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCPanic.h"
 #include "control/views/uLVCTask.h"
 #include "control/views/uLVCVUFly.h"
@@ -62,6 +64,50 @@ QWidget* ShowFloatingTouchPanel(TfmMainLVC& main) {
   return panel;
 }
 
+// One button of the first touch panel, on its floating panel.
+QWidget* ShowTouchButton(TfmMainLVC& main) {
+  auto* panel = static_cast<TfmTouchPanel*>(ShowFloatingTouchPanel(main));
+  panel->show();
+  if (auto* button = panel->findChild<TfrButton*>()) return button;
+  TfmTouchPanel::Free(panel);
+  return nullptr;
+}
+
+void CloseTouchButton(TfmMainLVC&, QWidget* button) {
+  for (QWidget* w = button; w; w = w->parentWidget())
+    if (auto* panel = qobject_cast<TfmTouchPanel*>(w)) {
+      TfmTouchPanel::Free(panel);
+      return;
+    }
+}
+
+// An input tile and a selected output tile fed by it, as the connection
+// panel draws them; the tiles' panel lives as long as their host.
+QWidget* ShowPanelTiles(TfmMainLVC&) {
+  auto panel = std::make_shared<TConnectionPanel>(nullptr, nullptr);
+  TPanelTile input;
+  input.IdLogicLine = 1;
+  input.HardwareId = 1;
+  input.Caption = QStringLiteral("CD Player");
+  TPanelTile output;
+  output.IdLogicLine = 2;
+  output.HardwareId = 2;
+  output.Caption = QStringLiteral("Studio 1 PGM");
+  output.Selected = true;
+  output.Entries = {{1, input.Caption, true, true}};
+  panel->Inputs.push_back(input);
+  panel->Outputs.push_back(output);
+  auto* host = new QWidget;
+  auto* row = new QHBoxLayout(host);
+  for (bool isOutput : {false, true}) {
+    auto* tile = new TPanelTileWidget(*panel, 0, isOutput, host);
+    tile->setFixedSize(125, 70);  // a tile has no size hint of its own
+    row->addWidget(tile);
+  }
+  QObject::connect(host, &QObject::destroyed, [panel] {});
+  return host;
+}
+
 // The windows that are not child-window kinds of the main window, one line
 // each.
 QList<TGalleryEntry> GalleryEntries() {
@@ -83,6 +129,8 @@ QList<TGalleryEntry> GalleryEntries() {
          return &main;
        },
        [](TfmMainLVC& main, QWidget*) { main.ShowTouchPanel(-1); }},
+      {QStringLiteral("TfrButton"), ShowTouchButton, CloseTouchButton},
+      {QStringLiteral("TPanelTileWidget"), ShowPanelTiles, {}},
       {QStringLiteral("TfmTouchPanelFloating"), ShowFloatingTouchPanel,
        [](TfmMainLVC&, QWidget* panel) { TfmTouchPanel::Free(static_cast<TfmTouchPanel*>(panel)); }},
       {QStringLiteral("TfmLVCVUFly"),
@@ -155,8 +203,9 @@ QList<TGalleryEntry> TLvcGallery::Entries() {
   for (const auto& kind : BuiltInViewKinds()) {
     const int style = kind->Style();
     const QString name = kind->Name();
+    // Pictures are named by the window's class, as the other entries.
     entries << TGalleryEntry{
-        name,
+        QLatin1Char('T') + name,
         [style, name](TfmMainLVC& main) { return style > 0 ? main.OpenViewForm(style) : main.ShowSingleWindow(name); },
         {}};
   }

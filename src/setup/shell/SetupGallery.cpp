@@ -16,6 +16,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
+#include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookMacro.h"
 #include "setup/book/uBookSalvo.h"
 #include "setup/book/uBooksIOResource.h"
@@ -184,6 +185,12 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
          QObject::connect(designer, &QObject::destroyed, module, &QObject::deleteLater);
          designer->show();
          return designer;
+       },
+       CloseTouchWindow},
+      {QStringLiteral("TfmAddUserToTouchPanel"),
+       [](TfmMainSetup& main) -> QWidget* {
+         const int id = OpenFirstTouchPanel(main);
+         return new TfmAddUserToTouchPanel(main.Session().Engine.get(), id, &main);
        },
        CloseTouchWindow},
       {QStringLiteral("TfmTouchPanelButton"),
