@@ -16,6 +16,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
+#include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
 #include "setup/book/uBookSalvo.h"
 #include "setup/book/uBooksIOResource.h"
@@ -226,6 +227,12 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    const int id = FirstId(book, QStringLiteral("Schedule"), QStringLiteral("IdSchedule"));
                    return id < 0 ? nullptr : new TfmScheduleStatus(book, main.Session().Settings, id, &main);
+                 }),
+      BookEditor(QStringLiteral("TfmBookLogicLine"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmBookLogicLine(
+                       book, main.Session().Settings,
+                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")), false, &main);
                  }),
       BookEditor(QStringLiteral("TfmSelelectFrameBoards"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
