@@ -44,11 +44,13 @@ void RefreshDataSet(QAbstractItemView& view, const std::function<void()>& reopen
 }
 
 void RefreshDataSet(TBookDataSet& dataSet, QAbstractItemView& view, bool keepByKey) {
-  RefreshDataSet(view, [&dataSet] { dataSet.Refresh(); }, keepByKey);
+  RefreshDataSet(
+      view, [&dataSet] { dataSet.Refresh(); }, keepByKey);
 }
 
 void RefreshDataSet(TKernelDataSet& dataSet, QAbstractItemView& view, bool keepByKey) {
-  RefreshDataSet(view, [&dataSet] { dataSet.Refresh(); }, keepByKey);
+  RefreshDataSet(
+      view, [&dataSet] { dataSet.Refresh(); }, keepByKey);
 }
 
 }  // namespace talmaro

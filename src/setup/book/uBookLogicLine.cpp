@@ -97,11 +97,12 @@ TBookLogicLineEdit::TBookLogicLineEdit(TdmBook& book, int idLogicLine)
     : book_(book), idLogicLine_(idLogicLine < 0 ? -1 : idLogicLine) {
   if (IsNew()) return;
   const QSqlDatabase db = book_.Book();
-  QSqlQuery row = OpenSql(db,
-                          QStringLiteral("SELECT IdAccessProfile, IdLogicLineType, LevelGain, IdRoutingMode, AllowMixing, "
-                                         "VuMeters, Alias, Name, DisplayText, ShortDisplayText, ActiveFade, FadeIn, "
-                                         "FadeOut FROM LogicLines WHERE IdLogicLine = ?"),
-                          {idLogicLine_});
+  QSqlQuery row =
+      OpenSql(db,
+              QStringLiteral("SELECT IdAccessProfile, IdLogicLineType, LevelGain, IdRoutingMode, AllowMixing, "
+                             "VuMeters, Alias, Name, DisplayText, ShortDisplayText, ActiveFade, FadeIn, "
+                             "FadeOut FROM LogicLines WHERE IdLogicLine = ?"),
+              {idLogicLine_});
   if (!row.next()) throw EBookError(Translate(QStringLiteral("The logic line does not exist any more.")));
   IdAccessProfile = row.value(0);
   IdLogicLineType = IntOf(row.value(1));

@@ -50,15 +50,15 @@ enum TLogicLineType {
 // was.
 struct TLineTypeRules {
   bool AllowSumEnabled = true;
-  std::optional<bool> Mixing;    // AllowMixing written when the user picks the type
-  std::optional<int> Routing;    // IdRoutingMode written when the user picks the type
-  bool RoutingEnabled = true;    // the "Routing:" box
-  bool RoutingHidden = false;    // output lines route nothing: box hidden and emptied
+  std::optional<bool> Mixing;  // AllowMixing written when the user picks the type
+  std::optional<int> Routing;  // IdRoutingMode written when the user picks the type
+  bool RoutingEnabled = true;  // the "Routing:" box
+  bool RoutingHidden = false;  // output lines route nothing: box hidden and emptied
   std::optional<bool> FadeGroupEnabled;
   std::optional<bool> FadeTimesVisible;
-  bool FadeOff = false;          // the test line has no fade
-  bool AddPhysicVisible = true;  // "&Add" of the physical lines
-  bool AddIntResVisible = false; // "&Add Int. Res."
+  bool FadeOff = false;           // the test line has no fade
+  bool AddPhysicVisible = true;   // "&Add" of the physical lines
+  bool AddIntResVisible = false;  // "&Add Int. Res."
   bool VccuPanelVisible = false;
 };
 TLineTypeRules LineTypeRules(int idLogicLineType);

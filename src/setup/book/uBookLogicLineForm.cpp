@@ -123,8 +123,7 @@ void SelectId(QComboBox* combo, int id) { combo->setCurrentIndex(id == 0 ? -1 : 
 
 }  // namespace
 
-TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, bool hideAllowSum,
-                                   QWidget* parent)
+TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, bool hideAllowSum, QWidget* parent)
     : QDialog(parent),
       book_(book),
       settings_(settings),
@@ -305,8 +304,7 @@ TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicL
   connect(edName, &QLineEdit::textEdited, this, [this](const QString& t) { edit_->Name = t; });
   connect(edAlias, &QLineEdit::textEdited, this, [this](const QString& t) { edit_->Alias = t; });
   connect(edDisplayText, &QLineEdit::textEdited, this, [this](const QString& t) { edit_->DisplayText = t; });
-  connect(edShortDisplayText, &QLineEdit::textEdited, this,
-          [this](const QString& t) { edit_->ShortDisplayText = t; });
+  connect(edShortDisplayText, &QLineEdit::textEdited, this, [this](const QString& t) { edit_->ShortDisplayText = t; });
   connect(cbLineType, &QComboBox::activated, this, [this](int index) {
     edit_->ChooseLineType(cbLineType->itemData(index).toInt());
     ApplyTypeRules(edit_->IdLogicLineType, true);
@@ -364,8 +362,10 @@ void TfmBookLogicLine::ApplyTypeRules(int type, bool chosen) {
   const TLineTypeRules rules = LineTypeRules(type);
   filling_ = true;
   cbAllowSum->setEnabled(rules.AllowSumEnabled);
-  if (rules.Mixing) cbAllowSum->setChecked(*rules.Mixing);
-  else if (chosen) cbAllowSum->setChecked(edit_->AllowMixing);
+  if (rules.Mixing)
+    cbAllowSum->setChecked(*rules.Mixing);
+  else if (chosen)
+    cbAllowSum->setChecked(edit_->AllowMixing);
   cbRouting->setVisible(!rules.RoutingHidden);
   cbRouting->setEnabled(rules.RoutingEnabled && !rules.RoutingHidden);
   if (rules.RoutingHidden) cbRouting->setCurrentIndex(-1);
@@ -398,9 +398,8 @@ void TfmBookLogicLine::FillLayers(int current) {
   grLayers->setRowCount(static_cast<int>(layers.size()));
   for (int r = 0; r < static_cast<int>(layers.size()); ++r) {
     const TLogicLineLayer& l = layers[static_cast<size_t>(r)];
-    const QStringList texts{
-        l.IdPhysicLine == 0 && l.IdVCCU == 0 ? Translate(l.PhysicLine) : l.PhysicLine, l.IOType,
-        l.IdPhysicLine == 0 ? Translate(l.SignalType) : l.SignalType};
+    const QStringList texts{l.IdPhysicLine == 0 && l.IdVCCU == 0 ? Translate(l.PhysicLine) : l.PhysicLine, l.IOType,
+                            l.IdPhysicLine == 0 ? Translate(l.SignalType) : l.SignalType};
     for (int c = 0; c < texts.size(); ++c) {
       auto* item = new QTableWidgetItem(texts[c]);
       item->setFlags(item->flags() & ~Qt::ItemIsEditable);

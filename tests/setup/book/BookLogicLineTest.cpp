@@ -71,7 +71,8 @@ class BookLogicLine : public BookModuleTest {
   void SetUp() override {
     BookModuleTest::SetUp();
     settings.SaveInRegistry = false;
-    ExecK("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 2, 15), (2, 1, 3, 1), (3, 1, 4, 15)");
+    ExecK(
+        "INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (1, 1, 2, 15), (2, 1, 3, 1), (3, 1, 4, 15)");
     Line(101, 2, 1, 1, "Mic In");
     Line(102, 2, 1, 2, "Spk Out");
     Line(103, 1, 5, 2, "Mux Out");
@@ -226,18 +227,50 @@ TEST_F(BookLogicLine, ChecksOfOkInTheirOrder) {
       {"type 4 input then output", 4, {101, 102}, false, false, "a", 3, true, {}, false},
       {"type 4 output then input", 4, {102, 101}, false, false, "a", 3, true, {incompatible}, true},
       {"type 4 three layers", 4, {101, 102, 107}, false, false, "a", 3, true, {incompatible}, true},
-      {"type 3 internal resource", 3, {102, 0}, false, false, "a", 1, true,
-       {"At least one physical layer is required!"}, true},
-      {"summing onto a multiplexer output", 3, {103}, true, false, "a", 1, true,
-       {"\"Allow Sum\" does not work with Output Multiplexer Lines!"}, true},
+      {"type 3 internal resource",
+       3,
+       {102, 0},
+       false,
+       false,
+       "a",
+       1,
+       true,
+       {"At least one physical layer is required!"},
+       true},
+      {"summing onto a multiplexer output",
+       3,
+       {103},
+       true,
+       false,
+       "a",
+       1,
+       true,
+       {"\"Allow Sum\" does not work with Output Multiplexer Lines!"},
+       true},
       {"type 2 fading without sum", 2, {102}, false, true, "a", 0, true, {"\"Allow Sum\" is required!"}, true},
       {"type 2 fading with sum", 2, {102}, true, true, "a", 0, true, {}, false},
       {"type 8 keeps internal resources", 8, {0, 102}, true, false, "a", 1, true, {}, false},
-      {"type 8 with a VCCU line and no name", 8, {-1}, true, false, " ", 1, true,
-       {"There are VCCU Lines.", "Name required!"}, true},
+      {"type 8 with a VCCU line and no name",
+       8,
+       {-1},
+       true,
+       false,
+       " ",
+       1,
+       true,
+       {"There are VCCU Lines.", "Name required!"},
+       true},
       {"test line of two layers", 9, {0, 0}, false, false, "a", 2, true, {"Test Line has only one Layer!"}, true},
-      {"VCCU line with a physical one", 10, {-1, 101}, false, false, "a", 1, true,
-       {"Some lines are not VCCU Type."}, true},
+      {"VCCU line with a physical one",
+       10,
+       {-1, 101},
+       false,
+       false,
+       "a",
+       1,
+       true,
+       {"Some lines are not VCCU Type."},
+       true},
       {"VCCU lines", 10, {-1, -2}, false, false, "a", 1, true, {}, false},
       {"no type", 0, {101}, false, false, "a", 1, true, {"\"Line Type\" required!"}, true},
       {"no routing", 1, {101}, false, false, "a", 0, true, {"\"Routing Mode\" required!"}, true},
@@ -298,7 +331,8 @@ TEST_F(BookLogicLine, DataLineRulesOnSave) {
   int presetsFor = 0;
   QStringList notes;
   QString error;
-  ASSERT_TRUE(edit.Save(0, [&](int id) { presetsFor = id; }, notes, error));
+  ASSERT_TRUE(edit.Save(
+      0, [&](int id) { presetsFor = id; }, notes, error));
   EXPECT_EQ(notes, (QStringList{"Send Vumeters cannot be assigned to data lines.",
                                 "Presets cannot be assigned to data lines."}));
   EXPECT_EQ(presetsFor, 0);
@@ -308,11 +342,13 @@ TEST_F(BookLogicLine, DataLineRulesOnSave) {
   // An audio line stores its presets with the saved id, in the same
   // transaction: a failing preset write leaves the book as it was.
   TBookLogicLineEdit audio(*book, 7);
-  ASSERT_TRUE(audio.Save(0, [&](int id) { presetsFor = id; }, notes, error));
+  ASSERT_TRUE(audio.Save(
+      0, [&](int id) { presetsFor = id; }, notes, error));
   EXPECT_EQ(presetsFor, 7);
   const QString before = Dump();
   audio.Name = "Renamed";
-  EXPECT_FALSE(audio.Save(0, [](int) { throw EDatabaseError("preset refused"); }, notes, error));
+  EXPECT_FALSE(audio.Save(
+      0, [](int) { throw EDatabaseError("preset refused"); }, notes, error));
   EXPECT_EQ(error, "preset refused");
   EXPECT_EQ(Dump(), before);
 }

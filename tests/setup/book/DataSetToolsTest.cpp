@@ -90,7 +90,9 @@ TEST_F(RefreshDataSetTest, KeepsTheRowByKeyOrByNumber) {
 
 TEST_F(RefreshDataSetTest, AFailedReopenPassesOnAndRestoresTheCursor) {
   view.setCurrentIndex(set.index(0, 0));
-  EXPECT_THROW(RefreshDataSet(view, [] { throw EDatabaseError("gone"); }, true), EDatabaseError);
+  EXPECT_THROW(RefreshDataSet(
+                   view, [] { throw EDatabaseError("gone"); }, true),
+               EDatabaseError);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
