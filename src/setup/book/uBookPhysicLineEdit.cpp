@@ -39,9 +39,8 @@ std::vector<TKernelLineRow> FrameKernelLines(const QSqlDatabase& kernel, int idR
                                        "WHERE b.IdRack = ? ORDER BY k.IdKernelPhysicalLine"),
                         {idRack});
   while (q.next())
-    rows.push_back({q.value(0).toInt(), IntOf(q.value(1)), IntOf(q.value(2)), IntOf(q.value(3)),
-                    IntOf(q.value(4)) != 0, q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
-                    q.value(8).toString()});
+    rows.push_back({q.value(0).toInt(), IntOf(q.value(1)), IntOf(q.value(2)), IntOf(q.value(3)), IntOf(q.value(4)) != 0,
+                    q.value(5).toString(), q.value(6).toString(), q.value(7).toString(), q.value(8).toString()});
   return rows;
 }
 
@@ -49,10 +48,11 @@ TBookPhysicLineEdit::TBookPhysicLineEdit(TdmBook& book, int masterRack, int idPh
     : book_(book), idPhysicLine_(idPhysicLine < 0 ? -1 : idPhysicLine) {
   kernelLines_ = FrameKernelLines(book_.KernelDb(), masterRack);
   if (IsNew()) return;
-  QSqlQuery row = OpenSql(book_.Book(),
-                          QStringLiteral("SELECT IdSignalType, IdKernelLine, Name, Alias, Blocked, IOType, Gain, IsMIC, "
-                                         "Frequency, BitRate, Codec FROM PhysicLines WHERE IdPhysicLine = ?"),
-                          {idPhysicLine_});
+  QSqlQuery row =
+      OpenSql(book_.Book(),
+              QStringLiteral("SELECT IdSignalType, IdKernelLine, Name, Alias, Blocked, IOType, Gain, IsMIC, "
+                             "Frequency, BitRate, Codec FROM PhysicLines WHERE IdPhysicLine = ?"),
+              {idPhysicLine_});
   if (!row.next()) throw EBookError(Translate(QStringLiteral("The physical line does not exist any more.")));
   IdSignalType = IntOf(row.value(0));
   idKernelLine_ = IntOf(row.value(1));
@@ -113,8 +113,8 @@ TPhysicLineCheck TBookPhysicLineEdit::Validate(int kernelRow, const TCodecSettin
   if (!Blocked) return refuse(QStringLiteral("Blocked values are not marked!"));
   if (IdSignalType == 0) return refuse(QStringLiteral("Empty signal type!"));
   const QSqlDatabase db = book_.Book();
-  const bool keepsStyle = openingBoard_ <= 0 ||
-                          LineStyleChangeAllowed(openingStyle_, openingBoard_, k->LineStyle, k->IdBoard);
+  const bool keepsStyle =
+      openingBoard_ <= 0 || LineStyleChangeAllowed(openingStyle_, openingBoard_, k->LineStyle, k->IdBoard);
   if (k->LineStyle == kMultiplexLineStyle) {
     // The band width only warns; the line's direction is that of the
     // kernel line it is written with.

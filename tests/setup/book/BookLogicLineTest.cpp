@@ -467,5 +467,26 @@ TEST_F(BookLogicLine, StoredLineChecksCancelAndEscapeChangeNothing) {
   EXPECT_EQ(Dump(), before);
 }
 
+TEST_F(BookLogicLine, SummingBusWindow) {
+  // A summing bus with an internal resource: its preset button says there
+  // is no physical line; frames with router cards hide "Allow Sum".
+  Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, AllowMixing) VALUES (9, 8, 'Bus', -1)");
+  Exec("INSERT INTO PLLayers (IdLogicLine, CrossLayer) VALUES (9, 1)");
+  int made = 0;
+  const TLogicLinePresetsFactory previous = SetLogicLinePresetsFactory([&](QWidget*, bool, int) {
+    ++made;
+    return std::unique_ptr<TLogicLinePresetsWindow>();
+  });
+  TfmBookLogicLine dialog(*book, settings, 9, true);
+  EXPECT_FALSE(dialog.cbAllowSum->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.btAddIntRes->isVisibleTo(&dialog));
+  EXPECT_FALSE(dialog.pnFadeTimes->isVisibleTo(&dialog));
+  EXPECT_EQ(dialog.grLayers->item(0, 0)->text(), "Internal Resource!");
+  dialog.PresetClick(0);
+  EXPECT_EQ(Script().Texts(), QStringList{"There are not Physical Lines."});
+  EXPECT_EQ(made, 0);
+  SetLogicLinePresetsFactory(previous);
+}
+
 }  // namespace
 }  // namespace talmaro::test
