@@ -40,6 +40,7 @@
 #include "control/core/zolHistory.h"
 #include "control/lvc/LVCActionRights.h"
 #include "control/lvc/LVCStatusBar.h"
+#include "control/lvc/LvcBookDialogs.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ViewKinds.h"
 #include "control/lvc/uKeyHook.h"
@@ -94,6 +95,7 @@ TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
     : QMainWindow(parent),
       options_(std::move(options)),
       session_(std::make_unique<TLvcSession>()),
+      bookDialogs_(std::make_unique<TLvcBookDialogs>(*session_)),
       barModel_(std::make_unique<TLVCStatusBarModel>()) {
   setObjectName(QStringLiteral("fmMainLVC"));
   setAttribute(Qt::WA_DeleteOnClose);

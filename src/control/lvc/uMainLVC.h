@@ -46,6 +46,7 @@ namespace talmaro {
 
 class TKeyHook;
 class TLVCDspLoadPanel;
+class TLvcBookDialogs;
 class TLVCStatusBar;
 class TLVCStatusBarModel;
 class TLogon;
@@ -426,6 +427,9 @@ class TfmMainLVC : public QMainWindow {
   TMainLVCOptions options_;
   // The program's modules: made by the start-up, freed by the destructor.
   std::unique_ptr<TLvcSession> session_;
+  // The setup program's pickers and schedule dialogs behind the windows'
+  // entry points, on this session's book.
+  std::unique_ptr<TLvcBookDialogs> bookDialogs_;
   bool terminateRequested_ = false;
   bool activateQueued_ = false;
   bool inActivate_ = false;

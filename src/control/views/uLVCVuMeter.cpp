@@ -68,7 +68,11 @@ void AppendCopies(const TVuMeterLogicLine& line, QList<TVuMeterLine>& into) {
 
 }  // namespace
 
-void SetSelectLogicLines(TSelectLogicLines picker) { Picker() = std::move(picker); }
+TSelectLogicLines SetSelectLogicLines(TSelectLogicLines picker) {
+  TSelectLogicLines previous = std::move(Picker());
+  Picker() = std::move(picker);
+  return previous;
+}
 
 QList<int> SelectLogicLines(QWidget* parent, const QList<int>& types) {
   if (!Picker()) {

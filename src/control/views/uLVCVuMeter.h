@@ -32,7 +32,8 @@ struct TVuMeterLine;
 // no board filter, filter panel hidden): the chosen ids, or none. The book
 // editors' picker answers in the program; tests answer with their own.
 using TSelectLogicLines = std::function<QList<int>(QWidget* parent, const QList<int>& types)>;
-void SetSelectLogicLines(TSelectLogicLines picker);
+// Installs a picker and answers the previous one.
+TSelectLogicLines SetSelectLogicLines(TSelectLogicLines picker);
 QList<int> SelectLogicLines(QWidget* parent, const QList<int>& types);
 
 class TfmLVCVuMeter : public QWidget {

@@ -19,6 +19,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmXYPanel.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/WaitCursor.h"
 
 namespace talmaro {
 
@@ -39,6 +40,26 @@ bool InBookTransaction(const QSqlDatabase& book, const std::function<void()>& jo
     qCWarning(lcBookEdit) << "book not written:" << error;
     return false;
   }
+}
+
+void AcceptBookEdit(QDialog& dialog, const QStringList& refusals, const std::function<void(const QString&)>& focus,
+                    const std::function<bool(QString&)>& save, const QString& notSaved) {
+  if (!refusals.isEmpty()) {
+    for (const QString& text : refusals) MessageDlg(Translate(text), MsgDlgType::Information, mbOK);
+    if (focus) focus(refusals.last());
+    return;
+  }
+  QString error;
+  bool saved = false;
+  {
+    TWaitCursor wait;
+    saved = save(error);
+  }
+  if (!saved) {
+    MessageDlg(Translate(notSaved) + QLatin1Char(' ') + error, MsgDlgType::Error, mbOK);
+    return;
+  }
+  dialog.accept();
 }
 
 void SetBookNameEdit(QLineEdit* edit, int maxLength) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,15 @@ struct TBookItemHead {
 TBookItemHead MakeBookItemHead(QWidget* parent, const std::map<int, QString>& groupNames, int wantedGroup);
 // Lists the names of the groups (the id when a group has no name).
 void ShowGroupNames(QListWidget* list, const std::vector<int>& ids, const std::map<int, QString>& groupNames);
+
+// OK of a book editor. Refusals (untranslated, in the order the checks
+// gave them) are shown as information boxes; Focus then gets the last one
+// to put the cursor where it belongs. Without refusals Save writes the item
+// under the hourglass; when it fails, NotSaved (untranslated) and the
+// database's text are shown and the dialog stays open. Accepts the dialog
+// when saved.
+void AcceptBookEdit(QDialog& dialog, const QStringList& refusals, const std::function<void(const QString&)>& focus,
+                    const std::function<bool(QString&)>& save, const QString& notSaved);
 
 // The row of "OK" (the default button) and "Cancel" at the foot of a dialog.
 QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);

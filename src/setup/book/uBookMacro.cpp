@@ -24,7 +24,6 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
-#include "ui/WaitCursor.h"
 
 namespace talmaro {
 
@@ -546,24 +545,13 @@ void TfmBookMacro::MoveClick(bool up) { FillSteps(edit_->MoveStep(lbSteps->curre
 
 void TfmBookMacro::OkClick() {
   const QString invalid = edit_->Validate();
-  if (!invalid.isEmpty()) {
-    MessageDlg(Translate(invalid), MsgDlgType::Information, mbOK);
-    if (invalid == QStringLiteral("Empty macro name!")) edName->setFocus();
-    if (invalid == QStringLiteral("Empty macro working groups!")) cbGroup->setFocus();
-    return;
-  }
-  QString error;
-  bool saved = false;
-  {
-    TWaitCursor wait;
-    saved = edit_->Save(error);
-  }
-  if (!saved) {
-    MessageDlg(Translate(QStringLiteral("The macro was not saved:")) + QLatin1Char(' ') + error, MsgDlgType::Error,
-               mbOK);
-    return;
-  }
-  accept();
+  AcceptBookEdit(
+      *this, invalid.isEmpty() ? QStringList() : QStringList{invalid},
+      [this](const QString& refusal) {
+        if (refusal == QStringLiteral("Empty macro name!")) edName->setFocus();
+        if (refusal == QStringLiteral("Empty macro working groups!")) cbGroup->setFocus();
+      },
+      [this](QString& error) { return edit_->Save(error); }, QStringLiteral("The macro was not saved:"));
 }
 
 void TfmBookMacro::done(int result) {

@@ -24,7 +24,6 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
-#include "ui/WaitCursor.h"
 
 namespace talmaro {
 
@@ -374,23 +373,12 @@ void TfmBookSalvo::AddCrossClick(bool shift) {
 
 void TfmBookSalvo::OkClick() {
   const QString invalid = edit_->Validate();
-  if (!invalid.isEmpty()) {
-    MessageDlg(Translate(invalid), MsgDlgType::Information, mbOK);
-    if (invalid == QStringLiteral("Empty Salvo Name")) edName->setFocus();
-    return;
-  }
-  QString error;
-  bool saved = false;
-  {
-    TWaitCursor wait;
-    saved = edit_->Save(error);
-  }
-  if (!saved) {
-    MessageDlg(Translate(QStringLiteral("The salvo was not saved:")) + QLatin1Char(' ') + error, MsgDlgType::Error,
-               mbOK);
-    return;
-  }
-  accept();
+  AcceptBookEdit(
+      *this, invalid.isEmpty() ? QStringList() : QStringList{invalid},
+      [this](const QString& refusal) {
+        if (refusal == QStringLiteral("Empty Salvo Name")) edName->setFocus();
+      },
+      [this](QString& error) { return edit_->Save(error); }, QStringLiteral("The salvo was not saved:"));
 }
 
 bool ShowBookSalvo(TdmBook& book, TdsIni& settings, int idSalvo, QWidget* parent) {

@@ -17,7 +17,9 @@
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
 #include "setup/book/uAddUserToTouchPanel.h"
+#include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
+#include "setup/book/uBookPhysicLine.h"
 #include "setup/book/uBookSalvo.h"
 #include "setup/book/uBooksIOResource.h"
 #include "setup/book/uLVCScheduleSettings.h"
@@ -233,6 +235,18 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    const int id = FirstId(book, QStringLiteral("Schedule"), QStringLiteral("IdSchedule"));
                    return id < 0 ? nullptr : new TfmScheduleStatus(book, main.Session().Settings, id, &main);
+                 }),
+      BookEditor(QStringLiteral("TfmBookLogicLine"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmBookLogicLine(
+                       book, main.Session().Settings,
+                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")), false, &main);
+                 }),
+      BookEditor(QStringLiteral("TfmBookPhysicLine"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   const int rack = main.Session().Kernel ? main.Session().Kernel->GetMasterRackId() : -1;
+                   return new TfmBookPhysicLine(
+                       book, rack, FirstId(book, QStringLiteral("PhysicLines"), QStringLiteral("IdPhysicLine")), &main);
                  }),
       BookEditor(QStringLiteral("TfmSelelectFrameBoards"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {

@@ -2,10 +2,20 @@
 // the band width sums of multiplexer and data lines, the QX418 codecs and
 // the line-style rule.
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
 
 #include "setup/book/uBookPhysicLine.h"
+#include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
 
 namespace talmaro::test {
 namespace {
@@ -169,6 +179,175 @@ TEST_F(PhysicLineBandwidth, QX418TakesOnlyG722) {
            {3, 0, 0, 0, true}, {3, 2, 0, 1, true}, {3, 1, 0, 1, false}, {3, 2, 1, 1, false}, {1, 1, 4, 3, true}})
     EXPECT_EQ(CheckQX418Codec(Book(), c.board, c.codec, c.frequency, c.bitRate), c.passes)
         << c.board << c.codec << c.frequency << c.bitRate;
+}
+
+// The editor over the cards above, a microphone card (board 5) and an
+// audio card in another frame (board 6).
+class PhysicLineEditor : public PhysicLineBandwidth {
+ protected:
+  void SetUp() override {
+    PhysicLineBandwidth::SetUp();
+    ExecK("INSERT INTO Board (IdBoard, IdRack, RackSlot, BoardModel) VALUES (5, 1, 6, 3), (6, 2, 1, 1)");
+    Exec("INSERT INTO SignalTypes (IdSignalType, Name) VALUES (1, 'Audio')");
+    KernelLine(201, 4, 1, 1);  // not a data line, a line of the QX416 alone
+    KernelLine(202, 5, 3, 2);  // microphone output
+    KernelLine(203, 5, 3, 1);  // microphone input
+    KernelLine(204, 1, 5, 2);  // multiplexer output
+    KernelLine(205, 2, 6, 1);  // data line of the card linked to the multiplexer
+    KernelLine(206, 6, 1, 1);  // another frame
+    KernelLine(207, 1, 5, 1);  // multiplexer input
+    KernelLine(208, 3, 5, 2);  // multiplexer output of the QX418
+  }
+  void KernelLine(int id, int board, int style, int ioType) {
+    ExecSql(Kernel(),
+            "INSERT INTO KernelPhysicalLine (IdKernelPhysicalLine, IdBoard, LineNumber, LineStyle, IOType) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {id, board, id, style, ioType});
+  }
+  static int RowOf(const TBookPhysicLineEdit& edit, int idKernelLine) {
+    const auto& lines = edit.KernelLines();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].IdKernelLine == idKernelLine) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+TEST_F(PhysicLineEditor, MasterFrameLinesAndTheirGains) {
+  TBookPhysicLineEdit edit(*book, 1, -1);
+  EXPECT_EQ(edit.Gain, 24);
+  EXPECT_EQ(RowOf(edit, 206), -1);
+  struct Case {
+    int kernelLine, gain;
+    bool locked;
+  };
+  for (const Case& c : std::vector<Case>{{202, 52, true}, {203, 40, false}, {201, 24, false}}) {
+    const int row = RowOf(edit, c.kernelLine);
+    ASSERT_GE(row, 0) << c.kernelLine;
+    edit.ChooseKernelLine(row);
+    EXPECT_EQ(edit.Gain, c.gain) << c.kernelLine;
+    EXPECT_EQ(edit.GainLocked(row), c.locked) << c.kernelLine;
+  }
+}
+
+TEST_F(PhysicLineEditor, ChecksOfOkInTheirOrder) {
+  // Outputs of the multiplexer card: 1920 kbit/s already.
+  Line(1, 5, 2, 1, 4, 3);
+  Line(1, 5, 2, 1, 4, 2);
+  const int muxLine = Line(1, 5, 2, 0, 0, 0);  // on a kernel line of its own, stored
+  struct Case {
+    const char* what;
+    int idPhysicLine;
+    int kernelLine;
+    QString name;
+    std::optional<bool> blocked;
+    int signalType;
+    TCodecSetting codec;
+    int bitRate;
+    QStringList messages;
+    bool refused;
+  };
+  const QString full = "Full Multiplex Band Width!";
+  const std::vector<Case> cases{
+      {"a plain line", -1, 201, "a", false, 1, {}, 0, {}, false},
+      {"no name", -1, 201, " ", false, 1, {}, 0, {"Empty physical line name!"}, true},
+      {"blocked undecided", -1, 201, "a", std::nullopt, 1, {}, 0, {"Blocked values are not marked!"}, true},
+      {"no signal type", -1, 201, "a", false, 0, {}, 0, {"Empty signal type!"}, true},
+      {"multiplexer within the link", -1, 204, "a", false, 1, {1, 0, 0}, 0, {}, false},
+      {"multiplexer over the link only warns", -1, 204, "a", false, 1, {1, 2, 0}, 0, {full}, false},
+      // The QX418 card has no link of its own: the band width warns.
+      {"QX418 takes G.722", -1, 208, "a", false, 1, {2, 0, 1}, 0, {full}, false},
+      {"QX418 refuses others", -1, 208, "a", false, 1, {1, 0, 1}, 0, {full, "Only G.772 Codec!"}, true},
+      {"data line within the link", -1, 205, "a", false, 1, {}, 64, {}, false},
+      {"data line above the card", -1, 205, "a", false, 1, {}, 1984, {full}, true},
+      {"stored multiplexer line onto audio",
+       muxLine,
+       201,
+       "a",
+       false,
+       1,
+       {},
+       0,
+       {"Kernel line cannot change the line style!"},
+       true},
+      {"stored multiplexer line onto another board",
+       muxLine,
+       208,
+       "a",
+       false,
+       1,
+       {},
+       0,
+       {"Kernel line cannot change the line style!"},
+       true},
+      {"stored multiplexer line on its board", muxLine, 204, "a", false, 1, {}, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBookPhysicLineEdit edit(*book, 1, c.idPhysicLine);
+    edit.Name = c.name;
+    edit.Blocked = c.blocked;
+    edit.IdSignalType = c.signalType;
+    edit.BitRate = c.bitRate;
+    const TPhysicLineCheck check = edit.Validate(RowOf(edit, c.kernelLine), c.codec);
+    EXPECT_EQ(check.Messages, c.messages);
+    EXPECT_EQ(check.Refused, c.refused);
+  }
+  TBookPhysicLineEdit none(*book, 7, -1);
+  EXPECT_EQ(none.Validate(0, {}).Messages, QStringList{"At least one Kernel physical line is required!"});
+}
+
+TEST_F(PhysicLineEditor, NewLineWrittenOnOkOnly) {
+  OnNextModal([this](QWidget* w) {
+    auto* dialog = qobject_cast<TfmBookPhysicLine*>(w);
+    ASSERT_NE(dialog, nullptr);
+    const int row = RowOf(dialog->Edit(), 202);
+    dialog->grKernelLines->setCurrentIndex(dialog->grKernelLines->model()->index(row, 0));
+    EXPECT_FALSE(dialog->btGainUp->isEnabled());
+    EXPECT_TRUE(dialog->lbGainLocked->isVisibleTo(dialog));
+    EXPECT_FALSE(dialog->cbCodec->isEnabled());
+    QTest::keyClicks(dialog->edName, "Host#Phones");
+    dialog->btOK->click();
+    dialog->cbSignalType->setCurrentIndex(0);
+    EXPECT_EQ(Count("SELECT count(*) FROM PhysicLines WHERE Name = 'HostPhones'"), 0);
+    QTest::keyClick(dialog->edName, Qt::Key_Return);
+  });
+  EXPECT_TRUE(ShowBookPhysicLine(*book, 1, -1));
+  EXPECT_EQ(Script().Texts(), QStringList{"Empty signal type!"});
+  QSqlQuery q = OpenSql(Book(), "SELECT IdKernelLine, IOType, Gain, IdSignalType FROM PhysicLines WHERE Name = ?",
+                        {"HostPhones"});
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 202);
+  EXPECT_EQ(q.value(1).toInt(), 2);
+  EXPECT_EQ(q.value(2).toInt(), 52);
+  EXPECT_EQ(q.value(3).toInt(), 1);
+}
+
+TEST_F(PhysicLineEditor, DataRateOfACardAndCancel) {
+  const int data = Line(2, 6, 1, 0, 0, 64);
+  const int other = Line(2, 6, 2, 0, 0, 128);
+  const QString before = Dump();
+  OnNextModal([](QWidget* w) {
+    auto* dialog = qobject_cast<TfmBookPhysicLine*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->paData->isVisibleTo(dialog));
+    dialog->seBandWidth->setValue(640);
+    dialog->btCancel->click();
+  });
+  EXPECT_FALSE(ShowBookPhysicLine(*book, 1, data));
+  EXPECT_EQ(Dump(), before);
+  OnNextModal([](QWidget* w) {
+    auto* dialog = qobject_cast<TfmBookPhysicLine*>(w);
+    dialog->seBandWidth->setValue(192);
+    dialog->cbSignalType->setCurrentIndex(0);
+    dialog->btOK->click();
+  });
+  EXPECT_TRUE(ShowBookPhysicLine(*book, 1, data));
+  // The card's other data line follows the rate of 192.
+  EXPECT_EQ(SqlValue(Book(), "SELECT BitRate FROM PhysicLines WHERE IdPhysicLine = ?", {other}).toInt(), 192);
+  OnNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  const QString after = Dump();
+  EXPECT_FALSE(ShowBookPhysicLine(*book, 1, data));
+  EXPECT_EQ(Dump(), after);
 }
 
 }  // namespace
