@@ -90,7 +90,7 @@ TConflictDetail TConflictXYLogic::Detail(int input, int output) {
     if (d.StatusProtectEnabled) d.StatusProtectCaption = Bracketed(r.CurrentProtectPri);
   }
   if (current_ >= 0 && current_ < int(table_.Rows.size()))
-    d.ProblemDesc = ConflictText(table_.Rows[size_t(current_)].ConflictType);
+    d.ProblemDesc = SalvoConflictText(table_.Rows[size_t(current_)].ConflictType);
   return d;
 }
 

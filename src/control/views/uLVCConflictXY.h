@@ -69,9 +69,6 @@ class TConflictXYLogic {
   // preview colours.
   void Fill(TzolXY& grid);
 
-  // The translated text of a conflict type; empty for 4, 11 and unknown.
-  static QString ConflictText(int conflictType) { return SalvoConflictText(conflictType); }
-
  private:
   const TMemTable<TSalvoConflictRow>& table_;
   int userPriority_;

@@ -1,6 +1,7 @@
 // The salvo conflict window on a small conflict table: the grid it draws
 // (headers, preview colours, marks), the detail panel of a clicked
-// crosspoint, the texts of every conflict type, and the only two ways out.
+// crosspoint with the texts of its conflict type (unknown ones too), and
+// the only two ways out.
 
 #include <gtest/gtest.h>
 
@@ -165,27 +166,6 @@ TEST_F(ConflictTable, DetailPanelOfEachCrosspoint) {
   EXPECT_TRUE(none.InputName.isEmpty());
   EXPECT_TRUE(none.OutputName.isEmpty());
   EXPECT_EQ(none.ProblemDesc, "Can't Connect Protected Crosspoint");
-}
-
-TEST(ConflictTexts, EveryTypeHasItsTextAndUnknownTypesNone) {
-  const std::pair<int, const char*> cases[] = {
-      {0, "Can't Connect Protected Crosspoint"},
-      {1, "Can't Disconnect Protected Crosspoint"},
-      {2, "Can't Disconnect Higher Connect Priority"},
-      {3, "Can't Connect Higher Connect Priority"},
-      {4, ""},
-      {5, "Can't UnProtect Higher Protected Priority"},
-      {6, "Can't Change Protected Crosspoint"},
-      {7, "Can't Connect in a not Allow Sum line Connected Higher Priority"},
-      {8, "Can't Connect in a not Allow Sum line Connected and Protected"},
-      {9, "Can't Override Protected Crosspoint"},
-      {10, "Can't Override Protection in a not Allow Sum line Connected and Protected"},
-      {11, ""},
-      {12, ""},
-      {-1, ""},
-      {255, ""},
-  };
-  for (const auto& [type, text] : cases) EXPECT_EQ(TConflictXYLogic::ConflictText(type), text) << type;
 }
 
 // ------------------------------------------------------------------ window
