@@ -14,10 +14,12 @@
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
+#include "control/views/uLVCConflictXY.h"
 #include "control/views/uLVCConnDisc.h"
 #include "control/views/uLVCConnPanCustom.h"
 #include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCPanic.h"
+#include "control/views/uLVCPhysicalXY.h"
 #include "control/views/uLVCTask.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/uLVCVuMeter.h"
@@ -108,6 +110,47 @@ QWidget* ShowPanelTiles(TfmMainLVC&) {
   return host;
 }
 
+// The first logic line of a type that has physical lines: its hardware id,
+// -1 when none.
+int FirstLogicLine(TfmMainLVC& main, int type) {
+  const QVariant id = SqlValue(main.SQLEngine()->ConnBook(),
+                               QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE IdLogicLineType = ? AND "
+                                              "IdLogicLine IN (SELECT IdLogicLine FROM PLLayers) ORDER BY IdLogicLine"),
+                               {type});
+  return id.isNull() ? -1 : id.toInt();
+}
+
+// A salvo of the demo lines with a conflict, a correct crosspoint and a
+// release, as the conflict check fills its table.
+QWidget* ShowConflictXY(TfmMainLVC& main) {
+  static TMemTable<TSalvoConflictRow> table;
+  table.Close();
+  table.Open();
+  QSqlQuery q = OpenSql(main.SQLEngine()->ConnBook(),
+                        QStringLiteral("SELECT IdHwLogicLine, Name, IdLogicLineType FROM LogicLines WHERE "
+                                       "IdLogicLineType IN (1, 2) ORDER BY IdLogicLineType, IdLogicLine"),
+                        {});
+  QList<std::pair<int, QString>> inputs, outputs;
+  while (q.next()) (q.value(2).toInt() == 1 ? inputs : outputs) << std::pair(q.value(0).toInt(), q.value(1).toString());
+  if (inputs.size() < 2 || outputs.size() < 2) return nullptr;
+  const auto row = [](const std::pair<int, QString>& in, const std::pair<int, QString>& out, bool connect, int type) {
+    TSalvoConflictRow r;
+    r.Name = QStringLiteral("Demo salvo");
+    r.InputLine = in.first;
+    r.InputName = in.second;
+    r.OutputLine = out.first;
+    r.OutputName = out.second;
+    r.SalvoConnected = connect;
+    r.SalvoConnectPri = connect ? 1 : -1;
+    r.ConflictType = type;
+    return r;
+  };
+  table.Rows = {row(inputs[0], outputs[0], true, sctConnectProtected), row(inputs[1], outputs[1], true, sctNone),
+                row(inputs[1], outputs[0], false, sctNone)};
+  table.Rows[0].CurrentProtectPri = 9;
+  return new TfmConflictXY(&main, table, main.GetUserPriority());
+}
+
 // The windows that are not child-window kinds of the main window, one line
 // each.
 QList<TGalleryEntry> GalleryEntries() {
@@ -190,6 +233,12 @@ QList<TGalleryEntry> GalleryEntries() {
          auto* dialog = new TfmLVCConnPanCustom(main.Session(), false, &main);
          dialog->LoadDefinition(TPanelDefinition{});
          return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmConflictXY"), ShowConflictXY, {}},
+      {QStringLiteral("TfmPhysicalXY"),
+       [](TfmMainLVC& main) -> QWidget* {
+         return new TfmPhysicalXY(main.Session(), FirstLogicLine(main, 1), false, FirstLogicLine(main, 2), &main);
        },
        {}},
   };

@@ -13,8 +13,8 @@
 #include "control/core/SalvoConflict.h"
 #include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
-#include "control/lvc/uConflictXY.h"
 #include "control/lvc/uMainLVC.h"
+#include "control/views/uLVCConflictXY.h"
 #include "database/udmBook.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
@@ -113,7 +113,7 @@ bool TfmMainLVC::ExecuteSalvo(int actionId, bool release, bool override) {
     return false;
   if (session_->Live->CheckSalvoConflict(actionId, GetUserPriority(), override, release) > 0) {
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    TfmConflictXY window(this, session_->Conflicts->rxConflict());
+    TfmConflictXY window(this, session_->Conflicts->rxConflict(), GetUserPriority());
     const int result = window.exec();
     QApplication::restoreOverrideCursor();
     if (result != mrOk) return false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,7 +18,7 @@
 #include "control/core/SalvoConflict.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
-#include "control/lvc/uConflictXY.h"
+#include "control/views/uLVCConflictXY.h"
 
 namespace talmaro::test {
 namespace {
@@ -128,11 +129,12 @@ TEST_F(MainLVCTake, SalvoConflictWindowListsTheConflictsAndAsks) {
   OnNextModal([&](QWidget* w) {
     auto* conflicts = qobject_cast<TfmConflictXY*>(w);
     ASSERT_TRUE(conflicts);
-    for (int row = 0; row < conflicts->grConflicts->rowCount(); ++row)
-      listed << conflicts->grConflicts->item(row, 1)->text() + QStringLiteral(">") +
-                    conflicts->grConflicts->item(row, 2)->text() + QStringLiteral(": ") +
-                    conflicts->grConflicts->item(row, 3)->text();
-    conflicts->btCancel->click();
+    for (const TSalvoConflictRow& row : window->ConflictChecker()->rxConflict().Rows) {
+      conflicts->ShowDetail(row.InputLine, row.OutputLine);
+      listed << conflicts->lbInput->text() + QStringLiteral(">") + conflicts->lbOutput->text() + QStringLiteral(": ") +
+                    conflicts->lbProblemDesc->text();
+    }
+    conflicts->sbCancelSalvo->click();
   });
   EXPECT_FALSE(window->ExecuteSalvo(1, false, false)) << "\"Cancel Salvo take\" drops the salvo";
   ASSERT_FALSE(listed.isEmpty());
@@ -150,10 +152,10 @@ TEST_F(MainLVCTake, SalvoConflictWindowListsTheConflictsAndAsks) {
     auto* conflicts = qobject_cast<TfmConflictXY*>(w);
     ASSERT_TRUE(conflicts);
     Script().answers = {mrNo};
-    conflicts->btExecute->click();
+    conflicts->sbExecute->click();
     EXPECT_TRUE(conflicts->isVisible());
     Script().answers = {mrYes};
-    conflicts->btExecute->click();
+    conflicts->sbExecute->click();
   });
   EXPECT_TRUE(window->ExecuteSalvo(1, false, false));
   EXPECT_EQ(Script().Texts().count(QStringLiteral("Execute?")), 2);

@@ -630,6 +630,33 @@ TEST_F(XYGridTest, ResetCellsClearsEveryState) {
   EXPECT_TRUE(grid->GetCellByLines(102, 203) == grid->GetCell(3, 2));
 }
 
+// The setup program's editors clear the connections in the middle of a drag
+// and repaint themselves afterwards; priorities are theirs to keep.
+TEST_F(XYGridTest, ClearConnectionsEndsADragAndKeepsPriorities) {
+  Connect(1, 1, 4);
+  grid->SetCellProtect(1, 1, 2);
+  Connect(3, 4, 1);
+  grid->Select(grid->GetCell(2, 2), false);
+  Press(2, 3);
+  ASSERT_TRUE(grid->IsDown());
+  grid->ClearConnections();
+  EXPECT_FALSE(grid->IsDown());
+  EXPECT_FALSE(grid->NoPaint());
+  EXPECT_EQ(grid->SelectedCount(), 0);
+  for (int c = 0; c < grid->ColCount(); ++c)
+    for (int r = 0; r < grid->RowCount(); ++r) {
+      EXPECT_FALSE(grid->GetCell(c, r).Connected()) << c << "," << r;
+      EXPECT_FALSE(grid->GetCell(c, r).Selected()) << c << "," << r;
+    }
+  EXPECT_EQ(grid->GetCell(1, 1).ConnectPriority(), 4);
+  EXPECT_EQ(grid->GetCell(1, 1).ProtectPriority(), 2);
+  // The headers' counters start from zero again.
+  grid->SetCellConnected(3, 4, false, true);
+  grid->SetCellConnected(3, 4, false, false);
+  EXPECT_FALSE(grid->GetCell(3, 0).Connected());
+  EXPECT_FALSE(grid->GetCell(0, 4).Connected());
+}
+
 // ------------------------------------------------------- hints and texts
 
 TEST_F(XYGridTest, HintTexts) {
