@@ -63,6 +63,15 @@ struct TLineTexts {
   bool Found = false, Physical = false;
   int IdHwLogicLine = 0, TdmPos = 0, TdmInPos = 0;
   QString Name, Description, SignalType, Id, LineStyle, IOType;
+  void CopyTo(QString& name, QString& description, QString& signalType, QString& id, QString& lineStyle,
+              QString& ioType) const {
+    name = Name;
+    description = Description;
+    signalType = SignalType;
+    id = Id;
+    lineStyle = LineStyle;
+    ioType = IOType;
+  }
 };
 
 TLineTexts ReadLine(QSqlDatabase& book, const char* tdmCondition, int tdm, int crossLayer, bool twice, bool* ok) {
@@ -127,24 +136,14 @@ bool TPhysicalConnections::LoadConnections(int input, int output) {
     if (destinationLayer < 0) destinationLayer = LayerOf(in, pair->Output);
     row.CrossLayer = sourceLayer;
     const TLineTexts s = ReadLine(book_, kSourceTdm, pair->Input->TdmPos, sourceLayer, true, &ok);
-    row.SName = s.Name;
-    row.SDescription = s.Description;
-    row.SSignalType = s.SignalType;
-    row.SId = s.Id;
-    row.SLineStyle = s.LineStyle;
-    row.SIOType = s.IOType;
+    s.CopyTo(row.SName, row.SDescription, row.SSignalType, row.SId, row.SLineStyle, row.SIOType);
     row.TDMIn = !s.Found ? pair->Input->TdmPos : (!s.Physical || s.TdmInPos >= 1) ? s.TdmInPos : s.TdmPos;
     row.IdHwLogicInputLine = s.Found ? s.IdHwLogicLine : input;
     row.SGain = GainText(live_->Gains().GetInputGain(row.TDMIn));
     row.Separador = QStringLiteral(" => ");
     row.DCrossLayer = destinationLayer;
     const TLineTexts d = ReadLine(book_, kDestinationTdm, pair->Output->TdmPos, destinationLayer, false, &ok);
-    row.DName = d.Name;
-    row.DDescription = d.Description;
-    row.DSignalType = d.SignalType;
-    row.Did = d.Id;
-    row.DLineStyle = d.LineStyle;
-    row.DIOType = d.IOType;
+    d.CopyTo(row.DName, row.DDescription, row.DSignalType, row.Did, row.DLineStyle, row.DIOType);
     const int destinationTdm = d.Found ? d.TdmPos : pair->Output->TdmPos;
     row.DGain = GainText(live_->Gains().GetOutputGain(destinationTdm));
     row.CrossGain = CrosspointGainText(live_->Gains().GetCrosspointGain(row.TDMIn, destinationTdm), false).trimmed() +
