@@ -16,6 +16,8 @@
 #include "control/views/uLVCConnDisc.h"
 #include "control/views/uLVCConnPanCustom.h"
 #include "control/views/uLVCPanic.h"
+#include "control/views/uLVCPhysicLayerCfg.h"
+#include "control/views/uLVCPhysicalConnection.h"
 #include "control/views/uLVCTask.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/uLVCVuMeter.h"
@@ -60,6 +62,13 @@ QWidget* ShowFloatingTouchPanel(TfmMainLVC& main) {
   auto* panel = new TfmTouchPanel(*module, main.SQLEngine(), {}, &main);
   QObject::connect(panel, &QObject::destroyed, module, &QObject::deleteLater);
   return panel;
+}
+
+// The hardware id of a demo logic line by name; 0 when the book has none.
+int HwLine(TfmMainLVC& main, const char* name) {
+  return SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"),
+                  {QString::fromLatin1(name)})
+      .toInt();
 }
 
 // The windows that are not child-window kinds of the main window, one line
@@ -142,6 +151,34 @@ QList<TGalleryEntry> GalleryEntries() {
          auto* dialog = new TfmLVCConnPanCustom(main.Session(), false, &main);
          dialog->LoadDefinition(TPanelDefinition{});
          return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmLVCPhysicalConnection"),
+       [](TfmMainLVC& main) -> QWidget* {
+         return new TfmLVCPhysicalConnection(main.SQLEngine()->ConnBook(), main.LVCStatus(), HwLine(main, "CD Player"),
+                                             HwLine(main, "Studio Monitor"), &main);
+       },
+       {}},
+      {QStringLiteral("TfmPhysicLayerCfg"),
+       [](TfmMainLVC& main) -> QWidget* {
+         if (!main.LVCStatus()) return nullptr;
+         return new TfmPhysicLayerCfg(main.SQLEngine()->ConnBook(), *main.LVCStatus(), HwLine(main, "Codec Link"),
+                                      false, true, &main);
+       },
+       {}},
+      {QStringLiteral("TfmSelectPhysicLine"),
+       [](TfmMainLVC& main) -> QWidget* {
+         const QVariant board =
+             SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT K.IdBoard FROM PhysicLines P INNER JOIN "
+                                                                   "KernelPhysicalLine K ON K.IdKernelPhysicalLine = "
+                                                                   "P.IdKernelLine WHERE P.Name = 'Codec Link L'"));
+         return new TfmSelectPhysicLine(main.SQLEngine()->ConnBook(), true, board.toInt(), &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVCBoardMPXConfig"),
+       [](TfmMainLVC& main) -> QWidget* {
+         if (!main.LVCStatus()) return nullptr;
+         return new TfmLVCBoardMPXConfig(*main.LVCStatus(), HwLine(main, "Data In"), false, true, &main);
        },
        {}},
   };
