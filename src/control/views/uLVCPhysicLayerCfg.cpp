@@ -53,6 +53,23 @@ int LineBandwidth(bool dataLine, bool enabled, int frequency, int bitRate, int c
   return codec != 0 ? CodecBandwidth(frequency, bitRate) : 0;
 }
 
+// A row of the physical item on a cross layer.
+TLayerRow LayerRowOf(const TLVCPhysicItem& p, int crossLayer) {
+  TLayerRow r;
+  r.IdPhysicLine = p.IdPhysicLine;
+  r.IdKernelLine = p.IdKernelLine;
+  r.TDM = p.TdmPos;
+  r.Name = p.Name;
+  r.Crosslayer = crossLayer;
+  r.IdFrequency = p.Frequency;
+  r.IdBitrate = p.BitRate;
+  r.IdCodec = p.Codec;
+  r.Enabled = p.Enabled;
+  r.IsInput = p.IOType != 2;
+  r.IdBoard = p.IdBoard;
+  return r;
+}
+
 }  // namespace
 
 int RoundUpTo64(int total) { return total % 64 == 0 ? total : (total / 64 + 1) * 64; }
@@ -83,21 +100,7 @@ void TPhysicLayerCfg::LoadLayers() {
   }
   for (int i = 0; i < logic->EditLayers.Count(); ++i) {
     const TLVCPhysicLayerItem* layer = logic->EditLayers.GetItem(i);
-    const TLVCPhysicItem* p = layer->PhysicItem;
-    if (!p) continue;
-    TLayerRow r;
-    r.IdPhysicLine = p->IdPhysicLine;
-    r.IdKernelLine = p->IdKernelLine;
-    r.TDM = p->TdmPos;
-    r.Name = p->Name;
-    r.Crosslayer = layer->Layer;
-    r.IdFrequency = p->Frequency;
-    r.IdBitrate = p->BitRate;
-    r.IdCodec = p->Codec;
-    r.Enabled = p->Enabled;
-    r.IsInput = p->IOType != 2;
-    r.IdBoard = p->IdBoard;
-    Rows.push_back(r);
+    if (layer->PhysicItem) Rows.push_back(LayerRowOf(*layer->PhysicItem, layer->Layer));
   }
 }
 
@@ -214,16 +217,7 @@ std::optional<TLayerRow> TPhysicLayerCfg::AddLines(const QList<int>& idPhysicLin
     if (std::any_of(Rows.begin(), Rows.end(), [id](const TLayerRow& r) { return r.IdPhysicLine == id; })) continue;
     const TLVCPhysicItem* p = live_.FindPhysicItem(id, isInput, true);
     if (!p) continue;  // not in the live model: skipped
-    TLayerRow r;
-    r.IdPhysicLine = id;
-    r.IdKernelLine = p->IdKernelLine;
-    r.TDM = p->TdmPos;
-    r.Name = p->Name;
-    r.Crosslayer = (Rows.empty() ? 0 : Rows.back().Crosslayer) + 1;
-    r.IdFrequency = p->Frequency;
-    r.IdBitrate = p->BitRate;
-    r.IdCodec = p->Codec;
-    r.Enabled = p->Enabled;
+    TLayerRow r = LayerRowOf(*p, (Rows.empty() ? 0 : Rows.back().Crosslayer) + 1);
     r.IsInput = isInput;
     r.IdBoard = board;
     if (!PostNew(r)) return r;
