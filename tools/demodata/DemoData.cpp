@@ -15,6 +15,7 @@
 #include "common/HexCodec.h"
 #include "common/ResourceIds.h"
 #include "common/udmResources.h"
+#include "control/views/PanelDefinition.h"
 #include "control/views/udmLVCDatabase.h"
 #include "database/SecurityObjects.h"
 #include "database/SqlHelpers.h"
@@ -677,7 +678,45 @@ class TDemoFill {
     desk.ToolBar = true;
     desk.ConnectionPanel = true;
     const int idView = views.SaveView(QString::fromLatin1(demo::ViewName), desk, idUser);
+    if (views.SaveViewForm(idView, DemoConnectionPanel(), true) == 0)
+      throw EDatabaseError(Tr("Cannot write the connection panel of the default view."));
     views.SaveViewUsers(idView, {idUser}, true);
+  }
+
+  // A connection panel window of the default view: two pages of sources
+  // and two of destinations.
+  TViewForm DemoConnectionPanel() const {
+    const std::pair<const char*, std::vector<const char*>> inputs[] = {
+        {"Studio", {"CD Player", "Mic Presenter", "Mic Guest", "Phone Hybrid"}},
+        {"Playout", {"Playout 1", "Playout 2", "Remote Studio", "Codec Link"}}};
+    const std::pair<const char*, std::vector<const char*>> outputs[] = {
+        {"Studio", {"Studio Monitor", "Phone Send"}}, {"On Air", {"Transmitter", "Recorder", "Remote Return"}}};
+    TPanelDefinition definition;
+    // Tile height 50, four tiles a row; tile width 125, two rows.
+    definition.Append({1, 0, 50, 4, 0, {}});
+    definition.Append({2, 0, 125, 2, 0, {}});
+    int row = 3;
+    const auto add = [&](int kind, const auto& pages) {
+      int layer = 1;
+      for (const auto& [page, lines] : pages) {
+        definition.Append({row++, kind, layer++, 0, 0, QString::fromLatin1(page)});
+        for (const char* line : lines) {
+          const QString name = QString::fromLatin1(line);
+          definition.Append({row++, kind, layer - 1, lineIds_.at(name), TPanelDefinition::kLineRow, name});
+        }
+      }
+    };
+    add(1, inputs);
+    add(2, outputs);
+    TViewForm form;
+    form.IdFormStyle = vfsConnectionPanel;
+    form.Name = QStringLiteral("Connection Panel View 1");
+    form.Left = 10;
+    form.Top = 10;
+    form.Width = 560;
+    form.Height = 300;
+    form.FieldDefs = definition.Stream();
+    return form;
   }
 
   QString folder_;

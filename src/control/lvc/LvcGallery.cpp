@@ -20,6 +20,8 @@
 #include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCPanic.h"
 #include "control/views/uLVCPhysicalXY.h"
+#include "control/views/uLVCPhysicLayerCfg.h"
+#include "control/views/uLVCPhysicalConnection.h"
 #include "control/views/uLVCTask.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/uLVCVuMeter.h"
@@ -151,6 +153,13 @@ QWidget* ShowConflictXY(TfmMainLVC& main) {
   return new TfmConflictXY(&main, table, main.GetUserPriority());
 }
 
+// The hardware id of a demo logic line by name; 0 when the book has none.
+int HwLine(TfmMainLVC& main, const char* name) {
+  return SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"),
+                  {QString::fromLatin1(name)})
+      .toInt();
+}
+
 // The windows that are not child-window kinds of the main window, one line
 // each.
 QList<TGalleryEntry> GalleryEntries() {
@@ -239,6 +248,34 @@ QList<TGalleryEntry> GalleryEntries() {
       {QStringLiteral("TfmPhysicalXY"),
        [](TfmMainLVC& main) -> QWidget* {
          return new TfmPhysicalXY(main.Session(), FirstLogicLine(main, 1), false, FirstLogicLine(main, 2), &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVCPhysicalConnection"),
+       [](TfmMainLVC& main) -> QWidget* {
+         return new TfmLVCPhysicalConnection(main.SQLEngine()->ConnBook(), main.LVCStatus(), HwLine(main, "CD Player"),
+                                             HwLine(main, "Studio Monitor"), &main);
+       },
+       {}},
+      {QStringLiteral("TfmPhysicLayerCfg"),
+       [](TfmMainLVC& main) -> QWidget* {
+         if (!main.LVCStatus()) return nullptr;
+         return new TfmPhysicLayerCfg(main.SQLEngine()->ConnBook(), *main.LVCStatus(), HwLine(main, "Codec Link"),
+                                      false, true, &main);
+       },
+       {}},
+      {QStringLiteral("TfmSelectPhysicLine"),
+       [](TfmMainLVC& main) -> QWidget* {
+         const QVariant board =
+             SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT K.IdBoard FROM PhysicLines P INNER JOIN "
+                                                                   "KernelPhysicalLine K ON K.IdKernelPhysicalLine = "
+                                                                   "P.IdKernelLine WHERE P.Name = 'Codec Link L'"));
+         return new TfmSelectPhysicLine(main.SQLEngine()->ConnBook(), true, board.toInt(), &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVCBoardMPXConfig"),
+       [](TfmMainLVC& main) -> QWidget* {
+         if (!main.LVCStatus()) return nullptr;
+         return new TfmLVCBoardMPXConfig(*main.LVCStatus(), HwLine(main, "Data In"), false, true, &main);
        },
        {}},
   };

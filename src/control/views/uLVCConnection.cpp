@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPixmap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -18,9 +19,12 @@
 #include "common/udmResources.h"
 #include "control/core/DSPStream.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/views/ConnectionColours.h"
+#include "control/views/GridPictures.h"
 #include "control/views/LineEditors.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
+#include "control/views/uLVCPhysicalConnection.h"
 #include "control/views/udmLVCDatabase.h"
 #include "database/SecurityObjects.h"
 #include "database/udmSQLEngine.h"
@@ -33,11 +37,6 @@ namespace {
 
 constexpr int kShowAllPriority = 31;
 constexpr int kFollowUpMs = 300;
-// The on byte of each DSP process in the block, by menu tag 1..8.
-constexpr int kSwitchBytes[8] = {0, 3, 9, 15, 20, 25, 29, 42};
-constexpr int kTestLine = 9;
-constexpr int kMultiplexStyle = 5;
-constexpr int kDataStyle = 6;
 const QString kGridName = QStringLiteral("cxgConnView");
 
 int OrMinusOne(const QVariant& v) { return v.isNull() ? -1 : v.toInt(); }
@@ -52,19 +51,26 @@ QString WithPair(const char* text, const QString& a, const QString& b) {
   return t.arg(a, b);
 }
 
-// The visible columns: header, and the row's text.
+// The visible columns: header, the row's text, and its picture (null for
+// a column of text).
 struct TColumn {
   const char* Header;
   QString (*Text)(const TConnectionRow&);
+  QVariant (*Picture)(const TConnectionRow&) = nullptr;
 };
+QString NoText(const TConnectionRow&) { return {}; }
 const TColumn kColumns[] = {
-    {"Processed", [](const TConnectionRow& r) { return r.Processed ? QStringLiteral("DSP") : QString(); }},
-    {"Color", [](const TConnectionRow& r) { return QString::number(r.IdColor); }},
+    {"Processed", NoText,
+     [](const TConnectionRow& r) { return r.Processed ? QVariant(ProcessedPicture()) : QVariant(); }},
+    {"Color", NoText,
+     [](const TConnectionRow& r) { return QVariant(ColourBox(ConnectionColour(quint32(r.IdColor)))); }},
     {"Input Name", [](const TConnectionRow& r) { return r.InputName; }},
     {"Input Description", [](const TConnectionRow& r) { return r.InputAlias; }},
     {"Input Line Type", [](const TConnectionRow& r) { return r.InputDescLineType; }},
-    {"Connected", [](const TConnectionRow& r) { return r.Direction; }},
-    {"Protected", [](const TConnectionRow& r) { return r.Protected ? QStringLiteral("1") : QStringLiteral("0"); }},
+    {"Connected", NoText,
+     [](const TConnectionRow& r) { return QVariant(ConnectedPicture(r.Direction == QStringLiteral("1"))); }},
+    {"Protected", NoText,
+     [](const TConnectionRow& r) { return r.Protected ? QVariant(PadlockPicture()) : QVariant(); }},
     {"Output Name", [](const TConnectionRow& r) { return r.OutputName; }},
     {"Output Description", [](const TConnectionRow& r) { return r.OutputAlias; }},
     {"Output Line Type", [](const TConnectionRow& r) { return r.OutputDescLineType; }},
@@ -291,16 +297,9 @@ TDspMenuState TConnectionList::DspMenu(int row) const {
   if (!in) return s;
   for (int i = 0; i < in->CurrentLayers.Count(); ++i) {
     const TLVCPhysicItem* p = in->CurrentLayers.GetPhysicItem(i);
-    if (!p || !p->ProcessActive || !p->DSPStream) continue;
-    for (int k = 0; k < 8; ++k)
-      if (p->DSPStream->GetByte(kSwitchBytes[k]) != 0) s.Checked[static_cast<size_t>(k)] = true;
+    if (p && p->ProcessActive && p->DSPStream) CheckDspMenu(s, *p->DSPStream);
   }
-  const bool test = in->LogicLineType == kTestLine;
-  const bool plain = !test && in->LineStyle != kMultiplexStyle && in->LineStyle != kDataStyle;
-  s.Visible[deTest - 1] = test;
-  for (int tag : {deCompLimiter, deNoiseGate, deDelay, deReverb, deEQ, deHLPF})
-    s.Visible[static_cast<size_t>(tag - 1)] = plain;
-  s.Visible[dePitch - 1] = false;
+  ShowDspMenuFor(s, in->IsTestLine(), in->IsMultiplexLine(), in->IsDataLine());
   return s;
 }
 
@@ -326,7 +325,9 @@ class TfmLVCConnection::TModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
     const TConnectionRow& r = list_.Rows[static_cast<size_t>(index.row())];
-    if (role == Qt::DisplayRole) return kColumns[index.column()].Text(r);
+    const TColumn& c = kColumns[index.column()];
+    if (role == Qt::DisplayRole) return c.Text(r);
+    if (role == Qt::DecorationRole && c.Picture) return c.Picture(r);
     return {};
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -400,16 +401,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   tbGain->setMenu(popGain);
   tbGain->setPopupMode(QToolButton::InstantPopup);
   tbMain->addWidget(tbGain);
-  popDSP = new QMenu(this);
-  const char* dsp[] = {
-      "&Test Tone...", "&Compressor / Limiter...", "&Noise Gate...", "&Delay...", "&Reverb...", "&Pitch...",
-      "&Equalize...",  "Low/High Pass &Filter..."};
-  for (int tag = 1; tag <= 8; ++tag) {
-    QAction* a =
-        popDSP->addAction(Translate(QString::fromLatin1(dsp[tag - 1])), this, [this, tag] { onDSPClick(tag); });
-    a->setCheckable(true);
-    a->setData(tag);
-  }
+  popDSP = MakeDspMenu(this, [this](int tag) { onDSPClick(tag); });
   connect(popDSP, &QMenu::aboutToShow, this, &TfmLVCConnection::popDSPPopup);
   auto* tbDSPFunc = new QToolButton(this);
   tbDSPFunc->setObjectName(QStringLiteral("tbDSPFunc"));
@@ -462,9 +454,14 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
     const QSignalBlocker block(cxgConnView->selectionModel());
     model_->Reload();
     if (List.Current >= 0) cxgConnView->setCurrentIndex(model_->index(List.Current, 2));
+    if (Physical) Physical->RefreshView();
   };
-  ShowPhysical = [](int input, int output) {
-    qCInfo(lcViews) << "physical connections of" << input << "->" << output << "are not shown: no window for them";
+  ShowPhysical = [this](int input, int output) {
+    TfmLVCPhysicalConnection window(List.Book(), session_.Live.get(), input, output, this);
+    window.Editors = Editors;
+    Physical = &window;
+    window.exec();
+    Physical = nullptr;
   };
   if (session.Live) {
     TLiveEvents& events = session.Live->Events();
@@ -475,6 +472,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
     connect(&events, &TLiveEvents::InputGainChanged, this, request);
     connect(&events, &TLiveEvents::OutputGainChanged, this, request);
     connect(&events, &TLiveEvents::CrosspointGainChanged, this, request);
+    connect(&events, &TLiveEvents::LogicDspChanged, this, request);
   }
   List.LastRefresh = List.Clock();
   List.RefreshConnections();
@@ -537,14 +535,7 @@ void TfmLVCConnection::onDSPClick(int tag) {
     qCInfo(lcViews) << "no DSP editor is bound; editor" << tag << "of line" << line << "not opened";
 }
 
-void TfmLVCConnection::popDSPPopup() {
-  const TDspMenuState s = List.DspMenu(cxgConnView->currentIndex().row());
-  const QList<QAction*> items = popDSP->actions();
-  for (int i = 0; i < items.size() && i < 8; ++i) {
-    items[i]->setChecked(s.Checked[static_cast<size_t>(i)]);
-    items[i]->setVisible(s.Visible[static_cast<size_t>(i)]);
-  }
-}
+void TfmLVCConnection::popDSPPopup() { ApplyDspMenu(popDSP, List.DspMenu(cxgConnView->currentIndex().row())); }
 
 void TfmLVCConnection::MiRenameClick() {
   QString name = windowTitle();
@@ -612,6 +603,23 @@ bool TConnectionListKind::LoadView(QWidget* window, const TViewForm& row) {
 
 void TConnectionListKind::SaveView(QWidget* window, TViewForm& row) {
   if (auto* list = qobject_cast<TfmLVCConnection*>(window)) row.FieldDefs = list->GetViewStream();
+}
+
+void TConnectionListKind::Notify(QWidget* window, const TViewNotice& notice) {
+  auto* list = qobject_cast<TfmLVCConnection*>(window);
+  if (!list) return;
+  switch (notice.What) {
+    case TViewNotice::ResetConnectionViews:
+      list->List.RefreshIfDue();
+      break;
+    case TViewNotice::RefreshConnectionViews:
+      list->List.RequestRefresh();
+      break;
+    default:
+      // Crosspoint, priority, protection and DSP changes reach the window
+      // through the live model's events, which it follows itself.
+      break;
+  }
 }
 
 }  // namespace talmaro

@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "control/views/DspMenu.h"
 #include "control/views/LineEditors.h"
 #include "control/views/ViewFormKind.h"
 
@@ -34,6 +35,7 @@ namespace talmaro {
 
 class TLvcSession;
 class TdmLVCStatus;
+class TfmLVCPhysicalConnection;
 
 struct TConnectionRow {
   QString InputName, InputAlias, InputDescLineType;
@@ -53,12 +55,6 @@ struct TConnectionRow {
   bool Protected = false;
   bool Processed = false;
   QString Users, Type;
-};
-
-// The eight DSP menu items in tag order (1..8): checked and visible.
-struct TDspMenuState {
-  std::array<bool, 8> Checked{};
-  std::array<bool, 8> Visible{};
 };
 
 class TConnectionList {
@@ -110,6 +106,7 @@ class TConnectionList {
   int Current = -1;
   // Called after every refresh.
   std::function<void()> Refreshed;
+  const QSqlDatabase& Book() const { return book_; }
 
  private:
   QSqlDatabase book_;
@@ -153,8 +150,10 @@ class TfmLVCConnection : public QWidget {
   QMenu* PopupMenu = nullptr;
   // The gain and DSP editors of the rows.
   TLineEditors Editors;
-  // Shows the physical connections of a pair; replaceable by tests.
+  // Shows the physical connections of a pair modally (the window is kept
+  // in Physical meanwhile); replaceable by tests.
   std::function<void(int input, int output)> ShowPhysical;
+  TfmLVCPhysicalConnection* Physical = nullptr;
 
  private:
   class TModel;
@@ -170,6 +169,9 @@ class TConnectionListKind : public TViewFormKind {
   QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override;
   bool LoadView(QWidget* window, const TViewForm& row) override;
   void SaveView(QWidget* window, TViewForm& row) override;
+  // A refresh of the connection views asks for a throttled refresh; a
+  // reset refreshes only when due.
+  void Notify(QWidget* window, const TViewNotice& notice) override;
 };
 
 }  // namespace talmaro

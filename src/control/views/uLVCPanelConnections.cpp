@@ -20,6 +20,7 @@
 #include "common/udmResources.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/views/ConnectionColours.h"
+#include "control/views/GridPictures.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCConnDisc.h"
@@ -299,12 +300,7 @@ void TPanelTileWidget::paintEvent(QPaintEvent*) {
   p.setPen(Qt::black);
   p.drawText(label, Qt::AlignCenter, t.InputsText());
   if (t.Padlock()) {
-    const QRect lock(label.right() + 6, y, kPadlock, kPadlock);
-    p.setBrush(QColor(255, 200, 0));
-    p.setPen(Qt::black);
-    p.drawRect(lock.adjusted(2, 7, -2, -1));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(lock.adjusted(4, 1, -4, -6), 0, 180 * 16);
+    DrawPadlock(p, QRect(label.right() + 6, y, kPadlock, kPadlock));
   }
 }
 

@@ -81,6 +81,8 @@ class MainLVCViews : public MainLVCTest {
     MainLVCTest::SetUp();
     ASSERT_TRUE(Start());
     ASSERT_TRUE(window->Started);
+    // The desk starts empty: the windows of the demo default view go.
+    window->miCloseAll1Click();
     for (const auto& [style, name] : std::vector<std::pair<int, QString>>{{vfsConnectionList, "List"},
                                                                           {vfsLogicalXY, "XY"},
                                                                           {vfsConnectionPanel, "Panel"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QItemSelectionModel>
+#include <QPixmap>
 #include <QTableView>
 
 #include "control/core/DSPStream.h"
@@ -232,4 +233,65 @@ TEST_F(ListFixture, WindowAsksThenSendsAndKeepsItsLayout) {
   EXPECT_TRUE(other.cxgConnView->isColumnHidden(3));
   EXPECT_EQ(other.cxgConnView->columnWidth(2), 177);
   EXPECT_FALSE(other.LoadView(QByteArray("broken")));
+}
+
+TEST_F(ListFixture, MainWindowNoticesAndDspChangesRefreshTheList) {
+  Connect(1, 10, 3);
+  TfmLVCConnection window(session, db);
+  qint64 now = 100000;
+  window.List.Clock = [&] { return now; };
+  window.List.LastRefresh = now;
+  int refreshes = 0;
+  const auto redraw = window.List.Refreshed;
+  window.List.Refreshed = [&] {
+    ++refreshes;
+    redraw();
+  };
+  TConnectionListKind kind;
+  TViewNotice reset;
+  reset.What = TViewNotice::ResetConnectionViews;
+  TViewNotice refresh;
+  refresh.What = TViewNotice::RefreshConnectionViews;
+  // A reset refreshes only when due and never starts the follow-up.
+  kind.Notify(&window, reset);
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_FALSE(window.List.tiAuto.isActive());
+  // A refresh of the connection views within the interval: the follow-up.
+  kind.Notify(&window, refresh);
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_TRUE(window.List.tiAuto.isActive());
+  now += 2001;
+  kind.Notify(&window, reset);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_TRUE(window.List.tiAuto.isActive()) << "the timer is not touched";
+  window.List.tiAuto.stop();
+  // A DSP change of a line asks for a refresh too.
+  now += 2001;
+  Q_EMIT session.Live->Events().LogicDspChanged(1, true);
+  EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(ListFixture, GridShowsPicturesForTheMarks) {
+  Connect(1, 10, 3);
+  Connect(2, 11, 3, 3);
+  session.Live->GetUserPriority = [] { return 3; };
+  TfmLVCConnection window(session, db);
+  const QAbstractItemModel* m = window.cxgConnView->model();
+  ASSERT_EQ(m->rowCount(), 2);
+  auto column = [&](const char* header) {
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QLatin1String(header)) return c;
+    return -1;
+  };
+  auto picture = [&](int row, const char* header) {
+    return m->data(m->index(row, column(header)), Qt::DecorationRole).value<QPixmap>();
+  };
+  // The padlock only on the protected row; the connected mark and the
+  // colour box on both; no DSP mark without a process.
+  EXPECT_TRUE(picture(0, "Protected").isNull());
+  EXPECT_FALSE(picture(1, "Protected").isNull());
+  EXPECT_FALSE(picture(0, "Connected").isNull());
+  EXPECT_FALSE(picture(0, "Color").isNull());
+  EXPECT_TRUE(picture(0, "Processed").isNull());
+  EXPECT_TRUE(m->data(m->index(1, column("Protected")), Qt::DisplayRole).toString().isEmpty());
 }
