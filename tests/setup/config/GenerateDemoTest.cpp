@@ -25,17 +25,53 @@ namespace {
 
 // The main frame's files of a full save: the configuration folder gets them
 // all ("presets.cfg" only serves the build as a lookup and is not saved).
-const QStringList kMainFrameFiles = {
-    "inputs.cfg",      "outputs.cfg",        "multiplexer.cfg",     "crosspoints.cfg",   "lcrosspoints.cfg",
-    "back.cfg",        "mac.cfg",            "groups.cfg",          "tx.cfg",            "rx.cfg",
-    "dsp.cfg",         "linputs.cfg",        "loutputs.cfg",        "matrix.cfg",        "size.cfg",
-    "version.cfg",     "log.cfg",            "scheduler.cfg",       "task.cfg",          "eventscheduler.cfg",
-    "eventtask.cfg",   "local.cfg",          "cu.cfg",              "vcu.cfg",           "vccu.cfg",
-    "voip.cfg",        "is.cfg",             "talkover.cfg",        "cu_password.cfg",   "xypanels.cfg",
-    "pusers.cfg",      "pgroups.cfg",        "puserinputs.cfg",     "puseroutputs.cfg",  "pusersalvos.cfg",
-    "pusermacros.cfg", "ppages.cfg",         "actions.cfg",         "lactions.cfg",      "gpo.cfg",
-    "gpi.cfg",         "events.cfg",         "pactionname.cfg",     "ipact.cfg",         "audiomodulation.cfg",
-    "audiomodulationdsp.cfg", "subframes.cfg"};
+const QStringList kMainFrameFiles = {"inputs.cfg",
+                                     "outputs.cfg",
+                                     "multiplexer.cfg",
+                                     "crosspoints.cfg",
+                                     "lcrosspoints.cfg",
+                                     "back.cfg",
+                                     "mac.cfg",
+                                     "groups.cfg",
+                                     "tx.cfg",
+                                     "rx.cfg",
+                                     "dsp.cfg",
+                                     "linputs.cfg",
+                                     "loutputs.cfg",
+                                     "matrix.cfg",
+                                     "size.cfg",
+                                     "version.cfg",
+                                     "log.cfg",
+                                     "scheduler.cfg",
+                                     "task.cfg",
+                                     "eventscheduler.cfg",
+                                     "eventtask.cfg",
+                                     "local.cfg",
+                                     "cu.cfg",
+                                     "vcu.cfg",
+                                     "vccu.cfg",
+                                     "voip.cfg",
+                                     "is.cfg",
+                                     "talkover.cfg",
+                                     "cu_password.cfg",
+                                     "xypanels.cfg",
+                                     "pusers.cfg",
+                                     "pgroups.cfg",
+                                     "puserinputs.cfg",
+                                     "puseroutputs.cfg",
+                                     "pusersalvos.cfg",
+                                     "pusermacros.cfg",
+                                     "ppages.cfg",
+                                     "actions.cfg",
+                                     "lactions.cfg",
+                                     "gpo.cfg",
+                                     "gpi.cfg",
+                                     "events.cfg",
+                                     "pactionname.cfg",
+                                     "ipact.cfg",
+                                     "audiomodulation.cfg",
+                                     "audiomodulationdsp.cfg",
+                                     "subframes.cfg"};
 
 // A write handler that stores each file under Root, in the folder the save
 // names (its default folder when none).
@@ -127,9 +163,10 @@ TEST_F(GenerateDemoTest, BuildsEveryMainFrameFileAndTheSameBytesTwice) {
   // The demo is a complete configuration: its lines, DSP cards, actions,
   // GPIOs, schedules and panel users all reach the frame (it stores no
   // crosspoints: the operator makes them).
-  for (const char* name : {"inputs.cfg", "outputs.cfg", "linputs.cfg", "loutputs.cfg", "back.cfg", "dsp.cfg", "actions.cfg", "lactions.cfg", "gpo.cfg", "gpi.cfg",
-                           "events.cfg", "pactionname.cfg", "scheduler.cfg", "pusers.cfg", "log.cfg", "matrix.cfg",
-                           "size.cfg", "version.cfg", "ipact.cfg"})
+  for (const char* name :
+       {"inputs.cfg", "outputs.cfg", "linputs.cfg", "loutputs.cfg", "back.cfg", "dsp.cfg", "actions.cfg",
+        "lactions.cfg", "gpo.cfg", "gpi.cfg", "events.cfg", "pactionname.cfg", "scheduler.cfg", "pusers.cfg", "log.cfg",
+        "matrix.cfg", "size.cfg", "version.cfg", "ipact.cfg"})
     EXPECT_FALSE(a[QString::fromLatin1(name)].isEmpty()) << name;
   for (const auto& [name, bytes] : a) {
     SCOPED_TRACE(name.toStdString());
