@@ -5,14 +5,26 @@
 //
 // The crosspoint step on books of 256, 512 and 1024 logic crosspoints of two
 // layers each: linear growth, under 200 ms at 1024.
+//
+// The full build of the 1024-line frame with every file written to a local
+// folder through the writers' write handler, beside writing the same bytes
+// with plain file writes in the same run (counters: plain_ms, save_ms the
+// write handler's part, ratio the whole build and save over the plain
+// writes, save_ratio the save alone over them): under 2 s, within 20x of
+// the plain writes.
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <exception>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "BenchSupport.h"
 #include "database/SqlHelpers.h"
@@ -188,6 +200,81 @@ void BM_GenerateCrosspoints(benchmark::State& state) {
   state.SetComplexityN(crosspoints);
 }
 BENCHMARK(BM_GenerateCrosspoints)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Writes every writer of a build into Folder through the write handler;
+// the bytes written by file name.
+std::map<QString, QByteArray> SaveAll(TdmGenerateMXConfig& gen, const QString& folder) {
+  std::map<QString, QByteArray> written;
+  const auto onWrite = [&](TGenerateObject& sender, std::unique_ptr<QBuffer> stream, const QString&) {
+    QFile f(folder + QLatin1Char('/') + sender.FileName());
+    if (!f.open(QIODevice::WriteOnly) || f.write(stream->data()) != stream->data().size())
+      throw std::runtime_error("cannot write " + f.fileName().toStdString());
+    written[sender.FileName()] = stream->data();
+  };
+  for (TGenerateObject* w : gen.Writers()) {
+    w->Host = gen.Host;
+    w->OnWrite = onWrite;
+    w->Save();
+  }
+  return written;
+}
+
+void BM_GenerateAndSaveFull(benchmark::State& state) {
+  const int perSide = static_cast<int>(state.range(0));
+  Frame* made = FrameOf(perSide);
+  QTemporaryDir out;
+  if (!made || !out.isValid()) {
+    state.SkipWithError("frame not made");
+    return;
+  }
+  std::map<QString, QByteArray> written;
+  qint64 fullNs = 0;
+  qint64 saveNs = 0;
+  for (auto _ : state) {
+    QElapsedTimer full;
+    full.start();
+    TdmGenerateMXConfig gen(made->engine.get(), made->kernel.get());
+    gen.Supports1024 = true;
+    gen.SetHost(QStringLiteral("127.0.0.1"));
+    try {
+      gen.Generate(true, true);
+      QElapsedTimer save;
+      save.start();
+      written = SaveAll(gen, out.path());
+      saveNs += save.nsecsElapsed();
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    fullNs += full.nsecsElapsed();
+  }
+  // The same bytes with plain file writes, best of a few rounds.
+  qint64 plainNs = 0;
+  for (int round = 0; round < 5; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& [name, bytes] : written) {
+      QFile f(out.path() + QStringLiteral("/plain-") + name);
+      if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        state.SkipWithError("plain write failed");
+        return;
+      }
+    }
+    const qint64 ns = timer.nsecsElapsed();
+    if (round == 0 || ns < plainNs) plainNs = ns;
+  }
+  qint64 total = 0;
+  for (const auto& [name, bytes] : written) total += bytes.size();
+  state.counters["files"] = static_cast<double>(written.size());
+  state.counters["bytes"] = static_cast<double>(total);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = static_cast<double>(plainNs) / 1e6;
+  state.counters["save_ms"] = static_cast<double>(saveNs) / 1e6 / runs;
+  // The whole build and save, and the save alone, over the plain writes.
+  state.counters["ratio"] = static_cast<double>(fullNs) / runs / static_cast<double>(plainNs);
+  state.counters["save_ratio"] = static_cast<double>(saveNs) / runs / static_cast<double>(plainNs);
+}
+BENCHMARK(BM_GenerateAndSaveFull)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

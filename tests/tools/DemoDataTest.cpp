@@ -94,7 +94,7 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
            OpenSql(engine.ConnKernel(), QStringLiteral("SELECT RackSlot, BoardModel FROM Board ORDER BY RackSlot"));
        q.next();)
     cards << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(q.value(1).toInt());
-  EXPECT_EQ(cards, (QStringList{"1:1", "2:2", "3:3", "4:11", "5:20", "7:15", "42:30"}));
+  EXPECT_EQ(cards, (QStringList{"1:1", "2:2", "3:3", "4:11", "5:20", "7:15", "8:20", "9:20", "42:30"}));
 
   const int idBook = kernel.GetActiveBookId();
   ASSERT_GT(idBook, 0);

@@ -44,6 +44,10 @@ constexpr TDemoCard kCards[] = {
     {4, 11, "MADI"},  // MADI link
     {5, 20, "DSP"},   // DSP card
     {7, 15, "MPX"},   // E1 multiplexer link
+    // Two DSP cards the configuration build gives their roles (the outputs'
+    // routing and the multiplexer channels' codecs).
+    {8, 20, "DSP"},
+    {9, 20, "DSP"},
 };
 // The controller card has its own place in the frame.
 constexpr TDemoCard kController = {42, 30, "CPU"};
@@ -257,7 +261,20 @@ class TDemoFill {
     AddAlarms();
     AddPanicFunction();
     AddSchedule();
+    SetCodecFigures();
     WriteHardwareNumbers();
+  }
+
+  // The book's codec DSP figures (PCM, Zol 3.5 kHz, G.722 and LD Extended
+  // lines, then the lines at one time) allow the multiplexer card's PCM
+  // channels both ways, as the DSP resources editor stores them.
+  void SetCodecFigures() {
+    progress_(Tr("Book: codec DSP figures"));
+    const int pcm = 2 * kMpxChannels;
+    const int figures[5] = {pcm, 0, 0, 0, pcm};
+    for (int line = 1; line <= 5; ++line)
+      Exec(true, QStringLiteral("UPDATE DSPData SET Ndata = ? WHERE IdDSP = 5 AND Line = ?"),
+           {figures[line - 1], line});
   }
 
   // The physical line of the card's n-th input or output.

@@ -1,15 +1,13 @@
 #pragma once
 // The demo data folder: a kernel with one master frame and a few cards of
-// different families (its DSP card working as VU meter processor), an
-// active book with logic inputs and outputs over those cards' lines (stereo
-// lines with two layers, a test line, conference lines, multiplexer audio
-// and data lines of an E1 card), two working groups, a salvo and a
-// macro, connection types, GPIO resources of the controller card, alarm
-// functions, a panic function, schedules of each timer type, and an
-// operator "demo" (empty password) whose profile
-// lets it operate everything and whose default view shows the connection
-// panel. Made only through the data modules' own operations, the same way
-// every time.
+// different families (one DSP card working as VU meter processor, two more
+// that a configuration build gives their roles), an active book with logic inputs and outputs over those cards' lines
+// (stereo lines with two layers, a test line, conference lines, multiplexer audio and data lines of an E1 card), two
+// working groups, a salvo and a macro, connection types, GPIO resources of the controller card, alarm functions, a
+// panic function, schedules of each timer type, codec DSP figures that allow the multiplexer channels (so that a
+// configuration build of the demo is not refused), and an operator "demo" (empty password) whose profile lets it
+// operate everything and whose default view shows the connection panel. Made only through the data modules' own
+// operations, the same way every time.
 //
 // The folder is built beside its final place and put there only when it is
 // complete: a failed build leaves no half-made folder behind, and an

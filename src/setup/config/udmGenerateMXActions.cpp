@@ -496,13 +496,20 @@ int TdmGenerateMXActions::SalvoStepAction(const QString& data) {
   return GetSalvoAction(salvo, !take);
 }
 
-int TdmGenerateMXActions::CalledMacroAction(const QString& data, int& idCalled) {
+int TdmGenerateMXActions::CalledMacroAction(int idMacro, const QString& data, int& idCalled) {
   idCalled = -1;
-  ParseMacroResourceId(data, idCalled);
-  if (idCalled < 0) return -1;
-  int number = GetMacroAction(idCalled);
-  if (number <= 0) number = GenerateMacroById(idCalled);
-  return number;
+  try {
+    ParseMacroResourceId(data, idCalled);
+    if (idCalled < 0) return -1;
+    int number = GetMacroAction(idCalled);
+    if (number <= 0) number = GenerateMacroById(idCalled);
+    return number;
+  } catch (const EGenerateRefusal&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcConfig) << "Macro-call step of macro" << idMacro << "gives no action:" << e.what();
+    return -1;
+  }
 }
 
 void TdmGenerateMXActions::GenerateMacro(const TMacroRow& macro) {
@@ -555,14 +562,7 @@ void TdmGenerateMXActions::GenerateMacro(const TMacroRow& macro) {
       }
       case kMacroCallStep: {
         int called = -1;
-        int target = -1;
-        try {
-          target = CalledMacroAction(step.Data, called);
-        } catch (const EGenerateRefusal&) {
-          throw;
-        } catch (const std::exception& e) {
-          qCWarning(lcConfig) << "Macro-call step of macro" << macro.Id << "gives no action:" << e.what();
-        }
+        const int target = CalledMacroAction(macro.Id, step.Data, called);
         if (target > 0) {
           const int number = callAction(target, kMacroObject);
           named(number);
@@ -601,14 +601,7 @@ void TdmGenerateMXActions::GenerateMacro(const TMacroRow& macro) {
           break;
         case kMacroCallStep: {
           int called = -1;
-          int n = -1;
-          try {
-            n = CalledMacroAction(step.Data, called);
-          } catch (const EGenerateRefusal&) {
-            throw;
-          } catch (const std::exception& e) {
-            qCWarning(lcConfig) << "Macro-call step of macro" << macro.Id << "gives no action:" << e.what();
-          }
+          const int n = CalledMacroAction(macro.Id, step.Data, called);
           lastCallsLogic = !IsSingleGPOMacro(called);
           if (n > 0) {
             refs.Physical.push_back(n);

@@ -181,8 +181,9 @@ class TdmGenerateMXActions {
   int CrosspointStepAction(int idMacro, const QString& data);
   int GPOStepAction(int idMacro, const QString& data);
   int SalvoStepAction(const QString& data);
-  // The action of a called macro, generating it first; -1 when none.
-  int CalledMacroAction(const QString& data, int& idCalled);
+  // The action of the macro a step of IdMacro calls, generating it first;
+  // -1 when none.
+  int CalledMacroAction(int idMacro, const QString& data, int& idCalled);
   // A logic GPO resource: its kernel IO resource and that resource's
   // hardware frame; false when the book has no such resource.
   bool LogicIOResource(int idLogicIOResource, int& idIOResource, int& idHwFrame);

@@ -79,9 +79,10 @@ int TdmGenerateMXConfig::GainCodeOf(int step, bool mic) {
 std::vector<TGenerateObject*> TdmGenerateMXConfig::Writers() const {
   std::vector<TGenerateObject*> out;
   for (TGenerateObject* w : std::initializer_list<TGenerateObject*>{
-           presets_.get(), backs_.get(), macs_.get(), groups_.get(), inputs_.get(), outputs_.get(), multi_.get(),
-           subFrames_.get(), lInputs_.get(), lOutputs_.get(), size_.get(), version_.get(), matrix_.get(),
-           crossPoints_.get(), lCrossPoints_.get(), localPanels_.get(), tx_.get(), rx_.get(), dsp_.get()})
+           log_.get(),          presets_.get(),     backs_.get(),   macs_.get(),      groups_.get(),
+           inputs_.get(),       outputs_.get(),     multi_.get(),   subFrames_.get(), lInputs_.get(),
+           lOutputs_.get(),     size_.get(),        version_.get(), matrix_.get(),    crossPoints_.get(),
+           lCrossPoints_.get(), localPanels_.get(), tx_.get(),      rx_.get(),        dsp_.get()})
     if (w) out.push_back(w);
   for (TGenerateObject* w :
        std::initializer_list<TGenerateObject*>{vccu_.get(), voip_.get(), cu_.get(), vcu_.get(), is_.get(),
@@ -94,6 +95,17 @@ std::vector<TGenerateObject*> TdmGenerateMXConfig::Writers() const {
                                                                     eventSchedules_.get(), eventTasks_.get()})
     if (w) out.push_back(w);
   return out;
+}
+
+void TdmGenerateMXConfig::BuildLog() {
+  log_ = std::make_unique<TMxLOG>();
+  QSqlQuery q = OpenSql(Book(), QStringLiteral("Select Active, Data From SystemLog"));
+  if (!q.next()) {
+    qCInfo(lcConfig) << "The book has no system log settings: the controller logs nothing";
+    return;
+  }
+  log_->Active = q.value(0).toInt() != 0;
+  log_->Data = q.value(1).toString();
 }
 
 void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
@@ -116,6 +128,7 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   // 3, 4.
   SetProgress(3);
   SetStatus(Translate(QStringLiteral("Log")));
+  BuildLog();
   SetStatus(Translate(QStringLiteral("Presets")));
   BuildPresets();
 

@@ -527,6 +527,16 @@ class TdmGenerateMXConfig {
  private:
   // The satellite frames of the build (their rack ids).
   std::vector<int> satelliteRacks_;
+
+  // What the controller logs (log.cfg).
+ public:
+  TMxLOG* Log() const { return log_.get(); }
+  // Step 3: log.cfg from the book's SystemLog row; logging off when the
+  // table is empty.
+  void BuildLog();
+
+ private:
+  std::unique_ptr<TMxLOG> log_;
 };
 
 }  // namespace talmaro

@@ -148,6 +148,30 @@ TEST_F(GenerateDriverTest, SizeFollowsTheOutputCount) {
   EXPECT_EQ(gen->SubFrames()->Count(), 0);
 }
 
+// log.cfg comes from the book's one SystemLog row; a book without one logs
+// nothing.
+TEST_F(GenerateDriverTest, LogFollowsTheBooksSystemLogRow) {
+  struct TCase {
+    const char* name;
+    const char* sql;  // run on the book before the build
+    const char* line;
+  };
+  const TCase cases[] = {
+      {"active on the USB device", "UPDATE SystemLog SET Active = -1, Data = 'Crosspoint\nSalvo\nUSB Device Log'",
+       "1#1#1#0#0#0#0#0#0#0#0#1#0#0"},
+      {"inactive in RAM", "UPDATE SystemLog SET Active = 0, Data = 'Alarm\nReload Config\nRam Log'",
+       "0#0#0#0#0#0#1#0#0#0#0#0#0#1"},
+      {"no row", "DELETE FROM SystemLog", "0#0#0#0#0#0#0#0#0#0#0#0#0#0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx.ExecB(QString::fromLatin1(c.sql));
+    auto gen = Build();
+    ASSERT_NE(gen->Log(), nullptr);
+    EXPECT_EQ(Lines(gen->Log()), QString::fromLatin1(c.line));
+  }
+}
+
 TEST_F(GenerateDriverTest, StandardFixtureMatchesItsGoldenFiles) {
   // A stamp of 0 in matrix.cfg.
   fx.inst.WriteSetting(QStringLiteral("GENERATE"), QStringLiteral("MAXCHECKSUM"), QStringLiteral("1"));

@@ -1,0 +1,191 @@
+// A full build of the demo data, end to end: every file the full save puts
+// on the main frame is built and reaches a local folder through the writers'
+// write handler, and two builds from fresh copies of the same data give the
+// same bytes.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <memory>
+
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "setup/config/GeneratorTestSupport.h"
+#include "setup/config/udmGenerateMXConfig.h"
+#include "support/TestUtil.h"
+#include "support/db/DemoFolder.h"
+
+namespace talmaro::test {
+namespace {
+
+// The main frame's files of a full save: the configuration folder gets them
+// all ("presets.cfg" only serves the build as a lookup and is not saved).
+const QStringList kMainFrameFiles = {"inputs.cfg",
+                                     "outputs.cfg",
+                                     "multiplexer.cfg",
+                                     "crosspoints.cfg",
+                                     "lcrosspoints.cfg",
+                                     "back.cfg",
+                                     "mac.cfg",
+                                     "groups.cfg",
+                                     "tx.cfg",
+                                     "rx.cfg",
+                                     "dsp.cfg",
+                                     "linputs.cfg",
+                                     "loutputs.cfg",
+                                     "matrix.cfg",
+                                     "size.cfg",
+                                     "version.cfg",
+                                     "log.cfg",
+                                     "scheduler.cfg",
+                                     "task.cfg",
+                                     "eventscheduler.cfg",
+                                     "eventtask.cfg",
+                                     "local.cfg",
+                                     "cu.cfg",
+                                     "vcu.cfg",
+                                     "vccu.cfg",
+                                     "voip.cfg",
+                                     "is.cfg",
+                                     "talkover.cfg",
+                                     "cu_password.cfg",
+                                     "xypanels.cfg",
+                                     "pusers.cfg",
+                                     "pgroups.cfg",
+                                     "puserinputs.cfg",
+                                     "puseroutputs.cfg",
+                                     "pusersalvos.cfg",
+                                     "pusermacros.cfg",
+                                     "ppages.cfg",
+                                     "actions.cfg",
+                                     "lactions.cfg",
+                                     "gpo.cfg",
+                                     "gpi.cfg",
+                                     "events.cfg",
+                                     "pactionname.cfg",
+                                     "ipact.cfg",
+                                     "audiomodulation.cfg",
+                                     "audiomodulationdsp.cfg",
+                                     "subframes.cfg"};
+
+// A write handler that stores each file under Root, in the folder the save
+// names (its default folder when none).
+TGenerateObject::TWriteEvent FolderWriter(const QString& root) {
+  return [root](TGenerateObject& sender, std::unique_ptr<QBuffer> stream, const QString& folder) {
+    const QString dir = folder.isEmpty() ? root : root + QLatin1Char('/') + folder;
+    QDir().mkpath(dir);
+    QFile f(dir + QLatin1Char('/') + sender.FileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.fileName().toStdString();
+    ASSERT_EQ(f.write(stream->data()), stream->data().size());
+  };
+}
+
+// Every file of a folder by its name.
+std::map<QString, QByteArray> ReadFolder(const QString& dir) {
+  std::map<QString, QByteArray> out;
+  for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files)) {
+    QFile f(info.filePath());
+    if (f.open(QIODevice::ReadOnly)) out[info.fileName()] = f.readAll();
+  }
+  return out;
+}
+
+class GenerateDemoTest : public ::testing::Test {
+ protected:
+  // Builds a full configuration on a fresh copy of the demo data and saves
+  // the main frame's files into Out; the build's written-back book stays in
+  // the copy. Anything that goes wrong fails the test.
+  void BuildDemo(const QString& out) {
+    TempDir program;
+    ProgramPathScope scope(program.path(), QStringLiteral("TalmaroSetup"));
+    const QString demo = DemoMatrix();
+    ASSERT_FALSE(demo.isEmpty());
+    ASSERT_TRUE(CopyFolder(demo, program.path() + QStringLiteral("/matrix")));
+    TdmSQLEngine engine;
+    TdmBook::RegisterWithEngine(engine);
+    TdmKernel kernel(&engine);
+    ASSERT_NO_THROW(engine.OpenKernel());
+    ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
+
+    TdmGenerateMXConfig gen(&engine, &kernel);
+    gen.Clock = [] { return QDateTime(QDate(2026, 6, 15), QTime(12, 0, 0)); };
+    QStringList messages;
+    gen.OnMessage = [&](const QString& text) { messages << text; };
+    gen.SetHost(QString::fromLatin1(demo::FrameAddress));
+    try {
+      gen.Generate(true, false);
+    } catch (const std::exception& e) {
+      FAIL() << "demo build refused: " << e.what() << " " << messages.join(" | ").toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+
+    std::map<QString, TGenerateObject*> writers;
+    for (TGenerateObject* w : gen.Writers()) {
+      EXPECT_FALSE(writers.count(w->FileName())) << "two writers of " << w->FileName().toStdString();
+      writers[w->FileName()] = w;
+    }
+    for (const QString& name : kMainFrameFiles) {
+      SCOPED_TRACE(name.toStdString());
+      auto it = writers.find(name);
+      ASSERT_NE(it, writers.end()) << "the build made no writer of " << name.toStdString();
+      it->second->Host = gen.Host;
+      it->second->OnWrite = FolderWriter(out);
+      it->second->Save();
+      writers.erase(it);
+    }
+    // Beside them only the lookup of the presets.
+    QStringList unsaved;
+    for (const auto& [name, w] : writers) unsaved << name;
+    EXPECT_EQ(unsaved, QStringList{QStringLiteral("presets.cfg")});
+  }
+};
+
+TEST_F(GenerateDemoTest, BuildsEveryMainFrameFileAndTheSameBytesTwice) {
+  TempDir out;
+  const QString first = out.path() + QStringLiteral("/first");
+  const QString second = out.path() + QStringLiteral("/second");
+  ASSERT_NO_FATAL_FAILURE(BuildDemo(first));
+  ASSERT_NO_FATAL_FAILURE(BuildDemo(second));
+
+  std::map<QString, QByteArray> a = ReadFolder(first);
+  std::map<QString, QByteArray> b = ReadFolder(second);
+  QStringList names;
+  for (const auto& [name, bytes] : a) names << name;
+  QStringList expected = kMainFrameFiles;
+  expected.sort();
+  EXPECT_EQ(names, expected);
+
+  // The demo is a complete configuration: its lines, DSP cards, actions,
+  // GPIOs, schedules and panel users all reach the frame (it stores no
+  // crosspoints: the operator makes them).
+  for (const char* name :
+       {"inputs.cfg", "outputs.cfg", "linputs.cfg", "loutputs.cfg", "back.cfg", "dsp.cfg", "actions.cfg",
+        "lactions.cfg", "gpo.cfg", "gpi.cfg", "events.cfg", "pactionname.cfg", "scheduler.cfg", "pusers.cfg", "log.cfg",
+        "matrix.cfg", "size.cfg", "version.cfg", "ipact.cfg"})
+    EXPECT_FALSE(a[QString::fromLatin1(name)].isEmpty()) << name;
+  for (const auto& [name, bytes] : a) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
+  }
+
+  // The one volatile field: matrix.cfg's stamp (field 1), drawn anew by
+  // every full build so that the frame tells two configurations apart.
+  for (auto* files : {&a, &b}) {
+    QByteArray& matrix = (*files)[QStringLiteral("matrix.cfg")];
+    const int hash = matrix.indexOf('#');
+    ASSERT_GT(hash, 0);
+    bool number = false;
+    const int stamp = matrix.left(hash).toInt(&number);
+    EXPECT_TRUE(number && stamp >= 0 && stamp < 99999) << matrix.toStdString();
+    matrix = "(stamp)" + matrix.mid(hash);
+  }
+  for (const auto& [name, bytes] : a) EXPECT_EQ(bytes, b[name]) << name.toStdString();
+}
+
+}  // namespace
+}  // namespace talmaro::test
