@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -321,7 +322,13 @@ void TScheduleViewLogic::ClockReceived(const QDateTime& time) {
     Q_EMIT WorkingChanged(busy);
   });
   connect(worker_.get(), &TFillDataThread::Filled, this, [this](std::shared_ptr<TScheduleRows> rows) {
-    if (rows) CopyToGrid(*rows);
+    if (!rows) return;
+    CopyToGrid(*rows);
+    // The grid's former rows are freed off the main thread: a year's worth
+    // takes longer than a frame.
+    auto old = std::make_shared<TScheduleRows>();
+    old->swap(*rows);
+    QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
   });
   connect(worker_.get(), &TFillDataThread::Failed, this, [this](const QString& message) {
     lastError_ = message;
@@ -350,14 +357,19 @@ void TScheduleViewLogic::AdvanceNext(bool initial) {
     nextRow_ = -1;
     nextTime_ = QDateTime();
     lastTime_ = QDateTime();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (now.msecsTo(rows[i].Time) > 1000 && rows[i].Status == tsPending) {
-        rows[i].Status = tsNextPending;
-        nextRow_ = static_cast<int>(i);
-        nextTime_ = rows[i].Time;
-        model_.RowChanged(nextRow_);
-        break;
-      }
+    // The rows are in time order: the search starts at the first row more
+    // than a second ahead instead of comparing the times of every row
+    // before it (a year of them on the widest window).
+    const QDateTime after = now.addSecs(1);
+    const auto first =
+        std::partition_point(rows.begin(), rows.end(), [&after](const TScheduleRow& r) { return !(r.Time > after); });
+    const auto next = std::find_if(first, rows.end(), [](const TScheduleRow& r) { return r.Status == tsPending; });
+    if (next != rows.end()) {
+      next->Status = tsNextPending;
+      nextRow_ = static_cast<int>(next - rows.begin());
+      nextTime_ = next->Time;
+      model_.RowChanged(nextRow_);
+    }
     Q_EMIT ClocksChanged();
     return;
   }
