@@ -130,11 +130,9 @@ void TdmTouchPanel::OpenPanel(int id) {
     panel_ = TTouchPanelRow();
     throw EDatabaseError(NotFound());
   }
-  QSqlQuery q = OpenSql(EngineOrProgram(engine_).ConnBook(),
-                        QStringLiteral("Select * From TouchPanelButtons Where idTouchPanel = ?"), {id});
-  while (q.next()) {
-    buttons_.push_back(ButtonFromQuery(q));
-    Remember(buttons_.back());
+  for (const TTouchButtonRow& row : ReadTouchButtons(engine_, id)) {
+    buttons_.push_back(row);
+    Remember(row);
   }
   panelId_ = id;
   editing_ = true;
@@ -282,6 +280,16 @@ void TdmTouchPanel::RemoveUser(int idUser) {
   if (panelId_ < 0) return;
   ExecSql(EngineOrProgram(engine_).ConnBook(),
           QStringLiteral("Delete From TouchPanelUsers Where idTouchPanel = ? and idUser = ?"), {panelId_, idUser});
+}
+
+QVector<TTouchButtonRow> ReadTouchButtons(TdmSQLEngine* engine, int idPanel) {
+  QSqlQuery q = OpenSql(EngineOrProgram(engine).ConnBook(),
+                        QStringLiteral("Select * From TouchPanelButtons Where idTouchPanel = ? "
+                                       "order by Priority, XPos, YPos"),
+                        {idPanel});
+  QVector<TTouchButtonRow> rows;
+  while (q.next()) rows.push_back(ButtonFromQuery(q));
+  return rows;
 }
 
 int GetTouchButtonAction(TdmSQLEngine* engine, int actionType, int id, QString& name) {

@@ -174,6 +174,10 @@ class TdmTouchPanel : public QObject {
   QVector<TTouchButtonRow> buttons_;
 };
 
+// The panel's TouchPanelButtons rows, empty columns read as their defaults,
+// in the order the run window lays them out: priority, then place.
+QVector<TTouchButtonRow> ReadTouchButtons(TdmSQLEngine* engine, int idPanel);
+
 // The hardware action number of a button's action (type 0 a macro's
 // IdHwAction, 1 a salvo's IdHwActionTake, 2 its IdHwActionRelease) and the
 // object's name; -1 and an empty name when the number is null, the row is

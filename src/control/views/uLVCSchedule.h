@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QWidget>
 #include <functional>
@@ -77,12 +78,31 @@ class TfmLVCSchedule : public QWidget {
 // The schedule windows in the main window: the schedule list (style 2, as
 // many as wanted) and the schedule view (style 11, one at most), made as the
 // side windows are but saved with views.
+//
+// The one schedule view may have been taken out of the desktop, where the
+// main window does not look for it: opening it again hands back that same
+// view, which the main window puts into the desktop.
 template <class Window, int StyleNumber, bool SingleWindow>
 class TScheduleWindowKind : public TSideWindowKind<Window> {
  public:
   using TSideWindowKind<Window>::TSideWindowKind;
   int Style() const override { return StyleNumber; }
   bool Single() const override { return SingleWindow; }
+  QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override {
+    if constexpr (SingleWindow) {
+      if (made_) {
+        made_->setAttribute(Qt::WA_DeleteOnClose, false);
+        return made_;
+      }
+      made_ = TSideWindowKind<Window>::Create(session, open, parent);
+      return made_;
+    } else {
+      return TSideWindowKind<Window>::Create(session, open, parent);
+    }
+  }
+
+ private:
+  QPointer<QWidget> made_;
 };
 
 }  // namespace talmaro

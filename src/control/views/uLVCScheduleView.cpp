@@ -7,9 +7,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -318,7 +322,13 @@ void TScheduleViewLogic::ClockReceived(const QDateTime& time) {
     Q_EMIT WorkingChanged(busy);
   });
   connect(worker_.get(), &TFillDataThread::Filled, this, [this](std::shared_ptr<TScheduleRows> rows) {
-    if (rows) CopyToGrid(*rows);
+    if (!rows) return;
+    CopyToGrid(*rows);
+    // The grid's former rows are freed off the main thread: a year's worth
+    // takes longer than a frame.
+    auto old = std::make_shared<TScheduleRows>();
+    old->swap(*rows);
+    QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
   });
   connect(worker_.get(), &TFillDataThread::Failed, this, [this](const QString& message) {
     lastError_ = message;
@@ -347,14 +357,19 @@ void TScheduleViewLogic::AdvanceNext(bool initial) {
     nextRow_ = -1;
     nextTime_ = QDateTime();
     lastTime_ = QDateTime();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (now.msecsTo(rows[i].Time) > 1000 && rows[i].Status == tsPending) {
-        rows[i].Status = tsNextPending;
-        nextRow_ = static_cast<int>(i);
-        nextTime_ = rows[i].Time;
-        model_.RowChanged(nextRow_);
-        break;
-      }
+    // The rows are in time order: the search starts at the first row more
+    // than a second ahead instead of comparing the times of every row
+    // before it (a year of them on the widest window).
+    const QDateTime after = now.addSecs(1);
+    const auto first =
+        std::partition_point(rows.begin(), rows.end(), [&after](const TScheduleRow& r) { return !(r.Time > after); });
+    const auto next = std::find_if(first, rows.end(), [](const TScheduleRow& r) { return r.Status == tsPending; });
+    if (next != rows.end()) {
+      next->Status = tsNextPending;
+      nextRow_ = static_cast<int>(next - rows.begin());
+      nextTime_ = next->Time;
+      model_.RowChanged(nextRow_);
+    }
     Q_EMIT ClocksChanged();
     return;
   }
@@ -626,8 +641,10 @@ QLabel* Clock(QWidget* owner, const char* name, QGridLayout* grid, int column, c
 }
 
 QSpinBox* Spinner(QWidget* owner, QHBoxLayout* into, const QString& title, const char* name, int min, int max,
-                  int value) {
-  into->addWidget(new QLabel(title, owner));
+                  int value, QLabel** label = nullptr) {
+  auto* caption = new QLabel(title, owner);
+  into->addWidget(caption);
+  if (label) *label = caption;
   auto* spin = new QSpinBox(owner);
   spin->setObjectName(QString::fromLatin1(name));
   spin->setRange(min, max);
@@ -670,6 +687,9 @@ TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : 
   btRefresh->setText(Tr("Refresh"));
   btRefresh->setEnabled(false);
   bar->addWidget(btRefresh);
+  tbMaxMin = new QToolButton(this);
+  tbMaxMin->setObjectName(QStringLiteral("tbMaxMin"));
+  bar->addWidget(tbMaxMin);
 
   auto* clocks = new QGridLayout;
   main->addLayout(clocks);
@@ -693,7 +713,9 @@ TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : 
   lbTX = lamp("lbTX", "TX");
   lbRX = lamp("lbRX", "RX");
   edLast = Spinner(this, status, Tr("View Last Days"), "edLast", 1, 366, logic.LastDays());
-  edNext = Spinner(this, status, Tr("View Next Days"), "edNext", 1, 366, logic.NextDays());
+  edNext = Spinner(this, status, Tr("View Next Days"), "edNext", 1, 366, logic.NextDays(), &lbNextDays);
+  lbNextDays->setObjectName(QStringLiteral("lbNextDays"));
+  lbNextDays->installEventFilter(this);
   edHour = Spinner(this, status, Tr("Hot Hours"), "edHour", 0, 1024, logic.HotHours());
   edAutoRefresh = Spinner(this, status, Tr("Auto Refresh"), "edAutoRefresh", 1, 1024, logic.AutoRefresh());
 
@@ -735,6 +757,7 @@ TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : 
   run(acPause, &TScheduleViewLogic::Pause);
   run(acPending, &TScheduleViewLogic::Pending);
   run(acCancel, &TScheduleViewLogic::Cancel);
+  connect(tbMaxMin, &QToolButton::clicked, this, &TfmLVCScheduleView::tbMaxMinClick);
   connect(btRefresh, &QToolButton::clicked, this, [this] {
     btRefresh->setEnabled(false);
     logic_->Refresh();
@@ -791,6 +814,7 @@ TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : 
   for (QLabel* l : {lbWK, lbTX, lbRX}) Lamp(l, QColor(Qt::black));
   UpdateCommands();
   ShowClocks();
+  ShowPlace();
 }
 
 TfmLVCScheduleView::~TfmLVCScheduleView() {
@@ -808,6 +832,70 @@ void TfmLVCScheduleView::showEvent(QShowEvent* event) {
   }
   timer1_.start();
   tiBlink_.start();
+}
+
+QMdiSubWindow* TfmLVCScheduleView::Frame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+bool TfmLVCScheduleView::IsChild() const { return Frame() != nullptr; }
+
+void TfmLVCScheduleView::tbMaxMinClick() {
+  if (IsChild())
+    MakeFree();
+  else
+    MakeChild();
+}
+
+void TfmLVCScheduleView::MakeFree() {
+  QMdiSubWindow* frame = Frame();
+  if (!frame) return;
+  area_ = frame->mdiArea();
+  const QRect place(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+  frame->setWidget(nullptr);
+  // The empty frame goes; the view lives on as a window of the main
+  // window, so that it still closes with it.
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->close();
+  setParent(area_ ? area_->window() : nullptr, Qt::Window);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setGeometry(place);
+  show();
+  ShowPlace();
+}
+
+void TfmLVCScheduleView::MakeChild() {
+  if (IsChild()) return;
+  if (!area_) {
+    qCInfo(lcViews) << "Schedule view: there is no desktop to go back into";
+    return;
+  }
+  // The desktop's frame owns the view from now on.
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  QMdiSubWindow* frame = area_->addSubWindow(this);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->show();
+  area_->setActiveSubWindow(frame);
+  ShowPlace();
+}
+
+void TfmLVCScheduleView::ShowPlace() {
+  const bool child = IsChild();
+  if (child && Frame()->mdiArea()) area_ = Frame()->mdiArea();
+  tbMaxMin->setText(child ? Tr("Outside LVC") : Tr("Inside LVC"));
+  tbMaxMin->setEnabled(child || area_);
+}
+
+bool TfmLVCScheduleView::event(QEvent* event) {
+  const bool done = QWidget::event(event);
+  // The main window or the desktop may place the view after it is made.
+  if (event->type() == QEvent::ParentChange && tbMaxMin) ShowPlace();
+  return done;
+}
+
+bool TfmLVCScheduleView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lbNextDays && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    MakeChild();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TfmLVCScheduleView::Lamp(QLabel* lamp, const QColor& colour) {

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +29,8 @@
 
 class QAction;
 class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
 class QSpinBox;
 class QTableView;
 class QToolButton;
@@ -242,11 +245,27 @@ class TfmLVCScheduleView : public QWidget {
   QLabel *lbPri = nullptr, *lbWK = nullptr, *lbTX = nullptr, *lbRX = nullptr, *lbStatus = nullptr;
   QLabel *lbLast = nullptr, *lbTime = nullptr, *lbNext = nullptr;
   QSpinBox *edLast = nullptr, *edNext = nullptr, *edHour = nullptr, *edAutoRefresh = nullptr;
+  // Takes the view out of the main window's desktop ("Outside LVC") or puts
+  // it back ("Inside LVC"); clicking the "View Next Days" label puts it back.
+  QToolButton* tbMaxMin = nullptr;
+  QLabel* lbNextDays = nullptr;
+
+  // A child of the main window's desktop (else a free window).
+  bool IsChild() const;
+  void tbMaxMinClick();
+  // Back into the desktop it was taken from (nothing when it is there, or
+  // when it has never been in one).
+  void MakeChild();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QMdiSubWindow* Frame() const;
+  void MakeFree();
+  void ShowPlace();
   void UpdateCommands();
   void ShowClocks();
   void Lamp(QLabel* lamp, const QColor& colour);
@@ -254,6 +273,8 @@ class TfmLVCScheduleView : public QWidget {
   std::unique_ptr<TScheduleViewLogic> logic_;
   QTimer timer1_, tiBlink_, tiTX_, tiRX_;
   bool blinkOn_ = false;
+  // The desktop the view was last in.
+  QPointer<QMdiArea> area_;
 };
 
 }  // namespace talmaro

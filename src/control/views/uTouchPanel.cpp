@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScrollArea>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <algorithm>
 
@@ -157,29 +156,7 @@ void TfmTouchPanel::SetSizeLimits(int panelWidth, int panelHeight) {
 }
 
 void TfmTouchPanel::LoadButtons(TdmSQLEngine* engine, int idPanel, const TTouchButtonHandler& onButton) {
-  QSqlQuery q = OpenSql(EngineOrProgram(engine).ConnBook(),
-                        QStringLiteral("Select * From TouchPanelButtons Where idTouchPanel = ? "
-                                       "order by Priority, XPos, YPos"),
-                        {idPanel});
-  while (q.next()) {
-    TTouchButtonRow row;
-    row.IDButton = q.value(QStringLiteral("IDButton")).toInt();
-    row.ButtonName = q.value(QStringLiteral("ButtonName")).toString();
-    row.WorkMode = q.value(QStringLiteral("WorkMode")).toInt();
-    row.AskConfirmation = q.value(QStringLiteral("AskConfirmation")).toInt() != 0;
-    row.XPos = q.value(QStringLiteral("XPos")).toInt();
-    row.YPos = q.value(QStringLiteral("YPos")).toInt();
-    row.OnDownActionType = q.value(QStringLiteral("OnDownActionType")).toInt();
-    row.OnDownAction = q.value(QStringLiteral("OnDownAction")).toInt();
-    row.OnUpActionType = q.value(QStringLiteral("OnUpActionType")).toInt();
-    row.OnUpAction = q.value(QStringLiteral("OnUpAction")).toInt();
-    row.FontColor = q.value(QStringLiteral("FontColor")).toInt();
-    row.ButonColor = q.value(QStringLiteral("ButonColor")).toInt();
-    row.ButtonWidth = q.value(QStringLiteral("ButtonWidth")).toInt();
-    row.ButtonHeight = q.value(QStringLiteral("ButtonHeight")).toInt();
-    row.FontSize = q.value(QStringLiteral("FontSize")).isNull() ? 10 : q.value(QStringLiteral("FontSize")).toInt();
-    row.IdGroup = q.value(QStringLiteral("IdGroup")).toInt();
-    row.Priority = q.value(QStringLiteral("Priority")).toInt();
+  for (const TTouchButtonRow& row : ReadTouchButtons(engine, idPanel)) {
     TTouchButton* b = buttons_.Add(TTouchButton::FromRow(row));
     // An action whose macro or salvo is gone, or not yet generated, has
     // the number -1 and runs nothing.

@@ -3,7 +3,7 @@
 // rules, the priority cap, the validation messages), the schedule list
 // window (alarm timers left out, the two view buttons through the one
 // dialog entry point, nothing on an empty list) and the schedule view
-// inside the main window.
+// inside the main window, taken out of it and put back.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -303,6 +304,66 @@ TEST_F(ScheduleWindows, ScheduleViewIsOneWindowOfTheMainWindow) {
   frame->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());
+}
+
+TEST_F(ScheduleWindows, ScheduleViewGoesOutsideTheMainWindowAndBack) {
+  ASSERT_TRUE(Start());
+  const auto open = [&] {
+    window->Entry(QStringLiteral("mnScheduleLVC"))->trigger();
+    TfmLVCScheduleView* found = nullptr;
+    for (QWidget* w : window->ViewForms())
+      if (auto* v = qobject_cast<TfmLVCScheduleView*>(w)) found = v;
+    return found;
+  };
+  QPointer<TfmLVCScheduleView> view(open());
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->IsChild());
+  EXPECT_EQ(view->tbMaxMin->text(), "Outside LVC");
+
+  // Outside: a free window of the main window's, no longer on the desktop.
+  view->tbMaxMin->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(view->IsChild());
+  EXPECT_TRUE(view->isWindow());
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->parentWidget(), window);
+  EXPECT_EQ(view->tbMaxMin->text(), "Inside LVC");
+  EXPECT_FALSE(window->ViewForms().contains(view.data()));
+  EXPECT_TRUE(window->findChildren<QMdiSubWindow*>().isEmpty()) << "the empty frame is gone";
+
+  // Opening the view again brings the same one back: still one view.
+  EXPECT_EQ(open(), view.data());
+  EXPECT_TRUE(view->IsChild());
+  EXPECT_EQ(view->tbMaxMin->text(), "Outside LVC");
+
+  // Out again, and back by the "View Next Days" label.
+  view->tbMaxMin->click();
+  ASSERT_FALSE(view->IsChild());
+  QTest::mouseClick(view->lbNextDays, Qt::LeftButton);
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->IsChild());
+  EXPECT_EQ(window->ViewForms().count(view.data()), 1);
+  EXPECT_EQ(view->lbNextDays->text(), "View Next Days");
+
+  // Closed while outside, the free window goes (its worker joined).
+  view->tbMaxMin->click();
+  ASSERT_FALSE(view->IsChild());
+  view->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(view.isNull());
+  // A new view opens afterwards.
+  EXPECT_TRUE(open());
+}
+
+TEST(ScheduleViewAlone, WithoutADesktopStaysWhereItIs) {
+  TLvcSession session;
+  TfmLVCScheduleView view(session);
+  EXPECT_FALSE(view.IsChild());
+  EXPECT_EQ(view.tbMaxMin->text(), "Inside LVC");
+  EXPECT_FALSE(view.tbMaxMin->isEnabled());
+  view.MakeChild();
+  EXPECT_FALSE(view.IsChild());
 }
 
 }  // namespace

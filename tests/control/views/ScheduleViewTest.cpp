@@ -316,6 +316,46 @@ TEST_F(ScheduleView, OpensOnTheControllersClockAndFillsItsWindow) {
   EXPECT_TRUE(v.NextBlinking());
 }
 
+TEST(ScheduleViewNext, FirstPendingRowMoreThanASecondAhead) {
+  // Rows as the worker hands them over, in time order, against the view's
+  // clock: a pending row of the past (the controller has not run it) and
+  // one within the second are passed over, as are rows in other states.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> rows;  // milliseconds from now, status
+    int next;                               // -1: "NO NEXT"
+  } const cases[] = {
+      {"past and near rows passed over",
+       {{-60000, tsPending}, {500, tsPending}, {1000, tsPending}, {2000, tsDone}, {3000, tsPaused}, {4000, tsPending}},
+       5},
+      {"just past the second", {{1001, tsPending}, {9000, tsPending}}, 0},
+      {"nothing pending ahead", {{-5000, tsPending}, {5000, tsDone}, {6000, tsCanceled}}, -1},
+      {"no rows", {}, -1},
+  };
+  for (const Case& c : cases) {
+    TScheduleViewLogic view(TScheduleViewContext{});
+    view.Clock = [] { return kNow; };
+    view.Tick();
+    TScheduleRows rows;
+    for (const auto& [ms, status] : c.rows) {
+      TScheduleRow r;
+      r.Time = kNow.addMSecs(ms);
+      r.Status = status;
+      rows.push_back(r);
+    }
+    view.CopyToGrid(rows);
+    EXPECT_EQ(view.NextRow(), c.next) << c.what;
+    if (c.next < 0) {
+      EXPECT_FALSE(view.NextTime().isValid()) << c.what;
+      view.Tick();
+      EXPECT_TRUE(view.NextBlinking()) << c.what;
+    } else {
+      EXPECT_EQ(view.NextTime(), kNow.addMSecs(c.rows[static_cast<size_t>(c.next)].first)) << c.what;
+      EXPECT_EQ(view.Model().Rows()[static_cast<size_t>(c.next)].Status, tsNextPending) << c.what;
+    }
+  }
+}
+
 TEST_F(ScheduleView, RowColoursByHotHours) {
   TScheduleViewLogic& v = Open();
   v.Tick();

@@ -173,6 +173,28 @@ TEST_F(TouchPanelRun, BadRowsStillOpenAndRunNothing) {
   EXPECT_TRUE(SentBeforeMarker("TPBUTTON").isEmpty());
 }
 
+TEST_F(TouchPanelRun, EmptyColumnsReadAsTheDesignerReadsThem) {
+  // A row with only its place and action: the run window and the designer
+  // read the empty columns alike (a white face, not a black one).
+  Panel(tppTop);
+  B("INSERT INTO TouchPanelButtons (IDTouchPanel, IDButton, ButtonName, XPos, YPos, OnDownAction) "
+    "VALUES (1, 20, 'Bare', 4, 3, 1)");
+  Open();
+  module->OpenPanel(1);
+  const TTouchButtonRow* stored = module->FindButton(20);
+  ASSERT_NE(stored, nullptr);
+  const TTouchButton* run = panel->Buttons().FindById(20);
+  ASSERT_NE(run, nullptr);
+  const TTouchButtonRow shown = run->ToRow();
+  EXPECT_EQ(shown.ButonColor, 0xFFFFFF);
+  EXPECT_EQ(shown.ButonColor, stored->ButonColor);
+  EXPECT_EQ(shown.FontColor, stored->FontColor);
+  EXPECT_EQ(shown.FontSize, stored->FontSize);
+  EXPECT_EQ(shown.WorkMode, stored->WorkMode);
+  EXPECT_EQ(shown.OnDownActionType, stored->OnDownActionType);
+  EXPECT_EQ(run->OnDownHwAction, 41);
+}
+
 TEST_F(TouchPanelRun, PlacesThePanelByItsPosition) {
   struct Case {
     int position;
