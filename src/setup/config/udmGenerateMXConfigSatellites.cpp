@@ -52,9 +52,22 @@ QString GPIOSql(bool inputs) {
                       "AND IO.IdIOResource IN (SELECT IdIOResource FROM LogicIOResources) ORDER BY 3, 4, 1");
 }
 
+// A satellite's GPIs, then its GPOs, with their progress and status.
+void BuildGPIOs(TdmGenerateMXConfig& gen, TMxSatellite& sat) {
+  gen.SetProgress(65);
+  gen.SetStatus(Translate(QStringLiteral("GPIs ")) + sat.Address);
+  gen.BuildSatelliteGPIs(sat);
+  gen.SetProgress(70);
+  gen.SetStatus(Translate(QStringLiteral("GPOs ")) + sat.Address);
+  gen.BuildSatelliteGPOs(sat);
+}
+
 }  // namespace
 
 std::vector<TdmGenerateMXConfig::TSatelliteRow> TdmGenerateMXConfig::SatelliteRows() {
+  // Every build starts the satellite list anew.
+  satellites_ = std::make_unique<TMxSatelliteList>();
+  satelliteRacks_.clear();
   std::vector<TSatelliteRow> rows;
   QSqlQuery q = OpenSql(KernelDb(), QStringLiteral("SELECT R.IdRack, R.NAME, R.ClusterIP, R.IP1 FROM Rack R "
                                                    "WHERE R.IdRack IN (SELECT RS.IdSlaveRack FROM Racks RS "
@@ -83,8 +96,6 @@ void TdmGenerateMXConfig::BuildSatelliteRemotes(TMxSatellite& sat, int index) {
 }
 
 void TdmGenerateMXConfig::BuildSatellites() {
-  satellites_ = std::make_unique<TMxSatelliteList>();
-  satelliteRacks_.clear();
   const std::vector<TSatelliteRow> rows = SatelliteRows();
   for (size_t i = 0; i < rows.size(); ++i) {
     // 1.
@@ -104,12 +115,7 @@ void TdmGenerateMXConfig::BuildSatellites() {
     SetStatus(Translate(QStringLiteral("DSPs ")) + sat.Address);
     if (sat.MadiMode == 2) BuildSatelliteDSPs(sat);
     // 4.
-    SetProgress(65);
-    SetStatus(Translate(QStringLiteral("GPIs ")) + sat.Address);
-    BuildSatelliteGPIs(sat);
-    SetProgress(70);
-    SetStatus(Translate(QStringLiteral("GPOs ")) + sat.Address);
-    BuildSatelliteGPOs(sat);
+    BuildGPIOs(*this, sat);
     // 5.
     SetProgress(75);
     if (sat.SatelliteMode) {
@@ -125,18 +131,11 @@ void TdmGenerateMXConfig::BuildSatellites() {
 }
 
 void TdmGenerateMXConfig::BuildSatelliteLines() {
-  satellites_ = std::make_unique<TMxSatelliteList>();
-  satelliteRacks_.clear();
   const std::vector<TSatelliteRow> rows = SatelliteRows();
   for (size_t i = 0; i < rows.size(); ++i) {
     TMxSatellite& sat = NewSatellite(rows[i]);
     BuildSatelliteRemotes(sat, static_cast<int>(i));
-    SetProgress(65);
-    SetStatus(Translate(QStringLiteral("GPIs ")) + sat.Address);
-    BuildSatelliteGPIs(sat);
-    SetProgress(70);
-    SetStatus(Translate(QStringLiteral("GPOs ")) + sat.Address);
-    BuildSatelliteGPOs(sat);
+    BuildGPIOs(*this, sat);
   }
 }
 
@@ -401,7 +400,9 @@ void ReadSatelliteGPIOs(const QSqlDatabase& db, int idRack, bool inputs, TMxGPLi
 
 }  // namespace
 
-void TdmGenerateMXConfig::BuildSatelliteGPIs(TMxSatellite& sat) { ReadSatelliteGPIOs(Book(), sat.IdRack, true, sat.GPI); }
+void TdmGenerateMXConfig::BuildSatelliteGPIs(TMxSatellite& sat) {
+  ReadSatelliteGPIOs(Book(), sat.IdRack, true, sat.GPI);
+}
 
 void TdmGenerateMXConfig::BuildSatelliteGPOs(TMxSatellite& sat) {
   ReadSatelliteGPIOs(Book(), sat.IdRack, false, sat.GPO);

@@ -89,18 +89,17 @@ TEST_P(SatelliteModeTest, BoardsAreLaidOutBehindTheirLinks) {
   EXPECT_TRUE(Madi(madi).SlaveSynch1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SatelliteModeTest,
-    ::testing::Values(
-        // Transport: the link carries the 76 positions before it, 64 on the
-        // first interface and 12 on the second; no lines of its own.
-        TModeCase{"sattransport", 1, false, 0, 0, 76, 1, 0},
-        // Satellite mode: the link starts after them, each interface
-        // carries up to 64 of the 76 and the card adds its 128 lines.
-        TModeCase{"satmode", 2, false, 76, 204, 204, 2, 128},
-        // With send and return each interface carries 32 lines a way.
-        TModeCase{"satsendreturn", 2, true, 76, 140, 204, 2, 128}),
-    [](const auto& info) { return std::string(info.param.golden); });
+INSTANTIATE_TEST_SUITE_P(Modes, SatelliteModeTest,
+                         ::testing::Values(
+                             // Transport: the link carries the 76 positions before it, 64 on the
+                             // first interface and 12 on the second; no lines of its own.
+                             TModeCase{"sattransport", 1, false, 0, 0, 76, 1, 0},
+                             // Satellite mode: the link starts after them, each interface
+                             // carries up to 64 of the 76 and the card adds its 128 lines.
+                             TModeCase{"satmode", 2, false, 76, 204, 204, 2, 128},
+                             // With send and return each interface carries 32 lines a way.
+                             TModeCase{"satsendreturn", 2, true, 76, 140, 204, 2, 128}),
+                         [](const auto& info) { return std::string(info.param.golden); });
 
 TEST_F(GenerateSatellitesTest, AutomaticLinesTakeTheMainCardsGains) {
   fx.BuildSatelliteFrame(1);
@@ -115,12 +114,9 @@ TEST_F(GenerateSatellitesTest, AutomaticLinesTakeTheMainCardsGains) {
   const TCase cases[] = {
       // Microphone card: the main card's gains read as microphone steps
       // (step + 1); a line without a gain row keeps 41.
-      {0, "auto MIC 0", "auto PHN0", 11, 21, true},
-      {1, "auto MIC 1", "auto PHN1", 41, 31, true},
-      {2, "auto MIC 2", "auto PHN2", 6, 41, true},
-      {3, "auto MIC 3", "auto PHN3", 41, 41, true},
-      {4, "auto 4", "auto 4", 32, 32, false},
-      {75, "auto 75", "auto 75", 32, 32, false},
+      {0, "auto MIC 0", "auto PHN0", 11, 21, true}, {1, "auto MIC 1", "auto PHN1", 41, 31, true},
+      {2, "auto MIC 2", "auto PHN2", 6, 41, true},  {3, "auto MIC 3", "auto PHN3", 41, 41, true},
+      {4, "auto 4", "auto 4", 32, 32, false},       {75, "auto 75", "auto 75", 32, 32, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.k);
@@ -190,10 +186,10 @@ TEST_F(GenerateSatellitesTest, FullBuildListsTheFrameAndReportsItsSteps) {
   EXPECT_EQ(Lines(&sat.Size), QStringLiteral("512"));
   EXPECT_EQ(sat.Version.Count(), 1);
   // Its own GPIs, all of them; of its GPOs only the one the book uses.
-  const int gpis = SqlValue(fx.inst.Engine().ConnKernel(),
-                            QStringLiteral("SELECT COUNT(*) FROM IOResources WHERE IdBoard = ? AND IOType = 1"),
-                            {fx.satBoards[42]})
-                       .toInt();
+  const int gpis =
+      SqlValue(fx.inst.Engine().ConnKernel(),
+               QStringLiteral("SELECT COUNT(*) FROM IOResources WHERE IdBoard = ? AND IOType = 1"), {fx.satBoards[42]})
+          .toInt();
   ASSERT_GT(gpis, 1);
   ASSERT_EQ(sat.GPI.Count(), gpis);
   EXPECT_EQ(Lines(&sat.GPI).section(QLatin1Char('\n'), 0, 1), QStringLiteral("1#0#41#0\n2#1#41#0"));
@@ -230,8 +226,9 @@ TEST_F(GenerateSatellitesTest, PartialBuildMakesOnlyBoardsLinesAndGPIOs) {
 
 TEST_F(GenerateSatellitesTest, SatelliteWithoutMadiCardsStillGetsItsBoardsAndLines) {
   fx.BuildStandard();
-  fx.ExecK(QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP) VALUES ('Far', 'Far', '10.0.0.9', "
-                          "'0.0.0.0', '10.0.1.9')"));
+  fx.ExecK(
+      QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP) VALUES ('Far', 'Far', '10.0.0.9', "
+                     "'0.0.0.0', '10.0.1.9')"));
   fx.satRack = SqlValue(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
   fx.ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {fx.idRack, fx.satRack});
   fx.AddSatelliteBoard(4, 1);
