@@ -11,6 +11,17 @@ QString OrZeroAddress(const QString& text) {
 
 }  // namespace
 
+TCardBackup* BackupPart(TCardData& data) {
+  return std::visit(
+      [](auto& d) -> TCardBackup* {
+        if constexpr (std::is_base_of_v<TCardBackup, std::decay_t<decltype(d)>>)
+          return &d;
+        else
+          return nullptr;
+      },
+      data);
+}
+
 QString CardCfgText(const TCardData& data) {
   return std::visit(
       [](const auto& d) -> QString {
@@ -181,6 +192,10 @@ QStringList TMxSuframeList::GetLines() const {
 
 QString TMxSatellite::AddressOf(const QString& clusterIP, const QString& ip1) {
   return (clusterIP.isEmpty() || clusterIP == QLatin1String("0.0.0.0")) ? ip1 : clusterIP;
+}
+
+std::vector<TGenerateObject*> TMxSatellite::Writers() {
+  return {&Backs, &Inputs, &Outputs, &Size, &Version, &DSPs, &GPI, &GPO, &CrossPoints, &IPs};
 }
 
 QStringList TMxSatelliteList::GetLines() const {

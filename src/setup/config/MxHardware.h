@@ -17,6 +17,10 @@ using TCardData =
     std::variant<std::monostate, TQX401Data, TQX402Data, TQX403Data, TQX408_409Data, TQX411_12Data, TQX413Data,
                  TQX414Data, TQX415Data, TQX416Data, TQX417Data, TQX418Data, TQX419Data, TQXRVLNData>;
 
+// The backup fields every settings record but the router card's carries;
+// null for the others.
+TCardBackup* BackupPart(TCardData& data);
+
 // Card fields of a board line, read with the program-wide ControllerV2;
 // empty for a board without card data.
 QString CardCfgText(const TCardData& data);
@@ -35,8 +39,18 @@ class TMxBack {
   TCardData CardData;
 };
 
-// One card of a satellite frame.
-class TMxRemote : public TMxBack {};
+// One card of a satellite frame, with what the satellite build needs of it:
+// the satellite's index, the card's line counts and, for a MADI card in
+// satellite mode, the link numbers its crosspoints are drawn from.
+class TMxRemote : public TMxBack {
+ public:
+  int SatelliteIndex = 0;
+  int LinkOffset = 0;
+  int LinkEnd = 0;
+  int NumInputs = 0;
+  int NumOutputs = 0;
+  bool Backup = false;
+};
 
 class TMxBackList : public TRecordList<TMxBack> {
  public:
@@ -127,7 +141,10 @@ class TMxSatellite {
  public:
   int IdRack = 0;
   QString Address;
-  int MadiMode = 0;  // 1 or 2; 0 when none
+  int MadiMode = 0;  // link mode: 1 transport, 2 satellite mode; 0 when none
+  bool SatelliteMode = false;
+  bool SendReturn = false;
+  int LinkLineCount = 0;
   QString Name;
   int IdRackSubFrame = 0;
   // The satellite's own files.
@@ -142,6 +159,8 @@ class TMxSatellite {
   TMxGPIList GPI;
   TMxGPOList GPO;
   TMxIPACTList IPs;
+  // The satellite's own files that the build filled, in save order.
+  std::vector<TGenerateObject*> Writers();
   // The cluster address, or the first one when it is empty or "0.0.0.0".
   static QString AddressOf(const QString& clusterIP, const QString& ip1);
 };

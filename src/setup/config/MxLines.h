@@ -36,8 +36,9 @@ class TMxPhysicLine {
   bool Fade = false;
   int FadeOut = 0;
   int FadeIn = 0;
-  int Slot = 0;    // 0-based slot of the owning card
-  int RackId = 0;  // the frame the line belongs to (not written)
+  int Slot = 0;      // 0-based slot of the owning card
+  int RackId = 0;    // the frame the line belongs to (not written)
+  bool Mic = false;  // a satellite's microphone line (not written)
 };
 
 // One physical input.

@@ -203,6 +203,10 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   NumberVoIPBoards();
   SetProgress(50);
   SetStatus(Translate(QStringLiteral("Satellite Frames")));
+  if (NewConfig)
+    BuildSatellites();
+  else
+    BuildSatelliteLines();
   SetStatus(Translate(QStringLiteral("Schedules")));
   BuildSchedules();
   SetStatus(Translate(QStringLiteral("Ports file")));

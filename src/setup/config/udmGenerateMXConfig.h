@@ -537,6 +537,50 @@ class TdmGenerateMXConfig {
 
  private:
   std::unique_ptr<TMxLOG> log_;
+
+  // Satellite frames (udmGenerateMXConfigSatellites.cpp).
+ public:
+  // The satellites of the build with their own writers (none before the
+  // "Satellite Frames" step). No send writes satellites.cfg itself.
+  TMxSatelliteList* Satellites() const { return satellites_.get(); }
+  // Step 19: every satellite frame in full (NewConfig), or only its boards,
+  // lines, GPIs and GPOs.
+  void BuildSatellites();
+  void BuildSatelliteLines();
+  void BuildRemoteBoards(int idRack, int index, TMxSatellite& satellite, TMxRemoteList& remotes);
+  void AddAutoLines(TMxSatellite& satellite, const TMxRemote& board, int n);
+  // The main-frame MADI board whose link names that satellite board on that
+  // interface (the last such row), -1 when none; interface 2 without a
+  // match answers as interface 1.
+  int GetMadiLinkBoard(int idBoard, int interface);
+  void SetSatelliteGains(TMxSatellite& satellite);
+  // The main-frame MADI board linked to a MADI board of that frame, -1 when
+  // none; Mode 1 when only its first link names the frame, 2 when only the
+  // second, 0 when both.
+  int GetSatelliteLinkBoard(int idRack, int& mode);
+  int CountBoardKernelLines(int idBoard, bool inputs);
+  void BuildSatelliteDSPs(TMxSatellite& satellite);
+  void BuildSatelliteGPIs(TMxSatellite& satellite);
+  void BuildSatelliteGPOs(TMxSatellite& satellite);
+  void BuildSatelliteCrosspoints(TMxSatellite& satellite);
+  void AddSubframe(const TMxSatellite& satellite);
+
+ private:
+  struct TSatelliteRow {
+    int IdRack = 0;
+    QString Name;
+    QString Address;
+  };
+  // The frames that are another frame's slave, by rack id.
+  std::vector<TSatelliteRow> SatelliteRows();
+  TMxSatellite& NewSatellite(const TSatelliteRow& row);
+  // Remote boards and their gains, with the "Remotes" status.
+  void BuildSatelliteRemotes(TMxSatellite& satellite, int index);
+  // Sets the links of the main-frame MADI cards that reach this satellite
+  // card and copies the first one's link into the card's record.
+  void LinkMasterMadi(TMxRemote& board, TQX411_12Data& madi, int position, int interface1);
+  void LoadSettingsRecord(TMxBack& board, int rackSlot, bool mainFrame);
+  std::unique_ptr<TMxSatelliteList> satellites_;
 };
 
 }  // namespace talmaro

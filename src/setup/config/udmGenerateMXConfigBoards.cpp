@@ -46,18 +46,6 @@ TData* Card(TMxBack& b) {
   return std::get_if<TData>(&b.CardData);
 }
 
-// The backup fields every settings record but the router card's carries.
-TCardBackup* BackupPart(TCardData& data) {
-  return std::visit(
-      [](auto& d) -> TCardBackup* {
-        if constexpr (std::is_base_of_v<TCardBackup, std::decay_t<decltype(d)>>)
-          return &d;
-        else
-          return nullptr;
-      },
-      data);
-}
-
 bool IsSlotIndex(int slot) { return slot >= 0 && slot <= 20; }
 
 }  // namespace
@@ -103,6 +91,15 @@ bool TdmGenerateMXConfig::HasTransportCrosspoints() {
 }
 
 void TdmGenerateMXConfig::LoadCardData(TMxBoardItem& b, int rackSlot) {
+  LoadSettingsRecord(b, rackSlot, true);
+  // Digital cards start on a multiple of 4.
+  if (b.Model == 2 || b.Model == 6 || b.Model == 7) {
+    TdmCursor = (TdmCursor + 3) / 4 * 4;
+    b.TDMStart = TdmCursor;
+  }
+}
+
+void TdmGenerateMXConfig::LoadSettingsRecord(TMxBack& b, int rackSlot, bool mainFrame) {
   TdmSystemLoad& load = *systemLoad_;
   switch (b.Model) {
     case 1:
@@ -141,10 +138,11 @@ void TdmGenerateMXConfig::LoadCardData(TMxBoardItem& b, int rackSlot) {
       break;
     case 16:
       b.CardData = load.LoadQX416Settings(b.IdBoard);
-      load.LoadMacFilters(b.IdBoard, b.Slot, *macs_);
+      // mac.cfg is the main frame's.
+      if (mainFrame) load.LoadMacFilters(b.IdBoard, b.Slot, *macs_);
       break;
     case 17:
-      b.CardData = load.LoadQX417Settings(b.IdBoard, rackSlot == IsSlot);
+      b.CardData = load.LoadQX417Settings(b.IdBoard, mainFrame && rackSlot == IsSlot);
       break;
     case 18:
       b.CardData = load.LoadQX418Settings(b.IdBoard);
@@ -157,11 +155,6 @@ void TdmGenerateMXConfig::LoadCardData(TMxBoardItem& b, int rackSlot) {
       break;
     default:
       break;
-  }
-  // Digital cards start on a multiple of 4.
-  if (b.Model == 2 || b.Model == 6 || b.Model == 7) {
-    TdmCursor = (TdmCursor + 3) / 4 * 4;
-    b.TDMStart = TdmCursor;
   }
 }
 

@@ -66,14 +66,15 @@ class GeneratorTest : public ::testing::Test {
 // The lines of a writer joined by "\n" (for short expectations).
 inline QString Lines(const TGenerateObject* w) { return w ? w->GetLines().join(QLatin1Char('\n')) : QString(); }
 
-// Compares every writer of the build (or only the files named) with the
-// golden files of Case.
-inline void ExpectGolden(const QString& caseName, const TdmGenerateMXConfig& gen, const QStringList& only = {}) {
+// Compares the writers (or only the files named) with the golden files of
+// Case.
+inline void ExpectGoldenFiles(const QString& caseName, const std::vector<TGenerateObject*>& writers,
+                              const QStringList& only = {}) {
   const QString dir = qEnvironmentVariable("TALMARO_SOURCE_DIR") + QStringLiteral("/tests/setup/config/golden/") +
                       caseName + QLatin1Char('/');
   const bool update = qEnvironmentVariable("TALMARO_UPDATE_GOLDEN") == QLatin1String("1");
   if (update) QDir().mkpath(dir);
-  for (TGenerateObject* w : gen.Writers()) {
+  for (TGenerateObject* w : writers) {
     if (!only.isEmpty() && !only.contains(w->FileName())) continue;
     QByteArray bytes = TGenerateObject::LinesToBytes(w->GetLines());
     // The program's own version differs from build to build.
@@ -87,6 +88,12 @@ inline void ExpectGolden(const QString& caseName, const TdmGenerateMXConfig& gen
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no golden file " << f.fileName().toStdString();
     EXPECT_EQ(f.readAll(), bytes) << caseName.toStdString() << "/" << w->FileName().toStdString();
   }
+}
+
+// Compares every writer of the build (or only the files named) with the
+// golden files of Case.
+inline void ExpectGolden(const QString& caseName, const TdmGenerateMXConfig& gen, const QStringList& only = {}) {
+  ExpectGoldenFiles(caseName, gen.Writers(), only);
 }
 
 }  // namespace talmaro::test

@@ -147,6 +147,23 @@ class ConfigFixture {
   int gpiDoor = 0, gpoLamp = 0, gpoBell = 0, logicLamp = 0, logicBell = 0;
   int xpObject = 0, gpoObject = 0, salvoObject = 0, macroObject = 0;
 
+  // A satellite frame (ConfigFixtureSatellites.cpp), on top of
+  // BuildStandard(): the main frame gets a double MADI card (model 12) in
+  // slot 4 with lines on both interfaces and logic lines with gains, and a
+  // second routing DSP card in slot 5;
+  // the satellite "Remote" (10.0.0.7, second address 10.0.0.8, no cluster
+  // address) holds a microphone card (3) in slot 2, a digital card (2) in
+  // slot 3, a double MADI card (12) in slot 1 named by both links of the
+  // main card, a single MADI card (11) in slot 5 with no link, an analogue
+  // card (1) in slot 6 set as backup, DSP cards in slots 19 (work mode 4)
+  // and 20, and a GPIO card (30) in slot 42 whose first GPO the book uses.
+  // Mode 1 puts the satellite's linked cards in transport mode, 2 in
+  // satellite mode (with SendReturn).
+  void BuildSatelliteFrame(int mode, bool sendReturn = false);
+  int AddSatelliteBoard(int slot, int model);
+  int satRack = 0, masterMadi = 0;
+  std::map<int, int> satBoards;
+
  private:
   int nextPhysicLine_ = 0;
 };
