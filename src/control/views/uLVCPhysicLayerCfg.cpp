@@ -32,8 +32,6 @@ namespace talmaro {
 
 namespace {
 
-constexpr int kE1Capacity = 1984;
-constexpr int kT1Capacity = 1536;
 
 std::vector<TCodecChoice> CodecList() {
   std::vector<TCodecChoice> items;
@@ -72,12 +70,9 @@ TLayerRow LayerRowOf(const TLVCPhysicItem& p, int crossLayer) {
 
 }  // namespace
 
-int RoundUpTo64(int total) { return total % 64 == 0 ? total : (total / 64 + 1) * 64; }
-
 bool LinkHolds(int linkType, int total) {
-  if (linkType == 0) return total <= kE1Capacity;
-  if (linkType == 1 || linkType == 2) return total <= kT1Capacity;
-  return false;
+  const int limit = MultiplexLinkLimit(linkType);
+  return limit > 0 && total <= limit;
 }
 
 // --- the layers ------------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/MultiplexLinks.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -48,8 +50,6 @@ struct TLayerRow {
   bool operator==(const TLayerRow&) const = default;
 };
 
-// A bandwidth total raised to the next multiple of 64 kbit/s.
-int RoundUpTo64(int total);
 // Whether a rounded total fits a link: 1984 on E1 (0), 1536 on T1 and J1
 // (1, 2); never on another link type.
 bool LinkHolds(int linkType, int total);

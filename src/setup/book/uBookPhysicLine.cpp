@@ -43,20 +43,6 @@ int KernelLineGain(bool isMic, int ioType) {
 
 bool GainLocked(bool isMic, int ioType) { return isMic && ioType == 2; }
 
-int MultiplexLinkLimit(int link) {
-  switch (link) {
-    case 0:
-      return 1984;
-    case 1:
-    case 2:
-      return 1536;
-    default:
-      return 0;
-  }
-}
-
-int RoundUpTo64(int kbits) { return kbits <= 0 ? 0 : (kbits + 63) / 64 * 64; }
-
 bool CheckMultiplexBandwidth(const QSqlDatabase& book, int idPhysicLine, int ioType, int idBoard, int codec,
                              int frequency, int bitRate) {
   try {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/MultiplexLinks.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,11 +35,6 @@ int KernelLineGain(bool isMic, int ioType);
 // The gain arrows are disabled for a microphone or headphone output.
 bool GainLocked(bool isMic, int ioType);
 
-// The band width a multiplexer link carries: 1984 kbit/s for Link 0, 1536
-// for 1 and 2, none for any other value.
-int MultiplexLinkLimit(int link);
-// Kbit/s rounded up to a multiple of 64.
-int RoundUpTo64(int kbits);
 
 // The codecs of the other unblocked multiplexer lines of the board with
 // that IO type, the chosen codec of line IdPhysicLine itself and the first
