@@ -13,8 +13,10 @@
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
+#include "control/views/uLVCConfigXY.h"
 #include "control/views/uLVCConnDisc.h"
 #include "control/views/uLVCConnPanCustom.h"
+#include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCPanic.h"
 #include "control/views/uLVCTask.h"
 #include "control/views/uLVCVUFly.h"
@@ -141,6 +143,30 @@ QList<TGalleryEntry> GalleryEntries() {
        [](TfmMainLVC& main) -> QWidget* {
          auto* dialog = new TfmLVCConnPanCustom(main.Session(), false, &main);
          dialog->LoadDefinition(TPanelDefinition{});
+         return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmLVCLogicalXY"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // A new window given the first dozen lines of each side.
+         auto* xy = qobject_cast<TfmLVCLogicalXY*>(main.OpenLogicalXYView());
+         if (!xy) return nullptr;
+         TXYLineLists all(main.SQLEngine()->ConnBook());
+         all.AllLines();
+         xy->ShowCustomize = [all](QList<TXYLine>& in, QList<TXYLine>& out) {
+           in = all.Inputs.Rows.mid(0, 12);
+           out = all.Outputs.Rows.mid(0, 12);
+           return true;
+         };
+         xy->Customize1Click();
+         return xy;
+       },
+       {}},
+      {QStringLiteral("TfmLVCConfigXY"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* dialog = new TfmLVCConfigXY(main.Session(), &main);
+         dialog->Lists.AllLines();
+         dialog->RefreshPreview();
          return dialog;
        },
        {}},

@@ -17,8 +17,8 @@
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCVuMeter.h"
-#include "database/SqlHelpers.h"
 #include "database/SecurityObjects.h"
+#include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
@@ -68,8 +68,8 @@ bool TXYLineLists::Add(bool inputs, const QList<int>& chosen) {
       continue;
     TXYLine line{id, {}, {}, -1};
     try {
-      QSqlQuery q = OpenSql(book_, QStringLiteral("SELECT Name, DisplayText FROM LogicLines WHERE IdLogicLine = ?"),
-                            {id});
+      QSqlQuery q =
+          OpenSql(book_, QStringLiteral("SELECT Name, DisplayText FROM LogicLines WHERE IdLogicLine = ?"), {id});
       if (q.next()) {
         line.Name = q.value(0).toString().left(kNameLength);
         line.Alias = q.value(1).toString().left(kNameLength);
@@ -188,9 +188,8 @@ TfmLVCConfigXY::TfmLVCConfigXY(TLvcSession& session, QWidget* parent)
            [this, inputs] { MoveClick(inputs, false); });
     v->addLayout(buttons);
     lists->addWidget(box);
-    connect(grid, &QTableWidget::currentCellChanged, this, [this, inputs](int r) {
-      (inputs ? Lists.Inputs : Lists.Outputs).Current = r;
-    });
+    connect(grid, &QTableWidget::currentCellChanged, this,
+            [this, inputs](int r) { (inputs ? Lists.Inputs : Lists.Outputs).Current = r; });
     return grid;
   };
   DBGrid2 = group(true);
@@ -297,8 +296,10 @@ void TfmLVCConfigXY::showEvent(QShowEvent* event) {
   RefreshPreview();
 }
 
-bool ShowConfigXY(TLvcSession& session, QList<TXYLine>& inputs, QList<TXYLine>& outputs, QWidget* parent) {
+bool ShowConfigXY(TLvcSession& session, QList<TXYLine>& inputs, QList<TXYLine>& outputs, QWidget* parent,
+                  const std::function<QList<int>(QWidget* parent, const QList<int>& types)>& picker) {
   TfmLVCConfigXY dialog(session, parent);
+  if (picker) dialog.PickLines = picker;
   dialog.Lists.Inputs = TXYLineList{inputs, inputs.isEmpty() ? -1 : 0};
   dialog.Lists.Outputs = TXYLineList{outputs, outputs.isEmpty() ? -1 : 0};
   dialog.RefreshPreview();

@@ -96,6 +96,8 @@ class TfmLVCConfigXY : public QDialog {
 };
 
 // The dialog on the window's lists: true (and the lists changed) on OK.
-bool ShowConfigXY(TLvcSession& session, QList<TXYLine>& inputs, QList<TXYLine>& outputs, QWidget* parent);
+// Picker replaces the program's logic line picker when set.
+bool ShowConfigXY(TLvcSession& session, QList<TXYLine>& inputs, QList<TXYLine>& outputs, QWidget* parent,
+                  const std::function<QList<int>(QWidget* parent, const QList<int>& types)>& picker = nullptr);
 
 }  // namespace talmaro

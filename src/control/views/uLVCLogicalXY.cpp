@@ -23,8 +23,8 @@
 #include "control/views/uLVCConfigXY.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/udmLVCDatabase.h"
-#include "database/udmBook.h"
 #include "database/SecurityObjects.h"
+#include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
@@ -257,7 +257,7 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
   Logic.Editors.EditDsp = nullptr;
 
   ShowCustomize = [this](QList<TXYLine>& inputs, QList<TXYLine>& outputs) {
-    return ShowConfigXY(session_, inputs, outputs, this);
+    return ShowConfigXY(session_, inputs, outputs, this, Services.PickLines);
   };
 
   if (session.Live) {
@@ -269,7 +269,8 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
             [this](int input, int priority, int output) { ConnectPriorityChanged(input, output, priority); });
     connect(&events, &TLiveEvents::ProtectChanged, this,
             [this](int input, int priority, int output) { ProtectChanged(input, output, priority); });
-    connect(&events, &TLiveEvents::LogicDspChanged, this, [this](int input, bool state) { SetLineState(input, state); });
+    connect(&events, &TLiveEvents::LogicDspChanged, this,
+            [this](int input, bool state) { SetLineState(input, state); });
   }
 
   zolXY1->SetLeftCol(1);

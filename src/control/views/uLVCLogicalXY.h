@@ -43,6 +43,8 @@ struct TXYServices {
   std::function<void(QWidget* owner, int input, bool connected, int output)> ShowPhysicXY;
   // The physical layer (multiplexer) or bandwidth (data line) window.
   std::function<void(QWidget* owner, int lineId, bool dataLine, bool optimizedCodecs, bool isInput)> ShowLayerCfg;
+  // The logic line picker of the customization (the chosen ids).
+  std::function<QList<int>(QWidget* parent, const QList<int>& types)> PickLines;
 };
 
 class TfmLVCLogicalXY : public QWidget {
