@@ -54,8 +54,7 @@ QList<int> TLogicalXY::ReadLines(bool inputs) const {
 bool TLogicalXY::WriteLines(const QList<TXYLine>& inputs, const QList<TXYLine>& outputs) {
   QSqlDatabase db = book_;
   if (!db.isOpen() || !db.transaction()) {
-    qCWarning(lcViews) << "the lines of XY view" << FormId << "were not saved: no transaction"
-                       << db.lastError().text();
+    qCWarning(lcViews) << "the lines of XY view" << FormId << "were not saved: no transaction" << db.lastError().text();
     return false;
   }
   try {

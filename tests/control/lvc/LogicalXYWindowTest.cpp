@@ -100,8 +100,9 @@ TEST_F(LogicalXYWindow, PressAndTakeShowsTheCrosspointTheModelReports) {
 TEST_F(LogicalXYWindow, FailedWritingKeepsTheLinesAndSaysSo) {
   TfmLVCLogicalXY* xy = OpenWithLines();
   ASSERT_TRUE(xy);
-  Book({QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON XYDestination WHEN NEW.Id = 2 "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+  Book(
+      {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON XYDestination WHEN NEW.Id = 2 "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
   xy->ShowCustomize = [this](QList<TXYLine>& in, QList<TXYLine>& out) {
     in = inputs.mid(1, 1);
     out = outputs.mid(0, 2);
@@ -168,8 +169,8 @@ TEST_F(LogicalXYWindow, SavedViewBringsBackLinesAndBars) {
   EXPECT_FALSE(xy->ToolBarVisible());
   EXPECT_FALSE(xy->PaToolbar->isVisibleTo(xy));
   EXPECT_TRUE(xy->SalvoBarVisible());
-  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("XY desk"), window->CurrentView(),
-                                                          window->UserId);
+  const int id =
+      window->Session().LvcDatabase->SaveView(QStringLiteral("XY desk"), window->CurrentView(), window->UserId);
   ASSERT_GT(id, 0);
   ASSERT_TRUE(window->RestoreView(id));
   TfmLVCLogicalXY* back = nullptr;

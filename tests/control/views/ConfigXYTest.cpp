@@ -105,9 +105,9 @@ TEST_F(ConfigXYFixture, MovingAndDeleting) {
 TEST_F(ConfigXYFixture, AllLinesListsTheUsersLinesByName) {
   lists->Inputs.Rows << TXYLine{5, {}, {}, 1};
   ASSERT_TRUE(lists->AllLines());
-  EXPECT_EQ(Ids(lists->Inputs), (QList<int>{7, 2, 1}));  // Both, In-A, In-B; not Secret
+  EXPECT_EQ(Ids(lists->Inputs), (QList<int>{7, 2, 1}));   // Both, In-A, In-B; not Secret
   EXPECT_EQ(Ids(lists->Outputs), (QList<int>{7, 3, 5}));  // Both, Mpx, Out; not type 7
-  EXPECT_EQ(lists->Inputs.Rows[1].Alias, "alias a");     // the alias, not the display text
+  EXPECT_EQ(lists->Inputs.Rows[1].Alias, "alias a");      // the alias, not the display text
   EXPECT_EQ(lists->Inputs.Current, 0);
 }
 

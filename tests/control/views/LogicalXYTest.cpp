@@ -51,7 +51,8 @@ class LogicalXYTest : public talmaro::test::LiveStation {
   // model, the grid over them.
   void Open(const QList<int>& inputs, const QList<int>& outputs, bool online = false) {
     int id = 0;
-    for (int line : inputs) B(QStringLiteral("INSERT INTO XYSource (IdForm, Id, Input) VALUES (1, ?, ?)"), {++id, line});
+    for (int line : inputs)
+      B(QStringLiteral("INSERT INTO XYSource (IdForm, Id, Input) VALUES (1, ?, ?)"), {++id, line});
     id = 0;
     for (int line : outputs)
       B(QStringLiteral("INSERT INTO XYDestination (IdForm, Id, Output) VALUES (1, ?, ?)"), {++id, line});
@@ -428,8 +429,9 @@ TEST_F(LogicalXYTest, WritingLinesIsOneTransaction) {
   EXPECT_EQ(xy->ReadLines(true), (QList<int>{3, 1}));
   EXPECT_EQ(xy->ReadLines(false), (QList<int>{10, 4}));
   // A failure on the last row leaves the earlier rows as they were.
-  B(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON XYDestination WHEN NEW.Output = 666 "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  B(
+      QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON XYDestination WHEN NEW.Output = 666 "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   EXPECT_FALSE(xy->WriteLines({{9, {}, {}, 1}}, {{2, {}, {}, 1}, {666, {}, {}, 1}}));
   EXPECT_EQ(xy->ReadLines(true), (QList<int>{3, 1}));
   EXPECT_EQ(xy->ReadLines(false), (QList<int>{10, 4}));
