@@ -18,6 +18,8 @@
 #include "control/views/uLVCConnDisc.h"
 #include "control/views/uLVCConnPanCustom.h"
 #include "control/views/uLVCPanelConnections.h"
+#include "control/views/uLVCConfigXY.h"
+#include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCPanic.h"
 #include "control/views/uLVCPhysicalXY.h"
 #include "control/views/uLVCPhysicLayerCfg.h"
@@ -276,6 +278,30 @@ QList<TGalleryEntry> GalleryEntries() {
        [](TfmMainLVC& main) -> QWidget* {
          if (!main.LVCStatus()) return nullptr;
          return new TfmLVCBoardMPXConfig(*main.LVCStatus(), HwLine(main, "Data In"), false, true, &main);
+       },
+       {}},
+      {QStringLiteral("TfmLVCLogicalXY"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // A new window given the first dozen lines of each side.
+         auto* xy = qobject_cast<TfmLVCLogicalXY*>(main.OpenLogicalXYView());
+         if (!xy) return nullptr;
+         TXYLineLists all(main.SQLEngine()->ConnBook());
+         all.AllLines();
+         xy->ShowCustomize = [all](QList<TXYLine>& in, QList<TXYLine>& out) {
+           in = all.Inputs.Rows.mid(0, 12);
+           out = all.Outputs.Rows.mid(0, 12);
+           return true;
+         };
+         xy->Customize1Click();
+         return xy;
+       },
+       {}},
+      {QStringLiteral("TfmLVCConfigXY"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* dialog = new TfmLVCConfigXY(main.Session(), &main);
+         dialog->Lists.AllLines();
+         dialog->RefreshPreview();
+         return dialog;
        },
        {}},
   };

@@ -1,5 +1,6 @@
 #include "control/lvc/ViewKinds.h"
 
+#include "control/lvc/LogicalXYServices.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/views/uLVCActiveProcesses.h"
 #include "control/views/uLVCActiveVumeters.h"
@@ -8,6 +9,7 @@
 #include "control/views/uLVCConnection.h"
 #include "control/views/uLVCGPIOsLog.h"
 #include "control/views/uLVCLog.h"
+#include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCSchedule.h"
 #include "control/views/uLVCScheduleView.h"
@@ -29,11 +31,13 @@ std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
   kinds.push_back(std::make_unique<TAlarmViewKind>());
   kinds.push_back(std::make_unique<TLogViewKind>());
   kinds.push_back(std::make_unique<TSideWindowKind<TfmLVCGPIOsLog>>(QStringLiteral("fmLVCGPIOsLog")));
+  kinds.push_back(std::make_unique<TLogicalXYKind>());
   return kinds;
 }
 
 void RegisterViewKinds(TfmMainLVC& main) {
   for (auto& kind : BuiltInViewKinds()) main.AddViewKind(std::move(kind));
+  BindLogicalXYServices(main);
 }
 
 }  // namespace talmaro

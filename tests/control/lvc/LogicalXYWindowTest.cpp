@@ -1,0 +1,227 @@
+// The logical crosspoint window in the main window on the demo data: it
+// opens from its menu entry, takes its lines from the customization, takes
+// a crosspoint pressed on the grid and shows what the model reports back,
+// runs the bars' salvos and macros through the main window, keeps its lines
+// when writing them fails, and comes back with a saved view.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "control/core/uLVCPickers.h"
+#include "control/core/udmLVCStatus.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/uLVCLogicalXY.h"
+#include "control/views/udmLVCDatabase.h"
+
+namespace talmaro::test {
+namespace {
+
+class LogicalXYWindow : public MainLVCTest {
+ public:
+  void SetUp() override {
+    MainLVCTest::SetUp();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(window->Started);
+    QSqlQuery q = OpenSql(window->SQLEngine()->ConnBook(),
+                          QStringLiteral("SELECT IdLogicLine, IdLogicLineType FROM LogicLines "
+                                         "WHERE IdLogicLineType IN (1, 2) ORDER BY IdLogicLine"));
+    while (q.next()) {
+      const int id = q.value(0).toInt();
+      if (!window->LVCStatus()->FindLogicLine(id, q.value(1).toInt() == 1)) continue;
+      (q.value(1).toInt() == 1 ? inputs : outputs) << TXYLine{id, {}, {}, 0};
+    }
+    ASSERT_GE(inputs.size(), 2);
+    ASSERT_GE(outputs.size(), 2);
+  }
+
+  // A new window whose customization answers with two inputs and two
+  // outputs of the demo data.
+  TfmLVCLogicalXY* OpenWithLines() {
+    auto* xy = qobject_cast<TfmLVCLogicalXY*>(window->OpenLogicalXYView());
+    if (!xy) return nullptr;
+    xy->ShowCustomize = [this](QList<TXYLine>& in, QList<TXYLine>& out) {
+      in = inputs.mid(0, 2);
+      out = outputs.mid(0, 2);
+      return true;
+    };
+    xy->Customize1Click();
+    return xy;
+  }
+  int Rows(const QString& sql) { return SqlValue(window->SQLEngine()->ConnBook(), sql).toInt(); }
+
+  QList<TXYLine> inputs, outputs;
+};
+
+}  // namespace
+
+TEST_F(LogicalXYWindow, OpensNumberedAndCustomizedLinesFillTheGrid) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  EXPECT_EQ(xy->windowTitle(), QStringLiteral("Logical Lines XY View %1").arg(xy->FormId()));
+  EXPECT_EQ(xy->zolXY1->RowCount(), 3);
+  EXPECT_EQ(xy->zolXY1->ColCount(), 3);
+  EXPECT_EQ(xy->zolXY1->GetCell(0, 1).LineRef(), inputs[0].IdLogicLine);
+  EXPECT_EQ(xy->zolXY1->GetCell(2, 0).LineRef(), outputs[1].IdLogicLine);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM XYSource WHERE IdForm = %1").arg(xy->FormId())), 2);
+  EXPECT_FALSE(xy->btTake->isEnabled());
+}
+
+TEST_F(LogicalXYWindow, PressAndTakeShowsTheCrosspointTheModelReports) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  QTRY_VERIFY(xy->isVisible());
+  TzolXY* grid = xy->zolXY1;
+  grid->SetLeftCol(1);
+  grid->SetTopRow(1);
+  const QRect r = grid->CellRect(1, 1);
+  ASSERT_FALSE(r.isEmpty());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_TRUE(grid->GetCell(1, 1).Selected());
+  EXPECT_TRUE(xy->btTake->isEnabled());
+  QTest::mouseClick(xy->btTake, Qt::LeftButton);
+  const int in = grid->GetRowLineId(1), out = grid->GetColLineId(1);
+  // Offline the model applies the records at once and the main window
+  // hands the change back.
+  EXPECT_TRUE(window->LVCStatus()->CrossPoints().Find(in, out));
+  EXPECT_TRUE(grid->GetCell(1, 1).Connected());
+  EXPECT_FALSE(xy->btTake->isEnabled());
+  // Another window opened now loads the crosspoint.
+  TfmLVCLogicalXY* second = OpenWithLines();
+  ASSERT_TRUE(second);
+  QTRY_VERIFY(second->isVisible());
+  EXPECT_TRUE(second->zolXY1->GetCell(1, 1).Connected());
+}
+
+TEST_F(LogicalXYWindow, FailedWritingKeepsTheLinesAndSaysSo) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  Book(
+      {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON XYDestination WHEN NEW.Id = 2 "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+  xy->ShowCustomize = [this](QList<TXYLine>& in, QList<TXYLine>& out) {
+    in = inputs.mid(1, 1);
+    out = outputs.mid(0, 2);
+    return true;
+  };
+  Script().Reset();
+  xy->Customize1Click();
+  EXPECT_TRUE(Script().Texts().contains(QStringLiteral("The lines of the view were not saved.")));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM XYSource WHERE IdForm = %1").arg(xy->FormId())), 2);
+  EXPECT_EQ(xy->zolXY1->RowCount(), 3);
+}
+
+TEST_F(LogicalXYWindow, CustomizeNotOfferedWhenTheEntryIsDisabled) {
+  QAction* entry = nullptr;
+  for (QAction* a : window->findChildren<QAction*>())
+    if (a->objectName() == QStringLiteral("miNewLogicalXY")) entry = a;
+  ASSERT_TRUE(entry);
+  entry->setEnabled(false);
+  auto* xy = qobject_cast<TfmLVCLogicalXY*>(window->OpenLogicalXYView());
+  ASSERT_TRUE(xy);
+  EXPECT_FALSE(xy->Customize1->isEnabled());
+  bool asked = false;
+  xy->ShowCustomize = [&](QList<TXYLine>&, QList<TXYLine>&) { return asked = true; };
+  xy->Customize1Click();
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(LogicalXYWindow, BarsRunSalvosAndMacrosThroughTheMainWindow) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  QList<QList<int>> salvos;
+  QList<QList<int>> macros;
+  xy->Services.ExecuteSalvo = [&](int action, bool release, bool override) {
+    EXPECT_FALSE(xy->sbSalvoConnect->isEnabled());  // disabled while it runs
+    salvos << QList<int>{action, release, override};
+    return true;
+  };
+  xy->Services.ExecuteMacro = [&](int action, bool override) {
+    macros << QList<int>{action, override};
+    throw std::runtime_error("the macro failed");
+    return true;
+  };
+  if (xy->cbSalvo->count() > 0) {
+    const TSalvoAction salvo = xy->cbSalvo->currentData().value<TSalvoAction>();
+    ASSERT_TRUE(xy->sbSalvoConnect->isEnabled());
+    xy->ckOverrideSalvo->setChecked(true);
+    QTest::mouseClick(xy->sbSalvoConnect, Qt::LeftButton);
+    QTest::mouseClick(xy->sbSalvoDisConnect, Qt::LeftButton);
+    EXPECT_EQ(salvos, (QList<QList<int>>{{salvo.TakeId, 0, 1}, {salvo.ReleaseId, 1, 1}}));
+    EXPECT_TRUE(xy->sbSalvoConnect->isEnabled());
+  }
+  if (xy->cbMacro->count() > 0) {
+    QTest::mouseClick(xy->sbMacroExecute, Qt::LeftButton);
+    ASSERT_EQ(macros.size(), 1);
+    EXPECT_TRUE(xy->sbMacroExecute->isEnabled());  // restored after the failure
+  }
+  EXPECT_GT(xy->cbSalvo->count() + xy->cbMacro->count(), 0) << "the demo data has neither salvos nor macros";
+}
+
+TEST_F(LogicalXYWindow, SavedViewBringsBackLinesAndBars) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  xy->SetBarsVisible(false, true);
+  EXPECT_FALSE(xy->ToolBarVisible());
+  EXPECT_FALSE(xy->PaToolbar->isVisibleTo(xy));
+  EXPECT_TRUE(xy->SalvoBarVisible());
+  const int id =
+      window->Session().LvcDatabase->SaveView(QStringLiteral("XY desk"), window->CurrentView(), window->UserId);
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(window->RestoreView(id));
+  TfmLVCLogicalXY* back = nullptr;
+  for (QWidget* w : window->ViewForms())
+    if (auto* x = qobject_cast<TfmLVCLogicalXY*>(w)) back = x;
+  ASSERT_TRUE(back);
+  EXPECT_NE(back->FormId(), 0);
+  EXPECT_FALSE(back->ToolBarVisible());
+  EXPECT_FALSE(back->PaToolbar->isVisibleTo(back));
+  EXPECT_TRUE(back->SalvoBarVisible());
+  EXPECT_EQ(back->zolXY1->RowCount(), 3);
+  EXPECT_EQ(back->zolXY1->GetCell(1, 0).LineRef(), outputs[0].IdLogicLine);
+}
+
+}  // namespace talmaro::test
+
+namespace talmaro::test {
+
+TEST_F(LogicalXYWindow, ContextMenuFollowsTheHoveredCell) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  QTRY_VERIFY(xy->isVisible());
+  TzolXY* grid = xy->zolXY1;
+  // An input row header of an ordinary line: layers and DSP items, never
+  // pitch.
+  QTest::mouseMove(grid->viewport(), grid->CellRect(0, 1).center());
+  ASSERT_EQ(grid->OverRow(), 1);
+  ASSERT_EQ(grid->OverCol(), 0);
+  xy->PreparePopup();
+  EXPECT_TRUE(xy->mnName->isVisible());
+  EXPECT_EQ(xy->mnName->text(), QStringLiteral("Line: ") + grid->GetCell(0, 1).Caption());
+  EXPECT_TRUE(xy->mnLayerProcesses->menuAction()->isVisible());
+  EXPECT_GE(xy->mnLayerProcesses->actions().size(), 2);  // "&All Layers" and a layer
+  EXPECT_FALSE(xy->mnDsp[6]->isVisible());
+  EXPECT_TRUE(xy->mnDsp[3]->isVisible());
+  EXPECT_FALSE(xy->mnPhysicXY->isEnabled());
+  // An inner cell.
+  QTest::mouseMove(grid->viewport(), grid->CellRect(1, 1).center());
+  xy->PreparePopup();
+  EXPECT_FALSE(xy->mnName->isVisible());
+  EXPECT_TRUE(xy->mnPhysicXY->isEnabled());
+  EXPECT_FALSE(xy->mnLayerProcesses->menuAction()->isVisible());
+  for (int tag = 1; tag <= 9; ++tag) EXPECT_FALSE(xy->mnDsp[tag]->isVisible()) << tag;
+  // Gain on the unconnected crosspoint stops with its message.
+  Script().Reset();
+  xy->GainControl1Click();
+  EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("The crosspoint is not connected")});
+  // A label edited for this window only.
+  Script().inputs.push_back({true, QStringLiteral("Renamed")});
+  xy->EditLabel(false);
+  EXPECT_EQ(grid->GetCell(1, 0).Caption(), QStringLiteral("Renamed"));
+}
+
+}  // namespace talmaro::test
