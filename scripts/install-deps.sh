@@ -14,6 +14,7 @@ PACKAGES=(
   libfbclient2 libqt6sql6-ibase firebird3.0-server-core firebird3.0-utils
   poppler-utils
   libxlsxwriter-dev python3-openpyxl
+  qt6-multimedia-dev
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ViewKinds.h"
 #include "control/lvc/VoipPanelModel.h"
+#include "control/lvc/VuGallery.h"
 #include "control/lvc/uLVCSaveView.h"
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
@@ -311,6 +312,7 @@ QList<TGalleryEntry> GalleryEntries() {
 
 QList<TGalleryEntry> TLvcGallery::Entries() {
   QList<TGalleryEntry> entries = GalleryEntries();
+  entries << VuGalleryEntries();
   // Every kind of child window, opened new (or shown, for a single one).
   for (const auto& kind : BuiltInViewKinds()) {
     const int style = kind->Style();

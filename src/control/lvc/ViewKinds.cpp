@@ -2,6 +2,7 @@
 
 #include "control/lvc/LogicalXYServices.h"
 #include "control/lvc/uMainLVC.h"
+#include "control/views/VuWindowKinds.h"
 #include "control/views/uLVCActiveProcesses.h"
 #include "control/views/uLVCActiveVumeters.h"
 #include "control/views/uLVCAlarm.h"
@@ -32,6 +33,8 @@ std::vector<std::unique_ptr<TViewFormKind>> BuiltInViewKinds() {
   kinds.push_back(std::make_unique<TLogViewKind>());
   kinds.push_back(std::make_unique<TSideWindowKind<TfmLVCGPIOsLog>>(QStringLiteral("fmLVCGPIOsLog")));
   kinds.push_back(std::make_unique<TLogicalXYKind>());
+  kinds.push_back(std::make_unique<TVuMeterKind>());
+  kinds.push_back(std::make_unique<TVuStatusKind>());
   return kinds;
 }
 

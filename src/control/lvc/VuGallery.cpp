@@ -1,0 +1,104 @@
+#include "control/lvc/VuGallery.h"
+
+#include <QSqlQuery>
+#include <QWidget>
+
+#include "control/lvc/uMainLVC.h"
+#include "control/views/LvcSession.h"
+#include "control/views/uLVCCustomVUsStatus.h"
+#include "control/views/uLVCVUsStatus.h"
+#include "control/views/uLVCVumetro.h"
+#include "control/views/udmVuMeters.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
+
+namespace talmaro {
+
+namespace {
+
+// A small black window of its own for one control.
+QWidget* Host(TfmMainLVC& main, QSize size) {
+  auto* host = new QWidget(&main, Qt::Window);
+  QPalette black = host->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  host->setPalette(black);
+  host->setAutoFillBackground(true);
+  host->resize(size);
+  return host;
+}
+
+// The first logic lines of the demo with physical lines.
+QList<int> DemoLines(TfmMainLVC& main, int count) {
+  QSqlQuery q =
+      OpenSql(main.SQLEngine()->ConnBook(),
+              QStringLiteral("SELECT DISTINCT IdLogicLine FROM PLLayers ORDER BY IdLogicLine LIMIT ?"), {count});
+  QList<int> ids;
+  while (q.next()) ids << q.value(0).toInt();
+  return ids;
+}
+
+// A frame of the first demo line with levels on its meters; the line lives
+// as long as the host.
+QWidget* Frame(TfmMainLVC& main) {
+  TLvcSession& session = main.Session();
+  if (!session.VuMeters) session.VuMeters = std::make_unique<TdmVuMeters>(session.Engine.get());
+  TdmVuMeters* vu = session.VuMeters.get();
+  const QList<int> ids = DemoLines(main, 1);
+  std::unique_ptr<TVuMeterLogicLine> line = vu && !ids.isEmpty() ? vu->CreateLogicLine(ids.first()) : nullptr;
+  if (!line) return nullptr;
+  vu->LoadPhysicLines(*line);
+  QWidget* host = Host(main, QSize(140, 220));
+  TVuMeterLogicLine* kept = line.release();
+  QObject::connect(host, &QObject::destroyed, [kept] { delete kept; });
+  auto* frame = new TfrVumetro(*kept, false, host);
+  frame->move(10, 10);
+  int level = 15;
+  for (TdsVuMeter* meter : frame->Meters()) {
+    level += 10;
+    meter->SetLevels(level, level + 5);
+  }
+  host->resize(frame->width() + 20, frame->height() + 20);
+  return host;
+}
+
+// A status panel of three items and a "Standard" VU panel of two lines.
+TVuViewRows DemoDesign(TfmMainLVC& main) {
+  TVuViewRows rows{
+      {1, 12, 10, 1, 0, 0x3E3E3E, QStringLiteral("Arial Black"), QStringLiteral("Arial"), QString(), 1},
+      {2, 1, 0, 0, 1, 0, QStringLiteral("PANEL 1"), QStringLiteral("Studio 1"), QString(), 0},
+      {3, 1, 1, 1, 1, 0, QStringLiteral("On Air light"), QString(), QString(), 0},
+      {4, 1, 2, 1, 1, 0, QStringLiteral("Door"), QString(), QString(), 15},
+      {5, 1, 2, 1, 2, 0, QStringLiteral("Phone"), QString(), QString(), 15},
+      {6, 2, 0, 0, 2, 1, QStringLiteral("PANEL 2"), QStringLiteral("Levels"), QStringLiteral("Studio 1"), 0},
+  };
+  int row = 7;
+  for (int id : DemoLines(main, 2))
+    rows.append({row++, 2, 0, 1, id, 0, QStringLiteral("Line %1").arg(id), QString(), QString(), 0});
+  return rows;
+}
+
+}  // namespace
+
+QList<TGalleryEntry> VuGalleryEntries() {
+  return {
+      {QStringLiteral("TVuFrameBase"), Frame, {}},
+      {QStringLiteral("TfmLVCVUsStatus"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* view = new TfmLVCVUsStatus(main.Session(), &main);
+         view->setWindowFlag(Qt::Window);
+         view->resize(1000, 520);
+         view->SetRows(DemoDesign(main));
+         return view;
+       },
+       {}},
+      {QStringLiteral("TfmLVCCustomVUsStatus"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* dialog = new TfmLVCCustomVUsStatus(main.Session(), &main);
+         dialog->LoadFromView(DemoDesign(main));
+         return dialog;
+       },
+       {}},
+  };
+}
+
+}  // namespace talmaro
