@@ -32,7 +32,6 @@ namespace talmaro {
 
 namespace {
 
-
 std::vector<TCodecChoice> CodecList() {
   std::vector<TCodecChoice> items;
   FillCodecList(items);

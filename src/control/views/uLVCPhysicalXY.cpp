@@ -78,8 +78,7 @@ std::vector<TPhysicalXYConnection> TPhysicalXYLayout::LayerConnections(const Tdm
   return result;
 }
 
-std::vector<TPhysicalXYConnection> TPhysicalXYLayout::CrosspointConnections(TdmLVCStatus& live, int input,
-                                                                            int output) {
+std::vector<TPhysicalXYConnection> TPhysicalXYLayout::CrosspointConnections(TdmLVCStatus& live, int input, int output) {
   std::vector<TPhysicalXYConnection> result;
   const TCrossPoint* cp = live.CrossPoints().Find(input, output);
   if (!cp) return result;

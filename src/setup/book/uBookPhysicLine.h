@@ -35,7 +35,6 @@ int KernelLineGain(bool isMic, int ioType);
 // The gain arrows are disabled for a microphone or headphone output.
 bool GainLocked(bool isMic, int ioType);
 
-
 // The codecs of the other unblocked multiplexer lines of the board with
 // that IO type, the chosen codec of line IdPhysicLine itself and the first
 // input data line's bit rate, rounded up, within the board's link limit.

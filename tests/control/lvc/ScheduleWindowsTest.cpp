@@ -308,6 +308,7 @@ TEST_F(ScheduleWindows, ScheduleViewIsOneWindowOfTheMainWindow) {
 
 TEST_F(ScheduleWindows, ScheduleViewGoesOutsideTheMainWindowAndBack) {
   ASSERT_TRUE(Start());
+  window->miCloseAll1Click();  // the demo default view's windows go
   const auto open = [&] {
     window->Entry(QStringLiteral("mnScheduleLVC"))->trigger();
     TfmLVCScheduleView* found = nullptr;

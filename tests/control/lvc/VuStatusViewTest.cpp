@@ -284,6 +284,7 @@ TEST_F(VuStatusView, MetersStartWithOneListAndClosingStopsNothing) {
 
 TEST_F(VuStatusView, DesignTravelsWithTheSavedView) {
   StartConnected();
+  window->miCloseAll1Click();  // the demo default view's windows go
   const QList<int> lines = LinesWithLayers(1);
   TfmLVCVUsStatus* view = Open();
   const TVuViewRows rows{Header(20, false, 9), StatusPanel(2, 7, QStringLiteral("Above")),
@@ -338,6 +339,7 @@ TEST_F(VuStatusView, RenameBordersAndFloat) {
 
 TEST_F(VuStatusView, MeterWindowComesBackWithItsLinesAndStartsThem) {
   StartConnected();
+  window->miCloseAll1Click();  // the demo default view's windows go
   Kernel({QStringLiteral("INSERT OR REPLACE INTO QX420 (IdBoard, WorkMode) SELECT MIN(IdBoard), 0 FROM Board")});
   ASSERT_GT(window->LVCStatus()->CountDspVuCards(), 0);
   const QList<int> lines = LinesWithLayers(2);

@@ -96,12 +96,11 @@ TEST_F(ConflictTable, CellsCarryTheSalvoInPreview) {
     int protect;
   };
   const Case cases[] = {
-      {1, 10, true, true, true, 5},   // protects with its own priority
-      {1, 11, false, true, true, 6},  // leaves the current protection
-      {2, 10, true, false, true, -1}, // type 4 is a conflict too; unprotects
-      {3, 11, true, false, true, -1}, // unknown type
-      {2, 11, false, false, false, -1},
-      {3, 10, false, false, false, -1},
+      {1, 10, true, true, true, 5},    // protects with its own priority
+      {1, 11, false, true, true, 6},   // leaves the current protection
+      {2, 10, true, false, true, -1},  // type 4 is a conflict too; unprotects
+      {3, 11, true, false, true, -1},  // unknown type
+      {2, 11, false, false, false, -1}, {3, 10, false, false, false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.in << ">" << c.out);

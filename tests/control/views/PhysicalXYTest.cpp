@@ -81,8 +81,12 @@ TEST_F(PhysicalFixture, RowsAndColumnsByIoType) {
       {"two layers each", 1, 10, {"11:StudioL", "12:StudioR"}, {"21:AirL", "22:AirR"}, false},
       // Marked after the name on the input side, before it on the output side.
       {"no audio processing", 2, 12, {"13:DataIn [#]"}, {"24:[#] DataOut"}, true},
-      {"internal resources always placed", 4, 10, {"25:INTERNAL RESOURCE", "26:INTERNAL RESOURCE"},
-       {"21:AirL", "22:AirR"}, false},
+      {"internal resources always placed",
+       4,
+       10,
+       {"25:INTERNAL RESOURCE", "26:INTERNAL RESOURCE"},
+       {"21:AirL", "22:AirR"},
+       false},
       // Both conference lines carry an input and an output physical line.
       {"conference to conference", 21, 30, {"50:XIn", "60:YIn"}, {"51:XOut", "61:YOut"}, false},
       {"a line shared by both logic lines once", 21, 20, {"50:XIn"}, {"51:XOut"}, false},
