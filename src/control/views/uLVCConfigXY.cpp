@@ -194,17 +194,9 @@ TfmLVCConfigXY::TfmLVCConfigXY(TLvcSession& session, QWidget* parent)
   };
   DBGrid2 = group(true);
   DBGrid1 = group(false);
-  zolXY1 = new TzolXY(page);
-  zolXY1->setObjectName(QStringLiteral("zolXY1"));
-  zolXY1->SetReadOnly(true);
-  zolXY1->SetDefaultColWidth(20);
-  zolXY1->SetDefaultRowHeight(16);
-  zolXY1->SetFirstRowSize(140);
-  zolXY1->SetFirstColSize(100);
+  zolXY1 = NewSmallReadOnlyXY(page);
   zolXY1->SetMinRowSize(0);
   zolXY1->SetMinColSize(0);
-  zolXY1->SetHCaption(Tr("INPUT"));
-  zolXY1->SetVCaption(Tr("OUTPUT"));
   zolXY1->OnTopLeftChanged = [this] { zolXY1->Repaint(); };
   row->addWidget(zolXY1, 1);
 

@@ -40,14 +40,9 @@ QSqlDatabase BookOf(TLvcSession& session) {
   return session.Engine && session.Engine->BookConnected() ? session.Engine->ConnBook() : QSqlDatabase();
 }
 
-// Runs one filling of a bar; a failure leaves its list as far as it got.
 template <class F>
 void Guarded(const char* what, F f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    qCWarning(lcViews) << "XY view: filling" << what << "failed:" << e.what();
-  }
+  GuardedFill("XY view", what, f);
 }
 
 QPushButton* Button(QWidget* parent, QLayout* layout, const char* text, const char* name) {
@@ -159,16 +154,7 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
   c.LineTextColor = Qt::white;
   c.OverLineTextColor = Qt::black;
   c.OverCellTextColor = Qt::black;
-  c.ColorMpxBack = QColor(245, 250, 245);
-  c.ConnectedMpxColor = QColor(2, 150, 181);
-  c.ConnectedOverCellMpxColor = QColor(193, 255, 242);
-  c.OverCellLineMpxColor = QColor(170, 170, 170);
-  c.ColorEthernetBack = QColor(254, 237, 218);
-  c.ConnectedEthernetColor = QColor(254, 179, 95);
-  c.ConnectedOverCellEthernetColor = QColor(254, 215, 171);
-  c.OverCellLineEthernetColor = QColor(105, 105, 105);
-  c.DisabledLineColor = Qt::white;
-  c.DisabledLineTextColor = Qt::black;
+  c.SetLineKindColors();
   c.Color = QGuiApplication::palette().color(QPalette::ToolTipBase);
   zolXY1->viewport()->setCursor(Qt::PointingHandCursor);
   layout->addWidget(zolXY1, 1);

@@ -119,26 +119,8 @@ TfmPhysicalXY::TfmPhysicalXY(TLvcSession& session, int input, bool connected, in
   bar->addWidget(sbClose);
   main->addLayout(bar);
 
-  zolXY1 = new TzolXY(this);
-  zolXY1->setObjectName(QStringLiteral("zolXY1"));
-  zolXY1->SetReadOnly(true);
-  zolXY1->SetDefaultColWidth(20);
-  zolXY1->SetDefaultRowHeight(16);
-  zolXY1->SetFirstRowSize(140);
-  zolXY1->SetFirstColSize(100);
-  zolXY1->SetHCaption(Tr("INPUT"));
-  zolXY1->SetVCaption(Tr("OUTPUT"));
-  TXYColors& c = zolXY1->Colors;
-  c.ColorEthernetBack = QColor(254, 237, 218);
-  c.ConnectedEthernetColor = QColor(254, 179, 95);
-  c.ConnectedOverCellEthernetColor = QColor(254, 215, 171);
-  c.OverCellLineEthernetColor = QColor(105, 105, 105);
-  c.ColorMpxBack = QColor(245, 250, 245);
-  c.ConnectedMpxColor = QColor(2, 150, 181);
-  c.ConnectedOverCellMpxColor = QColor(193, 255, 242);
-  c.OverCellLineMpxColor = QColor(170, 170, 170);
-  c.DisabledLineColor = QColor(255, 255, 255);
-  c.DisabledLineTextColor = QColor(0, 0, 0);
+  zolXY1 = NewSmallReadOnlyXY(this);
+  zolXY1->Colors.SetLineKindColors();
   main->addWidget(zolXY1, 1);
 
   auto* labels = new QGridLayout;
@@ -171,6 +153,7 @@ TfmPhysicalXY::TfmPhysicalXY(TLvcSession& session, int input, bool connected, in
   panExpect->setVisible(expected_);
   zolXY1->SetPriority(UserOperatePriority(session_));
   lbNoAP->hide();
+  TXYColors& c = zolXY1->Colors;
   if (expected_) {
     c.ConnectedColor = QColor(0, 0, 255);
     c.ConnectedOverCellColor = QColor(85, 191, 249);

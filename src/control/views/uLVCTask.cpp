@@ -38,14 +38,9 @@ namespace {
 
 QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
 
-// Runs one filling; a failure leaves its combo as it is and is logged.
 template <class F>
 void Guarded(const char* what, F f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    qCWarning(lcViews) << "Task editor: filling" << what << "failed:" << e.what();
-  }
+  GuardedFill("Task editor", what, f);
 }
 
 int ComboId(const QComboBox* combo) {

@@ -1198,4 +1198,30 @@ void TzolXY::mouseReleaseEvent(QMouseEvent* event) {
   Repaint();
 }
 
+void TXYColors::SetLineKindColors() {
+  ColorMpxBack = QColor(245, 250, 245);
+  ConnectedMpxColor = QColor(2, 150, 181);
+  ConnectedOverCellMpxColor = QColor(193, 255, 242);
+  OverCellLineMpxColor = QColor(170, 170, 170);
+  ColorEthernetBack = QColor(254, 237, 218);
+  ConnectedEthernetColor = QColor(254, 179, 95);
+  ConnectedOverCellEthernetColor = QColor(254, 215, 171);
+  OverCellLineEthernetColor = QColor(105, 105, 105);
+  DisabledLineColor = Qt::white;
+  DisabledLineTextColor = Qt::black;
+}
+
+TzolXY* NewSmallReadOnlyXY(QWidget* parent) {
+  auto* grid = new TzolXY(parent);
+  grid->setObjectName(QStringLiteral("zolXY1"));
+  grid->SetReadOnly(true);
+  grid->SetDefaultColWidth(20);
+  grid->SetDefaultRowHeight(16);
+  grid->SetFirstRowSize(140);
+  grid->SetFirstColSize(100);
+  grid->SetHCaption(Translate(QStringLiteral("INPUT")));
+  grid->SetVCaption(Translate(QStringLiteral("OUTPUT")));
+  return grid;
+}
+
 }  // namespace talmaro

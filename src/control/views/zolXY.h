@@ -157,6 +157,10 @@ struct TXYColors {
   QColor OverCellLineEthernetColor{105, 105, 105};
   QColor DisabledLineColor{255, 255, 255};
   QColor DisabledLineTextColor{0, 0, 0};
+
+  // The multiplexer and Ethernet line colours of the operator's crosspoint
+  // windows; disabled lines white with black text.
+  void SetLineKindColors();
   // The control's own background.
   QColor Color{255, 255, 255};
   QColor GridLineColor{192, 192, 192};
@@ -474,5 +478,9 @@ class TzolXY : public QAbstractScrollArea {
   QFont vertFont_;
   QFont cornerFont_;
 };
+
+// A read-only grid of small cells captioned INPUT and OUTPUT: the XY view's
+// preview and the physical crosspoint window.
+TzolXY* NewSmallReadOnlyXY(QWidget* parent);
 
 }  // namespace talmaro
