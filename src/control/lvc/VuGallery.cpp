@@ -5,6 +5,9 @@
 
 #include "control/lvc/uMainLVC.h"
 #include "control/views/LvcSession.h"
+#include "control/views/dsVUPrecisionScale.h"
+#include "control/views/dsVUScale.h"
+#include "control/views/dsVuMeter.h"
 #include "control/views/uLVCCustomVUsStatus.h"
 #include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVumetro.h"
@@ -61,6 +64,52 @@ QWidget* Frame(TfmMainLVC& main) {
   return host;
 }
 
+// One meter of the demo frame, lit up to a level and held there, on the
+// frame's host.
+QWidget* FrameMeter(TfmMainLVC& main) {
+  QWidget* host = Frame(main);
+  auto* frame = host ? host->findChild<TfrVumetro*>() : nullptr;
+  if (!frame || frame->Meters().isEmpty()) {
+    delete host;
+    return nullptr;
+  }
+  TdsVuMeter* meter = frame->Meters().first();
+  meter->TimeDelay = 60000;
+  meter->SetLevels(60, 70);
+  host->show();
+  return meter;
+}
+
+// The legend of the demo frame, on the frame's host.
+QWidget* FrameScale(TfmMainLVC& main) {
+  QWidget* host = Frame(main);
+  auto* frame = host ? host->findChild<TfrVumetro*>() : nullptr;
+  if (!frame || !frame->dsVUScale1) {
+    delete host;
+    return nullptr;
+  }
+  host->show();
+  return frame->dsVUScale1;
+}
+
+// A part of a frame goes with the frame's host.
+void CloseFramePart(TfmMainLVC&, QWidget* part) { delete part->window(); }
+
+// The precision legend of each size, side by side; its texts are drawn in
+// the window's text colour, so on a plain window.
+QWidget* PrecisionScales(TfmMainLVC& main) {
+  auto* host = new QWidget(&main, Qt::Window);
+  host->resize(200, 240);
+  int x = 10;
+  for (TVUSize size : {siHigh, siMedium, SiSmall}) {
+    auto* scale = new TdsVUPrecisionScale(host);
+    scale->SetVUSize(size);
+    scale->setGeometry(x, 10, 55, 220);
+    x += 62;
+  }
+  return host;
+}
+
 // A status panel of three items and a "Standard" VU panel of two lines.
 TVuViewRows DemoDesign(TfmMainLVC& main) {
   TVuViewRows rows{
@@ -82,6 +131,9 @@ TVuViewRows DemoDesign(TfmMainLVC& main) {
 QList<TGalleryEntry> VuGalleryEntries() {
   return {
       {QStringLiteral("TVuFrameBase"), Frame, {}},
+      {QStringLiteral("TdsVuMeter"), FrameMeter, CloseFramePart},
+      {QStringLiteral("TdsVUScale"), FrameScale, CloseFramePart},
+      {QStringLiteral("TdsVUPrecisionScale"), PrecisionScales, {}},
       {QStringLiteral("TfmLVCVUsStatus"),
        [](TfmMainLVC& main) -> QWidget* {
          auto* view = new TfmLVCVUsStatus(main.Session(), &main);
