@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include "common/udmResources.h"
@@ -121,8 +122,12 @@ QString LogicIoName(const QSqlDatabase& book, int board, int number, int ioType)
 QList<int> ModulationLineIds(const QString& eventData) {
   QList<int> ids;
   for (qsizetype at = 2; at + 4 <= eventData.size(); at += 4) {
-    bool ok = false;
-    const int id = eventData.mid(at, 4).toInt(&ok, 16);
+    // Four hex digits exactly: a sign or a blank, which a plain number
+    // reading would take, makes the group unreadable.
+    const QStringView group = QStringView(eventData).mid(at, 4);
+    bool ok = std::all_of(group.begin(), group.end(),
+                          [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); });
+    const int id = ok ? group.toInt(&ok, 16) : 0;
     if (ok)
       ids << id;
     else

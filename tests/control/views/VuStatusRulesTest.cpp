@@ -79,6 +79,7 @@ TEST(VuStatusRules, ModulationLinesOfAnAlarm) {
       {"lower case", QStringLiteral("0b00ff"), {255}},
       {"cut last id", QStringLiteral("0B0001000"), {1}},
       {"not hex skipped", QStringLiteral("0BZZZZ0003"), {3}},
+      {"a sign or a blank is not hex", QStringLiteral("0B-002+001 001000A"), {10}},
       {"prefix only", QStringLiteral("0B"), {}},
       {"shorter than the prefix", QStringLiteral("0"), {}},
       {"empty", QString(), {}},
