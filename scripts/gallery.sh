@@ -76,4 +76,40 @@ fi
 # then names every window.
 mkdir -p "$out" 2>/dev/null || true
 rm -f "$out"/*.png 2>/dev/null || true
-XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen "$work/$program" --gallery "$out" "$@"
+status=0
+XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen "$work/$program" --gallery "$out" "$@" ||
+  status=$?
+
+# Every window of the program, by class: a window dropped from the program's
+# gallery, or one that came out without a picture, is named here.
+if [[ "$program" == TalmaroSetup ]]; then
+  windows=(
+    TfmMainSetup TSetupStatusBar TfmTalmaroBooks TfmSecurity TfmBackupConfig TfmUserSetup TfmPassword TfmActions
+    TfmAddUserToGroup TfmAccessProfile TfmLogon TfmAbout TfmLoadApp
+    TfmTouch TfmTouchPanelButton TfmAddUserToTouchPanel
+    TfmSelectLogicLine TfmBookLogicLine TfmBookPhysicLine TfmBookMacro TfmBookSalvo TfmBooksIOResource
+    TfmSelelectFrameBoards TfmLVCScheduleSettings TfmScheduleStatus
+  )
+else
+  windows=(
+    TfmMainLVC paVoIP TfmLVCSaveView TfmLVCViews TfmViewButtons
+    TfmTouchPanel TfmTouchPanelFloating TfrButton
+    TfmActiveVuMeters TfmActiveProcesses TfmCardChangesView TfmLVCGPIOsLog TfmLVCAlarm TfmLVCLog
+    TfmLVCSchedule TfmLVCScheduleView TfmLVCTask
+    TfmLVCConnectionPanel TPanelTileWidget TfmLVCConnPanCustom TfmLVCConnection TfmLVCConnDisc
+    TfmLVCPhysicalConnection TfmPhysicLayerCfg TfmSelectPhysicLine TfmLVCBoardMPXConfig TfmLVcSearch TfmLVCPanic
+    TfmLVCLogicalXY TfmLVCConfigXY TfmPhysicalXY TfmConflictXY
+    TfmLVCVUFly TfmLVCVuMeter TVuFrameBase TdsVuMeter TdsVUScale TdsVUPrecisionScale
+    TfmLVCVUsStatus TfrPanelStatus TfrStatusitem TfmLVCCustomVUsStatus TfmLVCCustomVUsStatusPnl
+    TfmLVCCustomVUsStatusSt TfmLVCVUItem
+  )
+fi
+if [[ "$status" -eq 0 ]]; then
+  for window in "${windows[@]}"; do
+    if [[ ! -f "$out/$window.png" ]]; then
+      echo "gallery: $window has no picture" >&2
+      status=1
+    fi
+  done
+fi
+exit "$status"

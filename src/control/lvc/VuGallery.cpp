@@ -110,6 +110,19 @@ QWidget* PrecisionScales(TfmMainLVC& main) {
   return host;
 }
 
+// The demo design's status view, as its gallery entry shows it.
+TfmLVCVUsStatus* StatusView(TfmMainLVC& main);
+
+// A part of the demo status view alone; the view goes with it.
+template <class Part>
+QWidget* StatusViewPart(TfmMainLVC& main) {
+  TfmLVCVUsStatus* view = StatusView(main);
+  view->show();
+  if (auto* part = view->findChild<Part*>()) return part;
+  delete view;
+  return nullptr;
+}
+
 // A status panel of three items and a "Standard" VU panel of two lines.
 TVuViewRows DemoDesign(TfmMainLVC& main) {
   TVuViewRows rows{
@@ -126,6 +139,14 @@ TVuViewRows DemoDesign(TfmMainLVC& main) {
   return rows;
 }
 
+TfmLVCVUsStatus* StatusView(TfmMainLVC& main) {
+  auto* view = new TfmLVCVUsStatus(main.Session(), &main);
+  view->setWindowFlag(Qt::Window);
+  view->resize(1000, 520);
+  view->SetRows(DemoDesign(main));
+  return view;
+}
+
 }  // namespace
 
 QList<TGalleryEntry> VuGalleryEntries() {
@@ -134,15 +155,9 @@ QList<TGalleryEntry> VuGalleryEntries() {
       {QStringLiteral("TdsVuMeter"), FrameMeter, CloseFramePart},
       {QStringLiteral("TdsVUScale"), FrameScale, CloseFramePart},
       {QStringLiteral("TdsVUPrecisionScale"), PrecisionScales, {}},
-      {QStringLiteral("TfmLVCVUsStatus"),
-       [](TfmMainLVC& main) -> QWidget* {
-         auto* view = new TfmLVCVUsStatus(main.Session(), &main);
-         view->setWindowFlag(Qt::Window);
-         view->resize(1000, 520);
-         view->SetRows(DemoDesign(main));
-         return view;
-       },
-       {}},
+      {QStringLiteral("TfmLVCVUsStatus"), [](TfmMainLVC& main) -> QWidget* { return StatusView(main); }, {}},
+      {QStringLiteral("TfrPanelStatus"), StatusViewPart<TfrPanelStatus>, CloseFramePart},
+      {QStringLiteral("TfrStatusitem"), StatusViewPart<TfrStatusitem>, CloseFramePart},
       {QStringLiteral("TfmLVCCustomVUsStatus"),
        [](TfmMainLVC& main) -> QWidget* {
          auto* dialog = new TfmLVCCustomVUsStatus(main.Session(), &main);
@@ -150,6 +165,13 @@ QList<TGalleryEntry> VuGalleryEntries() {
          return dialog;
        },
        {}},
+      {QStringLiteral("TfmLVCCustomVUsStatusPnl"),
+       [](TfmMainLVC& main) -> QWidget* { return new TfmLVCCustomVUsStatusPnl(true, &main); },
+       {}},
+      {QStringLiteral("TfmLVCCustomVUsStatusSt"),
+       [](TfmMainLVC& main) -> QWidget* { return new TfmLVCCustomVUsStatusSt(main.Session(), true, &main); },
+       {}},
+      {QStringLiteral("TfmLVCVUItem"), [](TfmMainLVC& main) -> QWidget* { return new TfmLVCVUItem(&main); }, {}},
   };
 }
 
