@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/uLVCLogicalXY.h"
+#include "control/views/uLVCPhysicalXY.h"
 #include "control/views/udmLVCDatabase.h"
 
 namespace talmaro::test {
@@ -222,6 +226,34 @@ TEST_F(LogicalXYWindow, ContextMenuFollowsTheHoveredCell) {
   Script().inputs.push_back({true, QStringLiteral("Renamed")});
   xy->EditLabel(false);
   EXPECT_EQ(grid->GetCell(1, 0).Caption(), QStringLiteral("Renamed"));
+}
+
+// The main window binds the cell menu's "View Physic XY Layer..." to the
+// physical crosspoint window of the hovered pair.
+TEST_F(LogicalXYWindow, CellMenuOpensThePhysicalCrosspointWindow) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  QTRY_VERIFY(xy->isVisible());
+  TzolXY* grid = xy->zolXY1;
+  // From a header to the inner cell: a move to where the pointer already
+  // is would not be seen.
+  QTest::mouseMove(grid->viewport(), grid->CellRect(0, 1).center());
+  QTest::mouseMove(grid->viewport(), grid->CellRect(1, 1).center());
+  ASSERT_EQ(grid->OverCol(), 1);
+  xy->PreparePopup();
+  ASSERT_TRUE(xy->mnPhysicXY->isEnabled());
+  bool opened = false;
+  QString input;
+  QTimer::singleShot(0, [&] {
+    if (auto* physical = qobject_cast<TfmPhysicalXY*>(QApplication::activeModalWidget())) {
+      opened = true;
+      input = physical->lbLogicIn->text();
+      physical->reject();
+    }
+  });
+  xy->mnPhysicXY->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(input.isEmpty());
 }
 
 }  // namespace talmaro::test
