@@ -69,17 +69,11 @@ bool SelectRecords(const QByteArray& data, const std::bitset<65536>& owned, qint
   const qsizetype size = data.size();
   for (qsizetype pos = 0; pos < size;) {
     const qsizetype left = size - pos;
-    if (left < kRecordHead) {
-      reason = Translate(QStringLiteral("The record at byte %1 is cut short: %2 of its first %3 bytes are there."))
-                   .arg(pos)
-                   .arg(left)
-                   .arg(kRecordHead);
-      return false;
-    }
     const uchar* p = bytes + pos;
-    const qsizetype length = kRecordHead + p[kTailLengthAt];
+    // Until its head is whole, a record needs at least its head.
+    const qsizetype length = left < kRecordHead ? kRecordHead : kRecordHead + p[kTailLengthAt];
     if (left < length) {
-      reason = Translate(QStringLiteral("The record at byte %1 is cut short: %2 of its %3 bytes are there."))
+      reason = Translate(QStringLiteral("The record at byte %1 is cut short: %2 of at least %3 bytes are there."))
                    .arg(pos)
                    .arg(left)
                    .arg(length);
