@@ -12,7 +12,6 @@
 // the kernel's schema; a book is upgraded when it is opened. One engine
 // exists per program (global dmSQLEngine).
 
-#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -59,9 +58,6 @@ class TdmSQLEngine {
   // The unattended send of the setup program.
   QString BatchNumber;
   bool BatchFlag = false;
-  // The time stamp of the last "CONFIG.NEW" this program wrote (the
-  // engine's creation time until then); the send's history records it.
-  QDateTime ConfigNewTime = QDateTime::currentDateTime();
   // Set when the engine asked the program to end after a fatal message
   // (the request itself reaches the event loop as a queued quit).
   bool TerminateRequested = false;

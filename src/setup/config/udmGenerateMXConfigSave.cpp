@@ -16,7 +16,6 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmJQD.h"
-#include "database/udmSQLEngine.h"
 #include "setup/config/ConfigLog.h"
 #include "setup/config/udmGenerateMXActions.h"
 #include "setup/config/udmGenerateMXConfig.h"
@@ -94,8 +93,7 @@ TdmFTP* TdmGenerateMXConfig::GetFTP(const QString& address, const QString& folde
   return ftpConnections_.back().get();
 }
 
-void TdmGenerateMXConfig::DoSaveFile(TGenerateObject& sender, std::unique_ptr<QBuffer> stream,
-                                     const QString& folder) {
+void TdmGenerateMXConfig::DoSaveFile(TGenerateObject& sender, std::unique_ptr<QBuffer> stream, const QString& folder) {
   if (!Upload) return;
   TdmFTP* ftp = GetFTP(sender.Host, folder);
   const QString& name = sender.FileName();
@@ -109,8 +107,9 @@ void TdmGenerateMXConfig::DoSaveFile(TGenerateObject& sender, std::unique_ptr<QB
   }
   if (!ftp->UploadStream(stream->data(), name)) {
     NoteUnsaved(sender.Host, ftp->RemoteFolder, name, ftp->LastError());
-    throw EGenerateError(
-        Translate(QStringLiteral("The frame %1 did not take %2: %3")).arg(sender.Host, name, ftp->LastError()).toStdString());
+    throw EGenerateError(Translate(QStringLiteral("The frame %1 did not take %2: %3"))
+                             .arg(sender.Host, name, ftp->LastError())
+                             .toStdString());
   }
 }
 
@@ -150,15 +149,45 @@ void TdmGenerateMXConfig::DeleteFrameFile(const QString& address, const QString&
 }
 
 const QStringList& TdmGenerateMXConfig::DeleteFrameFileNames() {
-  static const QStringList names = {
-      "inputs.cfg",          "outputs.cfg",        "multiplexer.cfg",  "crosspoints.cfg", "lcrosspoints.cfg",
-      "presets.cfg",         "dsp.cfg",            "back.cfg",         "gpo.cfg",         "gpi.cfg",
-      "actions.cfg",         "events.cfg",         "alarms.cfg",       "scheduler.cfg",   "task.cfg",
-      "eventscheduler.cfg",  "eventtask.cfg",      "lactions.cfg",     "matrix.cfg",      "xypanels.cfg",
-      "pusers.cfg",          "pgroups.cfg",        "linputs.cfg",      "loutputs.cfg",    "local.cfg",
-      "puserinputs.cfg",     "puseroutputs.cfg",   "pusersalvos.cfg",  "pusermacros.cfg", "ppages.cfg",
-      "pactionname.cfg",     "log.cfg",            "audiomodulation.cfg", "subframes.cfg", "scheduler.dat",
-      "alarms.dat",          "knownClients",       "size.cfg",         "version.cfg"};
+  static const QStringList names = {"inputs.cfg",
+                                    "outputs.cfg",
+                                    "multiplexer.cfg",
+                                    "crosspoints.cfg",
+                                    "lcrosspoints.cfg",
+                                    "presets.cfg",
+                                    "dsp.cfg",
+                                    "back.cfg",
+                                    "gpo.cfg",
+                                    "gpi.cfg",
+                                    "actions.cfg",
+                                    "events.cfg",
+                                    "alarms.cfg",
+                                    "scheduler.cfg",
+                                    "task.cfg",
+                                    "eventscheduler.cfg",
+                                    "eventtask.cfg",
+                                    "lactions.cfg",
+                                    "matrix.cfg",
+                                    "xypanels.cfg",
+                                    "pusers.cfg",
+                                    "pgroups.cfg",
+                                    "linputs.cfg",
+                                    "loutputs.cfg",
+                                    "local.cfg",
+                                    "puserinputs.cfg",
+                                    "puseroutputs.cfg",
+                                    "pusersalvos.cfg",
+                                    "pusermacros.cfg",
+                                    "ppages.cfg",
+                                    "pactionname.cfg",
+                                    "log.cfg",
+                                    "audiomodulation.cfg",
+                                    "subframes.cfg",
+                                    "scheduler.dat",
+                                    "alarms.dat",
+                                    "knownClients",
+                                    "size.cfg",
+                                    "version.cfg"};
   return names;
 }
 
@@ -372,15 +401,13 @@ std::unique_ptr<TMxMatrixList> TdmGenerateMXConfig::SatelliteMatrix(const TMxSat
 
 void TdmGenerateMXConfig::SaveSatellite(TMxSatellite& sat) {
   const QString& address = sat.Address;
-  auto status = [&](const char* word) {
-    SetStatus(address + QLatin1Char(' ') + Translate(QString::fromUtf8(word)));
-  };
+  auto status = [&](const char* word) { SetStatus(address + QLatin1Char(' ') + Translate(QString::fromUtf8(word))); };
   // 1. Nothing of an earlier configuration may stay beside the new one.
   DeleteFrameFiles(address);
   // 2.
-  for (TGenerateObject* w : std::initializer_list<TGenerateObject*>{
-           &sat.Backs, &sat.CrossPoints, &sat.LCrossPoints, &sat.DSPs, &sat.Size, &sat.Version, &sat.Inputs,
-           &sat.Outputs, &sat.IPs, &sat.GPI, &sat.GPO})
+  for (TGenerateObject* w :
+       std::initializer_list<TGenerateObject*>{&sat.Backs, &sat.CrossPoints, &sat.LCrossPoints, &sat.DSPs, &sat.Size,
+                                               &sat.Version, &sat.Inputs, &sat.Outputs, &sat.IPs, &sat.GPI, &sat.GPO})
     Attach(*w, address);
   // 3.
   status("Remotes");
@@ -390,10 +417,15 @@ void TdmGenerateMXConfig::SaveSatellite(TMxSatellite& sat) {
   }
   sat.Backs.Save();
   // 4.
-  const std::pair<TGenerateObject*, const char*> files[] = {
-      {&sat.CrossPoints, "Crosspoints"}, {&sat.DSPs, "DSPs"},       {&sat.Size, "Size"},
-      {&sat.Version, "Versions"},        {&sat.Inputs, "Inputs"},   {&sat.Outputs, "Outputs"},
-      {&sat.IPs, "IPACT"},               {&sat.GPI, "GPIs"},        {&sat.GPO, "GPOs"}};
+  const std::pair<TGenerateObject*, const char*> files[] = {{&sat.CrossPoints, "Crosspoints"},
+                                                            {&sat.DSPs, "DSPs"},
+                                                            {&sat.Size, "Size"},
+                                                            {&sat.Version, "Versions"},
+                                                            {&sat.Inputs, "Inputs"},
+                                                            {&sat.Outputs, "Outputs"},
+                                                            {&sat.IPs, "IPACT"},
+                                                            {&sat.GPI, "GPIs"},
+                                                            {&sat.GPO, "GPOs"}};
   for (const auto& [writer, word] : files) {
     status(word);
     writer->Save();
@@ -501,7 +533,7 @@ void TdmGenerateMXConfig::SaveNewConfigMarker() {
   TMxNewConfig marker;
   Attach(marker, Host);
   marker.Time = MarkerTime();
-  engine_->ConfigNewTime = marker.Time;
+  ConfigNewTime = marker.Time;
   marker.Save();
 }
 

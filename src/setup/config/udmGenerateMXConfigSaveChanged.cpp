@@ -127,8 +127,8 @@ void TdmGenerateMXConfig::SaveChanged() {
   }
   // 6.
   SetProgress(95);
-  for (TMxAudioModulation* m : {static_cast<TMxAudioModulation*>(modulation_.get()),
-                                static_cast<TMxAudioModulation*>(modulationDsp_.get())}) {
+  for (TMxAudioModulation* m :
+       {static_cast<TMxAudioModulation*>(modulation_.get()), static_cast<TMxAudioModulation*>(modulationDsp_.get())}) {
     if (!m) continue;
     m->FrameFilter = -1;
     m->SatelliteNumbering = false;
@@ -162,9 +162,7 @@ void TdmGenerateMXConfig::SaveSatellitesChanged() {
   for (int i = 0; i < satellites_->Count(); ++i) {
     TMxSatellite& sat = (*satellites_)[i];
     const QString& address = sat.Address;
-    auto status = [&](const char* word) {
-      SetStatus(address + QLatin1Char(' ') + Translate(QString::fromUtf8(word)));
-    };
+    auto status = [&](const char* word) { SetStatus(address + QLatin1Char(' ') + Translate(QString::fromUtf8(word))); };
     // 1.
     SaveKnownClients(address, MainFrameAddress);
     // 2. The writer was compared with the main frame's copy before: this

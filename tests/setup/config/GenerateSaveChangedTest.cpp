@@ -46,11 +46,11 @@ class SaveChangedTest : public SaveTest {
 TEST_F(SaveChangedTest, HardwareComparisonReportsEveryChangedFile) {
   StartServers();
   const int macro = fx.ValueB(QStringLiteral("SELECT MIN(IdMacro) FROM Macros")).toInt();
-  const QStringList compared = {"inputs.cfg",   "outputs.cfg", "linputs.cfg", "loutputs.cfg",
-                                "back.cfg",     "dsp.cfg",     "gpo.cfg",     "gpi.cfg"};
+  const QStringList compared = {"inputs.cfg", "outputs.cfg", "linputs.cfg", "loutputs.cfg",
+                                "back.cfg",   "dsp.cfg",     "gpo.cfg",     "gpi.cfg"};
   struct TCase {
-    const char* file;   // changed, empty: none
-    bool remove;        // the frame has no copy
+    const char* file;  // changed, empty: none
+    bool remove;       // the frame has no copy
     const char* text;
   };
   const TCase cases[] = {
@@ -135,12 +135,28 @@ TEST_F(SaveChangedTest, EachChangedFileAddsItsReloadTag) {
       {"gpo.cfg", {8}},
       {"gpi.cfg", {9}},
   };
-  const QStringList written = {"log.cfg",         "lcrosspoints.cfg",       "scheduler.cfg",     "task.cfg",
-                               "eventscheduler.cfg", "eventtask.cfg",        "xypanels.cfg",      "pusers.cfg",
-                               "pgroups.cfg",     "puserinputs.cfg",        "puseroutputs.cfg",  "pusermacros.cfg",
-                               "pusersalvos.cfg", "ppages.cfg",             "actions.cfg",       "lactions.cfg",
-                               "gpo.cfg",         "gpi.cfg",                "events.cfg",        "pactionname.cfg",
-                               "audiomodulation.cfg", "audiomodulationdsp.cfg"};
+  const QStringList written = {"log.cfg",
+                               "lcrosspoints.cfg",
+                               "scheduler.cfg",
+                               "task.cfg",
+                               "eventscheduler.cfg",
+                               "eventtask.cfg",
+                               "xypanels.cfg",
+                               "pusers.cfg",
+                               "pgroups.cfg",
+                               "puserinputs.cfg",
+                               "puseroutputs.cfg",
+                               "pusermacros.cfg",
+                               "pusersalvos.cfg",
+                               "ppages.cfg",
+                               "actions.cfg",
+                               "lactions.cfg",
+                               "gpo.cfg",
+                               "gpi.cfg",
+                               "events.cfg",
+                               "pactionname.cfg",
+                               "audiomodulation.cfg",
+                               "audiomodulationdsp.cfg"};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.file);
     SeedFrames();
@@ -210,14 +226,14 @@ QByteArray SchedulerRecord(int number, int owner, char mark) {
 TEST_F(SaveChangedTest, ChangedSchedulesCompactTheMainFramesSchedulerDat) {
   struct TCase {
     const char* name;
-    bool compact;          // [GENERATE] CompactDAT
-    bool failDownload;     // the frame breaks the download part way
-    bool purged;           // the frame's file is replaced
+    bool compact;       // [GENERATE] CompactDAT
+    bool failDownload;  // the frame breaks the download part way
+    bool purged;        // the frame's file is replaced
   };
   // Kept: the records of no schedule; dropped: the deleted one and the one
   // of a schedule the book no longer has.
-  const QByteArray stored = SchedulerRecord(7, 0, 'a') + SchedulerRecord(-1, 0, 'b') +
-                            SchedulerRecord(8, 500, 'c') + SchedulerRecord(9, 0, 'd');
+  const QByteArray stored = SchedulerRecord(7, 0, 'a') + SchedulerRecord(-1, 0, 'b') + SchedulerRecord(8, 500, 'c') +
+                            SchedulerRecord(9, 0, 'd');
   const QByteArray purged = SchedulerRecord(0, 0, 'a') + SchedulerRecord(1, 0, 'd');
   for (const TCase& c : {TCase{"on", true, false, true}, TCase{"off", false, false, false},
                          TCase{"broken download", true, true, false}}) {

@@ -7,7 +7,6 @@
 #include "SaveTestSupport.h"
 
 #include "database/udmJQD.h"
-#include "database/udmSQLEngine.h"
 #include "setup/config/udmGenerateMXActions.h"
 #include "support/db/SwitchingTestSupport.h"
 
@@ -18,23 +17,59 @@ const QString kNew = QStringLiteral("/home/config/matrix.new");
 
 // The main frame's files in the order of the save (knownClients and the
 // other satellite files go to the satellite).
-const QStringList kMainOrder = {
-    "inputs.cfg",       "outputs.cfg",     "multiplexer.cfg",     "crosspoints.cfg",       "lcrosspoints.cfg",
-    "back.cfg",         "mac.cfg",         "groups.cfg",          "tx.cfg",                "rx.cfg",
-    "dsp.cfg",          "linputs.cfg",     "loutputs.cfg",        "matrix.cfg",            "size.cfg",
-    "version.cfg",      "log.cfg",         "scheduler.cfg",       "task.cfg",              "eventscheduler.cfg",
-    "eventtask.cfg",    "local.cfg",       "cu.cfg",              "vcu.cfg",               "vccu.cfg",
-    "voip.cfg",         "is.cfg",          "talkover.cfg",        "cu_password.cfg",       "xypanels.cfg",
-    "pusers.cfg",       "pgroups.cfg",     "puserinputs.cfg",     "puseroutputs.cfg",      "pusermacros.cfg",
-    "pusersalvos.cfg",  "ppages.cfg",      "actions.cfg",         "lactions.cfg",          "gpo.cfg",
-    "gpi.cfg",          "events.cfg",      "pactionname.cfg",     "ipact.cfg",             "ipact.cfg",
-    "audiomodulation.cfg", "audiomodulationdsp.cfg", "subframes.cfg"};
+const QStringList kMainOrder = {"inputs.cfg",
+                                "outputs.cfg",
+                                "multiplexer.cfg",
+                                "crosspoints.cfg",
+                                "lcrosspoints.cfg",
+                                "back.cfg",
+                                "mac.cfg",
+                                "groups.cfg",
+                                "tx.cfg",
+                                "rx.cfg",
+                                "dsp.cfg",
+                                "linputs.cfg",
+                                "loutputs.cfg",
+                                "matrix.cfg",
+                                "size.cfg",
+                                "version.cfg",
+                                "log.cfg",
+                                "scheduler.cfg",
+                                "task.cfg",
+                                "eventscheduler.cfg",
+                                "eventtask.cfg",
+                                "local.cfg",
+                                "cu.cfg",
+                                "vcu.cfg",
+                                "vccu.cfg",
+                                "voip.cfg",
+                                "is.cfg",
+                                "talkover.cfg",
+                                "cu_password.cfg",
+                                "xypanels.cfg",
+                                "pusers.cfg",
+                                "pgroups.cfg",
+                                "puserinputs.cfg",
+                                "puseroutputs.cfg",
+                                "pusermacros.cfg",
+                                "pusersalvos.cfg",
+                                "ppages.cfg",
+                                "actions.cfg",
+                                "lactions.cfg",
+                                "gpo.cfg",
+                                "gpi.cfg",
+                                "events.cfg",
+                                "pactionname.cfg",
+                                "ipact.cfg",
+                                "ipact.cfg",
+                                "audiomodulation.cfg",
+                                "audiomodulationdsp.cfg",
+                                "subframes.cfg"};
 
 // The satellite's files in the order of the save.
-const QStringList kSatelliteOrder = {"back.cfg",    "crosspoints.cfg", "dsp.cfg",    "size.cfg",
-                                     "version.cfg", "inputs.cfg",      "outputs.cfg", "ipact.cfg",
-                                     "gpi.cfg",     "gpo.cfg",         "knownClients", "audiomodulation.cfg",
-                                     "matrix.cfg",  "events.cfg",      "CONFIG.NEW"};
+const QStringList kSatelliteOrder = {"back.cfg",     "crosspoints.cfg",     "dsp.cfg",    "size.cfg",   "version.cfg",
+                                     "inputs.cfg",   "outputs.cfg",         "ipact.cfg",  "gpi.cfg",    "gpo.cfg",
+                                     "knownClients", "audiomodulation.cfg", "matrix.cfg", "events.cfg", "CONFIG.NEW"};
 
 using GenerateSaveTest = SaveTest;
 
@@ -60,8 +95,7 @@ TEST_F(GenerateSaveTest, SaveAllWritesEveryFileInOrderOverOneConnectionPerFrameA
   EXPECT_EQ(gen->FTPConnections()[1]->RemoteFolder, QStringLiteral("/home/config/supervisor"));
   EXPECT_EQ(gen->GetFTP(kMain), gen->FTPConnections()[0].get());
   // dsp.dat goes before the DSP file, the other two at the end.
-  EXPECT_EQ(BaseNames(Args(main, QStringLiteral("DELE"))),
-            (QStringList{"dsp.dat", "alarms.dat", "scheduler.dat"}));
+  EXPECT_EQ(BaseNames(Args(main, QStringLiteral("DELE"))), (QStringList{"dsp.dat", "alarms.dat", "scheduler.dat"}));
   for (const char* name : {"dsp.dat", "alarms.dat", "scheduler.dat"})
     EXPECT_FALSE(main.Exists(kNew + QLatin1Char('/') + QLatin1String(name))) << name;
   EXPECT_TRUE(main.Exists(kNew + "/keep.txt"));
@@ -78,17 +112,17 @@ TEST_F(GenerateSaveTest, SaveAllWritesEveryFileInOrderOverOneConnectionPerFrameA
   EXPECT_EQ(percents, (std::vector<int>{70, 72, 74, 78, 80, 82, 83, 84, 86, 88, 89, 90, 95, 98, 100}));
   QStringList texts;
   for (const auto& [percent, text] : progress) texts << text;
-  for (const char* text : {"Saving DSPs", "Saving XY Panels", "Saving ipconfig", "Saving Audio Modulation DSP",
-                           "127.0.0.3 Remotes", "127.0.0.3 GPOs", "127.0.0.3 Matrix", "Saving Subframes",
-                           "Deleting alarms.dat", "Finished..."})
+  for (const char* text :
+       {"Saving DSPs", "Saving XY Panels", "Saving ipconfig", "Saving Audio Modulation DSP", "127.0.0.3 Remotes",
+        "127.0.0.3 GPOs", "127.0.0.3 Matrix", "Saving Subframes", "Deleting alarms.dat", "Finished..."})
     EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
   EXPECT_LT(texts.indexOf(QStringLiteral("127.0.0.3 Matrix")), texts.indexOf(QStringLiteral("Saving Subframes")));
   EXPECT_EQ(progress.back(), (std::pair<int, QString>{100, QStringLiteral("Finished...")}));
 
-  // The marker last, with the time the engine keeps.
+  // The marker last, with the time the send records.
   gen->SaveNewConfigMarker();
   const QByteArray marker = main.Read(kNew + "/CONFIG.NEW");
-  EXPECT_EQ(marker, NewConfigBytes(fx.inst.Engine().ConfigNewTime));
+  EXPECT_EQ(marker, NewConfigBytes(gen->ConfigNewTime));
   EXPECT_EQ(Args(main, QStringLiteral("STOR")).last(), QStringLiteral("CONFIG.NEW"));
 }
 
@@ -320,6 +354,32 @@ TEST_F(GenerateSaveTest, SwitchingSaveExportsBothFramesInOneSend) {
   EXPECT_LE(db.Rows(QStringLiteral("SELECT COUNT(*) FROM Boards WHERE IdFrame = ?"), {satFrame}).toInt(),
             sat.Backs.Count());
   EXPECT_GT(db.Rows(QStringLiteral("SELECT COUNT(*) FROM Linputs")).toInt(), 0);
+}
+
+TEST_F(GenerateSaveTest, FetchedCopiesGoToAPrivateFolderAndNeverOutliveTheFrames) {
+  StartServers();
+  TempDir temp;
+  qputenv("TEMP", temp.path().toLocal8Bit());
+  auto gen = BuildForSave(false, true);
+  main.Write(QStringLiteral("/home/config/matrix/inputs.cfg"), "stored\r\n");
+  QString path;
+  gen->DoLoadFile(*gen->Inputs(), path);
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_FALSE(path.startsWith(temp.path()));
+  QFile copy(path);
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), "stored\r\n");
+  copy.close();
+  // Once the frame has no copy, the earlier one does not stand in for it.
+  QFile::remove(main.Local(QStringLiteral("/home/config/matrix/inputs.cfg")));
+  QString again = QStringLiteral("x");
+  gen->DoLoadFile(*gen->Inputs(), again);
+  EXPECT_TRUE(again.isEmpty());
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(QDir(temp.path()).isEmpty());
+  gen.reset();
+  EXPECT_FALSE(QDir(QFileInfo(path).absolutePath()).exists());
+  qunsetenv("TEMP");
 }
 
 TEST_F(GenerateSaveTest, KernelRouterBoardIsModel113) {
