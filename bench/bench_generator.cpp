@@ -12,12 +12,20 @@
 // write handler's part, ratio the whole build and save over the plain
 // writes, save_ratio the save alone over them): under 2 s, within 20x of
 // the plain writes.
+//
+// SaveAll of the 1024-line frame onto a real FTP server on loopback
+// (pyftpdlib), beside uploading the same files through one FTP session
+// with its log-on and log-off (counters: plain_ms; save_ms SaveAll itself,
+// ratio it over the plain uploads: within 1.5x; logoff_ms the generator's
+// closing of its connections, measured apart).
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -32,6 +40,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "setup/config/udmGenerateMXConfig.h"
+#include "transfer/udmFTP.h"
 
 namespace {
 
@@ -275,6 +284,115 @@ void BM_GenerateAndSaveFull(benchmark::State& state) {
   state.counters["save_ratio"] = static_cast<double>(saveNs) / runs / static_cast<double>(plainNs);
 }
 BENCHMARK(BM_GenerateAndSaveFull)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pyftpdlib server on loopback serving Root as "/" to user root with the
+// shipped password; Port() is 0 when it did not start.
+class BenchFtpServer {
+ public:
+  explicit BenchFtpServer(const QString& root) {
+    static const char script[] = R"PY(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+logging.basicConfig(level=logging.CRITICAL)
+auth = DummyAuthorizer()
+auth.add_user("root", sys.argv[2], sys.argv[1], perm="elradfmwMT")
+FTPHandler.authorizer = auth
+FTPHandler.use_sendfile = False
+server = FTPServer(("127.0.0.1", 0), FTPHandler)
+print("READY %d" % server.address[1], flush=True)
+server.serve_forever(handle_exit=True)
+)PY";
+    process_.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"), QString::fromLatin1(script), root, QStringLiteral("talmaro")});
+    if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(10000)) return;
+    const QByteArray line = process_.readLine().trimmed();
+    if (line.startsWith("READY ")) port_ = line.mid(6).toInt();
+  }
+  ~BenchFtpServer() {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+  int Port() const { return port_; }
+
+ private:
+  QProcess process_;
+  int port_ = 0;
+};
+
+void BM_SaveAllFtp(benchmark::State& state) {
+  Frame* made = FrameOf(1024);
+  QTemporaryDir root;
+  if (!made || !root.isValid()) {
+    state.SkipWithError("frame not made");
+    return;
+  }
+  QDir().mkpath(root.path() + QStringLiteral("/home/config"));
+  BenchFtpServer server(root.path());
+  if (server.Port() == 0) {
+    state.SkipWithError("no FTP server (python3-pyftpdlib)");
+    return;
+  }
+  qint64 saveNs = 0;
+  qint64 logoffNs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto gen = std::make_unique<TdmGenerateMXConfig>(made->engine.get(), made->kernel.get());
+    gen->Supports1024 = true;
+    gen->SetHost(QStringLiteral("127.0.0.1"));
+    gen->FTPPort = server.Port();
+    try {
+      gen->Generate(true, true);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
+    gen->SaveAll();
+    saveNs += timer.nsecsElapsed();
+    // Logging the connections off, apart.
+    timer.restart();
+    gen.reset();
+    logoffNs += timer.nsecsElapsed();
+    if (!QFile::exists(root.path() + QStringLiteral("/home/config/matrix.new/inputs.cfg"))) {
+      state.SkipWithError("nothing saved");
+      return;
+    }
+  }
+  // The same files through one session, best of a few rounds.
+  QDir saved(root.path() + QStringLiteral("/home/config/matrix.new"));
+  std::map<QString, QByteArray> files;
+  for (const QString& name : saved.entryList(QDir::Files)) {
+    QFile f(saved.filePath(name));
+    if (f.open(QIODevice::ReadOnly)) files[name] = f.readAll();
+  }
+  qint64 plainNs = 0;
+  for (int round = 0; round < 3; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    TdmFTP ftp(QStringLiteral("127.0.0.1"), server.Port());
+    ftp.RemoteFolder = QStringLiteral("/home/config/plain");
+    ftp.SetConnected(true);
+    for (const auto& [name, bytes] : files)
+      if (!ftp.UploadStream(bytes, name)) {
+        state.SkipWithError("plain upload failed");
+        return;
+      }
+    ftp.SetConnected(false);
+    const qint64 ns = timer.nsecsElapsed();
+    if (round == 0 || ns < plainNs) plainNs = ns;
+  }
+  state.counters["files"] = static_cast<double>(files.size());
+  state.counters["plain_ms"] = static_cast<double>(plainNs) / 1e6;
+  state.counters["save_ms"] = static_cast<double>(saveNs) / 1e6 / static_cast<double>(state.iterations());
+  state.counters["logoff_ms"] = static_cast<double>(logoffNs) / 1e6 / static_cast<double>(state.iterations());
+  state.counters["ratio"] =
+      static_cast<double>(saveNs) / static_cast<double>(state.iterations()) / static_cast<double>(plainNs);
+}
+BENCHMARK(BM_SaveAllFtp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

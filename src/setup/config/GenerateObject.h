@@ -52,6 +52,9 @@ class TGenerateObject {
   // True when a stored copy exists and holds exactly the writer's lines.
   // Computed once per writer; later calls answer the first result.
   bool IsSameAsFile();
+  // Forgets that answer: the next IsSameAsFile compares again (a writer
+  // saved to several frames compares with each frame's copy).
+  void ForgetComparison() { CompareDone_ = false; }
 
   const QString& FileName() const { return FileName_; }
   QString IntToCfg(int value) const { return talmaro::IntToCfg(value); }

@@ -906,8 +906,17 @@ int TdmGenerateMXActions::FindAction(int idObject, int phase) const {
 // ---------------------------------------------------------------------------
 // Saving and the write-back
 
-bool TdmGenerateMXActions::IsGPOSameAsFile() { return gpo_ && gpo_->IsSameAsFile(); }
-bool TdmGenerateMXActions::IsGPISameAsFile() { return gpi_ && gpi_->IsSameAsFile(); }
+bool TdmGenerateMXActions::IsGPOSameAsFile() {
+  if (!gpo_) return false;
+  gpo_->Host = folder_;
+  return gpo_->IsSameAsFile();
+}
+
+bool TdmGenerateMXActions::IsGPISameAsFile() {
+  if (!gpi_) return false;
+  gpi_->Host = folder_;
+  return gpi_->IsSameAsFile();
+}
 
 void TdmGenerateMXActions::SaveFiles() {
   Changed.clear();
@@ -916,8 +925,11 @@ void TdmGenerateMXActions::SaveFiles() {
                                                     {gpi_.get(), 0},     {events_.get(), 3},   {names_.get(), 0}};
   events_->FrameFilter = -1;
   for (const auto& [writer, tag] : files) {
+    // The "folder" is the frame the files go to: each lands in the default
+    // folder of that frame's connection.
+    writer->Host = folder_;
     if (tag != 0 && !writer->IsSameAsFile()) Changed.insert(tag);
-    writer->Save(folder_);
+    writer->Save();
   }
 }
 

@@ -78,6 +78,7 @@ class TdmGenerateMXActions {
                 TMxOutputList* outputs);
   // Saves the six files through OnWrite and fills Changed.
   void SaveFiles();
+  // The address of the frame the files are compared with and saved to.
   void SetFolder(const QString& text) { folder_ = text; }
   bool IsGPOSameAsFile();
   bool IsGPISameAsFile();

@@ -10,6 +10,9 @@
 #include "setup/config/udmGenerateMXActions.h"
 #include "setup/config/udmGeneratePanelXYConfig.h"
 #include "setup/config/udmSystemLoad.h"
+#include "transfer/udmFTP.h"
+
+#include <QTemporaryDir>
 
 namespace talmaro {
 
@@ -28,7 +31,7 @@ TdmGenerateMXConfig::TdmGenerateMXConfig(TdmSQLEngine* engine, TdmKernel* kernel
   NameIndex = ReadSetting(Ini, ini::GenerateNameIndex);
 }
 
-TdmGenerateMXConfig::~TdmGenerateMXConfig() = default;
+TdmGenerateMXConfig::~TdmGenerateMXConfig() { DataModuleDestroy(); }
 
 QSqlDatabase TdmGenerateMXConfig::Book() const { return engine_->ConnBook(); }
 QSqlDatabase TdmGenerateMXConfig::KernelDb() const { return engine_->ConnKernel(); }
@@ -217,9 +220,12 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   // kernel, so that a refused build leaves it as it was.
   WriteVoIPTdm();
   // 23: the write-back of a full build. A partial build writes back only
-  // once the frame's hardware is known to be unchanged, which the send
-  // checks (UpdateChangedInfo).
-  if (NewConfig) UpdateFrameInfo();
+  // when the frame's hardware files are unchanged: a changed one refuses the
+  // partial send (Refused) and the book keeps its numbers.
+  if (NewConfig)
+    UpdateFrameInfo();
+  else if (HardwareUnchanged())
+    UpdateChangedInfo();
   qCDebug(lcConfig) << "Configuration built:" << inputs_->Count() << "inputs," << outputs_->Count() << "outputs";
 }
 

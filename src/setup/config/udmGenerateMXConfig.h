@@ -21,6 +21,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "common/cdsIni.h"
 #include "setup/config/MxControlUnits.h"
@@ -32,7 +33,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -46,6 +49,8 @@ class TdmBook;
 class TdmGenerateMXActions;
 class TdmGeneratePanelXYConfig;
 class IPanelConfigSource;
+class TdmFTP;
+class TdmJQD;
 
 // A build that refuses the configuration; Text() is the (translated) text,
 // what() its single-byte form.
@@ -581,6 +586,108 @@ class TdmGenerateMXConfig {
   void LinkMasterMadi(TMxRemote& board, TQX411_12Data& madi, int position, int interface1);
   void LoadSettingsRecord(TMxBack& board, int rackSlot, bool mainFrame);
   std::unique_ptr<TMxSatelliteList> satellites_;
+
+  // The save phase: the files onto the frames by FTP
+  // (udmGenerateMXConfigSave.cpp for a full configuration,
+  // udmGenerateMXConfigSaveChanged.cpp for the changed files of a partial
+  // one). Every file of one frame and folder travels over one cached
+  // connection, kept until the generator is freed.
+ public:
+  // A file the save meant to write (or delete) on a frame and did not: the
+  // frame refused the log-on or the folder, or the transfer failed. The send
+  // counts a save with any of these as failed.
+  struct TUnsavedFile {
+    QString Address;
+    QString Folder;
+    QString FileName;
+    QString Reason;
+  };
+
+  // The frames' FTP port (21; the tests' servers listen elsewhere).
+  int FTPPort = 21;
+  // The switching database export of the send (opened on the main frame by
+  // the send, which also commits it); used when [SWITCHING] SAVE is on.
+  TdmJQD* JQD = nullptr;
+  // Reload tags of the files a partial save found changed (1 SCH, 2 ACT,
+  // 3 EVN, 4 LACT, 5 AUD, 6 LCRS, 7 LSCH, 8 GPO, 9 GPI, 10 LOG, 11 AUD-DSP).
+  std::set<int> ChangedSet;
+  // Satellites whose audiomodulation.cfg differed (partial save).
+  QStringList AudioChangedSatellites;
+  // Every file not written or deleted, in save order.
+  std::vector<TUnsavedFile> UnsavedFiles;
+  // Satellites whose configuration was not committed (commit by FTP only).
+  QStringList UncommittedFrames;
+  // Nothing was left out: every file reached its frame.
+  bool SaveComplete() const { return UnsavedFiles.empty() && UncommittedFrames.empty(); }
+  // The addresses of UnsavedFiles and UncommittedFrames, each once.
+  QStringList FailedFrames() const;
+
+  // The two events every writer of the save gets: store a file, and fetch
+  // the frame's copy into a private local folder (an empty name when it
+  // could not be fetched).
+  void DoSaveFile(TGenerateObject& sender, std::unique_ptr<QBuffer> stream, const QString& folder);
+  void DoLoadFile(TGenerateObject& sender, QString& fileName);
+  // The connection to the frame at Address: the first one cached for it
+  // when Folder is empty, else a new one working in Folder. Logged on when
+  // the frame allowed it.
+  TdmFTP* GetFTP(const QString& address, const QString& folder = {});
+  const std::vector<std::unique_ptr<TdmFTP>>& FTPConnections() const { return ftpConnections_; }
+  // Deletes Name, when it exists, in the default folder of the frame.
+  void DeleteFrameFile(const QString& address, const QString& name);
+  // The satellite's delete list, in its order.
+  static const QStringList& DeleteFrameFileNames();
+  void DeleteFrameFiles(const QString& address);
+  // Writes every file of a full configuration into the main frame and the
+  // satellites. Raises EGenerateError when a logged-on frame refuses a
+  // file; UnsavedFiles lists what is missing either way.
+  void SaveAll();
+  void SaveSatellites();
+  void SaveKnownClients(const QString& address, const QString& client);
+  // Makes "matrix.new" the frame's "matrix" by FTP ([FTP] SENDCHECK off);
+  // true when it did. Renames nothing unless "matrix.new" holds every file
+  // this save put there, and puts the old "matrix" back when the last
+  // rename fails.
+  bool CommitFrame(const QString& address);
+  // "CONFIG.NEW" with the current time onto the main frame; ConfigNewTime
+  // keeps the time for the send's history.
+  void SaveNewConfigMarker();
+  QDateTime ConfigNewTime;
+  bool KernelHasRouterBoard();
+  // Logs every cached connection off (the destructor calls it).
+  void DataModuleDestroy();
+
+  // The partial save. HardwareUnchanged compares the eight hardware files
+  // with the frame's copies (every one, also after a difference), reporting
+  // each difference through ReportHardwareChange; a copy that cannot be
+  // fetched counts as changed.
+  bool HardwareUnchanged();
+  void ReportHardwareChange(int code);
+  static QString HardwareChangeText(int code);
+  // Saves the logical files into the live folder, collecting ChangedSet;
+  // then the satellites, the scheduler.dat compaction and alarms.dat.
+  void SaveChanged();
+  void SaveSatellitesChanged();
+  // Purges the main frame's scheduler.dat of the records of schedules that
+  // no longer exist; true when the frame's file was replaced or needed no
+  // change. A file that cannot be fetched or purged stays as it was.
+  bool CompactSchedulerDat();
+
+ private:
+  // Gives the writer the two events and the frame address.
+  void Attach(TGenerateObject& writer, const QString& host);
+  void SaveWriter(TGenerateObject* writer, const QString& folder = {});
+  void NoteUnsaved(const QString& address, const QString& folder, const QString& name, const QString& reason);
+  // The private folder the frames' copies are fetched into.
+  QString LocalFolder();
+  void SaveActions();
+  void SaveSatellite(TMxSatellite& sat);
+  std::unique_ptr<TMxMatrixList> SatelliteMatrix(const TMxSatellite& sat);
+  bool SwitchingSave();
+
+  std::vector<std::unique_ptr<TdmFTP>> ftpConnections_;
+  std::unique_ptr<QTemporaryDir> localDir_;
+  // The names each frame's default folder was meant to receive.
+  std::map<QString, QStringList> savedNames_;
 };
 
 }  // namespace talmaro

@@ -13,7 +13,8 @@ namespace {
 
 // The server program. Its one argument is a JSON file with the root folder,
 // the account, the permissions, the files whose reads fail and the command
-// log. It listens on a port the system picks and prints "READY <port>".
+// log. It listens on the port given (0: one the system picks) and prints
+// "READY <port>".
 const char kServerScript[] = R"PY(
 import errno, json, logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -78,7 +79,7 @@ Handler.authorizer = auth
 if cfg["noMachineListing"]:
     Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
 Handler.banner = "test server ready"
-server = FTPServer((cfg["address"], 0), Handler)
+server = FTPServer((cfg["address"], cfg["port"]), Handler)
 print("READY %d" % server.address[1], flush=True)
 server.serve_forever(handle_exit=True)
 )PY";
@@ -101,6 +102,7 @@ bool FtpServer::Start(const Options& options) {
                         {"failReadsAfter", fail},
                         {"fakeListing", QJsonArray::fromStringList(options.fakeListing)},
                         {"address", options.address},
+                        {"port", static_cast<int>(options.port)},
                         {"noMachineListing", options.noMachineListing},
                         {"log", work_.file(QStringLiteral("commands.log"))}};
   work_.write(QStringLiteral("server.json"), QJsonDocument(cfg).toJson());

@@ -36,6 +36,9 @@ class FtpServer {
     bool noMachineListing = false;
     // The loopback address to listen on.
     QString address = QStringLiteral("127.0.0.1");
+    // The port; 0 lets the system pick a free one (servers of several frames
+    // on their own addresses share one port, as frames do).
+    quint16 port = 0;
 
     Options& WithPassword(const QString& value) {
       password = value;
