@@ -609,6 +609,7 @@ void TfmLVCLogicalXY::showEvent(QShowEvent* event) {
   Logic.Ready = true;
   Logic.LoadCrosspoints();
   UpdateActions();
+  rePopup_ = false;
 }
 
 void TfmLVCLogicalXY::changeEvent(QEvent* event) {
