@@ -217,12 +217,17 @@ QByteArray TdmLVCStatus::BuildCrosspointRecords(int inputHwId, int outputHwId, b
   const TLVCLogicItem* in = GetLogicItem(inputHwId, true);
   const TLVCLogicItem* out = GetLogicItem(outputHwId, false);
   if (!in || !out) return {};
-  int mode = in->RoutingMode;
-  // A conference input connects to a plain output layer by layer.
-  if (mode == 3 && on && in->LogicLineType == 4 && out->LogicLineType != 4) mode = 1;
   TLVCLayerList pairs;
-  PairLayers(*in, *out, mode, pairs);
+  PairLayers(*in, *out, PairingMode(*in, *out), pairs);
   return pairs.GetCrosspointRecords(on);
+}
+
+int TdmLVCStatus::PairingMode(const TLVCLogicItem& in, const TLVCLogicItem& out) {
+  // A conference input reaches a plain output layer by layer. Its release
+  // and the grids pair the same way: a crossed release would name
+  // crosspoints the connection never made and leave it standing.
+  if (in.RoutingMode == 3 && in.LogicLineType == 4 && out.LogicLineType != 4) return 1;
+  return in.RoutingMode;
 }
 
 void TdmLVCStatus::AddConnectRecords(int inputHwId, int outputHwId, QByteArray& text, bool on) const {
@@ -234,7 +239,7 @@ std::unique_ptr<TLVCLayerList> TdmLVCStatus::GetLayerPairs(int inputHwId, int ou
   const TLVCLogicItem* out = GetLogicItem(outputHwId, false);
   if (!in || !out) return nullptr;
   auto pairs = std::make_unique<TLVCLayerList>();
-  if (!PairLayers(*in, *out, in->RoutingMode, *pairs)) return nullptr;
+  if (!PairLayers(*in, *out, PairingMode(*in, *out), *pairs)) return nullptr;
   return pairs;
 }
 

@@ -89,13 +89,17 @@ class TdmLVCStatus {
   // --- crosspoint records --------------------------------------------------------
 
   // The CROSSPOINT records that connect (On) or release the logic pair,
-  // paired by the input's routing mode; empty when a line is missing.
+  // paired by PairingMode; empty when a line is missing.
   QByteArray BuildCrosspointRecords(int inputHwId, int outputHwId, bool on) const;
   // Appends those records to Text.
   void AddConnectRecords(int inputHwId, int outputHwId, QByteArray& text, bool on) const;
-  // The layer pairs of the logic pair by the input's routing mode 1, 2 or
-  // 3 (no conference exception); null for unknown lines or another mode.
+  // The layer pairs of the logic pair by PairingMode 1, 2 or 3: the pairs
+  // a connection makes; null for unknown lines or another mode.
   std::unique_ptr<TLVCLayerList> GetLayerPairs(int inputHwId, int outputHwId) const;
+  // The input's routing mode (1 by layer number, 2 all, 3 crossed), except
+  // that a crossed conference input pairs with a plain output by layer
+  // number, to connect and to release alike.
+  static int PairingMode(const TLVCLogicItem& in, const TLVCLogicItem& out);
   static bool LayersCompatible(const TLVCLogicItem& input, const TLVCLogicItem& output, const TLVCPhysicItem& i,
                                const TLVCPhysicItem& o);
   // False when the pair is refused; Swap tells that O is the source.

@@ -1,5 +1,7 @@
 #include "control/lvc/LvcGallery.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
@@ -313,10 +315,15 @@ QList<TGalleryEntry> GalleryEntries() {
 QList<TGalleryEntry> TLvcGallery::Entries() {
   QList<TGalleryEntry> entries = GalleryEntries();
   entries << VuGalleryEntries();
-  // Every kind of child window, opened new (or shown, for a single one).
+  // Every kind of child window, opened new (or shown, for a single one),
+  // unless an entry above shows it already (with lines, say): a second
+  // picture of the same name would replace that one.
   for (const auto& kind : BuiltInViewKinds()) {
     const int style = kind->Style();
     const QString name = kind->Name();
+    if (std::any_of(entries.begin(), entries.end(),
+                    [&](const TGalleryEntry& e) { return e.Name == QLatin1Char('T') + name; }))
+      continue;
     // Pictures are named by the window's class, as the other entries.
     entries << TGalleryEntry{
         QLatin1Char('T') + name,

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -345,7 +346,15 @@ void TfmLVCLogicalXY::BuildMenus() {
   QAction* refresh = popXY->addAction(Tr("Refresh"), this, [this] { zolXY1->Repaint(); });
   refresh->setShortcut(QKeySequence(Qt::Key_F5));
   addAction(refresh);
-  connect(popXY, &QMenu::aboutToShow, this, &TfmLVCLogicalXY::PreparePopup);
+  connect(popXY, &QMenu::aboutToShow, this, [this] {
+    if (rePopup_) {
+      rePopup_ = false;
+      return;
+    }
+    PreparePopup();
+  });
+  // A layer choice shows the menu again where it was.
+  connect(popXY, &QMenu::aboutToHide, this, [this] { popupPos_ = popXY->pos(); });
   zolXY1->SetPopUpMenu(popXY);
 
   popCustom = new QMenu(this);
@@ -363,9 +372,10 @@ void TfmLVCLogicalXY::BuildMenus() {
   ViewSalvos->setCheckable(true);
   ViewSalvos->setChecked(true);
   connect(ViewSalvos, &QAction::triggered, this, [this](bool on) { paSalvos->setVisible(on); });
-  connect(btCustom, &QPushButton::clicked, this,
-          [this] { popCustom->popup(btCustom->mapToGlobal(QPoint(5, btCustom->height()))); });
+  connect(btCustom, &QPushButton::clicked, this, [this] { popCustom->popup(CustomPopupPos()); });
 }
+
+QPoint TfmLVCLogicalXY::CustomPopupPos() const { return btCustom->mapToGlobal(QPoint(5, 0)); }
 
 void TfmLVCLogicalXY::PreparePopup() {
   popCol_ = zolXY1->OverCol();
@@ -405,6 +415,9 @@ void TfmLVCLogicalXY::LayerChosen(int tdm, const QString& name) {
   for (QAction* a : mnLayerProcesses->actions())
     a->setChecked(tdm == -1 ? a == mnAllLayers : (a != mnAllLayers && a->text() == name));
   UpdateDspChecks();
+  if (!isVisible()) return;
+  rePopup_ = true;
+  popXY->popup(popupPos_);
 }
 
 void TfmLVCLogicalXY::UpdateDspChecks() {
@@ -596,6 +609,29 @@ void TfmLVCLogicalXY::showEvent(QShowEvent* event) {
   Logic.Ready = true;
   Logic.LoadCrosspoints();
   UpdateActions();
+  rePopup_ = false;
+}
+
+void TfmLVCLogicalXY::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ParentChange) WatchFrame();
+  if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) Activated();
+}
+
+void TfmLVCLogicalXY::WatchFrame() {
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (frame == frame_.data()) return;
+  if (frame_) disconnect(frame_.data(), nullptr, this, nullptr);
+  frame_ = frame;
+  if (!frame) return;
+  connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+    if (!(was & Qt::WindowActive) && (now & Qt::WindowActive)) Activated();
+  });
+}
+
+void TfmLVCLogicalXY::Activated() {
+  qCDebug(lcViews) << "logical crosspoint window" << Logic.FormId << "activated";
+  zolXY1->Repaint();
 }
 
 void TfmLVCLogicalXY::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 // in TLogicalXY (LogicalXY.h); the window wires its controls to them.
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -89,6 +90,8 @@ class TfmLVCLogicalXY : public QWidget {
   // The context menu's items for the hovered cell (what popping it up does).
   void PreparePopup();
   void UpdateActions();
+  // Where "Custom..." opens its menu: at the button's top, 5 pixels in.
+  QPoint CustomPopupPos() const;
   // Fills the salvo and macro group lists, then their items.
   void FillBars();
   void RefillSalvos();
@@ -146,6 +149,7 @@ class TfmLVCLogicalXY : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildMenus();
@@ -153,12 +157,21 @@ class TfmLVCLogicalXY : public QWidget {
   void UpdateDspChecks();
   int UserPriority() const;
   void RunBarAction(QPushButton* a, QPushButton* b, const std::function<void()>& run);
+  // Activation repaints the grid: a window of its own is told through
+  // changeEvent, an MDI child through its frame's state.
+  void WatchFrame();
+  void Activated();
 
   TLvcSession& session_;
   QTimer* tiPaint = nullptr;
   int popCol_ = 0;
   int popRow_ = 0;
   int layerTag_ = -1;
+  // Set while the cell menu is shown again after a layer choice: that
+  // opening keeps the menu's items as they are.
+  bool rePopup_ = false;
+  QPoint popupPos_;
+  QPointer<QWidget> frame_;
 };
 
 // The kind of window of style 7 for the main window.

@@ -710,35 +710,80 @@ TEST_F(LiveModelBook, PhysicalChecksOfDataAndMultiplexerLines) {
         << c.input << ">" << c.output;
 }
 
-TEST_F(LiveModelBook, ConferenceInputOfModeThreePairsByLayerOnlyToConnect) {
+// A release names the layer pairs the take made, whatever the routing mode:
+// a take applied and then its release leave no crosspoint behind. A crossed
+// (mode 3) conference input reaches a plain output layer by layer, to
+// connect and to release alike, and the grids show those pairs.
+TEST_F(LiveModelBook, ReleaseUndoesTheTakeInEveryPairing) {
   Exec(
       "INSERT INTO PhysicLines VALUES (1, 1, NULL, 'C0', '', 0, 1, 0, 0, 0, 0), "
       "(2, 1, NULL, 'C1', '', 0, 1, 0, 0, 0, 0), (3, 1, NULL, 'O0', '', 0, 2, 0, 0, 0, 0), "
-      "(4, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0)");
+      "(4, 1, NULL, 'O1', '', 0, 2, 0, 0, 0, 0), (5, 1, NULL, 'P0', '', 0, 2, 0, 0, 0, 0), "
+      "(6, 1, NULL, 'P1', '', 0, 2, 0, 0, 0, 0), (7, 1, NULL, 'X0', '', 0, 1, 0, 0, 0, 0), "
+      "(8, 1, NULL, 'X1', '', 0, 1, 0, 0, 0, 0), (9, 1, NULL, 'L0', '', 0, 1, 0, 0, 0, 0), "
+      "(10, 1, NULL, 'L1', '', 0, 1, 0, 0, 0, 0)");
   Exec(
       "INSERT INTO LogicLines VALUES (1, 1, 4, '', 'Conf', 0, '', '', 3, 0, 0, 71, 70), "
-      "(2, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 72, NULL)");
-  Exec("INSERT INTO PLLayers VALUES (1, 0, 1, 80, 80), (1, 1, 2, 81, 81), (2, 0, 3, 90, 90), (2, 1, 4, 91, 91)");
+      "(2, 1, 2, '', 'Out', 0, '', '', 1, 1, 0, 72, NULL), (3, 1, 4, '', 'Conf2', 0, '', '', 3, 0, 0, 73, 74), "
+      "(4, 1, 1, '', 'Crossed', 0, '', '', 3, 0, 0, 60, NULL), (5, 1, 1, '', 'ByLayer', 0, '', '', 1, 0, 0, 61, "
+      "NULL)");
+  Exec(
+      "INSERT INTO PLLayers VALUES (1, 0, 1, 80, 80), (1, 1, 2, 81, 81), (2, 0, 3, 90, 90), (2, 1, 4, 91, 91), "
+      "(3, 0, 5, 92, 92), (3, 1, 6, 93, 93), (4, 0, 7, 82, 82), (4, 1, 8, 83, 83), (5, 0, 9, 84, 84), "
+      "(5, 1, 10, 85, 85)");
   TdmLVCStatus model(db);
   ASSERT_TRUE(model.DataModuleCreate());
-  EXPECT_EQ(model.BuildCrosspointRecords(70, 72, true), QByteArray("0050005A01"
-                                                                   "0051005B01"));
-  EXPECT_EQ(model.BuildCrosspointRecords(70, 72, false), QByteArray("0050005B00"
-                                                                    "0051005A00"));
+  TCrossPointList& list = model.CrossPoints();
+  struct Case {
+    int input, output;
+    const char* take;
+  } cases[] = {
+      {70, 72,
+       "0050005A01"
+       "0051005B01"},  // conference to a plain output: by layer number
+      {70, 73,
+       "0050005D01"
+       "0051005C01"},  // conference to conference: crossed
+      {60, 72,
+       "0052005B01"
+       "0053005A01"},  // a crossed plain input
+      {61, 72,
+       "0054005A01"
+       "0055005B01"},  // by layer number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.input << ">" << c.output);
+    const QByteArray take = model.BuildCrosspointRecords(c.input, c.output, true);
+    EXPECT_EQ(take, QByteArray(c.take));
+    QByteArray release = take;
+    for (qsizetype at = 8; at + 2 <= release.size(); at += 10) release.replace(at, 2, "00");
+    EXPECT_EQ(model.BuildCrosspointRecords(c.input, c.output, false), release);
+    model.ApplyCrosspointRecords(take);
+    const TCrossPoint* made = list.Find(c.input, c.output);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->HasPhysicalConnection());
+    model.ApplyCrosspointRecords(model.BuildCrosspointRecords(c.input, c.output, false));
+    EXPECT_EQ(list.Find(c.input, c.output), nullptr);
+    EXPECT_EQ(list.Count(), 0);
+    // The grids' layer pairs are those the take made.
+    std::unique_ptr<TLVCLayerList> pairs = model.GetLayerPairs(c.input, c.output);
+    ASSERT_NE(pairs, nullptr);
+    QByteArray shown;
+    for (int i = 0; i < pairs->Count(); ++i)
+      shown += QStringLiteral("%1%2")
+                   .arg(pairs->Items(i)->Input->TdmPos, 4, 16, QLatin1Char('0'))
+                   .arg(pairs->Items(i)->Output->TdmPos, 4, 16, QLatin1Char('0'))
+                   .toUpper()
+                   .toLatin1() +
+               "01";
+    EXPECT_EQ(shown, take);
+  }
   QByteArray text = "X";
   model.AddConnectRecords(70, 72, text, true);
   model.AddConnectRecords(99, 72, text, true);
   EXPECT_EQ(text, QByteArray("X"
                              "0050005A01"
                              "0051005B01"));
-  // The layer pairs of the grids: crossed, without the exception.
-  std::unique_ptr<TLVCLayerList> pairs = model.GetLayerPairs(70, 72);
-  ASSERT_NE(pairs, nullptr);
-  ASSERT_EQ(pairs->Count(), 2);
-  EXPECT_EQ(pairs->Items(0)->Input->TdmPos, 80);
-  EXPECT_EQ(pairs->Items(0)->Output->TdmPos, 91);
-  EXPECT_EQ(pairs->Items(1)->Input->TdmPos, 81);
-  EXPECT_EQ(pairs->Items(1)->Output->TdmPos, 90);
   EXPECT_EQ(model.GetLayerPairs(70, 99), nullptr);
   // A routing mode that names no pairing gives none.
   model.GetLogicItem(70, true)->RoutingMode = 7;

@@ -17,6 +17,13 @@ QStringList WindowNames() {
 
 TEST(GalleryTest, SavesAPictureOfEveryWindow) { ExpectEveryWindowPictured({}, WindowNames()); }
 
+// A picture is saved under its window's name: a name used twice would
+// replace the first picture by the second.
+TEST(GalleryTest, EachWindowHasOneEntry) {
+  const QStringList names = WindowNames();
+  for (const QString& name : names) EXPECT_EQ(names.count(name), 1) << name.toStdString();
+}
+
 TEST(GalleryTest, NamesTheWindowsThatWereNotSaved) { ExpectEveryWindowNamedWhenNothingIsSaved({}, WindowNames()); }
 
 }  // namespace

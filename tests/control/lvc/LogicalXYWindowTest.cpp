@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCPhysicalXY.h"
+#include "control/views/uLVCVUFly.h"
 #include "control/views/udmLVCDatabase.h"
 
 namespace talmaro::test {
@@ -254,6 +257,125 @@ TEST_F(LogicalXYWindow, CellMenuOpensThePhysicalCrosspointWindow) {
   xy->mnPhysicXY->trigger();
   EXPECT_TRUE(opened);
   EXPECT_FALSE(input.isEmpty());
+}
+
+}  // namespace talmaro::test
+
+namespace talmaro::test {
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+}  // namespace
+
+// Bringing a logical window to the front repaints its whole grid, even
+// when no part of it was covered.
+TEST_F(LogicalXYWindow, ActivationRepaintsTheGrid) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  TfmLVCLogicalXY* other = OpenWithLines();
+  ASSERT_TRUE(xy && other);
+  auto* frame = qobject_cast<QMdiSubWindow*>(xy->parentWidget());
+  auto* otherFrame = qobject_cast<QMdiSubWindow*>(other->parentWidget());
+  ASSERT_TRUE(frame && otherFrame);
+  window->MDIArea->tileSubWindows();
+  ASSERT_FALSE(frame->geometry().intersects(otherFrame->geometry()));
+  window->MDIArea->setActiveSubWindow(otherFrame);
+  QTRY_VERIFY(otherFrame->windowState() & Qt::WindowActive);
+  QApplication::processEvents();
+  // The path of a cell hovered while the window was behind: the repaint on
+  // activation draws the whole grid, leaving only that cell highlighted.
+  TzolXY* grid = xy->zolXY1;
+  QTest::mouseMove(grid->viewport(), grid->CellRect(0, 1).center());
+  QTest::mouseMove(grid->viewport(), grid->CellRect(2, 1).center());
+  ASSERT_TRUE(grid->GetCell(0, 1).Highlighted());
+  PaintCounter paints(grid->viewport());
+  window->MDIArea->setActiveSubWindow(frame);
+  QTRY_VERIFY(paints.count > 0);
+  EXPECT_TRUE(grid->GetCell(2, 1).Highlighted());
+  EXPECT_FALSE(grid->GetCell(0, 1).Highlighted());
+  EXPECT_FALSE(grid->GetCell(2, 0).Highlighted());
+}
+
+// "Custom..." opens its menu over the button, 5 pixels in from its left
+// edge; a layer chosen in the cell menu shows that menu again where it was,
+// with the chosen layer kept.
+TEST_F(LogicalXYWindow, MenusOpenWhereTheyBelong) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  QTRY_VERIFY(xy->isVisible());
+  QTest::mouseClick(xy->btCustom, Qt::LeftButton);
+  QTRY_VERIFY(xy->popCustom->isVisible());
+  EXPECT_EQ(xy->popCustom->pos(), xy->btCustom->mapToGlobal(QPoint(5, 0)));
+  xy->popCustom->hide();
+
+  TzolXY* grid = xy->zolXY1;
+  const QPoint header = grid->CellRect(0, 1).center();
+  QTest::mouseMove(grid->viewport(), header);
+  QTest::mousePress(grid->viewport(), Qt::RightButton, {}, header);
+  QTRY_VERIFY(xy->popXY->isVisible());
+  const QPoint shownAt = xy->popXY->pos();
+  const QList<QAction*> layers = xy->mnLayerProcesses->actions();
+  ASSERT_GE(layers.size(), 2);
+  QAction* layer = layers[1];
+  xy->popXY->hide();
+  layer->trigger();
+  QTRY_VERIFY(xy->popXY->isVisible());
+  EXPECT_EQ(xy->popXY->pos(), shownAt);
+  EXPECT_TRUE(layer->isChecked());
+  EXPECT_FALSE(xy->mnAllLayers->isChecked());
+  EXPECT_TRUE(xy->mnLayerProcesses->title().contains(layer->text()));
+  xy->popXY->hide();
+}
+
+}  // namespace talmaro::test
+
+namespace talmaro::test {
+
+// The status bar names the hovered lines; "Rename View..." takes a
+// non-blank answer as typed; "View VU´s" on a header opens the line's
+// floating VU window.
+TEST_F(LogicalXYWindow, StatusBarRenameAndVuWindow) {
+  TfmLVCLogicalXY* xy = OpenWithLines();
+  ASSERT_TRUE(xy);
+  QTRY_VERIFY(xy->isVisible());
+  TzolXY* grid = xy->zolXY1;
+  QTest::mouseMove(grid->viewport(), grid->CellRect(0, 1).center());
+  QTest::mouseMove(grid->viewport(), grid->CellRect(2, 1).center());
+  EXPECT_EQ(xy->hdInput->text(), QStringLiteral("INPUT: ") + grid->GetCell(0, 1).Caption());
+  EXPECT_EQ(xy->hdOutput->text(), QStringLiteral("OUTPUT: ") + grid->GetCell(2, 0).Caption());
+  EXPECT_FALSE(grid->GetCell(0, 1).Caption().isEmpty());
+
+  const QString title = xy->windowTitle();
+  Script().inputs.push_back({true, QStringLiteral("   ")});
+  xy->RenameView1Click();
+  EXPECT_EQ(xy->windowTitle(), title);
+  Script().inputs.push_back({true, QStringLiteral(" Desk A ")});
+  xy->RenameView1Click();
+  EXPECT_EQ(xy->windowTitle(), QStringLiteral(" Desk A "));
+
+  QTest::mouseMove(grid->viewport(), grid->CellRect(0, 1).center());
+  xy->PreparePopup();
+  ASSERT_TRUE(xy->ViewVUs1->isEnabled());
+  xy->ViewVUs1->trigger();
+  TfmLVCVUFly* vu = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* fly = qobject_cast<TfmLVCVUFly*>(w)) vu = fly;
+  ASSERT_TRUE(vu);
+  EXPECT_TRUE(vu->isVisible());
+  QPointer<TfmLVCVUFly> closing(vu);
+  vu->close();  // frees itself
+  QTRY_VERIFY(closing.isNull());
 }
 
 }  // namespace talmaro::test

@@ -224,6 +224,10 @@ TEST_F(LogicalXYTest, ConferenceInputIsReleasedFromItsOutputsFirst) {
   const QByteArray take = model->BuildCrosspointRecords(21, 10, true);
   ASSERT_FALSE(release.isEmpty());
   EXPECT_EQ(sent[1], release + take);
+  // The release names the pairs the take made: the old crosspoint goes.
+  EXPECT_TRUE(WaitUntil([&] { return !model->CrossPoints().Find(21, 2); }));
+  EXPECT_FALSE(Cell(21, 2).Connected());
+  EXPECT_TRUE(Cell(21, 10).Connected());
 }
 
 TEST_F(LogicalXYTest, ConnectedModeSetsBackACellNoLayerPairJoins) {
@@ -275,6 +279,9 @@ TEST_F(LogicalXYTest, NotificationsReachEveryRowOfALineAndSkipLinesNotShown) {
   EXPECT_TRUE(grid->GetCell(2, 3).Connected());
   EXPECT_FALSE(grid->GetCell(2, 1).Connected());
   EXPECT_FALSE(grid->GetCell(2, 2).Connected());
+  // A protection reaches one row of a line listed twice.
+  xy->ProtectChanged(1, 10, 4);
+  EXPECT_EQ((grid->GetCell(2, 1).ProtectPriority() == 4) + (grid->GetCell(2, 2).ProtectPriority() == 4), 1);
   // Lines the grid does not show change nothing.
   xy->CrosspointChanged(77, 2, true);
   xy->ProtectChanged(1, 77, 4);
