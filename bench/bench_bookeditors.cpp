@@ -62,8 +62,9 @@ struct Installation : talmaro::bench::BenchInstallation {
     ExecSql(b, QStringLiteral("BEGIN"));
     ExecSql(b, QStringLiteral("INSERT INTO WorkingGroup (IdWorkingGroup, Name) VALUES (?, 'All')"), {kGroup});
     QSqlQuery line(b), member(b);
-    line.prepare(QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, Alias, IdHwLogicLine) "
-                                "VALUES (?, ?, ?, ?, ?)"));
+    line.prepare(
+        QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, Alias, IdHwLogicLine) "
+                       "VALUES (?, ?, ?, ?, ?)"));
     member.prepare(QStringLiteral("INSERT INTO LogicLinesWG (IdLogicLine, IdWorkingGroup) VALUES (?, ?)"));
     for (int side = 0; side < 2; ++side)
       for (int n = 0; n < kLines; ++n) {
@@ -92,7 +93,8 @@ struct Installation : talmaro::bench::BenchInstallation {
         QStringLiteral("INSERT INTO ScheduleStatus (IdSchedule, Name, Hold, ActionStartTime, ActionEndTime, "
                        "ConflictAction, ObjectType, IdObject) VALUES (?, 'Half-hourly', 0, ?, ?, 2, 1, 1)"));
     int n = 0;
-    for (QDateTime t(kNow.date().addDays(-kPrevDays), QTime(0, 0)); t < kNow.addDays(kStoredDaysAhead); t = t.addSecs(1800), ++n) {
+    for (QDateTime t(kNow.date().addDays(-kPrevDays), QTime(0, 0)); t < kNow.addDays(kStoredDaysAhead);
+         t = t.addSecs(1800), ++n) {
       const QDateTime start = n % 97 == 0 ? t.addSecs(60) : t;
       for (const QVariant& v : {QVariant(kSchedule), QVariant(start), QVariant(start.addSecs(600))})
         stored.addBindValue(v);
@@ -180,7 +182,6 @@ BENCHMARK(BM_ScheduleEventsView)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   Installation inst;
   install = &inst;
   return talmaro::bench::RunBenchmarks<QApplication>(argc, argv, [&] { return inst.Make(); });

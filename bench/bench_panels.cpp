@@ -46,7 +46,8 @@ TPanelDefinition FullPanel() {
     for (int line = 0; line < kSize; ++line) {
       if (line % (kPerRow * kRows) == 0)
         d.Append({n++, side + 1, 0, 0, 0, QStringLiteral("Page %1").arg(line / (kPerRow * kRows) + 1)});
-      d.Append({n++, side + 1, 0, side * kSize + line + 1, TPanelDefinition::kLineRow, QStringLiteral("L%1").arg(line)});
+      d.Append(
+          {n++, side + 1, 0, side * kSize + line + 1, TPanelDefinition::kLineRow, QStringLiteral("L%1").arg(line)});
     }
   return d;
 }
@@ -138,10 +139,11 @@ void BM_ConnectionsBareQuery(benchmark::State& state) {
   for (auto _ : state) {
     QSqlQuery q(book);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT c.*, u.UserName AS Users, t.Name AS Type FROM vBook_Connections c "
-                             "LEFT JOIN Users u ON u.IdUser = c.IdUser "
-                             "LEFT JOIN ConnTypes t ON t.IdConnType = c.IdConnType "
-                             "WHERE COALESCE(c.ConnectPriority, -1) <= ?"));
+    q.prepare(
+        QStringLiteral("SELECT c.*, u.UserName AS Users, t.Name AS Type FROM vBook_Connections c "
+                       "LEFT JOIN Users u ON u.IdUser = c.IdUser "
+                       "LEFT JOIN ConnTypes t ON t.IdConnType = c.IdConnType "
+                       "WHERE COALESCE(c.ConnectPriority, -1) <= ?"));
     q.addBindValue(3);
     if (!q.exec()) state.SkipWithError("the query failed");
     const int columns = q.record().count();
@@ -190,7 +192,6 @@ BENCHMARK(BM_ConnectionListRefresh)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   talmaro::bench::BenchInstallation inst;
   install = &inst;
   return talmaro::bench::RunBenchmarks<QApplication>(argc, argv, [&] { return inst.MakeKernel(); });

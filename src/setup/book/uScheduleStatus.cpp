@@ -109,11 +109,12 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
     if (detail == details.end())
       detail = details.emplace(key, ScheduleActionDetail(book, e.ObjectType, idObject, QStringLiteral("=>"))).first;
     e.Detail = detail->second;
-    events.push_back(e);
+    events.push_back(std::move(e));
   }
   const QString detail = ScheduleActionDetail(book, objectType, idObject, QStringLiteral(" => "));
   const QDateTime from = std::max(schedule.ActionStartTime, now.addDays(-window.PrevDays));
   const TEventList occurrences = schedule.Expand(window.Events, from, now.addDays(window.NextDays), now);
+  events.reserve(events.size() + static_cast<size_t>(occurrences.Count()));
   // The first event of each start time, found by the instant: a search
   // through the list for every occurrence grows with the square of a wide
   // window.
@@ -137,7 +138,7 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
     e.ObjectType = objectType;
     e.Detail = detail;
     e.Ok = true;
-    events.push_back(e);
+    events.push_back(std::move(e));
   }
   std::stable_sort(events.begin(), events.end(),
                    [](const TStatusEvent& a, const TStatusEvent& b) { return a.Start < b.Start; });
