@@ -12,7 +12,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <unordered_map>
 
 #include "common/Schedules.h"
 #include "common/cdsIni.h"
@@ -79,6 +82,8 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
   const int objectType = s.value(11).toInt();
 
   std::vector<TStatusEvent> events;
+  using TDetailKey = std::tuple<int, bool, qint64>;
+  std::map<TDetailKey, QString> details;
   const QDate first = now.date().addDays(-window.PrevDays);
   const QDate last = now.date().addDays(window.NextDays);
   QSqlQuery stored = OpenSql(book,
@@ -96,18 +101,35 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
     e.End = stored.value(3).toDateTime();
     e.ConflictAction = stored.value(4).toInt();
     e.ObjectType = stored.value(5).toInt();
-    e.Detail = ScheduleActionDetail(book, e.ObjectType, stored.value(6), QStringLiteral("=>"));
-    events.push_back(e);
+    // The stored events of a schedule mostly name the same object: its
+    // names are read once.
+    const QVariant idObject = stored.value(6);
+    const TDetailKey key{e.ObjectType, idObject.isNull(), idObject.toLongLong()};
+    auto detail = details.find(key);
+    if (detail == details.end())
+      detail = details.emplace(key, ScheduleActionDetail(book, e.ObjectType, idObject, QStringLiteral("=>"))).first;
+    e.Detail = detail->second;
+    events.push_back(std::move(e));
   }
   const QString detail = ScheduleActionDetail(book, objectType, idObject, QStringLiteral(" => "));
   const QDateTime from = std::max(schedule.ActionStartTime, now.addDays(-window.PrevDays));
   const TEventList occurrences = schedule.Expand(window.Events, from, now.addDays(window.NextDays), now);
+  events.reserve(events.size() + static_cast<size_t>(occurrences.Count()));
+  // The first event of each start time, found by the instant: a search
+  // through the list for every occurrence grows with the square of a wide
+  // window.
+  std::unordered_map<qint64, size_t> byStart;
+  byStart.reserve(events.size() + static_cast<size_t>(occurrences.Count()));
+  for (size_t i = 0; i < events.size(); ++i) byStart.emplace(events[i].Start.toMSecsSinceEpoch(), i);
   for (const auto& occurrence : occurrences) {
-    const auto match =
-        std::find_if(events.begin(), events.end(), [&](const TStatusEvent& e) { return e.Start == occurrence->Start; });
-    if (match != events.end()) {
-      match->Ok = true;
-      continue;
+    const qint64 at = occurrence->Start.toMSecsSinceEpoch();
+    if (occurrence->Start.isValid()) {
+      const auto match = byStart.find(at);
+      if (match != byStart.end()) {
+        events[match->second].Ok = true;
+        continue;
+      }
+      byStart.emplace(at, events.size());
     }
     TStatusEvent e;
     e.Start = occurrence->Start;
@@ -116,7 +138,7 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
     e.ObjectType = objectType;
     e.Detail = detail;
     e.Ok = true;
-    events.push_back(e);
+    events.push_back(std::move(e));
   }
   std::stable_sort(events.begin(), events.end(),
                    [](const TStatusEvent& a, const TStatusEvent& b) { return a.Start < b.Start; });

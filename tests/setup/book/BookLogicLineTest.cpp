@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,8 +14,12 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "common/cdsIni.h"
+#include "database/uAccessProfile.h"
+#include "database/udmAccessProfile.h"
+#include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "setup/book/uBookLogicLine.h"
 #include "support/ScriptedDialogs.h"
@@ -486,6 +491,94 @@ TEST_F(BookLogicLine, SummingBusWindow) {
   EXPECT_EQ(Script().Texts(), QStringList{"There are not Physical Lines."});
   EXPECT_EQ(made, 0);
   SetLogicLinePresetsFactory(previous);
+}
+
+// "Access Profile" lets the user edit the profile of the edited line in the
+// access-profile dialog, headed "Logic Line: " and the name in the edit; the
+// dialog saves the profile itself, while the line takes the profile's id
+// only with the editor's OK.
+TEST_F(BookLogicLine, AccessProfileButton) {
+  TdmAccessProfile profiles(TSecurityProgram::Setup, &inst.Engine());
+  TdmActions actions(&inst.Engine());
+  actions.CurrentActions = std::make_unique<TUserAction>();  // every right
+  const int studio = AddMask(Kernel(), "Studio");
+  const int news = AddMask(Kernel(), "News");
+  const int stored = AddProfile(Kernel(), false, 4);
+  AddOperateMasks(Kernel(), stored, {studio});
+  auto operateMasks = [this](const QVariant& id) {
+    return SqlValue(Kernel(),
+                    "SELECT group_concat(IdMask) FROM (SELECT IdMask FROM OperateMasks WHERE IdAccessProfile = ? "
+                    "ORDER BY IdMask)",
+                    {id})
+        .toString();
+  };
+  const QString both = QStringLiteral("%1,%2").arg(std::min(studio, news)).arg(std::max(studio, news));
+  enum Answer { DialogOk, DialogCancel };
+  struct Case {
+    const char* what;
+    bool lineHasProfile;
+    Answer dialog;
+    bool editorOk;
+    // The line's profile afterwards: the stored one, a new one, or none.
+    enum { Stored, New, None } line;
+    QString storedMasks;  // the stored profile's operate masks afterwards
+  };
+  const std::vector<Case> cases{
+      {"the stored profile edited, its id kept", true, DialogOk, true, Case::Stored, both},
+      {"a line without a profile gets a new one", false, DialogOk, true, Case::New, QString::number(studio)},
+      {"the dialog cancelled", true, DialogCancel, true, Case::Stored, QString::number(studio)},
+      {"the editor cancelled after a new profile", false, DialogOk, false, Case::None, QString::number(studio)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExecSql(Book(), "UPDATE LogicLines SET IdAccessProfile = ? WHERE IdLogicLine = 7",
+            {c.lineHasProfile ? QVariant(stored) : QVariant()});
+    ExecSql(Kernel(), "DELETE FROM OperateMasks WHERE IdAccessProfile = ?", {stored});
+    AddOperateMasks(Kernel(), stored, {studio});
+    const int profilesBefore = talmaro::test::Count(Kernel(), "AccessProfile");
+    bool dialogSeen = false;
+    OnNextModal([&](QWidget* w) {
+      auto* editor = qobject_cast<TfmBookLogicLine*>(w);
+      ASSERT_NE(editor, nullptr);
+      editor->edName->setText("Mic 2");
+      OnNextModal([&](QWidget* d) {
+        auto* dialog = qobject_cast<TfmAccessProfile*>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialogSeen = true;
+        EXPECT_TRUE(dialog->lbHeader->text().contains("Logic Line: Mic 2")) << dialog->lbHeader->text().toStdString();
+        EXPECT_EQ(dialog->ProfileId(), c.lineHasProfile ? stored : 0);
+        EXPECT_TRUE(dialog->sePriority->isVisibleTo(dialog));
+        dialog->sbAddAll->click();
+        (c.dialog == DialogOk ? dialog->bbOk : dialog->bbCancel)->click();
+      });
+      editor->btAccessProfile->click();
+      // Nothing of the line is written before the editor's OK.
+      const QVariant written = SqlValue(Book(), "SELECT IdAccessProfile FROM LogicLines WHERE IdLogicLine = 7");
+      EXPECT_EQ(written.isNull() ? -1 : written.toInt(), c.lineHasProfile ? stored : -1);
+      (c.editorOk ? editor->btOK : editor->btCancel)->click();
+    });
+    EXPECT_EQ(ShowBookLogicLine(*book, settings, 7), c.editorOk);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(Script().Texts(), QStringList());
+    const QVariant now = SqlValue(Book(), "SELECT IdAccessProfile FROM LogicLines WHERE IdLogicLine = 7");
+    const bool created = !c.lineHasProfile && c.dialog == DialogOk;
+    EXPECT_EQ(talmaro::test::Count(Kernel(), "AccessProfile"), profilesBefore + (created ? 1 : 0));
+    switch (c.line) {
+      case Case::Stored:
+        EXPECT_EQ(now.toInt(), stored);
+        break;
+      case Case::New:
+        EXPECT_GT(now.toInt(), 0);
+        EXPECT_NE(now.toInt(), stored);
+        EXPECT_EQ(operateMasks(now), both);
+        break;
+      case Case::None:
+        EXPECT_TRUE(now.isNull());
+        break;
+    }
+    EXPECT_EQ(operateMasks(stored), c.storedMasks);
+    Script().Reset();
+  }
 }
 
 }  // namespace
