@@ -39,12 +39,12 @@ talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting win
 talmaro_layer(talmaro_transfer LINKS talmaro_common)
 talmaro_layer(talmaro_database LINKS talmaro_ui talmaro_common WIDGETS)  # logon, access profiles
 talmaro_layer(talmaro_dsp LINKS talmaro_database talmaro_common talmaro_platform)
-talmaro_layer(talmaro_setup_book LINKS talmaro_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
-talmaro_layer(talmaro_setup_config LINKS talmaro_setup_book talmaro_transfer talmaro_database talmaro_common)
-talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_book talmaro_ui talmaro_transfer talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
 talmaro_layer(talmaro_control_core
   LINKS talmaro_ui talmaro_transfer talmaro_database talmaro_common
   WIDGETS)                                              # form lock, host search
+talmaro_layer(talmaro_setup_book LINKS talmaro_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
+talmaro_layer(talmaro_setup_config LINKS talmaro_setup_book talmaro_transfer talmaro_database talmaro_common)
+talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_book talmaro_control_core talmaro_ui talmaro_transfer talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
 talmaro_layer(talmaro_control_audio LINKS talmaro_common talmaro_platform)  # the audio server's channel
 talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_common WIDGETS)  # the session owns the DSP presets; the crosspoint grid control
 talmaro_layer(talmaro_lvc_main

@@ -85,7 +85,7 @@ XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscr
 if [[ "$program" == TalmaroSetup ]]; then
   windows=(
     TfmMainSetup TSetupStatusBar TfmTalmaroBooks TfmSecurity TfmBackupConfig TfmUserSetup TfmPassword TfmActions
-    TfmAddUserToGroup TfmAccessProfile TfmLogon TfmAbout TfmLoadApp
+    TfmAddUserToGroup TfmAccessProfile TfmLogon TfmAbout TfmLoadApp TfmNewConfigToFrame TfmSynchronizeKernel
     TfmTouch TfmTouchPanelButton TfmAddUserToTouchPanel
     TfmSelectLogicLine TfmBookLogicLine TfmBookPhysicLine TfmBookMacro TfmBookSalvo TfmBooksIOResource
     TfmSelelectFrameBoards TfmLVCScheduleSettings TfmScheduleStatus

@@ -1,5 +1,6 @@
 #include "framesim/FrameSimulator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -110,7 +111,16 @@ bool TSimMatrixState::LoadFromFile(const QString& path, QString* error) {
       Alarms << QPair<int, int>(n[0], n[1]);
     else if (key == QLatin1String("cpu") && need(3))
       CpuRecords << B(n[0]) + W(n[1]) + B(n[2]);
-    else if (key == QLatin1String("rvln") && need(1))
+    else if (key == QLatin1String("card") && need(2))
+      Cards << TPair(n[0], n[1]);
+    else if (key == QLatin1String("hwinfo") && need(1))
+      HwInfoFlag = n[0];
+    else if (key == QLatin1String("fistatus") && need(5)) {
+      QByteArray version;
+      for (int v : n) version += QByteArray::number(v % 100).rightJustified(2, '0');
+      // Record kind byte, 30, then 28 characters the setup program skips.
+      FiStatus = "0030" + QByteArray(28, '0') + version;
+    } else if (key == QLatin1String("rvln") && need(1))
       RvlnOutputs = n[0];
     else if (key == QLatin1String("macro") && ok && n.size() >= 3 && n.size() % 2 == 1) {
       QByteArray records;
@@ -187,6 +197,15 @@ void TFrameSimulator::DropStations() {
     socket->deleteLater();
     Q_EMIT StationRemoved(static_cast<int>(i));
   }
+}
+
+void TFrameSimulator::DropStation(int station) {
+  if (!StationConnected(station)) return;
+  QTcpSocket* socket = std::exchange(stations_[static_cast<size_t>(station)]->socket, nullptr);
+  socket->disconnect(this);
+  socket->close();
+  socket->deleteLater();
+  Q_EMIT StationRemoved(station);
 }
 
 int TFrameSimulator::StationCount() const {
@@ -290,6 +309,7 @@ void TFrameSimulator::ReadStation(int index) {
           Q_EMIT StationRemoved(index);
           return;
         }
+        if (line.Word == "FIUPGRADE" && !State.FiStatus.isEmpty()) Reply(index, "FISTATUS", State.FiStatus);
         continue;
       }
       HandleCommand(index, line);
@@ -447,6 +467,26 @@ void TFrameSimulator::SendVuTick() {
   if (count > 0) SendVuLevels(records);
 }
 
+// --- the setup program's side ---------------------------------------------------------
+
+QByteArray TFrameSimulator::HardwarePayload() const {
+  QByteArray payload = B(0);
+  for (const TPair& card : State.Cards) payload += B(card.first) + B(card.second);
+  return payload + B(0xFF);
+}
+
+void TFrameSimulator::SwapNewConfig() {
+  if (SwapRoot.isEmpty()) return;
+  const QDir config(SwapRoot + QStringLiteral("/home/config"));
+  if (!config.exists(QStringLiteral("matrix.new"))) return;
+  if (config.exists(QStringLiteral("matrix.old")))
+    QDir(config.filePath(QStringLiteral("matrix.old"))).removeRecursively();
+  if (config.exists(QStringLiteral("matrix")) &&
+      !QDir(config).rename(QStringLiteral("matrix"), QStringLiteral("matrix.old")))
+    return;
+  if (QDir(config).rename(QStringLiteral("matrix.new"), QStringLiteral("matrix"))) ++swaps_;
+}
+
 // --- commands ----------------------------------------------------------------------
 
 void TFrameSimulator::ApplyCrosspoints(QByteArrayView records) {
@@ -568,8 +608,21 @@ void TFrameSimulator::HandleCommand(int station, const TSimLine& line) {
       ApplyCrosspoints(QByteArrayView(st.Macros[action]));
       Broadcast("CROSSPOINT", st.Macros[action]);
     }
-  } else if (word == "BXALL") {
+  } else if (word == "BXALL" || word == "BXALL1") {
     Broadcast("BXIN", line.Fields);
+  } else if (word == "HARDWARE") {
+    Reply(station, "HARDWARE", HardwarePayload());
+  } else if (word == "FISTATUS") {
+    if (!st.FiStatus.isEmpty()) Reply(station, "FISTATUS", st.FiStatus);
+  } else if (word == "ACTIVENEWCFG" || word == "CANCELNEWCFG") {
+    if (word == "ACTIVENEWCFG") SwapNewConfig();
+    if (word == "ACTIVENEWCFG" && DropOnActivateNewConfig) {
+      DropStation(station);
+      return;
+    }
+    if (st.HwInfoFlag >= 0) Reply(station, "HWINFO", B(st.HwInfoFlag));
+  } else if (word == "ACTIVECFG") {
+    if (DropOnActiveConfig) DropStation(station);
   } else if (word == "ADDTASK") {
     TSimTask t;
     t.Number = st.NextTaskNumber++;

@@ -73,14 +73,21 @@ struct TSimMatrixState {
   int RvlnOutputs = 0;             // outputs reported by FULLRVLN
   QMap<int, QByteArray> Macros;    // EXEC action id -> CROSSPOINT records it makes
   int NextTaskNumber = 1;
+  // The setup program's side.
+  QList<TPair> Cards;   // (0-based slot, board model) reported by HARDWARE
+  int HwInfoFlag = -1;  // HWINFO byte sent after ACTIVENEWCFG and CANCELNEWCFG; -1: none (old firmware)
+  QByteArray FiStatus;  // FISTATUS payload as hex, sent after a FIUPGRADE hello and on request; empty: none
 
   // Reads a state file: one item a line, numbers in decimal, "#" starts a
   // comment: "crosspoint IN OUT", "connect IN OUT PRIO", "protect IN OUT
   // PRIO", "inputgain POS GAIN", "outputgain POS GAIN", "crossgain IN OUT
   // GAIN", "gpi CARD BITS", "gpo CARD BITS", "mute CARD BITS1 BITS2",
   // "button ID", "alarm EVENT STATE", "cpu CARD LOAD ROLE", "rvln OUTPUTS",
-  // "macro ACTION IN OUT [IN OUT ...]". Answers false and the first bad
-  // line's number in Error when a line cannot be read.
+  // "macro ACTION IN OUT [IN OUT ...]", "card SLOT MODEL" (slot from 0),
+  // "hwinfo FLAG", "fistatus A B C D E" (the five two-digit pairs of the
+  // firmware version: major, minor, month, day, year - 2000). Answers
+  // false and the first bad line's number in Error when a line cannot be
+  // read.
   bool LoadFromFile(const QString& path, QString* error = nullptr);
 };
 
@@ -128,6 +135,8 @@ class TFrameSimulator : public QObject {
   int StationUser(int station) const;          // -1 until USER
   // Closes every station's connection.
   void DropStations();
+  // Closes one station's connection.
+  void DropStation(int station);
 
   // --- output ---------------------------------------------------------------
   // Interval of KALIVE to every station (0: none).
@@ -163,6 +172,21 @@ class TFrameSimulator : public QObject {
   void SetFixedTime(const QDateTime& time) { fixedTime_ = time; }
   QDateTime Now() const;
 
+  // --- the setup program's commands -----------------------------------------
+  // Drops the station right after it asked for ACTIVENEWCFG or ACTIVECFG,
+  // as a controller that resets itself does.
+  bool DropOnActivateNewConfig = false;
+  bool DropOnActiveConfig = false;
+  // The folder an FTP server of the frame serves: on ACTIVENEWCFG the
+  // controller swaps "/home/config/matrix.new" in as "matrix", keeping the
+  // previous one as "matrix.old". Empty: nothing is swapped.
+  QString SwapRoot;
+  // How many swaps were made.
+  int ConfigSwaps() const { return swaps_; }
+  // The payload of a HARDWARE reply for the cards of the state: one group
+  // (rack byte 0, then slot and model bytes, then FF).
+  QByteArray HardwarePayload() const;
+
   // --- record ---------------------------------------------------------------
   const QList<TSimLine>& Received() const { return received_; }
   // The received lines of one station (or of all) whose word is Word.
@@ -195,6 +219,7 @@ class TFrameSimulator : public QObject {
   void ApplyCrosspoints(QByteArrayView records);
   void SendKeepAlive();
   void SendVuTick();
+  void SwapNewConfig();
 
   QTcpServer* commandServer_;
   QTcpServer* timeServer_;
@@ -214,6 +239,7 @@ class TFrameSimulator : public QObject {
   quint16 protectPort_ = 2001;
   QDateTime fixedTime_;
   QList<TSimLine> received_;
+  int swaps_ = 0;
 };
 
 }  // namespace talmaro::sim

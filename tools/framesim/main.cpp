@@ -54,8 +54,16 @@ int main(int argc, char** argv) {
   const QCommandLineOption ftpPassword({QStringLiteral("ftp-password")},
                                        QStringLiteral("Password of the FTP user \"root\"."), QStringLiteral("password"),
                                        QStringLiteral("talmaro"));
+  const QCommandLineOption dropOn(
+      {QStringLiteral("drop-on")},
+      QStringLiteral("Drop the station after \"ACTIVENEWCFG\" or \"ACTIVECFG\" (a controller that resets itself)."),
+      QStringLiteral("word"));
+  const QCommandLineOption swapRoot({QStringLiteral("swap-root")},
+                                    QStringLiteral("FTP root whose matrix.new becomes matrix on ACTIVENEWCFG (default: "
+                                                   "the --ftp folder when served)."),
+                                    QStringLiteral("folder"));
   parser.addOptions({listen, port, timePort, kalive, vuTarget, vuPort, protectPort, vuInterval, state, closeMode, ftp,
-                     ftpPort, ftpRoot, ftpData, ftpPassword});
+                     ftpPort, ftpRoot, ftpData, ftpPassword, dropOn, swapRoot});
   parser.process(app);
 
   talmaro::sim::TFrameSimulator sim;
@@ -70,6 +78,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  for (const QString& word : parser.values(dropOn)) {
+    if (word == QLatin1String("ACTIVENEWCFG")) {
+      sim.DropOnActivateNewConfig = true;
+    } else if (word == QLatin1String("ACTIVECFG")) {
+      sim.DropOnActiveConfig = true;
+    } else {
+      std::fprintf(stderr, "framesim: --drop-on takes ACTIVENEWCFG or ACTIVECFG\n");
+      return 2;
+    }
+  }
+  if (parser.isSet(swapRoot)) sim.SwapRoot = parser.value(swapRoot);
   if (parser.isSet(state)) {
     QString error;
     if (!sim.State.LoadFromFile(parser.value(state), &error)) {
@@ -92,6 +111,7 @@ int main(int argc, char** argv) {
   talmaro::sim::TFrameFtp frameFtp;
   if (parser.isSet(ftp)) {
     const QString root = parser.isSet(ftpRoot) ? parser.value(ftpRoot) : ftpTemp.path();
+    if (!parser.isSet(swapRoot)) sim.SwapRoot = root;
     if (!frameFtp.Start(parser.value(listen), static_cast<quint16>(parser.value(ftpPort).toUInt()), root,
                         parser.value(ftpPassword), parser.value(ftpData))) {
       std::fprintf(stderr, "framesim: %s\n", qPrintable(frameFtp.Error()));

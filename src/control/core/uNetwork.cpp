@@ -88,6 +88,22 @@ TdmNetwork::TdmNetwork(const QString& host, const QByteArray& helloWord, quint16
   DataModuleCreate();
 }
 
+TdmNetwork::TdmNetwork(TSetupForm, const QString& host, const QByteArray& roleWord, quint16 port, QObject* parent)
+    : QObject(parent),
+      host_(host),
+      helloWord_(roleWord),
+      port_(port),
+      setupForm_(true),
+      ipwIPPort_(new QTcpSocket(this)),
+      ipwMCast_(new TMulticastListener(this)),
+      ipwCFGMCast_(new TMulticastListener(this)),
+      ipwDEMO_(new TMulticastListener(this)),
+      tiSetComputerClock_(new QTimer(this)),
+      reconnectTimer_(new QTimer(this)),
+      tasks_(std::make_unique<TTaskList>()) {
+  DataModuleCreate();
+}
+
 TdmNetwork::~TdmNetwork() {
   destroying_ = true;
   wantConnected_ = false;
@@ -154,6 +170,8 @@ void TdmNetwork::DataModuleCreate() {
   }
   connect(ipwCFGMCast_, &TMulticastListener::DataIn, this, &TdmNetwork::ipwMCastDataIn);
 
+  // The setup program never starts the clock timer.
+  if (setupForm_) return;
   // The clock timer asks the controller for its clock every few hours.
   connect(tiSetComputerClock_, &QTimer::timeout, this, [this] { RequestDateTime(); });
   const bool setClock = ReadSetting(Ini, ini::TimeSet);
@@ -211,9 +229,14 @@ void TdmNetwork::Close() {
 void TdmNetwork::SetConnected(bool active) {
   reconnectTimer_->stop();
   wantConnected_ = active;
-  if (active) {
+  if (active && setupForm_) {
+    // The setup tasks go on only once the connection is made or has failed.
+    if (ipwIPPort_->state() == QAbstractSocket::UnconnectedState) Reconnect();
+  } else if (active) {
     if (ipwIPPort_->state() == QAbstractSocket::UnconnectedState) ConnectToHost();
   } else if (ipwIPPort_->state() != QAbstractSocket::UnconnectedState) {
+    // A setup task closes right after its last command: that goes out first.
+    if (setupForm_) ipwIPPort_->flush();
     ipwIPPort_->abort();
   }
 }
@@ -281,7 +304,7 @@ void TdmNetwork::ipwIPPortConnected() {
     connected_ = true;
     Q_EMIT Connected();
   }
-  if (destroying_ || ipwIPPort_->state() != QAbstractSocket::ConnectedState) return;
+  if (destroying_ || setupForm_ || ipwIPPort_->state() != QAbstractSocket::ConnectedState) return;
   if (!keepAlive_) {
     const int limit = ReadSetting(Ini, ini::ControllerKeepAliveTimeOut);
     keepAlive_ = std::make_unique<TKeepAliveThread>(
@@ -295,6 +318,12 @@ void TdmNetwork::ipwIPPortDisconnected() {
   socketOpen_ = false;
   connected_ = false;
   Q_EMIT Disconnected(0, QStringLiteral("Disconnected"));
+  if (setupForm_) {
+    // A controller that drops the setup link is often resetting itself:
+    // the next attempt waits the pace, never at once.
+    ScheduleReconnect(ReconnectPaceMs);
+    return;
+  }
   // The first attempt after the loss of a connection that served is made at
   // once; a controller that accepts and closes at once is a failure like a
   // refusal, and is tried again at the pace, never in a tight loop.
@@ -308,6 +337,9 @@ void TdmNetwork::ipwIPPortDisconnected() {
 
 void TdmNetwork::ipwIPPortError(int code) {
   const bool attemptFailed = !socketOpen_.load() && ipwIPPort_->state() == QAbstractSocket::UnconnectedState;
+  // The setup tasks learn of a controller's ordinary close through the
+  // disconnection alone.
+  if (setupForm_ && code == QAbstractSocket::RemoteHostClosedError) return;
   Q_EMIT ErrorOccurred(code, ipwIPPort_->errorString());
   // A controller that refuses or does not answer is tried again after a
   // pause, never in a tight loop.

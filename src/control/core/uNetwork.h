@@ -79,6 +79,10 @@ struct TClusterGroup {
 };
 using TClusterGroupReader = std::function<TClusterGroup(const QString& host)>;
 
+// Picks the setup program's form of the link (see TdmNetwork's second
+// constructor).
+struct TSetupForm {};
+
 class TdmNetwork : public QObject {
   Q_OBJECT
  public:
@@ -95,6 +99,14 @@ class TdmNetwork : public QObject {
   // without one there is no cluster group.
   TdmNetwork(const QString& host, const QByteArray& helloWord, quint16 port, QObject* parent = nullptr,
              TClusterGroupReader clusterReader = {});
+  // The setup program's form: one TCP connection for one task, opened by the
+  // task that needs it. No silence watcher, clock link, clock timer,
+  // datagram listener or initial requests; the role word goes out once per
+  // connection; opening waits until the connection is made or has failed;
+  // after a drop the link reopens itself ReconnectPaceMs later (never at
+  // once). Of the replies only HARDWARE, HWINFO, FISTATUS and DATETIME
+  // have an effect a setup task can see.
+  TdmNetwork(TSetupForm, const QString& host, const QByteArray& roleWord, quint16 port, QObject* parent = nullptr);
   // Sets the destroying flag (no more reconnection), stops the watcher and
   // closes the TCP connection, the listeners and the clock link.
   ~TdmNetwork() override;
@@ -128,6 +140,32 @@ class TdmNetwork : public QObject {
   // the VU listener on [CONTROLLER] VUport when there is no cluster group,
   // else the cluster listener. Nothing in offline mode or in RvlnMode.
   void RestartVuListeners();
+
+  bool SetupForm() const { return setupForm_; }
+
+  // --- the setup program's tasks (setup form) --------------------------------
+
+  // The role word becomes "CLCONFIG" ("FIUPGRADE"), then the connection is
+  // opened unless it is open already; true in every case (a failure shows
+  // through the signals only).
+  bool OpenConfigSession();
+  bool OpenUpgradeSession();
+  // Drops the connection and opens it to another host and port, waiting as
+  // Reconnect() does; the role word stays.
+  bool Reconnect(const QString& host, quint16 port);
+  // "HARDWARE" (the card inventory).
+  bool RequestHardware();
+  // "ACTIVECFG" with the flag.
+  bool SendActiveConfig(bool flag);
+  // Only while the connection is open: "NOSCAN" 0 (1) unless SkipNoScan,
+  // then "ACTIVENEWCFG" ("CANCELNEWCFG").
+  bool SendActivateNewConfig(bool skipNoScan);
+  bool SendCancelNewConfig(bool skipNoScan);
+  // "BXALL1" with the sub-word "UPDATEDB".
+  bool SendUpdateDBBroadcast();
+  // "RELOAD" with each tag other than -1 as one byte, in order; nothing is
+  // sent (false) when no tag is left.
+  bool SendReload(const QList<int>& tags);
 
   QString Host() const { return host_; }
   quint16 Port() const { return port_; }
@@ -448,6 +486,7 @@ class TdmNetwork : public QObject {
   bool online_ = false;
   bool hardwareInfo_ = false;
   bool destroying_ = false;
+  bool setupForm_ = false;
   bool wantConnected_ = false;  // the connection should be (re)opened
   bool reconnecting_ = false;   // inside Reconnect()
   std::atomic<bool> socketOpen_{false};

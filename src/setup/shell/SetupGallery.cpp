@@ -1,12 +1,14 @@
 #include "setup/shell/SetupGallery.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QWidget>
 #include <memory>
 
 #include "common/udmResources.h"
+#include "control/core/uNetwork.h"
 #include "database/SqlHelpers.h"
 #include "database/uAccessProfile.h"
 #include "database/uLogin.h"
@@ -34,7 +36,9 @@
 #include "setup/shell/SetupStatusBar.h"
 #include "setup/shell/uAbout.h"
 #include "setup/shell/uMainSetup.h"
+#include "setup/shell/uNewConfigToFrame.h"
 #include "setup/shell/uSecurity.h"
+#include "setup/shell/uSynchronizeKernel.h"
 #include "setup/shell/uUserSetup.h"
 #include "ui/uLoadApp.h"
 
@@ -179,6 +183,40 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
        },
        {}},
       {QStringLiteral("TfmLoadApp"), [](TfmMainSetup&) -> QWidget* { return new TfmLoadApp(false, {}); }, {}},
+      {QStringLiteral("TfmNewConfigToFrame"),
+       [](TfmMainSetup& main) -> QWidget* {
+         // Pictured with lines of an activation, without talking to a frame.
+         auto* dialog = new TfmNewConfigToFrame(main.Session(), QStringLiteral("127.0.0.1"), false, false, &main);
+         dialog->StartOnShow = false;
+         for (const char* line : {"Connected OK", "Support for 1024x1024 : True"})
+           dialog->lbStatus->addItem(QString::fromLatin1(line));
+         return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmSynchronizeKernel"),
+       [](TfmMainSetup& main) -> QWidget* {
+         TSetupSession& session = main.Session();
+         if (!session.Kernel || !session.Engine) return nullptr;
+         const QString cluster =
+             SqlValue(session.Engine->ConnKernel(),
+                      QStringLiteral("SELECT ClusterIP FROM Rack WHERE ClusterIP IS NOT NULL ORDER BY IdRack"))
+                 .toString();
+         // The frame is not there: the picture shows the kernel's cards
+         // against a list that reports the last one as another model.
+         auto* link = new TdmNetwork(TSetupForm{}, QStringLiteral("127.0.0.1"), "CONFIG", 0);
+         link->ReconnectsItself = false;
+         auto* form = new TfmSynchronizeKernel(session, *link, cluster, &main);
+         link->setParent(form);
+         QString text;
+         const QVector<TKernelCard> cards = form->Sync().Local;
+         for (qsizetype i = 0; i < cards.size(); ++i)
+           text +=
+               QStringLiteral("%1,%2,").arg(cards[i].RackSlot - 1).arg(i + 1 == cards.size() ? 1 : cards[i].BoardModel);
+         form->HardwareReceived(0, text);
+         form->Sync().CompareBoards();
+         return form;
+       },
+       {}},
       {QStringLiteral("TfmTouch"),
        [](TfmMainSetup& main) -> QWidget* {
          const int id = OpenFirstTouchPanel(main);

@@ -1,0 +1,163 @@
+#include "setup/shell/uNewConfigToFrame.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
+#include "control/core/uNetwork.h"
+#include "setup/shell/SetupLog.h"
+#include "setup/shell/SetupSession.h"
+
+namespace talmaro {
+
+// --- the conversation ------------------------------------------------------------
+
+TNewConfigToFrame::TNewConfigToFrame(const QString& address, quint16 port, bool cancel, bool skipNoScan,
+                                     QObject* parent)
+    : QObject(parent),
+      address_(address),
+      port_(port),
+      cancel_(cancel),
+      skipNoScan_(skipNoScan),
+      tiWaitForInfo_(new QTimer(this)) {
+  tiWaitForInfo_->setSingleShot(true);
+  connect(tiWaitForInfo_, &QTimer::timeout, this, &TNewConfigToFrame::WaitTimedOut);
+}
+
+TNewConfigToFrame::~TNewConfigToFrame() { CloseLink(); }
+
+QString TNewConfigToFrame::StatusLine() const {
+  return Translate(cancel_ ? QStringLiteral("Canceling Last Sending. Connecting to Frame. Please wait a moment...")
+                           : QStringLiteral("Activating Last Sending. Connecting to Frame. Please wait a moment..."));
+}
+
+void TNewConfigToFrame::Start() {
+  if (started_) return;
+  started_ = true;
+  tiWaitForInfo_->start(WaitMs);
+  Connect();
+}
+
+void TNewConfigToFrame::Connect() {
+  auto* link = new TdmNetwork(TSetupForm{}, address_, "CLIENT", port_, this);
+  link_ = link;
+  connect(link, &TdmNetwork::Connected, this, &TNewConfigToFrame::LinkConnected);
+  connect(link, &TdmNetwork::Disconnected, this, &TNewConfigToFrame::LinkDisconnected);
+  connect(link, &TdmNetwork::ErrorOccurred, this, &TNewConfigToFrame::LinkError);
+  connect(link, &TdmNetwork::HardwareInformation, this, &TNewConfigToFrame::LinkHwInfo);
+  link->SetConnected(true);
+}
+
+void TNewConfigToFrame::LinkConnected() {
+  if (finished_ || !link_) return;
+  AddLine(Translate(QStringLiteral("Connected ")) + QStringLiteral("OK"));
+  commandsSent_ = cancel_ ? link_->SendCancelNewConfig(skipNoScan_) : link_->SendActivateNewConfig(skipNoScan_);
+  qCInfo(lcSetup) << (cancel_ ? "CANCELNEWCFG" : "ACTIVENEWCFG") << "to" << address_
+                  << (commandsSent_ ? "sent" : "not sent");
+  if (!tiWaitForInfo_->isActive()) tiWaitForInfo_->start(WaitMs);
+}
+
+void TNewConfigToFrame::LinkDisconnected(int, const QString& description) {
+  if (finished_) return;
+  AddLine(Translate(QStringLiteral("Disconnected ")) + description);
+  Finish();
+}
+
+void TNewConfigToFrame::LinkError(int, const QString& description) {
+  if (finished_) return;
+  qCWarning(lcSetup) << "link to" << address_ << "failed:" << description;
+  AddLine(Translate(QStringLiteral("Error ")) + description);
+  Finish();
+}
+
+void TNewConfigToFrame::LinkHwInfo(bool flag) {
+  if (finished_) return;
+  AddLine(Translate(QStringLiteral("Support for 1024x1024 : ")) +
+          (flag ? QStringLiteral("True") : QStringLiteral("False")));
+  Finish();
+}
+
+void TNewConfigToFrame::WaitTimedOut() {
+  if (finished_) return;
+  qCWarning(lcSetup) << "no answer from the controller at" << address_;
+  AddLine(Translate(QStringLiteral("TIMED OUT. Probably the controller you are ")));
+  AddLine(Translate(QStringLiteral("trying to connect has OLD firmware version ")));
+  Finish();
+}
+
+void TNewConfigToFrame::AddLine(const QString& line) {
+  lines_ << line;
+  Q_EMIT LineAdded(line);
+}
+
+void TNewConfigToFrame::Finish() {
+  finished_ = true;
+  tiWaitForInfo_->stop();
+  Q_EMIT Done();
+}
+
+void TNewConfigToFrame::CloseLink() {
+  if (!link_) return;
+  TdmNetwork* link = link_;
+  link_ = nullptr;
+  link->disconnect(this);
+  link->SetConnected(false);
+  // The link may be delivering one of its own signals right now.
+  link->deleteLater();
+}
+
+// --- the dialog ------------------------------------------------------------------
+
+TfmNewConfigToFrame::TfmNewConfigToFrame(TSetupSession& session, const QString& address, bool cancel,
+                                         bool skipNoScan, QWidget* parent)
+    : QDialog(parent),
+      task_(new TNewConfigToFrame(address, static_cast<quint16>(ReadSetting(session.Settings, ini::SetupPort)),
+                                  cancel, skipNoScan, this)) {
+  setObjectName(QStringLiteral("fmNewConfigToFrame"));
+  setWindowTitle(Translate(QStringLiteral("Connecting to Frame")));
+  auto* layout = new QVBoxLayout(this);
+  lbStatusline = new QLabel(task_->StatusLine(), this);
+  lbStatusline->setObjectName(QStringLiteral("lbStatusline"));
+  lbStatus = new QListWidget(this);
+  lbStatus->setObjectName(QStringLiteral("lbStatus"));
+  layout->addWidget(lbStatusline);
+  layout->addWidget(lbStatus);
+  resize(420, 220);
+  connect(task_, &TNewConfigToFrame::LineAdded, lbStatus, [this](const QString& line) { lbStatus->addItem(line); });
+  // Closed once the current event is over, not inside the link's signal.
+  connect(task_, &TNewConfigToFrame::Done, this, &QWidget::close, Qt::QueuedConnection);
+}
+
+TfmNewConfigToFrame::~TfmNewConfigToFrame() = default;
+
+void TfmNewConfigToFrame::FormActivate() { task_->Start(); }
+
+void TfmNewConfigToFrame::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The dialog is painted before opening the link waits.
+  if (StartOnShow) QTimer::singleShot(0, this, &TfmNewConfigToFrame::FormActivate);
+}
+
+void TfmNewConfigToFrame::closeEvent(QCloseEvent* event) {
+  task_->CloseLink();
+  QDialog::closeEvent(event);
+}
+
+QStringList ShowNewConfigToFrame(TSetupSession& session, const QString& address, bool silent, bool skipNoScan,
+                                 bool cancel, int waitMs, QWidget* parent) {
+  TfmNewConfigToFrame dialog(session, address, cancel, skipNoScan, parent);
+  dialog.Task().WaitMs = waitMs;
+  if (silent) {
+    dialog.Task().Start();
+    dialog.Task().CloseLink();
+  } else {
+    dialog.exec();
+  }
+  return dialog.Task().Lines();
+}
+
+}  // namespace talmaro

@@ -1,0 +1,109 @@
+#pragma once
+// Activating or cancelling a new configuration on the main frame: a small
+// dialog ("Connecting to Frame") that opens a "CLIENT" link to the frame's
+// controller, sends "NOSCAN" (unless skipped) and "ACTIVENEWCFG" or
+// "CANCELNEWCFG", lists what happens and closes itself at the first of a
+// disconnection, an error, the controller's "HWINFO" answer or the end of
+// the wait. The rules live in TNewConfigToFrame, which the dialog shows.
+
+#include <QDialog>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QTimer;
+
+namespace talmaro {
+
+class TSetupSession;
+class TdmNetwork;
+
+// The conversation with the controller, without a window.
+class TNewConfigToFrame : public QObject {
+  Q_OBJECT
+ public:
+  TNewConfigToFrame(const QString& address, quint16 port, bool cancel, bool skipNoScan, QObject* parent = nullptr);
+  ~TNewConfigToFrame() override;
+
+  // How long the answer is waited for, from the start.
+  int WaitMs = 2000;
+
+  QString Address() const { return address_; }
+  bool Cancel() const { return cancel_; }
+  bool SkipNoScan() const { return skipNoScan_; }
+  // The caption of the status line: what is being done.
+  QString StatusLine() const;
+  // The events listed so far.
+  const QStringList& Lines() const { return lines_; }
+  bool Started() const { return started_; }
+  bool Finished() const { return finished_; }
+  bool CommandsSent() const { return commandsSent_; }
+  TdmNetwork* Link() const { return link_; }
+
+  // Starts the work once (later calls do nothing): the wait begins, the
+  // link is made and opened; opening returns once the connection is made
+  // (and the commands sent) or has failed.
+  void Start();
+  // Closes and frees the link.
+  void CloseLink();
+
+ Q_SIGNALS:
+  void LineAdded(const QString& line);
+  // The first of a disconnection, an error, HWINFO or the end of the wait.
+  void Done();
+
+ private:
+  void Connect();
+  void LinkConnected();
+  void LinkDisconnected(int code, const QString& description);
+  void LinkError(int code, const QString& description);
+  void LinkHwInfo(bool flag);
+  void WaitTimedOut();
+  void AddLine(const QString& line);
+  void Finish();
+
+  QString address_;
+  quint16 port_;
+  bool cancel_;
+  bool skipNoScan_;
+  bool started_ = false;
+  bool finished_ = false;
+  bool commandsSent_ = false;
+  QStringList lines_;
+  QTimer* tiWaitForInfo_;
+  TdmNetwork* link_ = nullptr;  // a child of this object until closed
+};
+
+class TfmNewConfigToFrame : public QDialog {
+  Q_OBJECT
+ public:
+  TfmNewConfigToFrame(TSetupSession& session, const QString& address, bool cancel, bool skipNoScan,
+                      QWidget* parent = nullptr);
+  ~TfmNewConfigToFrame() override;
+
+  TNewConfigToFrame& Task() { return *task_; }
+  // Whether showing the dialog starts the work (off only for pictures).
+  bool StartOnShow = true;
+  QLabel* lbStatusline = nullptr;
+  QListWidget* lbStatus = nullptr;
+
+  // The first activation starts the work; later ones do nothing.
+  void FormActivate();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TNewConfigToFrame* task_;
+};
+
+// Runs the dialog for Address: shown modally (closing itself when done), or
+// silently, without a window, freed as soon as the commands went out.
+// Answers the lines it listed. The port is the setup program's [SETUP] PORT.
+QStringList ShowNewConfigToFrame(TSetupSession& session, const QString& address, bool silent, bool skipNoScan,
+                                 bool cancel, int waitMs = 2000, QWidget* parent = nullptr);
+
+}  // namespace talmaro

@@ -1,0 +1,303 @@
+// Hardware synchronisation: the frame's card list read from the simulated
+// controller against the kernel's boards of that frame, each status and
+// what applying it does with the user's answers, and the ways the dialogue
+// ends without a list.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include "database/SqlHelpers.h"
+#include "setup/shell/FrameLinkTestSupport.h"
+#include "setup/shell/uSynchronizeKernel.h"
+#include "control/core/uNetwork.h"
+
+namespace talmaro::test {
+namespace {
+
+// Models of the kernel template: 1 and 3 have 4 inputs and 4 outputs each
+// (compatible), 2 has 8 and 8, 7 has 8 outputs, 20 has no lines.
+constexpr int kQX401 = 1, kQX402 = 2, kQX403 = 3, kQX402O = 7, kQX420 = 20;
+
+class SynchronizeKernel : public FrameLinkTest {
+ protected:
+  void SetUp() override {
+    FrameLinkTest::SetUp();
+    ExecSql(session.Engine->ConnKernel(),
+            "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Main', '10.0.0.9', '127.0.0.1', 2000)");
+    idRack = SqlValue(session.Engine->ConnKernel(), "SELECT MAX(IdRack) FROM Rack").toInt();
+    link = std::make_unique<TdmNetwork>(TSetupForm{}, "127.0.0.1", "CONFIG", sim->CommandPort());
+  }
+  void TearDown() override {
+    form.reset();
+    link.reset();
+  }
+
+  int AddBoard(int rackSlot, int model) { return session.Kernel->AddBoard(idRack, rackSlot, model); }
+  // The kernel's boards of the frame as "slot:model" in slot order.
+  QString Boards() {
+    return QueryRows(session.Engine->ConnKernel(),
+                     "SELECT RackSlot || ':' || BoardModel FROM Board WHERE IdRack = ? ORDER BY RackSlot", {idRack});
+  }
+  // The frame's cards: (slot from 0, model).
+  void FrameHas(const QList<sim::TPair>& cards) { sim->State.Cards = cards; }
+
+  TfmSynchronizeKernel& Make() {
+    form = std::make_unique<TfmSynchronizeKernel>(session, *link, "127.0.0.1");
+    form->TimeOutMs = 3000;
+    return *form;
+  }
+  // Runs the dialogue, pressing Button when the form shows; answers the
+  // result and whether the form was shown.
+  std::pair<bool, bool> Run(QPushButton* TfmSynchronizeKernel::*button = &TfmSynchronizeKernel::sbSyncMatrix) {
+    bool shown = false;
+    shownStatuses.clear();
+    WhenShown(form.get(), [&, button] {
+      shown = true;
+      shownStatuses = Statuses();
+      ((*form).*button)->click();
+    });
+    const bool result = form->WaitForHardware();
+    return {result, shown};
+  }
+  QStringList Statuses() const {
+    QStringList out;
+    for (const TKernelCard& c : form->Sync().Local)
+      out << QString::number(c.RackSlot) + ":" + TSynchronizeKernel::StatusText(c.Status);
+    return out;
+  }
+
+  int idRack = 0;
+  QStringList shownStatuses;  // the kernel list's statuses when the form showed
+  std::unique_ptr<TdmNetwork> link;
+  std::unique_ptr<TfmSynchronizeKernel> form;
+};
+
+TEST(SynchronizeStatus, TextsAndColours) {
+  const struct {
+    int status;
+    const char* text;
+    QColor colour;
+  } cases[] = {
+      {0, "OK", Qt::black},        {1, "New Card", Qt::green},          {2, "Card Remv", Qt::red},
+      {3, "Diff Card", QColor(255, 128, 64)}, {4, "", Qt::black}, {-1, "", Qt::black},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TSynchronizeKernel::StatusText(c.status), c.text) << c.status;
+    EXPECT_EQ(TSynchronizeKernel::StatusColour(c.status), c.colour) << c.status;
+  }
+}
+
+TEST_F(SynchronizeKernel, TheSameCardsNeedNoForm) {
+  AddBoard(1, kQX402O);
+  FrameHas({{0, kQX402O}});
+  Make();
+  EXPECT_TRUE(WaitUntil([&] { return sim->StationHello(0) == "CONFIG"; }));
+  const auto [differences, shown] = Run();
+  EXPECT_FALSE(differences);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(Statuses(), QStringList{"1:OK"});
+  EXPECT_EQ(Script().Texts(), QStringList{"Information synchronized!"});
+  EXPECT_EQ(Boards(), "1:7");
+}
+
+TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
+  struct Case {
+    const char* name;
+    QList<QPair<int, int>> kernel;  // (rack slot, model)
+    QList<sim::TPair> frame;        // (slot from 0, model)
+    std::deque<int> answers;
+    QStringList statuses;  // after the comparison
+    QString boards;        // after applying
+    QStringList texts;     // every message and question
+    bool remain;
+  };
+  const QString sure = "\n\rAre you sure?";
+  const QList<Case> cases = {
+      {"a new card is added", {}, {{2, kQX401}}, {}, {"3:New Card"}, "3:1", {"Information synchronized!"}, false},
+      {"a removed card answered yes",
+       {{4, kQX401}},
+       {{0, kQX420}},
+       {mrYes},
+       {"4:Card Remv", "1:New Card"},
+       "1:20",
+       {"Removing Card at slot R - 4\n\rAll lines configured in this board will be lost!" + sure,
+        "Information synchronized!"},
+       false},
+      {"a removed card without lines answered no stays",
+       {{23, kQX420}},
+       {{0, kQX420}},
+       {mrNo},
+       {"23:Card Remv", "1:New Card"},
+       "1:20;23:20",
+       {"Removing Card at slot F - 3" + sure},
+       true},
+      {"a compatible card answered yes is replaced",
+       {{5, kQX401}},
+       {{4, kQX403}},
+       {mrYes},
+       {"5:Diff Card"},
+       "5:3",
+       {"Compatible cards! Change board model in Kernel?", "Information synchronized!"},
+       false},
+      {"a compatible card answered no stays",
+       {{5, kQX401}},
+       {{4, kQX403}},
+       {mrNo},
+       {"5:Diff Card"},
+       "5:1",
+       {"Compatible cards! Change board model in Kernel?"},
+       true},
+      {"an incompatible card is removed without a question",
+       {{6, kQX401}},
+       {{5, kQX402}},
+       {},
+       {"6:Diff Card"},
+       "",
+       {},
+       true},
+  };
+  for (const Case& c : cases) {
+    for (const QString& id : QueryRows(session.Engine->ConnKernel(), "SELECT IdBoard FROM Board").split(';'))
+      if (!id.isEmpty()) session.Kernel->DeleteBoardData(id.toInt());
+    for (const auto& [slot, model] : c.kernel) AddBoard(slot, model);
+    FrameHas(c.frame);
+    Script().Reset();
+    Script().answers = c.answers;
+    Make();
+    const auto [remain, shown] = Run();
+    EXPECT_TRUE(shown) << c.name;
+    EXPECT_EQ(shownStatuses, c.statuses) << c.name;
+    EXPECT_EQ(remain, c.remain) << c.name;
+    EXPECT_EQ(Boards(), c.boards) << c.name;
+    EXPECT_EQ(Script().Texts(), c.texts) << c.name;
+    form.reset();
+  }
+}
+
+TEST_F(SynchronizeKernel, CancelChangesNothing) {
+  AddBoard(4, kQX401);
+  FrameHas({{0, kQX401}});
+  Make();
+  const auto [remain, shown] = Run(&TfmSynchronizeKernel::sbCancelMatrix);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(remain);
+  EXPECT_EQ(Script().Texts(), QStringList{"Hardware and kernel synchronization cancelled! Process aborted!"});
+  EXPECT_EQ(Boards(), "4:1");
+}
+
+TEST_F(SynchronizeKernel, EndsWithoutAList) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::TFrameSimulator&)> prepare;
+    const char* text;
+  };
+  const QList<Case> cases = {
+      {"a silent controller", [](sim::TFrameSimulator& s) { s.SetSilent(true); },
+       "Controller Comunication Timeout! Process aborted!"},
+      {"only models the kernel lacks",
+       [](sim::TFrameSimulator& s) { s.State.Cards = {{0, 99}, {1, 250}}; },
+       "Board list from frame was not received!"},
+      {"an empty frame", [](sim::TFrameSimulator& s) { s.State.Cards = {}; },
+       "Board list from frame was not received!"},
+  };
+  AddBoard(1, kQX401);
+  for (const Case& c : cases) {
+    sim->SetSilent(false);
+    c.prepare(*sim);
+    Script().Reset();
+    Make();
+    form->TimeOutMs = 200;
+    const auto [remain, shown] = Run();
+    EXPECT_FALSE(remain) << c.name;
+    EXPECT_FALSE(shown) << c.name;
+    EXPECT_EQ(Script().Texts(), QStringList{c.text}) << c.name;
+    EXPECT_EQ(Boards(), "1:1") << c.name;
+    form.reset();
+  }
+}
+
+TEST_F(SynchronizeKernel, TheLastListCounts) {
+  AddBoard(1, kQX401);
+  sim->SetSilent(true);
+  Make();
+  ASSERT_TRUE(WaitUntil([&] { return sim->StationHello(0) == "CONFIG"; }));
+  sim->SendReply("HARDWARE", "00" "0001" "0102" "FF");
+  sim->SendReply("HARDWARE", "00" "0001" "FF");
+  ASSERT_TRUE(WaitUntil([&] { return form->Sync().Hardware.size() == 1; }));
+  const auto [remain, shown] = Run();
+  EXPECT_FALSE(remain);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(Script().Texts(), QStringList{"Information synchronized!"});
+}
+
+TEST_F(SynchronizeKernel, BoardListOfBadValues) {
+  Make();
+  struct Case {
+    const char* text;
+    QStringList cards;  // "rack slot:model"
+  };
+  const QList<Case> cases = {
+      {"0,7,", {"1:7"}},
+      {"3,1,0,2,", {"1:2", "4:1"}},
+      {"x,7,", {"1:7"}},          // a slot that is no number reads 0
+      {"2,abc,", {}},             // so does a model: 0 is no model
+      {"2,99,", {}},              // a model the kernel lacks
+      {"43,1,44,1,-1,1,200,1,", {"44:1"}},  // slots no frame has
+      {"5,", {}},                 // a slot without its model
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    form->Sync().HardwareReceived(0, c.text);
+    QStringList cards;
+    for (const THardwareCard& h : form->Sync().Hardware) {
+      cards << QString::number(h.RackSlot) + ":" + QString::number(h.BoardModel);
+      EXPECT_EQ(h.IdRack, idRack);
+    }
+    EXPECT_EQ(cards, c.cards) << c.text;
+    EXPECT_TRUE(form->Sync().Received) << c.text;
+  }
+  form->Sync().HardwareReceived(0, "0,7,");
+  ASSERT_EQ(form->Sync().Hardware.size(), 1);
+  EXPECT_EQ(form->Sync().Hardware[0].Model, "QX402O - " + SqlValue(session.Engine->ConnKernel(),
+                                                 "SELECT TRIM(Description) FROM BoardModel WHERE IdBoardModel = 7")
+                                            .toString());
+}
+
+TEST_F(SynchronizeKernel, RightToSynchronize) {
+  Make();
+  EXPECT_TRUE(form->sbSyncMatrix->isEnabled());
+  form.reset();
+  session.Actions->CurrentActions->Granted.AddSorted(TMaskAction(1, "Books", 23));
+  Make();
+  EXPECT_FALSE(form->sbSyncMatrix->isEnabled());
+  EXPECT_EQ(form->windowTitle(), "Synchronize Kernel");
+}
+
+TEST_F(SynchronizeKernel, GridShowsSlotsAndStatuses) {
+  AddBoard(2, kQX401);
+  AddBoard(22, kQX402);
+  FrameHas({{1, kQX403}});
+  Make();
+  ASSERT_TRUE(WaitUntil([&] { return form->Sync().Received; }));
+  form->Sync().CompareBoards();
+  QAbstractItemModel* local = form->grLocal->model();
+  QStringList rows;
+  for (int r = 0; r < local->rowCount(); ++r) {
+    QStringList cells;
+    for (int col = 0; col < local->columnCount(); ++col) cells << local->index(r, col).data().toString();
+    rows << cells.join("|");
+  }
+  EXPECT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[0].startsWith("Main|R - 2|QX401")) << rows[0].toStdString();
+  EXPECT_TRUE(rows[0].endsWith("|Diff Card")) << rows[0].toStdString();
+  EXPECT_TRUE(rows[1].startsWith("Main|F - 2|QX402")) << rows[1].toStdString();
+  EXPECT_TRUE(rows[1].endsWith("|Card Remv")) << rows[1].toStdString();
+  EXPECT_EQ(local->index(0, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 128, 64));
+  EXPECT_EQ(form->grHardware->model()->index(0, 1).data().toString(), "R - 2");
+}
+
+}  // namespace
+}  // namespace talmaro::test
