@@ -136,6 +136,8 @@ void TdmNetwork::DataModuleCreate() {
           [this](QAbstractSocket::SocketError e) { ipwIPPortError(static_cast<int>(e)); });
 
   reconnectTimer_->setSingleShot(true);
+  // The pace is a least wait: a coarse timer may fire a little early.
+  reconnectTimer_->setTimerType(Qt::PreciseTimer);
   connect(reconnectTimer_, &QTimer::timeout, this, [this] {
     if (destroying_ || !wantConnected_ || ipwIPPort_->state() != QAbstractSocket::UnconnectedState) return;
     ConnectToHost();

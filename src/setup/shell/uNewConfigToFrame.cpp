@@ -112,11 +112,11 @@ void TNewConfigToFrame::CloseLink() {
 
 // --- the dialog ------------------------------------------------------------------
 
-TfmNewConfigToFrame::TfmNewConfigToFrame(TSetupSession& session, const QString& address, bool cancel,
-                                         bool skipNoScan, QWidget* parent)
+TfmNewConfigToFrame::TfmNewConfigToFrame(TSetupSession& session, const QString& address, bool cancel, bool skipNoScan,
+                                         QWidget* parent)
     : QDialog(parent),
-      task_(new TNewConfigToFrame(address, static_cast<quint16>(ReadSetting(session.Settings, ini::SetupPort)),
-                                  cancel, skipNoScan, this)) {
+      task_(new TNewConfigToFrame(address, static_cast<quint16>(ReadSetting(session.Settings, ini::SetupPort)), cancel,
+                                  skipNoScan, this)) {
   setObjectName(QStringLiteral("fmNewConfigToFrame"));
   setWindowTitle(Translate(QStringLiteral("Connecting to Frame")));
   auto* layout = new QVBoxLayout(this);

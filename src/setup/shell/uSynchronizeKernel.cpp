@@ -57,20 +57,29 @@ TSynchronizeKernel::TSynchronizeKernel(TdmKernel& kernel, const QSqlDatabase& db
 
 QString TSynchronizeKernel::StatusText(int status) {
   switch (status) {
-    case ssOK: return QStringLiteral("OK");
-    case ssNewCard: return QStringLiteral("New Card");
-    case ssRemoved: return QStringLiteral("Card Remv");
-    case ssDifferent: return QStringLiteral("Diff Card");
-    default: return QString();
+    case ssOK:
+      return QStringLiteral("OK");
+    case ssNewCard:
+      return QStringLiteral("New Card");
+    case ssRemoved:
+      return QStringLiteral("Card Remv");
+    case ssDifferent:
+      return QStringLiteral("Diff Card");
+    default:
+      return QString();
   }
 }
 
 QColor TSynchronizeKernel::StatusColour(int status) {
   switch (status) {
-    case ssNewCard: return QColor(Qt::green);
-    case ssRemoved: return QColor(Qt::red);
-    case ssDifferent: return QColor(255, 128, 64);
-    default: return QColor(Qt::black);
+    case ssNewCard:
+      return QColor(Qt::green);
+    case ssRemoved:
+      return QColor(Qt::red);
+    case ssDifferent:
+      return QColor(255, 128, 64);
+    default:
+      return QColor(Qt::black);
   }
 }
 
@@ -91,14 +100,14 @@ void TSynchronizeKernel::LoadBoardModels() {
 
 void TSynchronizeKernel::LoadLocal() {
   Local.clear();
-  QSqlQuery q = OpenSql(
-      db_,
-      QStringLiteral("SELECT rk.Name AS RackName, rk.IP1 AS RackIP, b.IdBoard, b.RackSlot, b.BoardModel, "
-                     "TRIM(bm.Model) || ' - ' || TRIM(bm.Description) AS Model, 0 AS Status, rk.IdRack "
-                     "FROM Rack rk LEFT JOIN Board b ON b.IdRack = rk.IdRack "
-                     "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
-                     "WHERE rk.ClusterIP = ? ORDER BY bm.Model"),
-      {clusterIP_});
+  QSqlQuery q =
+      OpenSql(db_,
+              QStringLiteral("SELECT rk.Name AS RackName, rk.IP1 AS RackIP, b.IdBoard, b.RackSlot, b.BoardModel, "
+                             "TRIM(bm.Model) || ' - ' || TRIM(bm.Description) AS Model, 0 AS Status, rk.IdRack "
+                             "FROM Rack rk LEFT JOIN Board b ON b.IdRack = rk.IdRack "
+                             "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
+                             "WHERE rk.ClusterIP = ? ORDER BY bm.Model"),
+              {clusterIP_});
   while (q.next()) {
     TKernelCard c;
     c.RackName = q.value(0).toString();
@@ -138,7 +147,8 @@ void TSynchronizeKernel::HardwareReceived(int, const QString& text) {
     }
     // A slot no frame has would put a board where none can be.
     if (slot + 1 < kFirstSlot || slot + 1 > kLastSlot) {
-      qCWarning(lcSetup) << "frame" << clusterIP_ << "reports a card at slot" << slot << ", outside the frame: left out";
+      qCWarning(lcSetup) << "frame" << clusterIP_ << "reports a card at slot" << slot
+                         << ", outside the frame: left out";
       continue;
     }
     Hardware << THardwareCard{idRack, slot + 1, model, found->Description};
@@ -150,8 +160,8 @@ void TSynchronizeKernel::HardwareReceived(int, const QString& text) {
 
 bool TSynchronizeKernel::CompareBoards() {
   for (const THardwareCard& h : std::as_const(Hardware)) {
-    const auto local = std::find_if(Local.begin(), Local.end(),
-                                    [&](const TKernelCard& c) { return c.RackSlot == h.RackSlot; });
+    const auto local =
+        std::find_if(Local.begin(), Local.end(), [&](const TKernelCard& c) { return c.RackSlot == h.RackSlot; });
     if (local != Local.end()) {
       local->Status = local->BoardModel == h.BoardModel ? ssOK : ssDifferent;
     } else {
@@ -202,7 +212,8 @@ void TSynchronizeKernel::Apply(const std::function<bool(const QString&)>& ask,
     } else if (c.Status == ssRemoved) {
       int inputs = 0, outputs = 0;
       kernel_.GetModelLineCounts(c.BoardModel, inputs, outputs);
-      QString question = Translate(QStringLiteral("Removing Card at slot ")) + TdmKernel::SlotName(c.RackSlot) + lineEnd;
+      QString question =
+          Translate(QStringLiteral("Removing Card at slot ")) + TdmKernel::SlotName(c.RackSlot) + lineEnd;
       if (inputs > 0 || outputs > 0)
         question += Translate(QStringLiteral("All lines configured in this board will be lost!")) + lineEnd;
       question += Translate(QStringLiteral("Are you sure?"));
@@ -279,11 +290,16 @@ QVariant TSyncCardsModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ForegroundRole && kernelSide_) return TSynchronizeKernel::StatusColour(status);
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
-    case 0: return frame;
-    case 1: return boardModel != 0 ? TdmKernel::SlotName(slot) : QString();
-    case 2: return model;
-    case 3: return Translate(TSynchronizeKernel::StatusText(status));
-    default: return {};
+    case 0:
+      return frame;
+    case 1:
+      return boardModel != 0 ? TdmKernel::SlotName(slot) : QString();
+    case 2:
+      return model;
+    case 3:
+      return Translate(TSynchronizeKernel::StatusText(status));
+    default:
+      return {};
   }
 }
 
@@ -428,8 +444,7 @@ bool TfmSynchronizeKernel::WaitForHardware() {
   }
   differences = sync_.CompareBoards();
   RefreshGrids();
-  if (!differences)
-    MessageDlg(Translate(QStringLiteral("Information synchronized!")), MsgDlgType::Information, mbOK);
+  if (!differences) MessageDlg(Translate(QStringLiteral("Information synchronized!")), MsgDlgType::Information, mbOK);
   return differences;
 }
 

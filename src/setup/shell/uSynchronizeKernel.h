@@ -141,8 +141,7 @@ class TfmSynchronizeKernel : public QDialog {
   // Installs its handlers on the link, reconnects it to the frame on the
   // port of [SETUP] PORT, asks for the cards, loads the kernel's list and
   // enables "Synchronize" only for a user holding action right 22.
-  TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& link, const QString& clusterIP,
-                       QWidget* parent = nullptr);
+  TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& link, const QString& clusterIP, QWidget* parent = nullptr);
   ~TfmSynchronizeKernel() override;
 
   // How long the frame's list is waited for.

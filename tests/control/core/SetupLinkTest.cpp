@@ -70,16 +70,24 @@ TEST_F(SetupLink, EachCommandAsTheControllerDecodesIt) {
       {"update broadcast",
        [](TdmNetwork& l) { return l.SendUpdateDBBroadcast(); },
        {H("BXALL1") + "00" + H("UPDATEDB")}},
-      {"activate", [](TdmNetwork& l) { return l.SendActivateNewConfig(false); },
+      {"activate",
+       [](TdmNetwork& l) { return l.SendActivateNewConfig(false); },
        {H("NOSCAN") + "0000", H("ACTIVENEWCFG") + "0000"}},
-      {"activate without NOSCAN", [](TdmNetwork& l) { return l.SendActivateNewConfig(true); },
+      {"activate without NOSCAN",
+       [](TdmNetwork& l) { return l.SendActivateNewConfig(true); },
        {H("ACTIVENEWCFG") + "0000"}},
-      {"cancel", [](TdmNetwork& l) { return l.SendCancelNewConfig(false); },
+      {"cancel",
+       [](TdmNetwork& l) { return l.SendCancelNewConfig(false); },
        {H("NOSCAN") + "0001", H("CANCELNEWCFG") + "0000"}},
-      {"cancel without NOSCAN", [](TdmNetwork& l) { return l.SendCancelNewConfig(true); },
+      {"cancel without NOSCAN",
+       [](TdmNetwork& l) { return l.SendCancelNewConfig(true); },
        {H("CANCELNEWCFG") + "0000"}},
-      {"reload skips -1", [](TdmNetwork& l) { return l.SendReload({-1, 2, -1, 4, -1}); },
-       {H("RELOAD") + "00" + "0204"}, true},
+      {"reload skips -1",
+       [](TdmNetwork& l) {
+         return l.SendReload({-1, 2, -1, 4, -1});
+       },
+       {H("RELOAD") + "00" + "0204"},
+       true},
   };
   for (const Case& c : cases) {
     sim_->ClearReceived();
@@ -254,8 +262,7 @@ TEST_F(SetupLink, SimulatorDropsOnActivationWhenAsked) {
   const QList<Case> cases = {
       {"ACTIVENEWCFG", &sim::TFrameSimulator::DropOnActivateNewConfig,
        [](TdmNetwork& l) { return l.SendActivateNewConfig(true); }},
-      {"ACTIVECFG", &sim::TFrameSimulator::DropOnActiveConfig,
-       [](TdmNetwork& l) { return l.SendActiveConfig(true); }},
+      {"ACTIVECFG", &sim::TFrameSimulator::DropOnActiveConfig, [](TdmNetwork& l) { return l.SendActiveConfig(true); }},
   };
   for (const Case& c : cases) {
     sim_->DropOnActivateNewConfig = sim_->DropOnActiveConfig = false;

@@ -58,13 +58,17 @@ TEST_F(NewConfigToFrame, ModalEndsAtTheFirstAnswer) {
     QStringList lines;
   };
   const QList<Case> cases = {
-      {"HWINFO of a new controller", [](sim::TFrameSimulator& s) { s.State.HwInfoFlag = 1; },
+      {"HWINFO of a new controller",
+       [](sim::TFrameSimulator& s) { s.State.HwInfoFlag = 1; },
        {"Connected OK", "Support for 1024x1024 : True"}},
-      {"HWINFO without support", [](sim::TFrameSimulator& s) { s.State.HwInfoFlag = 0; },
+      {"HWINFO without support",
+       [](sim::TFrameSimulator& s) { s.State.HwInfoFlag = 0; },
        {"Connected OK", "Support for 1024x1024 : False"}},
-      {"a controller resetting itself", [](sim::TFrameSimulator& s) { s.DropOnActivateNewConfig = true; },
+      {"a controller resetting itself",
+       [](sim::TFrameSimulator& s) { s.DropOnActivateNewConfig = true; },
        {"Connected OK", "Disconnected Disconnected"}},
-      {"an old controller", [](sim::TFrameSimulator&) {},
+      {"an old controller",
+       [](sim::TFrameSimulator&) {},
        {"Connected OK", "TIMED OUT. Probably the controller you are ", "trying to connect has OLD firmware version "}},
   };
   for (const Case& c : cases) {

@@ -9,10 +9,10 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include "control/core/uNetwork.h"
 #include "database/SqlHelpers.h"
 #include "setup/shell/FrameLinkTestSupport.h"
 #include "setup/shell/uSynchronizeKernel.h"
-#include "control/core/uNetwork.h"
 
 namespace talmaro::test {
 namespace {
@@ -81,8 +81,9 @@ TEST(SynchronizeStatus, TextsAndColours) {
     const char* text;
     QColor colour;
   } cases[] = {
-      {0, "OK", Qt::black},        {1, "New Card", Qt::green},          {2, "Card Remv", Qt::red},
-      {3, "Diff Card", QColor(255, 128, 64)}, {4, "", Qt::black}, {-1, "", Qt::black},
+      {0, "OK", Qt::black},      {1, "New Card", Qt::green},
+      {2, "Card Remv", Qt::red}, {3, "Diff Card", QColor(255, 128, 64)},
+      {4, "", Qt::black},        {-1, "", Qt::black},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TSynchronizeKernel::StatusText(c.status), c.text) << c.status;
@@ -198,7 +199,9 @@ TEST_F(SynchronizeKernel, EndsWithoutAList) {
       {"a silent controller", [](sim::TFrameSimulator& s) { s.SetSilent(true); },
        "Controller Comunication Timeout! Process aborted!"},
       {"only models the kernel lacks",
-       [](sim::TFrameSimulator& s) { s.State.Cards = {{0, 99}, {1, 250}}; },
+       [](sim::TFrameSimulator& s) {
+         s.State.Cards = {{0, 99}, {1, 250}};
+       },
        "Board list from frame was not received!"},
       {"an empty frame", [](sim::TFrameSimulator& s) { s.State.Cards = {}; },
        "Board list from frame was not received!"},
@@ -224,8 +227,15 @@ TEST_F(SynchronizeKernel, TheLastListCounts) {
   sim->SetSilent(true);
   Make();
   ASSERT_TRUE(WaitUntil([&] { return sim->StationHello(0) == "CONFIG"; }));
-  sim->SendReply("HARDWARE", "00" "0001" "0102" "FF");
-  sim->SendReply("HARDWARE", "00" "0001" "FF");
+  sim->SendReply("HARDWARE",
+                 "00"
+                 "0001"
+                 "0102"
+                 "FF");
+  sim->SendReply("HARDWARE",
+                 "00"
+                 "0001"
+                 "FF");
   ASSERT_TRUE(WaitUntil([&] { return form->Sync().Hardware.size() == 1; }));
   const auto [remain, shown] = Run();
   EXPECT_FALSE(remain);
@@ -242,11 +252,11 @@ TEST_F(SynchronizeKernel, BoardListOfBadValues) {
   const QList<Case> cases = {
       {"0,7,", {"1:7"}},
       {"3,1,0,2,", {"1:2", "4:1"}},
-      {"x,7,", {"1:7"}},          // a slot that is no number reads 0
-      {"2,abc,", {}},             // so does a model: 0 is no model
-      {"2,99,", {}},              // a model the kernel lacks
+      {"x,7,", {"1:7"}},                    // a slot that is no number reads 0
+      {"2,abc,", {}},                       // so does a model: 0 is no model
+      {"2,99,", {}},                        // a model the kernel lacks
       {"43,1,44,1,-1,1,200,1,", {"44:1"}},  // slots no frame has
-      {"5,", {}},                 // a slot without its model
+      {"5,", {}},                           // a slot without its model
       {"", {}},
   };
   for (const Case& c : cases) {
@@ -261,9 +271,10 @@ TEST_F(SynchronizeKernel, BoardListOfBadValues) {
   }
   form->Sync().HardwareReceived(0, "0,7,");
   ASSERT_EQ(form->Sync().Hardware.size(), 1);
-  EXPECT_EQ(form->Sync().Hardware[0].Model, "QX402O - " + SqlValue(session.Engine->ConnKernel(),
-                                                 "SELECT TRIM(Description) FROM BoardModel WHERE IdBoardModel = 7")
-                                            .toString());
+  EXPECT_EQ(form->Sync().Hardware[0].Model,
+            "QX402O - " + SqlValue(session.Engine->ConnKernel(),
+                                   "SELECT TRIM(Description) FROM BoardModel WHERE IdBoardModel = 7")
+                              .toString());
 }
 
 TEST_F(SynchronizeKernel, RightToSynchronize) {
