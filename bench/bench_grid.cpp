@@ -20,7 +20,7 @@
 #include <new>
 #include <vector>
 
-#include "control/views/zolXY.h"
+#include "ui/zolXY.h"
 
 // ------------------------------------------------ counting allocations
 

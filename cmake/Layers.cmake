@@ -35,18 +35,20 @@ endfunction()
 # --- the libraries of src/, lowest first ---
 talmaro_layer(talmaro_platform WIDGETS)                 # the Qt dialog service
 talmaro_layer(talmaro_common LINKS talmaro_platform)
-talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting windows, codec box
+talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting windows, codec box, crosspoint grid control
 talmaro_layer(talmaro_transfer LINKS talmaro_common)
 talmaro_layer(talmaro_database LINKS talmaro_ui talmaro_common WIDGETS)  # logon, access profiles
-talmaro_layer(talmaro_dsp LINKS talmaro_database talmaro_common talmaro_platform)
 talmaro_layer(talmaro_control_core
   LINKS talmaro_ui talmaro_transfer talmaro_database talmaro_common
   WIDGETS)                                              # form lock, host search
-talmaro_layer(talmaro_setup_book LINKS talmaro_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
+talmaro_layer(talmaro_dsp
+  LINKS talmaro_control_core talmaro_ui talmaro_database talmaro_common talmaro_platform
+  WIDGETS)                                              # the DSP editors: live on a line (operator) or on a parameter text (setup)
+talmaro_layer(talmaro_setup_book LINKS talmaro_dsp talmaro_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
 talmaro_layer(talmaro_setup_config LINKS talmaro_setup_book talmaro_transfer talmaro_database talmaro_common)
-talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_book talmaro_control_core talmaro_ui talmaro_transfer talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
+talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_book talmaro_dsp talmaro_control_core talmaro_ui talmaro_transfer talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
 talmaro_layer(talmaro_control_audio LINKS talmaro_common talmaro_platform)  # the audio server's channel
-talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_common WIDGETS)  # the session owns the DSP presets; the crosspoint grid control
+talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_ui talmaro_common WIDGETS)  # the session owns the DSP presets
 talmaro_layer(talmaro_lvc_main
   LINKS talmaro_ui talmaro_control_views talmaro_dsp talmaro_control_core talmaro_database talmaro_common talmaro_setup_book
   WIDGETS)                                              # the operator program's main window

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "control/views/LineEditors.h"
-#include "control/views/zolXY.h"
+#include "ui/zolXY.h"
 
 namespace talmaro {
 

@@ -17,7 +17,7 @@
 
 #include "control/core/LVCStatusTables.h"
 #include "control/core/SalvoConflict.h"
-#include "control/views/zolXY.h"
+#include "ui/zolXY.h"
 
 class QLabel;
 class QToolButton;

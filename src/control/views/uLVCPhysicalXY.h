@@ -13,7 +13,7 @@
 #include <QString>
 #include <vector>
 
-#include "control/views/zolXY.h"
+#include "ui/zolXY.h"
 
 class QLabel;
 class QToolButton;

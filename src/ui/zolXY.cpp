@@ -1,4 +1,4 @@
-#include "control/views/zolXY.h"
+#include "ui/zolXY.h"
 
 #include <QBitmap>
 #include <QMenu>
@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "common/udmResources.h"
-#include "control/views/ViewsLog.h"
+#include "ui/UiLog.h"
 
 namespace talmaro {
 
@@ -331,7 +331,7 @@ void TzolXY::SetDefaultRowHeight(int value) {
 
 void TzolXY::SetColWidths(int col, int value) {
   if (col != 0) {
-    qCWarning(lcViews) << "crosspoint grid: only the header column has a width of its own; column" << col;
+    qCWarning(lcUi) << "crosspoint grid: only the header column has a width of its own; column" << col;
     return;
   }
   col0Width_ = std::max(value, 0);
@@ -341,7 +341,7 @@ void TzolXY::SetColWidths(int col, int value) {
 
 void TzolXY::SetRowHeights(int row, int value) {
   if (row != 0) {
-    qCWarning(lcViews) << "crosspoint grid: only the header row has a height of its own; row" << row;
+    qCWarning(lcUi) << "crosspoint grid: only the header row has a height of its own; row" << row;
     return;
   }
   row0Height_ = std::max(value, 0);
@@ -1081,7 +1081,7 @@ void TzolXY::paintEvent(QPaintEvent* event) {
     try {
       DrawCell(p, c, r, rect);
     } catch (...) {
-      qCWarning(lcViews) << "crosspoint grid: drawing cell" << c << r << "failed";
+      qCWarning(lcUi) << "crosspoint grid: drawing cell" << c << r << "failed";
     }
     f = quint8(f & ~cfChanged);
   };

@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "control/views/zolXY.h"
+#include "ui/zolXY.h"
 
 namespace talmaro::test {
 namespace {
