@@ -12,6 +12,7 @@
 // the kernel's schema; a book is upgraded when it is opened. One engine
 // exists per program (global dmSQLEngine).
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -58,6 +59,9 @@ class TdmSQLEngine {
   // The unattended send of the setup program.
   QString BatchNumber;
   bool BatchFlag = false;
+  // When the engine was made, then the time of the last "CONFIG.NEW" the
+  // generator wrote to a main frame (the send's report carries it).
+  QDateTime ConfigNewTime = QDateTime::currentDateTime();
   // Set when the engine asked the program to end after a fatal message
   // (the request itself reaches the event loop as a queued quit).
   bool TerminateRequested = false;

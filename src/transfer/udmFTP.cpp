@@ -100,7 +100,12 @@ struct TdmFTP::Session {
   long lastResponse = 0;
   Session() : curl(curl_easy_init()) {}
   ~Session() {
-    if (curl) curl_easy_cleanup(curl);  // sends QUIT on a cached connection
+    if (!curl) return;
+    // Cleaning up sends QUIT on a cached connection and waits for its
+    // answer, which carries nothing we need: a server that never gives it
+    // costs a second, not the whole time-out.
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 1L);
+    curl_easy_cleanup(curl);
   }
 };
 

@@ -16,6 +16,7 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmJQD.h"
+#include "database/udmSQLEngine.h"
 #include "setup/config/ConfigLog.h"
 #include "setup/config/udmGenerateMXActions.h"
 #include "setup/config/udmGenerateMXConfig.h"
@@ -533,7 +534,7 @@ void TdmGenerateMXConfig::SaveNewConfigMarker() {
   TMxNewConfig marker;
   Attach(marker, Host);
   marker.Time = MarkerTime();
-  ConfigNewTime = marker.Time;
+  engine_->ConfigNewTime = marker.Time;
   marker.Save();
 }
 

@@ -120,9 +120,11 @@ TEST_F(GenerateSaveTest, SaveAllWritesEveryFileInOrderOverOneConnectionPerFrameA
   EXPECT_EQ(progress.back(), (std::pair<int, QString>{100, QStringLiteral("Finished...")}));
 
   // The marker last, with the time the send records.
+  fx.inst.Engine().ConfigNewTime = QDateTime();
   gen->SaveNewConfigMarker();
   const QByteArray marker = main.Read(kNew + "/CONFIG.NEW");
-  EXPECT_EQ(marker, NewConfigBytes(gen->ConfigNewTime));
+  EXPECT_TRUE(fx.inst.Engine().ConfigNewTime.isValid());
+  EXPECT_EQ(marker, NewConfigBytes(fx.inst.Engine().ConfigNewTime));
   EXPECT_EQ(Args(main, QStringLiteral("STOR")).last(), QStringLiteral("CONFIG.NEW"));
 }
 
@@ -161,6 +163,47 @@ TEST_F(GenerateSaveTest, SatelliteIsClearedThenGetsItsFilesAndNoCommitWithSendCh
   EXPECT_EQ(satellite.Read(QStringLiteral("/home/config/matrix/inputs.cfg")), "live");
   EXPECT_TRUE(Args(satellite, QStringLiteral("RNFR")).isEmpty());
   EXPECT_FALSE(gen->CommitFrame(kSatellite));
+}
+
+TEST_F(GenerateSaveTest, ARouterFrameGetsNoDspFileButLosesItsDspState) {
+  StartServers();
+  main.Write(kNew + "/dsp.dat", "old");
+  fx.ExecK(QStringLiteral("DELETE FROM Board WHERE BoardModel = 20 AND IdRack = ?"), {fx.idRack});
+  const int router = fx.AddBoard(12, 113);
+  fx.inst.Kernel().ResizeQXRVLNInterfaceLines(router, 1, 8);
+  fx.AddPhysicLine(router, 1, 1, QStringLiteral("Router"));
+  auto gen = BuildForSave(true);
+  ASSERT_TRUE(gen->HasRouterBoard);
+  gen->SaveAll();
+  EXPECT_TRUE(gen->SaveComplete());
+  EXPECT_FALSE(BaseNames(Args(main, QStringLiteral("STOR"))).contains(QStringLiteral("dsp.cfg")));
+  EXPECT_EQ(BaseNames(Args(main, QStringLiteral("DELE"))).first(), QStringLiteral("dsp.dat"));
+  EXPECT_FALSE(main.Exists(kNew + "/dsp.dat"));
+}
+
+// A satellite whose cards are linked in transport mode needs no DSP
+// allocation, yet its DSP file is replaced by an empty one so that no
+// allocation of an earlier configuration stays behind.
+class GenerateSaveTransportTest : public SaveTest {
+ protected:
+  void SetUp() override {
+    fx.BuildSatelliteFrame(1);
+    fx.ExecK(QStringLiteral("UPDATE Rack SET IP1 = ? WHERE IDRACK = ?"), {kSatellite, fx.satRack});
+    fx.inst.WriteSetting(QStringLiteral("FTP"), QStringLiteral("Passive"), QStringLiteral("0"));
+  }
+};
+
+TEST_F(GenerateSaveTransportTest, TheSatelliteGetsAnEmptyDspFile) {
+  StartServers();
+  satellite.Write(kNew + "/dsp.cfg", "old allocation");
+  auto gen = BuildForSave(true);
+  ASSERT_EQ(gen->Satellites()->Count(), 1);
+  EXPECT_EQ((*gen->Satellites())[0].MadiMode, 1);
+  gen->SaveAll();
+  EXPECT_TRUE(gen->SaveComplete());
+  EXPECT_TRUE(BaseNames(Args(satellite, QStringLiteral("STOR"))).contains(QStringLiteral("dsp.cfg")));
+  ASSERT_TRUE(satellite.Exists(kNew + "/dsp.cfg"));
+  EXPECT_TRUE(satellite.Read(kNew + "/dsp.cfg").isEmpty());
 }
 
 TEST_F(GenerateSaveTest, WithoutUploadNothingIsTransferred) {
