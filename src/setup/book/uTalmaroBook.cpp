@@ -234,7 +234,7 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   pgBook = new QTabWidget(paMain);
   pgBook->setObjectName(QStringLiteral("pgBook"));
   pgBook->tabBar()->setExpanding(false);
-  pgBook->setUsesScrollButtons(false);
+  pgBook->setUsesScrollButtons(true);
   pgBook->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 125px; }"));
   layout->addWidget(pgBook, 1);
   MakeToolbar();
