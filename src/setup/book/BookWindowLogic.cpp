@@ -648,45 +648,43 @@ int TBookWindowLogic::CloneSchedule() {
   return copy;
 }
 
-int TBookWindowLogic::PurgeRows(int tag, const std::function<bool(int row)>& purge,
+int TBookWindowLogic::PurgeRows(int tag, const QString& question, const std::function<bool(int row)>& purge,
                                 const std::function<void(int)>& progress) {
+  if (!Allowed("Delete unused lines")) return -1;
+  if (MessageDlg(Translate(question), MsgDlgType::Information, mbYesNo) != mrYes) return -1;
+  TBookDataSet* ds = DataSet(tag);
+  if (!ds->Active()) book_.Open(ds->Name());
   const std::vector<int> rows = ShownRows(tag);
   const double step = 100.0 / std::max<double>(static_cast<double>(rows.size()), 1.0);
   double sum = 0;
   int deleted = 0;
   if (progress) progress(0);
-  for (int row : rows) {
-    if (purge(row)) ++deleted;
-    sum += step;
-    if (progress) progress(static_cast<int>(std::lround(sum)));
+  try {
+    for (int row : rows) {
+      if (purge(row)) ++deleted;
+      sum += step;
+      if (progress) progress(static_cast<int>(std::lround(sum)));
+    }
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "book window: purge of page" << tag << "stopped:" << e.Message();
+    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
   }
+  ReopenPage(tag);
   return deleted;
 }
 
 int TBookWindowLogic::PurgePhysicLines(const std::function<void(int)>& progress) {
-  if (!Allowed("Delete unused lines")) return -1;
-  if (MessageDlg(Translate(QStringLiteral("Really delete all physical lines not associated to a board (lines not "
-                                          "used)?\r\nThis process may take several minutes!")),
-                 MsgDlgType::Information, mbYesNo) != mrYes)
-    return -1;
   TBookDataSet* ds = DataSet(bptPhysicLines);
-  if (!ds->Active()) book_.Open(ds->Name());
-  int deleted = 0;
-  try {
-    deleted = PurgeRows(
-        bptPhysicLines,
-        [&](int row) {
-          if (ds->Value(row, QStringLiteral("HasLine")).toInt() != 0) return false;
-          book_.DeletePhysicLineAndLayers(ds->Value(row, QStringLiteral("IdPhysicLine")).toInt());
-          return true;
-        },
-        progress);
-  } catch (const EDatabaseError& e) {
-    qCWarning(lcBookEdit) << "book window: purge of physical lines stopped:" << e.Message();
-    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
-  }
-  ReopenPage(bptPhysicLines);
-  return deleted;
+  return PurgeRows(
+      bptPhysicLines,
+      QStringLiteral("Really delete all physical lines not associated to a board (lines not used)?\r\nThis process "
+                     "may take several minutes!"),
+      [&](int row) {
+        if (ds->Value(row, QStringLiteral("HasLine")).toInt() != 0) return false;
+        book_.DeletePhysicLineAndLayers(ds->Value(row, QStringLiteral("IdPhysicLine")).toInt());
+        return true;
+      },
+      progress);
 }
 
 bool TBookWindowLogic::LogicLineHasLayers(int idLogicLine) {
@@ -695,30 +693,18 @@ bool TBookWindowLogic::LogicLineHasLayers(int idLogicLine) {
 }
 
 int TBookWindowLogic::PurgeLogicLines(const std::function<void(int)>& progress) {
-  if (!Allowed("Delete unused lines")) return -1;
-  if (MessageDlg(Translate(QStringLiteral("Really delete all logical lines without physical layers (except summing "
-                                          "busses)?\r\nThis process may take several minutes!")),
-                 MsgDlgType::Information, mbYesNo) != mrYes)
-    return -1;
   TBookDataSet* ds = DataSet(bptLogicLines);
-  if (!ds->Active()) book_.Open(ds->Name());
-  int deleted = 0;
-  try {
-    deleted = PurgeRows(
-        bptLogicLines,
-        [&](int row) {
-          const int id = ds->Value(row, QStringLiteral("IdLogicLine")).toInt();
-          if (LogicLineHasLayers(id)) return false;
-          book_.DeleteLogicLineAndReferences(id);
-          return true;
-        },
-        progress);
-  } catch (const EDatabaseError& e) {
-    qCWarning(lcBookEdit) << "book window: purge of logical lines stopped:" << e.Message();
-    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
-  }
-  ReopenPage(bptLogicLines);
-  return deleted;
+  return PurgeRows(
+      bptLogicLines,
+      QStringLiteral("Really delete all logical lines without physical layers (except summing busses)?\r\nThis "
+                     "process may take several minutes!"),
+      [&](int row) {
+        const int id = ds->Value(row, QStringLiteral("IdLogicLine")).toInt();
+        if (LogicLineHasLayers(id)) return false;
+        book_.DeleteLogicLineAndReferences(id);
+        return true;
+      },
+      progress);
 }
 
 void TBookWindowLogic::ShowIS() {

@@ -241,7 +241,10 @@ class TBookWindowLogic {
   int CurrentId(int tag) const;
   void NewLocalPanel();
   void DeleteLocalPanel();
-  int PurgeRows(int tag, const std::function<bool(int row)>& purge, const std::function<void(int)>& progress);
+  // Asks Question, then runs Purge on every shown row of the page under
+  // the progress; answers how many it deleted (-1 when refused).
+  int PurgeRows(int tag, const QString& question, const std::function<bool(int row)>& purge,
+                const std::function<void(int)>& progress);
 
   TdmBook& book_;
   std::map<int, int> rows_;
