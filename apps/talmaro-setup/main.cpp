@@ -16,6 +16,7 @@
 
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   // What the program opens; its windows are handed the session.
   talmaro::TSetupSession session;
   session.Engine = std::make_unique<talmaro::TdmSQLEngine>();
+  talmaro::InstallBookWindow(session);
   splash->SetProgress(4);
   splash->SetStatus(QStringLiteral("Loading User Interface"));
   splash->SetProgress(5);

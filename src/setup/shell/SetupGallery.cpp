@@ -28,8 +28,10 @@
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
+#include "setup/book/uTalmaroBook.h"
 #include "setup/book/uTouchPanelButton.h"
 #include "setup/book/ufmTouch.h"
+#include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
@@ -133,10 +135,38 @@ TSetupGalleryEntry BookEditor(const QString& name, std::function<QWidget*(TfmMai
           {}};
 }
 
+// The book window docked as the tree's active book opens it, on one page;
+// the CU pages exist only with [SHOW] CU on, so it is on while they are
+// pictured.
+TSetupGalleryEntry BookWindowPage(int tag) {
+  const TBookPageInfo& page = *BookPage(tag);
+  QString name = QStringLiteral("TfmTalmaroBook");
+  if (tag != bptPhysicLines) {
+    name += QLatin1Char('-');
+    for (QChar c : page.Caption)
+      if (c.isLetterOrNumber()) name += c;
+  }
+  const bool cu = page.OnlyWithCU;
+  return {name,
+          [tag, cu](TfmMainSetup& main) -> QWidget* {
+            if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), true);
+            QTreeWidgetItem* node = main.FindNode(TfmMainSetup::imgActiveBook);
+            if (!node) return nullptr;
+            main.SystemTreeChange(node);
+            auto* module = qobject_cast<TBookWindowModule*>(main.Module());
+            return module && module->Window()->ShowPage(tag) ? &main : nullptr;
+          },
+          [cu](TfmMainSetup& main, QWidget*) {
+            if (TSetupModule* module = main.Module()) module->CloseModule();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false);
+          }};
+}
+
 }  // namespace
 
 QList<TSetupGalleryEntry> TSetupGallery::Entries() {
-  return {
+  QList<TSetupGalleryEntry> entries{
       {QStringLiteral("TfmMainSetup"), [](TfmMainSetup& main) -> QWidget* { return &main; }, {}},
       {QStringLiteral("TSetupStatusBar"), [](TfmMainSetup& main) -> QWidget* { return main.MainStatus; },
        [](TfmMainSetup&, QWidget*) {}},
@@ -293,6 +323,8 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    return picker;
                  }),
   };
+  for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
+  return entries;
 }
 
 QStringList TSetupGallery::Save(const QString& folder) { return SaveMainGallery(Entries(), main_, folder); }
