@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
@@ -237,8 +238,7 @@ struct TCrossPointsLogic::TSaveContext {
     prepare(Find, QStringLiteral("SELECT IdCrossPointCheck FROM CrossPointsCheck WHERE InputLine = ? AND "
                                  "OutputLine = ? ORDER BY IdCrossPointCheck LIMIT 1"));
     prepare(Delete, QStringLiteral("DELETE FROM CrossPointsCheck WHERE InputLine = ? AND OutputLine = ?"));
-    prepare(Release, QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = 0 WHERE OutputLine = ? AND "
-                                    "InputLine <> ?"));
+    prepare(Release, QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = 0 WHERE IdCrossPointCheck = ?"));
     prepare(Insert, QStringLiteral("INSERT INTO CrossPointsCheck (InputLine, OutputLine, ConnectValue, "
                                    "ProtectValue, InvertPhase, Gain, idMacroOnConn, idMacroOnDisc) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -252,7 +252,39 @@ struct TCrossPointsLogic::TSaveContext {
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
     if (!q.exec()) throw EDatabaseError(q.lastError().text());
   }
+  // Sets ConnectValue 0 on every other row of the output. The table has no
+  // index by output, so the rows a release can still change (ConnectValue
+  // not 0) are read once per OK and followed through its writes.
+  void ReleaseOtherInputs(const QSqlDatabase& db, int output, int input) {
+    if (!releasable) {
+      releasable.emplace();
+      QSqlQuery q = OpenSql(db, QStringLiteral("SELECT IdCrossPointCheck, OutputLine, InputLine FROM CrossPointsCheck "
+                                               "WHERE ConnectValue IS NULL OR ConnectValue <> 0"));
+      while (q.next()) (*releasable)[q.value(1).toInt()].push_back({q.value(0).toInt(), q.value(2).toInt()});
+    }
+    auto it = releasable->find(output);
+    if (it == releasable->end()) return;
+    auto& rows = it->second;
+    for (auto row = rows.begin(); row != rows.end();) {
+      if (row->second == input) {
+        ++row;
+        continue;
+      }
+      Run(Release, {row->first});
+      row = rows.erase(row);
+    }
+  }
+  // A row written with a connect value: a later release may change it.
+  void Written(int id, int output, int input, bool connectValueZero) {
+    if (!releasable) return;
+    auto& rows = (*releasable)[output];
+    const auto row = std::find(rows.begin(), rows.end(), std::pair<int, int>(id, input));
+    if (connectValueZero && row != rows.end()) rows.erase(row);
+    if (!connectValueZero && row == rows.end()) rows.push_back({id, input});
+  }
   QSqlQuery Find, Delete, Release, Insert, Update, UpdateKeep, Mixing;
+  // Output -> (row id, input) of rows whose ConnectValue is not 0.
+  std::optional<std::unordered_map<int, std::vector<std::pair<int, int>>>> releasable;
   const TCrossPanel* Panel = nullptr;
   std::unordered_map<int, bool> MixingOf;
   std::unordered_map<int, int> ConnectedInColumn;
@@ -294,7 +326,7 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
   int connect = 0;
   if (panel.ConnectTicked) {
     const bool mixing = OutputAllowsMixing(context, output);
-    if (!mixing && cell.Connected()) TSaveContext::Run(context.Release, {output, input});
+    if (!mixing && cell.Connected()) context.ReleaseOtherInputs(book_.Book(), output, input);
     // A cell that the click on another input of a one-source output
     // selected for release was released by that input's save: it stays
     // released rather than taking the panel's priority beside it.
@@ -311,8 +343,10 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
     TSaveContext::Run(context.Insert,
                       {input, output, writeConnect ? QVariant(connect) : QVariant(QMetaType(QMetaType::Int)), protect,
                        phase, panel.Gain, onConn, onDisc});
+    if (writeConnect) context.Written(context.Insert.lastInsertId().toInt(), output, input, connect == 0);
   } else if (writeConnect) {
     TSaveContext::Run(context.Update, {connect, protect, phase, panel.Gain, onConn, onDisc, id});
+    context.Written(id, output, input, connect == 0);
   } else {
     TSaveContext::Run(context.UpdateKeep, {protect, phase, panel.Gain, onConn, onDisc, id});
   }
