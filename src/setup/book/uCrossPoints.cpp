@@ -54,47 +54,86 @@ void CrosspointHeaderTexts(TzolXY& grid, int col, int row, QString& input, QStri
   output = colHeader ? QStringLiteral("OUTPUT: ") + colHeader.Caption() : QString();
 }
 
-TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("fmCrossPoints"));
-  setWindowTitle(Translate(QStringLiteral("Matrix Status on System Startup")));
-  resize(1000, 760);
-
-  auto toolButton = [this](const QString& text, const QString& hint) {
-    auto* b = new QToolButton(this);
+TCrosspointWindowParts MakeCrosspointWindowParts(QDialog& window, const QString& hCaption, const QString& vCaption,
+                                                 std::function<bool()> frozen) {
+  TCrosspointWindowParts p;
+  auto toolButton = [&window](const QString& text, const QString& hint) {
+    auto* b = new QToolButton(&window);
     b->setText(Translate(text));
     b->setToolTip(Translate(hint));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
   };
-  btEditData = toolButton(QStringLiteral("Edit Data"), QStringLiteral("Edit Crosspoint data"));
-  btClear = toolButton(QStringLiteral("Clear"), QStringLiteral("Clear Selection"));
-  btClose = toolButton(QStringLiteral("Close"), QStringLiteral("Close"));
-  cbFrame = new QComboBox(this);
-  cbFrame->setEnabled(false);
-  auto* toolbar = new QHBoxLayout;
-  toolbar->addWidget(btEditData);
-  toolbar->addWidget(btClear);
-  toolbar->addSpacing(12);
-  toolbar->addWidget(new QLabel(Translate(QStringLiteral("Select Frame")), this));
-  toolbar->addWidget(cbFrame, 1);
-  toolbar->addStretch(1);
-  toolbar->addWidget(btClose);
+  p.EditData = toolButton(QStringLiteral("Edit Data"), QStringLiteral("Edit Crosspoint data"));
+  p.Clear = toolButton(QStringLiteral("Clear"), QStringLiteral("Clear Selection"));
+  p.Close = toolButton(QStringLiteral("Close"), QStringLiteral("Close"));
+  p.Frame = new QComboBox(&window);
+  p.Toolbar = new QHBoxLayout;
+  p.Toolbar->addWidget(p.EditData);
+  p.Toolbar->addWidget(p.Clear);
+  p.Toolbar->addSpacing(12);
+  p.Toolbar->addWidget(new QLabel(Translate(QStringLiteral("Select Frame")), &window));
+  p.Toolbar->addWidget(p.Frame, 1);
+  p.Toolbar->addStretch(1);
+  p.Toolbar->addWidget(p.Close);
 
-  zolXY = new TzolXY(this);
-  SetupCrosspointGrid(*zolXY, Translate(QStringLiteral("OUTPUTS")), Translate(QStringLiteral("INPUTS")));
+  p.Grid = new TzolXY(&window);
+  SetupCrosspointGrid(*p.Grid, hCaption, vCaption);
+  p.Progress = new QProgressBar(&window);
+  p.Progress->setTextVisible(false);
+  p.Progress->setValue(0);
+  p.Status = new QStatusBar(&window);
+  p.Status->setSizeGripEnabled(false);
+  p.Input = new QLabel(p.Status);
+  p.Output = new QLabel(p.Status);
+  p.Input->setFixedWidth(300);
+  p.Output->setFixedWidth(300);
+  p.Status->addWidget(p.Input);
+  p.Status->addWidget(p.Output);
+
+  TzolXY* grid = p.Grid;
+  QObject::connect(p.Clear, &QToolButton::clicked, grid, [grid] { grid->DeselectAll(); });
+  QObject::connect(p.Close, &QToolButton::clicked, &window, &QDialog::reject);
+  QLabel* input = p.Input;
+  QLabel* output = p.Output;
+  grid->OnMouseMove = [grid, input, output, frozen = std::move(frozen)](QMouseEvent* event) {
+    if (frozen()) return;
+    int col = 0, row = 0;
+    if (!grid->MouseToCell(event->position().toPoint(), col, row)) col = row = -1;
+    QString in, out;
+    CrosspointHeaderTexts(*grid, col, row, in, out);
+    input->setText(in);
+    output->setText(out);
+  };
+  return p;
+}
+
+std::function<void(int, int)> ProgressTo(QProgressBar* bar) {
+  return [bar](int done, int total) {
+    bar->setMaximum(std::max(total, 1));
+    bar->setValue(done);
+  };
+}
+
+TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("fmCrossPoints"));
+  setWindowTitle(Translate(QStringLiteral("Matrix Status on System Startup")));
+  resize(1000, 760);
+
+  TCrosspointWindowParts parts = MakeCrosspointWindowParts(
+      *this, Translate(QStringLiteral("OUTPUTS")), Translate(QStringLiteral("INPUTS")), [this] { return editing_; });
+  btEditData = parts.EditData;
+  btClear = parts.Clear;
+  btClose = parts.Close;
+  cbFrame = parts.Frame;
+  cbFrame->setEnabled(false);
+  zolXY = parts.Grid;
   zolXY->viewport()->installEventFilter(this);
   zolXY->installEventFilter(this);
-  pbProgress = new QProgressBar(this);
-  pbProgress->setTextVisible(false);
-  pbProgress->setValue(0);
-  sbStatus = new QStatusBar(this);
-  sbStatus->setSizeGripEnabled(false);
-  lbInput = new QLabel(sbStatus);
-  lbOutput = new QLabel(sbStatus);
-  lbInput->setFixedWidth(300);
-  lbOutput->setFixedWidth(300);
-  sbStatus->addWidget(lbInput);
-  sbStatus->addWidget(lbOutput);
+  pbProgress = parts.Progress;
+  sbStatus = parts.Status;
+  lbInput = parts.Input;
+  lbOutput = parts.Output;
 
   // The data panel.
   paData = new QWidget(this);
@@ -181,15 +220,13 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
   dataLayout->addLayout(buttons);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(toolbar);
+  layout->addLayout(parts.Toolbar);
   layout->addWidget(zolXY, 1);
   layout->addWidget(pbProgress);
   layout->addWidget(sbStatus);
   layout->addWidget(paData);
 
   connect(btEditData, &QToolButton::clicked, this, &TfmCrossPoints::EditDataClick);
-  connect(btClear, &QToolButton::clicked, this, [this] { zolXY->DeselectAll(); });
-  connect(btClose, &QToolButton::clicked, this, &QDialog::reject);
   connect(btOK, &QPushButton::clicked, this, &TfmCrossPoints::OkClick);
   connect(btCancel, &QPushButton::clicked, this, &TfmCrossPoints::CancelClick);
   connect(btClearMacroOnConn, &QPushButton::clicked, this, [this] { cbMacroOnConn->setCurrentIndex(-1); });
@@ -200,12 +237,6 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
 
   logic_ = std::make_unique<TCrossPointsLogic>(book, *zolXY);
   zolXY->OnCellClick = [this](TCellStatus cell, const QRect&) { logic_->CellClicked(cell.Col(), cell.Row()); };
-  zolXY->OnMouseMove = [this](QMouseEvent* event) {
-    if (editing_) return;
-    int col = 0, row = 0;
-    if (!zolXY->MouseToCell(event->position().toPoint(), col, row)) col = row = -1;
-    ShowHeaders(col, row);
-  };
 
   {
     TWaitCursor wait;
@@ -260,10 +291,7 @@ void TfmCrossPoints::OkClick() {
   bool ok;
   {
     TWaitCursor wait;
-    ok = logic_->Ok(Panel(), error, [this](int done, int total) {
-      pbProgress->setMaximum(std::max(total, 1));
-      pbProgress->setValue(done);
-    });
+    ok = logic_->Ok(Panel(), error, ProgressTo(pbProgress));
     pbProgress->setValue(0);
   }
   if (ok)
@@ -288,13 +316,6 @@ void TfmCrossPoints::EnableDataPanel(bool enabled) {
   seConnect->setEnabled(enabled && chConnect->isChecked());
   seProtect->setEnabled(enabled && chProtect->isChecked());
   for (QWidget* w : std::initializer_list<QWidget*>{btEditData, btClear, btClose}) w->setEnabled(!enabled);
-}
-
-void TfmCrossPoints::ShowHeaders(int col, int row) {
-  QString input, output;
-  CrosspointHeaderTexts(*zolXY, col, row, input, output);
-  lbInput->setText(input);
-  lbOutput->setText(output);
 }
 
 bool TfmCrossPoints::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,7 @@
 #include "ui/zolXY.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -111,6 +112,36 @@ void SetupCrosspointGrid(TzolXY& grid, const QString& hCaption, const QString& v
 // empty where there is no such header.
 void CrosspointHeaderTexts(TzolXY& grid, int col, int row, QString& input, QString& output);
 
+// The cell of a pair of line ids; a null handle when either line is not on
+// the grid (ids beyond the grid's 16 bits included).
+TCellStatus PairCell(TzolXY& grid, int rowLine, int colLine);
+// Ends a grid build: the line indexes rebuilt, painting as it was, the
+// cells sized to the window once.
+void FinishGridBuild(TzolXY& grid, bool oldNoPaint);
+// Takes the grid's selection and answers the cells the take handed over.
+TCellStatusList TakeSelectedCells(TzolXY& grid);
+
+// What both crosspoint windows show around their grid: the toolbar with
+// "Edit Data", "Clear", the frame lookup and "Close"; the grid; the
+// progress bar; the status bar whose two panels follow the mouse while
+// Frozen() is false.
+struct TCrosspointWindowParts {
+  QToolButton* EditData = nullptr;
+  QToolButton* Clear = nullptr;
+  QToolButton* Close = nullptr;
+  QComboBox* Frame = nullptr;
+  QHBoxLayout* Toolbar = nullptr;
+  TzolXY* Grid = nullptr;
+  QProgressBar* Progress = nullptr;
+  QStatusBar* Status = nullptr;
+  QLabel* Input = nullptr;
+  QLabel* Output = nullptr;
+};
+TCrosspointWindowParts MakeCrosspointWindowParts(QDialog& window, const QString& hCaption, const QString& vCaption,
+                                                 std::function<bool()> frozen);
+// The progress bar following OK's cells.
+std::function<void(int, int)> ProgressTo(QProgressBar* bar);
+
 class TCrossPointsLogic {
  public:
   TCrossPointsLogic(TdmBook& book, TzolXY& grid);
@@ -202,7 +233,6 @@ class TfmCrossPoints : public QDialog {
  private:
   void EnableDataPanel(bool enabled);
   void SelectMacroItem(QComboBox* combo, const std::optional<int>& id);
-  void ShowHeaders(int col, int row);
 
   std::unique_ptr<TCrossPointsLogic> logic_;
   bool editing_ = false;

@@ -122,6 +122,30 @@ std::vector<TStartupRow> StartupRows(const QSqlDatabase& book) {
   return rows;
 }
 
+TCellStatus PairCell(TzolXY& grid, int rowLine, int colLine) {
+  if (rowLine != qint16(rowLine) || colLine != qint16(colLine)) return {};
+  TCellStatus cell = grid.GetCellByLines(qint16(rowLine), qint16(colLine));
+  if (!cell || !cell.IsInner()) return {};
+  return cell;
+}
+
+void FinishGridBuild(TzolXY& grid, bool oldNoPaint) {
+  grid.BuildLineIndex();
+  grid.SetNoPaint(oldNoPaint);
+  grid.SetAutoSize(true);
+  grid.Repaint();
+  grid.SetAutoSize(false);
+}
+
+TCellStatusList TakeSelectedCells(TzolXY& grid) {
+  TCellStatusList cells;
+  auto previous = grid.OnConnectSelectedCells;
+  grid.OnConnectSelectedCells = [&cells](const TCellStatusList& taken) { cells = taken; };
+  grid.TakeSelected();
+  grid.OnConnectSelectedCells = previous;
+  return cells;
+}
+
 // ---- TCrossPointsLogic -------------------------------------------------------
 
 TCrossPointsLogic::TCrossPointsLogic(TdmBook& book, TzolXY& grid) : book_(book), grid_(grid) {}
@@ -157,11 +181,7 @@ void TCrossPointsLogic::BuildGrid() {
   };
   for (size_t i = 0; i < outputs_.size(); ++i) fill(grid_.GetCell(int(i) + 1, 0), outputs_[i], outputs_[i].AllowMixing);
   for (size_t i = 0; i < inputs_.size(); ++i) fill(grid_.GetCell(0, int(i) + 1), inputs_[i], false);
-  grid_.BuildLineIndex();
-  grid_.SetNoPaint(oldNoPaint);
-  grid_.SetAutoSize(true);
-  grid_.Repaint();
-  grid_.SetAutoSize(false);
+  FinishGridBuild(grid_, oldNoPaint);
 }
 
 void TCrossPointsLogic::LoadStartupCrosspoints() {
@@ -177,10 +197,8 @@ void TCrossPointsLogic::LoadStartupCrosspoints() {
   for (const TStartupRow& r : rows) {
     // Rows of lines that are not on this grid (another frame, a deleted
     // line, another type) have no cell and are left alone.
-    TCellStatus cell = grid_.GetCellByLines(qint16(r.InputLine), qint16(r.OutputLine));
-    if (!cell || !cell.IsInner() || r.InputLine != grid_.GetRowLineId(cell.Row()) ||
-        r.OutputLine != grid_.GetColLineId(cell.Col()))
-      continue;
+    TCellStatus cell = PairCell(grid_, r.InputLine, r.OutputLine);
+    if (!cell) continue;
     const int connect = r.ConnectValue.value_or(0);
     cell.SetConnected(connect > 0);
     grid_.SetConnectionByLines(qint16(r.InputLine), qint16(r.OutputLine), false, connect > 0);
@@ -353,11 +371,7 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
 }
 
 bool TCrossPointsLogic::Ok(const TCrossPanel& panel, QString& error, const std::function<void(int, int)>& progress) {
-  TCellStatusList cells;
-  auto previous = grid_.OnConnectSelectedCells;
-  grid_.OnConnectSelectedCells = [&cells](const TCellStatusList& taken) { cells = taken; };
-  grid_.TakeSelected();
-  grid_.OnConnectSelectedCells = previous;
+  const TCellStatusList cells = TakeSelectedCells(grid_);
 
   bool ok = true;
   if (!cells.isEmpty()) {

@@ -23,42 +23,22 @@ TfmRouterCrosspoints::TfmRouterCrosspoints(TdmBook& book, QWidget* parent) : QDi
   setWindowTitle(Translate(QStringLiteral("Transport Router Crosspoints")));
   resize(1000, 700);
 
-  auto toolButton = [this](const QString& text, const QString& hint) {
-    auto* b = new QToolButton(this);
-    b->setText(Translate(text));
-    b->setToolTip(Translate(hint));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-  };
-  btEditData = toolButton(QStringLiteral("Edit Data"), QStringLiteral("Edit Crosspoint data"));
-  btClear = toolButton(QStringLiteral("Clear"), QStringLiteral("Clear Selection"));
-  btClose = toolButton(QStringLiteral("Close"), QStringLiteral("Close"));
-  cbFrame = new QComboBox(this);
+  TCrosspointWindowParts parts =
+      MakeCrosspointWindowParts(*this, Translate(QStringLiteral("DESTINATION")), Translate(QStringLiteral("SOURCE")),
+                                [this] { return editing_; });
+  btEditData = parts.EditData;
+  btClear = parts.Clear;
+  btClose = parts.Close;
+  cbFrame = parts.Frame;
   for (const TXYFrame& f : XYFrames(book.Book()))
     cbFrame->addItem(QStringLiteral("%1 (%2)").arg(f.Name, f.ClusterIp), f.IdRack);
   cbFrame->installEventFilter(this);
-  auto* toolbar = new QHBoxLayout;
-  toolbar->addWidget(btEditData);
-  toolbar->addWidget(btClear);
-  toolbar->addSpacing(12);
-  toolbar->addWidget(new QLabel(Translate(QStringLiteral("Select Frame")), this));
-  toolbar->addWidget(cbFrame, 1);
-  toolbar->addStretch(1);
-  toolbar->addWidget(btClose);
-
-  zolXY = new TzolXY(this);
-  SetupCrosspointGrid(*zolXY, Translate(QStringLiteral("DESTINATION")), Translate(QStringLiteral("SOURCE")));
+  zolXY = parts.Grid;
   zolXY->installEventFilter(this);
-  pbProgress = new QProgressBar(this);
-  pbProgress->setTextVisible(false);
-  sbStatus = new QStatusBar(this);
-  sbStatus->setSizeGripEnabled(false);
-  lbInput = new QLabel(sbStatus);
-  lbOutput = new QLabel(sbStatus);
-  lbInput->setFixedWidth(300);
-  lbOutput->setFixedWidth(300);
-  sbStatus->addWidget(lbInput);
-  sbStatus->addWidget(lbOutput);
+  pbProgress = parts.Progress;
+  sbStatus = parts.Status;
+  lbInput = parts.Input;
+  lbOutput = parts.Output;
   btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
   btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
   btOK->setDefault(true);
@@ -68,29 +48,18 @@ TfmRouterCrosspoints::TfmRouterCrosspoints(TdmBook& book, QWidget* parent) : QDi
   buttons->addWidget(btCancel);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(toolbar);
+  layout->addLayout(parts.Toolbar);
   layout->addWidget(zolXY, 1);
   layout->addWidget(pbProgress);
   layout->addLayout(buttons);
   layout->addWidget(sbStatus);
 
   connect(btEditData, &QToolButton::clicked, this, &TfmRouterCrosspoints::EditDataClick);
-  connect(btClear, &QToolButton::clicked, this, [this] { zolXY->DeselectAll(); });
-  connect(btClose, &QToolButton::clicked, this, &QDialog::reject);
   connect(btOK, &QPushButton::clicked, this, &TfmRouterCrosspoints::OkClick);
   connect(btCancel, &QPushButton::clicked, this, &TfmRouterCrosspoints::CancelClick);
   connect(cbFrame, &QComboBox::activated, this, [this](int) { FrameChanged(); });
 
   logic_ = std::make_unique<TRouterCrosspointsLogic>(book, *zolXY);
-  zolXY->OnMouseMove = [this](QMouseEvent* event) {
-    if (editing_) return;
-    int col = 0, row = 0;
-    if (!zolXY->MouseToCell(event->position().toPoint(), col, row)) col = row = -1;
-    QString input, output;
-    CrosspointHeaderTexts(*zolXY, col, row, input, output);
-    lbInput->setText(input);
-    lbOutput->setText(output);
-  };
   TWaitCursor wait;
   logic_->Open();
 }
@@ -113,10 +82,7 @@ void TfmRouterCrosspoints::OkClick() {
   bool ok;
   {
     TWaitCursor wait;
-    ok = logic_->Ok(error, [this](int done, int total) {
-      pbProgress->setMaximum(std::max(total, 1));
-      pbProgress->setValue(done);
-    });
+    ok = logic_->Ok(error, ProgressTo(pbProgress));
     pbProgress->setValue(0);
   }
   if (ok)

@@ -105,11 +105,7 @@ void TRouterCrosspointsLogic::BuildGrid() {
     h.SetLineId(qint16(sources_[i].IdPhysicLine));
     h.SetMixAllowed(false);
   }
-  grid_.BuildLineIndex();
-  grid_.SetNoPaint(oldNoPaint);
-  grid_.SetAutoSize(true);
-  grid_.Repaint();
-  grid_.SetAutoSize(false);
+  FinishGridBuild(grid_, oldNoPaint);
 }
 
 void TRouterCrosspointsLogic::LoadTransportCrosspoints() {
@@ -124,10 +120,8 @@ void TRouterCrosspointsLogic::LoadTransportCrosspoints() {
   grid_.SetNoPaint(true);
   for (const TTransportPair& p : pairs) {
     // Pairs of another frame or of lines gone have no cell.
-    TCellStatus cell = grid_.GetCellByLines(qint16(p.NormalLine), qint16(p.TransLine));
-    if (!cell || !cell.IsInner() || p.NormalLine != grid_.GetRowLineId(cell.Row()) ||
-        p.TransLine != grid_.GetColLineId(cell.Col()))
-      continue;
+    TCellStatus cell = PairCell(grid_, p.NormalLine, p.TransLine);
+    if (!cell) continue;
     cell.SetConnected(true);
     grid_.SetConnectionByLines(qint16(p.NormalLine), qint16(p.TransLine), false, true);
   }
@@ -135,11 +129,7 @@ void TRouterCrosspointsLogic::LoadTransportCrosspoints() {
 }
 
 bool TRouterCrosspointsLogic::Ok(QString& error, const std::function<void(int, int)>& progress) {
-  TCellStatusList cells;
-  auto previous = grid_.OnConnectSelectedCells;
-  grid_.OnConnectSelectedCells = [&cells](const TCellStatusList& taken) { cells = taken; };
-  grid_.TakeSelected();
-  grid_.OnConnectSelectedCells = previous;
+  const TCellStatusList cells = TakeSelectedCells(grid_);
 
   bool ok = true;
   if (!cells.isEmpty()) {
