@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <map>
 
 #include "ui/zolXY.h"
 
@@ -655,6 +656,36 @@ TEST_F(XYGridTest, ClearConnectionsEndsADragAndKeepsPriorities) {
   grid->SetCellConnected(3, 4, false, false);
   EXPECT_FALSE(grid->GetCell(3, 0).Connected());
   EXPECT_FALSE(grid->GetCell(0, 4).Connected());
+}
+
+// Each cell whose connected state changes reports it once, headers
+// included; cells that were not connected stay silent, and a grid without
+// cells (or with headers only) has nothing to clear.
+TEST_F(XYGridTest, ClearConnectionsReportsEachConnectedCellOnce) {
+  Connect(1, 1);
+  Connect(3, 4);
+  Connect(3, 2);
+  std::map<std::pair<int, int>, int> calls;
+  grid->OnCellStatusChanged = [&](TCellStatus cell) { ++calls[{cell.Col(), cell.Row()}]; };
+  grid->ClearConnections();
+  const std::map<std::pair<int, int>, int> expected = {{{1, 1}, 1}, {{1, 0}, 1}, {{0, 1}, 1}, {{3, 4}, 1},
+                                                       {{3, 2}, 1}, {{3, 0}, 1}, {{0, 4}, 1}, {{0, 2}, 1}};
+  EXPECT_EQ(calls, expected);
+  calls.clear();
+  grid->ClearConnections();
+  EXPECT_TRUE(calls.empty());
+
+  for (const auto& [cols, rows] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}) {
+    TzolXY empty;
+    empty.SetColCount(cols);
+    empty.SetRowCount(rows);
+    int fired = 0;
+    empty.OnCellStatusChanged = [&](TCellStatus) { ++fired; };
+    empty.ClearConnections();
+    EXPECT_EQ(fired, 0) << cols;
+    EXPECT_EQ(empty.SelectedCount(), 0);
+    EXPECT_FALSE(empty.NoPaint());
+  }
 }
 
 // ------------------------------------------------------- hints and texts

@@ -24,7 +24,9 @@
 #include "setup/book/uBookPhysicLine.h"
 #include "setup/book/uBookSalvo.h"
 #include "setup/book/uBooksIOResource.h"
+#include "setup/book/uCrossPoints.h"
 #include "setup/book/uLVCScheduleSettings.h"
+#include "setup/book/uRouterCrosspoints.h"
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
@@ -322,6 +324,10 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    picker->FilterBoards(-1);
                    return picker;
                  }),
+      BookEditor(QStringLiteral("TfmCrossPoints"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmCrossPoints(book, &main); }),
+      BookEditor(QStringLiteral("TfmRouterCrosspoints"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmRouterCrosspoints(book, &main); }),
   };
   for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
   return entries;

@@ -1,0 +1,414 @@
+// The rules of the startup crosspoints: which lines stand on the grid,
+// their header states, loading the stored pairs and saving the taken ones.
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "setup/book/BookEditCommon.h"
+#include "setup/book/BookEditLog.h"
+#include "setup/book/uCrossPoints.h"
+
+namespace talmaro {
+
+namespace {
+
+constexpr int kTakeAll = 1000;
+
+std::optional<int> OptionalInt(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return std::nullopt;
+  return v.toInt();
+}
+
+QVariant Nullable(const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int)); }
+
+}  // namespace
+
+std::vector<TXYFrame> XYFrames(const QSqlDatabase& book) {
+  std::vector<TXYFrame> frames;
+  try {
+    QSqlQuery q = OpenSql(book, QStringLiteral("SELECT IdRack, Name, ClusterIP FROM Rack ORDER BY IdRack"));
+    while (q.next()) frames.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "frames not read:" << e.Message();
+  }
+  return frames;
+}
+
+std::optional<TXYFrame> FirstXYFrame(const QSqlDatabase& book) {
+  std::vector<TXYFrame> frames = XYFrames(book);
+  if (frames.empty()) return std::nullopt;
+  return frames.front();
+}
+
+std::vector<TXYLogicLine> StartupLines(const QSqlDatabase& book, int idRack, bool outputs) {
+  // The type rules are fixed texts; the frame is a bound value.
+  const QString types = outputs ? QStringLiteral("(l.IdLogicLineType <> 1) AND (l.IdLogicLineType <> 9)")
+                                : QStringLiteral("l.IdLogicLineType IN (1, 3, 4, 8, 9)");
+  std::vector<TXYLogicLine> lines;
+  try {
+    QSqlQuery q =
+        OpenSql(book,
+                QStringLiteral("SELECT DISTINCT l.IdLogicLine, l.IdAccessProfile, l.IdLogicLineType, l.Alias, l.Name, "
+                               "l.LevelGain, l.AllowMixing FROM LogicLines l "
+                               "INNER JOIN PLLayers y ON y.IdLogicLine = l.IdLogicLine "
+                               "LEFT JOIN PhysicLines p ON p.IdPhysicLine = y.IdPhysicLine "
+                               "LEFT JOIN KernelPhysicalLine k ON k.IdKernelPhysicalLine = p.IdKernelLine "
+                               "LEFT JOIN Board b ON b.IdBoard = k.IdBoard "
+                               "WHERE %1 AND (b.IdRack = ? OR b.IdBoard IS NULL) ORDER BY l.Name, l.IdLogicLine")
+                    .arg(types),
+                {idRack});
+    while (q.next())
+      lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(),
+                       q.value(4).toString(), q.value(6).toInt() != 0});
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "startup crosspoint lines not read:" << e.Message();
+  }
+  return lines;
+}
+
+std::unordered_map<int, THeaderLineState> HeaderLineStates(const QSqlDatabase& book) {
+  std::unordered_map<int, THeaderLineState> states;
+  try {
+    // The first row of a line answers: unblocked before blocked, then the
+    // higher codec, then the lower line style.
+    QSqlQuery q = OpenSql(book, QStringLiteral("SELECT L.IdLogicLine, COALESCE(P.Blocked, 0) <> 0 AS Blk, "
+                                               "COALESCE(P.Codec, 0) AS Cdc, K.LineStyle, COALESCE(P.BitRate, 0) "
+                                               "FROM PLLayers L "
+                                               "INNER JOIN PhysicLines P ON P.IdPhysicLine = L.IdPhysicLine "
+                                               "INNER JOIN KernelPhysicalLine K "
+                                               "ON K.IdKernelPhysicalLine = P.IdKernelLine "
+                                               "ORDER BY 1, 2, 3 DESC, 4"));
+    while (q.next()) {
+      const int id = q.value(0).toInt();
+      if (states.count(id)) continue;
+      THeaderLineState s;
+      const bool blocked = q.value(1).toInt() != 0;
+      const int codec = q.value(2).toInt();
+      const int style = q.value(3).toInt();
+      const int bitRate = q.value(4).toInt();
+      if (!q.value(3).isNull() && style >= 0 && style < 255) s.LineStyle = quint8(style);
+      s.Unusable =
+          blocked || (style == TzolXY::lsMultiplexer && codec == 0) || (style == TzolXY::lsData && bitRate == 0);
+      states.emplace(id, s);
+    }
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "line states not read:" << e.Message();
+  }
+  return states;
+}
+
+std::vector<TStartupRow> StartupRows(const QSqlDatabase& book) {
+  std::vector<TStartupRow> rows;
+  QSqlQuery q = OpenSql(book, QStringLiteral("SELECT IdCrossPointCheck, InputLine, OutputLine, ConnectValue, "
+                                             "ProtectValue, Gain, idMacroOnConn, idMacroOnDisc, InvertPhase "
+                                             "FROM CrossPointsCheck ORDER BY IdCrossPointCheck"));
+  while (q.next()) {
+    TStartupRow r;
+    r.IdCrossPointCheck = q.value(0).toInt();
+    r.InputLine = q.value(1).toInt();
+    r.OutputLine = q.value(2).toInt();
+    r.ConnectValue = OptionalInt(q.value(3));
+    r.ProtectValue = q.value(4).toInt();
+    r.Gain = q.value(5).isNull() ? TCrossPanel::kDefaultGain : q.value(5).toInt();
+    r.MacroOnConn = OptionalInt(q.value(6));
+    r.MacroOnDisc = OptionalInt(q.value(7));
+    r.InvertPhase = q.value(8).toInt() != 0;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+TCellStatus PairCell(TzolXY& grid, int rowLine, int colLine) {
+  if (rowLine != qint16(rowLine) || colLine != qint16(colLine)) return {};
+  TCellStatus cell = grid.GetCellByLines(qint16(rowLine), qint16(colLine));
+  if (!cell || !cell.IsInner()) return {};
+  return cell;
+}
+
+void FinishGridBuild(TzolXY& grid, bool oldNoPaint) {
+  grid.BuildLineIndex();
+  grid.SetNoPaint(oldNoPaint);
+  grid.SetAutoSize(true);
+  grid.Repaint();
+  grid.SetAutoSize(false);
+}
+
+TCellStatusList TakeSelectedCells(TzolXY& grid) {
+  TCellStatusList cells;
+  auto previous = grid.OnConnectSelectedCells;
+  grid.OnConnectSelectedCells = [&cells](const TCellStatusList& taken) { cells = taken; };
+  grid.TakeSelected();
+  grid.OnConnectSelectedCells = previous;
+  return cells;
+}
+
+// ---- TCrossPointsLogic -------------------------------------------------------
+
+TCrossPointsLogic::TCrossPointsLogic(TdmBook& book, TzolXY& grid) : book_(book), grid_(grid) {}
+
+void TCrossPointsLogic::Open() {
+  frame_ = FirstXYFrame(book_.Book());
+  BuildGrid();
+  LoadStartupCrosspoints();
+  grid_.SetPriority(kTakeAll);
+  grid_.SetOverrideProtection(true);
+  grid_.Repaint();
+}
+
+void TCrossPointsLogic::BuildGrid() {
+  const QSqlDatabase db = book_.Book();
+  const int rack = frame_ ? frame_->IdRack : -1;
+  outputs_ = StartupLines(db, rack, true);
+  inputs_ = StartupLines(db, rack, false);
+  const auto states = HeaderLineStates(db);
+  const bool oldNoPaint = grid_.NoPaint();
+  grid_.SetNoPaint(true);
+  grid_.SetColCount(int(outputs_.size()) + 1);
+  grid_.SetRowCount(int(inputs_.size()) + 1);
+  auto fill = [&](TCellStatus header, const TXYLogicLine& line, bool mixing) {
+    header.SetCaption(line.Name);
+    header.SetLineId(qint16(line.IdLogicLine));
+    header.SetMixAllowed(mixing);
+    const auto it = states.find(line.IdLogicLine);
+    if (it != states.end()) {
+      header.SetLineStyle(it->second.LineStyle);
+      header.SetEnabled(!it->second.Unusable);
+    }
+  };
+  for (size_t i = 0; i < outputs_.size(); ++i) fill(grid_.GetCell(int(i) + 1, 0), outputs_[i], outputs_[i].AllowMixing);
+  for (size_t i = 0; i < inputs_.size(); ++i) fill(grid_.GetCell(0, int(i) + 1), inputs_[i], false);
+  FinishGridBuild(grid_, oldNoPaint);
+}
+
+void TCrossPointsLogic::LoadStartupCrosspoints() {
+  std::vector<TStartupRow> rows;
+  try {
+    rows = StartupRows(book_.Book());
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "startup crosspoints not read:" << e.Message();
+    return;
+  }
+  const bool oldNoPaint = grid_.NoPaint();
+  grid_.SetNoPaint(true);
+  for (const TStartupRow& r : rows) {
+    // Rows of lines that are not on this grid (another frame, a deleted
+    // line, another type) have no cell and are left alone.
+    TCellStatus cell = PairCell(grid_, r.InputLine, r.OutputLine);
+    if (!cell) continue;
+    const int connect = r.ConnectValue.value_or(0);
+    cell.SetConnected(connect > 0);
+    grid_.SetConnectionByLines(qint16(r.InputLine), qint16(r.OutputLine), false, connect > 0);
+    cell.SetProtectPriority(r.ProtectValue == 0 ? -1 : r.ProtectValue);
+    cell.SetConnectPriority(connect == 0 ? 255 : connect);
+    cell.SetTag(quint8(r.Gain));
+  }
+  grid_.SetNoPaint(oldNoPaint);
+}
+
+void TCrossPointsLogic::CellClicked(int col, int row) {
+  const TCellStatus column = grid_.GetCell(col, 0);
+  if (column && !column.MixAllowed()) grid_.SelectInColumn(col, row);
+}
+
+bool TCrossPointsLogic::EditData(TCrossPanel& panel) const {
+  const TCellStatusList cells = grid_.SelectedCells();
+  if (cells.isEmpty()) return false;
+  panel = TCrossPanel();
+  const TCellStatus first = cells.first();
+  const int input = grid_.GetRowLineId(first.Row());
+  const int output = grid_.GetColLineId(first.Col());
+  try {
+    QSqlQuery q = OpenSql(book_.Book(),
+                          QStringLiteral("SELECT ConnectValue, ProtectValue, Gain, idMacroOnConn, idMacroOnDisc, "
+                                         "InvertPhase FROM CrossPointsCheck WHERE InputLine = ? AND OutputLine = ? "
+                                         "ORDER BY IdCrossPointCheck LIMIT 1"),
+                          {input, output});
+    if (q.next()) {
+      const int connect = q.value(0).toInt();
+      const int protect = q.value(1).toInt();
+      panel.ConnectTicked = connect != 0;
+      if (panel.ConnectTicked) panel.ConnectPriority = connect;
+      panel.ProtectTicked = protect != 0;
+      if (panel.ProtectTicked) panel.ProtectPriority = protect;
+      panel.Gain = q.value(2).isNull() ? TCrossPanel::kDefaultGain : q.value(2).toInt();
+      panel.MacroOnConn = OptionalInt(q.value(3));
+      panel.MacroOnDisc = OptionalInt(q.value(4));
+      panel.InvertPhase = q.value(5).toInt() != 0;
+    }
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "startup crosspoint not read:" << e.Message();
+  }
+  return true;
+}
+
+// The statements of one OK, prepared once, and what it has looked up.
+struct TCrossPointsLogic::TSaveContext {
+  explicit TSaveContext(const QSqlDatabase& db)
+      : Find(db), Delete(db), Release(db), Insert(db), Update(db), UpdateKeep(db), Mixing(db) {}
+  void Prepare() {
+    auto prepare = [](QSqlQuery& q, const QString& sql) {
+      if (!q.prepare(sql)) throw EDatabaseError(q.lastError().text());
+    };
+    prepare(Find, QStringLiteral("SELECT IdCrossPointCheck FROM CrossPointsCheck WHERE InputLine = ? AND "
+                                 "OutputLine = ? ORDER BY IdCrossPointCheck LIMIT 1"));
+    prepare(Delete, QStringLiteral("DELETE FROM CrossPointsCheck WHERE InputLine = ? AND OutputLine = ?"));
+    prepare(Release, QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = 0 WHERE IdCrossPointCheck = ?"));
+    prepare(Insert, QStringLiteral("INSERT INTO CrossPointsCheck (InputLine, OutputLine, ConnectValue, "
+                                   "ProtectValue, InvertPhase, Gain, idMacroOnConn, idMacroOnDisc) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    prepare(Update, QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = ?, ProtectValue = ?, InvertPhase = ?, "
+                                   "Gain = ?, idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
+    prepare(UpdateKeep, QStringLiteral("UPDATE CrossPointsCheck SET ProtectValue = ?, InvertPhase = ?, Gain = ?, "
+                                       "idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
+    prepare(Mixing, QStringLiteral("SELECT AllowMixing FROM LogicLines WHERE IdLogicLine = ?"));
+  }
+  static void Run(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec()) throw EDatabaseError(q.lastError().text());
+  }
+  // Sets ConnectValue 0 on every other row of the output. The table has no
+  // index by output, so the rows a release can still change (ConnectValue
+  // not 0) are read once per OK and followed through its writes.
+  void ReleaseOtherInputs(const QSqlDatabase& db, int output, int input) {
+    if (!releasable) {
+      releasable.emplace();
+      QSqlQuery q = OpenSql(db, QStringLiteral("SELECT IdCrossPointCheck, OutputLine, InputLine FROM CrossPointsCheck "
+                                               "WHERE ConnectValue IS NULL OR ConnectValue <> 0"));
+      while (q.next()) (*releasable)[q.value(1).toInt()].push_back({q.value(0).toInt(), q.value(2).toInt()});
+    }
+    auto it = releasable->find(output);
+    if (it == releasable->end()) return;
+    auto& rows = it->second;
+    for (auto row = rows.begin(); row != rows.end();) {
+      if (row->second == input) {
+        ++row;
+        continue;
+      }
+      Run(Release, {row->first});
+      row = rows.erase(row);
+    }
+  }
+  // A row written with a connect value: a later release may change it.
+  void Written(int id, int output, int input, bool connectValueZero) {
+    if (!releasable) return;
+    auto& rows = (*releasable)[output];
+    const auto row = std::find(rows.begin(), rows.end(), std::pair<int, int>(id, input));
+    if (connectValueZero && row != rows.end()) rows.erase(row);
+    if (!connectValueZero && row == rows.end()) rows.push_back({id, input});
+  }
+  QSqlQuery Find, Delete, Release, Insert, Update, UpdateKeep, Mixing;
+  // Output -> (row id, input) of rows whose ConnectValue is not 0.
+  std::optional<std::unordered_map<int, std::vector<std::pair<int, int>>>> releasable;
+  const TCrossPanel* Panel = nullptr;
+  std::unordered_map<int, bool> MixingOf;
+  std::unordered_map<int, int> ConnectedInColumn;
+};
+
+bool TCrossPointsLogic::OutputAllowsMixing(TSaveContext& context, int output) {
+  const auto it = context.MixingOf.find(output);
+  if (it != context.MixingOf.end()) return it->second;
+  TSaveContext::Run(context.Mixing, {output});
+  const bool mixing = context.Mixing.next() && context.Mixing.value(0).toInt() != 0;
+  context.Mixing.finish();
+  context.MixingOf.emplace(output, mixing);
+  return mixing;
+}
+
+bool TCrossPointsLogic::OtherInputConnected(TSaveContext& context, TCellStatus cell) {
+  auto it = context.ConnectedInColumn.find(cell.Col());
+  if (it == context.ConnectedInColumn.end()) {
+    int count = 0;
+    for (int r = 1; r < grid_.RowCount(); ++r)
+      if (grid_.GetCell(cell.Col(), r).Connected()) ++count;
+    it = context.ConnectedInColumn.emplace(cell.Col(), count).first;
+  }
+  return it->second - (cell.Connected() ? 1 : 0) > 0;
+}
+
+void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, int output, TCellStatus cell) {
+  const TCrossPanel& panel = *context.Panel;
+  if (panel.IsEmpty()) {
+    TSaveContext::Run(context.Delete, {input, output});
+    return;
+  }
+  TSaveContext::Run(context.Find, {input, output});
+  const int id = context.Find.next() ? context.Find.value(0).toInt() : -1;
+  context.Find.finish();
+
+  // Whether ConnectValue is written, and with what.
+  bool writeConnect = true;
+  int connect = 0;
+  if (panel.ConnectTicked) {
+    const bool mixing = OutputAllowsMixing(context, output);
+    if (!mixing && cell.Connected()) context.ReleaseOtherInputs(book_.Book(), output, input);
+    // A cell that the click on another input of a one-source output
+    // selected for release was released by that input's save: it stays
+    // released rather than taking the panel's priority beside it.
+    const bool released = !mixing && cell.MarkedForRelease() && !cell.Connected();
+    connect = released ? 0 : panel.ConnectPriority;
+  } else {
+    writeConnect = cell.Connected() || OutputAllowsMixing(context, output) || !OtherInputConnected(context, cell);
+  }
+  const QVariant protect = panel.ProtectTicked ? panel.ProtectPriority : 0;
+  const QVariant phase = SqlBool(panel.InvertPhase);
+  const QVariant onConn = Nullable(panel.MacroOnConn);
+  const QVariant onDisc = Nullable(panel.MacroOnDisc);
+  if (id < 0) {
+    TSaveContext::Run(context.Insert,
+                      {input, output, writeConnect ? QVariant(connect) : QVariant(QMetaType(QMetaType::Int)), protect,
+                       phase, panel.Gain, onConn, onDisc});
+    if (writeConnect) context.Written(context.Insert.lastInsertId().toInt(), output, input, connect == 0);
+  } else if (writeConnect) {
+    TSaveContext::Run(context.Update, {connect, protect, phase, panel.Gain, onConn, onDisc, id});
+    context.Written(id, output, input, connect == 0);
+  } else {
+    TSaveContext::Run(context.UpdateKeep, {protect, phase, panel.Gain, onConn, onDisc, id});
+  }
+}
+
+bool TCrossPointsLogic::Ok(const TCrossPanel& panel, QString& error, const std::function<void(int, int)>& progress) {
+  const TCellStatusList cells = TakeSelectedCells(grid_);
+
+  bool ok = true;
+  if (!cells.isEmpty()) {
+    const QSqlDatabase db = book_.Book();
+    ok = InBookTransaction(
+        db,
+        [&] {
+          TSaveContext context(db);
+          context.Prepare();
+          context.Panel = &panel;
+          const int total = int(cells.size());
+          for (int i = 0; i < total; ++i) {
+            if (progress) progress(i, total);
+            const TCellStatus cell = cells[i];
+            SaveStartupCrosspoint(context, grid_.GetRowLineId(cell.Row()), grid_.GetColLineId(cell.Col()), cell);
+          }
+          if (progress) progress(total, total);
+        },
+        error);
+  }
+  Reload();
+  return ok;
+}
+
+void TCrossPointsLogic::UnprotectAllCells() {
+  for (int c = 1; c < grid_.ColCount(); ++c)
+    for (int r = 1; r < grid_.RowCount(); ++r) grid_.GetCell(c, r).SetProtectPriority(-1);
+}
+
+void TCrossPointsLogic::Reload() {
+  grid_.ClearConnections();
+  const bool oldNoPaint = grid_.NoPaint();
+  grid_.SetNoPaint(true);
+  UnprotectAllCells();
+  grid_.SetNoPaint(oldNoPaint);
+  LoadStartupCrosspoints();
+  grid_.Repaint();
+}
+
+}  // namespace talmaro
