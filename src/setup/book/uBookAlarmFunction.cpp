@@ -45,7 +45,8 @@ constexpr int kDspOverloadEvent = 5;
 constexpr int kDspCardModel = 20;
 
 bool IsHex(QStringView text) {
-  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()) != 0; });
+  return std::all_of(text.begin(), text.end(),
+                     [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()) != 0; });
 }
 
 int HexValueOf(QStringView text) { return static_cast<int>(text.toUInt(nullptr, 16)); }
@@ -206,8 +207,7 @@ TBookAlarmEdit::TBookAlarmEdit(TdmBook& book, int id) : book_(book), id_(id < 0 
     std::vector<int> lines;
     damaged_ = !ReadAudioEventData(storedData_, Threshold, lines);
     for (int line : lines) {
-      if (SqlValue(book_.Book(), QStringLiteral("SELECT count(*) FROM LogicLines WHERE IdLogicLine = ?"), {line})
-              .toInt() == 0) {
+      if (!LogicLineExists(book_, line)) {
         qCWarning(lcBookEdit) << "alarm" << id_ << "monitors the logic line" << line << "that is no longer in the book";
         damaged_ = true;
         continue;
@@ -225,9 +225,10 @@ void TBookAlarmEdit::ReadCards() {
   if (!AlarmEventRule(event_).HasCards) return;
   if (!ReadCardsEventData(storedData_, Cards)) damaged_ = true;
   for (TAlarmCard& card : Cards) {
-    card.Model = SqlValue(book_.KernelDb(), QStringLiteral("SELECT BoardModel FROM Board WHERE IdRack = ? AND RackSlot = ?"),
-                          {card.Frame, card.Slot})
-                     .toInt();
+    card.Model =
+        SqlValue(book_.KernelDb(), QStringLiteral("SELECT BoardModel FROM Board WHERE IdRack = ? AND RackSlot = ?"),
+                 {card.Frame, card.Slot})
+            .toInt();
   }
 }
 
@@ -420,8 +421,8 @@ TfmBookAlarmFunction::TfmBookAlarmFunction(TdmBook& book, int masterRack, int id
   btAddBoard->setAutoDefault(false);
   btDeleteBoard->setAutoDefault(false);
   grCards = new QTableWidget(0, 3, paCards);
-  grCards->setHorizontalHeaderLabels(
-      {Translate(QStringLiteral("Frame")), Translate(QStringLiteral("Slot")), Translate(QStringLiteral("Board Model"))});
+  grCards->setHorizontalHeaderLabels({Translate(QStringLiteral("Frame")), Translate(QStringLiteral("Slot")),
+                                      Translate(QStringLiteral("Board Model"))});
   grCards->setSelectionBehavior(QAbstractItemView::SelectRows);
   grCards->setSelectionMode(QAbstractItemView::SingleSelection);
   grCards->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -34,15 +34,8 @@ namespace {
 constexpr int kCUNameLength = 16;
 constexpr int kQX417Model = 17;
 
-int IntOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
-
 bool VCUExists(TdmBook& book, int idVCU) {
   return SqlValue(book.Book(), QStringLiteral("SELECT count(*) FROM VCU WHERE IdVCU = ?"), {idVCU}).toInt() > 0;
-}
-
-bool LineExists(TdmBook& book, int idLogicLine) {
-  return SqlValue(book.Book(), QStringLiteral("SELECT count(*) FROM LogicLines WHERE IdLogicLine = ?"), {idLogicLine})
-             .toInt() > 0;
 }
 
 }  // namespace
@@ -104,11 +97,11 @@ TBookCUEdit::TBookCUEdit(TdmBook& book, int idCU) : book_(book), idCU_(idCU < 0 
                           {idCU_});
   if (!row.next()) throw EBookError(Translate(QStringLiteral("The CU is no longer in the book.")));
   Name = row.value(0).toString();
-  RackSlot = IntOf(row.value(1));
-  Interface = IntOf(row.value(2));
-  CUPosition = IntOf(row.value(3));
+  RackSlot = row.value(1).toInt();
+  Interface = row.value(2).toInt();
+  CUPosition = row.value(3).toInt();
   for (int p = 0; p < cpCount; ++p) {
-    const int vcu = IntOf(row.value(4 + p));
+    const int vcu = row.value(4 + p).toInt();
     if (vcu != 0 && !VCUExists(book_, vcu)) {
       qCWarning(lcBookEdit) << "CU" << idCU_ << "names the VCU" << vcu << "that is no longer in the book";
       ++dropped_;
@@ -116,15 +109,15 @@ TBookCUEdit::TBookCUEdit(TdmBook& book, int idCU) : book_(book), idCU_(idCU < 0 
     }
     vcu_[static_cast<size_t>(p)] = vcu;
   }
-  ActiveGuest = IntOf(row.value(8)) != 0;
-  IsLine = IntOf(row.value(9)) != 0;
-  KRW = KRWBoxes(IntOf(row.value(10)));
+  ActiveGuest = row.value(8).toInt() != 0;
+  IsLine = row.value(9).toInt() != 0;
+  KRW = KRWBoxes(row.value(10).toInt());
   QSqlQuery data = OpenSql(
       db, QStringLiteral("SELECT IdSignal, IdPhysicLine FROM CUDATA WHERE IdCU = ? ORDER BY IdSignal"), {idCU_});
   while (data.next()) {
     const int signal = data.value(0).toInt();
-    int line = IntOf(data.value(1));
-    if (line != 0 && !LineExists(book_, line)) {
+    int line = data.value(1).toInt();
+    if (line != 0 && !LogicLineExists(book_, line)) {
       // Cleared, so that OK removes the stale row.
       qCWarning(lcBookEdit) << "CU" << idCU_ << "signal" << signal << "names the logic line" << line
                             << "that is no longer in the book";
@@ -269,34 +262,18 @@ TfmBookCU::TfmBookCU(TdmBook& book, int idCU, QWidget* parent)
 
   // Signal pages.
   tabs = new QTabWidget(this);
-  std::map<QString, QGridLayout*> pageGrids;
-  auto pageGrid = [this, &pageGrids](const QString& page) {
-    auto found = pageGrids.find(page);
-    if (found != pageGrids.end()) return found->second;
-    auto* w = new QWidget(tabs);
-    auto* g = new QGridLayout(w);
+  TPageGrids pageGrids(tabs, [](QGridLayout* g) {
     g->addWidget(new QLabel(Translate(QStringLiteral("Display Text"))), 0, 1);
     g->addWidget(new QLabel(Translate(QStringLiteral(" Name"))), 0, 2);
-    tabs->addTab(w, Translate(page));
-    pageGrids[page] = g;
-    return g;
-  };
+  });
   for (int signal = 1; signal <= kCUSignalCount; ++signal) {
     const TCUSignalInfo info = CUSignalInfo(signal);
-    QGridLayout* g = pageGrid(info.Page);
-    const int row = g->rowCount();
+    const TLineRow row = AddLineRow(pageGrids.Page(info.Page), info.Label);
     const auto i = static_cast<size_t>(signal - 1);
-    lbDisplay[i] = new QLabel;
-    lbName[i] = new QLabel;
-    btPick[i] = new QToolButton;
-    btPick[i]->setText(QStringLiteral("..."));
-    btClear[i] = new QToolButton;
-    btClear[i]->setText(QStringLiteral("X"));
-    g->addWidget(new QLabel(Translate(info.Label)), row, 0);
-    g->addWidget(lbDisplay[i], row, 1);
-    g->addWidget(lbName[i], row, 2);
-    g->addWidget(btPick[i], row, 3);
-    g->addWidget(btClear[i], row, 4);
+    lbDisplay[i] = row.Display;
+    lbName[i] = row.Name;
+    btPick[i] = row.Pick;
+    btClear[i] = row.Clear;
     connect(btPick[i], &QToolButton::clicked, this, [this, signal] { PickSignal(signal); });
     connect(btClear[i], &QToolButton::clicked, this, [this, signal] {
       edit_->ClearSignal(signal);
@@ -304,7 +281,7 @@ TfmBookCU::TfmBookCU(TdmBook& book, int idCU, QWidget* parent)
     });
   }
   for (int c = 0; c < 3; ++c) {
-    QGridLayout* g = pageGrid(QStringLiteral("Commentary %1").arg(c + 1));
+    QGridLayout* g = pageGrids.Page(QStringLiteral("Commentary %1").arg(c + 1));
     ckKRW[static_cast<size_t>(c)] = new QCheckBox(Translate(QStringLiteral("Mode KRW")));
     g->addWidget(ckKRW[static_cast<size_t>(c)], g->rowCount(), 0, 1, 3);
   }

@@ -26,9 +26,9 @@ constexpr int kPanicNameLength = 30;
 
 TBookPanicEdit::TBookPanicEdit(TdmBook& book, int id) : book_(book), id_(id < 0 ? -1 : id) {
   if (IsNew()) return;
-  QSqlQuery row = OpenSql(book_.Book(),
-                          QStringLiteral("SELECT Name, Alias, IdMacroToFire FROM PanicFunctions WHERE IdPanicFunction = ?"),
-                          {id_});
+  QSqlQuery row =
+      OpenSql(book_.Book(),
+              QStringLiteral("SELECT Name, Alias, IdMacroToFire FROM PanicFunctions WHERE IdPanicFunction = ?"), {id_});
   if (!row.next()) throw EBookError(Translate(QStringLiteral("The panic function is no longer in the book.")));
   Name = row.value(0).toString();
   Alias = row.value(1).toString();

@@ -34,8 +34,6 @@ constexpr int kVCUNameLength = 16;
 const char* const kColumns[vfFieldCount] = {"Idprg_rgo", "Idprg_fb", "Idprg_go", "Idcc_rgo", "Idcc_fb",
                                             "Idcc_go",   "Idtb_go",  "Idis",     "Idis2"};
 
-int IntOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
-
 }  // namespace
 
 TVCUFieldInfo VCUFieldInfo(TVCUField field) {
@@ -72,9 +70,13 @@ QString ISGainText(int code) {
   return CrosspointGainText(code, true);
 }
 
+bool LogicLineExists(TdmBook& book, int idLogicLine) {
+  return SqlValue(book.Book(), QStringLiteral("SELECT count(*) FROM LogicLines WHERE IdLogicLine = ?"), {idLogicLine})
+             .toInt() > 0;
+}
+
 void RequireLogicLine(TdmBook& book, int idLogicLine) {
-  if (SqlValue(book.Book(), QStringLiteral("SELECT count(*) FROM LogicLines WHERE IdLogicLine = ?"), {idLogicLine})
-          .toInt() == 0)
+  if (!LogicLineExists(book, idLogicLine))
     throw EBookError(Translate(QStringLiteral("The logic line %1 is no longer in the book.")).arg(idLogicLine));
 }
 
@@ -87,6 +89,33 @@ TLineLabels LogicLineLabels(TdmBook& book, int idLogicLine) {
     qCWarning(lcBookEdit) << "logic line" << idLogicLine << "not read:" << e.Message();
   }
   return labels;
+}
+
+TLineRow AddLineRow(QGridLayout* grid, const QString& label) {
+  TLineRow row{new QLabel, new QLabel, new QToolButton, new QToolButton};
+  row.Pick->setText(QStringLiteral("..."));
+  row.Clear->setText(QStringLiteral("X"));
+  const int at = grid->rowCount();
+  grid->addWidget(new QLabel(Translate(label)), at, 0);
+  grid->addWidget(row.Display, at, 1);
+  grid->addWidget(row.Name, at, 2);
+  grid->addWidget(row.Pick, at, 3);
+  grid->addWidget(row.Clear, at, 4);
+  return row;
+}
+
+TPageGrids::TPageGrids(QTabWidget* tabs, std::function<void(QGridLayout*)> head)
+    : tabs_(tabs), head_(std::move(head)) {}
+
+QGridLayout* TPageGrids::Page(const QString& name) {
+  const auto found = grids_.find(name);
+  if (found != grids_.end()) return found->second;
+  auto* page = new QWidget(tabs_);
+  auto* grid = new QGridLayout(page);
+  if (head_) head_(grid);
+  tabs_->addTab(page, Translate(name));
+  grids_[name] = grid;
+  return grid;
 }
 
 std::vector<TVCURow> BookVCUs(TdmBook& book) {
@@ -105,11 +134,11 @@ TBookVCUEdit::TBookVCUEdit(TdmBook& book, int idVCU) : book_(book), idVCU_(idVCU
                                          "Idis, Idis2, Idtb_fb, Prg_name, CC_name, is_gain FROM VCU WHERE IdVCU = ?"),
                           {idVCU_});
   if (!row.next()) throw EBookError(Translate(QStringLiteral("The VCU is no longer in the book.")));
-  for (int f = 0; f < vfFieldCount; ++f) lines_[static_cast<size_t>(f)] = IntOf(row.value(f));
-  tbFeedback_ = IntOf(row.value(vfFieldCount));
+  for (int f = 0; f < vfFieldCount; ++f) lines_[static_cast<size_t>(f)] = row.value(f).toInt();
+  tbFeedback_ = row.value(vfFieldCount).toInt();
   PrgName = row.value(vfFieldCount + 1).toString();
   CCName = row.value(vfFieldCount + 2).toString();
-  gain_ = std::clamp(IntOf(row.value(vfFieldCount + 3)), 0, kMaxISGain);
+  gain_ = std::clamp(row.value(vfFieldCount + 3).toInt(), 0, kMaxISGain);
 }
 
 void TBookVCUEdit::SetLine(TVCUField field, int idLogicLine) {
@@ -217,42 +246,25 @@ TfmBookVCU::TfmBookVCU(TdmBook& book, QWidget* parent) : QDialog(parent), book_(
   auto* dataPage = new QWidget(pages);
   dataPage->setObjectName(QStringLiteral("Data"));
   tabs = new QTabWidget(dataPage);
-  std::map<QString, QGridLayout*> pageGrids;
-  auto pageGrid = [this, &pageGrids](const QString& page) {
-    auto found = pageGrids.find(page);
-    if (found != pageGrids.end()) return found->second;
-    auto* w = new QWidget(tabs);
-    auto* g = new QGridLayout(w);
-    tabs->addTab(w, Translate(page));
-    pageGrids[page] = g;
-    return g;
-  };
+  TPageGrids pageGrids(tabs);
   edPrgName = new QLineEdit;
   edCCName = new QLineEdit;
   SetBookNameEdit(edPrgName, kVCUNameLength);
   SetBookNameEdit(edCCName, kVCUNameLength);
   for (auto [page, edit] :
        {std::pair{QStringLiteral("Program"), edPrgName}, std::pair{QStringLiteral("Coordination"), edCCName}}) {
-    QGridLayout* g = pageGrid(page);
+    QGridLayout* g = pageGrids.Page(page);
     g->addWidget(new QLabel(Translate(QStringLiteral("NAME"))), 0, 0);
     g->addWidget(edit, 0, 1, 1, 2);
   }
   for (int f = 0; f < vfFieldCount; ++f) {
     const auto field = static_cast<TVCUField>(f);
     const TVCUFieldInfo info = VCUFieldInfo(field);
-    QGridLayout* g = pageGrid(info.Page);
-    const int row = g->rowCount();
-    lbDisplay[field] = new QLabel;
-    lbName[field] = new QLabel;
-    btPick[field] = new QToolButton;
-    btPick[field]->setText(QStringLiteral("..."));
-    btClear[field] = new QToolButton;
-    btClear[field]->setText(QStringLiteral("X"));
-    g->addWidget(new QLabel(Translate(info.Row)), row, 0);
-    g->addWidget(lbDisplay[field], row, 1);
-    g->addWidget(lbName[field], row, 2);
-    g->addWidget(btPick[field], row, 3);
-    g->addWidget(btClear[field], row, 4);
+    const TLineRow row = AddLineRow(pageGrids.Page(info.Page), info.Row);
+    lbDisplay[field] = row.Display;
+    lbName[field] = row.Name;
+    btPick[field] = row.Pick;
+    btClear[field] = row.Clear;
     connect(btPick[field], &QToolButton::clicked, this, [this, field] { Pick(field); });
     connect(btClear[field], &QToolButton::clicked, this, [this, field] {
       if (!edit_) return;
@@ -261,7 +273,7 @@ TfmBookVCU::TfmBookVCU(TdmBook& book, QWidget* parent) : QDialog(parent), book_(
     });
   }
   {
-    QGridLayout* g = pageGrid(QStringLiteral("Talkback && International Sound"));
+    QGridLayout* g = pageGrids.Page(QStringLiteral("Talkback && International Sound"));
     const int row = g->rowCount();
     btGainDown = new QToolButton;
     btGainDown->setArrowType(Qt::DownArrow);

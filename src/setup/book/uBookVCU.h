@@ -7,9 +7,12 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,8 +53,9 @@ constexpr int kMaxISGain = 63;
 // unit, a minus-infinity mark for code 0.
 QString ISGainText(int code);
 
-// Raises EBookError naming the line when the book holds no logic line Id
-// (a line deleted while an editor still showed it).
+// Whether the book holds the logic line; RequireLogicLine raises EBookError
+// naming it when not (a line deleted while an editor still showed it).
+bool LogicLineExists(TdmBook& book, int idLogicLine);
 void RequireLogicLine(TdmBook& book, int idLogicLine);
 // The display text and name of a logic line; both empty when it is gone.
 struct TLineLabels {
@@ -59,6 +63,29 @@ struct TLineLabels {
   QString Name;
 };
 TLineLabels LogicLineLabels(TdmBook& book, int idLogicLine);
+
+// One line row of the CU and VCU pages: its label, the chosen line's
+// display text and name, a pick and a clear button.
+struct TLineRow {
+  QLabel* Display = nullptr;
+  QLabel* Name = nullptr;
+  QToolButton* Pick = nullptr;
+  QToolButton* Clear = nullptr;
+};
+TLineRow AddLineRow(QGridLayout* grid, const QString& label);
+
+// The pages of a tab widget by name, each a grid made on first use (Head
+// fills its first rows).
+class TPageGrids {
+ public:
+  TPageGrids(QTabWidget* tabs, std::function<void(QGridLayout*)> head = {});
+  QGridLayout* Page(const QString& name);
+
+ private:
+  QTabWidget* tabs_;
+  std::function<void(QGridLayout*)> head_;
+  std::map<QString, QGridLayout*> grids_;
+};
 
 // One row of the list.
 struct TVCURow {

@@ -27,9 +27,9 @@
 namespace talmaro::test {
 namespace {
 
-const QString kThresholdQuestion =
-    QString::fromUtf8("Can\u00B4t monitor one same line with differents thresholds. Those \r\nlines will be deleted "
-                      "from this alarm. Continue?");
+const QString kThresholdQuestion = QString::fromUtf8(
+    "Can\u00B4t monitor one same line with differents thresholds. Those \r\nlines will be deleted "
+    "from this alarm. Continue?");
 
 TEST(AlarmEvents, RulesPerEvent) {
   struct Case {
@@ -41,11 +41,11 @@ TEST(AlarmEvents, RulesPerEvent) {
     bool master20;
   };
   const std::vector<Case> cases{
-      {1, true, true, "", true, false},     {2, true, true, "", true, false},    {3, true, true, "", false, false},
-      {6, true, true, "", false, false},    {5, true, true, "20", true, true},   {13, true, true, "15", false, false},
+      {1, true, true, "", true, false},     {2, true, true, "", true, false},     {3, true, true, "", false, false},
+      {6, true, true, "", false, false},    {5, true, true, "20", true, true},    {13, true, true, "15", false, false},
       {20, true, true, "15", false, false}, {21, true, true, "16", false, false}, {22, true, true, "16", false, false},
       {23, true, true, "17", false, false}, {24, true, true, "17", false, false}, {4, true, false, "", false, false},
-      {11, true, false, "", false, false},  {25, true, false, "", false, false}, {7, false, false, "", false, false},
+      {11, true, false, "", false, false},  {25, true, false, "", false, false},  {7, false, false, "", false, false},
       {8, false, false, "", false, false},  {9, false, false, "", false, false},  {10, false, false, "", false, false},
       {12, false, false, "", false, false},
   };
@@ -92,11 +92,11 @@ TEST(AlarmEventData, DamagedTextsKeepTheirReadablePart) {
   };
   const std::vector<CardCase> cardCases{
       {"", true, {}},
-      {"0a0b", true, {{10, 11, 0}}},                       // lower case is read
-      {"02010103", true, {{1, 3, 0}, {2, 1, 0}}},          // sorted by frame and slot
-      {"01030103", true, {{1, 3, 0}}},                     // each card once
-      {"0103021", false, {{1, 3, 0}}},                     // cut short
-      {"01zz0210", false, {{2, 16, 0}}},                   // not hex
+      {"0a0b", true, {{10, 11, 0}}},                                   // lower case is read
+      {"02010103", true, {{1, 3, 0}, {2, 1, 0}}},                      // sorted by frame and slot
+      {"01030103", true, {{1, 3, 0}}},                                 // each card once
+      {"0103021", false, {{1, 3, 0}}},                                 // cut short
+      {"01zz0210", false, {{2, 16, 0}}},                               // not hex
       {QString::fromUtf8("01\u00E9\u00E90210"), false, {{2, 16, 0}}},  // not even Latin digits
   };
   for (const CardCase& c : cardCases) {
@@ -112,9 +112,9 @@ TEST(AlarmEventData, DamagedTextsKeepTheirReadablePart) {
     std::vector<int> lines;
   };
   const std::vector<AudioCase> audioCases{
-      {"", false, 0, {}},           {"0", false, 0, {}},           {"0C", true, 12, {}},
-      {"10", false, 0, {}},          // index 16 is past "+15"
-      {"zz0001", false, 0, {1}},     {"04000", false, 4, {}},       {"04zzzz0007", false, 4, {7}},
+      {"", false, 0, {}},           {"0", false, 0, {}},     {"0C", true, 12, {}},
+      {"10", false, 0, {}},  // index 16 is past "+15"
+      {"zz0001", false, 0, {1}},    {"04000", false, 4, {}}, {"04zzzz0007", false, 4, {7}},
       {"040007000", false, 4, {7}},
   };
   for (const AudioCase& c : audioCases) {
@@ -138,8 +138,7 @@ TEST(AlarmCards, PickedCardsFollowTheEventsRules) {
     std::vector<TAlarmCard> after;
   };
   const std::vector<Case> cases{
-      {"event 5: master frame and model 20 only", 5, 1, {}, "020314010714010201010514",
-       {{1, 5, 20}, {1, 7, 20}}},
+      {"event 5: master frame and model 20 only", 5, 1, {}, "020314010714010201010514", {{1, 5, 20}, {1, 7, 20}}},
       {"event 5 without a master: the first card's frame", 5, -1, {}, "020314010714", {{2, 3, 20}}},
       {"event 1: the first card's frame", 1, -1, {}, "020301010501020401", {{2, 3, 1}, {2, 4, 1}}},
       {"event 1: the listed card's frame", 1, 1, {{1, 2, 1}}, "020301010501", {{1, 2, 1}, {1, 5, 1}}},
@@ -259,7 +258,10 @@ TEST_F(BookAlarm, OkChecksOfNameEventAndLists) {
   };
   const std::vector<Case> cases{
       {"event 1 without cards", 1, {}, "At least must add a board.", ""},
-      {"event 1 over two frames", 1, {{1, 3, 1}, {2, 3, 20}}, "Can not define this kind of alarm using two or more frames",
+      {"event 1 over two frames",
+       1,
+       {{1, 3, 1}, {2, 3, 20}},
+       "Can not define this kind of alarm using two or more frames",
        ""},
       {"event 2 in one frame", 2, {{1, 3, 1}, {1, 6, 20}}, "", "01030106"},
       {"event 3 over two frames", 3, {{1, 3, 1}, {2, 3, 20}}, "", "01030203"},
@@ -561,12 +563,12 @@ TEST_F(BookPanic, ChecksAndWorkingCopy) {
     int macro;
     QString refusal;
   };
-  for (const Case& c : std::vector<Case>{{" ", "", 1, "Empty Panic Name"},
-                                         {"P", "", -1, "Empty Panic Macro"},
-                                         {"P#", "", 1, "A panic name or description cannot hold \"#\"."},
-                                         {"P", QString(31, 'a'), 1,
-                                          "A panic name or description has at most 30 characters."},
-                                         {"P", "", 1, ""}}) {
+  for (const Case& c :
+       std::vector<Case>{{" ", "", 1, "Empty Panic Name"},
+                         {"P", "", -1, "Empty Panic Macro"},
+                         {"P#", "", 1, "A panic name or description cannot hold \"#\"."},
+                         {"P", QString(31, 'a'), 1, "A panic name or description has at most 30 characters."},
+                         {"P", "", 1, ""}}) {
     SCOPED_TRACE(c.refusal.toStdString());
     edit.Name = c.name;
     edit.Alias = c.alias;
