@@ -260,6 +260,7 @@ class TDemoFill {
     AddGpioResources();
     AddAlarms();
     AddPanicFunction();
+    AddVCU();
     AddSchedule();
     SetCodecFigures();
     WriteHardwareNumbers();
@@ -494,6 +495,21 @@ class TDemoFill {
     const int id =
         SqlValue(engine_->ConnBook(), QStringLiteral("SELECT MAX(IdPanicFunction) FROM PanicFunctions")).toInt();
     AddToGroups(QStringLiteral("PanicFunctionsWG (IdPanicFunction, IdWorkingGroup)"), id, kStudio | kMaster);
+  }
+
+  // A virtual control unit for the commentary positions: the transmitter
+  // and the phone as program and coordination lines, the remote studio as
+  // international sound at 0 dB (gain code 51).
+  void AddVCU() {
+    progress_(Tr("Book: VCU"));
+    Exec(
+        true,
+        QStringLiteral("INSERT INTO VCU (Idprg_go, Idprg_rgo, Idprg_fb, Prg_name, Idcc_go, Idcc_rgo, Idcc_fb, CC_name, "
+                       "Idtb_go, Idtb_fb, Idis, Idis2, is_gain) VALUES (0, ?, ?, 'Programme', 0, ?, ?, "
+                       "'Coordination', 0, 0, ?, 0, 51)"),
+        {lineIds_.at(QStringLiteral("Transmitter")), lineIds_.at(QStringLiteral("Playout 1")),
+         lineIds_.at(QStringLiteral("Phone Send")), lineIds_.at(QStringLiteral("Phone Hybrid")),
+         lineIds_.at(QStringLiteral("Remote Studio"))});
   }
 
   // One schedule of the year 2026 for an object made just before it;

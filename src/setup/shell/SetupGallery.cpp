@@ -19,10 +19,14 @@
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
 #include "setup/book/uAddUserToTouchPanel.h"
+#include "setup/book/uBookAlarmFunction.h"
+#include "setup/book/uBookCU.h"
 #include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
+#include "setup/book/uBookPanicFunction.h"
 #include "setup/book/uBookPhysicLine.h"
 #include "setup/book/uBookSalvo.h"
+#include "setup/book/uBookVCU.h"
 #include "setup/book/uBooksIOResource.h"
 #include "setup/book/uCrossPoints.h"
 #include "setup/book/uLVCScheduleSettings.h"
@@ -328,6 +332,24 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmCrossPoints(book, &main); }),
       BookEditor(QStringLiteral("TfmRouterCrosspoints"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmRouterCrosspoints(book, &main); }),
+      BookEditor(QStringLiteral("TfmBookCU"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmBookCU(book, FirstId(book, QStringLiteral("CU"), QStringLiteral("IdCU")), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmBookVCU"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmBookVCU(book, &main); }),
+      BookEditor(QStringLiteral("TfmBookAlarmFunction"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   const int rack = main.Session().Kernel ? main.Session().Kernel->GetMasterRackId() : -1;
+                   return new TfmBookAlarmFunction(
+                       book, rack, FirstId(book, QStringLiteral("AlarmFunctions"), QStringLiteral("IdAlarmFunction")),
+                       &main);
+                 }),
+      BookEditor(QStringLiteral("TfmBookPanicFunction"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmBookPanicFunction(
+                       book, FirstId(book, QStringLiteral("PanicFunctions"), QStringLiteral("IdPanicFunction")), &main);
+                 }),
   };
   for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
   return entries;
