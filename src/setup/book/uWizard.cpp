@@ -187,8 +187,8 @@ TfmWizard::TfmWizard(TdmBook& book, QWidget* parent) : QDialog(parent), book_(bo
   pages->addWidget(MakeBoardsPage());
   pages->addWidget(MakeGeneratePage());
   pages->addWidget(MakeDefaultsPage());
-  pages->addWidget(MakeTextPage({QStringLiteral("Press Finish to continue."),
-                                 QStringLiteral("Lines will be automatically generated.")}));
+  pages->addWidget(MakeTextPage(
+      {QStringLiteral("Press Finish to continue."), QStringLiteral("Lines will be automatically generated.")}));
   pages->addWidget(MakeProcessingPage());
   auto* last = new QWidget(this);
   auto* lastLayout = new QVBoxLayout(last);

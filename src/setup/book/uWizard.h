@@ -84,13 +84,11 @@ class TfmWizard : public QDialog {
   QPushButton* btNext = nullptr;
   QPushButton* btCancel = nullptr;
 
-  // The run (page 6's entry action).
-  void GenerateLines();
-
- protected:
   // Cancel, Escape and the close box: before the run only after "Really
   // close wizard?" is answered Yes.
   void reject() override;
+  // The run (page 6's entry action).
+  void GenerateLines();
 
  private:
   QWidget* MakeTextPage(const QStringList& texts);

@@ -37,12 +37,11 @@ struct TNameCounters {
 }  // namespace
 
 std::vector<TWizardBoard> WizardBoards(const QSqlDatabase& book) {
-  QSqlQuery q = OpenSql(
-      book, QStringLiteral("SELECT B.IdBoard, B.IdRack, B.RackSlot, B.BoardModel, M.Description "
-                           "FROM Board B, BoardModel M WHERE (B.BoardModel = M.IdBoardModel) and "
-                           "((B.BoardModel < 20) OR (B.BoardModel IN (24, 113, 224, 225, 243))) and "
-                           "((Select count(*) From RACKS R Where R.IdSlaveRack = B.IdRack and "
-                           "R.IdMasterRack <> B.IdRack) = 0) ORDER BY B.IdRack, B.RackSlot asc"));
+  QSqlQuery q = OpenSql(book, QStringLiteral("SELECT B.IdBoard, B.IdRack, B.RackSlot, B.BoardModel, M.Description "
+                                             "FROM Board B, BoardModel M WHERE (B.BoardModel = M.IdBoardModel) and "
+                                             "((B.BoardModel < 20) OR (B.BoardModel IN (24, 113, 224, 225, 243))) and "
+                                             "((Select count(*) From RACKS R Where R.IdSlaveRack = B.IdRack and "
+                                             "R.IdMasterRack <> B.IdRack) = 0) ORDER BY B.IdRack, B.RackSlot asc"));
   std::vector<TWizardBoard> boards;
   while (q.next()) {
     TWizardBoard b;
@@ -115,11 +114,12 @@ TWizardPlan PlanWizardLines(const std::vector<TWizardCard>& cards) {
 TWizardRun::TWizardRun(TdmBook& book, const TWizardDefaults& defaults) : book_(book), defaults_(defaults) {}
 
 std::vector<TWizardKernelLine> TWizardRun::CardLines(int idBoard) {
-  QSqlQuery q = OpenSql(book_.Book(),
-                        QStringLiteral("SELECT K.IdKernelPhysicalLine, K.IOType, K.LineStyle, K.LineNumber, B.BoardModel "
-                                       "FROM KernelPhysicalLine K, Board B WHERE K.IdBoard = ? and K.IdBoard = "
-                                       "B.IdBoard ORDER BY K.LineNumber, K.IOType"),
-                        {idBoard});
+  QSqlQuery q =
+      OpenSql(book_.Book(),
+              QStringLiteral("SELECT K.IdKernelPhysicalLine, K.IOType, K.LineStyle, K.LineNumber, B.BoardModel "
+                             "FROM KernelPhysicalLine K, Board B WHERE K.IdBoard = ? and K.IdBoard = "
+                             "B.IdBoard ORDER BY K.LineNumber, K.IOType"),
+              {idBoard});
   std::vector<TWizardKernelLine> lines;
   while (q.next()) {
     TWizardKernelLine line;
@@ -127,8 +127,9 @@ std::vector<TWizardKernelLine> TWizardRun::CardLines(int idBoard) {
     line.IOType = q.value(1).toInt();
     line.LineStyle = q.value(2).toInt();
     const int model = q.value(4).toInt();
-    line.Mic = IsMadiBoardModel(model) ? (book_.IsLineMicHook && book_.IsLineMicHook(idBoard, model, q.value(3).toInt()))
-                                       : IsMicBoardModel(model);
+    line.Mic = IsMadiBoardModel(model)
+                   ? (book_.IsLineMicHook && book_.IsLineMicHook(idBoard, model, q.value(3).toInt()))
+                   : IsMicBoardModel(model);
     lines.push_back(line);
   }
   return lines;
@@ -179,10 +180,12 @@ namespace {
 class TCardWriter {
  public:
   explicit TCardWriter(const QSqlDatabase& db)
-      : physic_(Prepare(db, "Insert Into PhysicLines (IdSignalType, IdKernelLine, Name, Blocked, IOType, Gain) "
-                            "Values (?, ?, ?, ?, ?, ?)")),
-        logic_(Prepare(db, "Insert Into LogicLines (IdLogicLine, IdLogicLineType, Name, LevelGain, IdRoutingMode, "
-                           "AllowMixing) Values (?, ?, ?, 24, 2, 0)")),
+      : physic_(Prepare(db,
+                        "Insert Into PhysicLines (IdSignalType, IdKernelLine, Name, Blocked, IOType, Gain) "
+                        "Values (?, ?, ?, ?, ?, ?)")),
+        logic_(Prepare(db,
+                       "Insert Into LogicLines (IdLogicLine, IdLogicLineType, Name, LevelGain, IdRoutingMode, "
+                       "AllowMixing) Values (?, ?, ?, 24, 2, 0)")),
         group_(Prepare(db, "Insert Into LogicLinesWG (IdLogicLine, IdWorkingGroup) Values (?, ?)")),
         layer_(Prepare(db, "Insert Into PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) Values (?, ?, ?)")) {}
 
@@ -255,7 +258,8 @@ bool TWizardRun::Run(const std::vector<TWizardBoard>& boards, QString& error) {
     const TWizardBoard& b = *chosen[static_cast<size_t>(c)];
     std::vector<int> profiles;
     QString why;
-    if (!InBookTransaction(book_.Book(), [&] { WriteCard(b.IdBoard, plan, c, physicIds, profiles); }, why)) {
+    if (!InBookTransaction(
+            book_.Book(), [&] { WriteCard(b.IdBoard, plan, c, physicIds, profiles); }, why)) {
       error = Translate(QStringLiteral("The lines of the board in frame %1, slot %2 (%3) could not be written: %4"))
                   .arg(b.IdRack)
                   .arg(b.RackSlot)

@@ -45,7 +45,7 @@ QStringList LogicLines(const TWizardPlan& plan) {
   QStringList lines;
   for (const TWizardLogic& l : plan.Logic)
     lines << QStringLiteral("%1=%2%3").arg(l.Name).arg(l.Layer1).arg(l.Layer2 >= 0 ? "+" + QString::number(l.Layer2)
-                                                                                      : QString());
+                                                                                   : QString());
   return lines;
 }
 
@@ -83,8 +83,8 @@ TEST(WizardPlan, NamesAndLayersOfARun) {
        {"INP 0001=0+2"}},
       {"a named stereo card with odd counts leaves the last line alone",
        {Card("C", true, "iiiooo"), Card("D", true, "io")},
-       {"C INP 0001 L", "C INP 0001 R", "C INP 0002 L", "C OUT 0001 L", "C OUT 0001 R", "C OUT 0002 L",
-        "D INP 0001 L", "D OUT 0001 L"},
+       {"C INP 0001 L", "C INP 0001 R", "C INP 0002 L", "C OUT 0001 L", "C OUT 0001 R", "C OUT 0002 L", "D INP 0001 L",
+        "D OUT 0001 L"},
        {"C IN 0001=0+1", "C OUT 0001=3+4"}},
       {"data lines in stereo get a logic line each while their tags alternate",
        {Card("", true, "ddee"), Card("N", true, "di")},
@@ -191,12 +191,14 @@ TEST_F(WizardRunTest, WritesPhysicalAndLogicLinesWithTheDefaults) {
             "Studio A OUT 0001:6:Studio A OUT 0001;Studio A OUT 0002:6:Studio A OUT 0002;"
             "Studio A OUT 0003:6:Studio A OUT 0003;Studio A OUT 0004:6:Studio A OUT 0004")
       << "a card without a name in stereo: INP for the logic lines";
-  EXPECT_EQ(QueryRows(Book(), "Select Distinct IdLogicLineType, LevelGain, IdRoutingMode, AllowMixing From LogicLines "
-                              "Order By 1"),
+  EXPECT_EQ(QueryRows(Book(),
+                      "Select Distinct IdLogicLineType, LevelGain, IdRoutingMode, AllowMixing From LogicLines "
+                      "Order By 1"),
             "1,24,2,0;2,24,2,0");
-  EXPECT_EQ(QueryRows(Book(), "Select Distinct P.IdSignalType, P.Blocked, P.IOType, P.Gain, K.IdBoard From "
-                              "PhysicLines P, KernelPhysicalLine K Where P.IdKernelLine = K.IdKernelPhysicalLine "
-                              "Order By K.IdBoard, P.IOType"),
+  EXPECT_EQ(QueryRows(Book(),
+                      "Select Distinct P.IdSignalType, P.Blocked, P.IOType, P.Gain, K.IdBoard From "
+                      "PhysicLines P, KernelPhysicalLine K Where P.IdKernelLine = K.IdKernelPhysicalLine "
+                      "Order By K.IdBoard, P.IOType"),
             QStringLiteral("3,0,1,24,%1;3,0,2,24,%1;3,0,1,40,%2").arg(analog).arg(mic));
   EXPECT_EQ(progress, QStringList({"0/2", "1/2", "2/2"}));
 }
@@ -210,15 +212,17 @@ TEST_F(WizardRunTest, ASecondRunReplacesACardsLinesAndWhatReferredToThem) {
   // A line the user made without layers, and references to the old lines
   // of the analogue card and to a line of the microphone card.
   Exec("INSERT INTO LogicLines (IdLogicLine, Name, IdLogicLineType) VALUES (900, 'Manual', 1)");
-  ExecSql(Book(), "INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (1, 1, ?, 1), "
-                  "(1, 1, ?, 2), (1, 3, 'MC0001', 3)",
+  ExecSql(Book(),
+          "INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (1, 1, ?, 1), "
+          "(1, 1, ?, 2), (1, 3, 'MC0001', 3)",
           {MakeCrosspointResourceId(oldIn, oldOut, 1), MakeCrosspointResourceId(micLine, 900, 1)});
   ExecSql(Book(), "INSERT INTO SalvosContent (IdSalvo, InputLine, OutputLine) VALUES (1, ?, ?), (1, ?, 900)",
           {oldIn, oldOut, micLine});
   ExecSql(Book(), "INSERT INTO CrossPointsCheck (InputLine, OutputLine) VALUES (?, ?)", {micLine, oldOut});
   ExecSql(Book(), "INSERT INTO PanelLines (IdXYPanel, IdUser, IdLogicLine) VALUES (1, 1, ?), (1, 1, ?)",
           {oldOut, micLine});
-  ExecSql(Book(), "INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset) VALUES (?, 1, 1, 1)", {oldIn});
+  ExecSql(Book(), "INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset) VALUES (?, 1, 1, 1)",
+          {oldIn});
   ExecSql(Book(), "INSERT INTO LLLayersSettings (IdLogicLine, IdDSPSetting, CrossLayer) VALUES (?, 1, 1)", {oldIn});
   ExecSql(Book(), "INSERT INTO LogicLinesSettings (IdLogicLine, IdDSPSetting) VALUES (?, 1)", {oldIn});
   ExecSql(Book(), "UPDATE LogicLines SET IdAccessProfile = 77 WHERE IdLogicLine = ?", {oldIn});
@@ -371,8 +375,7 @@ TEST_F(WizardRunTest, AFailedRunSaysWhichCard) {
   TfmWizard wizard(*book);
   wizard.show();
   for (int page = 0; page < 3; ++page) QTest::mouseClick(wizard.btNext, Qt::LeftButton);
-  for (QComboBox* combo : {wizard.cbSignalType, wizard.cbInputGroup, wizard.cbOutputGroup})
-    combo->setCurrentIndex(0);
+  for (QComboBox* combo : {wizard.cbSignalType, wizard.cbInputGroup, wizard.cbOutputGroup}) combo->setCurrentIndex(0);
   QTest::mouseClick(wizard.btNext, Qt::LeftButton);
   QTest::mouseClick(wizard.btNext, Qt::LeftButton);
   ASSERT_EQ(wizard.Page(), 6);
