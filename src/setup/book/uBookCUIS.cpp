@@ -137,6 +137,31 @@ TLogicLineRow AddLogicLineRow(QGridLayout* grid, int row, const QString& caption
   return r;
 }
 
+TISListPage AddISListPage(QStackedWidget* pages, QAbstractItemModel* model) {
+  TISListPage p;
+  auto* table = new QWidget(pages);
+  auto* layout = new QVBoxLayout(table);
+  p.Grid = new QTableView(table);
+  p.Grid->setModel(model);
+  p.Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  p.Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  p.Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  p.Grid->horizontalHeader()->setStretchLastSection(true);
+  p.Grid->verticalHeader()->hide();
+  layout->addWidget(p.Grid, 1);
+  auto* buttons = new QHBoxLayout;
+  p.Add = new QPushButton(Translate(QStringLiteral("&Add")), table);
+  p.Edit = new QPushButton(Translate(QStringLiteral("&Edit")), table);
+  p.Remove = new QPushButton(Translate(QStringLiteral("&Remove")), table);
+  p.Close = new QPushButton(Translate(QStringLiteral("Close")), table);
+  for (QPushButton* b : {p.Add, p.Edit, p.Remove}) buttons->addWidget(b);
+  buttons->addStretch();
+  buttons->addWidget(p.Close);
+  layout->addLayout(buttons);
+  pages->addWidget(table);
+  return p;
+}
+
 // ---------------------------------------------------------------------------
 // The dialog
 // ---------------------------------------------------------------------------
@@ -150,29 +175,15 @@ TfmBookCUIS::TfmBookCUIS(TdmBook& book, bool readOnly, QWidget* parent)
   pages = new QStackedWidget(this);
   layout->addWidget(pages);
 
-  // "Table"
-  auto* table = new QWidget(pages);
-  auto* tableLayout = new QVBoxLayout(table);
   model_ = new QStandardItemModel(0, 4, this);
   model_->setHorizontalHeaderLabels({Translate(QStringLiteral("IS Number")), Translate(QStringLiteral("Board Slot")),
                                      Translate(QStringLiteral("ID Left")), Translate(QStringLiteral("ID Right"))});
-  grid = new QTableView(table);
-  grid->setModel(model_);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->verticalHeader()->hide();
-  tableLayout->addWidget(grid, 1);
-  auto* buttons = new QHBoxLayout;
-  btAdd = new QPushButton(Translate(QStringLiteral("&Add")), table);
-  btEdit = new QPushButton(Translate(QStringLiteral("&Edit")), table);
-  btRemove = new QPushButton(Translate(QStringLiteral("&Remove")), table);
-  btClose = new QPushButton(Translate(QStringLiteral("Close")), table);
-  for (QPushButton* b : {btAdd, btEdit, btRemove}) buttons->addWidget(b);
-  buttons->addStretch();
-  buttons->addWidget(btClose);
-  tableLayout->addLayout(buttons);
-  pages->addWidget(table);
+  const TISListPage list = AddISListPage(pages, model_);
+  grid = list.Grid;
+  btAdd = list.Add;
+  btEdit = list.Edit;
+  btRemove = list.Remove;
+  btClose = list.Close;
 
   // "Data"
   auto* data = new QWidget(pages);

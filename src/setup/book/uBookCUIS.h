@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -63,6 +64,17 @@ struct TLogicLineRow {
   void Show(const QSqlDatabase& book, int idLogicLine) const;
 };
 TLogicLineRow AddLogicLineRow(QGridLayout* grid, int row, const QString& caption, QWidget* parent);
+
+// The list page of the IS dialogs: a read-only grid of whole rows over
+// Model with "&Add", "&Edit", "&Remove" and a close button, added to Pages.
+struct TISListPage {
+  QTableView* Grid = nullptr;
+  QPushButton* Add = nullptr;
+  QPushButton* Edit = nullptr;
+  QPushButton* Remove = nullptr;
+  QPushButton* Close = nullptr;
+};
+TISListPage AddISListPage(QStackedWidget* pages, QAbstractItemModel* model);
 
 class TfmBookCUIS : public QDialog {
   Q_OBJECT

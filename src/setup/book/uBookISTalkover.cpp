@@ -55,29 +55,15 @@ TfmBookISTalkover::TfmBookISTalkover(TdmBook& book, bool readOnly, QWidget* pare
   pages = new QStackedWidget(this);
   layout->addWidget(pages);
 
-  auto* table = new QWidget(pages);
-  auto* tableLayout = new QVBoxLayout(table);
   model_ = new QStandardItemModel(0, 2, this);
   model_->setHorizontalHeaderLabels(
       {Translate(QStringLiteral("PRG GO SUM")), Translate(QStringLiteral("IS + GO SUM"))});
-  grid = new QTableView(table);
-  grid->setModel(model_);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->horizontalHeader()->setStretchLastSection(true);
-  grid->verticalHeader()->hide();
-  tableLayout->addWidget(grid, 1);
-  auto* buttons = new QHBoxLayout;
-  btAdd = new QPushButton(Translate(QStringLiteral("&Add")), table);
-  btEdit = new QPushButton(Translate(QStringLiteral("&Edit")), table);
-  btRemove = new QPushButton(Translate(QStringLiteral("&Remove")), table);
-  btClose = new QPushButton(Translate(QStringLiteral("Close")), table);
-  for (QPushButton* b : {btAdd, btEdit, btRemove}) buttons->addWidget(b);
-  buttons->addStretch();
-  buttons->addWidget(btClose);
-  tableLayout->addLayout(buttons);
-  pages->addWidget(table);
+  const TISListPage list = AddISListPage(pages, model_);
+  grid = list.Grid;
+  btAdd = list.Add;
+  btEdit = list.Edit;
+  btRemove = list.Remove;
+  btClose = list.Close;
 
   auto* data = new QWidget(pages);
   auto* dataGrid = new QGridLayout(data);
