@@ -13,7 +13,6 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
-#include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uBookPhysicLine.h"
 
@@ -253,23 +252,50 @@ bool TWizardRun::Run(const std::vector<TWizardBoard>& boards, QString& error) {
   const TWizardPlan plan = PlanWizardLines(cards);
   std::vector<int> physicIds(plan.Physic.size(), 0);
   const int count = static_cast<int>(chosen.size());
-  for (int c = 0; c < count; ++c) {
+  // One transaction for the run, a savepoint for each card: a card that
+  // fails is rolled back to where it started, the cards before it are kept,
+  // and the book is written to disk once.
+  QSqlDatabase db = book_.Book();
+  if (!db.transaction()) {
+    error = db.lastError().text();
+    qCWarning(lcBookEdit) << "lines wizard: no transaction on the book:" << error;
+    return false;
+  }
+  std::vector<int> profiles;
+  bool ok = true;
+  for (int c = 0; c < count && ok; ++c) {
     if (Progress) Progress(c, count);
     const TWizardBoard& b = *chosen[static_cast<size_t>(c)];
-    std::vector<int> profiles;
-    QString why;
-    if (!InBookTransaction(
-            book_.Book(), [&] { WriteCard(b.IdBoard, plan, c, physicIds, profiles); }, why)) {
+    std::vector<int> cardProfiles;
+    try {
+      ExecSql(db, QStringLiteral("SAVEPOINT WizardCard"));
+      try {
+        WriteCard(b.IdBoard, plan, c, physicIds, cardProfiles);
+      } catch (const EDatabaseError&) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO WizardCard"));
+        QSqlQuery(db).exec(QStringLiteral("RELEASE WizardCard"));
+        throw;
+      }
+      ExecSql(db, QStringLiteral("RELEASE WizardCard"));
+      profiles.insert(profiles.end(), cardProfiles.begin(), cardProfiles.end());
+    } catch (const EDatabaseError& e) {
       error = Translate(QStringLiteral("The lines of the board in frame %1, slot %2 (%3) could not be written: %4"))
                   .arg(b.IdRack)
                   .arg(b.RackSlot)
-                  .arg(b.BoardModel, why);
-      qCWarning(lcBookEdit) << "lines wizard stopped at board" << b.IdBoard << ":" << why;
-      return false;
+                  .arg(b.BoardModel, e.Message());
+      qCWarning(lcBookEdit) << "lines wizard stopped at board" << b.IdBoard << ":" << e.Message();
+      ok = false;
     }
-    for (int profile : profiles)
-      if (profile > 0 && book_.DeleteAccessProfileHook) book_.DeleteAccessProfileHook(profile);
   }
+  if (!db.commit()) {
+    error = Translate(QStringLiteral("The lines could not be written: %1")).arg(db.lastError().text());
+    qCWarning(lcBookEdit) << "lines wizard: the run was not written:" << db.lastError().text();
+    db.rollback();
+    return false;
+  }
+  for (int profile : profiles)
+    if (profile > 0 && book_.DeleteAccessProfileHook) book_.DeleteAccessProfileHook(profile);
+  if (!ok) return false;
   if (Progress) Progress(count, count);
   return true;
 }

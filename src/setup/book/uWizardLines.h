@@ -98,8 +98,9 @@ class TWizardRun {
   // Each card is one change: its old lines and the logic lines with a
   // layer on them go, with what refers to those, and its new lines are
   // written. The run stops at the first card that fails: that card and
-  // those after it stay as they were, and Error names it. Access profiles
-  // of removed lines are dropped once their card is written.
+  // those after it stay as they were, the cards before it are kept, and
+  // Error names the card. The run reaches the disk once, at its end.
+  // Access profiles of removed lines are dropped once their cards are kept.
   bool Run(const std::vector<TWizardBoard>& boards, QString& error);
 
   // The ids of the logic lines a card's hardware carries: a layer on one of
