@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QWidget>
@@ -19,16 +20,22 @@
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
 #include "setup/book/uAddUserToTouchPanel.h"
+#include "setup/book/uBookCUIS.h"
+#include "setup/book/uBookISTalkover.h"
+#include "setup/book/uBookLocalPanel.h"
 #include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
 #include "setup/book/uBookPhysicLine.h"
 #include "setup/book/uBookSalvo.h"
 #include "setup/book/uBooksIOResource.h"
+#include "setup/book/uCUPassword.h"
 #include "setup/book/uLVCScheduleSettings.h"
+#include "setup/book/uModBookData.h"
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
 #include "setup/book/uTouchPanelButton.h"
+#include "setup/book/uWizard.h"
 #include "setup/book/ufmTouch.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupModule.h"
@@ -291,6 +298,33 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    auto* picker = new TfmSelelectFrameBoards(book.KernelDb(), QString(), &main);
                    picker->FilterBoards(-1);
                    return picker;
+                 }),
+      BookEditor(QStringLiteral("TfmWizard"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   // Pictured on its boards list.
+                   auto* wizard = new TfmWizard(book, &main);
+                   wizard->btNext->click();
+                   return wizard;
+                 }),
+      BookEditor(QStringLiteral("TfmBookCUIS"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmBookCUIS(book, false, &main); }),
+      BookEditor(
+          QStringLiteral("TfmBookISTalkover"),
+          [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmBookISTalkover(book, false, &main); }),
+      BookEditor(QStringLiteral("TfmCUPassword"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmCUPassword(book, false, &main); }),
+      BookEditor(QStringLiteral("TfmBookLocalPanel"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   // A new key; the demo book has no local panel, so the picture
+                   // names panel 1.
+                   const int panel = FirstId(book, QStringLiteral("LocalPanel"), QStringLiteral("IdLocalPanel"));
+                   return new TfmBookLocalPanel(book, panel < 0 ? 1 : panel, -1, false, &main);
+                 }),
+      BookEditor(QStringLiteral("TfmModBookData"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmModBookData(
+                       book, bdpWorkingGroup,
+                       FirstId(book, QStringLiteral("WorkingGroup"), QStringLiteral("IdWorkingGroup")), &main);
                  }),
   };
 }
