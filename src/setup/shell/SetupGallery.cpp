@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QWidget>
@@ -21,6 +22,9 @@
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookAlarmFunction.h"
 #include "setup/book/uBookCU.h"
+#include "setup/book/uBookCUIS.h"
+#include "setup/book/uBookISTalkover.h"
+#include "setup/book/uBookLocalPanel.h"
 #include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
 #include "setup/book/uBookPanicFunction.h"
@@ -31,11 +35,15 @@
 #include "setup/book/uCrossPoints.h"
 #include "setup/book/uLVCScheduleSettings.h"
 #include "setup/book/uRouterCrosspoints.h"
+#include "setup/book/uCUPassword.h"
+#include "setup/book/uLVCScheduleSettings.h"
+#include "setup/book/uModBookData.h"
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
 #include "setup/book/uTalmaroBook.h"
 #include "setup/book/uTouchPanelButton.h"
+#include "setup/book/uWizard.h"
 #include "setup/book/ufmTouch.h"
 #include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupLog.h"
@@ -349,6 +357,32 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    return new TfmBookPanicFunction(
                        book, FirstId(book, QStringLiteral("PanicFunctions"), QStringLiteral("IdPanicFunction")), &main);
+      BookEditor(QStringLiteral("TfmWizard"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   // Pictured on its boards list.
+                   auto* wizard = new TfmWizard(book, &main);
+                   wizard->btNext->click();
+                   return wizard;
+                 }),
+      BookEditor(QStringLiteral("TfmBookCUIS"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmBookCUIS(book, false, &main); }),
+      BookEditor(
+          QStringLiteral("TfmBookISTalkover"),
+          [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmBookISTalkover(book, false, &main); }),
+      BookEditor(QStringLiteral("TfmCUPassword"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmCUPassword(book, false, &main); }),
+      BookEditor(QStringLiteral("TfmBookLocalPanel"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   // A new key; the demo book has no local panel, so the picture
+                   // names panel 1.
+                   const int panel = FirstId(book, QStringLiteral("LocalPanel"), QStringLiteral("IdLocalPanel"));
+                   return new TfmBookLocalPanel(book, panel < 0 ? 1 : panel, -1, false, &main);
+                 }),
+      BookEditor(QStringLiteral("TfmModBookData"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmModBookData(
+                       book, bdpWorkingGroup,
+                       FirstId(book, QStringLiteral("WorkingGroup"), QStringLiteral("IdWorkingGroup")), &main);
                  }),
   };
   for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
