@@ -138,10 +138,8 @@ TXYPanelSetup::TXYPanelSetup(QSqlDatabase book, int idXYPanel) : book_(std::move
 
 QString TXYPanelSetup::ActionText(int type, int id) const {
   static const char* const sql[] = {
-      "SELECT Name FROM Salvos WHERE IdSalvo = ?",
-      "SELECT Name FROM Macros WHERE IdMacro = ?",
-      "SELECT Name FROM LogicLines WHERE IdLogicLine = ?",
-      "SELECT Name FROM LogicLines WHERE IdLogicLine = ?",
+      "SELECT Name FROM Salvos WHERE IdSalvo = ?",         "SELECT Name FROM Macros WHERE IdMacro = ?",
+      "SELECT Name FROM LogicLines WHERE IdLogicLine = ?", "SELECT Name FROM LogicLines WHERE IdLogicLine = ?",
       "SELECT UserName FROM Users WHERE IdUser = ?",
   };
   if (type < xktSalvo || type > xktUser) return {};
@@ -268,8 +266,8 @@ std::vector<TXYListItem> TXYPanelSetup::List(int list) const {
     item.Id = q.value(0).toInt();
     item.Name = q.value(1).toString();
     item.Alias = q.value(2).toString();
-    item.Third = lines ? q.value(3).toString()
-                       : (q.value(3).toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False"));
+    item.Third =
+        lines ? q.value(3).toString() : (q.value(3).toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False"));
     item.Order = q.value(4).toInt();
     items.push_back(std::move(item));
   }
@@ -292,10 +290,11 @@ void TXYPanelSetup::DeleteItem(int list, int id) {
           QStringLiteral("DELETE FROM %1 WHERE idXYPanel = ? AND idUser = ? AND %2 = ?")
               .arg(QLatin1String(t.Table), QLatin1String(t.Key)),
           {panel_, user_, id});
-  ExecSql(book_,
-          QStringLiteral("UPDATE PanelKey SET idAction = NULL WHERE idAction = ? AND idPanelKeyType = ? AND IdKey IN (") +
-              KeysOfUserPages() + QStringLiteral(")"),
-          QVariantList{id, keyType} + Repeat({panel_, user_, keyType}, kXYPanelKeys));
+  ExecSql(
+      book_,
+      QStringLiteral("UPDATE PanelKey SET idAction = NULL WHERE idAction = ? AND idPanelKeyType = ? AND IdKey IN (") +
+          KeysOfUserPages() + QStringLiteral(")"),
+      QVariantList{id, keyType} + Repeat({panel_, user_, keyType}, kXYPanelKeys));
   ExecSql(book_,
           QStringLiteral("UPDATE PanelKey SET idAction = NULL, idPanelKeyType = NULL WHERE idAction = ? AND "
                          "idPanelKeyType = ? AND IdKey IN (") +
@@ -321,8 +320,7 @@ int TXYPanelSetup::MoveItem(int list, int index, bool up) {
   return other;
 }
 
-std::vector<TXYPanelSetup::TUserRow> TXYPanelSetup::PanelUsers(const QSqlDatabase& book, int idXYPanel,
-                                                               bool assigned) {
+std::vector<TXYPanelSetup::TUserRow> TXYPanelSetup::PanelUsers(const QSqlDatabase& book, int idXYPanel, bool assigned) {
   std::vector<TUserRow> rows;
   QSqlQuery q = OpenSql(book,
                         QStringLiteral("SELECT u.IdUser, u.UserName, a.OperatePriority FROM Users u LEFT JOIN "
@@ -345,8 +343,7 @@ void TXYPanelSetup::AddUser(const QSqlDatabase& book, int idXYPanel, int idUser)
       if (q.value(0).toInt() != xptUser) pageTypes.push_back(q.value(0).toInt());
   }
   const QString insertPage = QStringLiteral("INSERT INTO PanelPage (idXYPanel, idUser, idPanelPageType, ") +
-                             KeyColumns() +
-                             QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                             KeyColumns() + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   for (int pageType : pageTypes) {
     const std::optional<int> keyType = XYKeyTypeOfPageType(pageType);
     QVariantList page{idXYPanel, idUser, pageType};
@@ -360,10 +357,10 @@ void TXYPanelSetup::AddUser(const QSqlDatabase& book, int idXYPanel, int idUser)
 
 std::vector<TKernelXYPanel> AvailableKernelXYPanels(const QSqlDatabase& book) {
   std::vector<TKernelXYPanel> rows;
-  QSqlQuery q = OpenSql(book,
-                        QStringLiteral("SELECT IDKXYPANEL, Name, IP, MASK, Gateway, PanelModel FROM XYPANELS WHERE "
-                                       "IDKXYPANEL NOT IN (SELECT idKXYPanel FROM XYPanel WHERE idKXYPanel IS NOT "
-                                       "NULL) ORDER BY Name, IDKXYPANEL"));
+  QSqlQuery q =
+      OpenSql(book, QStringLiteral("SELECT IDKXYPANEL, Name, IP, MASK, Gateway, PanelModel FROM XYPANELS WHERE "
+                                   "IDKXYPANEL NOT IN (SELECT idKXYPanel FROM XYPanel WHERE idKXYPanel IS NOT "
+                                   "NULL) ORDER BY Name, IDKXYPANEL"));
   while (q.next())
     rows.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                     q.value(4).toString(), q.value(5).toString()});
@@ -397,8 +394,7 @@ void TXYPanelSetup::RemoveUser(const QSqlDatabase& book, int idXYPanel, int idUs
     DeletePanelPage(book, page);
     for (int key : keys) DeletePanelKey(book, key);
   }
-  ExecSql(book, QStringLiteral("DELETE FROM XYPanelUsers WHERE (idXYPanel = ?) and (idUser = ?)"),
-          {idXYPanel, idUser});
+  ExecSql(book, QStringLiteral("DELETE FROM XYPanelUsers WHERE (idXYPanel = ?) and (idUser = ?)"), {idXYPanel, idUser});
   change.Commit();
 }
 

@@ -24,18 +24,22 @@ class XYPanelSetupFixture : public BookModuleTest {
     BookModuleTest::SetUp();
     xy = std::make_unique<TdmXYPanel>(&inst.Engine());
     // Kernel panels 1 "Desk" and 2 "Rack".
-    Exec("INSERT INTO XYPANELS (IDKXYPANEL, IP, MASK, Gateway, Name, PanelModel) VALUES "
-         "(1, '10.0.0.50', '255.0.0.0', '', 'Desk', 'KTB-740'), (2, '10.0.0.51', '255.0.0.0', '', 'Rack', 'X')");
+    Exec(
+        "INSERT INTO XYPANELS (IDKXYPANEL, IP, MASK, Gateway, Name, PanelModel) VALUES "
+        "(1, '10.0.0.50', '255.0.0.0', '', 'Desk', 'KTB-740'), (2, '10.0.0.51', '255.0.0.0', '', 'Rack', 'X')");
     anna = AddUser(Book(), "anna", "1", 1);
     bob = AddUser(Book(), "bob", "2", 1);
     // Lines: 1 input, 2 output, 3 both ways, 5 of type 5 (an output only
     // list shows), 8 summing bus.
-    Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, Alias) VALUES (1, 1, 'In A', 'a'), "
-         "(2, 2, 'Out A', 'b'), (3, 3, 'Both', 'c'), (5, 5, 'Five', 'd'), (8, 8, 'Sum', 'e')");
-    Exec("INSERT INTO Salvos (IdSalvo, Name, Alias, AskConfirmation) VALUES (4, 'Morning', 'am', -1), "
-         "(6, 'Evening', 'pm', 0)");
-    Exec("INSERT INTO Macros (IdMacro, Name, Alias, AskConfirmation) VALUES (7, 'Lights', 'l', 0), (9, 'Mics', "
-         "'m', 0)");
+    Exec(
+        "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, Alias) VALUES (1, 1, 'In A', 'a'), "
+        "(2, 2, 'Out A', 'b'), (3, 3, 'Both', 'c'), (5, 5, 'Five', 'd'), (8, 8, 'Sum', 'e')");
+    Exec(
+        "INSERT INTO Salvos (IdSalvo, Name, Alias, AskConfirmation) VALUES (4, 'Morning', 'am', -1), "
+        "(6, 'Evening', 'pm', 0)");
+    Exec(
+        "INSERT INTO Macros (IdMacro, Name, Alias, AskConfirmation) VALUES (7, 'Lights', 'l', 0), (9, 'Mics', "
+        "'m', 0)");
   }
   int Open(int idK = 1) {
     EXPECT_TRUE(xy->OpenPanel(idK));
@@ -44,14 +48,14 @@ class XYPanelSetupFixture : public BookModuleTest {
   // "type/action" of every key of a page, "-" for an untyped key.
   QStringList PageKeys(int panel, const QVariant& user, int pageType) {
     QStringList keys;
-    QString sql = "SELECT Key0, Key1, Key2, Key3, Key4, Key5, Key6, Key7, Key8, Key9, Key10, Key11 FROM PanelPage "
-                  "WHERE idXYPanel = ? AND idPanelPageType = ? AND ";
+    QString sql =
+        "SELECT Key0, Key1, Key2, Key3, Key4, Key5, Key6, Key7, Key8, Key9, Key10, Key11 FROM PanelPage "
+        "WHERE idXYPanel = ? AND idPanelPageType = ? AND ";
     QSqlQuery page = user.isNull() ? OpenSql(Book(), sql + "idUser IS NULL", {panel, pageType})
                                    : OpenSql(Book(), sql + "idUser = ?", {panel, pageType, user});
     if (!page.next()) return {"no page"};
     for (int k = 0; k < 12; ++k) {
-      QSqlQuery key =
-          OpenSql(Book(), "SELECT idPanelKeyType, idAction FROM PanelKey WHERE IdKey = ?", {page.value(k)});
+      QSqlQuery key = OpenSql(Book(), "SELECT idPanelKeyType, idAction FROM PanelKey WHERE IdKey = ?", {page.value(k)});
       if (!key.next()) {
         keys << "missing";
         continue;
@@ -341,8 +345,8 @@ TEST_F(XYPanelSetupFixture, RowsNamingThingsThatAreGoneShowEmpty) {
   EXPECT_EQ(Ids(s.List(xlSalvos)), QStringList{"4@0"});
   EXPECT_EQ(Ids(s.List(xlInputs)), QStringList{"1@0"});
   // The page lost one key row and names a key that never was.
-  const int key2 = SqlValue(Book(), "SELECT Key2 FROM PanelPage WHERE idUser = ? AND idPanelPageType = 1", {anna})
-                       .toInt();
+  const int key2 =
+      SqlValue(Book(), "SELECT Key2 FROM PanelPage WHERE idUser = ? AND idPanelPageType = 1", {anna}).toInt();
   Exec("DELETE FROM PanelKey WHERE IdKey = " + QString::number(key2));
   Exec("UPDATE PanelPage SET Key3 = 99999, Key4 = NULL WHERE idPanelPageType = 1");
   ASSERT_TRUE(s.LoadKeys(xptSalvos));
