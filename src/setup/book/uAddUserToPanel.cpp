@@ -118,10 +118,8 @@ void TfmAddUserToPanel::RemoveUser() {
   const QTreeWidgetItem* item = grPanelUsers->currentItem();
   if (!item) return;
   const int user = item->data(0, Qt::UserRole).toInt();
-  const QString question =
-      QStringLiteral("%1: %2").arg(
-          Translate(QStringLiteral("Really delete user? All configuration for this user will be deleted!")),
-          item->text(0));
+  const QString question = QStringLiteral("%1: %2").arg(
+      Translate(QStringLiteral("Really delete user? All configuration for this user will be deleted!")), item->text(0));
   if (MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) return;
   try {
     TWaitCursor wait;

@@ -40,8 +40,12 @@ constexpr int kPageRole = Qt::UserRole + 1;
 
 // The pictures of the keys: 0 a blank key, 1..5 one colour per key type.
 QIcon KeyImage(int index) {
-  static const QColor colours[] = {Qt::lightGray, QColor(0xd0, 0x60, 0x30), QColor(0x30, 0x90, 0x50),
-                                   QColor(0x30, 0x60, 0xc0), QColor(0xc0, 0xa0, 0x20), QColor(0x80, 0x40, 0xa0)};
+  static const QColor colours[] = {Qt::lightGray,
+                                   QColor(0xd0, 0x60, 0x30),
+                                   QColor(0x30, 0x90, 0x50),
+                                   QColor(0x30, 0x60, 0xc0),
+                                   QColor(0xc0, 0xa0, 0x20),
+                                   QColor(0x80, 0x40, 0xa0)};
   if (index < 0 || index > 5) index = 0;
   QPixmap pixmap(24, 24);
   pixmap.fill(Qt::transparent);
@@ -317,8 +321,7 @@ void TfmSetupXYPanel::LoadList() {
   std::vector<TXYListItem> items;
   Change([&] { items = setup_.List(page_); });
   model_->SetItems(std::move(items), page_ <= xlOutputs);
-  if (model_->rowCount() > 0)
-    grList->selectRow(std::clamp(row, 0, model_->rowCount() - 1));
+  if (model_->rowCount() > 0) grList->selectRow(std::clamp(row, 0, model_->rowCount() - 1));
 }
 
 void TfmSetupXYPanel::ShowKeys() {

@@ -67,14 +67,17 @@ class XYPanelWindow : public BookModuleTest {
   void SetUp() override {
     BookModuleTest::SetUp();
     xy = std::make_unique<TdmXYPanel>(&inst.Engine());
-    Exec("INSERT INTO XYPANELS (IDKXYPANEL, IP, MASK, Gateway, Name, PanelModel) VALUES "
-         "(1, '10.0.0.50', '255.0.0.0', '', 'Desk', 'KTB-740'), (2, '10.0.0.51', '255.0.0.0', '', 'Rack', 'X')");
+    Exec(
+        "INSERT INTO XYPANELS (IDKXYPANEL, IP, MASK, Gateway, Name, PanelModel) VALUES "
+        "(1, '10.0.0.50', '255.0.0.0', '', 'Desk', 'KTB-740'), (2, '10.0.0.51', '255.0.0.0', '', 'Rack', 'X')");
     anna = AddUser(Book(), "anna", "1", 1);
     bob = AddUser(Book(), "bob", "2", 1);
-    Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, Alias) VALUES (1, 1, 'In A', 'a'), "
-         "(2, 2, 'Out A', 'b')");
-    Exec("INSERT INTO Salvos (IdSalvo, Name, Alias, AskConfirmation) VALUES (4, 'MORNING', 'AM SHOW', -1), "
-         "(6, 'EVENING', 'PM SHOW', 0), (8, 'A''B%', 'ODD', 0)");
+    Exec(
+        "INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, Alias) VALUES (1, 1, 'In A', 'a'), "
+        "(2, 2, 'Out A', 'b')");
+    Exec(
+        "INSERT INTO Salvos (IdSalvo, Name, Alias, AskConfirmation) VALUES (4, 'MORNING', 'AM SHOW', -1), "
+        "(6, 'EVENING', 'PM SHOW', 0), (8, 'A''B%', 'ODD', 0)");
     Exec("INSERT INTO Macros (IdMacro, Name, Alias, AskConfirmation) VALUES (7, 'LIGHTS', 'L', 0)");
   }
   void TearDown() override { xy.reset(); }
@@ -204,7 +207,8 @@ TEST_F(XYPanelWindow, SettingUpAUsersKeysAndLists) {
                      "SELECT k.idAction FROM PanelPage p JOIN PanelKey k ON k.IdKey = p.Key0 WHERE "
                      "p.idPanelPageType = 1")
                 .toString(),
-            "") << "the salvo key of the deleted salvo was emptied";
+            "")
+      << "the salvo key of the deleted salvo was emptied";
 }
 
 TEST_F(XYPanelWindow, APanelTheKernelLacksSaysSo) {
@@ -222,8 +226,7 @@ TEST_F(XYPanelWindow, PanelUsersAddAndRemoveAfterTheQuestion) {
   EXPECT_EQ(dialog.grPanelUsers->topLevelItem(0)->text(1), "31");
   Script().answers = {mrCancel};
   dialog.RemoveUser();
-  EXPECT_EQ(Script().Texts(),
-            QStringList{"Really delete user? All configuration for this user will be deleted!: bob"});
+  EXPECT_EQ(Script().Texts(), QStringList{"Really delete user? All configuration for this user will be deleted!: bob"});
   EXPECT_EQ(Texts(dialog.grPanelUsers), QStringList{"bob"});
   Script().answers = {mrOk};
   dialog.RemoveUser();
@@ -297,11 +300,8 @@ TEST_F(XYPanelWindow, PickerResultsAfterOkAndCancel) {
     bool ok;
     std::vector<int> ids;
   } const cases[] = {
-      {ppkSalvos, false, false, {-1}},
-      {ppkSalvos, true, false, {}},
-      {ppkSalvos, false, true, {8}},
-      {ppkMacros, false, true, {7}},
-      {ppkSalvos, true, true, {6, 4}},
+      {ppkSalvos, false, false, {-1}}, {ppkSalvos, true, false, {}},    {ppkSalvos, false, true, {8}},
+      {ppkMacros, false, true, {7}},   {ppkSalvos, true, true, {6, 4}},
   };
   for (const Case& c : cases) {
     WhenModal<TfmSelectPanel>([&c](TfmSelectPanel* d) {
