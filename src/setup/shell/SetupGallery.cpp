@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QTreeWidget>
 #include <QWidget>
 #include <memory>
 
@@ -18,6 +19,9 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
+#include "database/udmXYPanel.h"
+#include "setup/book/XYPanelSetup.h"
+#include "setup/book/uAddUserToPanel.h"
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
@@ -28,6 +32,8 @@
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
+#include "setup/book/uSelectPanel.h"
+#include "setup/book/uSetupXYPanel.h"
 #include "setup/book/uTouchPanelButton.h"
 #include "setup/book/ufmTouch.h"
 #include "setup/shell/SetupLog.h"
@@ -131,6 +137,25 @@ TSetupGalleryEntry BookEditor(const QString& name, std::function<QWidget*(TfmMai
             return book ? open(main, *book) : nullptr;
           },
           {}};
+}
+
+// The XY panel setup on the book's first panel, its first user's input
+// page shown; the setup program's XY panel module when there is one.
+QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
+  const QVariant idK = SqlValue(book.Book(), QStringLiteral("SELECT MIN(idKXYPanel) FROM XYPanel"));
+  if (idK.isNull()) return nullptr;
+  std::unique_ptr<TdmXYPanel> own;
+  TdmXYPanel* module = dmXYPanel;
+  if (!module) {
+    own = std::make_unique<TdmXYPanel>(main.Session().Engine.get());
+    module = own.get();
+  }
+  if (!module->OpenPanel(idK.toInt())) return nullptr;
+  auto* form = new TfmSetupXYPanel(book, *module, &main);
+  if (own) own.release()->setParent(form);
+  if (!module->Users().empty()) form->SetUser(module->Users().front().first);
+  form->tvPages->setCurrentItem(form->PageNode(5));
+  return form;
 }
 
 }  // namespace
@@ -292,6 +317,27 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    picker->FilterBoards(-1);
                    return picker;
                  }),
+      BookEditor(QStringLiteral("TfmSetupXYPanel"), XYPanelSetupWindow),
+      BookEditor(QStringLiteral("TfmSelectXYPanel"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmSelectXYPanel(AvailableKernelXYPanels(book.Book()), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmAddUserToPanel"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmAddUserToPanel(
+                       book, FirstId(book, QStringLiteral("XYPanel"), QStringLiteral("idXYPanel")), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmAddUserToPanelKey"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmAddUserToPanelKey(
+                       book, FirstId(book, QStringLiteral("XYPanel"), QStringLiteral("idXYPanel")), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmSelectPanel"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmSelectPanel(book, ppkSalvos, true, &main);
+                 }),
+      BookEditor(QStringLiteral("TfmSelectActionType"),
+                 [](TfmMainSetup& main, TdmBook&) -> QWidget* { return new TfmSelectActionType(&main); }),
   };
 }
 
