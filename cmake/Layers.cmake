@@ -59,7 +59,7 @@ talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_ui talmaro_common W
 
 # --- the libraries of tools/ ---
 talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_common)
-talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_database talmaro_common)
+talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book talmaro_database talmaro_common)
 
 # --- the test support of tests/support/ ---
 talmaro_layer(talmaro_test_main LINKS talmaro_platform WIDGETS)  # the tests' Qt application

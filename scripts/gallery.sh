@@ -89,6 +89,7 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmTouch TfmTouchPanelButton TfmAddUserToTouchPanel
     TfmSelectLogicLine TfmBookLogicLine TfmBookPhysicLine TfmBookMacro TfmBookSalvo TfmBooksIOResource
     TfmSelelectFrameBoards TfmLVCScheduleSettings TfmScheduleStatus
+    TfmSetupXYPanel TfmSelectXYPanel TfmAddUserToPanel TfmAddUserToPanelKey TfmSelectPanel TfmSelectActionType
   )
 else
   windows=(

@@ -5,9 +5,11 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -27,6 +29,15 @@ struct TObjectID {
   int Value = 0;
 };
 
+// The book's XYPanel row being set up, with the kernel panel's address.
+struct TXYPanelRow {
+  int IdXYPanel = -1;
+  int IdKXYPanel = -1;
+  QString Name;
+  QString Alias;
+  QString IP;
+};
+
 // The data module of the XY panel editors: the book's XYPanel table.
 class TdmXYPanel : public QObject {
   Q_OBJECT
@@ -38,10 +49,44 @@ class TdmXYPanel : public QObject {
   // Closes and reopens the table (after panels were added or deleted).
   void Reopen();
 
+  // ---- The panel being set up (udmXYPanelOpen.cpp) ----
+  // Makes the book's row of the kernel panel current, creating it with its
+  // user page (type 6, twelve user keys) as one change when missing. The
+  // kernel panel's name replaces the book's at the next PostPanel. False
+  // (nothing written) when neither the kernel panel nor a book row exists;
+  // raises EDatabaseError when the book refuses a write (the book is then
+  // as before).
+  bool OpenPanel(int idKXYPanel);
+  // idXYPanel of the current row; -1 without one.
+  int CurrentPanelId() const { return current_.IdXYPanel; }
+  // Makes the book's row of that idXYPanel current; false when there is
+  // none.
+  bool LocatePanel(int idXYPanel);
+  // The current row; its Alias is what the setup window edits.
+  TXYPanelRow& Panel() { return current_; }
+  // A PanelKey row of the type (none: untyped) and no action; answers the
+  // id the book gave it. Raises EDatabaseError.
+  int NewPanelKey(std::optional<int> keyType);
+  // Reads the current panel's users again: (IdUser, UserName) by IdUser,
+  // users gone from the user table left out.
+  void RefreshUsers();
+  const std::vector<std::pair<int, QString>>& Users() const { return users_; }
+  // Writes Name and Alias of the current row; raises EDatabaseError.
+  void PostPanel();
+
  private:
+  QSqlDatabase Book() const;
+  bool ReadPanel(const QString& where, int id);
+
   TdmSQLEngine* engine_;
   TBookDataSet* table_;
+  TXYPanelRow current_;
+  std::vector<std::pair<int, QString>> users_;
 };
+
+// Inserts a PanelKey row of the type (none: untyped) and no action; answers
+// the id the book gave it. Raises EDatabaseError.
+int InsertPanelKey(const QSqlDatabase& book, std::optional<int> keyType);
 
 // The XY panel module of the setup program, or none.
 extern TdmXYPanel* dmXYPanel;

@@ -25,7 +25,9 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
+#include "database/udmXYPanel.h"
 #include "platform/ProgramPaths.h"
+#include "setup/book/XYPanelSetup.h"
 
 namespace talmaro {
 
@@ -657,6 +659,43 @@ class TDemoFill {
     security.CloseTables();
     AddDefaultView(security.GetUserId(QString::fromLatin1(demo::UserName)));
     AddTouchPanel(security.GetUserId(QString::fromLatin1(demo::UserName)));
+    AddXYPanel(security.GetUserId(QString::fromLatin1(demo::UserName)));
+  }
+
+  // A hardware XY panel in the kernel, set up in the book for the demo
+  // operator: the salvo, the macro, an input and an output on its keys.
+  void AddXYPanel(int idUser) {
+    progress_(Tr("Kernel and book: XY panel \"%1\"").arg(QString::fromLatin1(demo::XYPanelName)));
+    Exec(false,
+         QStringLiteral("INSERT INTO XYPANELS (IP, MASK, Gateway, Name, PanelModel) VALUES ('10.0.0.60', "
+                        "'255.0.0.0', '0.0.0.0', ?, 'KTB-740')"),
+         {QString::fromLatin1(demo::XYPanelName)});
+    const int idK = KernelValue(QStringLiteral("SELECT IDKXYPANEL FROM XYPANELS WHERE Name = ?"),
+                                {QString::fromLatin1(demo::XYPanelName)})
+                        .toInt();
+    TdmXYPanel module(engine_);
+    if (!module.OpenPanel(idK)) throw EDatabaseError(Tr("Cannot set up the demo XY panel."));
+    module.Panel().Alias = QStringLiteral("Studio desk");
+    module.PostPanel();
+    const QSqlDatabase book = engine_->ConnBook();
+    TXYPanelSetup::AddUser(book, module.CurrentPanelId(), idUser);
+    TXYPanelSetup setup(book, module.CurrentPanelId());
+    setup.SetUser(idUser);
+    const int input =
+        SqlValue(book, QStringLiteral("SELECT min(IdLogicLine) FROM LogicLines WHERE IdLogicLineType = 1")).toInt();
+    const int output =
+        SqlValue(book, QStringLiteral("SELECT min(IdLogicLine) FROM LogicLines WHERE IdLogicLineType = 2")).toInt();
+    const struct {
+      int PageType, Key, KeyType, Action;
+    } keys[] = {
+        {xptSalvos, 0, xktSalvo, idSalvo_}, {xptMacros, 0, xktMacro, idMacro_}, {xptInputs, 0, xktInput, input},
+        {xptOutputs, 0, xktOutput, output}, {xptIdle, 0, xktSalvo, idSalvo_},   {xptUser, 0, xktUser, idUser},
+    };
+    for (const auto& k : keys) {
+      if (k.Action <= 0) continue;
+      setup.LoadKeys(k.PageType);
+      setup.AssignKey(k.Key, k.KeyType, k.Action);
+    }
   }
 
   // A touch panel for the demo operator, docked at the bottom: a click

@@ -58,6 +58,9 @@ inline constexpr char ViewName[] = "Demo Desk";
 // The demo user's touch panel (docked at the bottom; its buttons run the
 // macro and the salvo).
 inline constexpr char TouchPanelName[] = "Demo Touch Panel";
+// The demo user's hardware XY panel (its keys take the salvo, run the
+// macro and pick a line).
+inline constexpr char XYPanelName[] = "Demo XY Panel";
 }  // namespace demo
 
 class TDemoDataBuilder {

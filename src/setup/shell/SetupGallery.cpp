@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QTreeWidget>
 #include <QWidget>
 #include <memory>
 
@@ -19,6 +20,9 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
+#include "database/udmXYPanel.h"
+#include "setup/book/XYPanelSetup.h"
+#include "setup/book/uAddUserToPanel.h"
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookAlarmFunction.h"
 #include "setup/book/uBookCU.h"
@@ -42,6 +46,8 @@
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
 #include "setup/book/uTalmaroBook.h"
+#include "setup/book/uSelectPanel.h"
+#include "setup/book/uSetupXYPanel.h"
 #include "setup/book/uTouchPanelButton.h"
 #include "setup/book/uWizard.h"
 #include "setup/book/ufmTouch.h"
@@ -175,6 +181,23 @@ TSetupGalleryEntry BookWindowPage(int tag) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false);
           }};
+// The XY panel setup on the book's first panel, its first user's input
+// page shown; the setup program's XY panel module when there is one.
+QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
+  const QVariant idK = SqlValue(book.Book(), QStringLiteral("SELECT MIN(idKXYPanel) FROM XYPanel"));
+  if (idK.isNull()) return nullptr;
+  std::unique_ptr<TdmXYPanel> own;
+  TdmXYPanel* module = dmXYPanel;
+  if (!module) {
+    own = std::make_unique<TdmXYPanel>(main.Session().Engine.get());
+    module = own.get();
+  }
+  if (!module->OpenPanel(idK.toInt())) return nullptr;
+  auto* form = new TfmSetupXYPanel(book, *module, &main);
+  if (own) own.release()->setParent(form);
+  if (!module->Users().empty()) form->SetUser(module->Users().front().first);
+  form->tvPages->setCurrentItem(form->PageNode(5));
+  return form;
 }
 
 }  // namespace
@@ -384,6 +407,27 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                        book, bdpWorkingGroup,
                        FirstId(book, QStringLiteral("WorkingGroup"), QStringLiteral("IdWorkingGroup")), &main);
                  }),
+      BookEditor(QStringLiteral("TfmSetupXYPanel"), XYPanelSetupWindow),
+      BookEditor(QStringLiteral("TfmSelectXYPanel"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmSelectXYPanel(AvailableKernelXYPanels(book.Book()), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmAddUserToPanel"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmAddUserToPanel(
+                       book, FirstId(book, QStringLiteral("XYPanel"), QStringLiteral("idXYPanel")), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmAddUserToPanelKey"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmAddUserToPanelKey(
+                       book, FirstId(book, QStringLiteral("XYPanel"), QStringLiteral("idXYPanel")), &main);
+                 }),
+      BookEditor(QStringLiteral("TfmSelectPanel"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmSelectPanel(book, ppkSalvos, true, &main);
+                 }),
+      BookEditor(QStringLiteral("TfmSelectActionType"),
+                 [](TfmMainSetup& main, TdmBook&) -> QWidget* { return new TfmSelectActionType(&main); }),
   };
   for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
   return entries;

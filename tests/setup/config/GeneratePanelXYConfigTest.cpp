@@ -1,6 +1,8 @@
 #include "setup/config/udmGeneratePanelXYConfig.h"
 
 #include "database/SqlHelpers.h"
+#include "database/udmXYPanel.h"
+#include "setup/book/XYPanelSetup.h"
 #include "support/LogCapture.h"
 #include "support/db/DatabaseTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
@@ -264,6 +266,59 @@ TEST_F(GeneratePanelXYConfigTest, PasswordsAreNotLogged) {
   qInstallMessageHandler(old);
   EXPECT_TRUE(saved["pusers.cfg"].contains("TopSecret9"));
   for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("Secret"))) << m.toStdString();
+}
+
+// A panel set up by the book editors, as they write it, reaches the files.
+TEST_F(GeneratePanelXYConfigTest, ReadsAPanelSetUpInTheBookEditor) {
+  const QSqlDatabase book = Book();
+  const int anna = test::AddUser(book, QStringLiteral("anna"), QStringLiteral("pw"), 1);
+  Insert(QStringLiteral("INSERT INTO Rack (NAME, IP1) VALUES ('Main frame', '10.0.0.2')"));
+  for (const auto& [id, type] : {std::pair{10, 1}, {20, 2}, {30, 3}})
+    Exec(QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES (?, ?, 'L')"), {id, type});
+  for (int id : {10, 30}) source.AddInput(id);
+  for (int id : {20, 30}) source.AddOutput(id);
+  Exec(QStringLiteral("INSERT INTO Salvos (IdSalvo, Name) VALUES (3, 'S')"));
+  Exec(QStringLiteral("INSERT INTO Macros (IdMacro, Name) VALUES (7, 'M')"));
+  source.macros = {{7, 12}};
+  source.salvos = {{3, {5, 6}}};
+  const int k = Insert(QStringLiteral("INSERT INTO XYPANELS (IP, Name) VALUES ('10.0.0.50', 'Desk')"));
+
+  TdmXYPanel module(&inst.Engine());
+  ASSERT_TRUE(module.OpenPanel(k));
+  const int panel = module.CurrentPanelId();
+  TXYPanelSetup::AddUser(book, panel, anna);
+  TXYPanelSetup setup(book, panel);
+  setup.SetUser(anna);
+  setup.AddItems(xlInputs, {30});
+  ASSERT_TRUE(setup.LoadKeys(xptInputs));
+  ASSERT_TRUE(setup.AssignKey(0, xktInput, 10));
+  ASSERT_TRUE(setup.LoadKeys(xptOutputs));
+  ASSERT_TRUE(setup.AssignKey(1, xktOutput, 20));
+  ASSERT_TRUE(setup.LoadKeys(xptIdle));
+  ASSERT_TRUE(setup.AssignKey(0, xktSalvo, 3));
+  ASSERT_TRUE(setup.AssignKey(1, xktMacro, 7));
+  ASSERT_TRUE(setup.LoadKeys(xptUser));
+  ASSERT_TRUE(setup.AssignKey(0, xktUser, anna));
+
+  TdmGeneratePanelXYConfig g(source, &inst.Engine());
+  TSavedFiles saved;
+  saved.Attach(g);
+  g.Generate();
+  g.SaveFiles();
+  EXPECT_EQ(saved["xypanels.cfg"], "1#Desk#Main frame#10.0.0.50#2\r\n");
+  EXPECT_EQ(saved["puserinputs.cfg"], "1#2#1\r\n1#2#0\r\n");
+  // Line 30 goes both ways: it is output 1 as well, before the key's line.
+  EXPECT_EQ(saved["puseroutputs.cfg"], "1#2#1\r\n1#2#0\r\n");
+  EXPECT_EQ(saved["pusersalvos.cfg"], "1#2#5#6\r\n");
+  EXPECT_EQ(saved["pusermacros.cfg"], "1#2#12\r\n");
+  // The user page, then anna's pages by type; keys without an action 255.
+  EXPECT_EQ(saved["ppages.cfg"],
+            "1#0#6#2,0,0,0,0,0,0,0,0,0,0,0#5,255,255,255,255,255,255,255,255,255,255,255\r\n"
+            "1#2#1#0,0,0,0,0,0,0,0,0,0,0,0#255,255,255,255,255,255,255,255,255,255,255,255\r\n"
+            "1#2#2#0,0,0,0,0,0,0,0,0,0,0,0#255,255,255,255,255,255,255,255,255,255,255,255\r\n"
+            "1#2#3#0,0,0,0,0,0,0,0,0,0,0,0#3,255,255,255,255,255,255,255,255,255,255,255\r\n"
+            "1#2#4#0,0,0,0,0,0,0,0,0,0,0,0#255,4,255,255,255,255,255,255,255,255,255,255\r\n"
+            "1#2#5#5,12,0,0,0,0,0,0,0,0,0,0#1,2,255,255,255,255,255,255,255,255,255,255\r\n");
 }
 
 }  // namespace
