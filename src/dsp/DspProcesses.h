@@ -6,6 +6,7 @@
 // editor class. Every editor, preset list and book window reads this table.
 
 #include <QLatin1StringView>
+#include <QString>
 
 namespace talmaro {
 
@@ -49,5 +50,10 @@ const TDspProcess* DspProcessByType(int idDspType);
 int DspTypeToProtocol(int idDspType);
 // The book DSP type of a protocol number; -1 when none.
 int DspProtocolToType(int protocol);
+
+// The name of a book DSP type in the lists of processes ("LP/HP", "Noise
+// Gate", "Reverb", "Delay", "Pitch", "Equalize", "Phase Rev", "DLP",
+// "Gain", "Com/Lim", "Test"); empty for any other type.
+QString DspTypeGridText(int idDspType);
 
 }  // namespace talmaro

@@ -150,14 +150,18 @@ bool TfmPreset::CheckEntry() {
   return true;
 }
 
-void TfmPreset::btSaveClick() {
-  if (!CheckEntry()) return;
+bool TfmPreset::TakeEditorText(QString& config) {
   if (!dmBookSettings) {
     qCWarning(lcDsp) << "no book settings: preset not saved";
-    return;
+    return false;
   }
-  QString config;
   if (save_) save_(config);
+  return true;
+}
+
+void TfmPreset::btSaveClick() {
+  QString config;
+  if (!CheckEntry() || !TakeEditorText(config)) return;
   const QString name = edName->text();
   if (dmBookSettings->AddPreset(table_->Name(), name, edDescription->text(), config) == pcDuplicated) {
     MessageDlg(Translate(QStringLiteral("This preset name is duplicated! Please type a new preset name.")),
@@ -178,13 +182,8 @@ void TfmPreset::btEditClick() {
       mrYes)
     return;
   if (!table_->Active()) return;
-  if (!CheckEntry()) return;
-  if (!dmBookSettings) {
-    qCWarning(lcDsp) << "no book settings: preset not saved";
-    return;
-  }
   QString config;
-  if (save_) save_(config);
+  if (!CheckEntry() || !TakeEditorText(config)) return;
   const int row = PresetCurrentRow(*table_);
   const QVariant id =
       table_->RecordCount() > 0 ? table_->Value(row, TdmBookSettings::PresetKeyColumn(table_->Name())) : QVariant();

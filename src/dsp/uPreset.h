@@ -57,6 +57,8 @@ class TfmPreset : public QWidget {
   void DataChange();
   // The name and description are given, else says which is missing.
   bool CheckEntry();
+  // The editor's text to store; false (logged) without the book's settings.
+  bool TakeEditorText(QString& config);
   void ShowRows();
 
   TBookDataSet* table_;

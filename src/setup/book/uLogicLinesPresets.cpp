@@ -24,35 +24,6 @@
 
 namespace talmaro {
 
-QString DspTypeGridText(int idDspType) {
-  switch (idDspType) {
-    case 1:
-      return QStringLiteral("LP/HP");
-    case 2:
-      return QStringLiteral("Noise Gate");
-    case 3:
-      return QStringLiteral("Reverb");
-    case 4:
-      return QStringLiteral("Delay");
-    case 5:
-      return QStringLiteral("Pitch");
-    case 6:
-      return QStringLiteral("Equalize");
-    case 7:
-      return QStringLiteral("Phase Rev");
-    case 9:
-      return QStringLiteral("DLP");
-    case 10:
-      return QStringLiteral("Gain");
-    case 11:
-      return QStringLiteral("Com/Lim");
-    case 14:
-      return QStringLiteral("Test");
-    default:
-      return {};
-  }
-}
-
 // ---- the working table ----------------------------------------------------------------
 
 TLogicLinesPresets::TLogicLinesPresets(TdmBook& book, int idLogicLine) : book_(book), idLogicLine_(idLogicLine) {}

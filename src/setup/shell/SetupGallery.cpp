@@ -18,6 +18,9 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
+#include "dsp/DspProcesses.h"
+#include "dsp/uDSPSetting.h"
+#include "dsp/udmBookSettings.h"
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
@@ -25,6 +28,7 @@
 #include "setup/book/uBookSalvo.h"
 #include "setup/book/uBooksIOResource.h"
 #include "setup/book/uLVCScheduleSettings.h"
+#include "setup/book/uLogicLinesPresets.h"
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
@@ -291,6 +295,21 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    auto* picker = new TfmSelelectFrameBoards(book.KernelDb(), QString(), &main);
                    picker->FilterBoards(-1);
                    return picker;
+                 }),
+      BookEditor(QStringLiteral("TfmDSPSetting"),
+                 [](TfmMainSetup& main, TdmBook&) -> QWidget* {
+                   // The editors' base form in stored mode with the noise gate's preset list.
+                   if (!dmBookSettings) new TdmBookSettings(nullptr, &main);
+                   auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
+                   editor->SetPresetTable(dmBookSettings->PresetTable(QStringLiteral("NGPRESET")));
+                   return editor;
+                 }),
+      BookEditor(QStringLiteral("TfmLogicLinesPresets"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   auto* window = new TfmLogicLinesPresets(
+                       book, &main, false, FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")));
+                   window->SetLayerFilter(-1);
+                   return window;
                  }),
   };
 }
