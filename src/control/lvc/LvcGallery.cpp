@@ -34,6 +34,9 @@
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmTouchPanel.h"
+#include "dsp/DspProcesses.h"
+#include "dsp/uDSPSetting.h"
+#include "dsp/udmBookSettings.h"
 #include "setup/book/uLVCSearch.h"
 
 namespace talmaro {
@@ -305,6 +308,16 @@ QList<TGalleryEntry> GalleryEntries() {
          dialog->Lists.AllLines();
          dialog->RefreshPreview();
          return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmDSPSetting"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // The editors' base form with the noise gate's preset list.
+         auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
+         if (TdmBookSettings* presets = main.Session().BookSettings.get())
+           editor->SetPresetTable(presets->PresetTable(QStringLiteral("NGPRESET")));
+         editor->SetLiveModel(main.Session().Live.get(), main.Session().Link.get());
+         return editor;
        },
        {}},
   };

@@ -9,6 +9,7 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
+#include "dsp/DspProcesses.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -43,34 +44,7 @@ void TActiveProcessesList::UpdateList() {
   });
 }
 
-QString TActiveProcessesList::DspTypeText(int processFormatType) {
-  switch (processFormatType) {
-    case 1:
-      return QStringLiteral("LP/HP");
-    case 2:
-      return QStringLiteral("Noise Gate");
-    case 3:
-      return QStringLiteral("Reverb");
-    case 4:
-      return QStringLiteral("Delay");
-    case 5:
-      return QStringLiteral("Pitch");
-    case 6:
-      return QStringLiteral("Equalize");
-    case 7:
-      return QStringLiteral("Phase Rev");
-    case 9:
-      return QStringLiteral("DLP");
-    case 10:
-      return QStringLiteral("Gain");
-    case 11:
-      return QStringLiteral("Com/Lim");
-    case 14:
-      return QStringLiteral("Test");
-    default:
-      return {};
-  }
-}
+QString TActiveProcessesList::DspTypeText(int processFormatType) { return DspTypeGridText(processFormatType); }
 
 QString TActiveProcessesList::Cell(int row, int column) const {
   if (row < 0 || row >= Count()) return {};

@@ -29,6 +29,7 @@
 #include "database/SecurityObjects.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "dsp/uDSPSetting.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -462,6 +463,9 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
     Physical = &window;
     window.exec();
     Physical = nullptr;
+  };
+  Editors.EditDsp = [this](int editor, int line, int tdm) {
+    if (session_.Live) EditDSPProcess(editor, *session_.Live, session_.Link.get(), line, tdm, this);
   };
   if (session.Live) {
     TLiveEvents& events = session.Live->Events();

@@ -29,6 +29,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
+#include "dsp/uDSPSetting.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -241,7 +242,9 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
     ga->setValue(done);
   };
   Logic.Editors.ShowGainControl = nullptr;
-  Logic.Editors.EditDsp = nullptr;
+  Logic.Editors.EditDsp = [this](int editor, int line, int tdm) {
+    if (session_.Live) EditDSPProcess(editor, *session_.Live, session_.Link.get(), line, tdm, this);
+  };
 
   ShowCustomize = [this](QList<TXYLine>& inputs, QList<TXYLine>& outputs) {
     return ShowConfigXY(session_, inputs, outputs, this, Services.PickLines);

@@ -23,6 +23,9 @@
 #include "database/udmXYPanel.h"
 #include "setup/book/XYPanelSetup.h"
 #include "setup/book/uAddUserToPanel.h"
+#include "dsp/DspProcesses.h"
+#include "dsp/uDSPSetting.h"
+#include "dsp/udmBookSettings.h"
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookAlarmFunction.h"
 #include "setup/book/uBookCU.h"
@@ -42,6 +45,7 @@
 #include "setup/book/uCUPassword.h"
 #include "setup/book/uLVCScheduleSettings.h"
 #include "setup/book/uModBookData.h"
+#include "setup/book/uLogicLinesPresets.h"
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
@@ -428,6 +432,21 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  }),
       BookEditor(QStringLiteral("TfmSelectActionType"),
                  [](TfmMainSetup& main, TdmBook&) -> QWidget* { return new TfmSelectActionType(&main); }),
+      BookEditor(QStringLiteral("TfmDSPSetting"),
+                 [](TfmMainSetup& main, TdmBook&) -> QWidget* {
+                   // The editors' base form in stored mode with the noise gate's preset list.
+                   if (!dmBookSettings) new TdmBookSettings(nullptr, &main);
+                   auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
+                   editor->SetPresetTable(dmBookSettings->PresetTable(QStringLiteral("NGPRESET")));
+                   return editor;
+                 }),
+      BookEditor(QStringLiteral("TfmLogicLinesPresets"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   auto* window = new TfmLogicLinesPresets(
+                       book, &main, false, FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")));
+                   window->SetLayerFilter(-1);
+                   return window;
+                 }),
   };
   for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
   return entries;
