@@ -1,13 +1,19 @@
 #include "dsp/udmBookSettings.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
 
+#include "common/GainDspTexts.h"
 #include "common/udmResources.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
+#include "dsp/DspLog.h"
+#include "dsp/DspProcesses.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -39,6 +45,36 @@ TdmBookSettings::TdmBookSettings(TdmSQLEngine* engine, QObject* parent) : QObjec
   if (!dmBookSettings) dmBookSettings = this;
   for (const QString& name : PresetTableNames())
     presets_[name.toUpper()] = new TBookDataSet(name, QStringLiteral("SELECT * FROM ") + name, this);
+  qryLLDSP = new TBookDataSet(QStringLiteral("qryLLDSP"),
+                              QStringLiteral("SELECT ll.IdLogicLine, st.* FROM LogicLinesSettings ll, DSPSetting st "
+                                             "where (ll.IdLogicLine = :IdLogicLine) and (ll.idDSPSetting = "
+                                             "st.idDSPSetting) ORDER BY st.IDDSPSETTING"),
+                              this);
+  qryLLDSP->AddCalcField(QStringLiteral("Layers"), [this](const QSqlRecord& r) {
+    return GetDspLayers(r.value(QStringLiteral("IdLogicLine")).toInt(),
+                        r.value(QStringLiteral("IDDSPSETTING")).toInt());
+  });
+  qryLLDSP->AddCalcField(QStringLiteral("DSPParams"), [this](const QSqlRecord& r) {
+    const int type = r.value(QStringLiteral("IDDSPTYPE")).toInt();
+    const QByteArray text = GetDspConfig(r.value(QStringLiteral("IDDSPSETTING")).toInt()).toLatin1();
+    return SummaryText ? SummaryText(type, text) : DspSummaryText(type, text);
+  });
+  qryLLDSP->AddCalcField(QStringLiteral("DSPFunction"), [this](const QSqlRecord& r) {
+    return DspFunctionName(r.value(QStringLiteral("IDDSPTYPE")).toInt());
+  });
+  tbCrossPointSetting =
+      new TBookDataSet(QStringLiteral("CROSSPOINTSETTING"), QStringLiteral("SELECT * FROM CROSSPOINTSETTING"), this);
+  qryCrossDSPSettings = new TBookDataSet(
+      QStringLiteral("CROSSDSPSETTINGS"),
+      QStringLiteral("SELECT IdCrosspointSetting, st.IdDSPSetting, IdDSPType,  DSPConfig FROM CrossDSPSettings st, "
+                     "DSPSetting ds WHERE st.IdDSPSetting = ds.IdDSPSetting AND IdCrossPointSetting = "
+                     ":IdCrossPointSetting"),
+      this);
+  tbDSPSetting = new TBookDataSet(QStringLiteral("DSPSETTING"), QStringLiteral("SELECT * FROM DSPSETTING"), this);
+  for (TBookDataSet* set : findChildren<TBookDataSet*>()) KeepCurrentRow(*set);
+  tbDSPSetting->AddCalcField(QStringLiteral("DSPFunction"), [this](const QSqlRecord& r) {
+    return DspFunctionName(r.value(QStringLiteral("IDDSPTYPE")).toInt());
+  });
   TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
   if (e && e->BookConnected())
     OpenTables({QStringLiteral("EQPRESET"), QStringLiteral("HPLHPFPRESET"), QStringLiteral("COMPLIMIPRESET"),
@@ -201,6 +237,127 @@ QString TdmBookSettings::GetDspConfig(int idDspSetting) {
                                  "WHERE ll.IdDSPSetting = ? AND ds.IdDSPSetting = ll.IdDSPSetting"),
                   {idDspSetting})
       .toString();
+}
+
+void TdmBookSettings::OpenLogicLineDsp(int idLogicLine) {
+  qryLLDSP->Close();
+  qryLLDSP->SetParam(QStringLiteral("IdLogicLine"), idLogicLine);
+  qryLLDSP->Open(Engine().ConnBook());
+}
+
+void TdmBookSettings::RefreshLogicLineDsp() { RefreshQuery(*qryLLDSP); }
+
+QString TdmBookSettings::DspFunctionName(int idDspType) const {
+  // The process names live in the kernel; a book without them shows none.
+  const QSqlDatabase db = Engine().ConnBook();
+  QSqlQuery q(db);
+  if (!q.prepare(QStringLiteral("SELECT DESCRIPTION FROM DSPFunctionsType WHERE IDDSPTYPE = ?"))) {
+    qCDebug(lcDsp) << "no process names in the book:" << q.lastError().text();
+    return {};
+  }
+  q.addBindValue(idDspType);
+  if (!q.exec() || !q.next()) return {};
+  return q.value(0).toString();
+}
+
+void TdmBookSettings::OpenCrosspointSettings() {
+  const QSqlDatabase db = Engine().ConnBook();
+  tbCrossPointSetting->Open(db);
+  SelectCrosspointSetting(PresetCurrentRow(*tbCrossPointSetting));
+}
+
+void TdmBookSettings::CloseCrosspointSettings() {
+  qryCrossDSPSettings->Close();
+  tbCrossPointSetting->Close();
+}
+
+void TdmBookSettings::SelectCrosspointSetting(int row) {
+  if (!tbCrossPointSetting->Active()) return;
+  SetPresetCurrentRow(*tbCrossPointSetting, row);
+  const QVariant id =
+      tbCrossPointSetting->Value(PresetCurrentRow(*tbCrossPointSetting), QStringLiteral("IDCROSSPOINTSETTING"));
+  qryCrossDSPSettings->Close();
+  qryCrossDSPSettings->SetParam(QStringLiteral("IdCrossPointSetting"), id.isValid() ? id : QVariant(-1));
+  qryCrossDSPSettings->Open(Engine().ConnBook());
+}
+
+// --- current rows and refreshing ------------------------------------------------------
+
+namespace {
+
+constexpr char kCurrentRow[] = "talmaroCurrentRow";
+
+}  // namespace
+
+int PresetCurrentRow(const TBookDataSet& table) {
+  const int rows = table.RecordCount();
+  if (rows == 0) return 0;
+  const int row = table.property(kCurrentRow).toInt();
+  return std::clamp(row, 0, rows - 1);
+}
+
+void SetPresetCurrentRow(TBookDataSet& table, int row) { table.setProperty(kCurrentRow, std::max(row, 0)); }
+
+namespace {
+
+constexpr char kBookmark[] = "talmaroBookmark";
+constexpr char kKeepsRow[] = "talmaroKeepsRow";
+
+// A row is found again by the values of all its columns.
+QVariantList RowBookmark(const TBookDataSet& table, int row) {
+  QVariantList values;
+  if (row < 0 || row >= table.RecordCount()) return values;
+  const QSqlRecord r = table.record(row);
+  for (int c = 0; c < r.count(); ++c) values << r.value(c);
+  return values;
+}
+
+void GoToBookmark(TBookDataSet& table, const QVariantList& bookmark) {
+  if (bookmark.isEmpty()) return;
+  for (int r = 0; r < table.RecordCount(); ++r)
+    if (RowBookmark(table, r) == bookmark) {
+      SetPresetCurrentRow(table, r);
+      return;
+    }
+}
+
+}  // namespace
+
+void KeepCurrentRow(TBookDataSet& table) {
+  if (table.property(kKeepsRow).toBool()) return;
+  table.setProperty(kKeepsRow, true);
+  QObject::connect(&table, &QAbstractItemModel::modelAboutToBeReset, &table,
+                   [t = &table] { t->setProperty(kBookmark, RowBookmark(*t, PresetCurrentRow(*t))); });
+  QObject::connect(&table, &QAbstractItemModel::modelReset, &table,
+                   [t = &table] { GoToBookmark(*t, t->property(kBookmark).toList()); });
+}
+
+void TdmBookSettings::RefreshTable(TBookDataSet& table) {
+  if (!table.Active()) return;
+  const QVariantList bookmark = RowBookmark(table, PresetCurrentRow(table));
+  table.Refresh();
+  GoToBookmark(table, bookmark);
+}
+
+bool TdmBookSettings::CheckPresetText(int idDspType, const QString& text) {
+  const TDspProcess* process = DspProcessByType(idDspType);
+  // The pitch has no editor in the setup program and so no check.
+  if (!process || !process->PresetTable || idDspType == 5) {
+    qCWarning(lcDsp) << "no preset table to check for DSP type" << idDspType;
+    return false;
+  }
+  TBookDataSet* table = PresetTable(QLatin1String(process->PresetTable));
+  if (!table->Active()) return false;
+  if (table->RecordCount() == 0) {
+    MessageDlg(Translate(QStringLiteral("Doesn't exists presets.")), MsgDlgType::Error, mbOK);
+    return false;
+  }
+  const int row = PresetCurrentRow(*table);
+  if (table->Value(row, QStringLiteral("DSPCONFIG")).toString() == text) return true;
+  const QString question =
+      Translate(QStringLiteral("The parameters are different from the %s present. Do you want to assign this preset?"))
+          .replace(QStringLiteral("%s"), table->Value(row, QStringLiteral("NAME")).toString());
+  return MessageDlg(question, MsgDlgType::Warning, mbYesNo) == mrYes;
 }
 
 }  // namespace talmaro

@@ -5,9 +5,11 @@
 // bound values. Table names are only ever taken from the fixed list of
 // preset tables.
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 
 namespace talmaro {
@@ -71,6 +73,42 @@ class TdmBookSettings : public QObject {
   // there is none.
   QString GetDspConfig(int idDspSetting);
 
+  // The setup program's check at an editor's OK: the preset table of the
+  // DSP type must be open and hold rows ("Doesn't exists presets."); when
+  // its current row's text differs from Text the user is asked whether to
+  // assign that preset anyway.
+  bool CheckPresetText(int idDspType, const QString& text);
+
+  // ---- the book's DSP settings ----
+  // The DSP settings of one logic line: the line's id and every DSPSETTING
+  // column, with the calculated columns Layers (its cross layers, see
+  // GetDspLayers), DSPParams (the one-line summary of its text) and
+  // DSPFunction (the process's description).
+  TBookDataSet* qryLLDSP = nullptr;
+  // Opens qryLLDSP for a logic line (raises EDatabaseError).
+  void OpenLogicLineDsp(int idLogicLine);
+  // Reads qryLLDSP again, keeping its row.
+  void RefreshLogicLineDsp();
+  // The summary behind DSPParams: the stored-text summary unless the
+  // program has its own (the operator program's live texts).
+  std::function<QString(int type, QByteArrayView hex)> SummaryText;
+
+  // Crosspoint settings and the DSP settings of the current one; the two
+  // open and close together, and the detail follows the current row.
+  TBookDataSet* tbCrossPointSetting = nullptr;
+  TBookDataSet* qryCrossDSPSettings = nullptr;
+  // Every DSP setting, with the calculated DSPFunction.
+  TBookDataSet* tbDSPSetting = nullptr;
+  void OpenCrosspointSettings();
+  void CloseCrosspointSettings();
+  // Makes Row the current crosspoint setting and reads its DSP settings.
+  void SelectCrosspointSetting(int row);
+
+  // Reads a data set again, keeping its current row when the row (by the
+  // value of its first column) is still there.
+  static void RefreshTable(TBookDataSet& table);
+  static void RefreshQuery(TBookDataSet& query) { RefreshTable(query); }
+
  private:
   TdmSQLEngine& Engine() const;
   void OpenTables(const QStringList& names);
@@ -78,10 +116,22 @@ class TdmBookSettings : public QObject {
   // The table's name as listed, or raises EDatabaseError.
   static QString CheckedTable(const QString& tableName);
 
+  // The description of a process type; empty when the book does not list it.
+  QString DspFunctionName(int idDspType) const;
+
   TdmSQLEngine* engine_;
   std::map<QString, TBookDataSet*> presets_;  // by upper-case name
 };
 
 extern TdmBookSettings* dmBookSettings;
+
+// The current row of a data set (the row its grid shows as current, the
+// preset a DSP editor's list stands on): 0 until one is chosen, always
+// within the rows.
+int PresetCurrentRow(const TBookDataSet& table);
+void SetPresetCurrentRow(TBookDataSet& table, int row);
+// From now on the data set's current row stays on its row (found by its
+// values) whenever the rows are read again.
+void KeepCurrentRow(TBookDataSet& table);
 
 }  // namespace talmaro

@@ -1,0 +1,303 @@
+#include "dsp/uDSPSetting.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/udmResources.h"
+#include "control/core/DSPStream.h"
+#include "control/core/LVCItems.h"
+#include "control/core/uNetwork.h"
+#include "control/core/udmLVCStatus.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "dsp/DspLog.h"
+#include "dsp/DspProcesses.h"
+#include "dsp/uPreset.h"
+#include "dsp/udmBookSettings.h"
+#include "platform/DialogService.h"
+
+namespace talmaro {
+
+namespace {
+
+bool gPresetSaving = false;
+
+}  // namespace
+
+TfmDSPSetting::TfmDSPSetting(int protocol, QWidget* parent) : QDialog(parent), protocol_(protocol) {
+  setWindowTitle(QStringLiteral("fmDSPSetting"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  Label1 = new QLabel(QStringLiteral("<DSP FUNCTION NAME>"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  QFont title = Label1->font();
+  title.setBold(true);
+  title.setPointSize(title.pointSize() + 4);
+  Label1->setFont(title);
+  pacont = new QFrame(this);
+  pacont->setObjectName(QStringLiteral("pacont"));
+  paPreset = new QFrame(this);
+  paPreset->setObjectName(QStringLiteral("paPreset"));
+  BitBtn1 = new QPushButton(Translate(QStringLiteral("OK")), this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setDefault(true);
+  BitBtn2 = new QPushButton(Translate(QStringLiteral("Cancel")), this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  BitBtn2->setAutoDefault(false);
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* body = new QHBoxLayout;
+  body->addWidget(pacont, 1);
+  body->addWidget(paPreset);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(BitBtn1);
+  buttons->addWidget(BitBtn2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addLayout(body, 1);
+  layout->addLayout(buttons);
+  paPreset->hide();
+
+  if (const TDspProcess* p = DspProcessByProtocol(protocol_); p && p->Title && *p->Title)
+    SetTitle(Translate(QLatin1String(p->Title)));
+}
+
+TfmDSPSetting::~TfmDSPSetting() {
+  // The preset list calls back into this editor: it goes first.
+  presetForm_.reset();
+}
+
+int TfmDSPSetting::IdDSPType() const { return DspProtocolToType(protocol_); }
+
+void TfmDSPSetting::SetTitle(const QString& title) {
+  Label1->setText(title);
+  setWindowTitle(title);
+}
+
+void TfmDSPSetting::GetSettingsText(QString& text) { text.clear(); }
+void TfmDSPSetting::LoadSettingsText(const QString&) {}
+bool TfmDSPSetting::IsChanged() { return false; }
+void TfmDSPSetting::LoadFromBlock() {}
+
+bool TfmDSPSetting::PresetSaving() { return gPresetSaving; }
+
+void TfmDSPSetting::SetPresetTable(TBookDataSet* table) {
+  gPresetSaving = false;
+  presetForm_.reset();
+  presetTable_ = table;
+  if (!table) {
+    paPreset->hide();
+    return;
+  }
+  presetForm_ = std::make_unique<TfmPreset>(paPreset, table);
+  presetForm_->SetCallbacks([this](const QString&, const QString& config) { LoadSettingsText(config); },
+                            [this](QString& config) {
+                              gPresetSaving = true;
+                              try {
+                                GetSettingsText(config);
+                              } catch (...) {
+                                gPresetSaving = false;
+                                throw;
+                              }
+                              gPresetSaving = false;
+                            });
+  paPreset->show();
+}
+
+// ---- operator program -----------------------------------------------------------------
+
+void TfmDSPSetting::SetLiveModel(TdmLVCStatus* status, TdmNetwork* network) {
+  status_ = status;
+  network_ = network;
+}
+
+void TfmDSPSetting::SetLine(int logicLine, int physicalLine) {
+  logicLine_ = logicLine;
+  physicalLine_ = physicalLine;
+}
+
+bool TfmDSPSetting::BindLine(int processType) {
+  reset_ = false;
+  block_ = nullptr;
+  ownBlock_.reset();
+  physicItem_ = nullptr;
+  logicItem_ = status_ ? status_->GetLogicItem(logicLine_, true) : nullptr;
+  if (!logicItem_) throw EDspEditError("Logic Line Not Found.");
+  if (physicalLine_ != -1) {
+    physicItem_ = status_->GetPhysicItem(physicalLine_);
+    if (!physicItem_) throw EDspEditError("Physic Line Not Found.");
+    // The editor works on the line's live block itself.
+    block_ = physicItem_->EnsureDSPStream();
+    if (block_->Line != physicalLine_) block_->Line = physicalLine_;
+    return true;
+  }
+  logicItem_->EnsureDSPStreams();
+  ownBlock_ = std::make_unique<TDSPStream>(-1);
+  if (logicItem_->DspSettingsAgree(processType)) {
+    const TLVCPhysicItem* first =
+        logicItem_->CurrentLayers.Count() > 0 ? logicItem_->CurrentLayers.GetPhysicItem(0) : nullptr;
+    if (first && first->DSPStream) ownBlock_->CopyFrom(*first->DSPStream);
+  } else {
+    if (MessageDlg(QStringLiteral("All layers process configuration will be lost!\r\nContinue anyway?"),
+                   MsgDlgType::Warning, mbYesNo) != mrYes) {
+      ownBlock_.reset();
+      return false;
+    }
+    reset_ = true;
+  }
+  block_ = ownBlock_.get();
+  return true;
+}
+
+int TfmDSPSetting::GetSendMode(bool newOn, int wasOn) {
+  if (!newOn) return (reset_ || wasOn != 0) ? dsmOff : dsmNothing;
+  if (reset_ || wasOn == 0) return dsmOn;
+  return IsChanged() ? dsmChanged : dsmNothing;
+}
+
+void TfmDSPSetting::Apply(int processType) {
+  if (sendMode_ == dsmNothing) return;
+  if (!logicItem_ || !block_) {
+    qCWarning(lcDsp) << "apply without a bound line; process" << processType << "not sent";
+    return;
+  }
+  QString text;
+  GetSettingsText(text);
+  const QByteArray hex = text.toLatin1();
+  const TLVCPhysicLayerList& layers = logicItem_->CurrentLayers;
+  for (int i = 0; i < layers.Count(); ++i) {
+    TLVCPhysicItem* item = layers.GetPhysicItem(i);
+    if (!item) continue;
+    if (block_->Line != -1 && block_->Line != item->TdmPos) continue;
+    const bool wasActive = item->ProcessActive;
+    TDSPStream* own = item->EnsureDSPStream();
+    if (own != block_) own->LoadProcessBlock(*block_, processType);
+    item->ProcessActive = own->HasActiveProcess();
+    if (!network_) continue;
+    if (sendMode_ != dsmChanged && !wasActive && item->ProcessActive) network_->SendProcessState(item->TdmPos, true);
+    network_->SendDspParameters(processType, item->TdmPos, sendMode_, hex);
+    if (sendMode_ != dsmChanged && wasActive && !item->ProcessActive) network_->SendProcessState(item->TdmPos, false);
+  }
+}
+
+// ---- setup program --------------------------------------------------------------------
+
+bool TfmDSPSetting::EditText(QString& text) {
+  storedMode_ = true;
+  LoadSettingsText(text);
+  const bool ok = exec() == QDialog::Accepted;
+  GetSettingsText(text);
+  return ok;
+}
+
+void TfmDSPSetting::accept() {
+  if (storedMode_) {
+    QString text;
+    GetSettingsText(text);
+    if (!dmBookSettings) {
+      qCWarning(lcDsp) << "no book settings to check the preset of DSP type" << IdDSPType();
+      return;
+    }
+    if (!dmBookSettings->CheckPresetText(IdDSPType(), text)) return;
+  }
+  QDialog::accept();
+}
+
+// ---- editors by process ---------------------------------------------------------------
+
+namespace {
+
+// The editors of this build, by protocol number. An editor unit adds its
+// line here.
+std::unique_ptr<TfmDSPSetting> MakeBuiltInEditor(int protocol, QWidget* parent) {
+  switch (protocol) {
+    default:
+      (void)parent;
+      return nullptr;
+  }
+}
+
+TDspEditorFactory& EditorFactory() {
+  static TDspEditorFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+std::unique_ptr<TfmDSPSetting> MakeDspEditor(int protocol, QWidget* parent) {
+  if (EditorFactory()) return EditorFactory()(protocol, parent);
+  return MakeBuiltInEditor(protocol, parent);
+}
+
+TDspEditorFactory SetDspEditorFactory(TDspEditorFactory factory) {
+  TDspEditorFactory previous = std::move(EditorFactory());
+  EditorFactory() = std::move(factory);
+  return previous;
+}
+
+void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
+                    QWidget* parent) {
+  const TDspProcess* process = DspProcessByProtocol(protocol);
+  std::unique_ptr<TfmDSPSetting> editor = process ? MakeDspEditor(protocol, parent) : nullptr;
+  if (!editor) {
+    qCWarning(lcDsp) << "no DSP editor for process" << protocol << "in this program; line" << logicLine;
+    return;
+  }
+  try {
+    TBookDataSet* table = nullptr;
+    if (dmBookSettings && process->PresetTable) table = dmBookSettings->PresetTable(QLatin1String(process->PresetTable));
+    editor->SetPresetTable(table);
+    editor->SetSendMode(dsmNothing);
+    editor->SetLiveModel(&status, network);
+    editor->SetLine(logicLine, physicalLine);
+    if (!editor->BindLine(protocol)) return;
+    editor->LoadFromBlock();
+    if (editor->exec() == QDialog::Accepted) editor->Apply(protocol);
+  } catch (const EDspEditError& e) {
+    // The operator sees why nothing opened; the editor and a block of its
+    // own go with it.
+    qCWarning(lcDsp) << "DSP editor of process" << protocol << "line" << logicLine << physicalLine << ":" << e.what();
+    MessageDlg(Translate(QString::fromUtf8(e.what())), MsgDlgType::Error, mbOK);
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcDsp) << "DSP editor of process" << protocol << ":" << e.what();
+    MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+  }
+}
+
+void EditDSPTest(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspTest, s, n, l, p, w); }
+void EditDSPCompLimiter(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) {
+  EditDSPProcess(dspCompLimiter, s, n, l, p, w);
+}
+void EditDSPNoiseGate(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) {
+  EditDSPProcess(dspNoiseGate, s, n, l, p, w);
+}
+void EditDSPDelay(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspDelay, s, n, l, p, w); }
+void EditDSPReverb(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) {
+  EditDSPProcess(dspReverb, s, n, l, p, w);
+}
+void EditDSPPitch(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspPitch, s, n, l, p, w); }
+void EditDSPEQ(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) {
+  EditDSPProcess(dspEqualizer, s, n, l, p, w);
+}
+void EditDSPHLPF(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspFilter, s, n, l, p, w); }
+void EditDSPDLP(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspDlp, s, n, l, p, w); }
+
+bool EditDspText(int idDspType, TBookDataSet* presetTable, QString& text, QWidget* parent) {
+  const int protocol = DspTypeToProtocol(idDspType);
+  // The setup program has no pitch editor.
+  std::unique_ptr<TfmDSPSetting> editor =
+      (protocol > 0 && protocol != dspPitch) ? MakeDspEditor(protocol, parent) : nullptr;
+  if (!editor) {
+    qCWarning(lcDsp) << "no DSP editor for DSP type" << idDspType << "in this program";
+    return false;
+  }
+  editor->SetPresetTable(presetTable);
+  return editor->EditText(text);
+}
+
+}  // namespace talmaro
