@@ -10,8 +10,8 @@
 
 namespace talmaro {
 
-inline constexpr TControlRange kShortDelayRange{0, 49};  // 0 .. 1600 ms
-inline constexpr TControlRange kLongDelayRange{50, 79};  // 100 .. 3000 ms
+inline constexpr TControlRange kShortDelayRange{0, 49};    // 0 .. 1600 ms
+inline constexpr TControlRange kLongDelayRange{50, 79};    // 100 .. 3000 ms
 inline constexpr TControlRange kDelayPercentRange{0, 20};  // regeneration and mix, 5 % steps
 
 inline TControlRange DelayTimeRange(bool isLong) { return isLong ? kLongDelayRange : kShortDelayRange; }

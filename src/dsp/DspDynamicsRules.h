@@ -50,18 +50,18 @@ struct TCompressorControls {
 };
 
 // Value labels of the noise gate's wheels.
-QString GateThresholdText(int db);     // "-72 db"
-QString GateAttackText(int index);     // "0.1 ms"
-QString GateReleaseText(int index);    // "900.0 ms", "1.0 s"
-QString GateHoldText(int index);       // "950.0 ms", "1.0 s"
-QString GateRangeText(int index);      // "22 db"
+QString GateThresholdText(int db);   // "-72 db"
+QString GateAttackText(int index);   // "0.1 ms"
+QString GateReleaseText(int index);  // "900.0 ms", "1.0 s"
+QString GateHoldText(int index);     // "950.0 ms", "1.0 s"
+QString GateRangeText(int index);    // "22 db"
 
 // Value labels of the compressor's wheels.
-QString CompThresholdText(int db);     // "-42 db"
-QString CompAttackText(int index);     // "00.5 ms"
-QString CompReleaseText(int index);    // "900 ms", "1 sec", "1.5 sec"
-QString CompRatioText(int index);      // "1:1.0"
-QString CompGainText(int index);       // "12dB"
+QString CompThresholdText(int db);   // "-42 db"
+QString CompAttackText(int index);   // "00.5 ms"
+QString CompReleaseText(int index);  // "900 ms", "1 sec", "1.5 sec"
+QString CompRatioText(int index);    // "1:1.0"
+QString CompGainText(int index);     // "12dB"
 
 // What the compressor graph is given: threshold in dB, ratio 1:x and
 // make-up gain in dB.

@@ -26,9 +26,7 @@ struct TControlRange {
 };
 
 // The byte at Position as an integer.
-inline int BlockByte(const TDspBlockBytes& block, int position) {
-  return block[static_cast<size_t>(position)];
-}
+inline int BlockByte(const TDspBlockBytes& block, int position) { return block[static_cast<size_t>(position)]; }
 // Stores V (its low 8 bits) at Position.
 inline void SetBlockByte(TDspBlockBytes& block, int position, int v) {
   block[static_cast<size_t>(position)] = static_cast<std::uint8_t>(v & 0xFF);

@@ -67,8 +67,8 @@ QByteArray TEqControls::Text() const { return EqParamsToHex(Bands); }
 bool TEqControls::DiffersFrom(const TDspBlockBytes& block) const {
   for (int b = 0; b < 4; ++b) {
     const TEqBand& band = Bands[static_cast<size_t>(b)];
-    if (BlockByte(block, BandByte(b, 0)) != band.Freq || BlockByte(block, BandByte(b, 1)) != EqGainToStored(band.Gain) ||
-        BlockByte(block, BandByte(b, 2)) != band.Q)
+    if (BlockByte(block, BandByte(b, 0)) != band.Freq ||
+        BlockByte(block, BandByte(b, 1)) != EqGainToStored(band.Gain) || BlockByte(block, BandByte(b, 2)) != band.Q)
       return true;
   }
   return false;

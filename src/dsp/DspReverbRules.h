@@ -14,7 +14,7 @@
 
 namespace talmaro {
 
-inline constexpr TControlRange kReverbTypeRange{0, 3};  // Hall, Room, Plate, Vocal
+inline constexpr TControlRange kReverbTypeRange{0, 3};   // Hall, Room, Plate, Vocal
 inline constexpr TControlRange kReverbTimeRange{0, 25};  // seconds
 inline constexpr TControlRange kReverbDampingRange{0, 10};
 inline constexpr TControlRange kReverbLevelRange{0, 20};

@@ -17,7 +17,7 @@ enum : int { kTestOff = 0, kTestTone = 1, kTestPink = 2, kTestWhite = 3, kTestDi
 enum : int { kTestNoPage = -1, kTestTonePage = 0, kTestPinkPage = 1, kTestWhitePage = 2 };
 
 inline constexpr TControlRange kTestFreqRange{0, 55};
-inline constexpr TControlRange kToneLevelRange{0, 160};  // -60 .. +20 dB
+inline constexpr TControlRange kToneLevelRange{0, 160};   // -60 .. +20 dB
 inline constexpr TControlRange kNoiseLevelRange{0, 120};  // -60 .. 0 dB
 
 // The page that shows a kind: tone for 1 and 4, pink for 2, white for 3,

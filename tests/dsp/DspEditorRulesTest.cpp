@@ -42,7 +42,12 @@ std::vector<int> Range(const TDspBlockBytes& b, int first, int count) {
 }
 
 // Texts that presets and book rows may hold besides good ones.
-const char* const kBadTexts[] = {"", "0", "01", "0G1Z", "zz", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+const char* const kBadTexts[] = {"",
+                                 "0",
+                                 "01",
+                                 "0G1Z",
+                                 "zz",
+                                 "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
                                  "01020304050607080910111213141516171819202122"};
 
 class DspEditorRules : public ::testing::Test {
@@ -187,7 +192,7 @@ TEST_F(DspEditorRules, RatioToTextExamples) {
     double a, b;
     const char* text;
   } cases[] = {
-      {10, 40, "1:4"}, {30, 45, "2:3"}, {0, 20, "0:200"}, {2.5, 5, "2:5"},  // 2.5 rounds to 2, not 3
+      {10, 40, "1:4"},   {30, 45, "2:3"},   {0, 20, "0:200"}, {2.5, 5, "2:5"},  // 2.5 rounds to 2, not 3
       {3.5, 3.5, "1:1"}, {-2, 4, "-20:40"}, {7, 7, "1:1"},
   };
   for (const Case& c : cases) {
@@ -202,8 +207,8 @@ TEST_F(DspEditorRules, RatioToTextExamples) {
 TEST_F(DspEditorRules, TestGeneratorOpensOnThePageOfItsKind) {
   struct Case {
     int kind, page;
-  } cases[] = {{0, kTestNoPage}, {1, kTestTonePage}, {2, kTestPinkPage}, {3, kTestWhitePage},
-               {4, kTestTonePage}, {5, kTestNoPage}, {255, kTestNoPage}};
+  } cases[] = {{0, kTestNoPage},   {1, kTestTonePage}, {2, kTestPinkPage}, {3, kTestWhitePage},
+               {4, kTestTonePage}, {5, kTestNoPage},   {255, kTestNoPage}};
   for (const Case& c : cases) {
     const TTestControls t = TTestControls::FromBlock(Block(0, {c.kind, 130, 27}));
     EXPECT_EQ(t.Page, c.page) << c.kind;
@@ -255,11 +260,8 @@ TEST_F(DspEditorRules, TestGeneratorTexts) {
     const char* load;
     const char* setupText;
   } cases[] = {
-      {"01640C", "01640C"},
-      {"04A037", "04A037"},
-      {"02320C", "023200"},  // noise texts end in "00"
-      {"037800", "037800"},
-      {"03FF00", "037800"},  // a level beyond the wheel is clamped
+      {"01640C", "01640C"}, {"04A037", "04A037"}, {"02320C", "023200"},  // noise texts end in "00"
+      {"037800", "037800"}, {"03FF00", "037800"},                        // a level beyond the wheel is clamped
       {"01FFFF", "01A037"},
   };
   for (const Case& c : cases) {
@@ -290,9 +292,8 @@ TEST_F(DspEditorRules, DelayRangeFollowsTheLength) {
     bool on, isLong;
     int time, regen, mix;
   } cases[] = {
-      {{1, 0, 12, 5, 20}, true, false, 12, 5, 20},
-      {{1, 1, 60, 0, 3}, true, true, 60, 0, 3},
-      {{0, 1, 12, 0, 0}, false, true, 50, 0, 0},     // long: time kept within 50..79
+      {{1, 0, 12, 5, 20}, true, false, 12, 5, 20},    {{1, 1, 60, 0, 3}, true, true, 60, 0, 3},
+      {{0, 1, 12, 0, 0}, false, true, 50, 0, 0},       // long: time kept within 50..79
       {{0, 0, 70, 99, 99}, false, false, 49, 20, 20},  // short: within 0..49, sliders 0..20
       {{5, 7, 255, 0, 0}, true, true, 79, 0, 0},
   };
@@ -334,11 +335,9 @@ TEST_F(DspEditorRules, DelayTexts) {
     const char* load;
     const char* text;
   } cases[] = {
-      {"010A0302", "01320302"},  // long with a short index: kept within 50..79
-      {"01400302", "01400302"},
-      {"00400302", "00310302"},  // short with a long index: within 0..49
-      {"000C0514", "000C0514"},
-      {"05FFFFFF", "014F1414"},
+      {"010A0302", "01320302"},                            // long with a short index: kept within 50..79
+      {"01400302", "01400302"}, {"00400302", "00310302"},  // short with a long index: within 0..49
+      {"000C0514", "000C0514"}, {"05FFFFFF", "014F1414"},
   };
   for (const Case& c : cases) {
     TDelayControls d;
@@ -428,7 +427,8 @@ TEST_F(DspEditorRules, PitchDirectionHasOneMeaningEverywhere) {
     p.WriteTo(written);
     EXPECT_EQ(written[26], c.down ? 1 : 0);
     QByteArray live;
-    for (int i = 26; i <= 28; ++i) live += QByteArray::number(written[static_cast<size_t>(i)], 16).rightJustified(2, '0');
+    for (int i = 26; i <= 28; ++i)
+      live += QByteArray::number(written[static_cast<size_t>(i)], 16).rightJustified(2, '0');
     EXPECT_EQ(DescribeDspProcess(5, live), S(c.summary));
     // Loading the text gives the same controls back.
     TPitchControls loaded;
@@ -643,10 +643,10 @@ TEST_F(DspEditorRules, FilterSendModeFollowsTheFlags) {
     bool high, low;
     int lowIndex, baseMode, mode;
   } cases[] = {
-      {3, false, false, 4, 0, 1},   // both off on a filter that was on: the flags changed
-      {2, true, true, 4, 2, 1},     // low-pass added to a running high-pass
-      {2, true, false, 9, 2, 2},    // only a frequency changed
-      {0, false, false, 4, -1, -1}, // off and off
+      {3, false, false, 4, 0, 1},    // both off on a filter that was on: the flags changed
+      {2, true, true, 4, 2, 1},      // low-pass added to a running high-pass
+      {2, true, false, 9, 2, 2},     // only a frequency changed
+      {0, false, false, 4, -1, -1},  // off and off
       {0, true, false, 4, 1, 1},
   };
   for (const Case& c : cases) {
