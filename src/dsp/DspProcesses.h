@@ -10,17 +10,17 @@
 namespace talmaro {
 
 struct TDspProcess {
-  int Protocol;            // 0 line process state, 1..9 the processes
-  const char* Word;        // the controller's command word
-  int IdDSPType;           // the book's number; -1 for the line process state
-  int FirstByte;           // the process's bytes in the block; -1 when none
+  int Protocol;      // 0 line process state, 1..9 the processes
+  const char* Word;  // the controller's command word
+  int IdDSPType;     // the book's number; -1 for the line process state
+  int FirstByte;     // the process's bytes in the block; -1 when none
   int LastByte;
-  int SecondFirstByte;     // the DLP's second segment (45..68); -1 otherwise
+  int SecondFirstByte;  // the DLP's second segment (45..68); -1 otherwise
   int SecondLastByte;
-  int OnByte;              // -1 when none
-  const char* PresetTable; // nullptr when none
-  const char* Editor;      // the editor class; nullptr when none
-  const char* Title;       // the editor's title
+  int OnByte;               // -1 when none
+  const char* PresetTable;  // nullptr when none
+  const char* Editor;       // the editor class; nullptr when none
+  const char* Title;        // the editor's title
 };
 
 // Protocol numbers.

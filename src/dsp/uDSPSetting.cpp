@@ -177,6 +177,7 @@ void TfmDSPSetting::Apply(int processType) {
   QString text;
   GetSettingsText(text);
   const QByteArray hex = text.toLatin1();
+  const bool lineWasActive = logicItem_->HasActiveProcess();
   const TLVCPhysicLayerList& layers = logicItem_->CurrentLayers;
   for (int i = 0; i < layers.Count(); ++i) {
     TLVCPhysicItem* item = layers.GetPhysicItem(i);
@@ -191,6 +192,10 @@ void TfmDSPSetting::Apply(int processType) {
     network_->SendDspParameters(processType, item->TdmPos, sendMode_, hex);
     if (sendMode_ != dsmChanged && wasActive && !item->ProcessActive) network_->SendProcessState(item->TdmPos, false);
   }
+  // The views mark the lines with an active process.
+  const bool lineActive = logicItem_->HasActiveProcess();
+  if (lineActive != lineWasActive && logicItem_->OnDspChanged)
+    logicItem_->OnDspChanged(logicItem_->HardwareId, lineActive);
 }
 
 // ---- setup program --------------------------------------------------------------------
@@ -274,7 +279,8 @@ void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, int
   }
   try {
     TBookDataSet* table = nullptr;
-    if (dmBookSettings && process->PresetTable) table = dmBookSettings->PresetTable(QLatin1String(process->PresetTable));
+    if (dmBookSettings && process->PresetTable)
+      table = dmBookSettings->PresetTable(QLatin1String(process->PresetTable));
     editor->SetPresetTable(table);
     editor->SetSendMode(dsmNothing);
     editor->SetLiveModel(&status, network);

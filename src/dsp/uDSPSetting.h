@@ -109,11 +109,11 @@ class TfmDSPSetting : public QDialog {
   bool EditText(QString& text);
   bool StoredMode() const { return storedMode_; }
 
-  QLabel* Label1 = nullptr;         // the title
-  QPushButton* BitBtn1 = nullptr;   // OK
-  QPushButton* BitBtn2 = nullptr;   // Cancel
-  QFrame* pacont = nullptr;         // the editor's controls
-  QFrame* paPreset = nullptr;       // the preset list
+  QLabel* Label1 = nullptr;        // the title
+  QPushButton* BitBtn1 = nullptr;  // OK
+  QPushButton* BitBtn2 = nullptr;  // Cancel
+  QFrame* pacont = nullptr;        // the editor's controls
+  QFrame* paPreset = nullptr;      // the preset list
 
  protected:
   void accept() override;
@@ -155,8 +155,7 @@ void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, int
 
 // The entry routines of the operator views: LogicLine the hardware id of
 // the input line, PhysicalLine a TDM position of it or -1 for all layers.
-void EditDSPTest(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                 QWidget* parent = nullptr);
+void EditDSPTest(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine, QWidget* parent = nullptr);
 void EditDSPCompLimiter(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
                         QWidget* parent = nullptr);
 void EditDSPNoiseGate(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
@@ -167,12 +166,9 @@ void EditDSPReverb(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int
                    QWidget* parent = nullptr);
 void EditDSPPitch(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
                   QWidget* parent = nullptr);
-void EditDSPEQ(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-               QWidget* parent = nullptr);
-void EditDSPHLPF(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                 QWidget* parent = nullptr);
-void EditDSPDLP(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                QWidget* parent = nullptr);
+void EditDSPEQ(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine, QWidget* parent = nullptr);
+void EditDSPHLPF(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine, QWidget* parent = nullptr);
+void EditDSPDLP(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine, QWidget* parent = nullptr);
 
 // The setup program's editing of a parameter text with the editor of a
 // book DSP type and its preset table (nullptr allowed); false when the

@@ -125,7 +125,8 @@ void TfmPreset::SelectRow(int row) {
 void TfmPreset::LoadPreset() {
   if (!load_ || table_->RecordCount() == 0) return;
   const int row = PresetCurrentRow(*table_);
-  load_(table_->Value(row, QStringLiteral("NAME")).toString(), table_->Value(row, QStringLiteral("DSPCONFIG")).toString());
+  load_(table_->Value(row, QStringLiteral("NAME")).toString(),
+        table_->Value(row, QStringLiteral("DSPCONFIG")).toString());
 }
 
 void TfmPreset::DataChange() {
@@ -185,8 +186,8 @@ void TfmPreset::btEditClick() {
   QString config;
   if (save_) save_(config);
   const int row = PresetCurrentRow(*table_);
-  const QVariant id = table_->RecordCount() > 0 ? table_->Value(row, TdmBookSettings::PresetKeyColumn(table_->Name()))
-                                                : QVariant();
+  const QVariant id =
+      table_->RecordCount() > 0 ? table_->Value(row, TdmBookSettings::PresetKeyColumn(table_->Name())) : QVariant();
   dmBookSettings->UpdatePreset(table_->Name(), id.isValid() ? id.toInt() : -1, edName->text(), edDescription->text(),
                                config);
 }

@@ -30,9 +30,15 @@ TEST(DspProcessTable, NumbersWordsTypesAndTables) {
     const char* table;
   };
   const Row rows[] = {
-      {0, "PROCESS", -1, nullptr},           {1, "TEST", 14, "TestPreset"},      {2, "COMPRESSOR", 11, "COMPLIMIPRESET"},
-      {3, "NOISEGATE", 2, "NGPRESET"},       {4, "DELAY", 4, "DELAYPRESET"},     {5, "REVERB", 3, "REVERBPRESET"},
-      {6, "PITCHSCALING", 5, "PITCHPRESET"}, {7, "EQUALIZER", 6, "EQPRESET"},    {8, "FILTER", 1, "HPLHPFPRESET"},
+      {0, "PROCESS", -1, nullptr},
+      {1, "TEST", 14, "TestPreset"},
+      {2, "COMPRESSOR", 11, "COMPLIMIPRESET"},
+      {3, "NOISEGATE", 2, "NGPRESET"},
+      {4, "DELAY", 4, "DELAYPRESET"},
+      {5, "REVERB", 3, "REVERBPRESET"},
+      {6, "PITCHSCALING", 5, "PITCHPRESET"},
+      {7, "EQUALIZER", 6, "EQPRESET"},
+      {8, "FILTER", 1, "HPLHPFPRESET"},
       {9, "DLP", 9, "DLPPreset"},
   };
   for (const Row& r : rows) {
@@ -158,9 +164,9 @@ TEST_F(DspEditing, SendModeByTheSwitchTheResetFlagAndTheBlock) {
     int mode;
   };
   const Case cases[] = {
-      {false, true, 0, false, dsmOff},  {false, true, 1, true, dsmOff},      {false, false, 1, false, dsmOff},
-      {false, false, 7, true, dsmOff},  {false, false, 0, true, dsmNothing}, {true, true, 0, false, dsmOn},
-      {true, true, 1, false, dsmOn},    {true, false, 0, false, dsmOn},      {true, false, 1, true, dsmChanged},
+      {false, true, 0, false, dsmOff},     {false, true, 1, true, dsmOff},      {false, false, 1, false, dsmOff},
+      {false, false, 7, true, dsmOff},     {false, false, 0, true, dsmNothing}, {true, true, 0, false, dsmOn},
+      {true, true, 1, false, dsmOn},       {true, false, 0, false, dsmOn},      {true, false, 1, true, dsmChanged},
       {true, false, 1, false, dsmNothing},
   };
   for (const Case& c : cases) {
@@ -305,8 +311,8 @@ TEST_F(DspEditing, ApplyWritesEveryLayerAndSendsInOrder) {
   ASSERT_TRUE(shown);
   // Changed parameters: mode 2, no PROCESS.
   Edit(9, -1, [](TTestEditor& e) { SetAndOk(e, true, 0x30); });
-  EXPECT_EQ(SentLines(3), QStringList({"NOISEGATE 000B023000000000", "NOISEGATE 000C023000000000",
-                                       "NOISEGATE 000D023000000000"}));
+  EXPECT_EQ(SentLines(3),
+            QStringList({"NOISEGATE 000B023000000000", "NOISEGATE 000C023000000000", "NOISEGATE 000D023000000000"}));
 
   // Off for one physical line: only its TDM position; PROCESS off after
   // the parameters because nothing else is on there.
@@ -341,6 +347,10 @@ TEST_F(DspEditing, ApplyWritesEveryLayerAndSendsInOrder) {
 
 TEST_F(DspEditing, BlocksOfTheLineOutliveTheEditor) {
   Offline();
+  // The views hear when the line gains or loses its last active process.
+  QList<QPair<int, bool>> dspChanges;
+  QObject::connect(&model->Events(), &TLiveEvents::LogicDspChanged,
+                   [&](int hw, bool state) { dspChanges << qMakePair(hw, state); });
   TDSPStream* lineBlock = Item(11)->EnsureDSPStream();
   Edit(9, 11, [](TTestEditor& e) { SetAndOk(e, true, 4); });
   EXPECT_EQ(TTestEditor::alive, 0);
@@ -354,13 +364,16 @@ TEST_F(DspEditing, BlocksOfTheLineOutliveTheEditor) {
   EXPECT_EQ(Item(12)->DSPStream->GetByte(10), 4);
   EXPECT_EQ(Item(12)->DSPStream->Line, 12);
   EXPECT_TRUE(Item(12)->ProcessActive);
+  Edit(9, -1, [](TTestEditor& e) { SetAndOk(e, false, 4); });
+  EXPECT_FALSE(Item(11)->ProcessActive);
+  EXPECT_EQ(dspChanges, (QList<QPair<int, bool>>{{9, true}, {9, false}}));
 }
 
 TEST_F(DspEditing, EntryRoutinesOpenTheirProcess) {
   Offline();
   const std::pair<void (*)(TdmLVCStatus&, TdmNetwork*, int, int, QWidget*), int> routines[] = {
-      {EditDSPTest, 1},   {EditDSPCompLimiter, 2}, {EditDSPNoiseGate, 3}, {EditDSPDelay, 4}, {EditDSPReverb, 5},
-      {EditDSPPitch, 6},  {EditDSPEQ, 7},          {EditDSPHLPF, 8},      {EditDSPDLP, 9},
+      {EditDSPTest, 1},  {EditDSPCompLimiter, 2}, {EditDSPNoiseGate, 3}, {EditDSPDelay, 4}, {EditDSPReverb, 5},
+      {EditDSPPitch, 6}, {EditDSPEQ, 7},          {EditDSPHLPF, 8},      {EditDSPDLP, 9},
   };
   for (const auto& [routine, protocol] : routines) {
     int seen = -1;

@@ -164,7 +164,8 @@ TEST_F(PresetForm, SaveOverwritesTheCurrentPresetAfterTheQuestion) {
   Script().answers = {mrYes};
   p.edName->setText("  ");
   p.btEdit->click();
-  EXPECT_EQ(Script().Texts(), QStringList({"Are you sure you want to change preset value?", "Please type a preset name!"}));
+  EXPECT_EQ(Script().Texts(),
+            QStringList({"Are you sure you want to change preset value?", "Please type a preset name!"}));
 }
 
 TEST_F(PresetForm, DeleteRemovesTheCurrentPresetAfterTheQuestion) {
@@ -299,6 +300,29 @@ TEST_F(PresetForm, LogicLineDspQueryWithLayersAndParameters) {
   Exec("DELETE FROM LogicLinesSettings WHERE IDDSPSETTING = 2");
   TdmBookSettings::RefreshQuery(q);
   EXPECT_LT(PresetCurrentRow(q), q.RecordCount());
+}
+
+// Stored texts that are empty, short, odd, not hex or too long give the
+// summary's reading of them (missing bytes 0) and break nothing.
+TEST_F(PresetForm, LogicLineDspQueryOnBadTexts) {
+  const char* const texts[] = {"", "1", "ABC", "ZZ00GG",
+                               "0A0B0C0D0E0F101112131415161718191A1B1C1D1E1F2021222324252627"};
+  const int types[] = {1, 2, 3, 4, 5, 6, 9, 11, 14, 7, 255};
+  int id = 0;
+  for (const char* text : texts)
+    for (int type : types) {
+      ++id;
+      ExecSql(Book(), "INSERT INTO DSPSETTING (IDDSPSETTING, IDDSPTYPE, DSPCONFIG) VALUES (?, ?, ?)", {id, type, text});
+      ExecSql(Book(), "INSERT INTO LogicLinesSettings (IDLOGICLINE, IDDSPSETTING) VALUES (7, ?)", {id});
+    }
+  settings->OpenLogicLineDsp(7);
+  TBookDataSet& q = *settings->qryLLDSP;
+  ASSERT_EQ(q.RecordCount(), id);
+  for (int r = 0; r < q.RecordCount(); ++r) {
+    const int type = q.Value(r, "IDDSPTYPE").toInt();
+    const QByteArray text = q.Value(r, "DSPCONFIG").toString().toLatin1();
+    EXPECT_EQ(q.Value(r, "DSPParams").toString(), DspSummaryText(type, text)) << type << " " << text.constData();
+  }
 }
 
 TEST_F(PresetForm, RefreshTableKeepsTheRowOfThePresetList) {

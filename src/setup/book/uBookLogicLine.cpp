@@ -7,6 +7,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "setup/book/BookEditLog.h"
+#include "setup/book/uLogicLinesPresets.h"
 
 namespace talmaro {
 
@@ -370,12 +371,12 @@ TLogicLinePresetsFactory SetLogicLinePresetsFactory(TLogicLinePresetsFactory fac
   return previous;
 }
 
-std::unique_ptr<TLogicLinePresetsWindow> MakeLogicLinePresets(QWidget* owner, bool testLine, int idLogicLine) {
-  if (!PresetsFactory()) {
-    qCWarning(lcBookEdit) << "no DSP settings window in this program; logic line" << idLogicLine;
-    return nullptr;
-  }
-  return PresetsFactory()(owner, testLine, idLogicLine);
+std::unique_ptr<TLogicLinePresetsWindow> MakeLogicLinePresets(QWidget* owner, bool testLine, int idLogicLine,
+                                                              TdmBook* book) {
+  if (PresetsFactory()) return PresetsFactory()(owner, testLine, idLogicLine);
+  if (book) return std::make_unique<TfmLogicLinesPresets>(*book, owner, testLine, idLogicLine);
+  qCWarning(lcBookEdit) << "no DSP settings window in this program; logic line" << idLogicLine;
+  return nullptr;
 }
 
 }  // namespace talmaro

@@ -174,8 +174,10 @@ using TLogicLinePresetsFactory =
 // Installs the factory and answers the previous one. Without one "DSP
 // Settings" is logged and nothing opens.
 TLogicLinePresetsFactory SetLogicLinePresetsFactory(TLogicLinePresetsFactory factory);
-// The window from the installed factory; null (logged) without one.
-std::unique_ptr<TLogicLinePresetsWindow> MakeLogicLinePresets(QWidget* owner, bool testLine, int idLogicLine);
+// The window from the installed factory; without one the book's own DSP
+// settings window on Book, or null (logged) when no book is given.
+std::unique_ptr<TLogicLinePresetsWindow> MakeLogicLinePresets(QWidget* owner, bool testLine, int idLogicLine,
+                                                              TdmBook* book = nullptr);
 
 // The book's physical lines as the editor lists them, inputs (IOType 1) or
 // the others.

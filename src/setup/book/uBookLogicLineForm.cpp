@@ -467,7 +467,7 @@ void TfmBookLogicLine::PresetClick(int row) {
 }
 
 void TfmBookLogicLine::ShowPresets(int layerFilter, const std::vector<int>& targetLayers) {
-  if (!presets_) presets_ = MakeLogicLinePresets(this, edit_->IdLogicLineType == lltTest, edit_->LineId());
+  if (!presets_) presets_ = MakeLogicLinePresets(this, edit_->IdLogicLineType == lltTest, edit_->LineId(), &book_);
   if (presets_) presets_->ShowLayers(layerFilter, targetLayers);
 }
 
