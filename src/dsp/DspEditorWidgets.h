@@ -30,7 +30,8 @@ QDial* AddWheel(QGridLayout* grid, int col, const char* name, const QString& cap
 QSlider* AddSlider(QGridLayout* grid, int col, const char* name, const QString& caption, TControlRange range,
                    QProgressBar** gauge = nullptr);
 // The on/off switch and its state label ("ON" or OnText, "OFF").
-QCheckBox* AddSwitch(QWidget* parent, const char* name, QLabel** stateLabel, const QString& onText = QStringLiteral("ON"));
+QCheckBox* AddSwitch(QWidget* parent, const char* name, QLabel** stateLabel,
+                     const QString& onText = QStringLiteral("ON"));
 
 // Bytes First..Last of Bytes into the stream (each change announced).
 void StoreBlockRange(TDSPStream& stream, const TDspBlockBytes& bytes, int first, int last);

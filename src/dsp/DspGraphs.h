@@ -37,9 +37,9 @@ class TzolCompressor : public TDspGraph {
   int Threshold() const { return threshold_; }
   double Ratio() const { return ratio_; }
   double Gain() const { return gain_; }
-  void SetThreshold(int db);     // clamped to -42..22
-  void SetRatio(double ratio);   // clamped to 1..50
-  void SetGain(double db);       // clamped to 0..40
+  void SetThreshold(int db);    // clamped to -42..22
+  void SetRatio(double ratio);  // clamped to 1..50
+  void SetGain(double db);      // clamped to 0..40
 
  private:
   int threshold_ = 0;
@@ -52,7 +52,7 @@ class TzolEQ : public TDspGraph {
  public:
   struct TBand {
     double Q = 1.0;
-    int Freq = 0;  // Hz
+    int Freq = 0;     // Hz
     double Gain = 0;  // dB
   };
   explicit TzolEQ(QWidget* parent = nullptr);

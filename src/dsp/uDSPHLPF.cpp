@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kFirst = 42, kLast = 44;
 
-QCheckBox* FilterSwitch(QWidget* parent, const char* name, const QString& caption, QLabel** state, const char* stateName) {
+QCheckBox* FilterSwitch(QWidget* parent, const char* name, const QString& caption, QLabel** state,
+                        const char* stateName) {
   auto* box = new QCheckBox(caption, parent);
   box->setObjectName(QLatin1String(name));
   auto* label = new QLabel(QStringLiteral("OFF"), parent);

@@ -81,7 +81,7 @@ class DspEditors : public LiveStation {
     });
     timer.start();
     using TEntry = void (*)(TdmLVCStatus&, TdmNetwork*, int, int, QWidget*);
-    static const TEntry entries[] = {nullptr,      EditDSPTest,   EditDSPCompLimiter, EditDSPNoiseGate, EditDSPDelay,
+    static const TEntry entries[] = {nullptr,       EditDSPTest,  EditDSPCompLimiter, EditDSPNoiseGate, EditDSPDelay,
                                      EditDSPReverb, EditDSPPitch, EditDSPEQ,          EditDSPHLPF};
     entries[protocol](*model, link.get(), logicLine, physicalLine, nullptr);
     ASSERT_TRUE(shown);

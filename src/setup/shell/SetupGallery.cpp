@@ -18,6 +18,8 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
+#include "dsp/DspProcesses.h"
+#include "dsp/uDSPSetting.h"
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
@@ -129,6 +131,19 @@ TSetupGalleryEntry BookEditor(const QString& name, std::function<QWidget*(TfmMai
           [open = std::move(open)](TfmMainSetup& main) -> QWidget* {
             TdmBook* book = GalleryBook(main);
             return book ? open(main, *book) : nullptr;
+          },
+          {}};
+}
+
+// A DSP editor as the book's DSP settings open it: stored mode, a text.
+TSetupGalleryEntry StoredDspEditor(const QString& name, int protocol, const char* text) {
+  return {name,
+          [protocol, text](TfmMainSetup& main) -> QWidget* {
+            std::unique_ptr<TfmDSPSetting> editor = MakeDspEditor(protocol, &main);
+            if (!editor) return nullptr;
+            editor->SetStoredMode(true);
+            editor->LoadSettingsText(QString::fromLatin1(text));
+            return editor.release();
           },
           {}};
 }
@@ -292,6 +307,13 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    picker->FilterBoards(-1);
                    return picker;
                  }),
+      StoredDspEditor(QStringLiteral("TfmDSPTest"), dspTest, "04A01B"),
+      StoredDspEditor(QStringLiteral("TfmDSPCompLimiter"), dspCompLimiter, "1625242F19"),
+      StoredDspEditor(QStringLiteral("TfmDSPNoiseGate"), dspNoiseGate, "2A03243F15"),
+      StoredDspEditor(QStringLiteral("TfmDSPDelay"), dspDelay, "01400302"),
+      StoredDspEditor(QStringLiteral("TfmDSPReverb"), dspReverb, "02030A0F"),
+      StoredDspEditor(QStringLiteral("TfmDSPEQ"), dspEqualizer, "092A091317001E240B374825"),
+      StoredDspEditor(QStringLiteral("TfmDSPHLPF"), dspFilter, "10010400"),
   };
 }
 
