@@ -148,26 +148,30 @@ QString ReverbText(QByteArrayView hex) {
          Num(p.Mix * 5) + QStringLiteral("% ") + QStringLiteral(" Level: ") + Num(p.Level * 5) + QStringLiteral(" %");
 }
 
-// The delay editor keeps one table of 80 times: the short delays at
-// indexes 0..49 and the long ones at 50..79.
-double DelayTime(int index) {
-  const int shortCount = static_cast<int>(ShortDelayTable().size());
-  return index < shortCount ? TableValue(ShortDelayTable(), index) : TableValue(LongDelayTable(), index - shortCount);
-}
-
 QString DelayText(QByteArrayView hex) {
   const TDelayParams p = DelayParamsFromHex(hex);
   return (p.Short ? QStringLiteral("Short ") : QStringLiteral("Long ")) + QStringLiteral("Delay: ") +
-         Fixed(DelayTime(p.Time), 0, false) + QStringLiteral(" ms ") + QStringLiteral("Regen: ") +
+         Fixed(DelayTableValue(p.Time), 0, false) + QStringLiteral(" ms ") + QStringLiteral("Regen: ") +
          Num(p.Regeneration * 5) + QStringLiteral("% ") + QStringLiteral("Mix: ") + Num(p.Mix * 5) +
+         QStringLiteral("%");
+}
+
+QString PitchText(bool down, int factor, int mix) {
+  return (down ? QStringLiteral("Down ") : QStringLiteral("Up ")) + QStringLiteral(" Pitch: ") +
+         Fixed(TableValue(PitchTable(), factor), 2, false) + QStringLiteral(" Mix: ") + Num(mix * 5) +
          QStringLiteral("%");
 }
 
 QString PitchText(QByteArrayView hex) {
   const TPitchParams p = DecodePitchParams(hex);
-  return (p.Down ? QStringLiteral("Down ") : QStringLiteral("Up ")) + QStringLiteral(" Pitch: ") +
-         Fixed(TableValue(PitchTable(), p.Factor), 2, false) + QStringLiteral(" Mix: ") + Num(p.Mix * 5) +
-         QStringLiteral("%");
+  return PitchText(p.Down, p.Factor, p.Mix);
+}
+
+// The live block codes the direction the other way round: 1 is down.
+QString LivePitchText(QByteArrayView hex) {
+  const int direction = TakeHexByte(hex);
+  const int factor = TakeHexByte(hex);
+  return PitchText(direction != 0, factor, TakeHexByte(hex));
 }
 
 QString EqText(QByteArrayView hex) {
@@ -267,10 +271,10 @@ QString DlpText(QByteArrayView hex) {
   return out + QStringLiteral("Oper.Lev.") + Num(d) + QStringLiteral("  Trans.Lev.") + Num(trans) + QLatin1Char(' ');
 }
 
-QString Summary(int type, QByteArrayView hex, bool liveFilter) {
+QString Summary(int type, QByteArrayView hex, bool live) {
   switch (type) {
     case 1:
-      return liveFilter ? LiveFilterText(hex) : FilterText(hex);
+      return live ? LiveFilterText(hex) : FilterText(hex);
     case 2:
       return NoiseGateText(hex);
     case 3:
@@ -278,7 +282,7 @@ QString Summary(int type, QByteArrayView hex, bool liveFilter) {
     case 4:
       return DelayText(hex);
     case 5:
-      return PitchText(hex);
+      return live ? LivePitchText(hex) : PitchText(hex);
     case 6:
       return EqText(hex);
     case 9:
@@ -316,6 +320,11 @@ TALMARO_VALUE_TABLE(HighFilterTable, {100000, 2000000, 50000})
 
 double TableValue(TValueTable table, int index) {
   return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)] : 0;
+}
+
+double DelayTableValue(int index) {
+  const int shortCount = static_cast<int>(ShortDelayTable().size());
+  return index < shortCount ? TableValue(ShortDelayTable(), index) : TableValue(LongDelayTable(), index - shortCount);
 }
 
 TALMARO_TEXT_TABLE(ChannelModeTexts, "Mono", "Stereo")
@@ -390,6 +399,8 @@ QString FormatThousands(double x) { return Fixed(x, 0, true); }
 QString FormatDbInt(int n) { return Num(n) + QStringLiteral("dB"); }
 
 QString FormatDbFloat(double x) { return Fixed(x, 1, false) + QStringLiteral("dB"); }
+
+QString FormatFixed(double x, int decimals) { return Fixed(x, decimals, false); }
 
 // --- summaries ---------------------------------------------------------------------
 

@@ -43,6 +43,9 @@ TValueTable HighFilterTable();         // 39, Hz: 1000..20000 step 500
 
 // The value at index; 0 outside the table.
 double TableValue(TValueTable table, int index);
+// The delay editor's one table of 80 times in ms: the short delays at
+// indexes 0..49, the long ones at 50..79; 0 outside.
+double DelayTableValue(int index);
 
 // --- text tables (index -> text) -------------------------------------------
 
@@ -101,6 +104,8 @@ QString FormatHz(double x);         // "#,##0" + "Hz"
 QString FormatThousands(double x);  // "#,##0"
 QString FormatDbInt(int n);         // N + "dB"
 QString FormatDbFloat(double x);    // "0.0" + "dB"
+// X with Decimals decimals and no grouping ("0.00" for 2).
+QString FormatFixed(double x, int decimals);
 
 // --- DSP summaries ---------------------------------------------------------------
 
@@ -109,8 +114,9 @@ QString FormatDbFloat(double x);    // "0.0" + "dB"
 // 5 pitch, 6 equaliser, 9 DLP, 11 compressor/limiter, 14 test generator);
 // empty for any other type. Never fails: missing bytes read 0.
 QString DspSummaryText(int type, QByteArrayView hex);
-// The operator program's summary: the same, except that a filter text is
-// the two bytes of the live block (low index, high index).
+// The operator program's summary of a live block's process text: the same,
+// except that a filter text is the two bytes of the live block (low index,
+// high index) and a pitch text's first byte is 1 for down, as in the block.
 QString DescribeDspProcess(int type, QByteArrayView hex);
 // The DLP text of a live block (TDSPStream::ProcessText(9)) in the stored
 // layout: the enabled byte before each of segments 2 to 5 removed, and

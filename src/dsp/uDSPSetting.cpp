@@ -15,6 +15,14 @@
 #include "database/udmBook.h"
 #include "dsp/DspLog.h"
 #include "dsp/DspProcesses.h"
+#include "dsp/uDSPCompLimiter.h"
+#include "dsp/uDSPDelay.h"
+#include "dsp/uDSPEQ.h"
+#include "dsp/uDSPHLPF.h"
+#include "dsp/uDSPNoiseGate.h"
+#include "dsp/uDSPPitch.h"
+#include "dsp/uDSPReverb.h"
+#include "dsp/uDSPTest.h"
 #include "dsp/uPreset.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
@@ -221,6 +229,22 @@ namespace {
 // line here.
 std::unique_ptr<TfmDSPSetting> MakeBuiltInEditor(int protocol, QWidget* parent) {
   switch (protocol) {
+    case dspTest:
+      return std::make_unique<TfmDSPTest>(nullptr, parent);
+    case dspCompLimiter:
+      return std::make_unique<TfmDSPCompLimiter>(parent);
+    case dspNoiseGate:
+      return std::make_unique<TfmDSPNoiseGate>(parent);
+    case dspDelay:
+      return std::make_unique<TfmDSPDelay>(parent);
+    case dspReverb:
+      return std::make_unique<TfmDSPReverb>(parent);
+    case dspPitch:
+      return std::make_unique<TfmDSPPitch>(parent);
+    case dspEqualizer:
+      return std::make_unique<TfmDSPEQ>(parent);
+    case dspFilter:
+      return std::make_unique<TfmDSPHLPF>(parent);
     default:
       (void)parent;
       return nullptr;

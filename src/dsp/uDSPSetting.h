@@ -108,6 +108,9 @@ class TfmDSPSetting : public QDialog {
   // closes only when the book's preset check agrees.
   bool EditText(QString& text);
   bool StoredMode() const { return storedMode_; }
+  // Stored mode for an editor shown otherwise than through EditText (the
+  // setup program's gallery).
+  void SetStoredMode(bool stored) { storedMode_ = stored; }
 
   QLabel* Label1 = nullptr;        // the title
   QPushButton* BitBtn1 = nullptr;  // OK

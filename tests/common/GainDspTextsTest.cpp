@@ -284,9 +284,24 @@ TEST_F(GainDspTexts, Summaries) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DspSummaryText(c.type, c.hex), S(c.text)) << c.type << " " << c.hex.constData();
-    if (c.type != 1) {
+    if (c.type != 1 && c.type != 5) {
       EXPECT_EQ(DescribeDspProcess(c.type, c.hex), S(c.text)) << c.type;
     }
+  }
+}
+
+TEST_F(GainDspTexts, LivePitchSummaryReadsTheBlockDirection) {
+  // The live block holds 1 for down where the stored text holds 1 for up:
+  // the same pitch reads the same either way.
+  struct Case {
+    const char *stored, *live, *text;
+  } cases[] = {
+      {"010A04", "000A04", "Up  Pitch: 1.00 Mix: 20%"},
+      {"000500", "010500", "Down  Pitch: 0.75 Mix: 0%"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DspSummaryText(5, c.stored), S(c.text)) << c.stored;
+    EXPECT_EQ(DescribeDspProcess(5, c.live), S(c.text)) << c.live;
   }
 }
 

@@ -168,6 +168,24 @@ int HwLine(TfmMainLVC& main, const char* name) {
       .toInt();
 }
 
+// A DSP editor as an operator view opens it: bound to every layer of a demo
+// input line, its controls from the line's live block.
+QWidget* LiveDspEditor(TfmMainLVC& main, int protocol) {
+  if (!main.LVCStatus()) return nullptr;
+  std::unique_ptr<TfmDSPSetting> editor = MakeDspEditor(protocol, &main);
+  if (!editor) return nullptr;
+  editor->SetLiveModel(main.LVCStatus(), nullptr);
+  editor->SetLine(HwLine(main, "CD Player"), -1);
+  try {
+    if (!editor->BindLine(protocol)) return nullptr;
+  } catch (const EDspEditError& e) {
+    qCWarning(lcLvc) << "gallery: no line for the DSP editor" << protocol << ":" << e.what();
+    return nullptr;
+  }
+  editor->LoadFromBlock();
+  return editor.release();
+}
+
 // The windows that are not child-window kinds of the main window, one line
 // each.
 QList<TGalleryEntry> GalleryEntries() {
@@ -320,6 +338,14 @@ QList<TGalleryEntry> GalleryEntries() {
          return editor;
        },
        {}},
+      {QStringLiteral("TfmDSPTest"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspTest); }, {}},
+      {QStringLiteral("TfmDSPCompLimiter"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspCompLimiter); }, {}},
+      {QStringLiteral("TfmDSPNoiseGate"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspNoiseGate); }, {}},
+      {QStringLiteral("TfmDSPDelay"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspDelay); }, {}},
+      {QStringLiteral("TfmDSPReverb"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspReverb); }, {}},
+      {QStringLiteral("TfmDSPPitch"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspPitch); }, {}},
+      {QStringLiteral("TfmDSPEQ"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspEqualizer); }, {}},
+      {QStringLiteral("TfmDSPHLPF"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspFilter); }, {}},
   };
 }
 

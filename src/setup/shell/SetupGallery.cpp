@@ -26,6 +26,8 @@
 #include "dsp/DspProcesses.h"
 #include "dsp/uDSPSetting.h"
 #include "dsp/udmBookSettings.h"
+#include "dsp/DspProcesses.h"
+#include "dsp/uDSPSetting.h"
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookAlarmFunction.h"
 #include "setup/book/uBookCU.h"
@@ -202,6 +204,17 @@ QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
   if (!module->Users().empty()) form->SetUser(module->Users().front().first);
   form->tvPages->setCurrentItem(form->PageNode(5));
   return form;
+// A DSP editor as the book's DSP settings open it: stored mode, a text.
+TSetupGalleryEntry StoredDspEditor(const QString& name, int protocol, const char* text) {
+  return {name,
+          [protocol, text](TfmMainSetup& main) -> QWidget* {
+            std::unique_ptr<TfmDSPSetting> editor = MakeDspEditor(protocol, &main);
+            if (!editor) return nullptr;
+            editor->SetStoredMode(true);
+            editor->LoadSettingsText(QString::fromLatin1(text));
+            return editor.release();
+          },
+          {}};
 }
 
 }  // namespace
@@ -447,6 +460,13 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    window->SetLayerFilter(-1);
                    return window;
                  }),
+      StoredDspEditor(QStringLiteral("TfmDSPTest"), dspTest, "04A01B"),
+      StoredDspEditor(QStringLiteral("TfmDSPCompLimiter"), dspCompLimiter, "1625242F19"),
+      StoredDspEditor(QStringLiteral("TfmDSPNoiseGate"), dspNoiseGate, "2A03243F15"),
+      StoredDspEditor(QStringLiteral("TfmDSPDelay"), dspDelay, "01400302"),
+      StoredDspEditor(QStringLiteral("TfmDSPReverb"), dspReverb, "02030A0F"),
+      StoredDspEditor(QStringLiteral("TfmDSPEQ"), dspEqualizer, "092A091317001E240B374825"),
+      StoredDspEditor(QStringLiteral("TfmDSPHLPF"), dspFilter, "10010400"),
   };
   for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
   return entries;
