@@ -24,35 +24,6 @@
 
 namespace talmaro {
 
-QString DspTypeGridText(int idDspType) {
-  switch (idDspType) {
-    case 1:
-      return QStringLiteral("LP/HP");
-    case 2:
-      return QStringLiteral("Noise Gate");
-    case 3:
-      return QStringLiteral("Reverb");
-    case 4:
-      return QStringLiteral("Delay");
-    case 5:
-      return QStringLiteral("Pitch");
-    case 6:
-      return QStringLiteral("Equalize");
-    case 7:
-      return QStringLiteral("Phase Rev");
-    case 9:
-      return QStringLiteral("DLP");
-    case 10:
-      return QStringLiteral("Gain");
-    case 11:
-      return QStringLiteral("Com/Lim");
-    case 14:
-      return QStringLiteral("Test");
-    default:
-      return {};
-  }
-}
-
 // ---- the working table ----------------------------------------------------------------
 
 TLogicLinesPresets::TLogicLinesPresets(TdmBook& book, int idLogicLine) : book_(book), idLogicLine_(idLogicLine) {}
@@ -173,8 +144,6 @@ void TLogicLinesPresets::SavePresets(int idLogicLine) {
   std::stable_sort(rows.begin(), rows.end(), [](const TLogicLinePresetRow& a, const TLogicLinePresetRow& b) {
     return a.CrossLayer > b.CrossLayer;
   });
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const TLogicLinePresetRow& a, const TLogicLinePresetRow& b) { return a.CrossLayer > b.CrossLayer; });
   for (const TLogicLinePresetRow& r : rows) {
     book_.InsertLogicLinePreset(idLogicLine, r.CrossLayer, r.IdDSPType, r.IdPreset, r.Active);
     // A layer whose first process is added here is switched on as well:
@@ -268,8 +237,6 @@ TfmLogicLinesPresets::TfmLogicLinesPresets(TdmBook& book, QWidget* owner, bool t
   const std::pair<int, const char*> types[] = {
       {1, "LP / HP"}, {6, "Equalizer"}, {11, "Com/Lim"},  {9, "DLP"},   {2, "Noise Gate"}, {3, "Reverb"},
       {4, "Delay"},   {5, "Pitch"},     {7, "Phase Rev"}, {10, "Gain"}, {14, "Test"},
-      {1, "LP / HP"}, {6, "Equalizer"}, {11, "Com/Lim"}, {9, "DLP"},      {2, "Noise Gate"}, {3, "Reverb"},
-      {4, "Delay"},   {5, "Pitch"},     {7, "Phase Rev"}, {10, "Gain"},  {14, "Test"},
   };
   for (const auto& [type, text] : types) {
     auto* b = new QPushButton(Translate(QLatin1String(text)), this);

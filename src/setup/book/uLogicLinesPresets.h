@@ -108,9 +108,6 @@ class TLogicLinesPresetsModel : public QAbstractTableModel {
   std::vector<Shown> shown_;
 };
 
-// The grid's name of a DSP type ("LP/HP", "Equalize", ...); empty for others.
-QString DspTypeGridText(int idDspType);
-
 class TfmLogicLinesPresets : public QDialog, public TLogicLinePresetsWindow {
  public:
   // TestLineOnly: only "Test" is offered. IdLogicLine -1 for a new line.

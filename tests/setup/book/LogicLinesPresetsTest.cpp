@@ -44,7 +44,6 @@ class LogicLinesPresets : public BookModuleTest {
     Exec(
         "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, ProcessActive) VALUES (7, 0, 1, 1), (7, 1, 2, "
         "0), "
-        "INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, ProcessActive) VALUES (7, 0, 1, 1), (7, 1, 2, 0), "
         "(7, 2, 3, 0), (8, 0, 4, 1), (8, 1, 5, 0), (9, 5, 6, 1), (10, 0, 7, 0)");
     // The book's own test tone and DLP presets make way for the fixture's.
     Exec("DELETE FROM TestPreset");
@@ -101,8 +100,6 @@ class LogicLinesPresets : public BookModuleTest {
   QString ProcessActive(int line) {
     return Rows(
         QStringLiteral("SELECT CrossLayer, ProcessActive FROM PLLayers WHERE IdLogicLine = %1 ORDER BY 1").arg(line));
-    return Rows(QStringLiteral("SELECT CrossLayer, ProcessActive FROM PLLayers WHERE IdLogicLine = %1 ORDER BY 1")
-                    .arg(line));
   }
 
   std::unique_ptr<TdmBookSettings> settings;
@@ -153,9 +150,6 @@ TEST_F(LogicLinesPresets, AddingForAllTargetLayersRefusesWhatALayerHas) {
             (QStringList{"Noise Gate|Soft|" + DspParamsOf(2, "1000000000") + "|Left|on",
                          "Noise Gate|Hard|" + DspParamsOf(2, "2000000000") + "|Right|on",
                          "Noise Gate|Hard|" + DspParamsOf(2, "2000000000") + "|Centre|on"}));
-  EXPECT_EQ(Grid(w).filter("Noise Gate"), (QStringList{"Noise Gate|Soft|" + DspParamsOf(2, "1000000000") + "|Left|on",
-                                                       "Noise Gate|Hard|" + DspParamsOf(2, "2000000000") + "|Right|on",
-                                                       "Noise Gate|Hard|" + DspParamsOf(2, "2000000000") + "|Centre|on"}));
   // The DLP beside a compressor/limiter and the reverse.
   Script().Reset();
   Add(w, 9);
