@@ -1,13 +1,26 @@
 #include "setup/book/BookWindowEditors.h"
 
 #include "database/uAccessProfile.h"
+#include "database/udmXYPanel.h"
 #include "setup/book/uAddUserToTouchPanel.h"
+#include "setup/book/uBookAlarmFunction.h"
+#include "setup/book/uBookCU.h"
+#include "setup/book/uBookCUIS.h"
+#include "setup/book/uBookISTalkover.h"
+#include "setup/book/uBookLocalPanel.h"
 #include "setup/book/uBookLogicLine.h"
 #include "setup/book/uBookMacro.h"
+#include "setup/book/uBookPanicFunction.h"
 #include "setup/book/uBookPhysicLine.h"
 #include "setup/book/uBookSalvo.h"
 #include "setup/book/uBooksIOResource.h"
+#include "setup/book/uCUPassword.h"
+#include "setup/book/uCrossPoints.h"
 #include "setup/book/uLVCScheduleSettings.h"
+#include "setup/book/uModBookData.h"
+#include "setup/book/uRouterCrosspoints.h"
+#include "setup/book/uSetupXYPanel.h"
+#include "setup/book/uWizard.h"
 #include "setup/book/ufmTouch.h"
 
 namespace talmaro {
@@ -35,21 +48,30 @@ void BindBookEditors(TBookEditors& e, const TBookEditorContext& c) {
   e.AccessProfile = [](TAccessProfileTarget& row, int profile, const QString& caption, bool hidePriority) {
     return ApplyAccessProfile(row, profile, caption, true, hidePriority);
   };
-  // Bound when their dialogs join the program:
-  // e.CrossPoints        ShowCrossPoints
-  // e.RouterCrosspoints  ShowRouterCrosspoints
-  // e.SelectXYPanel      SelectXYPanel
-  // e.PositionXYPanel    the XY panel module's row of a book panel
-  // e.SetupXYPanel       ShowSetupXYPanel
-  // e.PanicFunction      ShowBookPanicFunction
-  // e.AlarmFunction      ShowBookAlarmFunction
-  // e.CU                 ShowBookCU
-  // e.LinesWizard        the lines wizard
-  // e.InternationalSound the International Sound IDs
-  // e.ISTalkover         the talkover list
-  // e.CUPassword         the CU password
-  // e.LocalPanelMacro    ShowLocalPanelMacro
-  // e.BookData           TfmModBookData
+  e.CrossPoints = [&book, parent] { return ShowCrossPoints(book, parent); };
+  e.RouterCrosspoints = [&book, parent] { return ShowRouterCrosspoints(book, parent); };
+  e.SelectXYPanel = [&book, parent] { return SelectXYPanel(book, parent); };
+  e.PositionXYPanel = [](int idXYPanel) {
+    if (dmXYPanel) dmXYPanel->LocatePanel(idXYPanel);
+  };
+  e.SetupXYPanel = [&book, parent](int idKXYPanel) { return ShowSetupXYPanel(book, idKXYPanel, parent); };
+  e.PanicFunction = [&book, parent](int id) { return ShowBookPanicFunction(book, id, parent); };
+  e.AlarmFunction = [&book, rack = c.MasterRack, parent](int id) {
+    return ShowBookAlarmFunction(book, rack, id, parent);
+  };
+  e.CU = [&book, parent](int id) { return ShowBookCU(book, id, parent); };
+  // The window lets these run only with the right to edit the book, so
+  // the dialogs open editable.
+  e.LinesWizard = [&book, parent] { ShowLinesWizard(book, parent); };
+  e.InternationalSound = [&book, parent] { ShowBookCUIS(book, false, parent); };
+  e.ISTalkover = [&book, parent] { ShowBookISTalkover(book, false, parent); };
+  e.CUPassword = [&book, parent] { ShowCUPassword(book, false, parent); };
+  e.LocalPanelMacro = [&book, parent](int idLocalPanel, int idLine) {
+    return ShowLocalPanelMacro(book, idLocalPanel, idLine, false, parent);
+  };
+  e.BookData = [&book, parent](int innerPage, bool isNew, int id) {
+    return ShowModBookData(book, innerPage, isNew ? -1 : id, parent);
+  };
 }
 
 }  // namespace talmaro

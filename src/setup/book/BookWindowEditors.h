@@ -24,7 +24,7 @@ struct TBookEditorContext {
   QWidget* Parent = nullptr;
 };
 
-// Fills the entries of the editors that exist; the others stay unset.
+// Fills the entries with the book editors of the program.
 void BindBookEditors(TBookEditors& editors, const TBookEditorContext& context);
 
 }  // namespace talmaro

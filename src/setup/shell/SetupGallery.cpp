@@ -21,13 +21,11 @@
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
 #include "database/udmXYPanel.h"
-#include "setup/book/XYPanelSetup.h"
-#include "setup/book/uAddUserToPanel.h"
 #include "dsp/DspProcesses.h"
 #include "dsp/uDSPSetting.h"
 #include "dsp/udmBookSettings.h"
-#include "dsp/DspProcesses.h"
-#include "dsp/uDSPSetting.h"
+#include "setup/book/XYPanelSetup.h"
+#include "setup/book/uAddUserToPanel.h"
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookAlarmFunction.h"
 #include "setup/book/uBookCU.h"
@@ -41,19 +39,18 @@
 #include "setup/book/uBookSalvo.h"
 #include "setup/book/uBookVCU.h"
 #include "setup/book/uBooksIOResource.h"
+#include "setup/book/uCUPassword.h"
 #include "setup/book/uCrossPoints.h"
 #include "setup/book/uLVCScheduleSettings.h"
-#include "setup/book/uRouterCrosspoints.h"
-#include "setup/book/uCUPassword.h"
-#include "setup/book/uLVCScheduleSettings.h"
-#include "setup/book/uModBookData.h"
 #include "setup/book/uLogicLinesPresets.h"
+#include "setup/book/uModBookData.h"
+#include "setup/book/uRouterCrosspoints.h"
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
-#include "setup/book/uTalmaroBook.h"
 #include "setup/book/uSelectPanel.h"
 #include "setup/book/uSetupXYPanel.h"
+#include "setup/book/uTalmaroBook.h"
 #include "setup/book/uTouchPanelButton.h"
 #include "setup/book/uWizard.h"
 #include "setup/book/ufmTouch.h"
@@ -187,6 +184,8 @@ TSetupGalleryEntry BookWindowPage(int tag) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false);
           }};
+}
+
 // The XY panel setup on the book's first panel, its first user's input
 // page shown; the setup program's XY panel module when there is one.
 QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
@@ -204,6 +203,8 @@ QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
   if (!module->Users().empty()) form->SetUser(module->Users().front().first);
   form->tvPages->setCurrentItem(form->PageNode(5));
   return form;
+}
+
 // A DSP editor as the book's DSP settings open it: stored mode, a text.
 TSetupGalleryEntry StoredDspEditor(const QString& name, int protocol, const char* text) {
   return {name,
@@ -397,6 +398,7 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    return new TfmBookPanicFunction(
                        book, FirstId(book, QStringLiteral("PanicFunctions"), QStringLiteral("IdPanicFunction")), &main);
+                 }),
       BookEditor(QStringLiteral("TfmWizard"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    // Pictured on its boards list.

@@ -595,7 +595,7 @@ TEST_F(BookPanic, EnterAnywhereActsAsOk) {
     auto* dialog = qobject_cast<TfmBookPanicFunction*>(w);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Book Panic Function");
-    EXPECT_TRUE(dialog->edName->hasFocus());
+    EXPECT_EQ(dialog->focusWidget(), dialog->edName);
     // Only the macros the user may set up, by name, the first chosen.
     EXPECT_EQ(Items(dialog->cbMacro), (QStringList{"Alpha", "Zeta"}));
     EXPECT_EQ(dialog->cbMacro->currentText(), "Alpha");
