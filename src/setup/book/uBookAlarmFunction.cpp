@@ -572,7 +572,11 @@ TfmBookAlarmFunction::TfmBookAlarmFunction(TdmBook& book, int masterRack, int id
   edName->setFocus();
 }
 
-TfmBookAlarmFunction::~TfmBookAlarmFunction() = default;
+TfmBookAlarmFunction::~TfmBookAlarmFunction() {
+  // Deleting the children moves the focus, and an edit losing it reports
+  // its edit finished: by then this dialog is half destroyed.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TfmBookAlarmFunction::ShowKind() {
   const bool audio = edit_->Kind() == akAudioModulation;

@@ -150,6 +150,7 @@ class BookWindow : public BookModuleTest {
   void SetUp() override {
     BookModuleTest::SetUp();
     actions = std::make_unique<TdmActions>(&inst.Engine());
+    touchModule = std::make_unique<TdmTouchPanel>(&inst.Engine());
     dmActions = actions.get();
     actions->CurrentActions = std::make_unique<TUserAction>();  // every right
     Script().Reset();
@@ -267,7 +268,7 @@ class BookWindow : public BookModuleTest {
       return id.isNull() ? -1 : id.toInt();
     };
     logic->ReopenTouchPanels = [this] { calls << QStringLiteral("ReopenTouchPanels()"); };
-    logic->DeleteTouchPanel = [this](int id) { touchModule.DeletePanel(id); };
+    logic->DeleteTouchPanel = [this](int id) { touchModule->DeletePanel(id); };
     TBookWindowLogic* raw = logic.get();
     logic->Reopen = [this, raw](int tag) {
       reopened.push_back(tag);
@@ -279,7 +280,8 @@ class BookWindow : public BookModuleTest {
   }
 
   std::unique_ptr<TdmActions> actions;
-  TdmTouchPanel touchModule{&inst.Engine()};
+  // Made once the engine exists.
+  std::unique_ptr<TdmTouchPanel> touchModule;
   QStringList calls;
   std::vector<int> reopened;
   bool result = true;
@@ -659,13 +661,13 @@ TEST_F(BookWindow, TouchPanelUsers) {
   const int user = AddUser(Kernel(), "Anna", "", QVariant());
   auto logic = Logic();
   logic->AddTouchPanelUser = [this](int id) {
-    touchModule.SetPanelId(151);
-    touchModule.AddUser(id);
+    touchModule->SetPanelId(151);
+    touchModule->AddUser(id);
   };
   logic->CurrentTouchPanelUser = [user] { return user; };
   logic->RemoveTouchPanelUser = [this](int id) {
-    touchModule.SetPanelId(151);
-    touchModule.RemoveUser(id);
+    touchModule->SetPanelId(151);
+    touchModule->RemoveUser(id);
   };
   pickedUser = user;
   logic->AddTouchPanelUserClick();

@@ -31,11 +31,17 @@ class SaveTest : public GeneratorTest {
   void StartServers(FtpServer::Options mainOptions = {}, FtpServer::Options satOptions = {}) {
     mainOptions.address = kMain;
     if (mainOptions.password.isEmpty()) mainOptions.password = QString::fromLatin1(ini::FtpPassword.def);
-    ASSERT_TRUE(main.Start(mainOptions)) << main.Error().toStdString();
     satOptions.address = kSatellite;
-    satOptions.port = main.Port();
     if (satOptions.password.isEmpty()) satOptions.password = QString::fromLatin1(ini::FtpPassword.def);
-    ASSERT_TRUE(satellite.Start(satOptions)) << satellite.Error().toStdString();
+    // The port is free on the main frame's address; another test's
+    // satellite may hold it on the satellite's: then both try another.
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_TRUE(main.Start(mainOptions)) << main.Error().toStdString();
+      satOptions.port = main.Port();
+      if (satellite.Start(satOptions)) break;
+      main.Stop();
+      ASSERT_LT(attempt, 10) << satellite.Error().toStdString();
+    }
     main.MakeFolder(QStringLiteral("/home/config"));
     satellite.MakeFolder(QStringLiteral("/home/config"));
   }
