@@ -90,6 +90,10 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmSelectLogicLine TfmBookLogicLine TfmBookPhysicLine TfmBookMacro TfmBookSalvo TfmBooksIOResource
     TfmSelelectFrameBoards TfmLVCScheduleSettings TfmScheduleStatus
     TfmSetupXYPanel TfmSelectXYPanel TfmAddUserToPanel TfmAddUserToPanelKey TfmSelectPanel TfmSelectActionType
+    TfmTalmaroBook TfmWizard TfmBookCUIS TfmBookISTalkover TfmCUPassword TfmBookLocalPanel TfmModBookData
+    TfmBookCU TfmBookVCU TfmBookAlarmFunction TfmBookPanicFunction TfmCrossPoints TfmRouterCrosspoints
+    TfmDSPSetting TfmLogicLinesPresets TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb
+    TfmDSPEQ TfmDSPHLPF
   )
 else
   windows=(
@@ -103,6 +107,8 @@ else
     TfmLVCVUFly TfmLVCVuMeter TVuFrameBase TdsVuMeter TdsVUScale TdsVUPrecisionScale
     TfmLVCVUsStatus TfrPanelStatus TfrStatusitem TfmLVCCustomVUsStatus TfmLVCCustomVUsStatusPnl
     TfmLVCCustomVUsStatusSt TfmLVCVUItem
+    TfmDSPSetting TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
+    TfmDSPHLPF
   )
 fi
 if [[ "$status" -eq 0 ]]; then
