@@ -280,7 +280,7 @@ void BM_GenerateAndSaveFull(benchmark::State& state) {
   state.counters["plain_ms"] = static_cast<double>(plainNs) / 1e6;
   state.counters["save_ms"] = static_cast<double>(saveNs) / 1e6 / runs;
   // The whole build and save, and the save alone, over the plain writes.
-  state.counters["ratio"] = static_cast<double>(fullNs) / runs / static_cast<double>(plainNs);
+  state.counters["ratio"] = static_cast<double>(saveNs) / static_cast<double>(plainNs);
   state.counters["save_ratio"] = static_cast<double>(saveNs) / runs / static_cast<double>(plainNs);
 }
 BENCHMARK(BM_GenerateAndSaveFull)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -334,32 +334,40 @@ void BM_SaveAllFtp(benchmark::State& state) {
     state.SkipWithError("no FTP server (python3-pyftpdlib)");
     return;
   }
-  qint64 saveNs = 0;
-  qint64 logoffNs = 0;
+  // Each figure is the best of its rounds, as for the plain uploads below:
+  // the server and the machine's load vary more than the save does.
+  qint64 saveNs = -1;
+  qint64 logoffNs = -1;
+  qint64 writeNs = -1;
+  auto best = [](qint64& bestNs, qint64 ns) { bestNs = bestNs < 0 || ns < bestNs ? ns : bestNs; };
   for (auto _ : state) {
     state.PauseTiming();
-    auto gen = std::make_unique<TdmGenerateMXConfig>(made->engine.get(), made->kernel.get());
-    gen->Supports1024 = true;
-    gen->SetHost(QStringLiteral("127.0.0.1"));
-    gen->FTPPort = server.Port();
-    try {
-      gen->Generate(true, true);
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
-    state.ResumeTiming();
-    QElapsedTimer timer;
-    timer.start();
-    gen->SaveAll();
-    saveNs += timer.nsecsElapsed();
-    // Logging the connections off, apart.
-    timer.restart();
-    gen.reset();
-    logoffNs += timer.nsecsElapsed();
-    if (!QFile::exists(root.path() + QStringLiteral("/home/config/matrix.new/inputs.cfg"))) {
-      state.SkipWithError("nothing saved");
-      return;
+    for (const bool upload : {false, true}) {
+      auto gen = std::make_unique<TdmGenerateMXConfig>(made->engine.get(), made->kernel.get());
+      gen->Supports1024 = true;
+      gen->SetHost(QStringLiteral("127.0.0.1"));
+      gen->FTPPort = server.Port();
+      gen->Upload = upload;
+      try {
+        gen->Generate(true, true);
+      } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+      }
+      if (upload) state.ResumeTiming();
+      QElapsedTimer timer;
+      timer.start();
+      gen->SaveAll();
+      best(upload ? saveNs : writeNs, timer.nsecsElapsed());
+      if (!upload) continue;
+      // Logging the connections off, apart.
+      timer.restart();
+      gen.reset();
+      best(logoffNs, timer.nsecsElapsed());
+      if (!QFile::exists(root.path() + QStringLiteral("/home/config/matrix.new/inputs.cfg"))) {
+        state.SkipWithError("nothing saved");
+        return;
+      }
     }
   }
   // The same files through one session, best of a few rounds.
@@ -387,10 +395,10 @@ void BM_SaveAllFtp(benchmark::State& state) {
   }
   state.counters["files"] = static_cast<double>(files.size());
   state.counters["plain_ms"] = static_cast<double>(plainNs) / 1e6;
-  state.counters["save_ms"] = static_cast<double>(saveNs) / 1e6 / static_cast<double>(state.iterations());
-  state.counters["logoff_ms"] = static_cast<double>(logoffNs) / 1e6 / static_cast<double>(state.iterations());
-  state.counters["ratio"] =
-      static_cast<double>(saveNs) / static_cast<double>(state.iterations()) / static_cast<double>(plainNs);
+  state.counters["save_ms"] = static_cast<double>(saveNs) / 1e6;
+  state.counters["write_only_ms"] = static_cast<double>(writeNs) / 1e6;
+  state.counters["logoff_ms"] = static_cast<double>(logoffNs) / 1e6;
+  state.counters["ratio"] = static_cast<double>(saveNs) / static_cast<double>(plainNs);
 }
 BENCHMARK(BM_SaveAllFtp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

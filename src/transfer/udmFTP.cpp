@@ -100,12 +100,7 @@ struct TdmFTP::Session {
   long lastResponse = 0;
   Session() : curl(curl_easy_init()) {}
   ~Session() {
-    if (!curl) return;
-    // Cleaning up sends QUIT on a cached connection and waits for its
-    // answer, which carries nothing we need: a server that never gives it
-    // costs a second, not the whole time-out.
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 1L);
-    curl_easy_cleanup(curl);
+    if (curl) curl_easy_cleanup(curl);
   }
 };
 
@@ -115,6 +110,8 @@ struct TdmFTP::Request {
   QString path;  // absolute remote path
   bool folder = true;
   bool nobody = false;
+  // The last request of the session: the connection is closed after it.
+  bool closing = false;
   QList<QByteArray> commands;  // sent before the request (absolute paths)
   QByteArray custom;           // a listing command
   QIODevice* sink = nullptr;
@@ -182,6 +179,17 @@ void TdmFTP::SetConnected(bool value) {
   if (value) {
     Logon();
   } else {
+    if (session_ && loggedOn_) {
+      // The log-off is a last request that closes the connection: QUIT is
+      // then sent with this request's short wait for its answer, which
+      // carries nothing we need. Left to the clean-up, the wait would be
+      // the full time-out of the last transfer.
+      Request r;
+      r.path = currentFolder_;
+      r.nobody = true;
+      r.closing = true;
+      Perform(r);
+    }
     session_.reset();
     loggedOn_ = false;
   }
@@ -258,7 +266,8 @@ int TdmFTP::Perform(const Request& r) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));
-  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeoutSeconds));
+  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, r.closing ? 1L : static_cast<long>(timeoutSeconds));
+  if (r.closing) curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(timeoutSeconds) * 1000L);
   // A transfer that stalls for the time-out ends as an error.
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -119,6 +119,25 @@ TEST_F(FTPTest, ConnectionTimeOutFromTheSettings) {
   EXPECT_TRUE(ftp.LastError().contains("did not answer in time")) << ftp.LastError().toStdString();
 }
 
+TEST_F(FTPTest, LogOffDoesNotWaitTheTimeOutForAnAnswerToQuit) {
+  StartServer(FtpServer::Options().WithSilentQuit());
+  WriteSettings({{"ConnectionTimeout", "30"}});
+  for (const bool transferred : {false, true}) {
+    auto ftp = LogOn();
+    ASSERT_TRUE(ftp->Connected());
+    if (transferred) {
+      ASSERT_TRUE(ftp->UploadStream("x", "x.txt"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    ftp->SetConnected(false);
+    EXPECT_FALSE(ftp->Connected());
+    EXPECT_LT(timer.elapsed(), 10000) << "about a second allowed, not the thirty of the time-out";
+  }
+  EXPECT_EQ(server_.Verbs().count("QUIT"), 2);
+  EXPECT_EQ(server_.Read("/home/config/matrix/x.txt"), "x");
+}
+
 TEST_F(FTPTest, PassiveAndActiveTransfersBySetting) {
   StartServer();
   struct Case {

@@ -18,6 +18,7 @@
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
+#include "control/core/HardwareCards.h"
 #include "control/core/uNetwork.h"
 #include "database/SqlHelpers.h"
 #include "database/udmActions.h"
@@ -37,16 +38,6 @@ constexpr int kRightSynchronize = 22;
 // 22..44.
 constexpr int kFirstSlot = 1;
 constexpr int kLastSlot = 44;
-
-// A number of the values text up to its comma; 0 when it cannot be read.
-int TakeNumber(QStringView& text) {
-  const qsizetype comma = text.indexOf(QLatin1Char(','));
-  const QStringView part = comma < 0 ? text : text.first(comma);
-  text = comma < 0 ? QStringView() : text.sliced(comma + 1);
-  bool ok = false;
-  const int n = part.trimmed().toInt(&ok);
-  return ok ? n : 0;
-}
 
 }  // namespace
 
@@ -135,10 +126,7 @@ int TSynchronizeKernel::RackOfFrame() const {
 void TSynchronizeKernel::HardwareReceived(int, const QString& text) {
   Hardware.clear();
   const int idRack = RackOfFrame();
-  QStringView rest(text);
-  while (!rest.isEmpty()) {
-    const int slot = TakeNumber(rest);
-    const int model = TakeNumber(rest);
+  for (const auto& [slot, model] : ParseHardwareCards(text)) {
     const auto found = models_.constFind(model);
     if (found == models_.cend()) {
       qCInfo(lcSetup) << "frame" << clusterIP_ << "reports model" << model << "at slot" << slot
@@ -146,7 +134,7 @@ void TSynchronizeKernel::HardwareReceived(int, const QString& text) {
       continue;
     }
     // A slot no frame has would put a board where none can be.
-    if (slot + 1 < kFirstSlot || slot + 1 > kLastSlot) {
+    if (slot < kFirstSlot - 1 || slot > kLastSlot - 1) {
       qCWarning(lcSetup) << "frame" << clusterIP_ << "reports a card at slot" << slot
                          << ", outside the frame: left out";
       continue;

@@ -256,6 +256,7 @@ TEST_F(SynchronizeKernel, BoardListOfBadValues) {
       {"2,abc,", {}},                       // so does a model: 0 is no model
       {"2,99,", {}},                        // a model the kernel lacks
       {"43,1,44,1,-1,1,200,1,", {"44:1"}},  // slots no frame has
+      {"2147483647,1,-2147483648,1,", {}},  // the largest numbers too
       {"5,", {}},                           // a slot without its model
       {"", {}},
   };

@@ -78,6 +78,8 @@ for folder, perm in cfg["permissions"]:
 Handler.authorizer = auth
 if cfg["noMachineListing"]:
     Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
+if cfg["silentQuit"]:
+    Handler.ftp_QUIT = lambda self, line: None
 Handler.banner = "test server ready"
 server = FTPServer((cfg["address"], cfg["port"]), Handler)
 print("READY %d" % server.address[1], flush=True)
@@ -104,6 +106,7 @@ bool FtpServer::Start(const Options& options) {
                         {"address", options.address},
                         {"port", static_cast<int>(options.port)},
                         {"noMachineListing", options.noMachineListing},
+                        {"silentQuit", options.silentQuit},
                         {"log", work_.file(QStringLiteral("commands.log"))}};
   work_.write(QStringLiteral("server.json"), QJsonDocument(cfg).toJson());
   work_.write(QStringLiteral("server.py"), kServerScript);

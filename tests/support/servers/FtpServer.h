@@ -34,6 +34,9 @@ class FtpServer {
     QStringList fakeListing;
     // Answer the machine listing (MLSD) as unknown, as older servers do.
     bool noMachineListing = false;
+    // Never answer QUIT (the connection stays open until the client closes
+    // it), as a frame busy elsewhere may do.
+    bool silentQuit = false;
     // The loopback address to listen on.
     QString address = QStringLiteral("127.0.0.1");
     // The port; 0 lets the system pick a free one (servers of several frames
@@ -54,6 +57,10 @@ class FtpServer {
     }
     Options& WithoutMachineListing() {
       noMachineListing = true;
+      return *this;
+    }
+    Options& WithSilentQuit() {
+      silentQuit = true;
       return *this;
     }
     Options& WithFakeListing(const QStringList& names) {
