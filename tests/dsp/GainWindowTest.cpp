@@ -275,6 +275,21 @@ TEST_F(GainWindow, CancelSendsTheStartingCodesOfTheFramesThatMoved) {
   EXPECT_EQ(model->Gains().GetInputGain(52), 0xA0);
 }
 
+TEST_F(GainWindow, OkKeepsEveryChangeAsItWasSent) {
+  Online();
+  int result = -1;
+  EXPECT_TRUE(Show(9, 10, [&result](TfmLVCGain& w) {
+    w.ckAll->setChecked(false);
+    CrossFrame(w, 0)->SetGain(63);
+    w.btOK->click();
+    result = w.result();
+  }));
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(Gains("SETCRGAIN", 1), QList<QByteArray>{"000B00153F"});
+  EXPECT_EQ(model->Gains().GetCrosspointGain(11, 21), 63);
+  EXPECT_EQ(model->Gains().GetCrosspointGain(12, 22), -1);
+}
+
 TEST_F(GainWindow, CrosspointGainsChangeAllAndCancel) {
   Online();
   model->Gains().SetCrosspointGain(11, 21, 179);
