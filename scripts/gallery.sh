@@ -108,7 +108,7 @@ else
     TfmLVCVUsStatus TfrPanelStatus TfrStatusitem TfmLVCCustomVUsStatus TfmLVCCustomVUsStatusPnl
     TfmLVCCustomVUsStatusSt TfmLVCVUItem
     TfmDSPSetting TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
-    TfmDSPHLPF
+    TfmDSPHLPF TfrCrossPointGain TfrInOutGain TfrInOutGain403 TfmLVCGain
   )
 fi
 if [[ "$status" -eq 0 ]]; then

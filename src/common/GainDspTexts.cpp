@@ -362,6 +362,13 @@ int GainCodePosition(int code) {
   return it == kGainCodes.end() ? -1 : static_cast<int>(it - kGainCodes.begin());
 }
 
+int Qx403GainCode(int position) { return position >= 0 && position < kMicPositions ? position + 1 : -1; }
+
+int Qx403GainCodePosition(int code) {
+  const int position = (code & 127) - 1;
+  return position >= 0 && position < kMicPositions ? position : -1;
+}
+
 QString PhysicalLineGainText(int index, bool isMic) {
   return Fixed(isMic ? MicInputGainDb(index) : LineInputGainDb(index), 1, false) + QStringLiteral(" db");
 }

@@ -76,6 +76,11 @@ double CrosspointGainDb(int index);
 std::span<const int> GainCodeTable();
 // The first position whose code equals Code AND 127; -1 when none does.
 int GainCodePosition(int code);
+// QX403 line gain codes: position p (0..64, p - 40 dB) has the code p + 1,
+// so code c is c - 41 dB. The code of a position, -1 outside 0..64.
+int Qx403GainCode(int position);
+// The position of Code AND 127; -1 when it is not a code (0, 66..127).
+int Qx403GainCodePosition(int code);
 
 // --- gain texts ----------------------------------------------------------------
 

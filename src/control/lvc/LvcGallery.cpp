@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "common/udmResources.h"
+#include "control/core/udmSQLEngineLVC.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ViewKinds.h"
 #include "control/lvc/VoipPanelModel.h"
@@ -35,7 +36,11 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmTouchPanel.h"
 #include "dsp/DspProcesses.h"
+#include "dsp/uCrossPointGain.h"
 #include "dsp/uDSPSetting.h"
+#include "dsp/uInOutGain.h"
+#include "dsp/uInOutGain403.h"
+#include "dsp/uLVCGain.h"
 #include "dsp/udmBookSettings.h"
 #include "setup/book/uLVCSearch.h"
 
@@ -184,6 +189,27 @@ QWidget* LiveDspEditor(TfmMainLVC& main, int protocol) {
   }
   editor->LoadFromBlock();
   return editor.release();
+}
+
+// A gain frame as the gain control window stacks it, on its own.
+template <class TFrame>
+QWidget* GainFrame(int initial, TGainMode mode, const char* input, const char* output) {
+  auto* frame = new TFrame(nullptr, initial);
+  frame->SetMode(mode);
+  frame->SetInputLineName(QString::fromLatin1(input));
+  frame->SetOutputLineName(QString::fromLatin1(output));
+  return frame;
+}
+
+// The gain control window of a demo crosspoint: a frame per layer pair.
+QWidget* GainControl(TfmMainLVC& main) {
+  TLvcSession& session = main.Session();
+  if (!session.Live || !session.Kernel) return nullptr;
+  TdmSQLEngineLVC settings(*main.SQLEngine());
+  auto* window = new TfmLVCGain(*session.Live, nullptr, *session.Kernel, main.SQLEngine()->ConnBook(),
+                                settings.GetShortDelaySend(), settings.GetLongDelaySend(), &main);
+  window->Load(HwLine(main, "CD Player"), HwLine(main, "Studio Monitor"));
+  return window;
 }
 
 // The windows that are not child-window kinds of the main window, one line
@@ -346,6 +372,18 @@ QList<TGalleryEntry> GalleryEntries() {
       {QStringLiteral("TfmDSPPitch"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspPitch); }, {}},
       {QStringLiteral("TfmDSPEQ"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspEqualizer); }, {}},
       {QStringLiteral("TfmDSPHLPF"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspFilter); }, {}},
+      {QStringLiteral("TfrCrossPointGain"),
+       [](TfmMainLVC&) {
+         return GainFrame<TfrCrossPointGain>(kCrosspointZeroIndex, mInOut, "CD Player L", "Monitor L");
+       },
+       {}},
+      {QStringLiteral("TfrInOutGain"),
+       [](TfmMainLVC&) { return GainFrame<TfrInOutGain>(32, mIn, "CD Player", ""); },
+       {}},
+      {QStringLiteral("TfrInOutGain403"),
+       [](TfmMainLVC&) { return GainFrame<TfrInOutGain403>(41, mIn403, "Mic Presenter", ""); },
+       {}},
+      {QStringLiteral("TfmLVCGain"), GainControl, {}},
   };
 }
 
