@@ -124,6 +124,24 @@ TEST_F(CodecWindow, ReadsTheFiveRowsAndShowsTheWeights) {
   EXPECT_EQ(w.height(), 535);
 }
 
+TEST_F(CodecWindow, RefreshDataCountsTheCodecCardsAgain) {
+  SetRows("(5, 1, 0), (5, 2, 0), (5, 3, 0), (5, 4, 30), (5, 5, 30)");
+  TfmBookDSP w(*book, inst.Kernel());
+  EXPECT_EQ(w.lbDSPMore->text(), "3");
+  AddCodecCards(2);
+  EXPECT_FALSE(w.btRefresh->isHidden());
+  w.btRefresh->click();
+  EXPECT_EQ(w.lNumRCodecs->text(), "2");
+  EXPECT_EQ(w.lbDSPMore->text(), "1");
+  EXPECT_EQ(w.mmTotal->value(), 100);
+  EXPECT_EQ(w.gaLD->value(), 100);
+  AddCodecCards(1);
+  w.btRefresh->click();
+  EXPECT_TRUE(w.paOverload->isHidden());
+  EXPECT_EQ(w.mmTotal->value(), 76);
+  EXPECT_EQ(w.gaLD->value(), 76);
+}
+
 TEST_F(CodecWindow, ShowsTheLoadOnTheKernelsCodecCards) {
   for (const CodecCase& c : kCodecCases) {
     SCOPED_TRACE(c.what);

@@ -189,6 +189,7 @@ TEST_F(ProcessWindow, ShowsTheLoadOnTheKernelsCards) {
 TEST_F(ProcessWindow, TheOverloadPanelComesAndGoesWithTheCounts) {
   AddDspCards(2, 1);
   TfmProcess w(*book);
+  EXPECT_TRUE(w.btRefresh->isHidden());
   EXPECT_TRUE(w.paOverload->isHidden());
   EXPECT_EQ(w.height(), 572);
   QStringList texts;
