@@ -93,7 +93,7 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmTalmaroBook TfmWizard TfmBookCUIS TfmBookISTalkover TfmCUPassword TfmBookLocalPanel TfmModBookData
     TfmBookCU TfmBookVCU TfmBookAlarmFunction TfmBookPanicFunction TfmCrossPoints TfmRouterCrosspoints
     TfmDSPSetting TfmLogicLinesPresets TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb
-    TfmDSPEQ TfmDSPHLPF
+    TfmDSPEQ TfmDSPHLPF TfmProcess TfmBookDSP
   )
 else
   windows=(

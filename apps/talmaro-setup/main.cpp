@@ -16,6 +16,7 @@
 
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "setup/shell/BookDspWindows.h"
 #include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   talmaro::TSetupSession session;
   session.Engine = std::make_unique<talmaro::TdmSQLEngine>();
   talmaro::InstallBookWindow(session);
+  talmaro::InstallBookDspWindows(session);
   splash->SetProgress(4);
   splash->SetStatus(QStringLiteral("Loading User Interface"));
   splash->SetProgress(5);

@@ -265,6 +265,7 @@ class TDemoFill {
     AddVCU();
     AddSchedule();
     SetCodecFigures();
+    SetProcessFigures();
     WriteHardwareNumbers();
   }
 
@@ -278,6 +279,14 @@ class TDemoFill {
     for (int line = 1; line <= 5; ++line)
       Exec(true, QStringLiteral("UPDATE DSPData SET Ndata = ? WHERE IdDSP = 5 AND Line = ?"),
            {figures[line - 1], line});
+  }
+
+  // The book's DSP processes at one time: test tone generators only. They
+  // run on the VU meter card, so the book asks for no processing card.
+  void SetProcessFigures() {
+    progress_(Tr("Book: DSP process figures"));
+    constexpr int testGenerators = 4;
+    Exec(true, QStringLiteral("UPDATE HwConfig SET NumPitch = ?, MaxConcurrent = ?"), {testGenerators, testGenerators});
   }
 
   // The physical line of the card's n-th input or output.

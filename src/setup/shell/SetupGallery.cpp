@@ -30,6 +30,7 @@
 #include "setup/book/uBookAlarmFunction.h"
 #include "setup/book/uBookCU.h"
 #include "setup/book/uBookCUIS.h"
+#include "setup/book/uBookDSP.h"
 #include "setup/book/uBookISTalkover.h"
 #include "setup/book/uBookLocalPanel.h"
 #include "setup/book/uBookLogicLine.h"
@@ -44,6 +45,7 @@
 #include "setup/book/uLVCScheduleSettings.h"
 #include "setup/book/uLogicLinesPresets.h"
 #include "setup/book/uModBookData.h"
+#include "setup/book/uProcess.h"
 #include "setup/book/uRouterCrosspoints.h"
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectFrameBoards.h"
@@ -461,6 +463,13 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                        book, &main, false, FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")));
                    window->SetLayerFilter(-1);
                    return window;
+                 }),
+      BookEditor(QStringLiteral("TfmProcess"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmProcess(book, &main); }),
+      BookEditor(QStringLiteral("TfmBookDSP"),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   TdmKernel* kernel = main.Session().Kernel.get();
+                   return kernel ? new TfmBookDSP(book, *kernel, &main) : nullptr;
                  }),
       StoredDspEditor(QStringLiteral("TfmDSPTest"), dspTest, "04A01B"),
       StoredDspEditor(QStringLiteral("TfmDSPCompLimiter"), dspCompLimiter, "1625242F19"),
