@@ -26,9 +26,7 @@ int RoundHalfEven(double v) {
   return static_cast<int>(std::clamp(r, -1e9, 1e9));
 }
 
-TPlotRect PlotInside(QSize size, int side, int band) {
-  return {side, band, size.width() - side, size.height() - band};
-}
+TPlotRect PlotInside(QSize size, int side, int band) { return {side, band, size.width() - side, size.height() - band}; }
 
 double LogFreqTop() {
   static const double top = std::log10(20000.0);
@@ -132,9 +130,7 @@ void DrawLogScale(QPainter& canvas, QSize size, const TLogScaleLook& look) {
   }
 }
 
-TLogScale::TLogScale(QWidget* parent) : QWidget(parent) {
-  setMinimumSize(240, 140);
-}
+TLogScale::TLogScale(QWidget* parent) : QWidget(parent) { setMinimumSize(240, 140); }
 
 void TLogScale::SetActive(bool active) {
   active_ = active;

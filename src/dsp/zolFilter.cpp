@@ -20,7 +20,7 @@ void DrawEllipseArc(QPainter& canvas, const TPlotRect& box, QPoint from, QPoint 
   const double start = angle(from);
   double end = angle(to);
   if (end <= start) end += 2 * std::numbers::pi;
-  const int steps = std::max(8, static_cast<int>((end - start) * std::max(a, b) / 2));
+  const int steps = std::clamp(static_cast<int>((end - start) * std::max(a, b) / 2), 8, 4000);
   QPolygonF arc;
   arc.reserve(steps + 1);
   for (int i = 0; i <= steps; ++i) {

@@ -355,6 +355,10 @@ TEST_F(DspEditors, FilterFlagsDecideTheSendMode) {
     EXPECT_EQ(e.lbLow->text(), QStringLiteral("OFF"));
     EXPECT_EQ(Label(&e, "mmHighValue"), QStringLiteral("100Hz"));
     EXPECT_EQ(Label(&e, "mmLowValue"), QStringLiteral("3,000Hz"));
+    // Shown, the graph draws with both scales.
+    EXPECT_TRUE(e.Graph->Active());
+    EXPECT_EQ(e.Graph->AnchoEtiquetasFREQ(), 20);
+    EXPECT_TRUE(e.Graph->PaintXScale() && e.Graph->PaintYScale());
     EXPECT_TRUE(e.Graph->ViewHighPass());
     EXPECT_FALSE(e.Graph->ViewLowPass());
     EXPECT_EQ(e.Graph->HighFreq(), 100);

@@ -165,8 +165,11 @@ TEST(DspGraphEqBand, BandsThatAddNothingAndOddValues) {
   const struct {
     const char* name;
     double fc, gain, q;
-  } silent[] = {{"Q 0", 1000, 12, 0}, {"frequency 0", 0, 12, 1}, {"frequency below 1", 0.5, 12, 1},
-                {"gain 0", 1000, 0, 1}, {"no number", std::nan(""), 12, 1}};
+  } silent[] = {{"Q 0", 1000, 12, 0},
+                {"frequency 0", 0, 12, 1},
+                {"frequency below 1", 0.5, 12, 1},
+                {"gain 0", 1000, 0, 1},
+                {"no number", std::nan(""), 12, 1}};
   for (const auto& s : silent)
     for (double logF : {1.0, 3.0, 4.3}) EXPECT_EQ(EqBandLevel(logF, s.fc, s.gain, s.q), 0) << s.name;
   // Odd values from a block stay finite: a Q just above 0 lifts everything,
@@ -306,9 +309,7 @@ TEST(DspGraphProperties, ConstructionValues) {
 
 TEST(DspGraphProperties, SettersClamp) {
   TzolCompressor comp;
-  const struct {
-    int set, stored;
-  } thresholds[] = {{30, 22}, {-60, -42}, {22, 22}, {-42, -42}, {5, 5}};
+  const struct { int set, stored; } thresholds[] = {{30, 22}, {-60, -42}, {22, 22}, {-42, -42}, {5, 5}};
   for (const auto& c : thresholds) {
     comp.SetThreshold(c.set);
     EXPECT_EQ(comp.Threshold(), c.stored) << c.set;
@@ -418,8 +419,7 @@ TEST_F(DspGraphPainting, FilterCornersAndLabels) {
   EXPECT_TRUE(Is(image, xh, 205, Qt::red)) << "high-pass marker's plus";
   EXPECT_GT(Count(image, Qt::yellow, QRect(filter.FreqToX(200), 204, 300, 3)), 250) << "pass band from 2 H";
   EXPECT_EQ(Count(image, Qt::yellow, QRect(50, 204, filter.FreqToX(30) - 50, 3)), 0) << "no pass band below";
-  EXPECT_GT(Count(image, Qt::yellow, QRect(filter.FreqToX(50), 300, filter.FreqToX(80) - filter.FreqToX(50), 110)),
-            10)
+  EXPECT_GT(Count(image, Qt::yellow, QRect(filter.FreqToX(50), 300, filter.FreqToX(80) - filter.FreqToX(50), 110)), 10)
       << "the slope";
 
   const int textHeight = QFontMetrics(filter.font()).height();
@@ -539,6 +539,42 @@ TEST_F(DspGraphPainting, CompressorCharacteristic) {
             c.P2.x() - c.P1.x() - 10);
   EXPECT_TRUE(Is(image, c.P1.x(), c.P1.y(), Qt::red));
   EXPECT_FALSE(Is(image, c.P2.x(), c.P2.y(), Qt::red));
+}
+
+TEST_F(DspGraphPainting, OddValuesPaintWithoutFault) {
+  // Values an editor may take from a controller's block, and sizes smaller
+  // than the label bands.
+  for (QSize size : {QSize(750, 410), QSize(60, 30), QSize(1, 1)}) {
+    TzolFilter filter;
+    filter.resize(size);
+    filter.SetAnchoEtiquetasDB(50);
+    filter.SetAnchoEtiquetasFREQ(20);
+    filter.SetActive(true);
+    filter.SetViewHighPass(true);
+    filter.SetViewLowPass(true);
+    filter.SetLowFreq(std::numeric_limits<int>::max());
+    EXPECT_FALSE(Render(filter).isNull());
+
+    TzolEQ eq;
+    eq.resize(size);
+    eq.SetBandQ(TzolEQ::bLow, 1e-12);
+    eq.SetBandGain(TzolEQ::bLow, 1e9);
+    eq.SetBandFreq(TzolEQ::bMid1, -5);
+    eq.SetBandGain(TzolEQ::bMid2, std::nan(""));
+    eq.SetBandQ(TzolEQ::bHigh, -3);
+    for (int b = 0; b < 4; ++b) eq.SetBandView(b, true);
+    eq.SetActive(true);
+    EXPECT_FALSE(Render(eq).isNull());
+
+    TzolCompressor comp;
+    comp.resize(size);
+    comp.SetAnchoEtiquetas(50);
+    comp.SetThreshold(22);
+    comp.SetRatio(50);
+    comp.SetGain(40);
+    comp.SetActive(true);
+    EXPECT_FALSE(Render(comp).isNull());
+  }
 }
 
 // --- the editors' graphs ------------------------------------------------------------------
