@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include "dsp/DspLog.h"
+
 namespace talmaro {
 
 namespace {
@@ -110,11 +112,13 @@ void TzolCompressor::SetThreshold(int db) {
 
 void TzolCompressor::SetRatio(double ratio) {
   // A value that is no number at all is taken as no compression.
+  if (std::isnan(ratio)) qCWarning(lcDsp) << "compressor graph: the ratio is no number; drawn as 1:1";
   ratio_ = std::isnan(ratio) ? 1.0 : std::clamp(ratio, 1.0, 50.0);
   Changed();
 }
 
 void TzolCompressor::SetGain(double db) {
+  if (std::isnan(db)) qCWarning(lcDsp) << "compressor graph: the gain is no number; drawn as 0 dB";
   gain_ = std::isnan(db) ? 0.0 : std::clamp(db, 0.0, 40.0);
   Changed();
 }

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "dsp/DspLog.h"
+
 namespace talmaro {
 
 namespace {
@@ -88,6 +90,7 @@ void TzolEQ::SetEQColor(const QColor& color) {
 }
 
 void TzolEQ::SetBandQ(int band, double q) {
+  if (!std::isfinite(q)) qCWarning(lcDsp) << "equaliser graph: band" << band << "Q is no number; the band adds nothing";
   bands_[Index(band)].Q = q;
   Changed();
 }
@@ -98,6 +101,8 @@ void TzolEQ::SetBandFreq(int band, int hz) {
 }
 
 void TzolEQ::SetBandGain(int band, double db) {
+  if (!std::isfinite(db))
+    qCWarning(lcDsp) << "equaliser graph: band" << band << "gain is no number; the band adds nothing";
   bands_[Index(band)].Gain = db;
   Changed();
 }
