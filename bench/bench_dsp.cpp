@@ -3,9 +3,17 @@
 // layers, with a progress bar advanced after each line as the DSP settings
 // window shows it, beside bare inserts of the same rows (each line's rows
 // in a transaction of its own). The goal: within 3x.
+//
+// One slider step of the equaliser editor: the band recomputed and the
+// whole response graph (four bands and their sum over every plot column)
+// painted into an image, at the editor's own graph size and 1,920 pixels
+// wide, beside painting the scale alone. The goal: well under 16 ms.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QImage>
+#include <QLayout>
 #include <QProgressBar>
 #include <QSqlQuery>
 
@@ -13,6 +21,8 @@
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
+#include "dsp/uDSPEQ.h"
+#include "dsp/zolEQ.h"
 #include "setup/book/uLogicLinesPresets.h"
 
 using namespace talmaro;
@@ -100,6 +110,53 @@ void BM_BareInserts(benchmark::State& state) {
   state.counters["rows"] = double(StoredRows());
 }
 BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond);
+
+// Lays the editor out at its own size (Width 0) or Width x Width / 2.
+void LayOut(QWidget& editor, int width) {
+  if (width > 0)
+    editor.resize(width, width / 2);
+  else
+    editor.adjustSize();
+  editor.layout()->activate();
+}
+
+// Every band lifted or cut, each one's own curve shown, as a loaded preset.
+void DemoBands(TfmDSPEQ& editor) {
+  const int gains[] = {12, -8, 6, -20};
+  for (size_t b = 0; b < 4; ++b) {
+    editor.Freq[b]->setValue((editor.Freq[b]->minimum() + editor.Freq[b]->maximum()) / 2);
+    editor.Gain[b]->setValue(gains[b]);
+  }
+}
+
+void BM_EqualizerSliderStep(benchmark::State& state) {
+  TfmDSPEQ editor;
+  DemoBands(editor);
+  TzolEQ& graph = *editor.Graph;
+  LayOut(editor, int(state.range(0)));
+  QImage image(graph.size(), QImage::Format_ARGB32_Premultiplied);
+  int step = 0;
+  for (auto _ : state) {
+    editor.Gain[0]->setValue(++step % 2 ? 14 : 12);
+    graph.render(&image);
+  }
+  if (graph.CurveDraws() < int(state.iterations())) state.SkipWithError("the slider did not redraw the graph");
+  state.counters["width"] = graph.width();
+  state.counters["height"] = graph.height();
+}
+BENCHMARK(BM_EqualizerSliderStep)->Arg(0)->Arg(1920)->Unit(benchmark::kMillisecond);
+
+void BM_EqualizerScaleAlone(benchmark::State& state) {
+  TfmDSPEQ editor;
+  TzolEQ& graph = *editor.Graph;
+  LayOut(editor, int(state.range(0)));
+  graph.SetActive(false);
+  QImage image(graph.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) graph.render(&image);
+  state.counters["width"] = graph.width();
+  state.counters["height"] = graph.height();
+}
+BENCHMARK(BM_EqualizerScaleAlone)->Arg(0)->Arg(1920)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -109,6 +109,7 @@ else
     TfmLVCCustomVUsStatusSt TfmLVCVUItem
     TfmDSPSetting TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
     TfmDSPHLPF TfrCrossPointGain TfrInOutGain TfrInOutGain403 TfmLVCGain
+    TLogScale TzolFilter TzolEQ TzolCompressor
   )
 fi
 if [[ "$status" -eq 0 ]]; then

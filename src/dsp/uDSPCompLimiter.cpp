@@ -9,8 +9,8 @@
 #include "common/udmResources.h"
 #include "control/core/DSPStream.h"
 #include "dsp/DspEditorWidgets.h"
-#include "dsp/DspGraphs.h"
 #include "dsp/DspProcesses.h"
+#include "dsp/zolCompressor.h"
 
 namespace talmaro {
 
@@ -31,9 +31,15 @@ TfmDSPCompLimiter::TfmDSPCompLimiter(QWidget* parent) : TfmDSPSetting(dspCompLim
 
   Graph = new TzolCompressor(pacont);
   Graph->setObjectName(QStringLiteral("Graph"));
+  Graph->SetActive(true);
+  Graph->SetBackGroundColor(Qt::black);
+  Graph->SetAnchoEtiquetas(50);
+  Graph->SetPaintXScale(true);
+  Graph->SetPaintYScale(true);
   Graph->SetThreshold(-42);
   Graph->SetRatio(1.0);
-  Graph->SetActive(true);
+  Graph->SetLineColor(Qt::yellow);
+  Graph->SetShowReferenceLine(false);
   box->addWidget(Graph, 1);
 
   // Each wheel's label; threshold, ratio and gain also set the graph.

@@ -10,8 +10,8 @@
 #include "common/udmResources.h"
 #include "control/core/DSPStream.h"
 #include "dsp/DspEditorWidgets.h"
-#include "dsp/DspGraphs.h"
 #include "dsp/DspProcesses.h"
+#include "dsp/zolEQ.h"
 
 namespace talmaro {
 
@@ -49,6 +49,8 @@ TfmDSPEQ::TfmDSPEQ(QWidget* parent) : TfmDSPSetting(dspEqualizer, parent) {
   box->addLayout(top);
   Graph = new TzolEQ(pacont);
   Graph->setObjectName(QStringLiteral("Graph"));
+  // Every band's own curve beside the sum.
+  for (int b = 0; b < 4; ++b) Graph->SetBandView(b, true);
   box->addWidget(Graph, 1);
 
   auto* grid = new QGridLayout;

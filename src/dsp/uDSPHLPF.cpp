@@ -9,8 +9,8 @@
 #include "common/udmResources.h"
 #include "control/core/DSPStream.h"
 #include "dsp/DspEditorWidgets.h"
-#include "dsp/DspGraphs.h"
 #include "dsp/DspProcesses.h"
+#include "dsp/zolFilter.h"
 
 namespace talmaro {
 
@@ -40,8 +40,17 @@ TfmDSPHLPF::TfmDSPHLPF(QWidget* parent) : TfmDSPSetting(dspFilter, parent) {
 
   Graph = new TzolFilter(pacont);
   Graph->setObjectName(QStringLiteral("Graph"));
+  Graph->SetActive(false);
+  Graph->SetAnchoEtiquetasDB(50);
+  Graph->SetAnchoEtiquetasFREQ(0);
+  Graph->SetPaintXScale(false);
+  Graph->SetPaintYScale(false);
+  Graph->SetLineColor(Qt::yellow);
+  Graph->SetFreqColor(Qt::black);
   Graph->SetHighFreq(20);
   Graph->SetLowFreq(1000);
+  Graph->SetViewHighPass(false);
+  Graph->SetViewLowPass(false);
   box->addWidget(Graph, 1);
 
   auto* grid = new QGridLayout;
@@ -73,9 +82,9 @@ TfmDSPHLPF::TfmDSPHLPF(QWidget* parent) : TfmDSPSetting(dspFilter, parent) {
 
 void TfmDSPHLPF::showEvent(QShowEvent* event) {
   Graph->SetActive(true);
-  Graph->AnchoEtiquetasFREQ = 20;
-  Graph->PaintXScale = true;
-  Graph->PaintYScale = true;
+  Graph->SetAnchoEtiquetasFREQ(20);
+  Graph->SetPaintXScale(true);
+  Graph->SetPaintYScale(true);
   TfmDSPSetting::showEvent(event);
 }
 

@@ -20,7 +20,6 @@
 #include "common/DspParamTexts.h"
 #include "control/core/DSPStream.h"
 #include "control/core/LiveStationTestSupport.h"
-#include "dsp/DspGraphs.h"
 #include "dsp/DspProcesses.h"
 #include "dsp/uDSPCompLimiter.h"
 #include "dsp/uDSPDelay.h"
@@ -31,6 +30,9 @@
 #include "dsp/uDSPReverb.h"
 #include "dsp/uDSPSetting.h"
 #include "dsp/uDSPTest.h"
+#include "dsp/zolCompressor.h"
+#include "dsp/zolEQ.h"
+#include "dsp/zolFilter.h"
 #include "support/ScriptedDialogs.h"
 
 namespace talmaro::test {
@@ -312,12 +314,12 @@ TEST_F(DspEditors, EqualiserOneBandPerSliderAndOneRedrawPerLoad) {
   SetBytes(12, 29, {1, 20, 42, 9, 19, 23, 0, 30, 36, 11, 55, 72, 37});
   Edit<TfmDSPEQ>(dspEqualizer, 9, 12, [](TfmDSPEQ& e) {
     EXPECT_EQ(Label(&e, "mLowFValue"), QStringLiteral("640"));
-    EXPECT_EQ(e.Graph->Band(kEqLow).Freq, 640);
+    EXPECT_EQ(e.Graph->LowFreq(), 640);
     EXPECT_EQ(Label(&e, "mLowGainValue"), QStringLiteral("3.0dB"));
     EXPECT_EQ(Label(&e, "fMid1GValue"), QStringLiteral("-6.5dB"));
     EXPECT_EQ(Label(&e, "fHighFValue"), QStringLiteral("20,000"));
     EXPECT_EQ(Label(&e, "fHighQValue"), QStringLiteral("20.0"));
-    EXPECT_DOUBLE_EQ(e.Graph->Band(kEqHigh).Gain, 18);
+    EXPECT_DOUBLE_EQ(e.Graph->HighGain(), 18);
 
     // One slider: its own label and graph value, one redraw.
     const int draws = e.Graph->CurveDraws();
@@ -325,7 +327,7 @@ TEST_F(DspEditors, EqualiserOneBandPerSliderAndOneRedrawPerLoad) {
     e.Gain[kEqLow]->setValue(-36);
     EXPECT_EQ(e.Graph->CurveDraws(), draws + 1);
     EXPECT_EQ(Label(&e, "mLowGainValue"), QStringLiteral("-18.0dB"));
-    EXPECT_DOUBLE_EQ(e.Graph->Band(kEqLow).Gain, -18);
+    EXPECT_DOUBLE_EQ(e.Graph->LowGain(), -18);
     EXPECT_EQ(Label(&e, "fMid2GValue"), mid2Gain);
 
     // A preset: all twelve at once, one redraw.
@@ -335,7 +337,7 @@ TEST_F(DspEditors, EqualiserOneBandPerSliderAndOneRedrawPerLoad) {
     EXPECT_EQ(Label(&e, "mLowFValue"), QStringLiteral("100"));
     EXPECT_EQ(Label(&e, "fHighFValue"), QStringLiteral("1,500"));
     EXPECT_EQ(Label(&e, "fHighGValue"), QStringLiteral("12.0dB"));
-    EXPECT_EQ(e.Graph->Band(kEqHigh).Freq, 1500);
+    EXPECT_EQ(e.Graph->HighFreq(), 1500);
     e.BitBtn1->click();
   });
   EXPECT_EQ(Sent("EQUALIZER", 1), QStringList{"EQUALIZER 000C02092A091317001E240B1C3C25"});
@@ -353,6 +355,10 @@ TEST_F(DspEditors, FilterFlagsDecideTheSendMode) {
     EXPECT_EQ(e.lbLow->text(), QStringLiteral("OFF"));
     EXPECT_EQ(Label(&e, "mmHighValue"), QStringLiteral("100Hz"));
     EXPECT_EQ(Label(&e, "mmLowValue"), QStringLiteral("3,000Hz"));
+    // Shown, the graph draws with both scales.
+    EXPECT_TRUE(e.Graph->Active());
+    EXPECT_EQ(e.Graph->AnchoEtiquetasFREQ(), 20);
+    EXPECT_TRUE(e.Graph->PaintXScale() && e.Graph->PaintYScale());
     EXPECT_TRUE(e.Graph->ViewHighPass());
     EXPECT_FALSE(e.Graph->ViewLowPass());
     EXPECT_EQ(e.Graph->HighFreq(), 100);

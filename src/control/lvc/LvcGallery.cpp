@@ -42,6 +42,9 @@
 #include "dsp/uInOutGain403.h"
 #include "dsp/uLVCGain.h"
 #include "dsp/udmBookSettings.h"
+#include "dsp/zolCompressor.h"
+#include "dsp/zolEQ.h"
+#include "dsp/zolFilter.h"
 #include "setup/book/uLVCSearch.h"
 
 namespace talmaro {
@@ -210,6 +213,77 @@ QWidget* GainControl(TfmMainLVC& main) {
                                 settings.GetShortDelaySend(), settings.GetLongDelaySend(), &main);
   window->Load(HwLine(main, "CD Player"), HwLine(main, "Studio Monitor"));
   return window;
+}
+
+// A DSP editor's graph as a window of its own, at the size the editor
+// gives it, on demo values that show a curve.
+template <class TGraph>
+QWidget* GraphWindow(TfmMainLVC& main, QSize size, const std::function<void(TGraph&)>& set) {
+  auto* graph = new TGraph(&main);
+  graph->setWindowFlag(Qt::Window);
+  graph->resize(size);
+  set(*graph);
+  return graph;
+}
+
+void ScaleLook(TLogScale& scale) {
+  scale.SetAnchoEtiquetasDB(50);
+  scale.SetAnchoEtiquetasFREQ(20);
+  scale.SetPaintXScale(true);
+  scale.SetPaintYScale(true);
+}
+
+QList<TGalleryEntry> GraphEntries() {
+  return {
+      {QStringLiteral("TLogScale"),
+       [](TfmMainLVC& main) { return GraphWindow<TLogScale>(main, QSize(750, 410), ScaleLook); },
+       {}},
+      {QStringLiteral("TzolFilter"),
+       [](TfmMainLVC& main) {
+         return GraphWindow<TzolFilter>(main, QSize(750, 410), [](TzolFilter& f) {
+           ScaleLook(f);
+           f.SetLineColor(Qt::yellow);
+           f.SetHighFreq(100);
+           f.SetLowFreq(5000);
+           f.SetViewHighPass(true);
+           f.SetViewLowPass(true);
+           f.SetActive(true);
+         });
+       },
+       {}},
+      {QStringLiteral("TzolEQ"),
+       [](TfmMainLVC& main) {
+         return GraphWindow<TzolEQ>(main, QSize(749, 408), [](TzolEQ& eq) {
+           const struct {
+             int hz;
+             double db, q;
+           } bands[] = {{100, 9, 1}, {500, -6, 2}, {3000, 4, 1}, {10000, -12, 1}};
+           for (int b = 0; b < 4; ++b) {
+             eq.SetBandFreq(b, bands[b].hz);
+             eq.SetBandGain(b, bands[b].db);
+             eq.SetBandQ(b, bands[b].q);
+             eq.SetBandView(b, true);
+           }
+           eq.SetActive(true);
+         });
+       },
+       {}},
+      {QStringLiteral("TzolCompressor"),
+       [](TfmMainLVC& main) {
+         return GraphWindow<TzolCompressor>(main, QSize(600, 600), [](TzolCompressor& c) {
+           c.SetAnchoEtiquetas(50);
+           c.SetPaintXScale(true);
+           c.SetPaintYScale(true);
+           c.SetLineColor(Qt::yellow);
+           c.SetThreshold(-10);
+           c.SetRatio(4);
+           c.SetGain(6);
+           c.SetShowReferenceLine(true);
+           c.SetActive(true);
+         });
+       },
+       {}},
+  };
 }
 
 // The windows that are not child-window kinds of the main window, one line
@@ -392,6 +466,7 @@ QList<TGalleryEntry> GalleryEntries() {
 QList<TGalleryEntry> TLvcGallery::Entries() {
   QList<TGalleryEntry> entries = GalleryEntries();
   entries << VuGalleryEntries();
+  entries << GraphEntries();
   // Every kind of child window, opened new (or shown, for a single one),
   // unless an entry above shows it already (with lines, say): a second
   // picture of the same name would replace that one.
