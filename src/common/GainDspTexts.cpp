@@ -114,15 +114,18 @@ QString FilterText(QByteArrayView hex) {
          FormatHz(TableValue(HighFilterTable(), p.HighFreq));
 }
 
-// The live block's filter bytes: low index, high index; an index of 0
-// stands for a filter that is off.
+// The live block's filter bytes as the block holds them: the low-pass
+// corner's index (1 to 20 kHz), then the high-pass corner's (20 to 1000 Hz).
+// As in the stored text, "Low" names the high-pass corner and "High" the
+// low-pass one, each read against its own table; an index of 0 stands for
+// a filter that is off.
 QString LiveFilterText(QByteArrayView hex) {
-  const int low = TakeHexByte(hex);
-  const int high = TakeHexByte(hex);
-  return (low < 1 ? QStringLiteral(" Low Off ") : QStringLiteral(" Low On ")) +
-         FormatHz(TableValue(LowFilterTable(), low)) +
-         (high < 1 ? QStringLiteral(" High Off ") : QStringLiteral(" High On ")) +
-         FormatHz(TableValue(HighFilterTable(), high));
+  const int lowPass = TakeHexByte(hex);
+  const int highPass = TakeHexByte(hex);
+  return (highPass < 1 ? QStringLiteral(" Low Off ") : QStringLiteral(" Low On ")) +
+         FormatHz(TableValue(LowFilterTable(), highPass)) +
+         (lowPass < 1 ? QStringLiteral(" High Off ") : QStringLiteral(" High On ")) +
+         FormatHz(TableValue(HighFilterTable(), lowPass));
 }
 
 // The first index of the noise gate's second-valued release and hold.

@@ -306,11 +306,22 @@ TEST_F(GainDspTexts, LivePitchSummaryReadsTheBlockDirection) {
 }
 
 TEST_F(GainDspTexts, LiveFilterSummary) {
-  // The operator program reads the live block's two filter indexes; an
-  // index of 0 is a filter that is off.
-  EXPECT_EQ(DescribeDspProcess(1, "0C02"), S(" Low On 80Hz High On 2,000Hz"));
-  EXPECT_EQ(DescribeDspProcess(1, "0000"), S(" Low Off 20Hz High Off 1,000Hz"));
-  EXPECT_EQ(DescribeDspProcess(1, ""), S(" Low Off 20Hz High Off 1,000Hz"));
+  // The operator program reads the live block's two filter indexes in the
+  // block's order: the low-pass corner (1 to 20 kHz), then the high-pass
+  // corner (20 to 1000 Hz), shown as "High" and "Low"; an index of 0 is a
+  // filter that is off.
+  struct Case {
+    const char* live;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"020C", " Low On 80Hz High On 2,000Hz"},
+      {"2622", " Low On 1,000Hz High On 20,000Hz"},  // both tables' last entries
+      {"0500", " Low Off 20Hz High On 3,500Hz"},
+      {"0000", " Low Off 20Hz High Off 1,000Hz"},
+      {"", " Low Off 20Hz High Off 1,000Hz"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeDspProcess(1, c.live), S(c.text)) << c.live;
 }
 
 TEST_F(GainDspTexts, DlpSummaries) {
