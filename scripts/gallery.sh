@@ -93,7 +93,7 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmTalmaroBook TfmWizard TfmBookCUIS TfmBookISTalkover TfmCUPassword TfmBookLocalPanel TfmModBookData
     TfmBookCU TfmBookVCU TfmBookAlarmFunction TfmBookPanicFunction TfmCrossPoints TfmRouterCrosspoints
     TfmDSPSetting TfmLogicLinesPresets TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb
-    TfmDSPEQ TfmDSPHLPF
+    TfmDSPEQ TfmDSPHLPF TfmDSPDLP
   )
 else
   windows=(
@@ -108,7 +108,7 @@ else
     TfmLVCVUsStatus TfrPanelStatus TfrStatusitem TfmLVCCustomVUsStatus TfmLVCCustomVUsStatusPnl
     TfmLVCCustomVUsStatusSt TfmLVCVUItem
     TfmDSPSetting TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
-    TfmDSPHLPF
+    TfmDSPHLPF TfmDSPDLP
   )
 fi
 if [[ "$status" -eq 0 ]]; then

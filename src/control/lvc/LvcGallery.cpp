@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QSqlQuery>
@@ -35,6 +36,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmTouchPanel.h"
 #include "dsp/DspProcesses.h"
+#include "dsp/uDSPDLP.h"
 #include "dsp/uDSPSetting.h"
 #include "dsp/udmBookSettings.h"
 #include "setup/book/uLVCSearch.h"
@@ -184,6 +186,17 @@ QWidget* LiveDspEditor(TfmMainLVC& main, int protocol) {
   }
   editor->LoadFromBlock();
   return editor.release();
+}
+
+// The DLP editor on a demo curve of four points with an upper and a lower
+// region, switched on.
+QWidget* LiveDlpEditor(TfmMainLVC& main) {
+  QWidget* w = LiveDspEditor(main, dspDlp);
+  if (auto* editor = dynamic_cast<TfmDSPDLP*>(w)) {
+    editor->LoadSettingsText(QStringLiteral("0C01093400180109000030090D05003C090D0000"));
+    editor->DLPOn->setChecked(true);
+  }
+  return w;
 }
 
 // The windows that are not child-window kinds of the main window, one line
@@ -346,6 +359,7 @@ QList<TGalleryEntry> GalleryEntries() {
       {QStringLiteral("TfmDSPPitch"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspPitch); }, {}},
       {QStringLiteral("TfmDSPEQ"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspEqualizer); }, {}},
       {QStringLiteral("TfmDSPHLPF"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspFilter); }, {}},
+      {QStringLiteral("TfmDSPDLP"), LiveDlpEditor, {}},
   };
 }
 
