@@ -117,8 +117,16 @@ QString DlpRatioText(double inSpan, double outSpan) {
   return text;
 }
 
-int DLPInputToPixel(double input) { return static_cast<int>(std::trunc(input)) * 6 + 407; }
-int DLPOutputToPixel(double output) { return 3 - static_cast<int>(std::trunc(output)) * 3; }
+namespace {
+
+// Cut toward zero; kept far inside the integer range (a level that is not a
+// number is 0).
+int TruncLevel(double v) { return std::isfinite(v) ? static_cast<int>(std::trunc(std::clamp(v, -1e6, 1e6))) : 0; }
+
+}  // namespace
+
+int DLPInputToPixel(double input) { return TruncLevel(input) * 6 + 407; }
+int DLPOutputToPixel(double output) { return 3 - TruncLevel(output) * 3; }
 int DLPPixelToInput(int x) { return static_cast<int>(DlpRound((x - 407) / 6.0)); }
 int DLPPixelToOutput(int y) { return static_cast<int>(DlpRound((3 - y) / 3.0)); }
 

@@ -410,6 +410,9 @@ TEST_F(DlpRules, PixelMapAndPicking) {
     double level;
     int x, y;
   } pixels[] = {{0, 407, 3}, {-60, 47, 183}, {-18, 299, 57}, {-0.9, 407, 3}, {-10.5, 347, 33}};
+  const double nan = std::nan("");
+  EXPECT_EQ(DLPInputToPixel(nan), 407);
+  EXPECT_EQ(DLPOutputToPixel(1e300), 3 - 3000000);
   for (const Pixel& p : pixels) {
     EXPECT_EQ(DLPInputToPixel(p.level), p.x) << p.level;
     EXPECT_EQ(DLPOutputToPixel(p.level), p.y) << p.level;
