@@ -16,6 +16,7 @@
 #include "dsp/DspLog.h"
 #include "dsp/DspProcesses.h"
 #include "dsp/uDSPCompLimiter.h"
+#include "dsp/uDSPDLP.h"
 #include "dsp/uDSPDelay.h"
 #include "dsp/uDSPEQ.h"
 #include "dsp/uDSPHLPF.h"
@@ -245,6 +246,8 @@ std::unique_ptr<TfmDSPSetting> MakeBuiltInEditor(int protocol, QWidget* parent) 
       return std::make_unique<TfmDSPEQ>(parent);
     case dspFilter:
       return std::make_unique<TfmDSPHLPF>(parent);
+    case dspDlp:
+      return std::make_unique<TfmDSPDLP>(parent);
     default:
       (void)parent;
       return nullptr;

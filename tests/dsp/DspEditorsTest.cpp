@@ -19,7 +19,7 @@
 
 #include "common/DspParamTexts.h"
 #include "control/core/DSPStream.h"
-#include "control/core/LiveStationTestSupport.h"
+#include "dsp/DspLiveEditing.h"
 #include "dsp/DspProcesses.h"
 #include "dsp/uDSPCompLimiter.h"
 #include "dsp/uDSPDelay.h"
@@ -43,77 +43,20 @@ QString Label(QWidget* w, const char* name) {
   return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 
-class DspEditors : public LiveStation {
+class DspEditors : public DspLiveEditing {
  protected:
-  void SetUp() override {
-    LiveStation::SetUp();
-    saved_ = QLocale();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Online();
-  }
-  void TearDown() override {
-    QLocale::setDefault(saved_);
-    LiveStation::TearDown();
-  }
-
-  TDSPStream& Stream(int tdm) { return *model->GetPhysicItem(tdm)->EnsureDSPStream(); }
-  void SetBytes(int tdm, int first, std::initializer_list<int> bytes) {
-    for (int v : bytes) Stream(tdm).SetByte(first++, static_cast<std::uint8_t>(v));
-    model->GetPhysicItem(tdm)->ProcessActive = Stream(tdm).HasActiveProcess();
-  }
-  std::vector<int> Bytes(int tdm, int first, int count) {
-    std::vector<int> out;
-    for (int i = first; i < first + count; ++i) out.push_back(Stream(tdm).GetByte(i));
-    return out;
-  }
-
   // Runs the entry routine of Protocol on the line; Act sees the editor
   // while it is shown and closes it.
   template <class Editor>
   void Edit(int protocol, int logicLine, int physicalLine, const std::function<void(Editor&)>& act) {
-    shown = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* e = dynamic_cast<Editor*>(QApplication::activeModalWidget());
-      if (!e) return;
-      timer.stop();
-      shown = true;
-      act(*e);
-    });
-    timer.start();
     using TEntry = void (*)(TdmLVCStatus&, TdmNetwork*, int, int, QWidget*);
     static const TEntry entries[] = {nullptr,       EditDSPTest,  EditDSPCompLimiter, EditDSPNoiseGate, EditDSPDelay,
                                      EditDSPReverb, EditDSPPitch, EditDSPEQ,          EditDSPHLPF};
-    entries[protocol](*model, link.get(), logicLine, physicalLine, nullptr);
+    shown = WhileModal<Editor>([&] { entries[protocol](*model, link.get(), logicLine, physicalLine, nullptr); }, act);
     ASSERT_TRUE(shown);
   }
 
-  // The PROCESS lines and those of Word the simulator received; once N
-  // have arrived, or with 0 once a date request sent after them has.
-  QStringList Sent(const QByteArray& word, int n) {
-    auto lines = [&] {
-      QStringList out;
-      for (const sim::TSimLine& l : sim->Received())
-        if (l.Word == "PROCESS" || l.Word == word) out << QString::fromLatin1(l.Word + ' ' + l.Fields);
-      return out;
-    };
-    if (n == 0) {
-      const auto before = sim->ReceivedWord("GETDATETIME").size();
-      link->RequestDateTime();
-      WaitUntil([&] { return sim->ReceivedWord("GETDATETIME").size() > before; });
-    } else {
-      WaitUntil([&] { return lines().size() >= n; });
-    }
-    const QStringList out = lines();
-    sim->ClearReceived();
-    return out;
-  }
-
   bool shown = false;
-
- private:
-  QLocale saved_;
 };
 
 // --- test generator -------------------------------------------------------------------

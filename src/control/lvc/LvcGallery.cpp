@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QSqlQuery>
@@ -37,6 +38,7 @@
 #include "database/udmTouchPanel.h"
 #include "dsp/DspProcesses.h"
 #include "dsp/uCrossPointGain.h"
+#include "dsp/uDSPDLP.h"
 #include "dsp/uDSPSetting.h"
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
@@ -286,6 +288,17 @@ QList<TGalleryEntry> GraphEntries() {
   };
 }
 
+// The DLP editor on a demo curve of four points with an upper and a lower
+// region, switched on.
+QWidget* LiveDlpEditor(TfmMainLVC& main) {
+  QWidget* w = LiveDspEditor(main, dspDlp);
+  if (auto* editor = dynamic_cast<TfmDSPDLP*>(w)) {
+    editor->LoadSettingsText(QStringLiteral("0C01093400180109000030090D05003C090D0000"));
+    editor->DLPOn->setChecked(true);
+  }
+  return w;
+}
+
 // The windows that are not child-window kinds of the main window, one line
 // each.
 QList<TGalleryEntry> GalleryEntries() {
@@ -458,6 +471,7 @@ QList<TGalleryEntry> GalleryEntries() {
        [](TfmMainLVC&) { return GainFrame<TfrInOutGain403>(41, mIn403, "Mic Presenter", ""); },
        {}},
       {QStringLiteral("TfmLVCGain"), GainControl, {}},
+      {QStringLiteral("TfmDSPDLP"), LiveDlpEditor, {}},
   };
 }
 

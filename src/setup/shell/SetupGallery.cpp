@@ -478,6 +478,7 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
       StoredDspEditor(QStringLiteral("TfmDSPReverb"), dspReverb, "02030A0F"),
       StoredDspEditor(QStringLiteral("TfmDSPEQ"), dspEqualizer, "092A091317001E240B374825"),
       StoredDspEditor(QStringLiteral("TfmDSPHLPF"), dspFilter, "10010400"),
+      StoredDspEditor(QStringLiteral("TfmDSPDLP"), dspDlp, "0C01093400180109000030090D05003C090D0000"),
   };
   for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
   return entries;
