@@ -18,14 +18,6 @@ constexpr int kLabelHz[] = {20, 30, 40, 50, 60, 70, 200, 300, 400, 100, 1000, 10
 
 }  // namespace
 
-int RoundHalfEven(double v) {
-  // nearbyint rounds in the current mode, which is to-nearest-even unless
-  // somebody changed it; the graphs never do.
-  const double r = std::nearbyint(v);
-  if (!std::isfinite(r)) return 0;
-  return static_cast<int>(std::clamp(r, -1e9, 1e9));
-}
-
 TPlotRect PlotInside(QSize size, int side, int band) { return {side, band, size.width() - side, size.height() - band}; }
 
 double LogFreqTop() {

@@ -8,13 +8,11 @@
 #include <QColor>
 #include <QWidget>
 
+#include "common/Rounding.h"
+
 class QPainter;
 
 namespace talmaro {
-
-// Rounds halves to the even neighbour, as every pixel position of the
-// graphs does.
-int RoundHalfEven(double v);
 
 // A plot rectangle in whole pixels of its control; W and H its size.
 struct TPlotRect {

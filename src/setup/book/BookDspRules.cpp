@@ -50,11 +50,6 @@ QString ProcessKindPresetTable(int kind) {
   return process && process->PresetTable ? QLatin1String(process->PresetTable) : QString();
 }
 
-int RoundHalfEven(double value) {
-  // The default rounding mode takes a half to the even neighbour.
-  return static_cast<int>(std::nearbyint(value));
-}
-
 TProcessFigures ProcessFigures(const TProcessCounts& counts, int maxConcurrent, int processCards, int vuCards) {
   TProcessFigures f;
   const bool vu = vuCards > 0;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <array>
 
+#include "common/Rounding.h"
+
 namespace talmaro {
 
 // The processes of a book, by the tag of their button in the process
@@ -37,9 +39,6 @@ constexpr int ProcessWindowHeight = 572;
 constexpr int ProcessWindowOverloadHeight = 648;
 constexpr int CodecWindowHeight = 450;
 constexpr int CodecWindowOverloadHeight = 535;
-
-// The nearest whole number, an exact half to the even one.
-int RoundHalfEven(double value);
 
 // A load in percent of one card, the cards it asks for and what the window
 // shows for it.
