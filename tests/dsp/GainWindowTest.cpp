@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "control/core/LiveStationTestSupport.h"
+#include "dsp/DspLiveEditing.h"
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
@@ -84,19 +85,8 @@ class GainWindow : public LiveStation {
   // ShowGainControl; Act sees the window while it is shown and closes it.
   // Answers whether the window was shown.
   bool Show(int input, int output, const std::function<void(TfmLVCGain&)>& act) {
-    bool shown = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* w = dynamic_cast<TfmLVCGain*>(QApplication::activeModalWidget());
-      if (!w) return;
-      timer.stop();
-      shown = true;
-      act(*w);
-    });
-    timer.start();
-    ShowGainControl(*model, link.get(), inst.Kernel(), inst.Engine(), input, output);
-    return shown;
+    return WhileModal<TfmLVCGain>(
+        [&] { ShowGainControl(*model, link.get(), inst.Kernel(), inst.Engine(), input, output); }, act);
   }
 
   static QMessageBox* InfoBox() {
