@@ -93,7 +93,7 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmTalmaroBook TfmWizard TfmBookCUIS TfmBookISTalkover TfmCUPassword TfmBookLocalPanel TfmModBookData
     TfmBookCU TfmBookVCU TfmBookAlarmFunction TfmBookPanicFunction TfmCrossPoints TfmRouterCrosspoints
     TfmDSPSetting TfmLogicLinesPresets TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb
-    TfmDSPEQ TfmDSPHLPF TfmDSPDLP TfmProcess TfmBookDSP
+    TfmDSPEQ TfmDSPHLPF TfmDSPDLP TfmProcess TfmBookDSP TfmPreset
   )
 else
   windows=(
@@ -109,7 +109,7 @@ else
     TfmLVCCustomVUsStatusSt TfmLVCVUItem
     TfmDSPSetting TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
     TfmDSPHLPF TfrCrossPointGain TfrInOutGain TfrInOutGain403 TfmLVCGain
-    TLogScale TzolFilter TzolEQ TzolCompressor TfmDSPDLP
+    TLogScale TzolFilter TzolEQ TzolCompressor TfmDSPDLP TDlpImage TDlpSpinButton TGainFrame
   )
 fi
 if [[ "$status" -eq 0 ]]; then

@@ -126,8 +126,6 @@ int TfmLVCGain::Load(int logicInput, int logicOutput) {
 }
 
 int TfmLVCGain::LoadCrosspointGains(int logicInput, int logicOutput) {
-  logicInput_ = logicInput;
-  logicOutput_ = logicOutput;
   const std::unique_ptr<TLVCLayerList> pairs = status_.GetLayerPairs(logicInput, logicOutput);
   if (!pairs) qCDebug(lcDsp) << "no layer pairs for the crosspoint" << logicInput << logicOutput;
   for (const TCrosspointPair& pair : CrosspointFramePairs(pairs.get())) AddCrossFrame(pair);
@@ -135,15 +133,9 @@ int TfmLVCGain::LoadCrosspointGains(int logicInput, int logicOutput) {
   return frameCount_;
 }
 
-int TfmLVCGain::LoadInputGains(int logicInput) {
-  logicInput_ = logicInput;
-  return LoadLineGains(logicInput, true);
-}
+int TfmLVCGain::LoadInputGains(int logicInput) { return LoadLineGains(logicInput, true); }
 
-int TfmLVCGain::LoadOutputGains(int logicOutput) {
-  logicOutput_ = logicOutput;
-  return LoadLineGains(logicOutput, false);
-}
+int TfmLVCGain::LoadOutputGains(int logicOutput) { return LoadLineGains(logicOutput, false); }
 
 int TfmLVCGain::LoadLineGains(int logicLine, bool input) {
   if (const std::optional<QList<TGainLayerRow>> rows = ReadLineLayers(book_, logicLine, input)) {

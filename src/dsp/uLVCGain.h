@@ -44,15 +44,9 @@ class TfmLVCGain : public QDialog {
   int LoadInputGains(int logicInput);
   int LoadOutputGains(int logicOutput);
 
-  // The logic input and output it was opened for (hardware ids, -1 = not
-  // given).
-  int LogicInput() const { return logicInput_; }
-  int LogicOutput() const { return logicOutput_; }
   int FrameCount() const { return frameCount_; }
   // One line per layer that cannot be edited.
   const QStringList& Messages() const { return messages_; }
-  const std::vector<TfrCrossPointGain*>& CrossFrames() const { return crossFrames_; }
-  const std::vector<TfrInOutGain*>& LineFrames() const { return lineFrames_; }
 
   void OnCrosspointGainChange(QWidget* sender, int inputLine, int outputLine, int gain);
   void OnLineGainChange(QWidget* sender, int inputLine, int outputLine, int gain);
@@ -79,8 +73,6 @@ class TfmLVCGain : public QDialog {
   TGainSender sender_;
   int shortDelay_;
   int longDelay_;
-  int logicInput_ = -1;
-  int logicOutput_ = -1;
   int frameCount_ = 0;
   QStringList messages_;
   std::vector<TfrCrossPointGain*> crossFrames_;

@@ -299,6 +299,22 @@ QWidget* LiveDlpEditor(TfmMainLVC& main) {
   return w;
 }
 
+// A part of a window on its own, found in the window Open makes; the part
+// goes with its window.
+template <class Part>
+QWidget* WindowPart(TfmMainLVC& main, QWidget* (*open)(TfmMainLVC&)) {
+  QWidget* window = open(main);
+  if (!window) return nullptr;
+  window->show();
+  // By its C++ type: not every part declares a meta-object of its own.
+  for (QWidget* child : window->findChildren<QWidget*>())
+    if (auto* part = dynamic_cast<Part*>(child)) return part;
+  delete window;
+  return nullptr;
+}
+
+void CloseWindowPart(TfmMainLVC&, QWidget* part) { delete part->window(); }
+
 // The windows that are not child-window kinds of the main window, one line
 // each.
 QList<TGalleryEntry> GalleryEntries() {
@@ -472,6 +488,12 @@ QList<TGalleryEntry> GalleryEntries() {
        {}},
       {QStringLiteral("TfmLVCGain"), GainControl, {}},
       {QStringLiteral("TfmDSPDLP"), LiveDlpEditor, {}},
+      {QStringLiteral("TDlpImage"), [](TfmMainLVC& main) { return WindowPart<TDlpImage>(main, LiveDlpEditor); },
+       CloseWindowPart},
+      {QStringLiteral("TDlpSpinButton"),
+       [](TfmMainLVC& main) { return WindowPart<TDlpSpinButton>(main, LiveDlpEditor); }, CloseWindowPart},
+      {QStringLiteral("TGainFrame"), [](TfmMainLVC& main) { return WindowPart<TGainFrame>(main, GainControl); },
+       CloseWindowPart},
   };
 }
 

@@ -23,6 +23,7 @@
 #include "database/udmXYPanel.h"
 #include "dsp/DspProcesses.h"
 #include "dsp/uDSPSetting.h"
+#include "dsp/uPreset.h"
 #include "dsp/udmBookSettings.h"
 #include "setup/book/XYPanelSetup.h"
 #include "setup/book/uAddUserToPanel.h"
@@ -457,6 +458,21 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    editor->SetPresetTable(dmBookSettings->PresetTable(QStringLiteral("NGPRESET")));
                    return editor;
                  }),
+      // The preset list on its own: the part of that editor it lives in.
+      {QStringLiteral("TfmPreset"),
+       [](TfmMainSetup& main) -> QWidget* {
+         if (!GalleryBook(main)) return nullptr;
+         if (!dmBookSettings) new TdmBookSettings(nullptr, &main);
+         auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
+         editor->SetPresetTable(dmBookSettings->PresetTable(QStringLiteral("NGPRESET")));
+         editor->show();
+         // By its C++ type: the list declares no meta-object of its own.
+         for (QWidget* child : editor->findChildren<QWidget*>())
+           if (auto* list = dynamic_cast<TfmPreset*>(child)) return list;
+         delete editor;
+         return nullptr;
+       },
+       [](TfmMainSetup&, QWidget* list) { delete list->window(); }},
       BookEditor(QStringLiteral("TfmLogicLinesPresets"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    auto* window = new TfmLogicLinesPresets(
