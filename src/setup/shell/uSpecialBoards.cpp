@@ -136,7 +136,15 @@ TfmSpecialBoards::TfmSpecialBoards(TSetupSession& session, QWidget* owner, int i
     lbProcesses->show();
   }
 
-  Guard([&] { OpenPage(fromFrame); });
+  Guard([&] {
+    try {
+      OpenPage(fromFrame);
+    } catch (const EDatabaseError&) {
+      // A page that could not be read is not offered.
+      hasPage_ = false;
+      throw;
+    }
+  });
   // What the form does as it is made.
   changed_ = false;
   Guard([&] { ShowVUCapacity(); });
