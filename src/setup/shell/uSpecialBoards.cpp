@@ -235,7 +235,7 @@ void TfmSpecialBoards::OpenPage(bool fromFrame) {
   }
   if (page_ == TBoardPage::QX420) {
     lbFrame->clear();
-    lbWorkMode->setText(DspWorkModeText(GetDspWorkMode(Kernel(), idBoard_)));
+    ShowDspWorkMode();
     return;
   }
   lbFrame->hide();
@@ -586,8 +586,14 @@ void TfmSpecialBoards::BuildDspPage() {
 void TfmSpecialBoards::SetDspWorkModeClick(int mode) {
   changed_ = true;
   SetDspWorkMode(Kernel(), idBoard_, mode);
-  lbWorkMode->setText(DspWorkModeText(GetDspWorkMode(Kernel(), idBoard_)));
+  ShowDspWorkMode();
   ShowVUCapacity();
+}
+
+void TfmSpecialBoards::ShowDspWorkMode() {
+  // The label has no mnemonic: the text's "&&" reads as one "&".
+  lbWorkMode->setText(
+      DspWorkModeText(GetDspWorkMode(Kernel(), idBoard_)).replace(QStringLiteral("&&"), QStringLiteral("&")));
 }
 
 void TfmSpecialBoards::ShowVUCapacity() {

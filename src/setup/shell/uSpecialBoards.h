@@ -317,6 +317,7 @@ class TfmSpecialBoards : public QDialog {
   TLinePage* CurrentLinePage();
 
   void ShowVUCapacity();
+  void ShowDspWorkMode();
   void SetDspWorkModeClick(int mode);
 
   void LoadMadiPage();

@@ -342,6 +342,10 @@ TEST_F(SpecialBoards, DspButtonsSetTheWorkMode) {
             "maximum of 128 Inputs and 128 Outputs");
   DspMaxVumeter = saved[0];
   DspMaxOutputsByDSPVumeter = saved[1];
+
+  // A mode this page does not set, as stored elsewhere.
+  ExecSql(K(), QStringLiteral("UPDATE QX420 SET WorkMode = 1 WHERE IdBoard = ?"), {id});
+  EXPECT_EQ(Open(id, 20).lbWorkMode->text(), "Matrix (distributing & summing)");
 }
 
 // ---- MADI -----------------------------------------------------------------------------
