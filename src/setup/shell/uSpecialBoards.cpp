@@ -469,9 +469,10 @@ void TfmSpecialBoards::ConfigureLineGrid(TLinePage& page) {
     show(QStringLiteral("MicLine"), Tr("MIC/LINE"));
   }
   show(QStringLiteral("Phase"), Tr("Inv. Phase"));
-  // A narrow gain column hidden on the cards without gain stays hidden.
+  // The gain column stays hidden on the cards without gain.
   if (page.Page == TBoardPage::QX401 && fromFrame_ && (boardModel_ == 8 || boardModel_ == 9 || boardModel_ == 10))
     page.Grid->setColumnHidden(list.record().indexOf(QStringLiteral("Gain")), true);
+  page.Grid->resizeColumnsToContents();
 }
 
 void TfmSpecialBoards::OpenLinePage(TLinePage& page) {
