@@ -94,6 +94,10 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmBookCU TfmBookVCU TfmBookAlarmFunction TfmBookPanicFunction TfmCrossPoints TfmRouterCrosspoints
     TfmDSPSetting TfmLogicLinesPresets TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb
     TfmDSPEQ TfmDSPHLPF TfmDSPDLP TfmProcess TfmBookDSP TfmPreset
+    TfmSpecialBoards-QX401 TfmSpecialBoards-QX402 TfmSpecialBoards-QX403 TfmSpecialBoards-MADI
+    TfmSpecialBoards-QX413 TfmSpecialBoards-QX414 TfmSpecialBoards-QXRVLN TfmSpecialBoards-QX415
+    TfmSpecialBoards-QX416 TfmSpecialBoards-QX417 TfmSpecialBoards-QX418 TfmSpecialBoards-QX419
+    TfmSpecialBoards-QX420
   )
 else
   windows=(

@@ -89,12 +89,28 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
   EXPECT_EQ(kernel.GetMasterRackName(), QString::fromLatin1(demo::FrameName));
   EXPECT_EQ(kernel.GetMasterRackIP(), QString::fromLatin1(demo::FrameAddress));
   EXPECT_EQ(kernel.GetMasterRackPort(), demo::FramePort);
-  QStringList cards;
-  for (QSqlQuery q =
-           OpenSql(engine.ConnKernel(), QStringLiteral("SELECT RackSlot, BoardModel FROM Board ORDER BY RackSlot"));
-       q.next();)
-    cards << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(q.value(1).toInt());
-  EXPECT_EQ(cards, (QStringList{"1:1", "2:2", "3:3", "4:11", "5:20", "7:15", "8:20", "9:20", "42:30"}));
+  const auto cardsOf = [&](int idRack) {
+    QStringList cards;
+    for (QSqlQuery q = OpenSql(
+             engine.ConnKernel(),
+             QStringLiteral("SELECT RackSlot, BoardModel FROM Board WHERE IdRack = ? ORDER BY RackSlot"), {idRack});
+         q.next();)
+      cards << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(q.value(1).toInt());
+    return cards;
+  };
+  const int master = kernel.GetMasterRackId();
+  EXPECT_EQ(cardsOf(master), (QStringList{"1:1", "2:2", "3:3", "4:11", "5:20", "7:15", "8:20", "9:20", "42:30"}));
+  // The sub frame, a satellite of the demo frame, holds a card of every
+  // other family but the router card; the two MADI cards are linked.
+  const int sub = SqlValue(engine.ConnKernel(), QStringLiteral("SELECT IdRack FROM Rack WHERE NAME = 'Sub'")).toInt();
+  EXPECT_EQ(cardsOf(sub), (QStringList{"1:11", "2:13", "3:14", "4:16", "5:17", "6:18", "7:19"}));
+  EXPECT_EQ(QueryRows(engine.ConnKernel(), QStringLiteral("SELECT IdMasterRack, IdSlaveRack FROM RACKS ORDER BY 2")),
+            QStringLiteral("%1,%1;%1,%2").arg(master).arg(sub));
+  EXPECT_EQ(
+      QueryRows(engine.ConnKernel(),
+                QStringLiteral("SELECT B.IdRack, S.IdRack, M.idInterSatBoard1, S.RackSlot FROM QXMADI M "
+                               "JOIN Board B ON B.IdBoard = M.IdBoard JOIN Board S ON S.IdBoard = M.idSatBoard1")),
+      QStringLiteral("%1,%2,1,1").arg(master).arg(sub));
 
   const int idBook = kernel.GetActiveBookId();
   ASSERT_GT(idBook, 0);

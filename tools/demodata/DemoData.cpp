@@ -63,6 +63,23 @@ constexpr int kMultiplexStyle = 5, kDataStyle = 6;
 
 constexpr unsigned kStudio = 1, kMaster = 2;
 
+// The sub frame: a satellite of the demo frame through the MADI cards, with
+// one card of each family the demo frame does not hold, but for the
+// high-speed router card: a kernel with one puts the operator program in
+// router mode, which the demo does not show.
+constexpr char kSubFrameName[] = "Sub";
+constexpr char kSubFrameAddress[] = "127.0.0.2";
+constexpr TDemoCard kSubCards[] = {
+    {1, 11, "MADI"},  // the satellite's end of the MADI link
+    {2, 13, "LINK"},  // high-speed audio link
+    {3, 14, "AOIP"},  // AoIP 32 channels
+    {4, 16, "ETH"},   // Ethernet card
+    {5, 17, "CU"},    // commentary control units
+    {6, 18, "IP"},    // IP audio
+    {7, 19, "VOIP"},  // VoIP card without channels
+};
+constexpr int kMadiSlot = 4;
+
 // A logic line: its card, the card's n-th input or output for each layer
 // (two layers make a stereo line) and its working groups. A conference line
 // joins the card's n-th input (first layer) and its n-th output (second).
@@ -162,6 +179,7 @@ class TDemoFill {
     engine.OpenKernel();
     AddFrame();
     if (WithVoip) AddVoipCard();
+    AddSubFrame();
     AddBook();
     AddUser();
     progress_(Tr("Closing the databases"));
@@ -220,6 +238,42 @@ class TDemoFill {
     Exec(false, QStringLiteral("UPDATE QX415 SET InChannels = ?, OutChannels = ?, MaxBitRate = ? WHERE IdBoard = ?"),
          {kMpxChannels, kMpxChannels, kMpxDataRate, idBoard});
     kernel_->ResizeQX415Lines(idBoard, kMpxChannels, kMpxChannels, kMpxDataRate);
+  }
+
+  // The sub frame, its cards and its MADI link from the demo frame's MADI
+  // card (link 1 to the sub frame card's interface 1). The demo frame stays
+  // the master.
+  void AddSubFrame() {
+    progress_(Tr("Kernel: frame \"%1\" at %2")
+                  .arg(QString::fromLatin1(kSubFrameName), QString::fromLatin1(kSubFrameAddress)));
+    Exec(false,
+         QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, Portvu1) "
+                        "VALUES (?, ?, ?, '0.0.0.0', '0.0.0.0', '0.0.0.0', '0.0.0.0', '255.255.0.0', ?, 2004)"),
+         {QString::fromLatin1(kSubFrameName), QString::fromLatin1(kSubFrameName), QString::fromLatin1(kSubFrameAddress),
+          demo::FramePort});
+    const int sub = KernelValue(QStringLiteral("SELECT max(IDRACK) FROM Rack"), {}).toInt();
+    Exec(false, QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {idRack_, sub});
+    Exec(false, QStringLiteral("UPDATE Rack SET IDHWFrame = IDRACK WHERE IDRACK = ?"), {sub});
+    std::map<int, int> boards;
+    for (const TDemoCard& card : kSubCards) {
+      const QString model =
+          KernelValue(QStringLiteral("SELECT Model FROM BoardModel WHERE IdBoardModel = ?"), {card.Model}).toString();
+      progress_(Tr("Kernel: card %1 in slot %2 of frame \"%3\"")
+                    .arg(model)
+                    .arg(card.Slot)
+                    .arg(QString::fromLatin1(kSubFrameName)));
+      const int numSlots =
+          KernelValue(QStringLiteral("SELECT NumSlots FROM BoardModel WHERE IdBoardModel = ?"), {card.Model}).toInt();
+      const bool rear = card.Slot <= 21;
+      kernel_->ValidateRackSlot(sub, rear ? card.Slot : card.Slot - 20, numSlots, rear);
+      const int idBoard = kernel_->AddBoard(sub, card.Slot, card.Model);
+      if (idBoard < 0) throw EDatabaseError(Tr("The kernel does not know the card model %1.").arg(card.Model));
+      boards[card.Slot] = idBoard;
+    }
+    progress_(Tr("Kernel: MADI link from the demo frame to frame \"%1\"").arg(QString::fromLatin1(kSubFrameName)));
+    kernel_->SetMadiSatellite(boards_.at(kMadiSlot), boards.at(1), 1, true);
+    // The satellite routes nothing itself.
+    kernel_->SetFrameTransportMode(sub);
   }
 
   // A VoIP card of two channels.

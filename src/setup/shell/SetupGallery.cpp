@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTreeWidget>
@@ -66,6 +67,7 @@
 #include "setup/shell/uMainSetup.h"
 #include "setup/shell/uNewConfigToFrame.h"
 #include "setup/shell/uSecurity.h"
+#include "setup/shell/uSpecialBoards.h"
 #include "setup/shell/uSynchronizeKernel.h"
 #include "setup/shell/uUserSetup.h"
 #include "ui/uLoadApp.h"
@@ -219,6 +221,51 @@ TSetupGalleryEntry StoredDspEditor(const QString& name, int protocol, const char
             return editor.release();
           },
           {}};
+}
+
+// The card settings editor as the hardware tree opens it, on the kernel's
+// first card of a model; the line pages with their edit panel open. The
+// demo holds no router card (it would put the operator program in router
+// mode): one is added at the front of the master frame for the picture and
+// taken away afterwards.
+TSetupGalleryEntry SpecialBoardsPage(const char* family, int model) {
+  static constexpr char kAddedCard[] = "galleryAddedCard";
+  return {QStringLiteral("TfmSpecialBoards-") + QString::fromLatin1(family),
+          [model](TfmMainSetup& main) -> QWidget* {
+            TSetupSession& session = main.Session();
+            if (!session.Kernel || !session.Engine) return nullptr;
+            const QString sql = QStringLiteral(
+                "SELECT B.IdRack, B.IdBoard, B.RackSlot, M.Model || '-' || M.Description FROM Board B JOIN "
+                "BoardModel M ON M.IdBoardModel = B.BoardModel WHERE B.BoardModel = ? ORDER BY B.IdBoard");
+            QSqlQuery card = OpenSql(session.Engine->ConnKernel(), sql, {model});
+            bool added = false;
+            if (!card.next()) {
+              const int rack = session.Kernel->GetMasterRackId();
+              if (model != 113 || rack < 0 || session.Kernel->AddBoard(rack, 22, model) < 0) return nullptr;
+              added = true;
+              card = OpenSql(session.Engine->ConnKernel(), sql, {model});
+              if (!card.next()) return nullptr;
+            }
+            auto* form =
+                TfmSpecialBoards::CreateForFrameBoard(session, &main, card.value(0).toInt(), card.value(1).toInt(),
+                                                      model, card.value(3).toString(), card.value(2).toInt(), false);
+            form->setProperty(kAddedCard, added);
+            form->show();
+            for (QPushButton* edit : {form->sbEditQX401, form->sbEditQX402, form->sbEditQX403})
+              if (edit->isVisible()) edit->click();
+            return form;
+          },
+          [](TfmMainSetup& main, QWidget* window) {
+            auto* form = qobject_cast<TfmSpecialBoards*>(window);
+            if (form && form->property(kAddedCard).toBool()) {
+              try {
+                main.Session().Kernel->DeleteBoardData(form->IdBoard());
+              } catch (const EDatabaseError& e) {
+                qCWarning(lcSetup) << "gallery: the router card added for its picture stays:" << e.Message();
+              }
+            }
+            delete window;
+          }};
 }
 
 }  // namespace
@@ -497,6 +544,10 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
       StoredDspEditor(QStringLiteral("TfmDSPDLP"), dspDlp, "0C01093400180109000030090D05003C090D0000"),
   };
   for (int tag : BookPageTags(true)) entries << BookWindowPage(tag);
+  const std::pair<const char*, int> cardFamilies[] = {
+      {"QX401", 1},  {"QX402", 2},  {"QX403", 3},  {"MADI", 11},  {"QX413", 13}, {"QX414", 14}, {"QXRVLN", 113},
+      {"QX415", 15}, {"QX416", 16}, {"QX417", 17}, {"QX418", 18}, {"QX419", 19}, {"QX420", 20}};
+  for (const auto& [family, model] : cardFamilies) entries << SpecialBoardsPage(family, model);
   return entries;
 }
 

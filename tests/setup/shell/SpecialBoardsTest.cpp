@@ -1,0 +1,883 @@
+// The card settings editor on a kernel made from the template: each model's
+// page opens on a card of that model, OK writes the settings and leaves the
+// card's lines as the kernel module lays them out, Cancel and refused input
+// leave the kernel as it was.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "common/DspLimits.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "setup/shell/HardwareDialogs.h"
+#include "setup/shell/SetupSession.h"
+#include "setup/shell/uSpecialBoards.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+#include "support/db/DatabaseTestSupport.h"
+#include "support/db/SecurityTestSupport.h"
+
+namespace talmaro::test {
+namespace {
+
+class SpecialBoards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session.Engine = std::make_unique<TdmSQLEngine>();
+    ASSERT_NO_THROW(session.Engine->OpenKernel());
+    session.Kernel = std::make_unique<TdmKernel>(session.Engine.get());
+    ExecSql(K(), QStringLiteral("INSERT INTO Rack (Name, IP1, Port1) VALUES ('Main', '10.0.0.1', 2000)"));
+    idRack = SqlValue(K(), QStringLiteral("SELECT MAX(IdRack) FROM Rack")).toInt();
+  }
+  void TearDown() override { form.reset(); }
+
+  QSqlDatabase K() { return session.Engine->ConnKernel(); }
+  int AddBoard(int model) { return session.Kernel->AddBoard(idRack, nextSlot++, model); }
+  QString Text(int model) {
+    return SqlValue(K(), QStringLiteral("SELECT Model || '-' || Description FROM BoardModel WHERE IdBoardModel = ?"),
+                    {model})
+        .toString();
+  }
+  // The editor as the hardware tree makes it, shown without its own loop.
+  TfmSpecialBoards& Open(int idBoard, int model, bool backup = false) {
+    form.reset(TfmSpecialBoards::CreateForFrameBoard(session, nullptr, idRack, idBoard, model, Text(model),
+                                                     slotOf(idBoard), backup));
+    form->show();
+    return *form;
+  }
+  int slotOf(int idBoard) {
+    return SqlValue(K(), QStringLiteral("SELECT RackSlot FROM Board WHERE IdBoard = ?"), {idBoard}).toInt();
+  }
+  // A board's lines as "number:io:style" in order.
+  QString Lines(int idBoard) {
+    return QueryRows(K(),
+                     QStringLiteral("SELECT LineNumber, IOType, LineStyle FROM KernelPhysicalLine WHERE IdBoard = ? "
+                                    "ORDER BY LineNumber, IOType"),
+                     {idBoard});
+  }
+  QString Row(const QString& table, int idBoard, const QString& columns = QStringLiteral("*")) {
+    return QueryRows(K(), QStringLiteral("SELECT %1 FROM %2 WHERE IdBoard = ?").arg(columns, table), {idBoard});
+  }
+  // Every settings table and line of the kernel, to see nothing changed.
+  QString Snapshot() {
+    QString out;
+    for (const char* table : {"QX401", "QX402", "QX403", "QXMADI", "QX413", "QX414", "QX415", "QX416", "QX417", "QX418",
+                              "QX419", "QX420", "QXRVLN", "MAC", "KernelPhysicalLine"})
+      out += QString::fromLatin1(table) + QLatin1Char('=') +
+             QueryRows(K(), QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(QString::fromLatin1(table))) +
+             QLatin1Char('\n');
+    return out;
+  }
+  // Selects a grid line by line number and presses "Edit Line".
+  void EditLine(QTableView* grid, QPushButton* edit, int lineNumber) {
+    grid->selectRow(lineNumber - 1);
+    edit->click();
+  }
+
+  Installation inst{true};
+  TSetupSession session;
+  std::unique_ptr<TfmSpecialBoards> form;
+  int idRack = 0;
+  int nextSlot = 1;
+};
+
+// ---- frame ------------------------------------------------------------------
+
+TEST_F(SpecialBoards, EveryModelOpensItsPage) {
+  using P = TBoardPage;
+  const struct {
+    int model;
+    P page;
+    const char* caption;
+  } cases[] = {
+      {1, P::QX401, "Setup Board"}, {8, P::QX401, "Setup Board"}, {2, P::QX402, "Setup Board"},
+      {7, P::QX402, "Setup Board"}, {3, P::QX403, "Setup Board"}, {243, P::QX403, "Setup Board"},
+      {11, P::Madi, "QX411"},       {226, P::Madi, "QX512"},      {13, P::QX413, "QX413"},
+      {14, P::QX414, "QX414"},      {24, P::QX414, "QX424"},      {113, P::QXRVLN, "Setup Board"},
+      {15, P::QX415, "QX415"},      {16, P::QX416, "QX416"},      {17, P::QX417, "QX417"},
+      {18, P::QX418, "QX418"},      {19, P::QX419, "QX419"},      {20, P::QX420, "Setup Board"},
+      {30, P::None, "Setup Board"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model);
+    const int id = AddBoard(c.model);
+    ASSERT_GT(id, 0);
+    TfmSpecialBoards& f = Open(id, c.model);
+    EXPECT_EQ(f.Page(), c.page);
+    EXPECT_TRUE(f.HasPage());
+    EXPECT_FALSE(f.Changed());
+    EXPECT_TRUE(f.pcBoards->currentWidget()->isVisible());
+    EXPECT_TRUE(f.windowTitle().contains(QString::fromLatin1(c.caption))) << f.windowTitle().toStdString();
+    if (c.page != P::None && c.page != P::QX420 && c.page != P::QXRVLN && !IsLinePage(c.page)) {
+      EXPECT_EQ(f.windowTitle(), QStringLiteral("Setup Board: [R - %1] - %2").arg(slotOf(id)).arg(c.caption));
+    }
+  }
+}
+
+TEST_F(SpecialBoards, LinePagesShowTheFrameAndMissingRowsLeaveNoPage) {
+  const int id = AddBoard(1);
+  TfmSpecialBoards& f = Open(id, 1);
+  EXPECT_EQ(f.lbBoard->text(), "Board " + Text(1));
+  EXPECT_EQ(f.lbFrame->text(), QStringLiteral("Frame: %1 Frame Slot: %2").arg(idRack).arg(slotOf(id)));
+  EXPECT_TRUE(f.sbClose->isVisible());
+  EXPECT_EQ(f.gdQX401->model()->rowCount(), 8);
+
+  // A card without its line rows or its settings row has no page.
+  ExecSql(K(), QStringLiteral("DELETE FROM QX401 WHERE IdBoard = ?"), {id});
+  EXPECT_FALSE(Open(id, 1).HasPage());
+  const int multiplexer = AddBoard(15);
+  ExecSql(K(), QStringLiteral("DELETE FROM QX415 WHERE IdBoard = ?"), {multiplexer});
+  EXPECT_FALSE(Open(multiplexer, 15).HasPage());
+  EXPECT_FALSE(EditBoardSettings(session, {idRack, multiplexer, 15, Text(15), slotOf(multiplexer), false}));
+}
+
+TEST_F(SpecialBoards, AModelWithoutAPageShowsTheBareForm) {
+  const int id = AddBoard(30);
+  bool shown = false;
+  OnNextModal([&](QWidget* w) {
+    auto* f = qobject_cast<TfmSpecialBoards*>(w);
+    ASSERT_TRUE(f);
+    shown = true;
+    EXPECT_EQ(f->Page(), TBoardPage::None);
+    f->close();
+  });
+  EXPECT_FALSE(ShowSpecialBoards(session, id, 30, Text(30), slotOf(id)));
+  EXPECT_TRUE(shown);
+
+  // The DSP card has no page outside the hardware tree; the tree shows its
+  // page, and OK comes back when its work mode was set.
+  const int dsp = AddBoard(20);
+  OnNextModal([&](QWidget* w) {
+    auto* f = qobject_cast<TfmSpecialBoards*>(w);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Page(), TBoardPage::None);
+    f->close();
+  });
+  EXPECT_FALSE(ShowSpecialBoards(session, dsp, 20, Text(20), slotOf(dsp)));
+  OnNextModal([&](QWidget* w) {
+    auto* f = qobject_cast<TfmSpecialBoards*>(w);
+    ASSERT_TRUE(f);
+    f->btCodec->click();
+    f->close();
+  });
+  EXPECT_TRUE(EditBoardSettings(session, {idRack, dsp, 20, Text(20), slotOf(dsp), false}));
+  EXPECT_EQ(Row("QX420", dsp, "WorkMode"), "5");
+}
+
+// ---- line cards ---------------------------------------------------------------
+
+TEST_F(SpecialBoards, AnalogueLineOkWritesGainAndPhase) {
+  const int id = AddBoard(1);
+  TfmSpecialBoards& f = Open(id, 1);
+  EditLine(f.gdQX401, f.sbEditQX401, 2);
+  EXPECT_TRUE(f.pnEditQX401->isVisible());
+  EXPECT_FALSE(f.sbEditQX401->isEnabled());
+  EXPECT_FALSE(f.gdQX401->isEnabled());
+  EXPECT_EQ(f.lbLineQX401->text(), "2");
+  EXPECT_EQ(f.lbStyleQX401->text(), "Analogue Audio");
+  // Out of range gains stop at the limits.
+  f.seGainQX401->setValue(40);
+  EXPECT_EQ(f.seGainQX401->value(), 12);
+  f.seGainQX401->setValue(-5);
+  f.cbPhaseQX401->setChecked(true);
+  f.biOkQX401->click();
+  EXPECT_FALSE(f.pnEditQX401->isVisible());
+  EXPECT_TRUE(f.sbEditQX401->isEnabled());
+  EXPECT_TRUE(f.Changed());
+  EXPECT_EQ(QueryRows(K(), "SELECT LineNumber, Gain, Phase FROM QX401 WHERE IdBoard = ? AND Gain <> 0", {id}),
+            "2,-5,-1");
+  EXPECT_EQ(f.gdQX401->model()->index(1, 3).data().toString(), "-5 db");
+  f.close();
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST_F(SpecialBoards, LineCancelAndUntouchedFormLeaveTheKernel) {
+  const int id = AddBoard(3);
+  const QString before = Snapshot();
+  TfmSpecialBoards& f = Open(id, 3);
+  EditLine(f.gdQX403, f.sbEditQX403, 1);
+  f.seGainQX403->setValue(7);
+  f.cbPhantom->setChecked(true);
+  f.rgMicType->Item(2)->click();
+  f.btCancelQX403->click();
+  EXPECT_FALSE(f.pnEditQX403->isVisible());
+  EXPECT_TRUE(f.gdQX403->isEnabled());
+  EXPECT_FALSE(f.Changed());
+  f.close();
+  EXPECT_EQ(f.result(), QDialog::Rejected);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SpecialBoards, GainIsHiddenOnTheIntercomAndTransformerCards) {
+  for (int model : {8, 9, 10}) {
+    const int id = AddBoard(model);
+    TfmSpecialBoards& f = Open(id, model);
+    EXPECT_TRUE(f.seGainQX401->isHidden()) << model;
+    EXPECT_TRUE(f.lbGainQX401->isHidden()) << model;
+    EXPECT_TRUE(f.gdQX401->isColumnHidden(3)) << model;
+  }
+  // Shown elsewhere, and on every card outside the hardware tree.
+  const int id = AddBoard(1);
+  TfmSpecialBoards& f = Open(id, 1);
+  EXPECT_FALSE(f.seGainQX401->isHidden());
+  EXPECT_FALSE(f.gdQX401->isColumnHidden(3));
+  const int intercom = AddBoard(10);
+  form.reset(TfmSpecialBoards::CreateForBoard(session, nullptr, intercom, 10, Text(10), slotOf(intercom)));
+  EXPECT_FALSE(form->seGainQX401->isHidden());
+}
+
+TEST_F(SpecialBoards, DigitalOutputFrequencyGoesToTheStereoPair) {
+  const int id = AddBoard(2);  // inputs 1-8, outputs 9-16
+  const struct {
+    int line;
+    int item;
+    const char* frequencies;  // of lines 9-16
+  } cases[] = {{13, 3, "3;3"}, {14, 1, "1;1"}, {9, 2, "2;2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TfmSpecialBoards& f = Open(id, 2);
+    EditLine(f.gdQX402, f.sbEditQX402, c.line);
+    ASSERT_TRUE(f.rgFrequency->isVisible());
+    f.rgFrequency->Item(c.item)->click();
+    f.biOkQX402->click();
+    const auto [first, last] = StereoPair(c.line);
+    EXPECT_EQ(QueryRows(K(), "SELECT Frequency FROM QX402 WHERE idBoard = ? AND LineNumber BETWEEN ? AND ?",
+                        {id, first, last}),
+              c.frequencies);
+    EXPECT_EQ(f.gdQX402->model()->index(c.line - 1, 3).data().toString(), FrequencyText(c.item));
+  }
+
+  // An input line has no frequency: saving it leaves Frequency as it is.
+  const QString inputFrequencies = Row("QX402", id, "Frequency");
+  TfmSpecialBoards& f = Open(id, 2);
+  EditLine(f.gdQX402, f.sbEditQX402, 3);
+  EXPECT_FALSE(f.rgFrequency->isVisibleTo(&f));
+  f.cbPhaseQX402->setChecked(true);
+  f.biOkQX402->click();
+  EXPECT_EQ(Row("QX402", id, "Frequency"), inputFrequencies);
+  EXPECT_EQ(QueryRows(K(), "SELECT Phase FROM QX402 WHERE idBoard = ? AND LineNumber = 3", {id}), "-1");
+}
+
+TEST_F(SpecialBoards, MicrophoneLinePanelByDirection) {
+  const int id = AddBoard(3);  // inputs 1-4, outputs 5-8
+  TfmSpecialBoards& f = Open(id, 3);
+  EditLine(f.gdQX403, f.sbEditQX403, 2);
+  EXPECT_TRUE(f.cbPhantom->isVisible());
+  EXPECT_TRUE(f.rgMicType->isVisible());
+  EXPECT_TRUE(f.seGainQX403->isEnabled());
+  f.rgMicType->Item(1)->click();
+  f.cbPhantom->setChecked(true);
+  f.btOkQX403->click();
+  EXPECT_EQ(QueryRows(K(), "SELECT MicType, IsMic, Phantom FROM QX403 WHERE IdBoard = ? AND LineNumber = 2", {id}),
+            "1,-1,-1");
+  EXPECT_EQ(f.gdQX403->model()->index(1, 4).data().toString(), "Yes");
+  EXPECT_EQ(f.gdQX403->model()->index(1, 5).data().toString(), "MIC");
+
+  // Back to "Line".
+  EditLine(f.gdQX403, f.sbEditQX403, 2);
+  EXPECT_EQ(f.rgMicType->ItemIndex(), 1);
+  f.rgMicType->Item(0)->click();
+  f.btOkQX403->click();
+  EXPECT_EQ(QueryRows(K(), "SELECT MicType, IsMic FROM QX403 WHERE IdBoard = ? AND LineNumber = 2", {id}), "0,0");
+
+  // An output line: neither phantom nor the group, the gain disabled; saving
+  // still writes what the panel holds.
+  EditLine(f.gdQX403, f.sbEditQX403, 6);
+  EXPECT_FALSE(f.cbPhantom->isVisibleTo(&f));
+  EXPECT_FALSE(f.rgMicType->isVisibleTo(&f));
+  EXPECT_FALSE(f.seGainQX403->isEnabled());
+  f.cbPhaseQX403->setChecked(true);
+  f.btOkQX403->click();
+  EXPECT_EQ(QueryRows(K(), "SELECT Gain, Phase, IsMic, MicType FROM QX403 WHERE IdBoard = ? AND LineNumber = 6", {id}),
+            "12,-1,0,0");
+}
+
+// ---- DSP card ---------------------------------------------------------------------
+
+TEST_F(SpecialBoards, DspButtonsSetTheWorkMode) {
+  const int saved[] = {DspMaxVumeter, DspMaxOutputsByDSPVumeter};
+  DspMaxVumeter = 128;
+  DspMaxOutputsByDSPVumeter = 64;
+  const int other = AddBoard(20);
+  ExecSql(K(), QStringLiteral("UPDATE QX420 SET WorkMode = 0 WHERE IdBoard = ?"), {other});
+  const int id = AddBoard(20);
+  TfmSpecialBoards& f = Open(id, 20);
+  EXPECT_EQ(f.lbWorkMode->text(), "<not setup>");
+  EXPECT_TRUE(f.lbFrame->text().isEmpty());
+  EXPECT_TRUE(f.btProcesses->isVisible());
+  EXPECT_TRUE(f.lbVUCapacity->text().startsWith("Currently there are 1 DSP boards"));
+
+  const struct {
+    QPushButton* TfmSpecialBoards::*button;
+    int mode;
+    const char* label;
+  } cases[] = {{&TfmSpecialBoards::btVU, 0, "VU Meter"},
+               {&TfmSpecialBoards::btBackUP, 4, "Backup"},
+               {&TfmSpecialBoards::btCodec, 5, "Codecs"},
+               {&TfmSpecialBoards::btProcesses, 2, "Process"},
+               {&TfmSpecialBoards::ColorSpeedButton2, -1, "<not setup>"},
+               {&TfmSpecialBoards::btVU, 0, "VU Meter"}};
+  for (const auto& c : cases) {
+    (f.*c.button)->click();
+    EXPECT_EQ(Row("QX420", id, "WorkMode"), QString::number(c.mode));
+    EXPECT_EQ(f.lbWorkMode->text(), c.label);
+  }
+  EXPECT_TRUE(f.Changed());
+  EXPECT_EQ(f.lbVUCapacity->text(),
+            "Currently there are 2 DSP boards used for VU Meters. System can process up to 256 Input VUMeters or a "
+            "maximum of 128 Inputs and 128 Outputs");
+  DspMaxVumeter = saved[0];
+  DspMaxOutputsByDSPVumeter = saved[1];
+
+  // A mode this page does not set, as stored elsewhere.
+  ExecSql(K(), QStringLiteral("UPDATE QX420 SET WorkMode = 1 WHERE IdBoard = ?"), {id});
+  EXPECT_EQ(Open(id, 20).lbWorkMode->text(), "Matrix (distributing & summing)");
+}
+
+// ---- MADI -----------------------------------------------------------------------------
+
+TEST_F(SpecialBoards, OneInterfaceMadiHidesTheSecondAndChecksTheFirst) {
+  const int id = AddBoard(11);
+  const QString before = Snapshot();
+  TfmSpecialBoards& f = Open(id, 11);
+  for (QWidget* w : {static_cast<QWidget*>(f.cbInterMadi2), static_cast<QWidget*>(f.rgHardware2),
+                     static_cast<QWidget*>(f.cbBackupMode), static_cast<QWidget*>(f.seChannels2),
+                     static_cast<QWidget*>(f.seBandwidth2)})
+    EXPECT_FALSE(w->isVisibleTo(&f));
+  EXPECT_FALSE(f.cbTransportMode->isEnabled());
+  EXPECT_FALSE(f.cbSatelliteMode->isEnabled());
+  f.cbInterMadi1->setChecked(false);
+  f.btOKQXMADI->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Must select a Madi interface!"});
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(Snapshot(), before);
+  f.btCancelQXMADI->click();
+  EXPECT_EQ(f.result(), QDialog::Rejected);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SpecialBoards, MadiSaveWithoutLayoutChangeAsksNothing) {
+  const int id = AddBoard(12);
+  const QString lines = Lines(id);
+  TfmSpecialBoards& f = Open(id, 12);
+  f.rgMadiFrequency->Item(0)->click();
+  f.rgHardware2->Item(0)->click();
+  f.seSynchMadi->setValue(7);
+  f.cbRemoteSync->setChecked(true);
+  f.btOKQXMADI->click();
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(Row("QXMADI", id, "is32_48, Fiber1, Fiber2, SynchPriority, RemoteSync"), "0,-1,0,7,-1");
+  EXPECT_EQ(Lines(id), lines);
+}
+
+TEST_F(SpecialBoards, DoubleMadiBackupModeRegeneratesTheLines) {
+  const int id = AddBoard(12);
+  const int twin = AddBoard(12);
+  TfmSpecialBoards& f = Open(id, 12);
+  f.cbBackupMode->click();
+  EXPECT_FALSE(f.cbInterMadi2->isEnabled());
+  EXPECT_FALSE(f.cbInterMadi2->isChecked());
+  EXPECT_FALSE(f.seChannels2->isEnabled());
+  EXPECT_EQ(f.seChannels2->value(), 0);
+  // Interface 2's count follows as interface 1 changes.
+  f.seChannels1->setValue(40);
+  EXPECT_EQ(f.seChannels2->value(), 0);
+
+  Script().answers = {mrYes};
+  f.btOKQXMADI->click();
+  ASSERT_EQ(Script().Texts(), QStringList{MadiRegenerationQuestion()});
+  EXPECT_EQ(Row("QXMADI", id, "InterMadi2, BackupMode"), "0,-1");
+  // The kernel's own update for interface 2 switched off.
+  ExecSql(K(), "UPDATE QXMADI SET InterMadi2 = 0, BackupMode = -1 WHERE IdBoard = ?", {twin});
+  session.Kernel->UpdateQXMADILines(twin, 12, false, true, false, false, true, false);
+  EXPECT_EQ(Lines(id), Lines(twin));
+  EXPECT_NE(Lines(id), QString());
+}
+
+TEST_F(SpecialBoards, DecliningTheRegenerationDropsEveryChange) {
+  const int id = AddBoard(12);
+  const QString before = Snapshot();
+  TfmSpecialBoards& f = Open(id, 12);
+  f.cbInterMadi2->setChecked(false);
+  f.seSynchMadi->setValue(9);
+  f.cbRemoteSync->setChecked(true);
+  Script().answers = {mrNo};
+  f.btOKQXMADI->click();
+  EXPECT_EQ(Script().Texts(), QStringList{MadiRegenerationQuestion()});
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), QDialog::Rejected);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SpecialBoards, MadiWorkModeChangeLaysOutBothInterfaces) {
+  const int id = AddBoard(226);
+  const int twin = AddBoard(226);
+  TfmSpecialBoards& f = Open(id, 226);
+  f.rgMadiWorkMode->Item(0)->click();  // 56 channels
+  f.btOKQXMADI->click();
+  EXPECT_EQ(Script().Texts(), QStringList{MadiRegenerationQuestion()});
+  ExecSql(K(), "UPDATE QXMADI SET is64 = 0 WHERE IdBoard = ?", {twin});
+  session.Kernel->UpdateQXMADILines(twin, 226, true, true, true, true, false, true);
+  EXPECT_EQ(Lines(id), Lines(twin));
+  EXPECT_EQ(Row("QXMADI", id, "is64"), "0");
+}
+
+TEST_F(SpecialBoards, BackupMadiBoardSkipsTheChecks) {
+  const int id = AddBoard(11);
+  TfmSpecialBoards& f = Open(id, 11, true);
+  f.cbInterMadi1->setChecked(false);
+  Script().answers = {mrYes};
+  f.btOKQXMADI->click();
+  // Only the regeneration question: no interface check.
+  EXPECT_EQ(Script().Texts(), QStringList{MadiRegenerationQuestion()});
+  EXPECT_EQ(Row("QXMADI", id, "InterMadi1"), "0");
+}
+
+TEST_F(SpecialBoards, SendReturnFollowsSatelliteMode) {
+  const int id = AddBoard(12);
+  EXPECT_FALSE(Open(id, 12).cbSendReturn->isEnabled());
+  ExecSql(K(), "UPDATE QXMADI SET SatelliteMode = -1 WHERE IdBoard = ?", {id});
+  TfmSpecialBoards& f = Open(id, 12);
+  EXPECT_TRUE(f.cbSatelliteMode->isChecked());
+  EXPECT_FALSE(f.cbSatelliteMode->isEnabled());
+  ASSERT_TRUE(f.cbSendReturn->isEnabled());
+  f.cbSendReturn->click();
+  f.btOKQXMADI->click();
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  EXPECT_EQ(Row("QXMADI", id, "SendReturn"), "-1");
+
+  // Send Return without satellite mode: corrected on Yes.
+  ExecSql(K(), "UPDATE QXMADI SET SatelliteMode = 0 WHERE IdBoard = ?", {id});
+  TfmSpecialBoards& g = Open(id, 12);
+  EXPECT_TRUE(g.cbSendReturn->isChecked());
+  Script().answers = {mrYes};
+  g.btOKQXMADI->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Send return only works on Satellite mode. Correct This?"});
+  EXPECT_EQ(Row("QXMADI", id, "SendReturn"), "0");
+}
+
+TEST_F(SpecialBoards, AutobackupShowsTheEthernetGroup) {
+  const int id = AddBoard(12);
+  TfmSpecialBoards& f = Open(id, 12);
+  EXPECT_FALSE(f.gbEthernet->isVisible());
+  EXPECT_FALSE(f.cbNoPattern->isEnabled());
+  f.cbAutoBackupMadi->click();
+  EXPECT_TRUE(f.gbEthernet->isVisible());
+  EXPECT_TRUE(f.cbNoPattern->isEnabled());
+  f.cbNoPattern->click();
+  f.cbAutoBackupMadi->click();
+  EXPECT_FALSE(f.cbNoPattern->isChecked());
+  EXPECT_FALSE(f.cbNoPattern->isEnabled());
+}
+
+TEST_F(SpecialBoards, MadiChannelCountsAskOnceAndChangeOnlyTheirInterface) {
+  const int id = AddBoard(12);
+  const int twin = AddBoard(12);
+  TfmSpecialBoards& f = Open(id, 12);
+  f.btAdvanced->click();
+  EXPECT_TRUE(f.gbChannels->isVisible());
+  const int count1 = f.seChannels1->value();
+  EXPECT_EQ(count1, session.Kernel->CountMadiLines(id, 1));
+  f.btSaveChannels->click();
+  EXPECT_TRUE(Script().Texts().isEmpty());
+
+  f.seChannels1->setValue(48);
+  Script().answers = {mrNo};
+  f.btSaveChannels->click();
+  EXPECT_EQ(Script().Texts(), QStringList{MadiChannelsQuestion()});
+  EXPECT_EQ(Lines(id), Lines(twin));
+  EXPECT_FALSE(f.Changed());
+
+  Script().Reset();
+  f.btSaveChannels->click();
+  EXPECT_EQ(Script().Texts(), QStringList{MadiChannelsQuestion()});
+  EXPECT_TRUE(f.Changed());
+  session.Kernel->SetMadiChannelCount(twin, 48, 1);
+  EXPECT_EQ(Lines(id), Lines(twin));
+  EXPECT_EQ(session.Kernel->CountMadiLines(id, 1), 48);
+  // Saved: asking again changes nothing.
+  Script().Reset();
+  f.btSaveChannels->click();
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  f.btCancelQXMADI->click();
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+// ---- transport and router cards ----------------------------------------------------------
+
+TEST_F(SpecialBoards, TransportCardsLayOutTheirChannels) {
+  const struct {
+    int model;
+    bool transport, router;
+    int channels, laid;
+  } cases[] = {{13, false, false, 40, 40}, {13, true, false, 40, 0}, {13, true, true, 40, 40},
+               {14, false, false, 20, 20}, {14, true, false, 20, 0}, {24, false, false, 64, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model << " transport " << c.transport << " router " << c.router);
+    const int id = AddBoard(c.model);
+    const int twin = AddBoard(c.model);
+    TfmSpecialBoards& f = Open(id, c.model);
+    if (c.model == 13) {
+      f.cbTransportMode413->setChecked(c.transport);
+      f.cbTransportRouter413->setChecked(c.router);
+      f.seChannels413->setValue(c.channels);
+      f.btOkQX413->click();
+      session.Kernel->ResizeQX413Lines(twin, c.laid);
+    } else {
+      f.cbTransportMode414->setChecked(c.transport);
+      f.seChannels414->setValue(c.channels);
+      f.btOkQX414->click();
+      session.Kernel->ResizeQX414Lines(twin, c.laid);
+    }
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Row(c.model == 13 ? "QX413" : "QX414", id, "Channels, TransportMode"),
+              QStringLiteral("%1,%2").arg(c.channels).arg(c.transport ? -1 : 0));
+    EXPECT_EQ(Lines(id), Lines(twin));
+    EXPECT_EQ(Lines(id).isEmpty(), c.laid == 0);
+  }
+}
+
+TEST_F(SpecialBoards, TransportPagesKeepTheirLimits) {
+  EXPECT_EQ(Open(AddBoard(14), 14).seChannels414->maximum(), 32);
+  EXPECT_EQ(Open(AddBoard(24), 24).seChannels414->maximum(), 64);
+  const int id = AddBoard(13);
+  TfmSpecialBoards& f = Open(id, 13);
+  EXPECT_FALSE(f.seBandwidth413->isVisible());
+  f.cbAutoBackup413->click();
+  EXPECT_TRUE(f.seBandwidth413->isVisible());
+  // Hidden without [SHOW] CU.
+  EXPECT_FALSE(f.cbTransportRouter413->isVisibleTo(&f));
+  f.seChannels413->setValue(5000);
+  EXPECT_EQ(f.seChannels413->value(), 1024);
+  const QString before = Snapshot();
+  f.btCancelQX413->click();
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SpecialBoards, RouterInterfacesUpToFive) {
+  const int id = AddBoard(113);
+  const int twin = AddBoard(113);
+  TfmSpecialBoards& f = Open(id, 113);
+  EXPECT_TRUE(f.sbClose->isVisible());
+  EXPECT_FALSE(f.btEditInterface->isEnabled());
+  EXPECT_FALSE(f.btDeleteInterface->isEnabled());
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_TRUE(f.btAddInterface->isEnabled()) << i;
+    f.btAddInterface->click();
+    EXPECT_FALSE(f.pnButtonsRVLN->isEnabled());
+    f.seInterface->setValue(i);
+    f.seChannelsRVLN->setValue(8 * i);
+    f.btOkRVLN->click();
+    session.Kernel->ResizeQXRVLNInterfaceLines(twin, i, 8 * i);
+  }
+  EXPECT_FALSE(f.btAddInterface->isEnabled());
+  EXPECT_TRUE(f.btEditInterface->isEnabled());
+  EXPECT_EQ(Row("QXRVLN", id, "Interface, Channels"), "1,8;2,16;3,24;4,32;5,40");
+  EXPECT_EQ(Lines(id), Lines(twin));
+
+  // Editing keeps the interface and changes its channels.
+  f.gdQXRVLN->selectRow(1);
+  f.btEditInterface->click();
+  EXPECT_FALSE(f.seInterface->isEnabled());
+  EXPECT_EQ(f.seInterface->value(), 2);
+  f.seChannelsRVLN->setValue(4);
+  f.btOkRVLN->click();
+  session.Kernel->ResizeQXRVLNInterfaceLines(twin, 2, 4);
+  EXPECT_EQ(Lines(id), Lines(twin));
+
+  f.gdQXRVLN->selectRow(2);
+  f.btDeleteInterface->click();
+  session.Kernel->ResizeQXRVLNInterfaceLines(twin, 3, 0);
+  EXPECT_TRUE(f.btAddInterface->isEnabled());
+  EXPECT_EQ(Row("QXRVLN", id, "Interface, Channels"), "1,8;2,4;4,32;5,40");
+  EXPECT_EQ(Lines(id), Lines(twin));
+
+  // A duplicate keeps the panel open until the interface changes.
+  f.btAddInterface->click();
+  f.seInterface->setValue(4);
+  f.btOkRVLN->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Interface Duplicated!"});
+  EXPECT_TRUE(f.pnEditRVLN->isVisible());
+  f.seInterface->setValue(3);
+  f.btOkRVLN->click();
+  EXPECT_FALSE(f.pnEditRVLN->isVisible());
+  EXPECT_EQ(Row("QXRVLN", id, "Interface"), "1;2;3;4;5");
+}
+
+// ---- multiplexer and Ethernet cards ----------------------------------------------------------
+
+TEST_F(SpecialBoards, LinkTypeMovesTheEnabledControls) {
+  const int id = AddBoard(15);
+  TfmSpecialBoards& f = Open(id, 15);
+  ASSERT_EQ(f.rgLinkType->ItemIndex(), 0);
+  EXPECT_TRUE(f.rgImpedance->isEnabled());
+  EXPECT_TRUE(f.cbCRC4->isEnabled());
+  EXPECT_FALSE(f.rgFraming->isEnabled());
+  EXPECT_FALSE(f.rgDistance->isEnabled());
+  EXPECT_EQ(f.seMaxBandwidth415->maximum(), 1984);
+  f.rgLinkType->Item(1)->click();
+  EXPECT_FALSE(f.rgImpedance->isEnabled());
+  EXPECT_FALSE(f.cbCRC4->isEnabled());
+  EXPECT_TRUE(f.rgFraming->isEnabled());
+  EXPECT_TRUE(f.rgDistance->isEnabled());
+  EXPECT_EQ(f.seMaxBandwidth415->maximum(), 1536);
+}
+
+TEST_F(SpecialBoards, ThresholdStepsBetweenItsLimits) {
+  const int id = AddBoard(15);
+  TfmSpecialBoards& f = Open(id, 15);
+  EXPECT_EQ(f.ThresholdCode(), 2);  // the template's default
+  for (int i = 0; i < 5; ++i) f.sbThresholdDown->click();
+  EXPECT_EQ(f.ThresholdCode(), 0);
+  EXPECT_EQ(f.lbThreshold->text(), "> - 2,5dB");
+  for (int i = 0; i < 3; ++i) f.sbThresholdUp->click();
+  EXPECT_EQ(f.lbThreshold->text(), ThresholdText(3));
+  for (int i = 0; i < 20; ++i) f.sbThresholdUp->click();
+  EXPECT_EQ(f.ThresholdCode(), 15);
+  f.btOkQX415->click();
+  EXPECT_EQ(Row("QX415", id, "Threshold"), "15");
+}
+
+TEST_F(SpecialBoards, MultiplexerLinkNeedsBandwidth) {
+  const int id = AddBoard(15);
+  const int twin = AddBoard(15);
+  const int ethernet = AddBoard(16);
+  const int taken = AddBoard(16);
+  const int other = AddBoard(15);
+  ExecSql(K(), "UPDATE QX415 SET QX416Link = ? WHERE IdBoard = ?", {taken, other});
+
+  TfmSpecialBoards& f = Open(id, 15);
+  // "None" and every Ethernet card not linked to another multiplexer card.
+  QStringList offered;
+  for (int i = 0; i < f.cbQX416Link->count(); ++i) offered << f.cbQX416Link->itemData(i).toString();
+  EXPECT_EQ(offered, (QStringList{"0", QString::number(ethernet)}));
+
+  const QString before = Snapshot();
+  f.seInChannels->setValue(12);
+  f.cbQX416Link->setCurrentIndex(1);
+  f.seMaxBandwidth415->setValue(0);
+  f.btOkQX415->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Card is linked. Bandwidth must be greater than zero.!"});
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(Snapshot(), before);
+
+  f.seMaxBandwidth415->setValue(256);
+  f.seOutChannels->setValue(6);
+  f.btOkQX415->click();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(Row("QX415", id, "InChannels, OutChannels, QX416Link, MaxBitRate"),
+            QStringLiteral("12,6,%1,256").arg(ethernet));
+  EXPECT_EQ(Row("QX416", ethernet, "MaxBitRate"), "256");
+  session.Kernel->ResizeQX415Lines(twin, 12, 6, 256);
+  EXPECT_EQ(Lines(id), Lines(twin));
+
+  // Its own link stays offered; "None" saves without a bandwidth.
+  TfmSpecialBoards& g = Open(id, 15);
+  EXPECT_EQ(g.cbQX416Link->currentData().toInt(), ethernet);
+  g.cbQX416Link->setCurrentIndex(0);
+  g.seMaxBandwidth415->setValue(0);
+  Script().Reset();
+  g.btOkQX415->click();
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  EXPECT_EQ(Row("QX415", id, "QX416Link, MaxBitRate"), "0,0");
+  session.Kernel->ResizeQX415Lines(twin, 12, 6, 0);
+  EXPECT_EQ(Lines(id), Lines(twin));
+}
+
+TEST_F(SpecialBoards, EthernetBandwidthFollowsItsMultiplexer) {
+  const int ethernet = AddBoard(16);
+  const int multiplexer = AddBoard(15);
+  EXPECT_EQ(Open(ethernet, 16).seMaxBandwidth416->maximum(), 1984);
+  ExecSql(K(), "UPDATE QX415 SET QX416Link = ?, Link = 2 WHERE IdBoard = ?", {ethernet, multiplexer});
+  EXPECT_EQ(Open(ethernet, 16).seMaxBandwidth416->maximum(), 1536);
+}
+
+TEST_F(SpecialBoards, EthernetChecksMacAndHash) {
+  const int id = AddBoard(16);
+  const int twin = AddBoard(16);
+  const QString before = Snapshot();
+  TfmSpecialBoards& f = Open(id, 16);
+  f.cbAddress416->setChecked(true);
+  EXPECT_TRUE(f.edMac416->isEnabled());
+  QTest::keyClicks(f.edMac416, "00112233aab");
+  EXPECT_EQ(f.edMac416->text(), "00112233AAB");
+  f.btOkQX416->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"MAC Address Error!"});
+  EXPECT_EQ(Snapshot(), before);
+
+  QTest::keyClicks(f.edMac416, "b'Z\"C");  // only the hexadecimal digits get in
+  EXPECT_EQ(f.edMac416->text(), "00112233AABB");
+  f.cbMcfilter->setChecked(true);
+  EXPECT_TRUE(f.edHash->isEnabled());
+  QTest::keyClicks(f.edHash, "0123456789abcde");
+  Script().Reset();
+  f.btOkQX416->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Multicast hash filter Error!"});
+  EXPECT_EQ(Snapshot(), before);
+
+  QTest::keyClicks(f.edHash, "f0");
+  EXPECT_EQ(f.edHash->text(), "0123456789ABCDEF");
+  f.seMaxBandwidth416->setValue(384);
+  f.cbSpeedDuplex->setCurrentIndex(4);
+  Script().Reset();
+  f.btOkQX416->click();
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  EXPECT_EQ(Row("QX416", id, "Mac, Mchash, Mcfilter, SpeedDuplex, MaxBitRate"),
+            "00112233AABB,0123456789ABCDEF,-1,4,384");
+  session.Kernel->ResizeQX416DataLines(twin, 384);
+  EXPECT_EQ(Lines(id), Lines(twin));
+
+  // Without "Address" the MAC is stored empty whatever the edit holds.
+  TfmSpecialBoards& g = Open(id, 16);
+  EXPECT_TRUE(g.cbAddress416->isChecked());
+  g.cbAddress416->setChecked(false);
+  g.btOkQX416->click();
+  EXPECT_EQ(Row("QX416", id, "Mac"), "");
+}
+
+TEST_F(SpecialBoards, MacFiltersEightOfAKind) {
+  const int id = AddBoard(16);
+  TfmSpecialBoards& f = Open(id, 16);
+  const auto add = [&](const char* mac, int kind) {
+    f.btAddFilter->click();
+    EXPECT_FALSE(f.btAddFilter->isEnabled());
+    QTest::keyClicks(f.edFilterMac, mac);
+    f.rgFilterType->Item(kind)->click();
+    f.btOkFilter->click();
+    EXPECT_TRUE(f.btAddFilter->isEnabled());
+  };
+  for (int i = 0; i < 8; ++i) add("0011223344AA", 0);
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  add("0011223344BB", 0);
+  EXPECT_EQ(Script().Texts(), QStringList{"Maximum 8 Source MAC Filters"});
+  add("0011223344CC", 1);
+  EXPECT_EQ(Script().Texts().size(), 1);
+  EXPECT_EQ(f.gdMAC->model()->rowCount(), 9);
+  EXPECT_EQ(f.gdMAC->model()->index(8, 4).data().toString(), "Target");
+
+  f.gdMAC->selectRow(8);
+  f.btDeleteFilter->click();
+  EXPECT_EQ(QueryRows(K(), "SELECT COUNT(*) FROM MAC WHERE IdBoard = ? AND IdNumber = 9", {id}), "0");
+  EXPECT_EQ(f.gdMAC->model()->rowCount(), 8);
+  f.tsQX416->setCurrentIndex(1);
+  f.btCloseFilters->click();
+  EXPECT_EQ(f.tsQX416->currentIndex(), 0);
+}
+
+// ---- control unit, IP and VoIP cards -----------------------------------------------------------
+
+TEST_F(SpecialBoards, ControlUnitLaysOutItsUnits) {
+  const int id = AddBoard(17);
+  const int twin = AddBoard(17);
+  TfmSpecialBoards& f = Open(id, 17);
+  f.rgCU1->Item(0)->click();
+  f.rgCU2Power->Item(0)->click();
+  f.seMessages->setValue(5);
+  f.cbAutoBackup417->setChecked(true);
+  f.sePartner417->setValue(4);
+  f.btOkQX417->click();
+  EXPECT_EQ(Row("QX417", id, "CU1Enabled, CU2Enabled, CU1Power, CU2Power, Messages, AutoBackup, BackupSlot"),
+            "-1,0,0,-1,5,-1,4");
+  session.Kernel->ResizeQX417Lines(twin, 5, true, false);
+  EXPECT_EQ(Lines(id), Lines(twin));
+  EXPECT_FALSE(Lines(id).isEmpty());
+}
+
+TEST_F(SpecialBoards, IpCardStoresAnyMacLength) {
+  const int id = AddBoard(18);
+  TfmSpecialBoards& f = Open(id, 18);
+  EXPECT_FALSE(f.edMac418->isEnabled());
+  f.cbAddress418->setChecked(true);
+  QTest::keyClicks(f.edMac418, "12ab");
+  QTest::keyClicks(f.edIP418, "10.1.'2.3");  // the quote does not get in
+  f.btOkQX418->click();
+  EXPECT_TRUE(Script().Texts().isEmpty());
+  EXPECT_EQ(Row("QX418", id, "IP, Mac"), "10.1.2.3,12AB");
+}
+
+TEST_F(SpecialBoards, VoipCardWritesItsAddressesAndChannels) {
+  const int id = AddBoard(19);
+  const int twin = AddBoard(19);
+  TfmSpecialBoards& f = Open(id, 19);
+  QTest::keyClicks(f.edIP419, "192.168.1.20");
+  QTest::keyClicks(f.edMask419, "255.255.255.0");
+  QTest::keyClicks(f.edGateway419, "192.168.1.1");
+  QTest::keyClicks(f.edLogIP419, "192.168.1.9");
+  f.cbSpeed419->setCurrentIndex(3);
+  f.seChannels419->setValue(30);
+  EXPECT_EQ(f.seChannels419->value(), 20);
+  f.seChannels419->setValue(6);
+  f.btOkQX419->click();
+  EXPECT_EQ(Row("QX419", id, "IP, Mask, Gateway, LogIP, Mac, Speed, Channels"),
+            "192.168.1.20,255.255.255.0,192.168.1.1,192.168.1.9,,3,6");
+  session.Kernel->ResizeQX419Lines(twin, 6);
+  EXPECT_EQ(Lines(id), Lines(twin));
+}
+
+TEST_F(SpecialBoards, CancelLeavesEveryPageUnwritten) {
+  const struct {
+    int model;
+    std::function<void(TfmSpecialBoards&)> change;
+    QPushButton* TfmSpecialBoards::*cancel;
+  } cases[] = {
+      {11, [](TfmSpecialBoards& f) { f.seSynchMadi->setValue(3); }, &TfmSpecialBoards::btCancelQXMADI},
+      {13, [](TfmSpecialBoards& f) { f.cbPattern413->click(); }, &TfmSpecialBoards::btCancelQX413},
+      {14, [](TfmSpecialBoards& f) { f.cbTransportMode414->click(); }, &TfmSpecialBoards::btCancelQX414},
+      {15, [](TfmSpecialBoards& f) { f.seMaxBandwidth415->setValue(128); }, &TfmSpecialBoards::btCancelQX415},
+      {16, [](TfmSpecialBoards& f) { f.cbBroadcast->click(); }, &TfmSpecialBoards::btCancelQX416},
+      {17, [](TfmSpecialBoards& f) { f.seMessages->setValue(8); }, &TfmSpecialBoards::btCancelQX417},
+      {18, [](TfmSpecialBoards& f) { f.cbAddress418->click(); }, &TfmSpecialBoards::btCancelQX418},
+      {19, [](TfmSpecialBoards& f) { f.seChannels419->setValue(4); }, &TfmSpecialBoards::btCancelQX419},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const int id = AddBoard(c.model);
+    const QString before = Snapshot();
+    TfmSpecialBoards& f = Open(id, c.model);
+    c.change(f);
+    (f.*c.cancel)->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(SpecialBoards, SettingsRowBindsItsValues) {
+  const int id = AddBoard(18);
+  TCardRow row(QStringLiteral("QX418"), {QStringLiteral("IdBoard")});
+  EXPECT_FALSE(row.Load(K(), {id + 100}));
+  EXPECT_FALSE(row.Editing());
+  ASSERT_TRUE(row.Load(K(), {id}));
+  const QString hostile = QStringLiteral("1'; DELETE FROM Board; --");
+  row.Set(QStringLiteral("IP"), hostile);
+  row.Post(K());
+  EXPECT_EQ(Row("QX418", id, "IP"), hostile);
+  EXPECT_EQ(SqlValue(K(), "SELECT COUNT(*) FROM Board").toInt(), 1);
+  // Changes after Cancel or outside editing are not written.
+  ASSERT_TRUE(row.Load(K(), {id}));
+  row.Set(QStringLiteral("IP"), QStringLiteral("1.2.3.4"));
+  row.Cancel();
+  row.Post(K());
+  row.Set(QStringLiteral("Mac"), QStringLiteral("AB"));
+  row.Post(K());
+  EXPECT_EQ(Row("QX418", id, "IP, Mac"), hostile + QStringLiteral(","));
+}
+
+}  // namespace
+}  // namespace talmaro::test
