@@ -177,6 +177,31 @@ class TColumnsProxy : public QIdentityProxyModel {
     }
     return QIdentityProxyModel::headerData(section, o, role);
   }
+  // A column shown as a tick box (a Boolean stored -1 / 0); ticking it
+  // writes the source at once.
+  QString CheckColumn;
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QIdentityProxyModel::flags(index);
+    if (IsCheckColumn(index)) f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
+    return f;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (IsCheckColumn(index)) {
+      if (role == Qt::CheckStateRole)
+        return QIdentityProxyModel::data(index, Qt::EditRole).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+      if (role == Qt::DisplayRole) return {};
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (IsCheckColumn(index) && role == Qt::CheckStateRole)
+      return QIdentityProxyModel::setData(index, value.toInt() == Qt::Checked ? -1 : 0, Qt::EditRole);
+    return QIdentityProxyModel::setData(index, value, role);
+  }
+  bool IsCheckColumn(const QModelIndex& index) const {
+    return index.isValid() && !CheckColumn.isEmpty() &&
+           SourceName(index.column()).compare(CheckColumn, Qt::CaseInsensitive) == 0;
+  }
   QString SourceName(int section) const {
     if (auto* q = qobject_cast<QSqlQueryModel*>(sourceModel())) return q->record().fieldName(section);
     return sourceModel()->headerData(section, Qt::Horizontal, Qt::EditRole).toString();
@@ -212,9 +237,12 @@ QTableView* MakeGrid(QWidget* parent, const char* name) {
   return g;
 }
 
-// Puts Model behind Grid through a proxy that shows only Columns.
-void ShowColumns(QTableView* grid, QAbstractItemModel* model, QList<QPair<QString, QString>> columns) {
+// Puts Model behind Grid through a proxy that shows only Columns (and
+// CheckColumn as a tick box).
+void ShowColumns(QTableView* grid, QAbstractItemModel* model, QList<QPair<QString, QString>> columns,
+                 const QString& checkColumn = QString()) {
   auto* proxy = new TColumnsProxy(std::move(columns), grid);
+  proxy->CheckColumn = checkColumn;
   proxy->setSourceModel(model);
   grid->setModel(proxy);
   QObject::connect(proxy, &QAbstractItemModel::modelReset, grid, [proxy, grid] { proxy->Apply(grid); });
@@ -340,7 +368,8 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         ShowColumns(grExtResources, extResources_,
                     {{QStringLiteral("Name"), QStringLiteral("Name")},
                      {QStringLiteral("Description"), QStringLiteral("Description")},
-                     {QStringLiteral("Active"), QStringLiteral("Active")}});
+                     {QStringLiteral("Active"), QStringLiteral("Active")}},
+                    QStringLiteral("Active"));
         grExtResources->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         break;
       }

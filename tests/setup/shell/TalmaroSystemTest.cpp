@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -15,6 +16,7 @@
 #include "database/udmKernel.h"
 #include "setup/shell/HardwareTestSupport.h"
 #include "setup/shell/uMatrixRack.h"
+#include "setup/shell/uNewBoard.h"
 #include "setup/shell/uTalmaroSystem.h"
 
 namespace talmaro::test {
@@ -440,6 +442,54 @@ TEST_F(SystemEditorTest, VoipPageWarnsOnAnEmptyListAndDeletesTheChosenChannel) {
   EXPECT_EQ(Rows("SELECT Slot, Channel FROM VOIP"), "4,1");
   EXPECT_EQ(Script().Texts(),
             QStringList({"Are you sure to delete the selected item?", "Are you sure to delete the selected item?"}));
+}
+
+TEST_F(SystemEditorTest, AddBoardReloadsBoardsLinesAndGpio) {
+  const int a = AddFrame("A", "0.0.0.0", 0);
+  const int b = AddFrame("B", "0.0.0.0", a);
+  AddBoard(a, 1, 1);
+  Open();
+  ASSERT_TRUE(editor->SelectFrame(b));
+  EXPECT_EQ(editor->BoardCount(), 0);
+  ASSERT_TRUE(WithModal<TfmNewBoard>([&] { editor->acAddBoardClick(); },
+                                     [](TfmNewBoard& d) {
+                                       EXPECT_EQ(d.spRackSlot->value(), 1);  // B's first slot
+                                       ASSERT_TRUE(d.SelectModel(30));
+                                       d.biOk->click();
+                                     }));
+  EXPECT_EQ(editor->CurrentFrameId(), b);
+  ASSERT_EQ(editor->BoardCount(), 1);
+  EXPECT_EQ(editor->BoardTexts(0).value(0), "F - 22");
+  // The controller card's GPIO resources and A's lines on the other pages.
+  ASSERT_TRUE(editor->ShowPage("GPIO"));
+  const QStringList gpio = GridColumn(editor->grGPIO, ColumnOf(editor->grGPIO, "Hardware Id."));
+  EXPECT_GT(gpio.size(), 0);
+  EXPECT_EQ(gpio.size(), Count("SELECT COUNT(*) FROM IOResources"));
+  EXPECT_TRUE(gpio.contains(QStringLiteral("(%1,22,1)").arg(b))) << gpio.join(' ').toStdString();
+  ASSERT_TRUE(editor->ShowPage("Physical Lines"));
+  const QStringList lines = GridColumn(editor->grPhysicalLines, ColumnOf(editor->grPhysicalLines, "Hardware Id."));
+  EXPECT_EQ(lines.size(), 8);
+  EXPECT_EQ(lines.value(0), QStringLiteral("(%1,1,1)").arg(a));
+  EXPECT_NE(ColumnOf(editor->grPhysicalLines, "Board Model"), -1);
+}
+
+TEST_F(SystemEditorTest, TickingAnExternalResourceStoresItAtOnce) {
+  Open();
+  ASSERT_TRUE(editor->ShowPage("Ext. Resources"));
+  QAbstractItemModel* model = editor->grExtResources->model();
+  const int active = ColumnOf(editor->grExtResources, "Active");
+  ASSERT_NE(active, -1);
+  ASSERT_GT(model->rowCount(), 0);
+  const QModelIndex first = model->index(0, active);
+  EXPECT_TRUE(model->flags(first) & Qt::ItemIsUserCheckable);
+  const int id = model->index(0, 0).data().toInt();
+  ExecSql(K(), "UPDATE ExternalResources SET Active = 0");
+  editor->ExtResources()->select();
+  EXPECT_EQ(model->index(0, active).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  ASSERT_TRUE(model->setData(model->index(0, active), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(Count("SELECT Active FROM ExternalResources WHERE IdExternalResource = ?", {id}), -1);
+  ASSERT_TRUE(model->setData(model->index(0, active), Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(Count("SELECT Active FROM ExternalResources WHERE IdExternalResource = ?", {id}), 0);
 }
 
 TEST_F(SystemEditorTest, InstalledAsTheSessionsSystemEditor) {
