@@ -586,6 +586,7 @@ QWidget* TfmTalmaroSystem::MakeMatricesPage() {
     SelectFrame(id);
   });
   connect(grBoards->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    if (loadingBoards_) return;
     OpenLines();
     dsBoardDataChange();
   });
@@ -681,6 +682,7 @@ void TfmTalmaroSystem::LoadFrame(int idRack) {
 void TfmTalmaroSystem::OpenBoards(int idRack) {
   const TBoardRow* current = CurrentBoard();
   const int keepBoard = current ? current->IdBoard : -1;
+  loadingBoards_ = true;
   boards_->Load(Db(), idRack);
   int row = BoardCount() > 0 ? 0 : -1;
   for (int r = 0; r < BoardCount(); ++r)
@@ -689,6 +691,7 @@ void TfmTalmaroSystem::OpenBoards(int idRack) {
     grBoards->setCurrentIndex(boards_->index(row, 0));
   else
     grBoards->setCurrentIndex({});
+  loadingBoards_ = false;
   OpenLines();
   dsBoardDataChange();
 }

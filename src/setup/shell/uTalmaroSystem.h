@@ -210,6 +210,8 @@ class TfmTalmaroSystem : public TSetupModule {
   TSetupSession& session_;
   TdmKernel& kernel_;
   bool showControlUnits_ = false;
+  // Set while the boards list is read again (one reload of the lines).
+  bool loadingBoards_ = false;
   TKernelDataSet* frames_ = nullptr;
   TKernelDataSet* racks_ = nullptr;
   TBoardListModel* boards_ = nullptr;
