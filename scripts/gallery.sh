@@ -94,6 +94,7 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmBookCU TfmBookVCU TfmBookAlarmFunction TfmBookPanicFunction TfmCrossPoints TfmRouterCrosspoints
     TfmDSPSetting TfmLogicLinesPresets TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb
     TfmDSPEQ TfmDSPHLPF TfmDSPDLP TfmProcess TfmBookDSP TfmPreset
+    TfmTalmaroSystem TfmRack TfmNewBoard TfmKernelXYPanel
   )
 else
   windows=(

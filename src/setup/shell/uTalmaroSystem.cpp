@@ -233,6 +233,8 @@ QTableView* MakeGrid(QWidget* parent, const char* name) {
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->verticalHeader()->hide();
+  g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+  g->setWordWrap(false);
   g->horizontalHeader()->setStretchLastSection(true);
   return g;
 }
@@ -552,10 +554,7 @@ QWidget* TfmTalmaroSystem::MakeMatricesPage() {
 
   auto* frameRow = new QHBoxLayout;
   grFrames = MakeGrid(page, "grFrames");
-  grFrames->setModel(frames_);
-  connect(frames_, &QAbstractItemModel::modelReset, grFrames, [this] {
-    for (int c = 1; c < frames_->columnCount(); ++c) grFrames->setColumnHidden(c, true);
-  });
+  ShowColumns(grFrames, frames_, {{QStringLiteral("RackDesc"), QStringLiteral("Frame")}});
   grRacks = MakeGrid(page, "grRacks");
   grRacks->setModel(racks_);
   frameRow->addWidget(grFrames, 3);
@@ -565,7 +564,10 @@ QWidget* TfmTalmaroSystem::MakeMatricesPage() {
   grBoards->setModel(boards_);
   l->addWidget(grBoards, 2);
   grLines = MakeGrid(page, "grLines");
-  grLines->setModel(lines_);
+  ShowColumns(grLines, lines_,
+              {{QStringLiteral("HardwareId"), QStringLiteral("Hardware Id.")},
+               {QStringLiteral("LineStyleDesc"), QStringLiteral("Line Style")},
+               {QStringLiteral("IOTypeDesc"), QStringLiteral("IO Type")}});
   l->addWidget(grLines, 2);
 
   connect(acAddFrame, &QAction::triggered, this, &TfmTalmaroSystem::acAddFrameClick);
@@ -669,7 +671,7 @@ void TfmTalmaroSystem::LoadFrame(int idRack) {
     for (int r = 0; r < frames_->rowCount(); ++r)
       if (keep != -1 && frames_->index(r, fcIdRack).data().toInt() == keep) row = r;
     lcFrame->setCurrentIndex(row);
-    if (row >= 0) grFrames->setCurrentIndex(frames_->index(row, fcDesc));
+    if (row >= 0) grFrames->setCurrentIndex(grFrames->model()->index(row, fcDesc));
     lcFrame->setEnabled(true);
     OpenBoards(CurrentFrameId());
   } catch (const EDatabaseError& e) {
