@@ -1,5 +1,6 @@
 #include "setup/shell/uTalmaroSystem.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QComboBox>
@@ -257,6 +258,14 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
   return b;
 }
 
+// The buttons of a list page in a row above its grid.
+void PutButtonRow(QWidget* page, std::initializer_list<QAbstractButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  for (QAbstractButton* b : buttons) row->addWidget(b);
+  row->addStretch();
+  static_cast<QVBoxLayout*>(page->layout())->insertLayout(0, row);
+}
+
 void ShowError(const std::exception& e) {
   const auto* db = dynamic_cast<const EDatabaseError*>(&e);
   const QString text = db ? db->Message() : QString::fromLocal8Bit(e.what());
@@ -348,16 +357,10 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                      {QStringLiteral("Mask"), QStringLiteral("Mask")},
                      {QStringLiteral("Gateway"), QStringLiteral("Gateway")},
                      {QStringLiteral("PanelModel"), QStringLiteral("Panel Model")}});
-        auto* row = new QHBoxLayout;
-        btNewXYPanel = MakeButton(w, "btNewXYPanel", "New XY Panel");
-        btModifyXYPanel = MakeButton(w, "btModifyXYPanel", "Modify XY Panel");
-        btDeleteXYPanel = MakeButton(w, "btDeleteXYPanel", "Delete XY Panel");
-        for (auto* b : {btNewXYPanel, btModifyXYPanel, btDeleteXYPanel}) row->addWidget(b);
-        row->addStretch();
-        static_cast<QVBoxLayout*>(w->layout())->insertLayout(0, row);
-        connect(btNewXYPanel, &QPushButton::clicked, this, &TfmTalmaroSystem::btNewXYPanelClick);
-        connect(btModifyXYPanel, &QPushButton::clicked, this, &TfmTalmaroSystem::btModifyXYPanelClick);
-        connect(btDeleteXYPanel, &QPushButton::clicked, this, &TfmTalmaroSystem::btDeleteXYPanelClick);
+        btNewXYPanel = PageButton(w, "btNewXYPanel", "New XY Panel", &TfmTalmaroSystem::btNewXYPanelClick);
+        btModifyXYPanel = PageButton(w, "btModifyXYPanel", "Modify XY Panel", &TfmTalmaroSystem::btModifyXYPanelClick);
+        btDeleteXYPanel = PageButton(w, "btDeleteXYPanel", "Delete XY Panel", &TfmTalmaroSystem::btDeleteXYPanelClick);
+        PutButtonRow(w, {btNewXYPanel, btModifyXYPanel, btDeleteXYPanel});
         break;
       }
       case 7: {
@@ -390,23 +393,16 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                      {QStringLiteral("NTPServerIP"), QStringLiteral("IP Address NTP Server")},
                      {QStringLiteral("NTPPoolInterval"), QStringLiteral("Pool Interval")},
                      {QStringLiteral("LocalNTPServer"), QStringLiteral("Active")}});
-        btModifyNTP = MakeButton(w, "btModifyNTP", "Modify Config");
-        static_cast<QVBoxLayout*>(w->layout())->insertWidget(0, btModifyNTP, 0, Qt::AlignLeft);
-        connect(btModifyNTP, &QPushButton::clicked, this, &TfmTalmaroSystem::btModifyNTPClick);
+        btModifyNTP = PageButton(w, "btModifyNTP", "Modify Config", &TfmTalmaroSystem::btModifyNTPClick);
+        PutButtonRow(w, {btModifyNTP});
         break;
       }
       case 8: {
         w = MakeListPage(grVCCU, nullptr);
         ShowColumns(grVCCU, vccu_, {{QStringLiteral("Name"), QStringLiteral("Name")}});
-        auto* row = new QHBoxLayout;
-        btNewVCCU = MakeButton(w, "btNewVCCU", "New VCCU");
-        btDeleteVCCU = MakeButton(w, "btDeleteVCCU", "Delete VCCU");
-        row->addWidget(btNewVCCU);
-        row->addWidget(btDeleteVCCU);
-        row->addStretch();
-        static_cast<QVBoxLayout*>(w->layout())->insertLayout(0, row);
-        connect(btNewVCCU, &QPushButton::clicked, this, &TfmTalmaroSystem::btNewVCCUClick);
-        connect(btDeleteVCCU, &QPushButton::clicked, this, &TfmTalmaroSystem::btDeleteVCCUClick);
+        btNewVCCU = PageButton(w, "btNewVCCU", "New VCCU", &TfmTalmaroSystem::btNewVCCUClick);
+        btDeleteVCCU = PageButton(w, "btDeleteVCCU", "Delete VCCU", &TfmTalmaroSystem::btDeleteVCCUClick);
+        PutButtonRow(w, {btNewVCCU, btDeleteVCCU});
         break;
       }
       case 9: {
@@ -420,15 +416,11 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
             grMonCircuits, monCircuits_,
             {{QStringLiteral("Name"), QStringLiteral("Name")}, {QStringLiteral("SUMBUS"), QStringLiteral("Mixer")}});
         grMonCircuits->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-        auto* row = new QHBoxLayout;
-        btNewMonCircuit = MakeButton(w, "btNewMonCircuit", "New Operator Circuit");
-        btDeleteMonCircuit = MakeButton(w, "btDeleteMonCircuit", "Delete Operator Circuit");
-        row->addWidget(btNewMonCircuit);
-        row->addWidget(btDeleteMonCircuit);
-        row->addStretch();
-        static_cast<QVBoxLayout*>(w->layout())->insertLayout(0, row);
-        connect(btNewMonCircuit, &QPushButton::clicked, this, &TfmTalmaroSystem::btNewMonCircuitClick);
-        connect(btDeleteMonCircuit, &QPushButton::clicked, this, &TfmTalmaroSystem::btDeleteMonCircuitClick);
+        btNewMonCircuit =
+            PageButton(w, "btNewMonCircuit", "New Operator Circuit", &TfmTalmaroSystem::btNewMonCircuitClick);
+        btDeleteMonCircuit =
+            PageButton(w, "btDeleteMonCircuit", "Delete Operator Circuit", &TfmTalmaroSystem::btDeleteMonCircuitClick);
+        PutButtonRow(w, {btNewMonCircuit, btDeleteMonCircuit});
         break;
       }
       case 10: {
@@ -442,20 +434,17 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                      {QStringLiteral("PortIn"), QStringLiteral("Transmiter Port")},
                      {QStringLiteral("IpOut"), QStringLiteral("Receptor IP")},
                      {QStringLiteral("PortOut"), QStringLiteral("Receptor Port")}});
-        auto* row = new QHBoxLayout;
         auto tool = [&](QToolButton*& b, const char* name, const char* hint) {
           b = new QToolButton(w);
           b->setObjectName(QString::fromLatin1(name));
           b->setText(Translate(QString::fromLatin1(hint)));
           b->setToolTip(b->text());
-          row->addWidget(b);
         };
         tool(btVoipWizard, "btVoipWizard", "Wizard");
         tool(btVoipAdd, "btVoipAdd", "Add");
         tool(btVoipEdit, "btVoipEdit", "Edit");
         tool(btVoipDelete, "btVoipDelete", "Delete");
-        row->addStretch();
-        static_cast<QVBoxLayout*>(w->layout())->insertLayout(0, row);
+        PutButtonRow(w, {btVoipWizard, btVoipAdd, btVoipEdit, btVoipDelete});
         connect(btVoipWizard, &QToolButton::clicked, this, [this] { ShowVoipWizard(session_, this); });
         connect(btVoipAdd, &QToolButton::clicked, this, &TfmTalmaroSystem::btVoipAddClick);
         connect(btVoipEdit, &QToolButton::clicked, this, &TfmTalmaroSystem::btVoipEditClick);
@@ -497,6 +486,13 @@ TfmTalmaroSystem::~TfmTalmaroSystem() {
 
 void TfmTalmaroSystem::ModuleClose() {
   if (pgSystem) disconnect(pgSystem, nullptr, this, nullptr);
+}
+
+QPushButton* TfmTalmaroSystem::PageButton(QWidget* page, const char* name, const char* caption,
+                                          void (TfmTalmaroSystem::*click)()) {
+  QPushButton* b = MakeButton(page, name, caption);
+  connect(b, &QPushButton::clicked, this, click);
+  return b;
 }
 
 QSqlDatabase TfmTalmaroSystem::Db() const { return session_.Engine->ConnKernel(); }

@@ -195,6 +195,7 @@ class TfmTalmaroSystem : public TSetupModule {
  private:
   QWidget* MakeMatricesPage();
   QWidget* MakeListPage(QTableView*& grid, QAbstractItemModel* model);
+  QPushButton* PageButton(QWidget* page, const char* name, const char* caption, void (TfmTalmaroSystem::*click)());
   void PageChanged(int index);
   void RefreshFrames();
   void ReloadLookup(int idRack);
