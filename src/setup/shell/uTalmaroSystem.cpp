@@ -977,8 +977,8 @@ void TfmTalmaroSystem::AddNumbered(const QString& table) {
     q.finish();
     const std::optional<QString> name = NextNumberedName(last);
     if (!name) {
-      MessageDlg(QStringLiteral("'%1' is not a valid integer value").arg(last.value_or(QString())), MsgDlgType::Error,
-                 mbOK);
+      MessageDlg(Translate(QStringLiteral("'%1' is not a valid integer value")).arg(last.value_or(QString())),
+                 MsgDlgType::Error, mbOK);
       return;
     }
     if (table == QLatin1String("VCCU"))
