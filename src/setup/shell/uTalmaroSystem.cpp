@@ -414,7 +414,8 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         w = MakeListPage(grMonCircuits, nullptr);
         ShowColumns(
             grMonCircuits, monCircuits_,
-            {{QStringLiteral("Name"), QStringLiteral("Name")}, {QStringLiteral("SUMBUS"), QStringLiteral("Mixer")}});
+            {{QStringLiteral("Name"), QStringLiteral("Name")}, {QStringLiteral("SUMBUS"), QStringLiteral("Mixer")}},
+            QStringLiteral("SUMBUS"));
         grMonCircuits->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         btNewMonCircuit =
             PageButton(w, "btNewMonCircuit", "New Operator Circuit", &TfmTalmaroSystem::btNewMonCircuitClick);

@@ -473,23 +473,37 @@ TEST_F(SystemEditorTest, AddBoardReloadsBoardsLinesAndGpio) {
   EXPECT_NE(ColumnOf(editor->grPhysicalLines, "Board Model"), -1);
 }
 
-TEST_F(SystemEditorTest, TickingAnExternalResourceStoresItAtOnce) {
-  Open();
-  ASSERT_TRUE(editor->ShowPage("Ext. Resources"));
-  QAbstractItemModel* model = editor->grExtResources->model();
-  const int active = ColumnOf(editor->grExtResources, "Active");
-  ASSERT_NE(active, -1);
-  ASSERT_GT(model->rowCount(), 0);
-  const QModelIndex first = model->index(0, active);
-  EXPECT_TRUE(model->flags(first) & Qt::ItemIsUserCheckable);
-  const int id = model->index(0, 0).data().toInt();
+TEST_F(SystemEditorTest, TickBoxesStoreAtOnce) {
+  EnableControlUnits();
+  ExecSql(K(), "INSERT INTO MonCircuits (Name, AUDIO, SUMBUS) VALUES ('1', 0, 0)");
   ExecSql(K(), "UPDATE ExternalResources SET Active = 0");
-  editor->ExtResources()->select();
-  EXPECT_EQ(model->index(0, active).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
-  ASSERT_TRUE(model->setData(model->index(0, active), Qt::Checked, Qt::CheckStateRole));
-  EXPECT_EQ(Count("SELECT Active FROM ExternalResources WHERE IdExternalResource = ?", {id}), -1);
-  ASSERT_TRUE(model->setData(model->index(0, active), Qt::Unchecked, Qt::CheckStateRole));
-  EXPECT_EQ(Count("SELECT Active FROM ExternalResources WHERE IdExternalResource = ?", {id}), 0);
+  struct Case {
+    const char* page;
+    std::function<QTableView*(TfmTalmaroSystem&)> grid;
+    const char *caption, *stored;
+  } cases[] = {
+      {"Ext. Resources", [](TfmTalmaroSystem& e) { return e.grExtResources; }, "Active",
+       "SELECT Active FROM ExternalResources ORDER BY IdExternalResource LIMIT 1"},
+      {"Operator Circuits", [](TfmTalmaroSystem& e) { return e.grMonCircuits; }, "Mixer",
+       "SELECT SUMBUS FROM MonCircuits ORDER BY IdCircuit LIMIT 1"},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_TRUE(editor->ShowPage(c.page));
+    QTableView* grid = c.grid(*editor);
+    QAbstractItemModel* model = grid->model();
+    const int column = ColumnOf(grid, c.caption);
+    ASSERT_NE(column, -1);
+    ASSERT_GT(model->rowCount(), 0);
+    const QModelIndex first = model->index(0, column);
+    EXPECT_TRUE(model->flags(first) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(first.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    ASSERT_TRUE(model->setData(first, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(Count(c.stored), -1);
+    ASSERT_TRUE(model->setData(model->index(0, column), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(Count(c.stored), 0);
+  }
 }
 
 TEST_F(SystemEditorTest, InstalledAsTheSessionsSystemEditor) {
