@@ -61,8 +61,9 @@ class TfmNewBoard : public QDialog {
   bool slotChosen_ = false;
 };
 
-// Adds a board to frame IdRack (ClusterIP only names the frame); true when a
-// board was added.
+// Adds a board to frame IdRack (frames are told apart by their id: those
+// without a cluster address all share "0.0.0.0"); true when a board was
+// added.
 bool ShowNewBoard(TSetupSession& session, int idRack, QWidget* parent = nullptr);
 
 }  // namespace talmaro

@@ -456,6 +456,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         break;
     }
     w->setProperty("tag", page.Tag);
+    w->setProperty("caption", page.Caption);
     pgSystem->addTab(w, Translate(page.Caption));
   }
 
@@ -603,7 +604,7 @@ QStringList TfmTalmaroSystem::PageCaptions() const {
 
 bool TfmTalmaroSystem::ShowPage(const QString& caption) {
   for (int i = 0; i < pgSystem->count(); ++i)
-    if (pgSystem->tabText(i) == caption) {
+    if (pgSystem->widget(i)->property("caption").toString() == caption) {
       pgSystem->setCurrentIndex(i);
       return true;
     }

@@ -138,7 +138,8 @@ class TfmTalmaroSystem : public TSetupModule {
 
   // The page captions in their order.
   QStringList PageCaptions() const;
-  // Makes the page with this caption the current one; false when absent.
+  // Makes the page with this (untranslated) caption the current one; false
+  // when absent.
   bool ShowPage(const QString& caption);
 
   // The lookup's key (-1 when empty) and the rows of the lists.

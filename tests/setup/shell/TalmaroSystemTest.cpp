@@ -204,6 +204,13 @@ TEST_F(SystemEditorTest, SubFrameButtonsFollowFramesAndMaster) {
   }
   ExecSql(K(), "INSERT INTO Racks VALUES (?, ?)", {a, a});
   ExecSql(K(), "INSERT INTO Racks VALUES (?, ?)", {a, b});
+  // Choosing in the "Frame:" lookup reloads the frame and its buttons.
+  const int rowOfB = editor->lcFrame->findText("B [", Qt::MatchStartsWith);
+  ASSERT_NE(rowOfB, -1);
+  editor->lcFrame->setCurrentIndex(rowOfB);
+  Q_EMIT editor->lcFrame->activated(rowOfB);
+  EXPECT_EQ(editor->CurrentFrameId(), b);
+  EXPECT_TRUE(editor->btConnectSubFrames->isHidden());
   ASSERT_TRUE(editor->SelectFrame(a));
   EXPECT_FALSE(editor->btConnectSubFrames->isHidden());
   EXPECT_TRUE(editor->btSubFrameChannels->isHidden());
