@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/udmResources.h"
+#include "database/SqlChange.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
@@ -288,6 +289,22 @@ void TfmRack::Post() {
   state_ = State::Browse;
 }
 
+void TfmRack::Store() {
+  const State was = state_;
+  const int id = idRack_;
+  try {
+    // The row and, for a new frame, its link are stored together.
+    TSqlChange change(session_.Engine->ConnKernel());
+    Post();
+    if (was == State::Insert) RegisterFrame(*session_.Kernel, session_.Engine->ConnKernel(), idRack_);
+    change.Commit();
+  } catch (const EDatabaseError&) {
+    state_ = was;
+    idRack_ = id;
+    throw;
+  }
+}
+
 bool TfmRack::CloseQueryOk() {
   if (!ValidateFrame()) return false;
   try {
@@ -300,9 +317,7 @@ bool TfmRack::CloseQueryOk() {
       edIP1->setFocus();
       return false;
     }
-    const bool inserting = Inserting();
-    Post();
-    if (inserting) RegisterFrame(*session_.Kernel, session_.Engine->ConnKernel(), idRack_);
+    Store();
   } catch (const EDatabaseError& e) {
     qCWarning(lcSetup) << "frame not stored:" << e.Message();
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
@@ -345,10 +360,8 @@ void TfmRack::btUploadConfigClick() {
   edClusterIP->setText(edNewCluster->text().trimmed());
   if (state_ == State::Browse) return;
   try {
-    const bool inserting = Inserting();
-    Post();
     // A new frame stored here is linked now: closing no longer sees it new.
-    if (inserting) RegisterFrame(*session_.Kernel, session_.Engine->ConnKernel(), idRack_);
+    Store();
     state_ = State::Edit;
     openedIP1_ = edIP1->text().trimmed();
   } catch (const EDatabaseError& e) {

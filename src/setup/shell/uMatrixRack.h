@@ -88,6 +88,8 @@ class TfmRack : public QDialog {
   bool AddressInUse(const QString& address);
   // Stores the controls into the row (inserting or updating it).
   void Post();
+  // Post, and the link of a new frame, as one change.
+  void Store();
   // True when the record may close with OK.
   bool CloseQueryOk();
 
