@@ -172,7 +172,10 @@ bool ShowNewBoard(TSetupSession& session, int idRack, QWidget* parent) {
   if (dialog.exec() != QDialog::Accepted) return false;
   TWaitCursor busy;
   try {
-    return session.Kernel->AddBoard(idRack, dialog.RackSlot(), dialog.CurrentModel()->IdBoardModel) != -1;
+    const int model = dialog.CurrentModel()->IdBoardModel;
+    if (session.Kernel->AddBoard(idRack, dialog.RackSlot(), model) != -1) return true;
+    qCWarning(lcSetup) << "board of unknown model" << model << "not added";
+    return false;
   } catch (const EDatabaseError& e) {
     qCWarning(lcSetup) << "board not added:" << e.Message();
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);

@@ -103,8 +103,7 @@ class TBoardListModel : public QAbstractTableModel {
   std::vector<TfmTalmaroSystem::TBoardRow> Rows;
 
   void Load(const QSqlDatabase& db, int idRack) {
-    beginResetModel();
-    Rows.clear();
+    std::vector<TfmTalmaroSystem::TBoardRow> rows;
     QSqlQuery q =
         OpenSql(db,
                 QStringLiteral("SELECT B.IdBoard, B.IdRack, B.RackSlot, B.BoardModel, B.Backup, B.BackupSlot, "
@@ -124,8 +123,10 @@ class TBoardListModel : public QAbstractTableModel {
       r.Model = q.value(6).toString();
       r.Description = q.value(7).toString();
       r.WorkMode = q.value(8);
-      Rows.push_back(std::move(r));
+      rows.push_back(std::move(r));
     }
+    beginResetModel();
+    Rows = std::move(rows);
     endResetModel();
   }
   void Clear() {
@@ -387,7 +388,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                                "ORDER BY Name"),
             this);
         ntp->setObjectName(QStringLiteral("qryNTP"));
-        ntp->Open(Db());
+        Reopen(ntp);
         ShowColumns(grNTP, ntp,
                     {{QStringLiteral("RackDesc"), QStringLiteral("Frame")},
                      {QStringLiteral("NTPServerIP"), QStringLiteral("IP Address NTP Server")},
@@ -683,7 +684,12 @@ void TfmTalmaroSystem::OpenBoards(int idRack) {
   const TBoardRow* current = CurrentBoard();
   const int keepBoard = current ? current->IdBoard : -1;
   loadingBoards_ = true;
-  boards_->Load(Db(), idRack);
+  try {
+    boards_->Load(Db(), idRack);
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcSetup) << "hardware editor: the boards of frame" << idRack << "were not read:" << e.Message();
+    boards_->Clear();
+  }
   int row = BoardCount() > 0 ? 0 : -1;
   for (int r = 0; r < BoardCount(); ++r)
     if (boards_->Rows[static_cast<size_t>(r)].IdBoard == keepBoard) row = r;
@@ -699,7 +705,22 @@ void TfmTalmaroSystem::OpenBoards(int idRack) {
 void TfmTalmaroSystem::OpenLines() {
   const TBoardRow* board = CurrentBoard();
   lines_->Close();
-  lines_->Open(Db(), {board ? board->IdBoard : -1});
+  try {
+    lines_->Open(Db(), {board ? board->IdBoard : -1});
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcSetup) << "hardware editor: the board's lines were not read:" << e.Message();
+  }
+}
+
+void TfmTalmaroSystem::Reopen(TKernelDataSet* ds) {
+  try {
+    if (ds->Active())
+      ds->Refresh();
+    else
+      ds->Open(Db());
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcSetup) << "hardware editor:" << ds->Name() << "was not read:" << e.Message();
+  }
 }
 
 void TfmTalmaroSystem::UpdateFrameButtons() {
@@ -750,7 +771,7 @@ void TfmTalmaroSystem::PageChanged(int index) {
         grVCCU->setFocus();
         break;
       case 10:
-        voip_->Refresh();
+        Reopen(voip_);
         break;
       default:
         break;
@@ -781,10 +802,12 @@ void TfmTalmaroSystem::acModifyFrameClick() {
   }
   const int id = CurrentFrameId();
   std::unique_ptr<TfmRack> dialog(TfmRack::CreateForFrame(session_, id, this));
-  if (dialog->FoundFrame) {
-    dialog->exec();
-    LoadFrame(id);
+  if (!dialog->FoundFrame) {
+    qCWarning(lcSetup) << "hardware editor: frame" << id << "was not found";
+    return;
   }
+  dialog->exec();
+  LoadFrame(id);
 }
 
 void TfmTalmaroSystem::acDeleteFrameClick() {
@@ -925,10 +948,7 @@ void TfmTalmaroSystem::btConfigBackupClick() {
 // ---- Other pages ------------------------------------------------------------
 
 void TfmTalmaroSystem::RefreshXYPanels() {
-  if (xyPanels_->Active())
-    xyPanels_->Refresh();
-  else
-    xyPanels_->Open(Db());
+  Reopen(xyPanels_);
   UpdateListButtons();
 }
 
@@ -959,14 +979,19 @@ void TfmTalmaroSystem::btDeleteXYPanelClick() {
 }
 
 void TfmTalmaroSystem::btModifyNTPClick() {
-  if (SqlValue(Db(), QStringLiteral("SELECT COUNT(*) FROM Rack")).toInt() == 0) return;
+  try {
+    if (SqlValue(Db(), QStringLiteral("SELECT COUNT(*) FROM Rack")).toInt() == 0) return;
+  } catch (const EDatabaseError& e) {
+    ShowError(e);
+    return;
+  }
   auto* ntp = grNTP->model();
   const int row = CurrentRow(grNTP);
   const QModelIndex id = ntp->index(row, 4);
   if (!id.isValid()) return;
   ShowRackNTPConfig(session_, id.data().toInt(), this);
   if (auto* proxy = qobject_cast<QIdentityProxyModel*>(ntp))
-    if (auto* ds = dynamic_cast<TKernelDataSet*>(proxy->sourceModel())) ds->Refresh();
+    if (auto* ds = dynamic_cast<TKernelDataSet*>(proxy->sourceModel())) Reopen(ds);
   grNTP->setCurrentIndex(ntp->index(row, 0));
 }
 
@@ -1002,13 +1027,13 @@ void TfmTalmaroSystem::DeleteLastNumbered(const QString& table, const QString& k
 
 void TfmTalmaroSystem::btNewVCCUClick() {
   AddNumbered(QStringLiteral("VCCU"));
-  vccu_->Refresh();
+  Reopen(vccu_);
   UpdateListButtons();
 }
 
 void TfmTalmaroSystem::btDeleteVCCUClick() {
   DeleteLastNumbered(QStringLiteral("VCCU"), QStringLiteral("IdVCCU"));
-  vccu_->Refresh();
+  Reopen(vccu_);
   UpdateListButtons();
 }
 
@@ -1028,7 +1053,7 @@ int TfmTalmaroSystem::CurrentVoipRow() const { return voip_->rowCount() == 0 ? -
 
 void TfmTalmaroSystem::btVoipAddClick() {
   ShowVoipChannel(session_, 0, 0, this);
-  voip_->Refresh();
+  Reopen(voip_);
 }
 
 void TfmTalmaroSystem::btVoipEditClick() {
@@ -1038,7 +1063,7 @@ void TfmTalmaroSystem::btVoipEditClick() {
     return;
   }
   if (ShowVoipChannel(session_, voip_->index(row, 0).data().toInt(), voip_->index(row, 1).data().toInt(), this)) {
-    voip_->Refresh();
+    Reopen(voip_);
     grVoip->setCurrentIndex(grVoip->model()->index(row, 0));
   }
 }
@@ -1057,7 +1082,7 @@ void TfmTalmaroSystem::btVoipDeleteClick() {
       ShowError(e);
     }
   }
-  voip_->Refresh();
+  Reopen(voip_);
 }
 
 void InstallSystemEditor(TSetupSession& session) {

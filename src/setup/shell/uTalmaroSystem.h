@@ -202,6 +202,8 @@ class TfmTalmaroSystem : public TSetupModule {
   void ReloadLookup(int idRack);
   void OpenBoards(int idRack);
   void OpenLines();
+  // Opens or reads again a list; a failure is logged and leaves it as it was.
+  void Reopen(TKernelDataSet* ds);
   void RefreshXYPanels();
   void UpdateListButtons();
   void AddNumbered(const QString& table);
