@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTabWidget>
@@ -32,7 +31,6 @@
 #include "setup/shell/uMatrixRack.h"
 #include "setup/shell/uNewBoard.h"
 #include "setup/shell/uSynchronizeKernel.h"
-#include "ui/WaitCursor.h"
 
 namespace talmaro {
 
@@ -329,8 +327,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         w = MakeMatricesPage();
         break;
       case 2:
-        w = MakeListPage(grPhysicalLines, nullptr);
-        grPhysicalLines->setObjectName(QStringLiteral("grPhysicalLines"));
+        w = MakeListPage(grPhysicalLines, "grPhysicalLines");
         ShowColumns(grPhysicalLines, kernel_.DataSet(QStringLiteral("qryKernelPhysicalLines")),
                     {{QStringLiteral("HardwareID"), QStringLiteral("Hardware Id.")},
                      {QStringLiteral("LineStyleDesc"), QStringLiteral("Line Style")},
@@ -338,20 +335,20 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                      {QStringLiteral("BoardModel"), QStringLiteral("Board Model")}});
         break;
       case 3:
-        w = MakeListPage(grGPIO, nullptr);
+        w = MakeListPage(grGPIO, "grGPIO");
         ShowColumns(grGPIO, kernel_.DataSet(QStringLiteral("tblIOResources")),
                     {{QStringLiteral("HardwareId"), QStringLiteral("Hardware Id.")},
                      {QStringLiteral("DescIOTYPE"), QStringLiteral("IO Type")}});
         break;
       case 5:
-        w = MakeListPage(grSystemEvents, nullptr);
+        w = MakeListPage(grSystemEvents, "grSystemEvents");
         ShowColumns(grSystemEvents, kernel_.DataSet(QStringLiteral("tblSystemEvents")),
                     {{QStringLiteral("IdSystemEvent"), QStringLiteral("IDSYSTEMEVENT")},
                      {QStringLiteral("Name"), QStringLiteral("NAME")},
                      {QStringLiteral("Description"), QStringLiteral("DESCRIPTION")}});
         break;
       case 6: {
-        w = MakeListPage(grXYPanels, nullptr);
+        w = MakeListPage(grXYPanels, "grXYPanels");
         ShowColumns(grXYPanels, xyPanels_,
                     {{QStringLiteral("Name"), QStringLiteral("Name")},
                      {QStringLiteral("IP"), QStringLiteral("IP")},
@@ -370,7 +367,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         extResources_->setEditStrategy(QSqlTableModel::OnFieldChange);
         extResources_->setSort(0, Qt::AscendingOrder);
         extResources_->select();
-        w = MakeListPage(grExtResources, nullptr);
+        w = MakeListPage(grExtResources, "grExtResources");
         ShowColumns(grExtResources, extResources_,
                     {{QStringLiteral("Name"), QStringLiteral("Name")},
                      {QStringLiteral("Description"), QStringLiteral("Description")},
@@ -380,7 +377,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         break;
       }
       case 0: {
-        w = MakeListPage(grNTP, nullptr);
+        w = MakeListPage(grNTP, "grNTP");
         auto* ntp = new TKernelDataSet(
             QStringLiteral("qryNTP"),
             QStringLiteral("SELECT ") + kRackDesc +
@@ -399,7 +396,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         break;
       }
       case 8: {
-        w = MakeListPage(grVCCU, nullptr);
+        w = MakeListPage(grVCCU, "grVCCU");
         ShowColumns(grVCCU, vccu_, {{QStringLiteral("Name"), QStringLiteral("Name")}});
         btNewVCCU = PageButton(w, "btNewVCCU", "New VCCU", &TfmTalmaroSystem::btNewVCCUClick);
         btDeleteVCCU = PageButton(w, "btDeleteVCCU", "Delete VCCU", &TfmTalmaroSystem::btDeleteVCCUClick);
@@ -412,7 +409,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         monCircuits_->setEditStrategy(QSqlTableModel::OnFieldChange);
         monCircuits_->setSort(0, Qt::AscendingOrder);
         monCircuits_->select();
-        w = MakeListPage(grMonCircuits, nullptr);
+        w = MakeListPage(grMonCircuits, "grMonCircuits");
         ShowColumns(
             grMonCircuits, monCircuits_,
             {{QStringLiteral("Name"), QStringLiteral("Name")}, {QStringLiteral("SUMBUS"), QStringLiteral("Mixer")}},
@@ -426,7 +423,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         break;
       }
       case 10: {
-        w = MakeListPage(grVoip, nullptr);
+        w = MakeListPage(grVoip, "grVoip");
         ShowColumns(grVoip, voip_,
                     {{QStringLiteral("Slot"), QStringLiteral("Slot")},
                      {QStringLiteral("Channel"), QStringLiteral("Channel")},
@@ -500,11 +497,10 @@ QPushButton* TfmTalmaroSystem::PageButton(QWidget* page, const char* name, const
 
 QSqlDatabase TfmTalmaroSystem::Db() const { return session_.Engine->ConnKernel(); }
 
-QWidget* TfmTalmaroSystem::MakeListPage(QTableView*& grid, QAbstractItemModel* model) {
+QWidget* TfmTalmaroSystem::MakeListPage(QTableView*& grid, const char* name) {
   auto* page = new QWidget(pgSystem);
   auto* l = new QVBoxLayout(page);
-  grid = MakeGrid(page, "grList");
-  if (model) grid->setModel(model);
+  grid = MakeGrid(page, name);
   l->addWidget(grid, 1);
   return page;
 }

@@ -16,7 +16,6 @@
 
 #include "setup/shell/SetupModule.h"
 
-class QAbstractItemModel;
 class QAction;
 class QComboBox;
 class QItemSelectionModel;
@@ -195,7 +194,7 @@ class TfmTalmaroSystem : public TSetupModule {
 
  private:
   QWidget* MakeMatricesPage();
-  QWidget* MakeListPage(QTableView*& grid, QAbstractItemModel* model);
+  QWidget* MakeListPage(QTableView*& grid, const char* name);
   QPushButton* PageButton(QWidget* page, const char* name, const char* caption, void (TfmTalmaroSystem::*click)());
   void PageChanged(int index);
   void RefreshFrames();
