@@ -98,6 +98,7 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmSpecialBoards-QX413 TfmSpecialBoards-QX414 TfmSpecialBoards-QXRVLN TfmSpecialBoards-QX415
     TfmSpecialBoards-QX416 TfmSpecialBoards-QX417 TfmSpecialBoards-QX418 TfmSpecialBoards-QX419
     TfmSpecialBoards-QX420
+    TfmTalmaroSystem TfmRack TfmNewBoard TfmKernelXYPanel
   )
 else
   windows=(

@@ -22,6 +22,7 @@
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uMainSetup.h"
+#include "setup/shell/uTalmaroSystem.h"
 #include "ui/WindowGallery.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   session.Engine = std::make_unique<talmaro::TdmSQLEngine>();
   talmaro::InstallBookWindow(session);
   talmaro::InstallBookDspWindows(session);
+  talmaro::InstallSystemEditor(session);
   splash->SetProgress(4);
   splash->SetStatus(QStringLiteral("Loading User Interface"));
   splash->SetProgress(5);

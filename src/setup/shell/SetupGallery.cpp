@@ -1,6 +1,7 @@
 #include "setup/shell/SetupGallery.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -64,11 +65,15 @@
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/SetupStatusBar.h"
 #include "setup/shell/uAbout.h"
+#include "setup/shell/uKernelXYPanel.h"
 #include "setup/shell/uMainSetup.h"
+#include "setup/shell/uMatrixRack.h"
+#include "setup/shell/uNewBoard.h"
 #include "setup/shell/uNewConfigToFrame.h"
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uSpecialBoards.h"
 #include "setup/shell/uSynchronizeKernel.h"
+#include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uUserSetup.h"
 #include "ui/uLoadApp.h"
 
@@ -266,6 +271,34 @@ TSetupGalleryEntry SpecialBoardsPage(const char* family, int model) {
             }
             delete window;
           }};
+}
+
+// The hardware editor docked as the tree's "Talmaro System" node opens it,
+// on one of its pages; the VoIP page exists only with [SHOW] CU on.
+TSetupGalleryEntry SystemEditorPage(const QString& caption, bool cu) {
+  QString name = QStringLiteral("TfmTalmaroSystem-");
+  for (QChar c : caption)
+    if (c.isLetterOrNumber()) name += c;
+  return {name,
+          [caption, cu](TfmMainSetup& main) -> QWidget* {
+            if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), true);
+            QTreeWidgetItem* node = main.FindNode(TfmMainSetup::imgSystem);
+            if (!node) return nullptr;
+            main.SystemTreeChange(node);
+            auto* editor = qobject_cast<TfmTalmaroSystem*>(main.Module());
+            return editor && editor->ShowPage(caption) ? &main : nullptr;
+          },
+          [cu](TfmMainSetup& main, QWidget*) {
+            if (TSetupModule* module = main.Module()) module->CloseModule();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false);
+          }};
+}
+
+// The kernel's first frame, -1 when it has none.
+int FirstRack(TfmMainSetup& main) {
+  const QVariant id = SqlValue(main.Session().Engine->ConnKernel(), QStringLiteral("SELECT MIN(IdRack) FROM Rack"));
+  return id.isNull() ? -1 : id.toInt();
 }
 
 }  // namespace
@@ -548,6 +581,31 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
       {"QX401", 1},  {"QX402", 2},  {"QX403", 3},  {"MADI", 11},  {"QX413", 13}, {"QX414", 14}, {"QXRVLN", 113},
       {"QX415", 15}, {"QX416", 16}, {"QX417", 17}, {"QX418", 18}, {"QX419", 19}, {"QX420", 20}};
   for (const auto& [family, model] : cardFamilies) entries << SpecialBoardsPage(family, model);
+  entries << Module(QStringLiteral("TfmTalmaroSystem"), TfmMainSetup::imgSystem)
+          << SystemEditorPage(QStringLiteral("Physical Lines"), false)
+          << SystemEditorPage(QStringLiteral("XY Panels"), false)
+          << SystemEditorPage(QStringLiteral("NTP Server"), false) << SystemEditorPage(QStringLiteral("VoIP"), true);
+  entries << TSetupGalleryEntry{QStringLiteral("TfmRack"),
+                                [](TfmMainSetup& main) -> QWidget* {
+                                  const int id = FirstRack(main);
+                                  return id == -1 ? nullptr : TfmRack::CreateForFrame(main.Session(), id, &main);
+                                },
+                                {}}
+          << TSetupGalleryEntry{QStringLiteral("TfmNewBoard"),
+                                [](TfmMainSetup& main) -> QWidget* {
+                                  const int id = FirstRack(main);
+                                  return id == -1 ? nullptr : new TfmNewBoard(main.Session(), id, &main);
+                                },
+                                {}}
+          << TSetupGalleryEntry{QStringLiteral("TfmKernelXYPanel"),
+                                [](TfmMainSetup& main) -> QWidget* {
+                                  auto* dialog = new TfmKernelXYPanel(main.Session(), -1, &main);
+                                  dialog->edName->setText(QStringLiteral("Studio desk"));
+                                  dialog->edIP->setText(QStringLiteral("10.0.1.40"));
+                                  dialog->edMask->setText(QStringLiteral("255.0.0.0"));
+                                  return dialog;
+                                },
+                                {}};
   return entries;
 }
 
