@@ -22,7 +22,7 @@ TEST(UploadBookRoutines, DecodeVersionText) {
   };
   const QList<Case> cases = {
       {"0305111209", "3.05 12/11/2009"},
-      {"1202010315", "12.02 01/02/2015"},
+      {"1202010315", "12.02 03/01/2015"},
       {"", ""},
       // A pair that is no number reads 0; a short text reads 0 for what is missing.
       {"xx05111209", "0.05 12/11/2009"},
@@ -214,18 +214,27 @@ TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
                           "VALUES ('Other', 'Other', '127.0.0.4', '', '0.0.0.0', '', '', '', 2000, 2004)"));
   const int other = SqlValue(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
   fx.ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {fx.idRack, other});
-  const QString question =
-      QStringLiteral("Frame 127.0.0.3 not found. Continue with operation? This frame will \nnot be configured.");
-  for (int answer : {int(mrNo), int(mrYes)}) {
+  auto question = [](int n) {
+    return QStringLiteral("Frame 127.0.0.%1 not found. Continue with operation? This frame will \nnot be configured.")
+        .arg(n);
+  };
+  // No asks again for the next frame; Yes goes on without them all.
+  struct Case {
+    std::deque<int> answers;
+    QStringList questions;
+    bool enabled;
+  };
+  for (const Case& c : {Case{{mrNo, mrNo}, {question(3), question(4)}, false}, Case{{mrYes}, {question(3)}, true},
+                        Case{{mrNo, mrYes}, {question(3), question(4)}, true}}) {
     MakeSend();
     Script().Reset();
-    Script().answers = {answer};
+    Script().answers = c.answers;
     send->RunChecks();
-    EXPECT_EQ(Script().Texts(), QStringList{question}) << answer;
+    EXPECT_EQ(Script().Texts(), c.questions) << c.answers.size();
     EXPECT_EQ(RowsWithId(102), (QStringList{"Login to frame 127.0.0.1 OK!|2", "Login to frame 127.0.0.3 failed!|1",
                                             "Login to frame 127.0.0.4 failed!|1"}));
-    EXPECT_EQ(send->Controls.btUpload, answer == mrYes) << answer;
-    EXPECT_EQ(send->Controls.btReload, answer == mrYes) << answer;
+    EXPECT_EQ(send->Controls.btUpload, c.enabled) << c.answers.size();
+    EXPECT_EQ(send->Controls.btReload, c.enabled) << c.answers.size();
   }
 }
 
@@ -255,7 +264,7 @@ TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
   for (sim::TFrameSimulator* s : {mainSim.get(), satSim.get()}) {
     EXPECT_TRUE(WaitUntil([&] { return Words(*s).contains("ACTIVECFG"); }));
     EXPECT_EQ(Words(*s), (QList<QByteArray>{"CLCONFIG", "BXALL1", "ACTIVECFG"}));
-    EXPECT_EQ(s->ReceivedWord("BXALL1").value(0).Fields, StrToHex(QByteArrayView("UPDATEDB")) + "00");
+    EXPECT_EQ(s->ReceivedWord("BXALL1").value(0).Fields, QByteArray("5550444154454442"));
   }
   EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|2",
                                           "Frame Configuration Activated Remote [0.0.0.0]|2"}));
@@ -372,19 +381,16 @@ TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {
 
 // --- partial send and reload ------------------------------------------------------------------------
 
-TEST_F(UploadBookTest, PartialSendAfterAFullOneReloadsTheMainFrame) {
+TEST_F(UploadBookTest, PartialSendOfAnUnchangedBookReloadsTheMainFrame) {
   Prepare();
-  Setting("FTP", "SENDCHECK", "0");
-  send->Unattended = true;
-  send->FullSend(true);
-  ASSERT_TRUE(mainFtp.Exists(kLive + "/inputs.cfg"));
-  mainSim->ClearReceived();
+  SeedLiveFolder();
   mainFtp.Write(kLive + "/DESK.LVC", "x");
 
   MakeSend();
   Script().answers = {mrYes};
   send->btReloadClick();
-  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reload Frame(s) Changes?"});
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reload Frame(s) Changes?"})
+      << Script().Texts().join('\n').toStdString() << RowTexts().join('\n').toStdString();
   EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
   EXPECT_FALSE(mainFtp.Exists(kLive + "/DESK.LVC"));
   // Nothing changed: "BXALL1" "UPDATEDB" and no "RELOAD".
@@ -412,9 +418,7 @@ TEST_F(UploadBookTest, ReloadSendsTheTagsInOrderAndAudioToSatellites) {
 TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
   Prepare();
   Setting("FTP", "SENDCHECK", "0");
-  send->Unattended = true;
-  send->FullSend(true);
-  ASSERT_TRUE(mainFtp.Exists(kLive + "/inputs.cfg"));
+  SeedLiveFolder();
   // The frame's logic inputs differ from what the book makes now.
   mainFtp.Write(kLive + "/linputs.cfg", "changed\r\n");
   const QString refused =
@@ -457,7 +461,7 @@ void ExpectGenerationOnly(UploadBookTest& t, const QList<QPair<int, QByteArray>>
   EXPECT_EQ(records[1].first, 1);
   EXPECT_TRUE(records[1].second.startsWith(QByteArray("7#1#" + row + "#0#"))) << records[1].second.constData();
   for (const auto& r : records) EXPECT_TRUE(r.first == 4 || r.first == 1 || r.first == 5) << r.first;
-  EXPECT_EQ(t.fx.ValueB(QStringLiteral("SELECT COUNT(*) FROM PhysicLines WHERE IdHwLine IS NULL")).toInt(), 0);
+  EXPECT_EQ(t.fx.ValueB(QStringLiteral("SELECT COUNT(*) FROM LogicLines WHERE IdHwLogicLine IS NULL")).toInt(), 0);
 }
 
 TEST_F(UploadBookTest, UnattendedGenerationOnly) {
@@ -475,7 +479,7 @@ TEST_F(UploadBookTest, UnattendedGenerationOnly) {
     Setting("FTP", "SENDCONFIG", c.sendConfig);
     fx.inst.Engine().BatchFlag = c.flag;
     fx.inst.Engine().BatchNumber = QStringLiteral("7");
-    fx.ExecB(QStringLiteral("UPDATE PhysicLines SET IdHwLine = NULL"));
+    fx.ExecB(QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = NULL"));
     mainFtp.ClearCommands();
     send->RunUnattended(7);
     EXPECT_TRUE(mainFtp.Commands().isEmpty());

@@ -15,6 +15,7 @@
 #include "database/udmSQLEngine.h"
 #include "framesim/FrameSimulator.h"
 #include "setup/config/GenerateObject.h"
+#include "setup/config/udmGenerateMXConfig.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uUploadBook.h"
 #include "support/ScriptedDialogs.h"
@@ -92,6 +93,15 @@ class UploadBookTest : public ::testing::Test {
     }
     mainFtp.MakeFolder(kLive);
     if (satellite) satFtp.MakeFolder(kLive);
+  }
+
+  // The main frame's live folder as a partial build of the book as it
+  // stands makes it.
+  void SeedLiveFolder() {
+    TdmGenerateMXConfig reference(&fx.inst.Engine(), &fx.inst.Kernel());
+    reference.Generate(false, false);
+    for (TGenerateObject* w : reference.Writers())
+      mainFtp.Write(kLive + '/' + w->FileName(), TGenerateObject::LinesToBytes(w->GetLines()));
   }
 
   void Setting(const char* section, const char* key, const char* value) {
