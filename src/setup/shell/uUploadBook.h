@@ -227,6 +227,8 @@ class TUploadBook : public QObject {
   void FreeGenerator();
   void AddLinkRow(const QString& text, int status, bool sort = true);
   void ActivateMainFrameByClient();
+  // Steps 8 on of the full send: build, save, copy, mark, commit, activate.
+  void FullSendBuildAndSave(bool sendCheck, const QString& frameName);
   void ShowPanel(bool show);
   void Notify();
   void ProcessEvents();

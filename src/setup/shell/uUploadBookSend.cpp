@@ -97,7 +97,22 @@ void TUploadBook::FullSend(bool silent) {
     cancel.Task().Start();
     cancel.Task().CloseLink();
   }
-  // 8.
+  // 8. From here on an error ends the send; its row says why (a refusal
+  // has listed its reason already).
+  try {
+    FullSendBuildAndSave(sendCheck, frameName);
+  } catch (const EGenerateRefusal&) {
+    FreeGenerator();
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "send: stopped:" << e.what();
+    GeneratorMessage(QString::fromLocal8Bit(e.what()));
+    FreeGenerator();
+    throw;
+  }
+}
+
+void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName) {
   gen_->Generate(true, true);
   const bool proceed = !gen_->Refused;
   // 9.

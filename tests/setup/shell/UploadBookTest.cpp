@@ -379,6 +379,32 @@ TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {
   EXPECT_EQ(Script().Texts(), QStringList{"Error copying database in frame!"});
 }
 
+TEST_F(UploadBookTest, AFrameThatRefusesFilesMidSendLeavesItsConfigurationAlone) {
+  Prepare();
+  Setting("FTP", "SENDCHECK", "0");
+  mainFtp.Stop();
+  FtpServer::Options options;
+  options.address = kMain;
+  options.password = QString::fromLatin1(ini::FtpPassword.def);
+  options.WithPermission(kNew, QStringLiteral("elr"));
+  ASSERT_TRUE(mainFtp.Start(options));
+  mainFtp.MakeFolder(kLive);
+  mainFtp.MakeFolder(kNew);
+  mainFtp.Write(kLive + "/inputs.cfg", "old\r\n");
+  send->FTPPort = mainFtp.Port();
+  send->Unattended = true;
+  EXPECT_THROW(send->FullSend(true), std::exception);
+  // Its row, no marker, no commit, no activation, no report of an end.
+  const QStringList failed = RowTexts().filter(QRegularExpression("^20\\d\\d\\|The frame 127.0.0.1 did not take"));
+  EXPECT_EQ(failed.size(), 1) << RowTexts().join('\n').toStdString();
+  EXPECT_FALSE(mainFtp.Exists(kNew + "/CONFIG.NEW"));
+  EXPECT_EQ(mainFtp.Read(kLive + "/inputs.cfg"), QByteArray("old\r\n"));
+  EXPECT_FALSE(mainFtp.Exists("/home/config/matrix.old"));
+  EXPECT_TRUE(Words(*mainSim).isEmpty());
+  EXPECT_FALSE(send->Controls.paPg);
+  for (const auto& r : records) EXPECT_TRUE(r.first == 1 || r.first == 3) << r.first;
+}
+
 // --- partial send and reload ------------------------------------------------------------------------
 
 TEST_F(UploadBookTest, PartialSendOfAnUnchangedBookReloadsTheMainFrame) {
