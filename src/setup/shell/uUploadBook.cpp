@@ -61,8 +61,7 @@ int TCheckListModel::Append(int id, const QString& subject, int status, const QD
                    [](const TCheckRow& a, const TCheckRow& b) { return a.fdate < b.fdate; });
   endResetModel();
   for (qsizetype i = rows_.size() - 1; i >= 0; --i)
-    if (rows_[i].ID == id && rows_[i].fdate == row.fdate && rows_[i].Subject == row.Subject)
-      return static_cast<int>(i);
+    if (rows_[i].ID == id && rows_[i].fdate == row.fdate && rows_[i].Subject == row.Subject) return static_cast<int>(i);
   return static_cast<int>(added);
 }
 
@@ -133,7 +132,8 @@ QString DecodeVersionText(QString& text) {
 }
 
 QString ChangedSetToTags(int tag) {
-  static const char* const words[] = {"SCH", "ACT", "EVN", "LACT", "AUD", "LCRS", "LSCH", "GPO", "GPI", "LOG", "AUD-DSP"};
+  static const char* const words[] = {"SCH",  "ACT", "EVN", "LACT", "AUD",    "LCRS",
+                                      "LSCH", "GPO", "GPI", "LOG",  "AUD-DSP"};
   if (tag >= 1 && tag <= 11) return QString::fromLatin1(words[tag - 1]);
   return QString::number(tag);
 }
@@ -293,8 +293,7 @@ bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
             Ask(QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.")
                     .arg(frame),
                 mbYesNoCancel);
-      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame),
-                       1);
+      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame), 1);
       failed = true;
     }
     Notify();
@@ -393,9 +392,8 @@ void TUploadBook::btTestClick() {
   TestController();
 }
 
-void TUploadBook::btUploadClick() {
-  ErrorsFound = false;
-  SendMode = 0;
+void TUploadBook::RunSendButton(int mode, const std::function<void()>& run) {
+  SendMode = mode;
   Controls.lbTypeUpload = SendModeText();
   Controls.paMain = false;
   Notify();
@@ -406,22 +404,16 @@ void TUploadBook::btUploadClick() {
       b.Notify();
     }
   } enable{*this};
-  FullSend(false);
+  run();
+}
+
+void TUploadBook::btUploadClick() {
+  ErrorsFound = false;
+  RunSendButton(0, [this] { FullSend(false); });
 }
 
 void TUploadBook::btReloadClick() {
-  SendMode = 1;
-  Controls.lbTypeUpload = SendModeText();
-  Controls.paMain = false;
-  Notify();
-  struct TEnable {
-    TUploadBook& b;
-    ~TEnable() {
-      b.Controls.paMain = true;
-      b.Notify();
-    }
-  } enable{*this};
-  PartialSend();
+  RunSendButton(1, [this] { PartialSend(); });
 }
 
 void TUploadBook::btActivateClick() {

@@ -237,6 +237,18 @@ class TUploadBook : public QObject {
   // callbacks.
   TdmNetwork* NewLink(const QString& address, quint16 port, bool satellite);
   void FreeLink();
+  // Opens a "CLCONFIG" link to the frame and waits for it under the
+  // time-out.
+  void OpenConfigLink(const QString& address, quint16 port, bool satellite);
+  // After an activation or a reload: one dialog serves one send.
+  void EndLinkWork();
+  // The button of a send: its mode shown, the panel disabled meanwhile.
+  void RunSendButton(int mode, const std::function<void()>& run);
+  // Hides the progress panel and restores the cursor when a send ends.
+  struct TSendEnd {
+    TUploadBook& Send;
+    ~TSendEnd();
+  };
   void WaitForLink(int boundMs);
   void StartTimeOut();
   void StopTimeOut();

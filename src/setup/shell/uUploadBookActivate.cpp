@@ -24,7 +24,8 @@ QList<TUploadBook::TRackRow> TUploadBook::Racks() const {
   QList<TRackRow> out;
   if (!session_.Engine) return out;
   QSqlQuery q = OpenSql(session_.Engine->ConnKernel(), QStringLiteral("Select Name, IP1, ClusterIP, Port1 From Rack"));
-  while (q.next()) out << TRackRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()};
+  while (q.next())
+    out << TRackRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()};
   return out;
 }
 
@@ -102,8 +103,8 @@ void TUploadBook::LinkConnected() {
   StopTimeOut();
   if (!link_) return;
   if (SendMode == 0) {
-    LinkText = QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") + currentRack_.ClusterIP +
-               QStringLiteral("]");
+    LinkText =
+        QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") + currentRack_.ClusterIP + QStringLiteral("]");
     const QString text = Translate(QStringLiteral("Frame Configuration Activated")) + LinkText;
     if (ErrorsFound) {
       qCWarning(lcSetup) << "send: activation of" << link_->Host() << "withheld: the send found errors";
@@ -121,8 +122,8 @@ void TUploadBook::LinkConnected() {
     QStringList words;
     for (int tag : tags)
       if (tag != -1) words << ChangedSetToTags(tag);
-    LinkText = QStringLiteral(" ") + link_->Host() + QStringLiteral(" [") + words.join(QLatin1Char(',')) +
-               QStringLiteral("]");
+    LinkText =
+        QStringLiteral(" ") + link_->Host() + QStringLiteral(" [") + words.join(QLatin1Char(',')) + QStringLiteral("]");
     link_->SendReload(tags);
     LinkDone = true;
     AddLinkRow(Translate(QStringLiteral("Frame configuration reloaded!")) + LinkText, 2);
@@ -175,20 +176,28 @@ void TUploadBook::ActivateFrames() {
     }
     LinkText = address;
     currentRack_ = rack;
-    NewLink(address, static_cast<quint16>(rack.Port1), false);
     LinkDone = false;
-    LinkFailed = false;
-    linkHandled_ = false;
-    StartTimeOut();
-    link_->OpenConfigSession();
-    WaitForLink(TimeOutMs);
-    StopTimeOut();
+    OpenConfigLink(address, static_cast<quint16>(rack.Port1), false);
   }
+  EndLinkWork();
+}
+
+void TUploadBook::OpenConfigLink(const QString& address, quint16 port, bool satellite) {
+  NewLink(address, port, satellite);
+  LinkFailed = false;
+  linkHandled_ = false;
+  StartTimeOut();
+  link_->OpenConfigSession();
+  WaitForLink(TimeOutMs);
+  StopTimeOut();
+}
+
+void TUploadBook::EndLinkWork() {
+  Controls.Busy = false;
   Controls.btActivate = false;
   Controls.btReload = false;
   Controls.btUpload = false;
   Controls.btTest = false;
-  Controls.Busy = false;
   Notify();
 }
 
@@ -197,32 +206,16 @@ void TUploadBook::ReloadFrames() {
   Controls.paMain = false;
   Controls.Busy = true;
   Notify();
-  StartTimeOut();
-  FreeLink();
+  // LinkDone keeps its value: set by the controller test or the main
+  // frame's reload, it ends each wait as soon as the open call returns.
   const QString master = session_.Kernel->GetMasterRackIP();
   LinkText = master;
-  NewLink(master, static_cast<quint16>(session_.Kernel->GetMasterRackPort()), false);
-  LinkFailed = false;
-  linkHandled_ = false;
-  link_->OpenConfigSession();
-  WaitForLink(TimeOutMs);
-  StopTimeOut();
+  OpenConfigLink(master, static_cast<quint16>(session_.Kernel->GetMasterRackPort()), false);
   for (const QString& address : AudioReloadFrames) {
     LinkText = address;
-    NewLink(address, static_cast<quint16>(session_.Kernel->GetRackPortByIP(address)), true);
-    LinkFailed = false;
-    linkHandled_ = false;
-    StartTimeOut();
-    link_->OpenConfigSession();
-    WaitForLink(TimeOutMs);
-    StopTimeOut();
+    OpenConfigLink(address, static_cast<quint16>(session_.Kernel->GetRackPortByIP(address)), true);
   }
-  Controls.Busy = false;
-  Controls.btActivate = false;
-  Controls.btReload = false;
-  Controls.btUpload = false;
-  Controls.btTest = false;
-  Notify();
+  EndLinkWork();
 }
 
 void TUploadBook::TestController() {

@@ -31,8 +31,8 @@ class TCheckDelegate : public QStyledItemDelegate {
     const int status = index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red)         ? 1
                        : index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::darkGreen) ? 2
                                                                                                          : 0;
-    const bool selected = (option.state & QStyle::State_Selected) && (option.state & QStyle::State_HasFocus ||
-                                                                      option.state & QStyle::State_Active);
+    const bool selected = (option.state & QStyle::State_Selected) &&
+                          (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Active);
     QColor textColour;
     if (selected) {
       const QColor back = status == 1 ? QColor(Qt::red) : status == 2 ? QColor(Qt::darkGreen) : QColor(0, 0, 128);
@@ -101,11 +101,9 @@ TfmUploadBook::TfmUploadBook(TSetupSession& session, QWidget* parent)
   auto* buttons = new QHBoxLayout(paMain);
   buttons->setContentsMargins(0, 0, 0, 0);
   btTest = Button(Translate(QStringLiteral("Start Test")), QStringLiteral("btTest"), paMain);
-  btUpload = Button(Translate(QStringLiteral("Save Configuration && Reset")),
-                    QStringLiteral("btUpload"), paMain);
+  btUpload = Button(Translate(QStringLiteral("Save Configuration && Reset")), QStringLiteral("btUpload"), paMain);
   btActivate = Button(Translate(QStringLiteral("Reset (Activate) Frame(s)")), QStringLiteral("btActivate"), paMain);
-  btReload = Button(Translate(QStringLiteral("Save Configuration && Reload")),
-                    QStringLiteral("btReload"), paMain);
+  btReload = Button(Translate(QStringLiteral("Save Configuration && Reload")), QStringLiteral("btReload"), paMain);
   for (QToolButton* b : {btTest, btUpload, btActivate, btReload}) buttons->addWidget(b);
   layout->addWidget(paMain);
 

@@ -25,14 +25,13 @@ namespace {
 const QString kNewFolder = QStringLiteral("/home/config/matrix.new");
 const QString kLiveFolder = QStringLiteral("/home/config/matrix");
 
-// Hides the progress panel and restores the cursor at every end of a send.
-struct TPanelGuard {
-  TUploadBook& b;
-  std::function<void()> hide;
-  ~TPanelGuard() { hide(); }
-};
-
 }  // namespace
+
+TUploadBook::TSendEnd::~TSendEnd() {
+  Send.ShowPanel(false);
+  Send.Controls.Busy = false;
+  Send.Notify();
+}
 
 std::unique_ptr<TdmGenerateMXConfig> TUploadBook::MakeGenerator() {
   auto gen = std::make_unique<TdmGenerateMXConfig>(session_.Engine.get(), session_.Kernel.get());
@@ -79,11 +78,7 @@ void TUploadBook::FullSend(bool silent) {
   }
   // 6.
   Controls.Busy = true;
-  TPanelGuard guard{*this, [this] {
-                      ShowPanel(false);
-                      Controls.Busy = false;
-                      Notify();
-                    }};
+  TSendEnd end{*this};
   ShowPanel(true);
   Controls.btActivate = true;
   pb = TUploadBar{0, 100, pb.Caption};
@@ -234,11 +229,7 @@ void TUploadBook::PartialSend() {
   }
   // 4.
   Controls.Busy = true;
-  TPanelGuard guard{*this, [this] {
-                      ShowPanel(false);
-                      Controls.Busy = false;
-                      Notify();
-                    }};
+  TSendEnd end{*this};
   if (!CheckFrameLogins(FrameAddress, true)) {
     Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
     return;
@@ -338,16 +329,17 @@ QString TUploadBook::ActiveBookFileName(bool packed) {
   const QVariant id =
       session_.Engine ? SqlValue(session_.Engine->ConnBook(), QStringLiteral("Select idBook from books where IsActive"))
                       : QVariant();
-  return QStringLiteral("book") + QString::number(id.toInt()) + (packed ? QStringLiteral(".cfg") : QStringLiteral(".zdb"));
+  return QStringLiteral("book") + QString::number(id.toInt()) +
+         (packed ? QStringLiteral(".cfg") : QStringLiteral(".zdb"));
 }
 
 void TUploadBook::GenerateOnly(bool testMode) {
   const QString master = session_.Kernel ? session_.Kernel->GetMasterRackIP() : QString();
-  tbCheck_->Append(1,
-                   (testMode ? QStringLiteral("Mode Test. Not send to %1 Frame")
-                             : QStringLiteral("Updating tdms into %1 Frame"))
-                       .arg(master),
-                   0);
+  tbCheck_->Append(
+      1,
+      (testMode ? QStringLiteral("Mode Test. Not send to %1 Frame") : QStringLiteral("Updating tdms into %1 Frame"))
+          .arg(master),
+      0);
   Notify();
   struct TEnd {
     TUploadBook& b;

@@ -197,8 +197,9 @@ TEST_F(UploadBookTest, ControllerVersionDecidesControllerV2) {
 TEST_F(UploadBookTest, AFailedCheckKeepsTheSendsDisabled) {
   Prepare();
   // A physical line whose kernel line is gone.
-  fx.ExecB(QStringLiteral("UPDATE PhysicLines SET IdKernelLine = 99999 WHERE IdPhysicLine = "
-                          "(SELECT MIN(IdPhysicLine) FROM PhysicLines)"));
+  fx.ExecB(
+      QStringLiteral("UPDATE PhysicLines SET IdKernelLine = 99999 WHERE IdPhysicLine = "
+                     "(SELECT MIN(IdPhysicLine) FROM PhysicLines)"));
   send->RunChecks();
   EXPECT_EQ(send->Rows()[2].Status, 1);
   EXPECT_TRUE(send->ErrorsFound);
@@ -210,8 +211,9 @@ TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
   Prepare(true);
   satFtp.Stop();
   // A second satellite, down too: not asked about again in the run.
-  fx.ExecK(QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, Portvu1) "
-                          "VALUES ('Other', 'Other', '127.0.0.4', '', '0.0.0.0', '', '', '', 2000, 2004)"));
+  fx.ExecK(
+      QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, Portvu1) "
+                     "VALUES ('Other', 'Other', '127.0.0.4', '', '0.0.0.0', '', '', '', 2000, 2004)"));
   const int other = SqlValue(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
   fx.ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {fx.idRack, other});
   auto question = [](int n) {
@@ -331,8 +333,9 @@ void ExpectStopBeforeTheBuild(UploadBookTest& t, TUploadBook& send, const QStrin
 
 TEST_F(UploadBookTest, TwoMainFramesStopBothSends) {
   Prepare();
-  fx.ExecK(QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, "
-                          "Portvu1) VALUES ('Two', 'Two', '127.0.0.5', '', '', '', '', '', 2000, 2004)"));
+  fx.ExecK(
+      QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, "
+                     "Portvu1) VALUES ('Two', 'Two', '127.0.0.5', '', '', '', '', '', 2000, 2004)"));
   const int two = SqlValue(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
   fx.ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {two, two});
   ExpectStopBeforeTheBuild(*this, *send, {"Error in frames configuration! Only one main frame can exist!"}, records,
@@ -343,11 +346,10 @@ TEST_F(UploadBookTest, AnUnreachableMainFrameStopsBothSends) {
   Prepare();
   const FtpServer& ftp = mainFtp;
   mainFtp.Stop();
-  ExpectStopBeforeTheBuild(
-      *this, *send,
-      {"Frame 127.0.0.1 not found. Continue with operation? This frame will \nnot be configured.",
-       "Cannot connect to frame!"},
-      records, ftp);
+  ExpectStopBeforeTheBuild(*this, *send,
+                           {"Frame 127.0.0.1 not found. Continue with operation? This frame will \nnot be configured.",
+                            "Cannot connect to frame!"},
+                           records, ftp);
 }
 
 TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
@@ -447,10 +449,10 @@ TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
   SeedLiveFolder();
   // The frame's logic inputs differ from what the book makes now.
   mainFtp.Write(kLive + "/linputs.cfg", "changed\r\n");
-  const QString refused =
-      QStringLiteral("Can not generate partial config and reload because you have \nchanged things related to "
-                     "hardware information such as board \nconfig or matrix size. To apply changes you must generate "
-                     "and \nreset frame(s). Do you want to generate and reset config?.");
+  const QString refused = QStringLiteral(
+      "Can not generate partial config and reload because you have \nchanged things related to "
+      "hardware information such as board \nconfig or matrix size. To apply changes you must generate "
+      "and \nreset frame(s). Do you want to generate and reset config?.");
   for (int answer : {int(mrNo), int(mrYes)}) {
     MakeSend();
     mainFtp.ClearCommands();
@@ -536,8 +538,8 @@ TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
   }
   EXPECT_EQ(rows, send->Rows().size() + 5) << "every post: the five checks twice (added, then marked)";
   EXPECT_EQ(last, 300);
-  EXPECT_TRUE(records.contains(qMakePair(1, QByteArray(QByteArray("x9#102#Login to frame 127.0.0.1 OK!#2#") +
-                                                           send->Rows()[5].fdate.toLatin1() + "#"))))
+  EXPECT_TRUE(records.contains(qMakePair(
+      1, QByteArray(QByteArray("x9#102#Login to frame 127.0.0.1 OK!#2#") + send->Rows()[5].fdate.toLatin1() + "#"))))
       << RowTexts().join('\n').toStdString();
 }
 
