@@ -516,6 +516,17 @@ TEST_F(UploadBookTest, UnattendedGenerationOnly) {
   }
 }
 
+TEST_F(UploadBookTest, AGenerationThatFailsStillReportsItsEnd) {
+  Prepare();
+  fx.inst.Engine().BatchFlag = true;
+  fx.inst.Engine().BatchNumber = QStringLiteral("3");
+  fx.ExecB(QStringLiteral("DROP TABLE PhysicLines"));
+  EXPECT_THROW(send->RunUnattended(3), std::exception);
+  ASSERT_GE(records.size(), 2);
+  EXPECT_EQ(records.first().first, 4);
+  EXPECT_EQ(records.last().first, 5);
+}
+
 TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
   Prepare();
   fx.inst.Engine().BatchNumber = QStringLiteral("x9");
