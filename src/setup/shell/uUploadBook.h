@@ -265,6 +265,7 @@ class TUploadBook : public QObject {
   TdmNetwork* link_ = nullptr;
   TRackRow currentRack_;
   bool linkHandled_ = false;
+  bool skipNoScan_ = false;
   bool timeOutActive_ = false;
   int timeOutSerial_ = 0;
 };

@@ -83,11 +83,12 @@ void TUploadBook::FullSend(bool silent) {
   Controls.btActivate = true;
   pb = TUploadBar{0, 100, pb.Caption};
   gen_ = MakeGenerator();
-  const bool skipNoScan = gen_->KernelHasRouterBoard();
+  // A frame with a high-speed router board is told nothing about scanning.
+  skipNoScan_ = gen_->KernelHasRouterBoard();
   // 7. A configuration still waiting on the main frame would be activated
   // together with this one.
   if (sendCheck) {
-    TfmNewConfigToFrame cancel(session_, FrameAddress, true, skipNoScan);
+    TfmNewConfigToFrame cancel(session_, FrameAddress, true, skipNoScan_);
     cancel.Task().WaitMs = NewConfigWaitMs;
     cancel.Task().Start();
     cancel.Task().CloseLink();
@@ -176,12 +177,7 @@ void TUploadBook::ActivateMainFrameByClient() {
     AddLinkRow(text, 1);
     return;
   }
-  bool skipNoScan = false;
-  {
-    TdmGenerateMXConfig probe(session_.Engine.get(), session_.Kernel.get());
-    skipNoScan = probe.KernelHasRouterBoard();
-  }
-  TfmNewConfigToFrame activate(session_, FrameAddress, false, skipNoScan);
+  TfmNewConfigToFrame activate(session_, FrameAddress, false, skipNoScan_);
   activate.Task().WaitMs = NewConfigWaitMs;
   if (Unattended) {
     activate.Task().Start();
