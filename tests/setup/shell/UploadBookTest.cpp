@@ -300,6 +300,21 @@ TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrame
             "#" + fx.inst.Engine().ConfigNewTime.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1());
 }
 
+TEST_F(UploadBookTest, ARouterFrameIsToldNothingAboutScanning) {
+  Prepare();
+  fx.ExecK(QStringLiteral("DELETE FROM Board WHERE BoardModel = 20 AND IdRack = ?"), {fx.idRack});
+  const int router = fx.AddBoard(12, 113);
+  fx.inst.Kernel().ResizeQXRVLNInterfaceLines(router, 1, 8);
+  fx.AddPhysicLine(router, 1, 1, QStringLiteral("Router"));
+  send->Unattended = true;
+  send->FullSend(true);
+  ASSERT_TRUE(WaitUntil([&] { return mainSim->ReceivedWord("ACTIVENEWCFG").size() == 1; }));
+  QList<QByteArray> words;
+  for (const QByteArray& w : Words(*mainSim))
+    if (w != "CLIENT") words << w;
+  EXPECT_EQ(words, (QList<QByteArray>{"CANCELNEWCFG", "ACTIVENEWCFG"}));
+}
+
 TEST_F(UploadBookTest, FullSendWithoutDatabases) {
   Prepare();
   Setting("FTP", "SENDDB", "0");
