@@ -15,6 +15,7 @@
 #include "setup/config/GenerateObject.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "setup/shell/uNewConfigToFrame.h"
 #include "setup/shell/uUploadBook.h"
 #include "transfer/udmFTP.h"
 
@@ -53,15 +54,7 @@ TdmNetwork* TUploadBook::NewLink(const QString& address, quint16 port, bool sate
   return link;
 }
 
-void TUploadBook::FreeLink() {
-  if (!link_) return;
-  TdmNetwork* link = link_;
-  link_ = nullptr;
-  link->disconnect(this);
-  link->SetConnected(false);
-  // The link may be delivering one of its own signals right now.
-  link->deleteLater();
-}
+void TUploadBook::FreeLink() { ReleaseSetupLink(link_, this); }
 
 void TUploadBook::WaitForLink(int boundMs) {
   // The connection is made (or has failed) inside the open call; what is
