@@ -86,6 +86,7 @@ if [[ "$program" == TalmaroSetup ]]; then
   windows=(
     TfmMainSetup TSetupStatusBar TfmTalmaroBooks TfmSecurity TfmBackupConfig TfmUserSetup TfmPassword TfmActions
     TfmAddUserToGroup TfmAccessProfile TfmLogon TfmAbout TfmLoadApp TfmNewConfigToFrame TfmSynchronizeKernel
+    TfmUploadBook
     TfmTouch TfmTouchPanelButton TfmAddUserToTouchPanel
     TfmSelectLogicLine TfmBookLogicLine TfmBookPhysicLine TfmBookMacro TfmBookSalvo TfmBooksIOResource
     TfmSelelectFrameBoards TfmLVCScheduleSettings TfmScheduleStatus

@@ -18,17 +18,25 @@
 #include "database/udmSQLEngine.h"
 #include "setup/shell/BookDspWindows.h"
 #include "setup/shell/BookWindowModule.h"
+#include "setup/shell/SetupCommandLine.h"
 #include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uMainSetup.h"
 #include "setup/shell/uTalmaroSystem.h"
+#include "setup/shell/uUploadBook.h"
 #include "ui/WindowGallery.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
 
 int main(int argc, char** argv) {
+  // The unattended send runs without any display: nobody is at the screen.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const bool unattended = talmaro::TSetupCommandLine::Parse(arguments).Mode == 3;
+  if (unattended) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (unattended) talmaro::SetDialogService(std::make_unique<talmaro::TUnattendedDialogs>());
   app.setApplicationName(QStringLiteral("TalmaroSetup"));
   app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));
   app.setApplicationDisplayName(QStringLiteral("Talmaro Setup"));
@@ -48,6 +56,7 @@ int main(int argc, char** argv) {
   talmaro::InstallBookWindow(session);
   talmaro::InstallBookDspWindows(session);
   talmaro::InstallSystemEditor(session);
+  talmaro::InstallUploadBook(session);
   splash->SetProgress(4);
   splash->SetStatus(QStringLiteral("Loading User Interface"));
   splash->SetProgress(5);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "transfer/TransferLog.h"
 #include "transfer/udmFTP.h"
 
 namespace talmaro {
@@ -17,6 +18,20 @@ QString LocalDatabaseName(const QString& name) {
   static const QRegularExpression book(QStringLiteral("^book(\\d+)\\.zdb$"), QRegularExpression::CaseInsensitiveOption);
   const auto m = book.match(name);
   return m.hasMatch() ? QStringLiteral("Book%1.zdb").arg(m.captured(1)) : name;
+}
+
+bool DeleteLVCFiles(const QString& address, int port) {
+  TdmFTP ftp(address, port);
+  ftp.RemoteFolder = QStringLiteral("/home/config/matrix");
+  ftp.SetConnected(true);
+  if (!ftp.Connected()) {
+    qCWarning(lcTransfer) << "station markers of" << address << "not deleted: no log-on" << ftp.LastError();
+    return false;
+  }
+  const bool ok = ftp.DeleteRemoteFiles(QStringLiteral(".LVC"));
+  if (!ok) qCWarning(lcTransfer) << "station markers of" << address << "not all deleted:" << ftp.LastError();
+  ftp.SetConnected(false);
+  return ok;
 }
 
 }  // namespace talmaro

@@ -18,4 +18,9 @@ bool DownloadFrameDatabases(TdmFTP& ftp, const QString& folder);
 // on a case-blind system may hold "kernel.zdb" or "book3.zdb".
 QString LocalDatabaseName(const QString& name);
 
+// Deletes every control station's marker (each file ending in ".LVC") in
+// the frame's "/home/config/matrix"; true when the frame let us log on and
+// every marker went.
+bool DeleteLVCFiles(const QString& address, int port = 21);
+
 }  // namespace talmaro

@@ -74,6 +74,7 @@
 #include "setup/shell/uSpecialBoards.h"
 #include "setup/shell/uSynchronizeKernel.h"
 #include "setup/shell/uTalmaroSystem.h"
+#include "setup/shell/uUploadBook.h"
 #include "setup/shell/uUserSetup.h"
 #include "ui/uLoadApp.h"
 
@@ -358,6 +359,16 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
          dialog->StartOnShow = false;
          for (const char* line : {"Connected OK", "Support for 1024x1024 : True"})
            dialog->lbStatus->addItem(QString::fromLatin1(line));
+         return dialog;
+       },
+       {}},
+      {QStringLiteral("TfmUploadBook"),
+       [](TfmMainSetup& main) -> QWidget* {
+         // The check list as the dialog opens, on the demo's active book;
+         // no send is started.
+         GalleryBook(main);
+         auto* dialog = new TfmUploadBook(main.Session(), &main);
+         dialog->Logic().FillCheckList();
          return dialog;
        },
        {}},

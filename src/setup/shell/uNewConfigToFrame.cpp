@@ -100,15 +100,17 @@ void TNewConfigToFrame::Finish() {
   Q_EMIT Done();
 }
 
-void TNewConfigToFrame::CloseLink() {
-  if (!link_) return;
-  TdmNetwork* link = link_;
-  link_ = nullptr;
-  link->disconnect(this);
-  link->SetConnected(false);
+void ReleaseSetupLink(TdmNetwork*& link, QObject* receiver) {
+  if (!link) return;
+  TdmNetwork* released = link;
+  link = nullptr;
+  released->disconnect(receiver);
+  released->SetConnected(false);
   // The link may be delivering one of its own signals right now.
-  link->deleteLater();
+  released->deleteLater();
 }
+
+void TNewConfigToFrame::CloseLink() { ReleaseSetupLink(link_, this); }
 
 // --- the dialog ------------------------------------------------------------------
 

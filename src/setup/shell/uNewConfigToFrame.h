@@ -20,6 +20,11 @@ namespace talmaro {
 class TSetupSession;
 class TdmNetwork;
 
+// Detaches Receiver from a setup task's link, closes the connection (what
+// was sent goes out first) and frees the link once the signal it may be
+// delivering is over; Link becomes null. Nothing when Link is null.
+void ReleaseSetupLink(TdmNetwork*& link, QObject* receiver);
+
 // The conversation with the controller, without a window.
 class TNewConfigToFrame : public QObject {
   Q_OBJECT

@@ -1,0 +1,489 @@
+#include "setup/shell/uUploadBook.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+
+#include "common/HexCodec.h"
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
+#include "control/core/uNetwork.h"
+#include "database/SqlHelpers.h"
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "platform/CopyDataChannel.h"
+#include "platform/DialogService.h"
+#include "setup/config/udmGenerateMXConfig.h"
+#include "setup/shell/SetupLog.h"
+#include "setup/shell/SetupSession.h"
+#include "transfer/udmFTP.h"
+
+namespace talmaro {
+
+// --- the check list ------------------------------------------------------------------
+
+TCheckListModel::TCheckListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString TCheckListModel::StatusText(int status) {
+  switch (status) {
+    case 0:
+      return Translate(QStringLiteral("Not Tested"));
+    case 1:
+      return Translate(QStringLiteral("Error found!"));
+    case 2:
+      return Translate(QStringLiteral("Completed OK!"));
+    default:
+      return QString::number(status);
+  }
+}
+
+QString TCheckListModel::TimeText(const QDateTime& time) { return time.toString(QStringLiteral("yyyyMMdd hhmmss")); }
+
+void TCheckListModel::Clear() {
+  beginResetModel();
+  rows_.clear();
+  endResetModel();
+}
+
+int TCheckListModel::Append(int id, const QString& subject, int status, const QDateTime& time) {
+  TCheckRow row{id, subject.left(100), status, TimeText(time)};
+  if (BeforePost) BeforePost(row);
+  beginResetModel();
+  rows_.append(row);
+  const qsizetype added = rows_.size() - 1;
+  // The new row is the last of its second: it stays after the rows
+  // already there.
+  std::stable_sort(rows_.begin(), rows_.end(),
+                   [](const TCheckRow& a, const TCheckRow& b) { return a.fdate < b.fdate; });
+  endResetModel();
+  for (qsizetype i = rows_.size() - 1; i >= 0; --i)
+    if (rows_[i].ID == id && rows_[i].fdate == row.fdate && rows_[i].Subject == row.Subject) return static_cast<int>(i);
+  return static_cast<int>(added);
+}
+
+void TCheckListModel::Post(int row, const TCheckRow& values) {
+  if (row < 0 || row >= rows_.size()) return;
+  TCheckRow stored = values;
+  stored.Subject = stored.Subject.left(100);
+  if (BeforePost) BeforePost(stored);
+  rows_[row] = stored;
+  Q_EMIT dataChanged(index(row, 0), index(row, colCount - 1));
+}
+
+void TCheckListModel::Sort() {
+  beginResetModel();
+  std::stable_sort(rows_.begin(), rows_.end(),
+                   [](const TCheckRow& a, const TCheckRow& b) { return a.fdate < b.fdate; });
+  endResetModel();
+}
+
+int TCheckListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TCheckListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
+
+QVariant TCheckListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const TCheckRow& r = rows_[index.row()];
+  if (role == Qt::DisplayRole) return index.column() == colSubject ? r.Subject : StatusText(r.Status);
+  if (role == Qt::ForegroundRole) {
+    switch (r.Status) {
+      case 1:
+        return QBrush(Qt::red);
+      case 2:
+        return QBrush(Qt::darkGreen);
+      default:
+        return QBrush(Qt::black);
+    }
+  }
+  if (role == Qt::UserRole) return r.ID;
+  return {};
+}
+
+QVariant TCheckListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return section == colSubject ? Translate(QStringLiteral("Subject")) : Translate(QStringLiteral("Status"));
+}
+
+// --- plain routines ----------------------------------------------------------
+
+QString DecodeVersionText(QString& text) {
+  if (text.isEmpty()) return {};
+  const QByteArray bytes = text.toLatin1();
+  QByteArrayView s(bytes);
+  const int a = TakeDecimalPair(s);
+  QString result;
+  if ((a & 0xFF) != 255) {
+    const int b = TakeDecimalPair(s);
+    const int c = TakeDecimalPair(s);
+    const int d = TakeDecimalPair(s);
+    const int e = TakeDecimalPair(s);
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    result = QString::number(a) + QLatin1Char('.') + two(b) + QLatin1Char(' ') + two(d) + QLatin1Char('/') + two(c) +
+             QStringLiteral("/20") + two(e);
+  }
+  text = QString::fromLatin1(s.toByteArray());
+  return result;
+}
+
+QString ChangedSetToTags(int tag) {
+  static const char* const words[] = {"SCH",  "ACT", "EVN", "LACT", "AUD",    "LCRS",
+                                      "LSCH", "GPO", "GPI", "LOG",  "AUD-DSP"};
+  if (tag >= 1 && tag <= 11) return QString::fromLatin1(words[tag - 1]);
+  return QString::number(tag);
+}
+
+const QVector<int>& ReloadTagOrder() {
+  static const QVector<int> order{10, 9, 8, 5, 11, 4, 2, 6, 3, 1, 7};
+  return order;
+}
+
+QList<int> ReloadTagList(const std::set<int>& set) {
+  QList<int> out;
+  for (int tag : ReloadTagOrder())
+    if (set.count(tag)) out << tag;
+  while (out.size() < ReloadTagOrder().size()) out << -1;
+  return out;
+}
+
+// --- the send: check list, checks and progress ------------------------------------------
+
+TUploadBook::TUploadBook(TSetupSession& session, QObject* parent)
+    : QObject(parent), session_(session), tbCheck_(new TCheckListModel(this)) {
+  tbCheck_->BeforePost = [this](const TCheckRow& row) {
+    ErrorsFound = ErrorsFound || row.Status == 1;
+    if (Unattended)
+      SendCopyData(1, QStringLiteral("%1#%2#%3#%4#").arg(row.ID).arg(row.Subject).arg(row.Status).arg(row.fdate));
+  };
+}
+
+TUploadBook::~TUploadBook() {
+  FreeLink();
+  FreeGenerator();
+}
+
+void TUploadBook::Notify() { Q_EMIT Changed(); }
+
+void TUploadBook::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+void TUploadBook::DelayWithEvents(int ms) {
+  if (ms <= 0) return;
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool TUploadBook::Ask(const QString& text, int buttons) {
+  return MessageDlg(text, MsgDlgType::Warning, static_cast<MsgDlgButtons>(buttons)) == mrYes;
+}
+
+void TUploadBook::Inform(const QString& text, int type) {
+  qCInfo(lcSetup) << "send:" << text;
+  MessageDlg(text, static_cast<MsgDlgType>(type), mbOK);
+}
+
+void TUploadBook::FillCheckList() {
+  tbCheck_->Clear();
+  const QDateTime now = QDateTime::currentDateTime();
+  const char* subjects[] = {"Refresh Kernel Information", "Local/Remote kernel compatibility",
+                            "Book physical lines integrity with kernel", "Compact Database",
+                            "Hardware supports 1024x1024?"};
+  for (int i = 0; i < 5; ++i) tbCheck_->Append(i + 1, Translate(QString::fromLatin1(subjects[i])), 0, now);
+  Notify();
+}
+
+void TUploadBook::Mark(int row, int status) {
+  if (row < 0 || row >= Rows().size()) return;
+  TCheckRow values = Rows()[row];
+  if (values.ID == 5)
+    values.Subject = Supports1024 ? QStringLiteral("Main frame supports up to 1024x1024 inputs && outputs")
+                                  : QStringLiteral("Main frame supports up to 512x512 inputs && outputs");
+  values.Status = status;
+  tbCheck_->Post(row, values);
+  Notify();
+}
+
+bool TUploadBook::RunCheck(int id) {
+  switch (id) {
+    case 1:
+      if (!session_.Kernel) return false;
+      session_.Kernel->ReopenKernelTables();
+      return true;
+    case 2:
+      return true;
+    case 3: {
+      TdmBook* book = session_.Book();
+      if (!book) {
+        qCWarning(lcSetup) << "send: no open book to check against the kernel";
+        return false;
+      }
+      return book->ListUsedKernelLines();
+    }
+    case 4:
+      return session_.Engine && session_.Engine->CompactKernel() && session_.Engine->CompactBook();
+    case 5:
+      // The controller's answer to the activation tells; until then the
+      // build assumes the smaller frame.
+      Supports1024 = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TUploadBook::RunChecks() {
+  ContinueWithoutFrames = false;
+  Controls.paMain = false;
+  FillCheckList();
+  Controls.Busy = true;
+  Controls.btTest = false;
+  Notify();
+  bool failed = false;
+  try {
+    for (int row = 0; row < Rows().size(); ++row) {
+      const int id = Rows()[row].ID;
+      bool ok = false;
+      try {
+        ok = RunCheck(id);
+      } catch (const std::exception& e) {
+        qCWarning(lcSetup) << "send: check" << id << "failed:" << e.what();
+        Mark(row, 1);
+        failed = true;
+        throw;
+      }
+      Mark(row, ok ? 2 : 1);
+      if (!ok) {
+        qCWarning(lcSetup) << "send: check" << id << "did not pass";
+        failed = true;
+      }
+    }
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  Controls.btTest = true;
+  const QString master = session_.Kernel ? session_.Kernel->GetMasterRackIP() : QString();
+  const bool frames = CheckFrameLogins(master, true);
+  Controls.btUpload = frames && !failed;
+  Controls.btReload = Controls.btUpload;
+  Controls.btTest = Controls.btUpload;
+  Controls.paMain = true;
+  Controls.Busy = false;
+  Controls.btActivate = false;
+  Notify();
+}
+
+QString TUploadBook::FrameAddressOf(const QString& ip1, const QString& cluster) {
+  return cluster.isEmpty() || cluster == QLatin1String("0.0.0.0") ? ip1 : cluster;
+}
+
+bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
+  bool failed = false;
+  auto test = [&](const QString& frame, bool ask) {
+    if (TestFrameFTPLogin(frame, QStringLiteral("/home/config/matrix"), FTPPort)) {
+      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame), 2);
+    } else {
+      qCWarning(lcSetup) << "send: no FTP log-on to the frame" << frame;
+      if (ask && !ContinueWithoutFrames)
+        ContinueWithoutFrames =
+            Ask(QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.")
+                    .arg(frame),
+                mbYesNoCancel);
+      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame), 1);
+      failed = true;
+    }
+    Notify();
+    ProcessEvents();
+  };
+  if (allFrames) {
+    QList<QString> frames;
+    if (session_.Engine) {
+      QSqlQuery q = OpenSql(session_.Engine->ConnKernel(),
+                            QStringLiteral("select ip1,clusterIP from rack, racks where idrack=idSlaveRack and "
+                                           "idMasterRack= (select idRack from rack where (ip1=?) or (clusterip=?) )"),
+                            {address, address});
+      while (q.next()) frames << FrameAddressOf(q.value(0).toString(), q.value(1).toString());
+    }
+    for (const QString& frame : frames) test(frame, true);
+  } else {
+    test(address, false);
+  }
+  return !failed || ContinueWithoutFrames;
+}
+
+void TUploadBook::AddSaveRow(bool ok) {
+  if (Controls.ActivateTag == 0 || Controls.ActivateTag == 1)
+    tbCheck_->Append(Controls.ActivateTag == 0 ? checkrow::FirstSave : checkrow::SecondSave,
+                     Translate(QStringLiteral("Save configuration on Frame(s)")), ok ? 2 : 1);
+  ++Controls.ActivateTag;
+  if (!ok) Controls.btActivate = false;
+  if (Controls.ActivateTag == 1) Controls.paMain = true;
+  Notify();
+}
+
+void TUploadBook::GeneratorMessage(const QString& text) {
+  tbCheck_->Append(static_cast<int>(Rows().size()) + checkrow::GeneratorBase, Translate(text), 1);
+  Notify();
+}
+
+void TUploadBook::GenerateProgress(int percent, const QString& text) {
+  if (percent == pb.Position) return;
+  pb.Position = percent;
+  pb.Caption = text + QStringLiteral(" %1%").arg(percent);
+  UpdateOverallProgress();
+  Notify();
+  ProcessEvents();
+}
+
+void TUploadBook::UpdateProgress(int percent, const QString& text) {
+  if (percent == pbupdate.Position) return;
+  pbupdate.Position = percent;
+  pbupdate.Caption = text + QStringLiteral(" %1%").arg(percent);
+  UpdateOverallProgress();
+  Notify();
+  ProcessEvents();
+}
+
+void TUploadBook::SetSendProgress(int percent) {
+  if (percent != pbSend.Position) pbSend.Position = percent;
+  UpdateOverallProgress();
+  Notify();
+  ProcessEvents();
+}
+
+void TUploadBook::UpdateOverallProgress() {
+  const int max = pbSend.Max < 2 ? 1 : pbSend.Max;
+  const int n = pbSend.Position * 100 / max + pb.Position + pbupdate.Position;
+  if (n == OverallProgress) return;
+  OverallProgress = n;
+  if (Unattended)
+    SendCopyData(3, QString::number(n));
+  else
+    pgOverAll = n;
+  Notify();
+}
+
+QString TUploadBook::SendModeText() const {
+  switch (SendMode) {
+    case 0:
+      return QStringLiteral("Upload full configuration to frame(s)!");
+    case 1:
+      return QStringLiteral("Upload logical configuration to frame!");
+    default:
+      return {};
+  }
+}
+
+void TUploadBook::ShowPanel(bool show) {
+  Controls.paPg = show;
+  Controls.lbCheckList = !show;
+  Notify();
+}
+
+// --- buttons -----------------------------------------------------------------------------
+
+void TUploadBook::btTestClick() {
+  RunChecks();
+  ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
+  TestController();
+}
+
+void TUploadBook::RunSendButton(int mode, const std::function<void()>& run) {
+  SendMode = mode;
+  Controls.lbTypeUpload = SendModeText();
+  Controls.paMain = false;
+  Notify();
+  struct TEnable {
+    TUploadBook& b;
+    ~TEnable() {
+      b.Controls.paMain = true;
+      b.Notify();
+    }
+  } enable{*this};
+  run();
+}
+
+void TUploadBook::btUploadClick() {
+  ErrorsFound = false;
+  RunSendButton(0, [this] { FullSend(false); });
+}
+
+void TUploadBook::btReloadClick() {
+  RunSendButton(1, [this] { PartialSend(); });
+}
+
+void TUploadBook::btActivateClick() {
+  if (Ask(Translate(QStringLiteral("Really Reset Frame(s)?")), mbYesNoCancel)) ActivateFrames();
+  Controls.Busy = false;
+  Notify();
+}
+
+// --- unattended --------------------------------------------------------------------------
+
+void TUploadBook::SendCopyData(int code, const QString& text) {
+  const QString job = session_.Engine ? session_.Engine->BatchNumber : QString();
+  const QByteArray record = (job + QLatin1Char('#') + text).toLatin1();
+  if (CopyDataSink) {
+    CopyDataSink(code, record);
+    return;
+  }
+  static const TCopyDataChannel channel;
+  channel.Send(static_cast<quint32>(QCoreApplication::applicationPid()), static_cast<quint32>(code), record);
+}
+
+void TUploadBook::RunUnattended(int job) {
+  Unattended = true;
+  Job = job;
+  LinkText.clear();
+  const QString handle = QString::number(QCoreApplication::applicationPid());
+  SendCopyData(4, handle);
+  if (session_.Engine && session_.Engine->BatchFlag) {
+    GenerateOnly(false);
+  } else if (ReadSetting(session_.Settings, ini::FtpSendConfig)) {
+    RunChecks();
+    ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
+    FullSend(true);
+  } else {
+    GenerateOnly(true);
+  }
+}
+
+// --- without anybody at the screen ----------------------------------------------------------
+
+int TUnattendedDialogs::MessageDlg(const QString& text, MsgDlgType, MsgDlgButtons buttons) {
+  const int answer = (buttons & mbNo) ? mrNo : (buttons & mbCancel) ? mrCancel : mrOk;
+  qCWarning(lcSetup) << "unattended:" << text << "- answered" << answer;
+  return answer;
+}
+
+void TUnattendedDialogs::ShowMessage(const QString& text) { qCWarning(lcSetup) << "unattended:" << text; }
+
+bool TUnattendedDialogs::InputQuery(const QString& caption, const QString& prompt, QString&) {
+  qCWarning(lcSetup) << "unattended: input" << caption << prompt << "cancelled";
+  return false;
+}
+
+// --- the session's entry points -------------------------------------------------------------
+
+void ShowUploadBook(TSetupSession& session, QWidget* parent) {
+  TfmUploadBook dialog(session, parent);
+  dialog.Logic().FillCheckList();
+  dialog.Logic().LinkText.clear();
+  dialog.exec();
+}
+
+void RunUploadBookUnattended(TSetupSession& session, int number) {
+  TUploadBook send(session);
+  send.RunUnattended(number);
+}
+
+void InstallUploadBook(TSetupSession& session) {
+  session.ShowUploadBook = [](TSetupSession& s) { ShowUploadBook(s); };
+  session.RunUploadBookUnattended = [](TSetupSession& s, int number) { RunUploadBookUnattended(s, number); };
+}
+
+}  // namespace talmaro

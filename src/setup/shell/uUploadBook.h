@@ -1,0 +1,325 @@
+#pragma once
+// Sending the open book to the frames ("Config Frame(s)"): a check list,
+// then a full send (everything into "matrix.new", databases copied, frames
+// reset onto the new configuration) or a partial send (the changed logical
+// files into the live folder, frames told to reload them). Every step
+// leaves a row in the check list; three bars and an overall bar show the
+// work.
+//
+// TUploadBook holds the whole send without a window: the check list as a
+// model, the state of the dialog's buttons and bars, the sends, the
+// activation and reload over the controller link, and the unattended send
+// of command-line mode 3 with its progress records. TfmUploadBook lays out
+// the controls and follows it. Questions and messages go through the
+// dialog service.
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "platform/DialogService.h"
+
+class QLabel;
+class QProgressBar;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+namespace talmaro {
+
+class TSetupSession;
+class TdmNetwork;
+class TdmGenerateMXConfig;
+
+// --- the check list ------------------------------------------------------------------
+
+// Row identifiers of the check list.
+namespace checkrow {
+inline constexpr int FirstSave = 99;
+inline constexpr int SecondSave = 100;
+inline constexpr int Link = 101;
+inline constexpr int Login = 102;
+inline constexpr int GeneratorBase = 2000;
+}  // namespace checkrow
+
+struct TCheckRow {
+  int ID = 0;
+  QString Subject;
+  // 0 not tested, 1 error found, 2 completed.
+  int Status = 0;
+  // The row's time as "yyyyMMdd hhmmss".
+  QString fdate;
+};
+
+class TCheckListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { colSubject, colStatus, colCount };
+  explicit TCheckListModel(QObject* parent = nullptr);
+
+  // "Not Tested", "Error found!", "Completed OK!" (translated).
+  static QString StatusText(int status);
+  static QString TimeText(const QDateTime& time);
+
+  const QVector<TCheckRow>& Rows() const { return rows_; }
+  void Clear();
+  // Posts a new row and sorts the list by time (rows of one second keep
+  // their order); answers the row's position.
+  int Append(int id, const QString& subject, int status, const QDateTime& time = QDateTime::currentDateTime());
+  // Posts a changed row.
+  void Post(int row, const TCheckRow& values);
+
+  // Runs before every post, with the row as it is stored.
+  std::function<void(const TCheckRow&)> BeforePost;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  void Sort();
+  QVector<TCheckRow> rows_;
+};
+
+// --- plain routines ----------------------------------------------------------
+
+// The version text of a controller's status record: two-digit decimal
+// pairs a, b, c, d, e as "a.bb dd/cc/20ee"; empty for an empty text or
+// when a is 255. Consumes what it reads.
+QString DecodeVersionText(QString& text);
+// The reload word of a tag (1 "SCH" ... 11 "AUD-DSP"), else its number.
+QString ChangedSetToTags(int tag);
+// The order in which the reload command lists its tags.
+const QVector<int>& ReloadTagOrder();
+// The tags of Set in reload order, padded with -1 to eleven entries.
+QList<int> ReloadTagList(const std::set<int>& set);
+
+// --- the send ------------------------------------------------------------------------
+
+// One progress bar of the dialog.
+struct TUploadBar {
+  int Position = 0;
+  int Max = 100;
+  QString Caption;
+};
+
+class TUploadBook : public QObject {
+  Q_OBJECT
+ public:
+  explicit TUploadBook(TSetupSession& session, QObject* parent = nullptr);
+  ~TUploadBook() override;
+
+  TSetupSession& Session() const { return session_; }
+  TCheckListModel& CheckList() { return *tbCheck_; }
+  const QVector<TCheckRow>& Rows() const { return tbCheck_->Rows(); }
+
+  // --- what the tests change ---
+  // The frames' FTP port.
+  int FTPPort = 21;
+  // The wait for an activation or reload link's connection.
+  int TimeOutMs = 5000;
+  // The wait of the "CLIENT" link for the controller's answer.
+  int NewConfigWaitMs = 2000;
+
+  // --- the dialog's fields ---
+  int SendMode = 0;
+  bool Unattended = false;
+  bool ErrorsFound = false;
+  bool ContinueWithoutFrames = false;
+  bool Supports1024 = false;
+  QString FrameAddress;
+  int OverallProgress = 0;
+  std::set<int> ReloadTags;
+  QStringList AudioReloadFrames;
+  QString LinkText;
+  bool LinkDone = false;
+  bool LinkFailed = false;
+  int Job = 1;
+
+  // --- the dialog's controls, as the window shows them ---
+  struct TControls {
+    bool btTest = true;
+    bool btUpload = false;
+    bool btActivate = true;
+    bool btReload = false;
+    bool paMain = true;
+    bool paPg = false;
+    bool lbCheckList = true;
+    bool Busy = false;  // hourglass cursor
+    int ActivateTag = 0;
+    QString lbTypeUpload;
+  } Controls;
+  TUploadBar pb{0, 100, QStringLiteral("Generate Config Data")};
+  TUploadBar pbupdate{0, 100, QStringLiteral("Update Realtime Control Data")};
+  TUploadBar pbSend{0, 100, QStringLiteral("Save Data Into Frame(s)")};
+  int pgOverAll = 0;
+  static constexpr int OverallMax = 300;
+  bool TimeOutActive() const { return timeOutActive_; }
+
+  // --- check list ---
+  void FillCheckList();
+  void Mark(int row, int status);
+  bool RunCheck(int id);
+  void RunChecks();
+  bool CheckFrameLogins(const QString& address, bool allFrames);
+
+  // --- buttons ---
+  void btTestClick();
+  void btUploadClick();
+  void btReloadClick();
+  void btActivateClick();
+
+  // --- sends ---
+  void FullSend(bool silent);
+  void PartialSend();
+  bool CopyDatabases(const QString& address, bool intoNew);
+  QString ActiveBookFileName(bool packed);
+  void AddSaveRow(bool ok);
+  bool CommitMainFrame();
+  QString SendModeText() const;
+
+  // --- progress ---
+  void GeneratorMessage(const QString& text);
+  void GenerateProgress(int percent, const QString& text);
+  void UpdateProgress(int percent, const QString& text);
+  void SetSendProgress(int percent);
+  void UpdateOverallProgress();
+
+  // --- the controller link ---
+  void ActivateFrames();
+  void ReloadFrames();
+  void TestController();
+  void ControllerVersionReply(QString text);
+  void tiTimeOutTimer();
+  TdmNetwork* Link() const { return link_; }
+
+  // --- unattended ---
+  void RunUnattended(int job);
+  void GenerateOnly(bool testMode);
+  void SendCopyData(int code, const QString& text);
+  // Where the progress records go; by default the local server
+  // "TfmSendConfigs". Code and the text after the job text and "#".
+  std::function<void(int code, const QByteArray& record)> CopyDataSink;
+
+ Q_SIGNALS:
+  // The controls, the bars or the rows changed.
+  void Changed();
+
+ private:
+  struct TRackRow {
+    QString Name;
+    QString IP1;
+    QString ClusterIP;
+    int Port1 = 0;
+  };
+  QList<TRackRow> Racks() const;
+  static QString FrameAddressOf(const QString& ip1, const QString& cluster);
+  std::unique_ptr<TdmGenerateMXConfig> MakeGenerator();
+  void FreeGenerator();
+  void AddLinkRow(const QString& text, int status, bool sort = true);
+  void ActivateMainFrameByClient();
+  // Steps 8 on of the full send: build, save, copy, mark, commit, activate.
+  void FullSendBuildAndSave(bool sendCheck, const QString& frameName);
+  void ShowPanel(bool show);
+  void Notify();
+  void ProcessEvents();
+  void DelayWithEvents(int ms);
+  // Frees the previous link and makes a new one with the dialog's
+  // callbacks.
+  TdmNetwork* NewLink(const QString& address, quint16 port, bool satellite);
+  void FreeLink();
+  // Opens a "CLCONFIG" link to the frame and waits for it under the
+  // time-out.
+  void OpenConfigLink(const QString& address, quint16 port, bool satellite);
+  // After an activation or a reload: one dialog serves one send.
+  void EndLinkWork();
+  // The button of a send: its mode shown, the panel disabled meanwhile.
+  void RunSendButton(int mode, const std::function<void()>& run);
+  // Hides the progress panel and restores the cursor when a send ends.
+  struct TSendEnd {
+    TUploadBook& Send;
+    ~TSendEnd();
+  };
+  void WaitForLink(int boundMs);
+  void StartTimeOut();
+  void StopTimeOut();
+  void LinkConnected();
+  void SatelliteLinkConnected();
+  void LinkDisconnected();
+  void LinkError();
+  bool Ask(const QString& text, int buttons);
+  void Inform(const QString& text, int type);
+
+  TSetupSession& session_;
+  TCheckListModel* tbCheck_;
+  std::unique_ptr<TdmGenerateMXConfig> gen_;
+  TdmNetwork* link_ = nullptr;
+  TRackRow currentRack_;
+  bool linkHandled_ = false;
+  bool skipNoScan_ = false;
+  bool timeOutActive_ = false;
+  int timeOutSerial_ = 0;
+};
+
+// --- the dialog -----------------------------------------------------------------------
+
+class TfmUploadBook : public QDialog {
+  Q_OBJECT
+ public:
+  TfmUploadBook(TSetupSession& session, QWidget* parent = nullptr);
+  ~TfmUploadBook() override;
+
+  TUploadBook& Logic() { return *logic_; }
+
+  QLabel* Label1 = nullptr;
+  QLabel* lbTypeUpload = nullptr;
+  QLabel* lbCheckList = nullptr;
+  QToolButton* btClose = nullptr;
+  QToolButton* btTest = nullptr;
+  QToolButton* btUpload = nullptr;
+  QToolButton* btActivate = nullptr;
+  QToolButton* btReload = nullptr;
+  QTableView* grCheck = nullptr;
+  QWidget* paMain = nullptr;
+  QWidget* paPg = nullptr;
+  QProgressBar* pb = nullptr;
+  QProgressBar* pbupdate = nullptr;
+  QProgressBar* pbSend = nullptr;
+  QProgressBar* pgOverAll = nullptr;
+
+  // Shows the state of the logic.
+  void Refresh();
+
+ private:
+  void Click(const std::function<void()>& action);
+  TUploadBook* logic_;
+};
+
+// The answers of a send that runs without anybody at the screen (no
+// display at all): every message is logged; a question is answered No
+// (else Cancel), so that no frame is given up on and nothing is sent on a
+// guess; an input box is cancelled.
+class TUnattendedDialogs final : public DialogService {
+ public:
+  int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override;
+  void ShowMessage(const QString& text) override;
+  bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
+};
+
+// The modal dialog for the open book.
+void ShowUploadBook(TSetupSession& session, QWidget* parent = nullptr);
+// The unattended send of the open book with that number.
+void RunUploadBookUnattended(TSetupSession& session, int number);
+// Sets the session's entry points to the two above.
+void InstallUploadBook(TSetupSession& session);
+
+}  // namespace talmaro

@@ -1,0 +1,253 @@
+// Activating and reloading the frames over the controller link, and the
+// controller test of "Start Test".
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include "common/HexCodec.h"
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
+#include "control/core/uNetwork.h"
+#include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "setup/config/GenerateObject.h"
+#include "setup/shell/SetupLog.h"
+#include "setup/shell/SetupSession.h"
+#include "setup/shell/uNewConfigToFrame.h"
+#include "setup/shell/uUploadBook.h"
+#include "transfer/udmFTP.h"
+
+namespace talmaro {
+
+QList<TUploadBook::TRackRow> TUploadBook::Racks() const {
+  QList<TRackRow> out;
+  if (!session_.Engine) return out;
+  QSqlQuery q = OpenSql(session_.Engine->ConnKernel(), QStringLiteral("Select Name, IP1, ClusterIP, Port1 From Rack"));
+  while (q.next())
+    out << TRackRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()};
+  return out;
+}
+
+void TUploadBook::AddLinkRow(const QString& text, int status, bool) {
+  tbCheck_->Append(checkrow::Link, text, status);
+  Notify();
+}
+
+// --- the link and its waits ---------------------------------------------------------------
+
+TdmNetwork* TUploadBook::NewLink(const QString& address, quint16 port, bool satellite) {
+  FreeLink();
+  auto* link = new TdmNetwork(TSetupForm{}, address, "CLCONFIG", port, this);
+  // A frame that resets itself on the activation is not called again.
+  link->ReconnectsItself = false;
+  link_ = link;
+  if (satellite)
+    connect(link, &TdmNetwork::Connected, this, &TUploadBook::SatelliteLinkConnected);
+  else
+    connect(link, &TdmNetwork::Connected, this, &TUploadBook::LinkConnected);
+  connect(link, &TdmNetwork::Disconnected, this, &TUploadBook::LinkDisconnected);
+  connect(link, &TdmNetwork::ErrorOccurred, this, &TUploadBook::LinkError);
+  connect(link, &TdmNetwork::FiStatusText, this,
+          [this](const QByteArray& fields) { ControllerVersionReply(QString::fromLatin1(fields)); });
+  return link;
+}
+
+void TUploadBook::FreeLink() { ReleaseSetupLink(link_, this); }
+
+void TUploadBook::WaitForLink(int boundMs) {
+  // The connection is made (or has failed) inside the open call; what is
+  // left is the controller's answer, which may never come: the wait ends
+  // at the bound whatever happens.
+  const QDeadlineTimer deadline(boundMs);
+  while (!LinkDone && !LinkFailed && !linkHandled_ && !deadline.hasExpired()) {
+    if (session_.Engine && session_.Engine->TerminateRequested) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+  if (!LinkDone && !LinkFailed && !linkHandled_)
+    qCWarning(lcSetup) << "send: no answer from the controller" << LinkText << "within" << boundMs << "ms";
+}
+
+void TUploadBook::StartTimeOut() {
+  timeOutActive_ = true;
+  const int serial = ++timeOutSerial_;
+  QTimer::singleShot(TimeOutMs, this, [this, serial] {
+    if (timeOutActive_ && serial == timeOutSerial_) tiTimeOutTimer();
+  });
+}
+
+void TUploadBook::StopTimeOut() { timeOutActive_ = false; }
+
+void TUploadBook::tiTimeOutTimer() {
+  Controls.Busy = false;
+  StopTimeOut();
+  Controls.btActivate = true;
+  Controls.btTest = true;
+  Controls.paMain = true;
+  qCWarning(lcSetup) << "send: no connection to the controller" << LinkText << "in time";
+  AddLinkRow(LinkText + QStringLiteral(" :") +
+                 Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
+             1);
+  LinkFailed = true;
+}
+
+void TUploadBook::LinkConnected() {
+  StopTimeOut();
+  if (!link_) return;
+  if (SendMode == 0) {
+    LinkText =
+        QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") + currentRack_.ClusterIP + QStringLiteral("]");
+    const QString text = Translate(QStringLiteral("Frame Configuration Activated")) + LinkText;
+    if (ErrorsFound) {
+      qCWarning(lcSetup) << "send: activation of" << link_->Host() << "withheld: the send found errors";
+      AddLinkRow(text, 1);
+      linkHandled_ = true;
+    } else {
+      link_->SendUpdateDBBroadcast();
+      LinkDone = true;
+      link_->SendActiveConfig(true);
+      AddLinkRow(text, 2);
+    }
+  } else if (SendMode == 1) {
+    link_->SendUpdateDBBroadcast();
+    const QList<int> tags = ReloadTagList(ReloadTags);
+    QStringList words;
+    for (int tag : tags)
+      if (tag != -1) words << ChangedSetToTags(tag);
+    LinkText =
+        QStringLiteral(" ") + link_->Host() + QStringLiteral(" [") + words.join(QLatin1Char(',')) + QStringLiteral("]");
+    link_->SendReload(tags);
+    LinkDone = true;
+    AddLinkRow(Translate(QStringLiteral("Frame configuration reloaded!")) + LinkText, 2);
+  }
+  QCoreApplication::processEvents();
+  DelayWithEvents(ReadSetting(session_.Settings, ini::ControllerActivateConfigWait));
+  QCoreApplication::processEvents();
+}
+
+void TUploadBook::SatelliteLinkConnected() {
+  StopTimeOut();
+  if (!link_) return;
+  if (SendMode == 1) {
+    link_->SendReload({5});
+    AddLinkRow(Translate(QStringLiteral("Frame configuration reloaded!")) + QStringLiteral(" ") + link_->Host() +
+                   QStringLiteral(" [") + ChangedSetToTags(5) + QStringLiteral("]"),
+               2);
+  }
+  linkHandled_ = true;
+}
+
+void TUploadBook::LinkDisconnected() { StopTimeOut(); }
+
+void TUploadBook::LinkError() {
+  StopTimeOut();
+  qCWarning(lcSetup) << "send: the link to the controller" << LinkText << "failed";
+  LinkFailed = true;
+}
+
+// --- activation, reload, controller test ----------------------------------------------------
+
+void TUploadBook::ActivateFrames() {
+  Controls.btActivate = false;
+  Controls.btTest = false;
+  Controls.paMain = false;
+  Controls.Busy = true;
+  Notify();
+  for (const TRackRow& rack : Racks()) {
+    FreeLink();
+    // The frame's own address: a cluster address of "0.0.0.0" names no
+    // frame.
+    const QString address = FrameAddressOf(rack.IP1, rack.ClusterIP);
+    if (CheckFrameLogins(address, true)) {
+      TdmFTP ftp(address, FTPPort);
+      ftp.SetConnected(true);
+      if (ftp.Connected() && ftp.RemoteFileExists(QStringLiteral("mpxchg.cfg")) &&
+          !ftp.DeleteRemoteFile(QStringLiteral("mpxchg.cfg"), false))
+        qCWarning(lcSetup) << "send: mpxchg.cfg stays on" << address << ":" << ftp.LastError();
+      ftp.SetConnected(false);
+    }
+    LinkText = address;
+    currentRack_ = rack;
+    LinkDone = false;
+    OpenConfigLink(address, static_cast<quint16>(rack.Port1), false);
+  }
+  EndLinkWork();
+}
+
+void TUploadBook::OpenConfigLink(const QString& address, quint16 port, bool satellite) {
+  NewLink(address, port, satellite);
+  LinkFailed = false;
+  linkHandled_ = false;
+  StartTimeOut();
+  link_->OpenConfigSession();
+  WaitForLink(TimeOutMs);
+  StopTimeOut();
+}
+
+void TUploadBook::EndLinkWork() {
+  Controls.Busy = false;
+  Controls.btActivate = false;
+  Controls.btReload = false;
+  Controls.btUpload = false;
+  Controls.btTest = false;
+  Notify();
+}
+
+void TUploadBook::ReloadFrames() {
+  Controls.btActivate = false;
+  Controls.paMain = false;
+  Controls.Busy = true;
+  Notify();
+  // LinkDone keeps its value: set by the controller test or the main
+  // frame's reload, it ends each wait as soon as the open call returns.
+  const QString master = session_.Kernel->GetMasterRackIP();
+  LinkText = master;
+  OpenConfigLink(master, static_cast<quint16>(session_.Kernel->GetMasterRackPort()), false);
+  for (const QString& address : AudioReloadFrames) {
+    LinkText = address;
+    OpenConfigLink(address, static_cast<quint16>(session_.Kernel->GetRackPortByIP(address)), true);
+  }
+  EndLinkWork();
+}
+
+void TUploadBook::TestController() {
+  const QList<TRackRow> racks = Racks();
+  if (racks.isEmpty()) return;
+  const TRackRow& rack = racks.first();
+  FreeLink();
+  const QString address = FrameAddressOf(rack.IP1, rack.ClusterIP);
+  LinkText = address;
+  currentRack_ = rack;
+  NewLink(address, static_cast<quint16>(rack.Port1), false);
+  LinkDone = false;
+  LinkFailed = false;
+  linkHandled_ = false;
+  SendMode = 2;
+  link_->OpenUpgradeSession();
+  if (link_ && link_->IsConnected()) WaitForLink(TimeOutMs);
+  FreeLink();
+}
+
+void TUploadBook::ControllerVersionReply(QString text) {
+  QByteArray bytes = text.toLatin1();
+  QByteArrayView s(bytes);
+  while (!s.isEmpty()) {
+    TakeHexByte(s);
+    // The record kind: the firmware record is 30.
+    if (TakeHexByte(s) != 0x30) {
+      QByteArray head;
+      SplitAtHexByte(255, s, head);
+      continue;
+    }
+    s = s.sliced(std::min<qsizetype>(28, s.size()));
+    QString rest = QString::fromLatin1(s.toByteArray());
+    const QString version = DecodeVersionText(rest);
+    ControllerV2 = version.section(QLatin1Char('.'), 0, 0).toInt() > 1;
+    AddLinkRow(Translate(QStringLiteral("Controller Version - %s")).replace(QStringLiteral("%s"), version), 2);
+    LinkDone = true;
+    break;
+  }
+}
+
+}  // namespace talmaro

@@ -1,0 +1,194 @@
+// The window of the send: lays out the controls and shows the state of
+// TUploadBook; every rule lives there.
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/udmResources.h"
+#include "platform/DialogService.h"
+#include "setup/shell/SetupLog.h"
+#include "setup/shell/uUploadBook.h"
+
+namespace talmaro {
+
+namespace {
+
+// Cells in the colour of their row's status: white on the status colour
+// in the selected row of the focused grid, else the status colour.
+class TCheckDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int status = index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red)         ? 1
+                       : index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::darkGreen) ? 2
+                                                                                                         : 0;
+    const bool selected = (option.state & QStyle::State_Selected) &&
+                          (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Active);
+    QColor textColour;
+    if (selected) {
+      const QColor back = status == 1 ? QColor(Qt::red) : status == 2 ? QColor(Qt::darkGreen) : QColor(0, 0, 128);
+      painter->fillRect(option.rect, back);
+      textColour = Qt::white;
+    } else {
+      painter->fillRect(option.rect, option.palette.base());
+      textColour = status == 1 ? QColor(Qt::red) : status == 2 ? QColor(Qt::darkGreen) : QColor(Qt::black);
+    }
+    if (text.isEmpty()) return;
+    painter->save();
+    painter->setPen(textColour);
+    painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+    painter->restore();
+  }
+};
+
+QToolButton* Button(const QString& caption, const QString& name, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return b;
+}
+
+QProgressBar* Bar(const QString& name, QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(name);
+  bar->setTextVisible(true);
+  return bar;
+}
+
+void ShowBar(QProgressBar* bar, const TUploadBar& values) {
+  bar->setMaximum(values.Max);
+  bar->setValue(values.Position);
+  bar->setFormat(Translate(values.Caption.isEmpty() ? QStringLiteral("%p%") : values.Caption));
+}
+
+}  // namespace
+
+TfmUploadBook::TfmUploadBook(TSetupSession& session, QWidget* parent)
+    : QDialog(parent), logic_(new TUploadBook(session, this)) {
+  setObjectName(QStringLiteral("fmUploadBook"));
+  setWindowTitle(Translate(QStringLiteral("Config Frame(s)")));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* top = new QHBoxLayout;
+  Label1 = new QLabel(Translate(QStringLiteral("Talmaro Frames Config")), this);
+  QFont big = Label1->font();
+  big.setBold(true);
+  big.setPointSize(big.pointSize() + 4);
+  Label1->setFont(big);
+  btClose = Button(Translate(QStringLiteral("Close")), QStringLiteral("btClose"), this);
+  btClose->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  top->addWidget(Label1, 1);
+  top->addWidget(btClose);
+  layout->addLayout(top);
+
+  lbTypeUpload = new QLabel(this);
+  lbTypeUpload->setObjectName(QStringLiteral("lbTypeUpload"));
+  layout->addWidget(lbTypeUpload);
+
+  paMain = new QWidget(this);
+  paMain->setObjectName(QStringLiteral("paMain"));
+  auto* buttons = new QHBoxLayout(paMain);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  btTest = Button(Translate(QStringLiteral("Start Test")), QStringLiteral("btTest"), paMain);
+  btUpload = Button(Translate(QStringLiteral("Save Configuration && Reset")), QStringLiteral("btUpload"), paMain);
+  btActivate = Button(Translate(QStringLiteral("Reset (Activate) Frame(s)")), QStringLiteral("btActivate"), paMain);
+  btReload = Button(Translate(QStringLiteral("Save Configuration && Reload")), QStringLiteral("btReload"), paMain);
+  for (QToolButton* b : {btTest, btUpload, btActivate, btReload}) buttons->addWidget(b);
+  layout->addWidget(paMain);
+
+  lbCheckList = new QLabel(Translate(QStringLiteral("Checklist:")), this);
+  lbCheckList->setObjectName(QStringLiteral("lbCheckList"));
+  layout->addWidget(lbCheckList);
+
+  paPg = new QWidget(this);
+  paPg->setObjectName(QStringLiteral("paPg"));
+  auto* bars = new QGridLayout(paPg);
+  bars->setContentsMargins(0, 0, 0, 0);
+  pb = Bar(QStringLiteral("pb"), paPg);
+  pbupdate = Bar(QStringLiteral("pbupdate"), paPg);
+  pbSend = Bar(QStringLiteral("pbSend"), paPg);
+  pgOverAll = Bar(QStringLiteral("pgOverAll"), paPg);
+  const char* captions[] = {"Generate Config Data", "Update Realtime Control Data", "Save Data Into Frame(s)",
+                            "Overall Process"};
+  int row = 0;
+  for (QProgressBar* bar : {pb, pbupdate, pbSend, pgOverAll}) {
+    bars->addWidget(new QLabel(Translate(QString::fromLatin1(captions[row])), paPg), row, 0);
+    bars->addWidget(bar, row, 1);
+    ++row;
+  }
+  pgOverAll->setMaximum(TUploadBook::OverallMax);
+  layout->addWidget(paPg);
+
+  grCheck = new QTableView(this);
+  grCheck->setObjectName(QStringLiteral("grCheck"));
+  grCheck->setModel(&logic_->CheckList());
+  grCheck->setItemDelegate(new TCheckDelegate(grCheck));
+  grCheck->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grCheck->setSelectionMode(QAbstractItemView::SingleSelection);
+  grCheck->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grCheck->verticalHeader()->hide();
+  grCheck->horizontalHeader()->setSectionResizeMode(TCheckListModel::colSubject, QHeaderView::Stretch);
+  grCheck->horizontalHeader()->setSectionResizeMode(TCheckListModel::colStatus, QHeaderView::ResizeToContents);
+  layout->addWidget(grCheck, 1);
+  resize(620, 480);
+
+  connect(btClose, &QToolButton::clicked, this, &QDialog::close);
+  connect(btTest, &QToolButton::clicked, this, [this] { Click([this] { logic_->btTestClick(); }); });
+  connect(btUpload, &QToolButton::clicked, this, [this] { Click([this] { logic_->btUploadClick(); }); });
+  connect(btReload, &QToolButton::clicked, this, [this] { Click([this] { logic_->btReloadClick(); }); });
+  connect(btActivate, &QToolButton::clicked, this, [this] { Click([this] { logic_->btActivateClick(); }); });
+  connect(logic_, &TUploadBook::Changed, this, &TfmUploadBook::Refresh);
+  Refresh();
+}
+
+TfmUploadBook::~TfmUploadBook() {
+  // The send's link and progress must not call into a half-destroyed
+  // window.
+  disconnect(logic_, nullptr, this, nullptr);
+  for (QToolButton* b : {btClose, btTest, btUpload, btReload, btActivate}) disconnect(b, nullptr, this, nullptr);
+}
+
+void TfmUploadBook::Click(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    // The program's standard error display.
+    qCWarning(lcSetup) << "send stopped:" << e.what();
+    MessageDlg(QString::fromLocal8Bit(e.what()), MsgDlgType::Error, mbOK);
+  }
+  Refresh();
+}
+
+void TfmUploadBook::Refresh() {
+  const TUploadBook::TControls& c = logic_->Controls;
+  btTest->setEnabled(c.btTest);
+  btUpload->setEnabled(c.btUpload);
+  btActivate->setEnabled(c.btActivate);
+  btReload->setEnabled(c.btReload);
+  paMain->setEnabled(c.paMain);
+  paPg->setVisible(c.paPg);
+  lbCheckList->setVisible(c.lbCheckList);
+  lbTypeUpload->setText(Translate(c.lbTypeUpload));
+  ShowBar(pb, logic_->pb);
+  ShowBar(pbupdate, logic_->pbupdate);
+  ShowBar(pbSend, logic_->pbSend);
+  pgOverAll->setValue(logic_->pgOverAll);
+  if (c.Busy)
+    setCursor(Qt::WaitCursor);
+  else
+    unsetCursor();
+}
+
+}  // namespace talmaro

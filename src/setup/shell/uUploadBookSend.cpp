@@ -1,0 +1,355 @@
+// The full and the partial send, the copy of the databases and the
+// generation without transfer.
+
+#include <QCoreApplication>
+
+#include "common/SettingsKeys.h"
+#include "common/udmResources.h"
+#include "database/SqlHelpers.h"
+#include "database/udmJQD.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "platform/DialogService.h"
+#include "setup/config/udmGenerateMXConfig.h"
+#include "setup/shell/SetupLog.h"
+#include "setup/shell/SetupSession.h"
+#include "setup/shell/uNewConfigToFrame.h"
+#include "setup/shell/uUploadBook.h"
+#include "transfer/FrameDatabases.h"
+#include "transfer/udmFTP.h"
+
+namespace talmaro {
+
+namespace {
+
+const QString kNewFolder = QStringLiteral("/home/config/matrix.new");
+const QString kLiveFolder = QStringLiteral("/home/config/matrix");
+
+}  // namespace
+
+TUploadBook::TSendEnd::~TSendEnd() {
+  Send.ShowPanel(false);
+  Send.Controls.Busy = false;
+  Send.Notify();
+}
+
+std::unique_ptr<TdmGenerateMXConfig> TUploadBook::MakeGenerator() {
+  auto gen = std::make_unique<TdmGenerateMXConfig>(session_.Engine.get(), session_.Kernel.get());
+  gen->Supports1024 = Supports1024;
+  gen->OnMessage = [this](const QString& text) { GeneratorMessage(text); };
+  gen->SetHost(FrameAddress);
+  gen->FTPPort = FTPPort;
+  gen->OnSubProgress = [this](int percent, const QString& text) { UpdateProgress(percent, text); };
+  gen->OnProgress = [this](int percent, const QString& text) { GenerateProgress(percent, text); };
+  return gen;
+}
+
+void TUploadBook::FreeGenerator() {
+  try {
+    gen_.reset();
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "send: freeing the generator:" << e.what();
+  }
+}
+
+void TUploadBook::FullSend(bool silent) {
+  // 1.
+  const bool sendCheck = ReadSetting(session_.Settings, ini::FtpSendCheck);
+  pb.Position = pbupdate.Position = pbSend.Position = 0;
+  OverallProgress = 0;
+  UpdateOverallProgress();
+  // 2.
+  if (!silent && !Ask(Translate(QStringLiteral("Really Send Configuration && Reset Frame(s)?")), mbYesNoCancel)) return;
+  // 3.
+  Controls.btUpload = false;
+  Controls.btTest = false;
+  Notify();
+  FrameAddress = session_.Kernel->GetMasterRackIP();
+  const QString frameName = session_.Kernel->GetMasterRackName();
+  // 4, 5.
+  if (FrameAddress.isEmpty()) {
+    Inform(Translate(QStringLiteral("Error in frames configuration! Only one main frame can exist!")),
+           static_cast<int>(MsgDlgType::Information));
+    return;
+  }
+  if (!CheckFrameLogins(FrameAddress, true)) {
+    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
+    return;
+  }
+  // 6.
+  Controls.Busy = true;
+  TSendEnd end{*this};
+  ShowPanel(true);
+  Controls.btActivate = true;
+  pb = TUploadBar{0, 100, pb.Caption};
+  gen_ = MakeGenerator();
+  // A frame with a high-speed router board is told nothing about scanning.
+  skipNoScan_ = gen_->KernelHasRouterBoard();
+  // 7. A configuration still waiting on the main frame would be activated
+  // together with this one.
+  if (sendCheck) {
+    TfmNewConfigToFrame cancel(session_, FrameAddress, true, skipNoScan_);
+    cancel.Task().WaitMs = NewConfigWaitMs;
+    cancel.Task().Start();
+    cancel.Task().CloseLink();
+  }
+  // 8. From here on an error ends the send; its row says why (a refusal
+  // has listed its reason already).
+  try {
+    FullSendBuildAndSave(sendCheck, frameName);
+  } catch (const EGenerateRefusal&) {
+    FreeGenerator();
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "send: stopped:" << e.what();
+    GeneratorMessage(QString::fromLocal8Bit(e.what()));
+    FreeGenerator();
+    throw;
+  }
+}
+
+void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName) {
+  gen_->Generate(true, true);
+  const bool proceed = !gen_->Refused;
+  // 9.
+  if (proceed) {
+    std::unique_ptr<TdmJQD> jqd;
+    if (ReadSetting(session_.Settings, ini::SwitchingSave)) {
+      jqd = std::make_unique<TdmJQD>();
+      jqd->OpenFrame(FrameAddress, frameName);
+      gen_->JQD = jqd.get();
+    }
+    gen_->SaveAll();
+    if (jqd) {
+      gen_->JQD = nullptr;
+      if (gen_->SaveComplete())
+        jqd->Commit();
+      else
+        jqd->Rollback();
+    }
+    // A frame the user chose to go on without is skipped on purpose.
+    for (const QString& frame : gen_->FailedFrames())
+      qCWarning(lcSetup) << "send: the frame" << frame << "did not get the whole configuration";
+  }
+  // 10.
+  if (proceed) AddSaveRow(CopyDatabases(FrameAddress, true));
+  // 11.
+  ShowPanel(false);
+  Controls.ActivateTag = 0;
+  Controls.Busy = false;
+  Notify();
+  // 12.
+  if (proceed) {
+    if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSetup) << "send: station markers left on" << FrameAddress;
+    gen_->SaveNewConfigMarker();
+  }
+  // 14.1 The main frame is committed while the generator still knows what it
+  // sent there; only then is the generator freed.
+  bool committed = true;
+  if (proceed && !sendCheck) committed = CommitMainFrame();
+  // 13.
+  FreeGenerator();
+  // 14.
+  if (proceed) {
+    if (sendCheck) {
+      ActivateMainFrameByClient();
+    } else {
+      if (!committed) {
+        qCWarning(lcSetup) << "send: the main frame" << FrameAddress << "kept its configuration";
+        GeneratorMessage(Translate(QStringLiteral("Cannot activate the configuration on frame %1.")).arg(FrameAddress));
+      }
+      ActivateFrames();
+    }
+    const QDateTime time = session_.Engine ? session_.Engine->ConfigNewTime : QDateTime::currentDateTime();
+    if (Unattended) {
+      SendCopyData(6, time.toString(QStringLiteral("yyyyMMddhhmmss")));
+      SendCopyData(5, QString::number(QCoreApplication::applicationPid()));
+    }
+  }
+}
+
+void TUploadBook::ActivateMainFrameByClient() {
+  const QString name = session_.Kernel->GetMasterRackName();
+  const QString text = Translate(QStringLiteral("Frame Configuration Activated")) + QStringLiteral(" ") + name +
+                       QStringLiteral(" [") + FrameAddress + QStringLiteral("]");
+  if (ErrorsFound) {
+    qCWarning(lcSetup) << "send: activation of" << FrameAddress << "withheld: the send found errors";
+    AddLinkRow(text, 1);
+    return;
+  }
+  TfmNewConfigToFrame activate(session_, FrameAddress, false, skipNoScan_);
+  activate.Task().WaitMs = NewConfigWaitMs;
+  if (Unattended) {
+    activate.Task().Start();
+    activate.Task().CloseLink();
+  } else {
+    activate.exec();
+  }
+  if (activate.Task().CommandsSent()) {
+    AddLinkRow(text, 2);
+  } else {
+    qCWarning(lcSetup) << "send: ACTIVENEWCFG did not reach" << FrameAddress;
+    AddLinkRow(FrameAddress + QStringLiteral(" :") +
+                   Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
+               1);
+  }
+}
+
+bool TUploadBook::CommitMainFrame() {
+  if (ReadSetting(session_.Settings, ini::FtpSendCheck)) return true;
+  if (!CheckFrameLogins(FrameAddress, true)) return false;
+  DelayWithEvents(500);
+  if (!gen_) return false;
+  // The generator's commit renames the folders only when "matrix.new"
+  // holds every file it put there, and puts "matrix" back when the last
+  // rename fails.
+  return gen_->CommitFrame(FrameAddress);
+}
+
+void TUploadBook::PartialSend() {
+  // 1.
+  OverallProgress = 0;
+  pb.Position = 0;
+  Controls.btReload = false;
+  pbupdate.Position = pbSend.Position = 0;
+  UpdateOverallProgress();
+  Notify();
+  // 2.
+  if (!Ask(Translate(QStringLiteral("Really Send Configuration && Reload Frame(s) Changes?")), mbYesNoCancel)) return;
+  // 3.
+  FrameAddress = session_.Kernel->GetMasterRackIP();
+  if (FrameAddress.isEmpty()) {
+    Inform(Translate(QStringLiteral("Error in frames configuration! Only one main frame can exist!")),
+           static_cast<int>(MsgDlgType::Information));
+    return;
+  }
+  // 4.
+  Controls.Busy = true;
+  TSendEnd end{*this};
+  if (!CheckFrameLogins(FrameAddress, true)) {
+    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
+    return;
+  }
+  // 5.
+  ShowPanel(true);
+  Controls.paMain = false;
+  Controls.btActivate = false;
+  UpdateOverallProgress();
+  pb.Max = 100;
+  gen_ = MakeGenerator();
+  // 6.
+  gen_->Generate(false, true);
+  const bool proceed = !gen_->Refused;
+  // 7.
+  if (proceed) {
+    gen_->SaveChanged();
+    ReloadTags = gen_->ChangedSet;
+    AudioReloadFrames = gen_->AudioChangedSatellites;
+  }
+  // 8.
+  if (proceed) AddSaveRow(CopyDatabases(FrameAddress, false));
+  // 9.
+  ShowPanel(false);
+  Controls.ActivateTag = 0;
+  // 10.
+  if (proceed) {
+    if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSetup) << "send: station markers left on" << FrameAddress;
+    gen_->SaveNewConfigMarker();
+  }
+  // 11.
+  FreeGenerator();
+  // 12.
+  if (proceed) ReloadFrames();
+  // 13.
+  if (!proceed) {
+    const int answer = MessageDlg(
+        QStringLiteral("Can not generate partial config and reload because you have \nchanged things related to "
+                       "hardware information such as board \nconfig or matrix size. To apply changes you must "
+                       "generate and \nreset frame(s). Do you want to generate and reset config?."),
+        MsgDlgType::Warning, mbYes | mbNo | mbCancel | mbAbort);
+    if (answer == mrYes) {
+      // The rows of the comparison led here; they are no fault of the
+      // full send and must not withhold its activation.
+      ErrorsFound = false;
+      SendMode = 0;
+      FullSend(true);
+    }
+  }
+}
+
+bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
+  if (!ReadSetting(session_.Settings, ini::FtpSendDb)) {
+    pbSend.Position = 100;
+    UpdateOverallProgress();
+    Notify();
+    return true;
+  }
+  bool result = false;
+  try {
+    TdmFTP ftp(address, FTPPort);
+    ftp.RemoteFolder = intoNew ? kNewFolder : kLiveFolder;
+    ftp.SetConnected(true);
+    if (ftp.Connected()) {
+      const QString local = session_.Engine->DataDir;
+      pbSend.Position = 0;
+      UpdateOverallProgress();
+      pbSend.Position = 20;
+      Notify();
+      // SQLite keeps a file whole between statements: the files are read
+      // as they stand, without closing the connections.
+      if (ftp.RemoteFileExists(QStringLiteral("Kernel.cfg"))) ftp.DeleteRemoteFile(QStringLiteral("Kernel.cfg"), false);
+      const bool kernel = ftp.UploadFile(local, QStringLiteral("Kernel.zdb"), true);
+      if (!kernel) qCWarning(lcSetup) << "send: the kernel did not reach" << address << ":" << ftp.LastError();
+      pbSend.Position = 50;
+      Notify();
+      const QString packed = ActiveBookFileName(true);
+      if (ftp.RemoteFileExists(packed)) ftp.DeleteRemoteFile(packed, false);
+      const bool book = ftp.UploadFile(local, ActiveBookFileName(false), true);
+      if (!book) qCWarning(lcSetup) << "send: the book did not reach" << address << ":" << ftp.LastError();
+      SetSendProgress(100);
+      result = kernel && book;
+    } else {
+      qCWarning(lcSetup) << "send: no FTP log-on to" << address << "for the databases:" << ftp.LastError();
+    }
+    ftp.SetConnected(false);
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "send: copying the databases to" << address << "failed:" << e.what();
+    result = false;
+  }
+  if (!result)
+    Inform(Translate(QStringLiteral("Error copying database in frame!")), static_cast<int>(MsgDlgType::Error));
+  return result;
+}
+
+QString TUploadBook::ActiveBookFileName(bool packed) {
+  const QVariant id =
+      session_.Engine ? SqlValue(session_.Engine->ConnBook(), QStringLiteral("Select idBook from books where IsActive"))
+                      : QVariant();
+  return QStringLiteral("book") + QString::number(id.toInt()) +
+         (packed ? QStringLiteral(".cfg") : QStringLiteral(".zdb"));
+}
+
+void TUploadBook::GenerateOnly(bool testMode) {
+  const QString master = session_.Kernel ? session_.Kernel->GetMasterRackIP() : QString();
+  tbCheck_->Append(
+      1,
+      (testMode ? QStringLiteral("Mode Test. Not send to %1 Frame") : QStringLiteral("Updating tdms into %1 Frame"))
+          .arg(master),
+      0);
+  Notify();
+  struct TEnd {
+    TUploadBook& b;
+    ~TEnd() {
+      b.SendCopyData(5, QString::number(QCoreApplication::applicationPid()));
+      b.FreeGenerator();
+    }
+  } end{*this};
+  gen_ = std::make_unique<TdmGenerateMXConfig>(session_.Engine.get(), session_.Kernel.get());
+  gen_->Supports1024 = true;
+  gen_->OnMessage = [this](const QString& text) { GeneratorMessage(text); };
+  gen_->SetHost(FrameAddress);
+  gen_->FTPPort = FTPPort;
+  gen_->Generate(true, false);
+}
+
+}  // namespace talmaro

@@ -1,0 +1,573 @@
+// The send dialog's rules without its window: the check list, the bars,
+// the checks and log-on tests, the full and partial sends against real FTP
+// servers and simulated controllers, the activation and reload, the
+// controller test, and the unattended run's records.
+
+#include "UploadBookTestSupport.h"
+
+#include <QRegularExpression>
+
+#include "common/HexCodec.h"
+#include "common/udmResources.h"
+
+namespace talmaro::test {
+namespace {
+
+// --- plain routines ----------------------------------------------------------------------------
+
+TEST(UploadBookRoutines, DecodeVersionText) {
+  struct Case {
+    QString text;
+    QString version;
+  };
+  const QList<Case> cases = {
+      {"0305111209", "3.05 12/11/2009"},
+      {"1202010315", "12.02 03/01/2015"},
+      {"", ""},
+      // A pair that is no number reads 0; a short text reads 0 for what is missing.
+      {"xx05111209", "0.05 12/11/2009"},
+      {"03051112", "3.05 12/11/2000"},
+  };
+  for (const Case& c : cases) {
+    QString text = c.text;
+    EXPECT_EQ(DecodeVersionText(text), c.version) << c.text.toStdString();
+  }
+  QString longer = QStringLiteral("0305111209ABCD");
+  DecodeVersionText(longer);
+  EXPECT_EQ(longer, QStringLiteral("ABCD")) << "what follows the version stays";
+}
+
+TEST(UploadBookRoutines, TagWordsAndReloadOrder) {
+  const QStringList words = {"SCH", "ACT", "EVN", "LACT", "AUD", "LCRS", "LSCH", "GPO", "GPI", "LOG", "AUD-DSP"};
+  for (int tag = 1; tag <= 11; ++tag) EXPECT_EQ(ChangedSetToTags(tag), words[tag - 1]) << tag;
+  EXPECT_EQ(ChangedSetToTags(12), QStringLiteral("12"));
+  EXPECT_EQ(ChangedSetToTags(0), QStringLiteral("0"));
+
+  EXPECT_EQ(ReloadTagList({1, 6, 10}), (QList<int>{10, 6, 1, -1, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(ReloadTagList({}), QList<int>(11, -1));
+  EXPECT_EQ(ReloadTagList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), (QList<int>{10, 9, 8, 5, 11, 4, 2, 6, 3, 1, 7}));
+}
+
+TEST(UploadBookRoutines, CheckListSortsByTimeKeepingOneSecondInOrder) {
+  TCheckListModel list;
+  const QDateTime t0(QDate(2026, 3, 1), QTime(10, 0, 0));
+  list.Append(1, "b", 0, t0.addSecs(2));
+  list.Append(2, "a", 0, t0);
+  list.Append(3, "c", 1, t0.addSecs(2));
+  list.Append(4, "d", 2, t0);
+  QList<int> ids;
+  for (const TCheckRow& r : list.Rows()) ids << r.ID;
+  EXPECT_EQ(ids, (QList<int>{2, 4, 1, 3}));
+  EXPECT_EQ(list.Rows().first().fdate, QStringLiteral("20260301 100000"));
+  EXPECT_EQ(list.data(list.index(3, TCheckListModel::colStatus), Qt::DisplayRole).toString(), "Error found!");
+  EXPECT_EQ(list.data(list.index(1, TCheckListModel::colStatus), Qt::DisplayRole).toString(), "Completed OK!");
+  EXPECT_EQ(list.data(list.index(0, TCheckListModel::colStatus), Qt::DisplayRole).toString(), "Not Tested");
+  // The subject field holds 100 characters.
+  list.Append(5, QString(150, QLatin1Char('x')), 0, t0.addSecs(9));
+  EXPECT_EQ(list.Rows().last().Subject.size(), 100);
+}
+
+// --- the dialog's state without frames ------------------------------------------------------------
+
+class UploadBookState : public UploadBookTest {};
+
+TEST_F(UploadBookState, RowsBarsAndModes) {
+  fx.BuildStandard();
+  session.Engine.reset(&fx.inst.Engine());
+  session.Kernel.reset(&fx.inst.Kernel());
+  MakeSend();
+
+  send->FillCheckList();
+  EXPECT_EQ(RowTexts(), (QStringList{"1|Refresh Kernel Information|0", "2|Local/Remote kernel compatibility|0",
+                                     "3|Book physical lines integrity with kernel|0", "4|Compact Database|0",
+                                     "5|Hardware supports 1024x1024?|0"}));
+  send->Mark(4, 2);
+  EXPECT_EQ(send->Rows()[4].Subject, QStringLiteral("Main frame supports up to 512x512 inputs && outputs"));
+  send->Supports1024 = true;
+  send->Mark(4, 2);
+  EXPECT_EQ(send->Rows()[4].Subject, QStringLiteral("Main frame supports up to 1024x1024 inputs && outputs"));
+  EXPECT_FALSE(send->ErrorsFound);
+
+  // Save rows: 99 for the first save, 100 for a second, none after; a
+  // failed one disables the activation.
+  send->AddSaveRow(true);
+  send->AddSaveRow(false);
+  send->AddSaveRow(true);
+  EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
+  EXPECT_EQ(RowsWithId(100), QStringList{"Save configuration on Frame(s)|1"});
+  EXPECT_EQ(send->Controls.ActivateTag, 3);
+  EXPECT_FALSE(send->Controls.btActivate);
+  EXPECT_TRUE(send->ErrorsFound) << "a status-1 row sets it";
+
+  // A generator message: ID 2000 + the rows there were, status 1.
+  const int rows = static_cast<int>(send->Rows().size());
+  send->GeneratorMessage(QStringLiteral("Check Codec DSP resources."));
+  EXPECT_EQ(RowsWithId(2000 + rows), QStringList{"Check Codec DSP resources.|1"});
+
+  // The overall bar: pbSend in percent of its maximum plus the two others;
+  // 300 only when all three are full.
+  struct Bars {
+    int pb, update, sendPos, sendMax, overall;
+  };
+  for (const Bars& b : {Bars{100, 100, 99, 100, 299}, Bars{100, 100, 100, 100, 300}, Bars{50, 0, 1, 1, 150},
+                        Bars{0, 0, 1, 0, 100}, Bars{10, 20, 30, 60, 80}}) {
+    send->pb.Position = b.pb;
+    send->pbupdate.Position = b.update;
+    send->pbSend.Position = b.sendPos;
+    send->pbSend.Max = b.sendMax;
+    send->UpdateOverallProgress();
+    EXPECT_EQ(send->pgOverAll, b.overall) << b.pb << " " << b.update << " " << b.sendPos << "/" << b.sendMax;
+  }
+  // A new text with the same percent is not shown.
+  send->GenerateProgress(40, QStringLiteral("Logic Inputs"));
+  send->GenerateProgress(40, QStringLiteral("Presets"));
+  EXPECT_EQ(send->pb.Caption, QStringLiteral("Logic Inputs 40%"));
+
+  struct Mode {
+    int mode;
+    const char* text;
+  };
+  for (const Mode& m : {Mode{0, "Upload full configuration to frame(s)!"},
+                        Mode{1, "Upload logical configuration to frame!"}, Mode{2, ""}}) {
+    send->SendMode = m.mode;
+    EXPECT_EQ(send->SendModeText(), QString::fromLatin1(m.text));
+  }
+  EXPECT_TRUE(records.isEmpty()) << "only an unattended send reports";
+}
+
+TEST_F(UploadBookState, TimeOutRowMakesTheButtonsUsableAgain) {
+  fx.BuildStandard();
+  session.Engine.reset(&fx.inst.Engine());
+  session.Kernel.reset(&fx.inst.Kernel());
+  MakeSend();
+  send->Controls.btActivate = send->Controls.btTest = send->Controls.paMain = false;
+  send->LinkText = QStringLiteral("127.0.0.9");
+  send->tiTimeOutTimer();
+  EXPECT_EQ(RowsWithId(101), QStringList{"127.0.0.9 :Frame activation failed. -No response from controller-|1"});
+  EXPECT_TRUE(send->LinkFailed);
+  EXPECT_TRUE(send->Controls.btActivate && send->Controls.btTest && send->Controls.paMain);
+}
+
+// --- checks and log-on tests ---------------------------------------------------------------------
+
+TEST_F(UploadBookTest, StartTestPassesAndEnablesTheSends) {
+  Prepare();
+  mainSim->State.FiStatus = "0030" + QByteArray(28, '0') + "0305111209";
+  ControllerV2 = false;
+  send->btTestClick();
+  EXPECT_EQ(RowTexts().mid(0, 5),
+            (QStringList{"1|Refresh Kernel Information|2", "2|Local/Remote kernel compatibility|2",
+                         "3|Book physical lines integrity with kernel|2", "4|Compact Database|2",
+                         "5|Main frame supports up to 512x512 inputs && outputs|2"}));
+  EXPECT_EQ(RowsWithId(102), QStringList{"Login to frame 127.0.0.1 OK!|2"});
+  EXPECT_EQ(RowsWithId(101), QStringList{"Controller Version - 3.05 12/11/2009|2"});
+  EXPECT_TRUE(ControllerV2);
+  EXPECT_EQ(mainSim->StationHello(0), "FIUPGRADE");
+  EXPECT_TRUE(send->Controls.btUpload && send->Controls.btReload && send->Controls.btTest);
+  EXPECT_FALSE(send->Controls.btActivate);
+  EXPECT_TRUE(Script().Texts().isEmpty());
+}
+
+TEST_F(UploadBookTest, ControllerVersionDecidesControllerV2) {
+  Prepare();
+  struct Case {
+    QByteArray payload;
+    QString row;
+    bool v2;
+  };
+  const QList<Case> cases = {
+      {"0030" + QByteArray(28, '0') + "0105111209", "Controller Version - 1.05 12/11/2009", false},
+      {"0030" + QByteArray(28, '0') + "0200010120", "Controller Version - 2.00 01/01/2020", true},
+      // Another record first: skipped up to its FF.
+      {"0031AABBFF0030" + QByteArray(28, '0') + "0401020321", "Controller Version - 4.01 03/02/2021", true},
+  };
+  for (const Case& c : cases) {
+    MakeSend();
+    ControllerV2 = !c.v2;
+    send->ControllerVersionReply(QString::fromLatin1(c.payload));
+    EXPECT_EQ(RowsWithId(101), QStringList{c.row + "|2"}) << c.payload.constData();
+    EXPECT_EQ(ControllerV2, c.v2) << c.payload.constData();
+    EXPECT_TRUE(send->LinkDone);
+  }
+  MakeSend();
+  send->ControllerVersionReply(QStringLiteral("0031AABB"));
+  EXPECT_TRUE(send->Rows().isEmpty()) << "no firmware record, no row";
+}
+
+TEST_F(UploadBookTest, AFailedCheckKeepsTheSendsDisabled) {
+  Prepare();
+  // A physical line whose kernel line is gone.
+  fx.ExecB(
+      QStringLiteral("UPDATE PhysicLines SET IdKernelLine = 99999 WHERE IdPhysicLine = "
+                     "(SELECT MIN(IdPhysicLine) FROM PhysicLines)"));
+  send->RunChecks();
+  EXPECT_EQ(send->Rows()[2].Status, 1);
+  EXPECT_TRUE(send->ErrorsFound);
+  EXPECT_FALSE(send->Controls.btUpload || send->Controls.btReload || send->Controls.btTest);
+  EXPECT_TRUE(send->Controls.paMain);
+}
+
+TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
+  Prepare(true);
+  satFtp.Stop();
+  // A second satellite, down too: not asked about again in the run.
+  fx.ExecK(
+      QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, Portvu1) "
+                     "VALUES ('Other', 'Other', '127.0.0.4', '', '0.0.0.0', '', '', '', 2000, 2004)"));
+  const int other = SqlValue(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
+  fx.ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {fx.idRack, other});
+  auto question = [](int n) {
+    return QStringLiteral("Frame 127.0.0.%1 not found. Continue with operation? This frame will \nnot be configured.")
+        .arg(n);
+  };
+  // No asks again for the next frame; Yes goes on without them all.
+  struct Case {
+    std::deque<int> answers;
+    QStringList questions;
+    bool enabled;
+  };
+  for (const Case& c : {Case{{mrNo, mrNo}, {question(3), question(4)}, false}, Case{{mrYes}, {question(3)}, true},
+                        Case{{mrNo, mrYes}, {question(3), question(4)}, true}}) {
+    MakeSend();
+    Script().Reset();
+    Script().answers = c.answers;
+    send->RunChecks();
+    EXPECT_EQ(Script().Texts(), c.questions) << c.answers.size();
+    EXPECT_EQ(RowsWithId(102), (QStringList{"Login to frame 127.0.0.1 OK!|2", "Login to frame 127.0.0.3 failed!|1",
+                                            "Login to frame 127.0.0.4 failed!|1"}));
+    EXPECT_EQ(send->Controls.btUpload, c.enabled) << c.answers.size();
+    EXPECT_EQ(send->Controls.btReload, c.enabled) << c.answers.size();
+  }
+}
+
+// --- full send ---------------------------------------------------------------------------------------
+
+TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
+  Prepare(true);
+  Setting("FTP", "SENDCHECK", "0");
+  mainFtp.Write(kLive + "/STUDIO1.LVC", "x");
+  mainFtp.Write(kLive + "/keep.txt", "x");
+  Script().answers = {mrYes};
+  send->btUploadClick();
+
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reset Frame(s)?"});
+  EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
+  // The new configuration is the frame's "matrix", with the databases and
+  // the marker; the old one is "matrix.old".
+  const QStringList live = mainFtp.List(kLive);
+  for (const char* name : {"inputs.cfg", "Kernel.cfg", "CONFIG.NEW"}) EXPECT_TRUE(live.contains(name)) << name;
+  EXPECT_TRUE(live.contains(send->ActiveBookFileName(true))) << live.join(' ').toStdString();
+  EXPECT_FALSE(live.contains("STUDIO1.LVC"));
+  EXPECT_FALSE(mainFtp.Exists(kNew));
+  EXPECT_TRUE(mainFtp.Exists("/home/config/matrix.old/keep.txt"));
+  EXPECT_FALSE(mainFtp.Exists("/home/config/matrix.old/STUDIO1.LVC"));
+  EXPECT_TRUE(satFtp.Exists(kLive + "/CONFIG.NEW"));
+  // Both frames: "BXALL1" "UPDATEDB" and "ACTIVECFG".
+  for (sim::TFrameSimulator* s : {mainSim.get(), satSim.get()}) {
+    EXPECT_TRUE(WaitUntil([&] { return Words(*s).contains("ACTIVECFG"); }));
+    EXPECT_EQ(Words(*s), (QList<QByteArray>{"CLCONFIG", "BXALL1", "ACTIVECFG"}));
+    EXPECT_EQ(s->ReceivedWord("BXALL1").value(0).Fields, QByteArray("5550444154454442"));
+  }
+  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|2",
+                                          "Frame Configuration Activated Remote [0.0.0.0]|2"}));
+  EXPECT_FALSE(send->Controls.btActivate || send->Controls.btUpload || send->Controls.btReload ||
+               send->Controls.btTest);
+  EXPECT_FALSE(send->Controls.paPg);
+  EXPECT_EQ(send->pgOverAll, 300);
+  EXPECT_TRUE(records.isEmpty());
+}
+
+TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrameOnly) {
+  Prepare(true);
+  Script().answers = {mrYes};
+  mainSim->State.HwInfoFlag = 1;
+  send->Unattended = true;  // the activation without its window
+  send->FullSend(false);
+  ASSERT_TRUE(WaitUntil([&] { return mainSim->ReceivedWord("ACTIVENEWCFG").size() == 1; }));
+  QList<QByteArray> words;
+  for (const QByteArray& w : Words(*mainSim))
+    if (w != "CLIENT") words << w;
+  EXPECT_EQ(words, (QList<QByteArray>{"NOSCAN", "CANCELNEWCFG", "NOSCAN", "ACTIVENEWCFG"}));
+  EXPECT_TRUE(Words(*satSim).isEmpty()) << "the main frame activates its satellites";
+  EXPECT_TRUE(mainFtp.Exists(kNew + "/CONFIG.NEW"));
+  EXPECT_TRUE(mainFtp.Exists(kNew + "/Kernel.cfg"));
+  EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|2"});
+  // The record of the run: rows, progress, then 6 and 5 last.
+  ASSERT_GE(records.size(), 2);
+  EXPECT_EQ(records[records.size() - 2].first, 6);
+  EXPECT_EQ(records.last().first, 5);
+  EXPECT_EQ(records[records.size() - 2].second,
+            "#" + fx.inst.Engine().ConfigNewTime.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1());
+}
+
+TEST_F(UploadBookTest, ARouterFrameIsToldNothingAboutScanning) {
+  Prepare();
+  fx.ExecK(QStringLiteral("DELETE FROM Board WHERE BoardModel = 20 AND IdRack = ?"), {fx.idRack});
+  const int router = fx.AddBoard(12, 113);
+  fx.inst.Kernel().ResizeQXRVLNInterfaceLines(router, 1, 8);
+  fx.AddPhysicLine(router, 1, 1, QStringLiteral("Router"));
+  send->Unattended = true;
+  send->FullSend(true);
+  ASSERT_TRUE(WaitUntil([&] { return mainSim->ReceivedWord("ACTIVENEWCFG").size() == 1; }));
+  QList<QByteArray> words;
+  for (const QByteArray& w : Words(*mainSim))
+    if (w != "CLIENT") words << w;
+  EXPECT_EQ(words, (QList<QByteArray>{"CANCELNEWCFG", "ACTIVENEWCFG"}));
+}
+
+TEST_F(UploadBookTest, FullSendWithoutDatabases) {
+  Prepare();
+  Setting("FTP", "SENDDB", "0");
+  send->Unattended = true;
+  send->FullSend(true);
+  EXPECT_TRUE(Script().Texts().isEmpty()) << "a silent send asks nothing";
+  EXPECT_EQ(send->pbSend.Position, 100);
+  EXPECT_FALSE(mainFtp.Exists(kNew + "/Kernel.cfg"));
+  EXPECT_TRUE(mainFtp.Exists(kNew + "/CONFIG.NEW"));
+  EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
+}
+
+// Both sends stop before anything is built or written, with these texts.
+void ExpectStopBeforeTheBuild(UploadBookTest& t, TUploadBook& send, const QStringList& texts,
+                              const QList<QPair<int, QByteArray>>& records, const FtpServer& ftp) {
+  Script().Reset();
+  Script().answers = {mrNo};
+  send.Unattended = true;
+  send.FullSend(true);
+  EXPECT_EQ(Script().Texts(), texts);
+  EXPECT_FALSE(send.Controls.btUpload || send.Controls.btTest);
+  EXPECT_FALSE(ftp.Exists(QStringLiteral("/home/config/matrix.new")));
+  for (const auto& r : records) EXPECT_TRUE(r.first == 1 || r.first == 3) << "no 6 and no 5: " << r.first;
+  Script().Reset();
+  Script().answers = {mrYes, mrNo};
+  send.PartialSend();
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reload Frame(s) Changes?"} + texts);
+  EXPECT_FALSE(send.Controls.btReload);
+  (void)t;
+}
+
+TEST_F(UploadBookTest, TwoMainFramesStopBothSends) {
+  Prepare();
+  fx.ExecK(
+      QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, "
+                     "Portvu1) VALUES ('Two', 'Two', '127.0.0.5', '', '', '', '', '', 2000, 2004)"));
+  const int two = SqlValue(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
+  fx.ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {two, two});
+  ExpectStopBeforeTheBuild(*this, *send, {"Error in frames configuration! Only one main frame can exist!"}, records,
+                           mainFtp);
+}
+
+TEST_F(UploadBookTest, AnUnreachableMainFrameStopsBothSends) {
+  Prepare();
+  const FtpServer& ftp = mainFtp;
+  mainFtp.Stop();
+  ExpectStopBeforeTheBuild(*this, *send,
+                           {"Frame 127.0.0.1 not found. Continue with operation? This frame will \nnot be configured.",
+                            "Cannot connect to frame!"},
+                           records, ftp);
+}
+
+TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
+  Prepare(true);
+  mainFtp.Write(kLive + "/mpxchg.cfg", "x");
+  satFtp.Write(kLive + "/mpxchg.cfg", "x");
+  send->SendMode = 0;
+  send->GeneratorMessage(QStringLiteral("You need at least some physical Line."));
+  send->ActivateFrames();
+  // The multiplexer changes of the old configuration go in any case.
+  EXPECT_FALSE(mainFtp.Exists(kLive + "/mpxchg.cfg"));
+  EXPECT_FALSE(satFtp.Exists(kLive + "/mpxchg.cfg"));
+  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|1",
+                                          "Frame Configuration Activated Remote [0.0.0.0]|1"}));
+  EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
+  EXPECT_FALSE(Words(*satSim).contains("ACTIVECFG"));
+  EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
+}
+
+TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {
+  Prepare();
+  // A folder where the kernel's file must go.
+  mainFtp.MakeFolder(kLive + "/Kernel.cfg");
+  EXPECT_FALSE(send->CopyDatabases(kMain, false));
+  EXPECT_EQ(Script().Texts(), QStringList{"Error copying database in frame!"});
+  Script().Reset();
+  mainFtp.Stop();
+  EXPECT_FALSE(send->CopyDatabases(kMain, true));
+  EXPECT_EQ(Script().Texts(), QStringList{"Error copying database in frame!"});
+}
+
+TEST_F(UploadBookTest, AFrameThatRefusesFilesMidSendLeavesItsConfigurationAlone) {
+  Prepare();
+  Setting("FTP", "SENDCHECK", "0");
+  mainFtp.Stop();
+  FtpServer::Options options;
+  options.address = kMain;
+  options.password = QString::fromLatin1(ini::FtpPassword.def);
+  options.WithPermission(kNew, QStringLiteral("elr"));
+  ASSERT_TRUE(mainFtp.Start(options));
+  mainFtp.MakeFolder(kLive);
+  mainFtp.MakeFolder(kNew);
+  mainFtp.Write(kLive + "/inputs.cfg", "old\r\n");
+  send->FTPPort = mainFtp.Port();
+  send->Unattended = true;
+  EXPECT_THROW(send->FullSend(true), std::exception);
+  // Its row, no marker, no commit, no activation, no report of an end.
+  const QStringList failed = RowTexts().filter(QRegularExpression("^20\\d\\d\\|The frame 127.0.0.1 did not take"));
+  EXPECT_EQ(failed.size(), 1) << RowTexts().join('\n').toStdString();
+  EXPECT_FALSE(mainFtp.Exists(kNew + "/CONFIG.NEW"));
+  EXPECT_EQ(mainFtp.Read(kLive + "/inputs.cfg"), QByteArray("old\r\n"));
+  EXPECT_FALSE(mainFtp.Exists("/home/config/matrix.old"));
+  EXPECT_TRUE(Words(*mainSim).isEmpty());
+  EXPECT_FALSE(send->Controls.paPg);
+  for (const auto& r : records) EXPECT_TRUE(r.first == 1 || r.first == 3) << r.first;
+}
+
+// --- partial send and reload ------------------------------------------------------------------------
+
+TEST_F(UploadBookTest, PartialSendOfAnUnchangedBookReloadsTheMainFrame) {
+  Prepare();
+  SeedLiveFolder();
+  mainFtp.Write(kLive + "/DESK.LVC", "x");
+
+  MakeSend();
+  Script().answers = {mrYes};
+  send->btReloadClick();
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reload Frame(s) Changes?"})
+      << Script().Texts().join('\n').toStdString() << RowTexts().join('\n').toStdString();
+  EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
+  EXPECT_FALSE(mainFtp.Exists(kLive + "/DESK.LVC"));
+  // Nothing changed: "BXALL1" "UPDATEDB" and no "RELOAD".
+  ASSERT_TRUE(WaitUntil([&] { return Words(*mainSim).contains("BXALL1"); }));
+  EXPECT_EQ(Words(*mainSim), (QList<QByteArray>{"CLCONFIG", "BXALL1"}));
+  EXPECT_EQ(RowsWithId(101), QStringList{"Frame configuration reloaded! 127.0.0.1 []|2"});
+  EXPECT_FALSE(send->Controls.btActivate || send->Controls.btUpload || send->Controls.btReload);
+}
+
+TEST_F(UploadBookTest, ReloadSendsTheTagsInOrderAndAudioToSatellites) {
+  Prepare(true);
+  send->SendMode = 1;
+  send->ReloadTags = {1, 6, 10};
+  send->AudioReloadFrames = {kSatellite};
+  send->ReloadFrames();
+  ASSERT_TRUE(WaitUntil([&] { return Words(*mainSim).contains("RELOAD") && Words(*satSim).contains("RELOAD"); }));
+  EXPECT_EQ(Words(*mainSim), (QList<QByteArray>{"CLCONFIG", "BXALL1", "RELOAD"}));
+  EXPECT_EQ(mainSim->ReceivedWord("RELOAD").value(0).Fields, QByteArray("0A0601"));
+  EXPECT_EQ(Words(*satSim), (QList<QByteArray>{"CLCONFIG", "RELOAD"}));
+  EXPECT_EQ(satSim->ReceivedWord("RELOAD").value(0).Fields, QByteArray("05"));
+  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame configuration reloaded! 127.0.0.1 [LOG,LCRS,SCH]|2",
+                                          "Frame configuration reloaded! 127.0.0.3 [AUD]|2"}));
+}
+
+TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
+  Prepare();
+  Setting("FTP", "SENDCHECK", "0");
+  SeedLiveFolder();
+  // The frame's logic inputs differ from what the book makes now.
+  mainFtp.Write(kLive + "/linputs.cfg", "changed\r\n");
+  const QString refused = QStringLiteral(
+      "Can not generate partial config and reload because you have \nchanged things related to "
+      "hardware information such as board \nconfig or matrix size. To apply changes you must generate "
+      "and \nreset frame(s). Do you want to generate and reset config?.");
+  for (int answer : {int(mrNo), int(mrYes)}) {
+    MakeSend();
+    mainFtp.ClearCommands();
+    mainSim->ClearReceived();
+    Script().Reset();
+    Script().answers = {mrYes, answer};
+    send->btReloadClick();
+    EXPECT_EQ(Script().Texts(), (QStringList{"Really Send Configuration && Reload Frame(s) Changes?", refused}));
+    EXPECT_TRUE(RowTexts().filter(QRegularExpression("^20\\d\\d\\|Logic Inputs changed\\|1$")).size() == 1)
+        << RowTexts().join('\n').toStdString();
+    EXPECT_EQ(RowsWithId(99).isEmpty(), answer == mrNo) << answer;
+    EXPECT_EQ(send->SendMode, answer == mrYes ? 0 : 1);
+    if (answer == mrNo) {
+      EXPECT_FALSE(mainFtp.Verbs().contains("STOR"));
+    }
+    // Yes: the full send, which activates although the comparison listed
+    // the changed files.
+    if (answer == mrYes) {
+      EXPECT_TRUE(WaitUntil([&] { return Words(*mainSim).contains("ACTIVECFG"); }));
+    }
+  }
+}
+
+// --- unattended --------------------------------------------------------------------------------------
+
+// A generation without transfer: codes 4, 1 and 5 only, the one row of its
+// own first, no FTP connection, no controller link, and the book's lines
+// numbered by the build's write-back.
+void ExpectGenerationOnly(UploadBookTest& t, const QList<QPair<int, QByteArray>>& records, const QByteArray& row) {
+  ASSERT_GE(records.size(), 3);
+  const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+  EXPECT_EQ(records.first(), qMakePair(4, QByteArray("7#" + pid)));
+  EXPECT_EQ(records.last(), qMakePair(5, QByteArray("7#" + pid)));
+  EXPECT_EQ(records[1].first, 1);
+  EXPECT_TRUE(records[1].second.startsWith(QByteArray("7#1#" + row + "#0#"))) << records[1].second.constData();
+  for (const auto& r : records) EXPECT_TRUE(r.first == 4 || r.first == 1 || r.first == 5) << r.first;
+  EXPECT_EQ(t.fx.ValueB(QStringLiteral("SELECT COUNT(*) FROM LogicLines WHERE IdHwLogicLine IS NULL")).toInt(), 0);
+}
+
+TEST_F(UploadBookTest, UnattendedGenerationOnly) {
+  struct Case {
+    bool flag;
+    const char* sendConfig;
+    QByteArray row;
+  };
+  Prepare();
+  for (const Case& c : {Case{true, "1", "Updating tdms into 127.0.0.1 Frame"},
+                        Case{false, "0", "Mode Test. Not send to 127.0.0.1 Frame"}}) {
+    SCOPED_TRACE(c.row.constData());
+    MakeSend();
+    records.clear();
+    Setting("FTP", "SENDCONFIG", c.sendConfig);
+    fx.inst.Engine().BatchFlag = c.flag;
+    fx.inst.Engine().BatchNumber = QStringLiteral("7");
+    fx.ExecB(QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = NULL"));
+    mainFtp.ClearCommands();
+    send->RunUnattended(7);
+    EXPECT_TRUE(mainFtp.Commands().isEmpty());
+    EXPECT_TRUE(Words(*mainSim).isEmpty());
+    ExpectGenerationOnly(*this, records, c.row);
+  }
+}
+
+TEST_F(UploadBookTest, AGenerationThatFailsStillReportsItsEnd) {
+  Prepare();
+  fx.inst.Engine().BatchFlag = true;
+  fx.inst.Engine().BatchNumber = QStringLiteral("3");
+  fx.ExecB(QStringLiteral("DROP TABLE PhysicLines"));
+  EXPECT_THROW(send->RunUnattended(3), std::exception);
+  ASSERT_GE(records.size(), 2);
+  EXPECT_EQ(records.first().first, 4);
+  EXPECT_EQ(records.last().first, 5);
+}
+
+TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
+  Prepare();
+  fx.inst.Engine().BatchNumber = QStringLiteral("x9");
+  send->RunUnattended(1);
+  ASSERT_GE(records.size(), 4);
+  EXPECT_EQ(records.first().first, 4);
+  EXPECT_EQ(records.last().first, 5);
+  EXPECT_EQ(records[records.size() - 2].first, 6);
+  int rows = 0;
+  int last = -1;
+  for (const auto& r : records) {
+    EXPECT_TRUE(r.second.startsWith("x9#")) << r.second.constData();
+    if (r.first == 1) ++rows;
+    if (r.first == 3) {
+      const int value = r.second.mid(3).toInt();
+      EXPECT_NE(value, last) << "only changes are reported";
+      EXPECT_LE(value, 300);
+      last = value;
+    }
+  }
+  EXPECT_EQ(rows, send->Rows().size() + 5) << "every post: the five checks twice (added, then marked)";
+  EXPECT_EQ(last, 300);
+  EXPECT_TRUE(records.contains(qMakePair(
+      1, QByteArray(QByteArray("x9#102#Login to frame 127.0.0.1 OK!#2#") + send->Rows()[5].fdate.toLatin1() + "#"))))
+      << RowTexts().join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace talmaro::test
