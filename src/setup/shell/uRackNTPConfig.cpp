@@ -17,6 +17,7 @@
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "setup/config/uTimeZones.h"
+#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -59,11 +60,7 @@ TfmRackNTPConfig::TfmRackNTPConfig(TSetupSession& session, int idRack, QWidget* 
     : QDialog(parent), session_(session), idRack_(idRack) {
   setWindowTitle(Translate(QStringLiteral("Config NTP Server")));
   auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(Translate(QStringLiteral("Frames - NTP Server Config")), this);
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  layout->addWidget(heading);
+  layout->addWidget(BoldLabel(Translate(QStringLiteral("Frames - NTP Server Config")), this));
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(Translate(QStringLiteral("Server IP")), this), 0, 0);
@@ -86,14 +83,8 @@ TfmRackNTPConfig::TfmRackNTPConfig(TSetupSession& session, int idRack, QWidget* 
   lbTimeZones->setMinimumWidth(360);
   layout->addWidget(lbTimeZones, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
-  btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
+  AddOkCancelRow(this, layout, btOK, &btCancel);
   btOK->setDefault(true);
-  buttons->addWidget(btOK);
-  buttons->addWidget(btCancel);
-  layout->addLayout(buttons);
   connect(btOK, &QPushButton::clicked, this, &TfmRackNTPConfig::OkClick);
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 

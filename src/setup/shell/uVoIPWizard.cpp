@@ -17,6 +17,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -88,11 +89,7 @@ TfmVoIPWizard::TfmVoIPWizard(TSetupSession& session, QWidget* parent) : QDialog(
   const auto textPage = [this](const QString& title, const QString& text) {
     auto* page = new QWidget(pages);
     auto* l = new QVBoxLayout(page);
-    auto* heading = new QLabel(title, page);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    l->addWidget(heading);
+    l->addWidget(BoldLabel(title, page));
     auto* body = new QLabel(text, page);
     body->setWordWrap(true);
     l->addWidget(body);

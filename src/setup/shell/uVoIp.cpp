@@ -17,6 +17,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -155,13 +156,7 @@ TfmVoIp::TfmVoIp(TSetupSession& session, int channel, int slot, QWidget* parent)
   rxLayout->addRow(Translate(QStringLiteral("Port:")), sePortOut);
   layout->addWidget(receiver);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btOK = new QPushButton(Translate(QStringLiteral("OK")), this);
-  btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
-  buttons->addWidget(btOK);
-  buttons->addWidget(btCancel);
-  layout->addLayout(buttons);
+  AddOkCancelRow(this, layout, btOK, &btCancel);
   connect(btOK, &QPushButton::clicked, this, &TfmVoIp::OkClick);
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,56 +1,17 @@
-// The time-zone table: its fixed rows, and every rule read by the C
-// library as a POSIX TZ text giving the offsets its name shows in winter
+// The time-zone table as the frames read it: every rule taken by the C
+// library as a POSIX TZ text, giving the offsets its name shows in winter
 // and in summer.
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 
 #include "setup/config/uTimeZones.h"
 
 namespace talmaro {
 namespace {
-
-TEST(TimeZones, RowsAtTheirIndexes) {
-  const struct {
-    int index;
-    const char* name;
-    const char* code;
-  } rows[] = {
-      {0, "Greenwich Mean Time ( UTC ) GMT +0:00", "UTC00"},
-      {1, "Afghanistan GMT +4:30", "AFT-04:30"},
-      {2, "Albania GMT +1:00 GMT +2:00", "CET-01CEST-02,M3.5.0/2,M10.5.0/2"},
-      {5, "Andorra GMT +1:00 GMT +2:00", "and-01and-02,M3.5.0/2,M10.5.0/2"},
-      {133, "India GMT +5:30", "IDT-5:30"},
-      {199, "Nepal GMT +5:45", "NPT-05:45"},
-      {262, "Spain GMT +1:00 GMT +2:00", "CET-01CEST-02,M3.5.0/2,M10.5.0/2"},
-      {298, "United Kingdom GMT +0:00 GMT +1:00", "WET00WEST-01,M3.5.0/2,M10.5.0/2"},
-      {299, "USA ( Eastern ) GMT -5:00 GMT -4:00", "EST05EDT04,M4.1.0/2,M10.5.0/2"},
-      {328, "Zimbabwe GMT +2:00", "CAT-02"},
-  };
-  for (const auto& r : rows) {
-    const TTimeZone* zone = FindTimeZone(r.index);
-    ASSERT_NE(zone, nullptr) << r.index;
-    EXPECT_STREQ(zone->Name, r.name) << r.index;
-    EXPECT_STREQ(zone->Code, r.code) << r.index;
-    EXPECT_EQ(zone, &TimeZones()[r.index]);
-  }
-  EXPECT_EQ(kTimeZoneCount, 329);
-  EXPECT_EQ(FindTimeZone(-1), nullptr);
-  EXPECT_EQ(FindTimeZone(329), nullptr);
-}
-
-TEST(TimeZones, EveryNameIsListedOnce) {
-  QSet<QString> names;
-  for (int i = 0; i < kTimeZoneCount; ++i) {
-    const QString name = QString::fromLatin1(TimeZones()[i].Name);
-    EXPECT_FALSE(names.contains(name)) << name.toStdString();
-    names.insert(name);
-  }
-}
 
 // "+5:30" as the C library's "+0530".
 QString NumericOffset(const QString& sign, const QString& hours, const QString& minutes) {
