@@ -94,6 +94,8 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmBookCU TfmBookVCU TfmBookAlarmFunction TfmBookPanicFunction TfmCrossPoints TfmRouterCrosspoints
     TfmDSPSetting TfmLogicLinesPresets TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb
     TfmDSPEQ TfmDSPHLPF TfmDSPDLP TfmProcess TfmBookDSP TfmPreset
+    TfmConnectSatellites TfmSelectFrame TfmSelectSubframeBoard TfmSatelliteChannels TfmRackNTPConfig TfmBackupCard
+    TfmVoIp TfmVoIPWizard
   )
 else
   windows=(
