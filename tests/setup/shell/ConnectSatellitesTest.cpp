@@ -217,6 +217,17 @@ TEST_F(ConnectSatellites, ThePickerMarksTheInterfacesThatCannotBeLinked) {
   EXPECT_FALSE(p.btSelect1->isEnabled());
 }
 
+TEST_F(ConnectSatellites, FrameNamesAreShownAsStored) {
+  const QString odd = "Bob's'; DROP TABLE Rack; --";
+  ExecSql(K(), "UPDATE Rack SET Name = ? WHERE IdRack = ?", {odd, sub});
+  EXPECT_EQ(SubFrameItems(session), (QList<TFrameItem>{{sub, odd + " [10.0.0.2]"}}));
+  Link(main11, true, sub11, 1);
+  TfmConnectSatellites d(session);
+  d.Activate();
+  EXPECT_EQ(d.Links()[2].SatDescription, odd);
+  EXPECT_EQ(Rows("SELECT count(*) FROM Rack"), "2");
+}
+
 TEST_F(ConnectSatellites, ShownModally) {
   EXPECT_TRUE(WhileModal<TfmConnectSatellites>([&] { ShowConnectSatellites(session); },
                                                [&](TfmConnectSatellites& d) {

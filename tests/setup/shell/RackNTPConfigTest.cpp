@@ -63,6 +63,14 @@ TEST_F(RackNTPConfig, AFrameWithoutSettingsShowsGreenwichAndStoresIt) {
   EXPECT_EQ(Ntp(), "0.0.0.0,0,0,0");
 }
 
+TEST_F(RackNTPConfig, AZoneOutsideTheTableSelectsNothingAndIsStoredAsGreenwich) {
+  ExecSql(K(), "UPDATE Rack SET IdTimeZone = 400");
+  TfmRackNTPConfig dialog(session, idRack);
+  EXPECT_EQ(dialog.lbTimeZones->currentRow(), -1);
+  dialog.btOK->click();
+  EXPECT_EQ(Ntp(), "10.1.1.1,30,-1,0");
+}
+
 TEST_F(RackNTPConfig, OkStoresEveryField) {
   TfmRackNTPConfig dialog(session, idRack);
   dialog.show();

@@ -159,6 +159,10 @@ TEST_F(VoipWizard, FinishReplacesTheChannelsOfEveryChosenSlot) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(Script().Texts().isEmpty());
   EXPECT_EQ(w.result(), QDialog::Accepted);
+  // Closing read the kernel's VoIP list again.
+  TKernelDataSet* list = session.Kernel->DataSet("qryVoIP");
+  EXPECT_TRUE(list->Active());
+  EXPECT_EQ(list->rowCount(), 5);
 }
 
 TEST_F(VoipWizard, TwoCardsOfOneSlotNumberGenerateNothing) {
