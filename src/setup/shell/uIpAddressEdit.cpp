@@ -6,7 +6,7 @@
 
 namespace talmaro {
 
-bool IsIPv4Text(const QString& text) {
+bool IsIpAddressText(const QString& text) {
   const QStringList parts = text.split(QLatin1Char('.'));
   if (parts.size() != 4) return false;
   for (const QString& part : parts) {

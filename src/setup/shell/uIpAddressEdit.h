@@ -1,7 +1,7 @@
 #pragma once
 // The address edits of the hardware dialogs: four dotted numbers, each 0 to
 // 255. Typing accepts only digits and dots; a text that is not a whole
-// address (for example "10.0.1") is caught by IsIPv4Text before it is
+// address (for example "10.0.1") is caught by IsIpAddressText before it is
 // stored.
 
 #include <QLineEdit>
@@ -11,7 +11,7 @@ namespace talmaro {
 
 // True for a dotted IPv4 address: four numbers 0 to 255 of one to three
 // digits.
-bool IsIPv4Text(const QString& text);
+bool IsIpAddressText(const QString& text);
 
 class TIpAddressEdit : public QLineEdit {
   Q_OBJECT
@@ -19,7 +19,7 @@ class TIpAddressEdit : public QLineEdit {
   explicit TIpAddressEdit(QWidget* parent = nullptr);
   // The text to store; "0.0.0.0" for an empty edit.
   QString Address() const;
-  bool IsValid() const { return IsIPv4Text(Address()); }
+  bool IsValid() const { return IsIpAddressText(Address()); }
 };
 
 }  // namespace talmaro

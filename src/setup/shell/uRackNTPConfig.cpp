@@ -41,7 +41,8 @@ std::optional<TRackNtp> ReadRackNtp(TSetupSession& session, int idRack) {
 }
 
 bool WriteRackNtp(TSetupSession& session, int idRack, const TRackNtp& ntp) {
-  if (!IsIPv4Text(ntp.ServerIP) || ntp.PoolInterval < 0 || ntp.PoolInterval > 65535 || !FindTimeZone(ntp.IdTimeZone)) {
+  if (!IsIpAddressText(ntp.ServerIP) || ntp.PoolInterval < 0 || ntp.PoolInterval > 65535 ||
+      !FindTimeZone(ntp.IdTimeZone)) {
     qCWarning(lcSetup) << "frame" << idRack << "time settings refused:" << ntp.ServerIP << ntp.PoolInterval
                        << ntp.IdTimeZone;
     return false;

@@ -43,13 +43,13 @@ int CorrectVoipPort(int value) {
   return value;
 }
 
-std::optional<TVoipChannel> ReadVoipChannel(TSetupSession& session, int slot, int channel) {
+std::optional<TVoipChannelFields> ReadVoipChannel(TSetupSession& session, int slot, int channel) {
   QSqlQuery q = OpenSql(session.Engine->ConnKernel(),
                         QStringLiteral("SELECT Codec, LocalPort, IPin, PortIn, IPout, PortOut FROM VOIP "
                                        "WHERE Slot = ? AND Channel = ?"),
                         {slot, channel});
   if (!q.next()) return std::nullopt;
-  TVoipChannel c;
+  TVoipChannelFields c;
   c.Slot = slot;
   c.Channel = channel;
   c.Codec = q.value(0).toInt();
@@ -70,18 +70,19 @@ QList<int> VoipCardSlots(TSetupSession& session) {
   return slots;
 }
 
-QString VoipChannelRefusal(TSetupSession& session, bool isNew, const TVoipChannel& channel, bool hasSlot) {
+QString VoipChannelRefusal(TSetupSession& session, bool isNew, const TVoipChannelFields& channel, bool hasSlot) {
   if (!hasSlot) return Translate(QStringLiteral("Empty Slot!"));
   if (isNew && session.Kernel->FindVoipChannel(channel.Slot, channel.Channel))
     return Translate(QStringLiteral("Channel Duplicated!"));
-  if (!IsIPv4Text(channel.IPin) || !IsIPv4Text(channel.IPout)) return Translate(QStringLiteral("Invalid IP address!"));
+  if (!IsIpAddressText(channel.IPin) || !IsIpAddressText(channel.IPout))
+    return Translate(QStringLiteral("Invalid IP address!"));
   return {};
 }
 
-bool WriteVoipChannel(TSetupSession& session, bool isNew, const TVoipChannel& c) {
+bool WriteVoipChannel(TSetupSession& session, bool isNew, const TVoipChannelFields& c) {
   const bool valid = c.Channel >= 1 && c.Channel <= 20 && c.Codec >= 0 && c.Codec <= 2 && c.LocalPort >= 1000 &&
-                     c.LocalPort <= 65535 && PortInRange(c.PortIn) && PortInRange(c.PortOut) && IsIPv4Text(c.IPin) &&
-                     IsIPv4Text(c.IPout);
+                     c.LocalPort <= 65535 && PortInRange(c.PortIn) && PortInRange(c.PortOut) &&
+                     IsIpAddressText(c.IPin) && IsIpAddressText(c.IPout);
   if (!valid) {
     qCWarning(lcSetup) << "VoIP channel" << c.Slot << c.Channel << "refused: out of range";
     return false;
@@ -169,7 +170,7 @@ TfmVoIp::TfmVoIp(TSetupSession& session, int channel, int slot, QWidget* parent)
   cbSlot->setCurrentIndex(0);
   if (isNew_) return;
 
-  std::optional<TVoipChannel> row;
+  std::optional<TVoipChannelFields> row;
   try {
     row = ReadVoipChannel(session_, slot, channel);
   } catch (const EDatabaseError& e) {
@@ -194,8 +195,8 @@ TfmVoIp::TfmVoIp(TSetupSession& session, int channel, int slot, QWidget* parent)
   cbSlot->setEnabled(false);
 }
 
-TVoipChannel TfmVoIp::Fields() const {
-  TVoipChannel c;
+TVoipChannelFields TfmVoIp::Fields() const {
+  TVoipChannelFields c;
   c.Slot = cbSlot->currentData().toInt();
   c.Channel = seChannel->value();
   c.Codec = rgAudioMode->checkedId() < 0 ? 0 : rgAudioMode->checkedId();
@@ -208,7 +209,7 @@ TVoipChannel TfmVoIp::Fields() const {
 }
 
 void TfmVoIp::OkClick() {
-  const TVoipChannel c = Fields();
+  const TVoipChannelFields c = Fields();
   try {
     const QString refusal = VoipChannelRefusal(session_, isNew_, c, cbSlot->currentIndex() > 0);
     if (!refusal.isEmpty()) {

@@ -24,7 +24,7 @@ class TSetupSession;
 int CorrectVoipPort(int value);
 
 // A VOIP row.
-struct TVoipChannel {
+struct TVoipChannelFields {
   int Slot = 0;
   int Channel = 1;  // 1 to 20
   int Codec = 0;    // 0 PCM, 1 G.711, 2 G.722
@@ -33,21 +33,21 @@ struct TVoipChannel {
   int PortIn = 0;
   QString IPout = QStringLiteral("0.0.0.0");
   int PortOut = 0;
-  bool operator==(const TVoipChannel&) const = default;
+  bool operator==(const TVoipChannelFields&) const = default;
 };
 
 // The row (Slot, Channel); nothing when there is none.
-std::optional<TVoipChannel> ReadVoipChannel(TSetupSession& session, int slot, int channel);
+std::optional<TVoipChannelFields> ReadVoipChannel(TSetupSession& session, int slot, int channel);
 // The RackSlot of every VoIP card, in slot order, over all frames.
 QList<int> VoipCardSlots(TSetupSession& session);
 // What keeps a channel from being saved, as the message to show; empty
 // when it may be saved. HasSlot is false while no card is chosen; only a
 // new channel is checked against the stored ones.
-QString VoipChannelRefusal(TSetupSession& session, bool isNew, const TVoipChannel& channel, bool hasSlot);
+QString VoipChannelRefusal(TSetupSession& session, bool isNew, const TVoipChannelFields& channel, bool hasSlot);
 // Inserts a new row, or updates the row (Slot, Channel) of an existing one.
 // A channel out of range (channel, codec, ports, addresses) is not written
 // and the answer is false.
-bool WriteVoipChannel(TSetupSession& session, bool isNew, const TVoipChannel& channel);
+bool WriteVoipChannel(TSetupSession& session, bool isNew, const TVoipChannelFields& channel);
 
 class TfmVoIp : public QDialog {
   Q_OBJECT
@@ -56,7 +56,7 @@ class TfmVoIp : public QDialog {
   TfmVoIp(TSetupSession& session, int channel, int slot, QWidget* parent = nullptr);
   bool IsNew() const { return isNew_; }
   // The channel as the controls hold it.
-  TVoipChannel Fields() const;
+  TVoipChannelFields Fields() const;
 
   QComboBox* cbSlot = nullptr;
   QSpinBox* seChannel = nullptr;

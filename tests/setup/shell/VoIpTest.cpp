@@ -84,7 +84,7 @@ TEST_F(VoipChannel, ANewChannelOffersEveryVoipCardAndStartsFromDefaults) {
   EXPECT_EQ(dialog.cbSlot->currentIndex(), 0);
   EXPECT_TRUE(dialog.cbSlot->isEnabled());
   EXPECT_TRUE(dialog.seChannel->isEnabled());
-  EXPECT_EQ(dialog.Fields(), (TVoipChannel{-1, 1, 0, 1000, "0.0.0.0", 0, "0.0.0.0", 0}));
+  EXPECT_EQ(dialog.Fields(), (TVoipChannelFields{-1, 1, 0, 1000, "0.0.0.0", 0, "0.0.0.0", 0}));
   EXPECT_EQ(dialog.seChannel->maximum(), 20);
   EXPECT_EQ(dialog.seLocalPort->singleStep(), 2);
 }
@@ -134,7 +134,7 @@ TEST_F(VoipChannel, ANewChannelIsCheckedThenStored) {
 TEST_F(VoipChannel, AnEditedChannelKeepsItsKeyAndIsNeverADuplicate) {
   TfmVoIp dialog(session, 2, 6);
   EXPECT_FALSE(dialog.IsNew());
-  EXPECT_EQ(dialog.Fields(), (TVoipChannel{6, 2, 1, 5006, "10.0.0.5", 6000, "10.0.0.6", 6002}));
+  EXPECT_EQ(dialog.Fields(), (TVoipChannelFields{6, 2, 1, 5006, "10.0.0.5", 6000, "10.0.0.6", 6002}));
   EXPECT_EQ(dialog.cbSlot->currentText(), "Slot 6");
   EXPECT_FALSE(dialog.cbSlot->isEnabled());
   EXPECT_FALSE(dialog.seChannel->isEnabled());
@@ -154,21 +154,21 @@ TEST_F(VoipChannel, AnyOtherCodecIsShownAsPcm) {
 
 TEST_F(VoipChannel, StoringRefusesValuesOutOfRange) {
   const QString before = Rows(kVoip);
-  const TVoipChannel fine{3, 4, 1, 5004, "1.2.3.4", 0, "1.2.3.5", 65534};
+  const TVoipChannelFields fine{3, 4, 1, 5004, "1.2.3.4", 0, "1.2.3.5", 65534};
   const struct {
     const char* name;
-    std::function<void(TVoipChannel&)> spoil;
+    std::function<void(TVoipChannelFields&)> spoil;
   } cases[] = {
-      {"channel 0", [](TVoipChannel& c) { c.Channel = 0; }},
-      {"channel 21", [](TVoipChannel& c) { c.Channel = 21; }},
-      {"codec 3", [](TVoipChannel& c) { c.Codec = 3; }},
-      {"local port 999", [](TVoipChannel& c) { c.LocalPort = 999; }},
-      {"port 65536", [](TVoipChannel& c) { c.PortIn = 65536; }},
-      {"port -2", [](TVoipChannel& c) { c.PortOut = -2; }},
-      {"address", [](TVoipChannel& c) { c.IPin = "1.2.3.4'; DROP TABLE VOIP; --"; }},
+      {"channel 0", [](TVoipChannelFields& c) { c.Channel = 0; }},
+      {"channel 21", [](TVoipChannelFields& c) { c.Channel = 21; }},
+      {"codec 3", [](TVoipChannelFields& c) { c.Codec = 3; }},
+      {"local port 999", [](TVoipChannelFields& c) { c.LocalPort = 999; }},
+      {"port 65536", [](TVoipChannelFields& c) { c.PortIn = 65536; }},
+      {"port -2", [](TVoipChannelFields& c) { c.PortOut = -2; }},
+      {"address", [](TVoipChannelFields& c) { c.IPin = "1.2.3.4'; DROP TABLE VOIP; --"; }},
   };
   for (const auto& c : cases) {
-    TVoipChannel spoilt = fine;
+    TVoipChannelFields spoilt = fine;
     c.spoil(spoilt);
     EXPECT_FALSE(WriteVoipChannel(session, true, spoilt)) << c.name;
     EXPECT_EQ(Rows(kVoip), before) << c.name;
