@@ -100,6 +100,8 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmSpecialBoards-QX416 TfmSpecialBoards-QX417 TfmSpecialBoards-QX418 TfmSpecialBoards-QX419
     TfmSpecialBoards-QX420
     TfmTalmaroSystem TfmRack TfmNewBoard TfmKernelXYPanel
+    TfmConnectSatellites TfmSelectFrame TfmSelectSubframeBoard TfmSatelliteChannels TfmRackNTPConfig TfmBackupCard
+    TfmVoIp TfmVoIPWizard
   )
 else
   windows=(

@@ -1,5 +1,6 @@
 #include "setup/shell/SetupGallery.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,17 +66,23 @@
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/SetupStatusBar.h"
 #include "setup/shell/uAbout.h"
+#include "setup/shell/uBackupCard.h"
+#include "setup/shell/uConnectSatellites.h"
 #include "setup/shell/uKernelXYPanel.h"
 #include "setup/shell/uMainSetup.h"
 #include "setup/shell/uMatrixRack.h"
 #include "setup/shell/uNewBoard.h"
 #include "setup/shell/uNewConfigToFrame.h"
+#include "setup/shell/uRackNTPConfig.h"
+#include "setup/shell/uSatelliteChannels.h"
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uSpecialBoards.h"
 #include "setup/shell/uSynchronizeKernel.h"
 #include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uUploadBook.h"
 #include "setup/shell/uUserSetup.h"
+#include "setup/shell/uVoIPWizard.h"
+#include "setup/shell/uVoIp.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro {
@@ -300,6 +307,93 @@ TSetupGalleryEntry SystemEditorPage(const QString& caption, bool cu) {
 int FirstRack(TfmMainSetup& main) {
   const QVariant id = SqlValue(main.Session().Engine->ConnKernel(), QStringLiteral("SELECT MIN(IdRack) FROM Rack"));
   return id.isNull() ? -1 : id.toInt();
+}
+
+// --- the hardware editor's dialogs, on whatever frames and cards the
+// kernel holds ---------------------------------------------------------------
+
+// The first value of a kernel query, Fallback when there is none.
+int KernelFirst(TfmMainSetup& main, const char* sql, int fallback) {
+  TSetupSession& session = main.Session();
+  if (!session.Engine) return fallback;
+  try {
+    const QVariant v = SqlValue(session.Engine->ConnKernel(), QString::fromLatin1(sql));
+    return v.isNull() || !v.isValid() ? fallback : v.toInt();
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcSetup) << "gallery: kernel not readable:" << e.Message();
+    return fallback;
+  }
+}
+
+// A hardware dialog made on the session's kernel.
+TSetupGalleryEntry HardwareDialog(const QString& name, std::function<QWidget*(TfmMainSetup&, TSetupSession&)> open) {
+  return {name,
+          [open = std::move(open)](TfmMainSetup& main) -> QWidget* {
+            TSetupSession& session = main.Session();
+            return session.Kernel && session.Engine ? open(main, session) : nullptr;
+          },
+          {}};
+}
+
+QList<TSetupGalleryEntry> HardwareDialogEntries() {
+  // The sub-frame shown: the first there is, else the first frame.
+  const auto subFrame = [](TfmMainSetup& main) {
+    return KernelFirst(main, "SELECT MIN(IdSlaveRack) FROM Racks WHERE IdMasterRack <> IdSlaveRack",
+                       KernelFirst(main, "SELECT MIN(IdRack) FROM Rack", -1));
+  };
+  return {
+      HardwareDialog(QStringLiteral("TfmConnectSatellites"),
+                     [](TfmMainSetup& main, TSetupSession& session) -> QWidget* {
+                       auto* dialog = new TfmConnectSatellites(session, &main);
+                       dialog->Activate();
+                       return dialog;
+                     }),
+      HardwareDialog(QStringLiteral("TfmSelectFrame"),
+                     [](TfmMainSetup& main, TSetupSession& session) -> QWidget* {
+                       auto* dialog = new TfmSelectFrame(session, &main);
+                       if (dialog->cbFrame->count() > 0) dialog->cbFrame->setCurrentIndex(0);
+                       return dialog;
+                     }),
+      HardwareDialog(QStringLiteral("TfmSelectSubframeBoard"),
+                     [](TfmMainSetup& main, TSetupSession& session) -> QWidget* {
+                       return new TfmSelectSubframeBoard(session, &main);
+                     }),
+      HardwareDialog(QStringLiteral("TfmSatelliteChannels"),
+                     [subFrame](TfmMainSetup& main, TSetupSession& session) -> QWidget* {
+                       return new TfmSatelliteChannels(session, subFrame(main), &main);
+                     }),
+      HardwareDialog(QStringLiteral("TfmRackNTPConfig"),
+                     [](TfmMainSetup& main, TSetupSession& session) -> QWidget* {
+                       const int master = session.Kernel->GetMasterRackId();
+                       return new TfmRackNTPConfig(
+                           session, master >= 0 ? master : KernelFirst(main, "SELECT MIN(IdRack) FROM Rack", -1),
+                           &main);
+                     }),
+      HardwareDialog(QStringLiteral("TfmBackupCard"),
+                     [](TfmMainSetup& main, TSetupSession& session) -> QWidget* {
+                       const int idBoard = KernelFirst(main, "SELECT MIN(IdBoard) FROM Board", -1);
+                       const int model = idBoard < 0 ? 0 : std::max(session.Kernel->GetBoardModelOf(idBoard), 0);
+                       return new TfmBackupCard(session, idBoard, model, 0, &main);
+                     }),
+      HardwareDialog(QStringLiteral("TfmVoIp"),
+                     [](TfmMainSetup& main, TSetupSession& session) -> QWidget* {
+                       // A stored channel when there is one, else a new one.
+                       const int slot = KernelFirst(main, "SELECT MIN(Slot) FROM VOIP", 0);
+                       const int channel =
+                           slot > 0
+                               ? KernelFirst(
+                                     main, "SELECT MIN(Channel) FROM VOIP WHERE Slot = (SELECT MIN(Slot) FROM VOIP)", 1)
+                               : 1;
+                       return new TfmVoIp(session, channel, slot, &main);
+                     }),
+      HardwareDialog(QStringLiteral("TfmVoIPWizard"),
+                     [](TfmMainSetup& main, TSetupSession& session) -> QWidget* {
+                       // Pictured on its cards list.
+                       auto* wizard = new TfmVoIPWizard(session, &main);
+                       wizard->btNext->click();
+                       return wizard;
+                     }),
+  };
 }
 
 }  // namespace
@@ -617,6 +711,7 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                                   return dialog;
                                 },
                                 {}};
+  entries << HardwareDialogEntries();
   return entries;
 }
 
