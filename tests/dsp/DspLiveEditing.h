@@ -11,27 +11,9 @@
 
 #include "control/core/DSPStream.h"
 #include "control/core/LiveStationTestSupport.h"
+#include "support/ModalDriver.h"
 
 namespace talmaro::test {
-
-// Runs Open, which shows an editor modally; Act sees the editor once it is
-// the active modal window (and closes it). False when none came up.
-template <class Editor>
-bool WhileModal(const std::function<void()>& open, const std::function<void(Editor&)>& act) {
-  bool shown = false;
-  QTimer timer;
-  timer.setInterval(5);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    auto* e = dynamic_cast<Editor*>(QApplication::activeModalWidget());
-    if (!e) return;
-    timer.stop();
-    shown = true;
-    act(*e);
-  });
-  timer.start();
-  open();
-  return shown;
-}
 
 // Numbers are shown in the English way during a test.
 class EnglishNumbers {

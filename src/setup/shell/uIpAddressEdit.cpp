@@ -7,7 +7,7 @@
 namespace talmaro {
 
 bool IsIpAddressText(const QString& text) {
-  const QStringList parts = text.split(QLatin1Char('.'));
+  const QStringList parts = text.trimmed().split(QLatin1Char('.'));
   if (parts.size() != 4) return false;
   for (const QString& part : parts) {
     if (part.isEmpty() || part.size() > 3) return false;

@@ -12,6 +12,7 @@
 #include "platform/DialogService.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "setup/shell/uIpAddressEdit.h"
 #include "setup/shell/uMatrixRack.h"
 
 namespace talmaro {
@@ -106,7 +107,8 @@ void TfmKernelXYPanel::BitBtn1Click() {
     return refuse(QStringLiteral("\"Panel Model\" required!"), cbPanelModel);
   if (IsBlankAddress(edIP->text())) return refuse(QStringLiteral("\"Panel IP\" required!"), edIP);
   // The panel is reached at this address: it must be a dotted IPv4 text.
-  if (!IsIPv4Text(edIP->text())) return refuse(Translate(QStringLiteral("IP address is blank or not valid!")), edIP);
+  if (!IsIpAddressText(edIP->text()))
+    return refuse(Translate(QStringLiteral("IP address is blank or not valid!")), edIP);
   const QString ip = edIP->text().trimmed();
   edMask->setText(XYPanelDefaultMask(ip));
   try {

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -18,19 +17,11 @@
 #include "platform/DialogService.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "setup/shell/uIpAddressEdit.h"
 #include "transfer/udmFTP.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
-
-bool IsIPv4Text(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-  const QRegularExpressionMatch m = re.match(text.trimmed());
-  if (!m.hasMatch()) return false;
-  for (int i = 1; i <= 4; ++i)
-    if (m.captured(i).toInt() > 255) return false;
-  return true;
-}
 
 bool IsBlankAddress(const QString& text) {
   const QString t = text.trimmed();
@@ -256,7 +247,7 @@ bool TfmRack::ValidateFrame() {
   if (!ok || vuPort <= 0 || vuPort > 65535) return warn("You must indicate vuPort!", edPortVu1);
   // A typed address must be a dotted IPv4 text before it reaches the frame.
   for (QLineEdit* e : {edIP1, edIP2, edClusterIP, edGateway, edMask, edMcIP})
-    if (!IsBlankAddress(e->text()) && !IsIPv4Text(e->text())) return warn("IP address is blank or not valid!", e);
+    if (!IsBlankAddress(e->text()) && !IsIpAddressText(e->text())) return warn("IP address is blank or not valid!", e);
   return accepted;
 }
 
@@ -344,7 +335,7 @@ void TfmRack::btUploadConfigClick() {
   if (MessageDlg(Translate(QStringLiteral("Really set IP´s on frame?")), MsgDlgType::Warning, mbYesNoCancel) != mrYes)
     return;
   for (QLineEdit* e : {edNewIP1, edNewIP2, edNewCluster})
-    if (!IsIPv4Text(e->text()) || e->text().trimmed() == QLatin1String("0.0.0.0")) {
+    if (!IsIpAddressText(e->text()) || e->text().trimmed() == QLatin1String("0.0.0.0")) {
       MessageDlg(Translate(QStringLiteral("IP address is blank or not valid!")), MsgDlgType::Error, mbOK);
       return;
     }

@@ -19,8 +19,6 @@ namespace talmaro {
 class TSetupSession;
 class TdmKernel;
 
-// A dotted IPv4 text: four decimal numbers 0..255.
-bool IsIPv4Text(const QString& text);
 // An address control's text that counts as no address: empty after
 // trimming, or the bare dots "...".
 bool IsBlankAddress(const QString& text);

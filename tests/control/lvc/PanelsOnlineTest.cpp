@@ -45,7 +45,7 @@ class PanelsOnline : public MainLVCConnectedTest {
   }
   // Runs Act while the next modal dialog is driven by Drive.
   template <class Dialog>
-  void WithModal(const std::function<void(Dialog&)>& drive, const std::function<void()>& act) {
+  void WhileModal(const std::function<void(Dialog&)>& drive, const std::function<void()>& act) {
     bool driven = false;
     QTimer::singleShot(0, [&] {
       auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
@@ -99,7 +99,7 @@ TEST_F(PanelsOnline, SearchSelectsTheLineAndPanicRunsItsMacro) {
   window->cbInputGroup->setCurrentIndex(window->cbInputGroup->findText(QString::fromLatin1(demo::StudioGroup)));
   auto* search = window->findChild<QToolButton*>(QStringLiteral("sbSearchInput"));
   ASSERT_TRUE(search);
-  WithModal<TfmLVcSearch>(
+  WhileModal<TfmLVcSearch>(
       [](TfmLVcSearch& d) {
         d.EdName->setText(QStringLiteral("cd p"));
         d.sbSelect->click();
@@ -108,7 +108,7 @@ TEST_F(PanelsOnline, SearchSelectsTheLineAndPanicRunsItsMacro) {
   EXPECT_EQ(window->cbInput->currentText(), QStringLiteral("CD Player"));
 
   // A typed quote finds nothing and breaks nothing.
-  WithModal<TfmLVcSearch>(
+  WhileModal<TfmLVcSearch>(
       [](TfmLVcSearch& d) {
         d.EdName->setText(QStringLiteral("'; DROP TABLE LogicLines; --"));
         EXPECT_TRUE(d.List.Rows().empty());
@@ -118,7 +118,7 @@ TEST_F(PanelsOnline, SearchSelectsTheLineAndPanicRunsItsMacro) {
   EXPECT_EQ(window->cbInput->currentText(), QStringLiteral("CD Player"));
 
   sim->ClearReceived();
-  WithModal<TfmLVCPanic>(
+  WhileModal<TfmLVCPanic>(
       [](TfmLVCPanic& d) {
         d.sbMacroExecute->click();  // nothing chosen: nothing runs
         ASSERT_GE(d.DBLookupComboBox1->count(), 1);

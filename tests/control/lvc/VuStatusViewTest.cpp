@@ -91,7 +91,7 @@ class VuStatusView : public MainLVCConnectedTest {
     return view->Panels()[static_cast<size_t>(panel)]->Items[static_cast<size_t>(index)];
   }
   template <class Dialog>
-  void WithModal(const std::function<void(Dialog&)>& drive, const std::function<void()>& act) {
+  void WhileModal(const std::function<void(Dialog&)>& drive, const std::function<void()>& act) {
     bool driven = false;
     QTimer::singleShot(0, [&] {
       if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
@@ -379,7 +379,7 @@ TEST_F(VuStatusView, CustomisationCancelledLeavesTheRows) {
   TfmLVCVUsStatus* view = Open();
   const TVuViewRows rows{Header(), StatusPanel(2, 1), StatusItem(3, 1, 2, 1, 1, 1)};
   view->SetRows(rows);
-  WithModal<TfmLVCCustomVUsStatus>(
+  WhileModal<TfmLVCCustomVUsStatus>(
       [](TfmLVCCustomVUsStatus& d) {
         d.btDelInLayerClick();
         d.reject();
@@ -399,11 +399,11 @@ TEST_F(VuStatusView, CustomisationAddsPanelsLinesAndCheckedStatusItems) {
   });
   const auto [card, number] = FirstGpx(window->Network()->GpoList());
   ASSERT_GT(card, 0);
-  WithModal<TfmLVCCustomVUsStatus>(
+  WhileModal<TfmLVCCustomVUsStatus>(
       [&](TfmLVCCustomVUsStatus& d) {
         // A VU panel offered as PANEL 1, with the picked lines (twice: no
         // duplicates).
-        WithModal<TfmLVCCustomVUsStatusPnl>(
+        WhileModal<TfmLVCCustomVUsStatusPnl>(
             [](TfmLVCCustomVUsStatusPnl& p) {
               EXPECT_EQ(p.edName->text(), QStringLiteral("PANEL 1"));
               p.cbTYpe->setCurrentIndex(1);
@@ -416,14 +416,14 @@ TEST_F(VuStatusView, CustomisationAddsPanelsLinesAndCheckedStatusItems) {
         d.btAddInLinesClick();
         EXPECT_EQ(d.grLines->rowCount(), 2);
         // A status panel with a GPO that does not exist, then one that does.
-        WithModal<TfmLVCCustomVUsStatusPnl>(
+        WhileModal<TfmLVCCustomVUsStatusPnl>(
             [](TfmLVCCustomVUsStatusPnl& p) {
               EXPECT_EQ(p.edName->text(), QStringLiteral("PANEL 2"));
               EXPECT_FALSE(p.cbVU->isEnabled());
               p.accept();
             },
             [&] { d.btAddInLayerClick(); });
-        WithModal<TfmLVCCustomVUsStatusSt>(
+        WhileModal<TfmLVCCustomVUsStatusSt>(
             [&](TfmLVCCustomVUsStatusSt& s) {
               EXPECT_FALSE(s.spAlarm->isEnabled());
               s.spGpoBoard->setValue(20);

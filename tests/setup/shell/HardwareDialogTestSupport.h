@@ -14,6 +14,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "setup/shell/SetupSession.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
 
@@ -39,25 +40,6 @@ class HardwareDialogTest : public ::testing::Test {
   }
   int AddBoard(int idRack, int slot, int model) { return session.Kernel->AddBoard(idRack, slot, model); }
   QString Rows(const QString& sql, const QVariantList& values = {}) { return QueryRows(K(), sql, values); }
-
-  // Runs Open, which shows a dialog modally; Act sees it once it is the
-  // active modal window (and ends it). False when none came up.
-  template <class Dialog>
-  static bool WhileModal(const std::function<void()>& open, const std::function<void(Dialog&)>& act) {
-    bool shown = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      timer.stop();
-      shown = true;
-      act(*dialog);
-    });
-    timer.start();
-    open();
-    return shown;
-  }
 
   Installation inst{true};
   TSetupSession session;

@@ -14,6 +14,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "setup/shell/SetupSession.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "support/db/DatabaseTestSupport.h"
@@ -46,25 +47,6 @@ class HardwareTest : public ::testing::Test {
   int AddBoard(int idRack, int rackSlot, int model) { return Kernel().AddBoard(idRack, rackSlot, model); }
   QString Rows(const QString& sql, const QVariantList& values = {}) { return QueryRows(K(), sql, values); }
   int Count(const QString& sql, const QVariantList& values = {}) { return SqlValue(K(), sql, values).toInt(); }
-
-  // Runs Open, which shows a dialog modally; Act sees the dialog once it is
-  // the active modal window (and must close it). False when none came up.
-  template <class Dialog>
-  static bool WithModal(const std::function<void()>& open, const std::function<void(Dialog&)>& act) {
-    bool shown = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-      if (!d) return;
-      timer.stop();
-      shown = true;
-      act(*d);
-    });
-    timer.start();
-    open();
-    return shown;
-  }
 
   Installation inst{true};
   TSetupSession session;

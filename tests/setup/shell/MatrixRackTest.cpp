@@ -10,6 +10,7 @@
 
 #include "common/SettingsKeys.h"
 #include "setup/shell/HardwareTestSupport.h"
+#include "setup/shell/uIpAddressEdit.h"
 #include "setup/shell/uMatrixRack.h"
 #include "support/servers/FtpServer.h"
 
@@ -17,9 +18,9 @@ namespace talmaro::test {
 
 TEST(FrameAddressRules, IPv4TextsAndBlanks) {
   for (const char* good : {"10.0.0.1", "255.255.255.255", "0.0.0.0", " 192.168.1.7 "})
-    EXPECT_TRUE(IsIPv4Text(QString::fromLatin1(good))) << good;
+    EXPECT_TRUE(IsIpAddressText(QString::fromLatin1(good))) << good;
   for (const char* bad : {"", "...", "10.0.0", "10.0.0.256", "a.b.c.d", "10.0.0.1.2", "10.0.0.1'--", "1234.1.1.1"})
-    EXPECT_FALSE(IsIPv4Text(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(IsIpAddressText(QString::fromLatin1(bad))) << bad;
   for (const char* blank : {"", "  ", "...", " ... "}) EXPECT_TRUE(IsBlankAddress(QString::fromLatin1(blank))) << blank;
   EXPECT_FALSE(IsBlankAddress("0.0.0.0"));
   EXPECT_EQ(IpactContent("10.0.0.10", "10.0.0.11", "10.0.0.12", "10.0.0.254", "255.255.255.0"),

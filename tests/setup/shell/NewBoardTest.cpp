@@ -139,12 +139,12 @@ TEST_F(NewBoardTest, ShowNewBoardStoresTheCardInTheChosenFrame) {
   } cases[] = {{20, 2, 22}, {30, 7, 42}, {50, 3, 44}, {1, 1, 1}};
   for (const Case& c : cases) {
     bool added = false;
-    ASSERT_TRUE(WithModal<TfmNewBoard>([&] { added = ShowNewBoard(session, b); },
-                                       [&](TfmNewBoard& d) {
-                                         ASSERT_TRUE(d.SelectModel(c.model));
-                                         d.spRackSlot->setValue(c.slot);
-                                         d.biOk->click();
-                                       }));
+    ASSERT_TRUE(WhileModal<TfmNewBoard>([&] { added = ShowNewBoard(session, b); },
+                                        [&](TfmNewBoard& d) {
+                                          ASSERT_TRUE(d.SelectModel(c.model));
+                                          d.spRackSlot->setValue(c.slot);
+                                          d.biOk->click();
+                                        }));
     EXPECT_TRUE(added) << c.model;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Board WHERE IdRack = ? AND RackSlot = ? AND BoardModel = ?",
                     {b, c.stored, c.model}),
@@ -155,7 +155,7 @@ TEST_F(NewBoardTest, ShowNewBoardStoresTheCardInTheChosenFrame) {
   // Cancel adds nothing.
   bool added = true;
   ASSERT_TRUE(
-      WithModal<TfmNewBoard>([&] { added = ShowNewBoard(session, b); }, [](TfmNewBoard& d) { d.btCancel->click(); }));
+      WhileModal<TfmNewBoard>([&] { added = ShowNewBoard(session, b); }, [](TfmNewBoard& d) { d.btCancel->click(); }));
   EXPECT_FALSE(added);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Board"), 5);
 }

@@ -260,22 +260,22 @@ TEST_F(SystemEditorTest, AnEmptyKernelRefusesFrameAndBoardActions) {
 
 TEST_F(SystemEditorTest, AddAndModifyFrameThroughTheFrameEditor) {
   Open();
-  ASSERT_TRUE(WithModal<TfmRack>([&] { editor->acAddFrameClick(); },
-                                 [](TfmRack& d) {
-                                   d.edName->setText("Studio");
-                                   d.edIP1->setText("10.1.1.1");
-                                   d.btOK->click();
-                                 }));
+  ASSERT_TRUE(WhileModal<TfmRack>([&] { editor->acAddFrameClick(); },
+                                  [](TfmRack& d) {
+                                    d.edName->setText("Studio");
+                                    d.edIP1->setText("10.1.1.1");
+                                    d.btOK->click();
+                                  }));
   ASSERT_EQ(editor->FrameCount(), 1);
   const int id = editor->CurrentFrameId();
   EXPECT_EQ(Rows("SELECT IdMasterRack, IdSlaveRack FROM Racks"), QStringLiteral("%1,%1").arg(id));
   EXPECT_TRUE(editor->acModifyFrame->isEnabled());
-  ASSERT_TRUE(WithModal<TfmRack>([&] { editor->acModifyFrameClick(); },
-                                 [](TfmRack& d) {
-                                   EXPECT_EQ(d.windowTitle(), "Update frame");
-                                   d.edName->setText("Studio 2");
-                                   d.btOK->click();
-                                 }));
+  ASSERT_TRUE(WhileModal<TfmRack>([&] { editor->acModifyFrameClick(); },
+                                  [](TfmRack& d) {
+                                    EXPECT_EQ(d.windowTitle(), "Update frame");
+                                    d.edName->setText("Studio 2");
+                                    d.btOK->click();
+                                  }));
   EXPECT_EQ(Rows("SELECT Name FROM Rack"), "Studio 2");
   EXPECT_TRUE(editor->FrameText(0).startsWith("Studio 2 ["));
 }
@@ -458,12 +458,12 @@ TEST_F(SystemEditorTest, AddBoardReloadsBoardsLinesAndGpio) {
   Open();
   ASSERT_TRUE(editor->SelectFrame(b));
   EXPECT_EQ(editor->BoardCount(), 0);
-  ASSERT_TRUE(WithModal<TfmNewBoard>([&] { editor->acAddBoardClick(); },
-                                     [](TfmNewBoard& d) {
-                                       EXPECT_EQ(d.spRackSlot->value(), 1);  // B's first slot
-                                       ASSERT_TRUE(d.SelectModel(30));
-                                       d.biOk->click();
-                                     }));
+  ASSERT_TRUE(WhileModal<TfmNewBoard>([&] { editor->acAddBoardClick(); },
+                                      [](TfmNewBoard& d) {
+                                        EXPECT_EQ(d.spRackSlot->value(), 1);  // B's first slot
+                                        ASSERT_TRUE(d.SelectModel(30));
+                                        d.biOk->click();
+                                      }));
   EXPECT_EQ(editor->CurrentFrameId(), b);
   ASSERT_EQ(editor->BoardCount(), 1);
   EXPECT_EQ(editor->BoardTexts(0).value(0), "F - 22");
