@@ -13,6 +13,8 @@
 #include "setup/shell/FrameConfigReader.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uTalmaroBooks.h"
+#include "setup/shell/uUploadBook.h"
+#include "support/ModalDriver.h"
 #include "support/servers/FtpServer.h"
 #include "transfer/udmFTP.h"
 
@@ -217,6 +219,19 @@ TEST_F(BooksList, SendAndDspEntriesOpenTheBook) {
   list->Codecs1->trigger();
   EXPECT_EQ(calls, (QStringList{"send 1", "processes 1", "codecs 1"}));
   EXPECT_EQ(list->CurrentBookId(), 1);
+}
+
+TEST_F(BooksList, SendOpensTheSendDialogOnTheBook) {
+  prepareSession = [](TSetupSession& s) { InstallUploadBook(s); };
+  ASSERT_TRUE(Open());
+  int openBook = -1;
+  EXPECT_TRUE(WhileModal<TfmUploadBook>([&] { list->btUploadConfig->click(); },
+                                        [&](TfmUploadBook& d) {
+                                          openBook = session->Engine->OpenBookId;
+                                          d.reject();
+                                        }));
+  EXPECT_EQ(openBook, 1);
+  EXPECT_EQ(session->Engine->OpenBookId, -1) << "the book sent is closed";
 }
 
 // --- "Read config from frame" -----------------------------------------------------------

@@ -85,7 +85,8 @@ TEST_F(HardwareEditorDialogsTest, EveryActionOpensItsDialog) {
     EXPECT_TRUE(c.opened()) << c.action;
   }
   // Cancelled dialogs change nothing.
-  EXPECT_EQ(Rows("SELECT RackSlot, COALESCE(Backup, 0), COALESCE(BackupSlot, 0) FROM Board WHERE IdBoard = ?", {line}), "2,0,0");
+  EXPECT_EQ(Rows("SELECT RackSlot, COALESCE(Backup, 0), COALESCE(BackupSlot, 0) FROM Board WHERE IdBoard = ?", {line}),
+            "2,0,0");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM VOIP"), 0);
 }
 
