@@ -10,11 +10,16 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "common/SettingsKeys.h"
+#include "database/SqlHelpers.h"
+#include "framesim/FrameSimulator.h"
 #include "support/TestUtil.h"
 #include "support/db/DemoFolder.h"
+#include "support/servers/FtpServer.h"
 
 namespace talmaro::test {
 namespace {
@@ -141,6 +146,77 @@ TEST_F(UploadBookBatch, GenerationOnlyWithoutADisplayReportsToTheReceiver) {
     EXPECT_TRUE(records[1].Text.startsWith(QByteArray(c.job + "#1#" + c.row))) << records[1].Text.constData();
     EXPECT_TRUE(records[1].Text.contains(" Frame#0#")) << records[1].Text.constData();
   }
+}
+
+// The whole send by the program, as a station's scheduler starts it: both
+// demo frames (the main frame and its sub-frame) on addresses of their own,
+// each with its FTP server on the frames' port 21 and a controller; every
+// frame ends on the new configuration, and the receiver hears it all.
+TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
+  const QString addresses[] = {QStringLiteral("127.0.0.41"), QStringLiteral("127.0.0.42")};
+  const QString live = QStringLiteral("/home/config/matrix");
+  FtpServer ftp[2];
+  sim::TFrameSimulator frames[2];
+  for (int i = 0; i < 2; ++i) {
+    FtpServer::Options options;
+    options.address = addresses[i];
+    options.port = 21;
+    options.password = QString::fromLatin1(ini::FtpPassword.def);
+    ASSERT_TRUE(ftp[i].Start(options)) << ftp[i].Error().toStdString();
+    ftp[i].MakeFolder(live);
+  }
+  // One command port on both addresses, as the setup link has one.
+  for (int attempt = 0;; ++attempt) {
+    ASSERT_TRUE(frames[0].Start(QHostAddress(addresses[0]), 0, 0));
+    if (frames[1].Start(QHostAddress(addresses[1]), frames[0].CommandPort(), 0)) break;
+    frames[0].Stop();
+    ASSERT_LT(attempt, 10);
+  }
+  const quint16 port = frames[0].CommandPort();
+  {
+    QSqlDatabase kernel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batch-kernel"));
+    kernel.setDatabaseName(work.path() + QStringLiteral("/matrix/Kernel.zdb"));
+    ASSERT_TRUE(kernel.open());
+    ExecSql(kernel, QStringLiteral("UPDATE Rack SET IP1 = ?, Port1 = ? WHERE IdRack = (SELECT MIN(IdRack) FROM Rack)"),
+            {addresses[0], port});
+    ExecSql(kernel, QStringLiteral("UPDATE Rack SET IP1 = ?, Port1 = ? WHERE IdRack = (SELECT MAX(IdRack) FROM Rack)"),
+            {addresses[1], port});
+    ASSERT_EQ(SqlValue(kernel, QStringLiteral("SELECT COUNT(*) FROM Rack")).toInt(), 2);
+    kernel.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("batch-kernel"));
+  Settings(QByteArrayLiteral(
+               "[FTP]\r\nSENDCHECK=0\r\nPassive=0\r\n[CONTROLLER]\r\nActivateConfigWait=0\r\n[SETUP]\r\nPORT=") +
+           QByteArray::number(port) + "\r\n");
+
+  EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/matrix/"), "9"}), 0) << output.constData();
+
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(addresses[i].toStdString());
+    EXPECT_TRUE(ftp[i].Exists(live + QStringLiteral("/CONFIG.NEW")));
+    EXPECT_TRUE(ftp[i].Exists(live + QStringLiteral("/matrix.cfg")));
+    EXPECT_TRUE(frames[i].ReceivedWords().contains("ACTIVECFG")) << output.constData();
+  }
+  EXPECT_TRUE(ftp[0].Exists(live + QStringLiteral("/Kernel.cfg")));
+  const QList<TRecord> records = Records();
+  ASSERT_GE(records.size(), 4) << output.constData();
+  const QByteArray handle = QByteArray::number(pid);
+  EXPECT_EQ(records.first().Code, 4u);
+  EXPECT_EQ(records.last().Code, 5u);
+  EXPECT_EQ(records.last().Text, "9#" + handle);
+  QList<quint32> codes;
+  QList<int> progress;
+  for (const TRecord& r : records) {
+    codes << r.Code;
+    if (r.Code == 3) progress << r.Text.mid(2).toInt();
+  }
+  EXPECT_EQ(codes.count(6u), 1) << "the configuration's time after the activation";
+  EXPECT_LT(codes.indexOf(6u), codes.size() - 1);
+  ASSERT_FALSE(progress.isEmpty());
+  EXPECT_EQ(progress.last(), 300);
+  // The send bar starts again for each frame's databases, so the overall
+  // value may step back; it stays within 0 to 300.
+  for (int v : progress) EXPECT_TRUE(v >= 0 && v <= 300) << v;
 }
 
 TEST_F(UploadBookBatch, WithoutAReceiverTheSendRunsAllTheSame) {
