@@ -9,10 +9,10 @@
 
 #include "setup/shell/HardwareTestSupport.h"
 #include "setup/shell/uBackupCard.h"
+#include "setup/shell/uCardSettings.h"
 #include "setup/shell/uConnectSatellites.h"
 #include "setup/shell/uRackNTPConfig.h"
 #include "setup/shell/uSatelliteChannels.h"
-#include "setup/shell/uSpecialBoards.h"
 #include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uVoIPWizard.h"
 #include "setup/shell/uVoIp.h"

@@ -26,7 +26,7 @@
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "setup/shell/SetupSession.h"
-#include "setup/shell/uSpecialBoards.h"
+#include "setup/shell/uCardSettings.h"
 
 namespace talmaro {
 

@@ -25,7 +25,7 @@
 #include "database/udmSQLEngine.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupSession.h"
-#include "setup/shell/uSpecialBoards.h"
+#include "setup/shell/uCardSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "support/db/DatabaseTestSupport.h"
@@ -34,7 +34,7 @@
 namespace talmaro::test {
 namespace {
 
-class SpecialBoards : public ::testing::Test {
+class CardSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     session.Engine = std::make_unique<TdmSQLEngine>();
@@ -97,7 +97,7 @@ class SpecialBoards : public ::testing::Test {
 
 // ---- frame ------------------------------------------------------------------
 
-TEST_F(SpecialBoards, EveryModelOpensItsPage) {
+TEST_F(CardSettings, EveryModelOpensItsPage) {
   using P = TBoardPage;
   const struct {
     int model;
@@ -128,7 +128,7 @@ TEST_F(SpecialBoards, EveryModelOpensItsPage) {
   }
 }
 
-TEST_F(SpecialBoards, LinePagesShowTheFrameAndMissingRowsLeaveNoPage) {
+TEST_F(CardSettings, LinePagesShowTheFrameAndMissingRowsLeaveNoPage) {
   const int id = AddBoard(1);
   TfmSpecialBoards& f = Open(id, 1);
   EXPECT_EQ(f.lbBoard->text(), "Board " + Text(1));
@@ -145,7 +145,7 @@ TEST_F(SpecialBoards, LinePagesShowTheFrameAndMissingRowsLeaveNoPage) {
   EXPECT_FALSE(EditBoardSettings(session, {idRack, multiplexer, 15, Text(15), slotOf(multiplexer), false}));
 }
 
-TEST_F(SpecialBoards, AModelWithoutAPageShowsTheBareForm) {
+TEST_F(CardSettings, AModelWithoutAPageShowsTheBareForm) {
   const int id = AddBoard(30);
   bool shown = false;
   OnNextModal([&](QWidget* w) {
@@ -180,7 +180,7 @@ TEST_F(SpecialBoards, AModelWithoutAPageShowsTheBareForm) {
 
 // ---- line cards ---------------------------------------------------------------
 
-TEST_F(SpecialBoards, AnalogueLineOkWritesGainAndPhase) {
+TEST_F(CardSettings, AnalogueLineOkWritesGainAndPhase) {
   const int id = AddBoard(1);
   TfmSpecialBoards& f = Open(id, 1);
   EditLine(f.gdQX401, f.sbEditQX401, 2);
@@ -205,7 +205,7 @@ TEST_F(SpecialBoards, AnalogueLineOkWritesGainAndPhase) {
   EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
-TEST_F(SpecialBoards, LineCancelAndUntouchedFormLeaveTheKernel) {
+TEST_F(CardSettings, LineCancelAndUntouchedFormLeaveTheKernel) {
   const int id = AddBoard(3);
   const QString before = Snapshot();
   TfmSpecialBoards& f = Open(id, 3);
@@ -222,7 +222,7 @@ TEST_F(SpecialBoards, LineCancelAndUntouchedFormLeaveTheKernel) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(SpecialBoards, GainIsHiddenOnTheIntercomAndTransformerCards) {
+TEST_F(CardSettings, GainIsHiddenOnTheIntercomAndTransformerCards) {
   for (int model : {8, 9, 10}) {
     const int id = AddBoard(model);
     TfmSpecialBoards& f = Open(id, model);
@@ -240,7 +240,7 @@ TEST_F(SpecialBoards, GainIsHiddenOnTheIntercomAndTransformerCards) {
   EXPECT_FALSE(form->seGainQX401->isHidden());
 }
 
-TEST_F(SpecialBoards, DigitalOutputFrequencyGoesToTheStereoPair) {
+TEST_F(CardSettings, DigitalOutputFrequencyGoesToTheStereoPair) {
   const int id = AddBoard(2);  // inputs 1-8, outputs 9-16
   const struct {
     int line;
@@ -272,7 +272,7 @@ TEST_F(SpecialBoards, DigitalOutputFrequencyGoesToTheStereoPair) {
   EXPECT_EQ(QueryRows(K(), "SELECT Phase FROM QX402 WHERE idBoard = ? AND LineNumber = 3", {id}), "-1");
 }
 
-TEST_F(SpecialBoards, MicrophoneLinePanelByDirection) {
+TEST_F(CardSettings, MicrophoneLinePanelByDirection) {
   const int id = AddBoard(3);  // inputs 1-4, outputs 5-8
   TfmSpecialBoards& f = Open(id, 3);
   EditLine(f.gdQX403, f.sbEditQX403, 2);
@@ -308,7 +308,7 @@ TEST_F(SpecialBoards, MicrophoneLinePanelByDirection) {
 
 // ---- DSP card ---------------------------------------------------------------------
 
-TEST_F(SpecialBoards, DspButtonsSetTheWorkMode) {
+TEST_F(CardSettings, DspButtonsSetTheWorkMode) {
   const int saved[] = {DspMaxVumeter, DspMaxOutputsByDSPVumeter};
   DspMaxVumeter = 128;
   DspMaxOutputsByDSPVumeter = 64;
@@ -350,7 +350,7 @@ TEST_F(SpecialBoards, DspButtonsSetTheWorkMode) {
 
 // ---- MADI -----------------------------------------------------------------------------
 
-TEST_F(SpecialBoards, OneInterfaceMadiHidesTheSecondAndChecksTheFirst) {
+TEST_F(CardSettings, OneInterfaceMadiHidesTheSecondAndChecksTheFirst) {
   const int id = AddBoard(11);
   const QString before = Snapshot();
   TfmSpecialBoards& f = Open(id, 11);
@@ -370,7 +370,7 @@ TEST_F(SpecialBoards, OneInterfaceMadiHidesTheSecondAndChecksTheFirst) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(SpecialBoards, MadiSaveWithoutLayoutChangeAsksNothing) {
+TEST_F(CardSettings, MadiSaveWithoutLayoutChangeAsksNothing) {
   const int id = AddBoard(12);
   const QString lines = Lines(id);
   TfmSpecialBoards& f = Open(id, 12);
@@ -386,7 +386,7 @@ TEST_F(SpecialBoards, MadiSaveWithoutLayoutChangeAsksNothing) {
   EXPECT_EQ(Lines(id), lines);
 }
 
-TEST_F(SpecialBoards, DoubleMadiBackupModeRegeneratesTheLines) {
+TEST_F(CardSettings, DoubleMadiBackupModeRegeneratesTheLines) {
   const int id = AddBoard(12);
   const int twin = AddBoard(12);
   TfmSpecialBoards& f = Open(id, 12);
@@ -410,7 +410,7 @@ TEST_F(SpecialBoards, DoubleMadiBackupModeRegeneratesTheLines) {
   EXPECT_NE(Lines(id), QString());
 }
 
-TEST_F(SpecialBoards, DecliningTheRegenerationDropsEveryChange) {
+TEST_F(CardSettings, DecliningTheRegenerationDropsEveryChange) {
   const int id = AddBoard(12);
   const QString before = Snapshot();
   TfmSpecialBoards& f = Open(id, 12);
@@ -425,7 +425,7 @@ TEST_F(SpecialBoards, DecliningTheRegenerationDropsEveryChange) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(SpecialBoards, MadiWorkModeChangeLaysOutBothInterfaces) {
+TEST_F(CardSettings, MadiWorkModeChangeLaysOutBothInterfaces) {
   const int id = AddBoard(226);
   const int twin = AddBoard(226);
   TfmSpecialBoards& f = Open(id, 226);
@@ -438,7 +438,7 @@ TEST_F(SpecialBoards, MadiWorkModeChangeLaysOutBothInterfaces) {
   EXPECT_EQ(Row("QXMADI", id, "is64"), "0");
 }
 
-TEST_F(SpecialBoards, BackupMadiBoardSkipsTheChecks) {
+TEST_F(CardSettings, BackupMadiBoardSkipsTheChecks) {
   const int id = AddBoard(11);
   TfmSpecialBoards& f = Open(id, 11, true);
   f.cbInterMadi1->setChecked(false);
@@ -449,7 +449,7 @@ TEST_F(SpecialBoards, BackupMadiBoardSkipsTheChecks) {
   EXPECT_EQ(Row("QXMADI", id, "InterMadi1"), "0");
 }
 
-TEST_F(SpecialBoards, SendReturnFollowsSatelliteMode) {
+TEST_F(CardSettings, SendReturnFollowsSatelliteMode) {
   const int id = AddBoard(12);
   EXPECT_FALSE(Open(id, 12).cbSendReturn->isEnabled());
   ExecSql(K(), "UPDATE QXMADI SET SatelliteMode = -1 WHERE IdBoard = ?", {id});
@@ -472,7 +472,7 @@ TEST_F(SpecialBoards, SendReturnFollowsSatelliteMode) {
   EXPECT_EQ(Row("QXMADI", id, "SendReturn"), "0");
 }
 
-TEST_F(SpecialBoards, AutobackupShowsTheEthernetGroup) {
+TEST_F(CardSettings, AutobackupShowsTheEthernetGroup) {
   const int id = AddBoard(12);
   TfmSpecialBoards& f = Open(id, 12);
   EXPECT_FALSE(f.gbEthernet->isVisible());
@@ -486,7 +486,7 @@ TEST_F(SpecialBoards, AutobackupShowsTheEthernetGroup) {
   EXPECT_FALSE(f.cbNoPattern->isEnabled());
 }
 
-TEST_F(SpecialBoards, MadiChannelCountsAskOnceAndChangeOnlyTheirInterface) {
+TEST_F(CardSettings, MadiChannelCountsAskOnceAndChangeOnlyTheirInterface) {
   const int id = AddBoard(12);
   const int twin = AddBoard(12);
   TfmSpecialBoards& f = Open(id, 12);
@@ -521,7 +521,7 @@ TEST_F(SpecialBoards, MadiChannelCountsAskOnceAndChangeOnlyTheirInterface) {
 
 // ---- transport and router cards ----------------------------------------------------------
 
-TEST_F(SpecialBoards, TransportCardsLayOutTheirChannels) {
+TEST_F(CardSettings, TransportCardsLayOutTheirChannels) {
   const struct {
     int model;
     bool transport, router;
@@ -553,7 +553,7 @@ TEST_F(SpecialBoards, TransportCardsLayOutTheirChannels) {
   }
 }
 
-TEST_F(SpecialBoards, TransportPagesKeepTheirLimits) {
+TEST_F(CardSettings, TransportPagesKeepTheirLimits) {
   EXPECT_EQ(Open(AddBoard(14), 14).seChannels414->maximum(), 32);
   EXPECT_EQ(Open(AddBoard(24), 24).seChannels414->maximum(), 64);
   const int id = AddBoard(13);
@@ -570,7 +570,7 @@ TEST_F(SpecialBoards, TransportPagesKeepTheirLimits) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(SpecialBoards, RouterInterfacesUpToFive) {
+TEST_F(CardSettings, RouterInterfacesUpToFive) {
   const int id = AddBoard(113);
   const int twin = AddBoard(113);
   TfmSpecialBoards& f = Open(id, 113);
@@ -622,7 +622,7 @@ TEST_F(SpecialBoards, RouterInterfacesUpToFive) {
 
 // ---- multiplexer and Ethernet cards ----------------------------------------------------------
 
-TEST_F(SpecialBoards, LinkTypeMovesTheEnabledControls) {
+TEST_F(CardSettings, LinkTypeMovesTheEnabledControls) {
   const int id = AddBoard(15);
   TfmSpecialBoards& f = Open(id, 15);
   ASSERT_EQ(f.rgLinkType->ItemIndex(), 0);
@@ -639,7 +639,7 @@ TEST_F(SpecialBoards, LinkTypeMovesTheEnabledControls) {
   EXPECT_EQ(f.seMaxBandwidth415->maximum(), 1536);
 }
 
-TEST_F(SpecialBoards, ThresholdStepsBetweenItsLimits) {
+TEST_F(CardSettings, ThresholdStepsBetweenItsLimits) {
   const int id = AddBoard(15);
   TfmSpecialBoards& f = Open(id, 15);
   EXPECT_EQ(f.ThresholdCode(), 2);  // the template's default
@@ -654,7 +654,7 @@ TEST_F(SpecialBoards, ThresholdStepsBetweenItsLimits) {
   EXPECT_EQ(Row("QX415", id, "Threshold"), "15");
 }
 
-TEST_F(SpecialBoards, MultiplexerLinkNeedsBandwidth) {
+TEST_F(CardSettings, MultiplexerLinkNeedsBandwidth) {
   const int id = AddBoard(15);
   const int twin = AddBoard(15);
   const int ethernet = AddBoard(16);
@@ -700,7 +700,7 @@ TEST_F(SpecialBoards, MultiplexerLinkNeedsBandwidth) {
   EXPECT_EQ(Lines(id), Lines(twin));
 }
 
-TEST_F(SpecialBoards, EthernetBandwidthFollowsItsMultiplexer) {
+TEST_F(CardSettings, EthernetBandwidthFollowsItsMultiplexer) {
   const int ethernet = AddBoard(16);
   const int multiplexer = AddBoard(15);
   EXPECT_EQ(Open(ethernet, 16).seMaxBandwidth416->maximum(), 1984);
@@ -708,7 +708,7 @@ TEST_F(SpecialBoards, EthernetBandwidthFollowsItsMultiplexer) {
   EXPECT_EQ(Open(ethernet, 16).seMaxBandwidth416->maximum(), 1536);
 }
 
-TEST_F(SpecialBoards, EthernetChecksMacAndHash) {
+TEST_F(CardSettings, EthernetChecksMacAndHash) {
   const int id = AddBoard(16);
   const int twin = AddBoard(16);
   const QString before = Snapshot();
@@ -751,7 +751,7 @@ TEST_F(SpecialBoards, EthernetChecksMacAndHash) {
   EXPECT_EQ(Row("QX416", id, "Mac"), "");
 }
 
-TEST_F(SpecialBoards, MacFiltersEightOfAKind) {
+TEST_F(CardSettings, MacFiltersEightOfAKind) {
   const int id = AddBoard(16);
   TfmSpecialBoards& f = Open(id, 16);
   const auto add = [&](const char* mac, int kind) {
@@ -782,7 +782,7 @@ TEST_F(SpecialBoards, MacFiltersEightOfAKind) {
 
 // ---- control unit, IP and VoIP cards -----------------------------------------------------------
 
-TEST_F(SpecialBoards, ControlUnitLaysOutItsUnits) {
+TEST_F(CardSettings, ControlUnitLaysOutItsUnits) {
   const int id = AddBoard(17);
   const int twin = AddBoard(17);
   TfmSpecialBoards& f = Open(id, 17);
@@ -799,7 +799,7 @@ TEST_F(SpecialBoards, ControlUnitLaysOutItsUnits) {
   EXPECT_FALSE(Lines(id).isEmpty());
 }
 
-TEST_F(SpecialBoards, IpCardStoresAnyMacLength) {
+TEST_F(CardSettings, IpCardStoresAnyMacLength) {
   const int id = AddBoard(18);
   TfmSpecialBoards& f = Open(id, 18);
   EXPECT_FALSE(f.edMac418->isEnabled());
@@ -811,7 +811,7 @@ TEST_F(SpecialBoards, IpCardStoresAnyMacLength) {
   EXPECT_EQ(Row("QX418", id, "IP, Mac"), "10.1.2.3,12AB");
 }
 
-TEST_F(SpecialBoards, VoipCardWritesItsAddressesAndChannels) {
+TEST_F(CardSettings, VoipCardWritesItsAddressesAndChannels) {
   const int id = AddBoard(19);
   const int twin = AddBoard(19);
   TfmSpecialBoards& f = Open(id, 19);
@@ -830,7 +830,7 @@ TEST_F(SpecialBoards, VoipCardWritesItsAddressesAndChannels) {
   EXPECT_EQ(Lines(id), Lines(twin));
 }
 
-TEST_F(SpecialBoards, CancelLeavesEveryPageUnwritten) {
+TEST_F(CardSettings, CancelLeavesEveryPageUnwritten) {
   const struct {
     int model;
     std::function<void(TfmSpecialBoards&)> change;
@@ -858,7 +858,7 @@ TEST_F(SpecialBoards, CancelLeavesEveryPageUnwritten) {
   }
 }
 
-TEST_F(SpecialBoards, SettingsRowBindsItsValues) {
+TEST_F(CardSettings, SettingsRowBindsItsValues) {
   const int id = AddBoard(18);
   TCardRow row(QStringLiteral("QX418"), {QStringLiteral("IdBoard")});
   EXPECT_FALSE(row.Load(K(), {id + 100}));

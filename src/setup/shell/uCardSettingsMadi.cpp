@@ -21,7 +21,7 @@
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "setup/shell/SetupSession.h"
-#include "setup/shell/uSpecialBoards.h"
+#include "setup/shell/uCardSettings.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {

@@ -7,14 +7,14 @@
 #include <QLocale>
 
 #include "platform/DialogService.h"
-#include "setup/shell/SpecialBoardsRules.h"
+#include "setup/shell/CardSettingsRules.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {
 
-TEST(SpecialBoardsRules, PageOfEachModel) {
+TEST(CardSettingsRules, PageOfEachModel) {
   using P = TBoardPage;
   const struct {
     int model;
@@ -36,7 +36,7 @@ TEST(SpecialBoardsRules, PageOfEachModel) {
   EXPECT_EQ(BoardPageTable(P::None), "");
 }
 
-TEST(SpecialBoardsRules, CaptionNamesTheSlotAndTheModel) {
+TEST(CardSettingsRules, CaptionNamesTheSlotAndTheModel) {
   const struct {
     int slot;
     const char* boardText;
@@ -50,7 +50,7 @@ TEST(SpecialBoardsRules, CaptionNamesTheSlotAndTheModel) {
   for (const auto& c : cases) EXPECT_EQ(SetupBoardCaption(c.slot, QString::fromLatin1(c.boardText)), c.caption);
 }
 
-TEST(SpecialBoardsRules, LineCardTexts) {
+TEST(CardSettingsRules, LineCardTexts) {
   const struct {
     QVariant code;
     const char* text;
@@ -67,7 +67,7 @@ TEST(SpecialBoardsRules, LineCardTexts) {
   EXPECT_TRUE(IsMicType(2));
 }
 
-TEST(SpecialBoardsRules, DspWorkModeTexts) {
+TEST(CardSettingsRules, DspWorkModeTexts) {
   const struct {
     QVariant mode;
     const char* text;
@@ -84,7 +84,7 @@ TEST(SpecialBoardsRules, DspWorkModeTexts) {
   for (const auto& c : cases) EXPECT_EQ(DspWorkModeText(c.mode), c.text) << c.mode.toString().toStdString();
 }
 
-TEST(SpecialBoardsRules, VuCapacityMultipliesTheLimitsByTheBoards) {
+TEST(CardSettingsRules, VuCapacityMultipliesTheLimitsByTheBoards) {
   EXPECT_EQ(VuCapacityText(2, 128, 64),
             "Currently there are 2 DSP boards used for VU Meters. System can process up to 256 Input VUMeters or a "
             "maximum of 128 Inputs and 128 Outputs");
@@ -93,7 +93,7 @@ TEST(SpecialBoardsRules, VuCapacityMultipliesTheLimitsByTheBoards) {
             "maximum of 0 Inputs and 0 Outputs");
 }
 
-TEST(SpecialBoardsRules, LinkTypeEnablesItsControlsAndLimitsTheBandwidth) {
+TEST(CardSettingsRules, LinkTypeEnablesItsControlsAndLimitsTheBandwidth) {
   const struct {
     int link;
     bool impedance, crc4, framing, distance;
@@ -113,7 +113,7 @@ TEST(SpecialBoardsRules, LinkTypeEnablesItsControlsAndLimitsTheBandwidth) {
   EXPECT_EQ(EthernetMaxBandwidth(2), 1536);
 }
 
-TEST(SpecialBoardsRules, ThresholdTextFollowsTheLocale) {
+TEST(CardSettingsRules, ThresholdTextFollowsTheLocale) {
   const QLocale c(QLocale::C);
   const QLocale comma(QLocale::German, QLocale::Germany);
   EXPECT_EQ(ThresholdText(0, c), "> - 2,5dB");
@@ -124,7 +124,7 @@ TEST(SpecialBoardsRules, ThresholdTextFollowsTheLocale) {
   EXPECT_EQ(ThresholdText(15, c), "- 37.50dB");
 }
 
-TEST(SpecialBoardsRules, EthernetChecksComeInOrder) {
+TEST(CardSettingsRules, EthernetChecksComeInOrder) {
   const QString mac12 = QStringLiteral("00112233AABB"), mac11 = QStringLiteral("00112233AAB");
   const QString hash16 = QStringLiteral("0123456789ABCDEF"), hash15 = QStringLiteral("0123456789ABCDE");
   const struct {
@@ -150,7 +150,7 @@ TEST(SpecialBoardsRules, EthernetChecksComeInOrder) {
   EXPECT_EQ(MacFilterLimitText(false), "Maximum 8 Target MAC Filters");
 }
 
-TEST(SpecialBoardsRules, TransportCardsLayOutTheirChannels) {
+TEST(CardSettingsRules, TransportCardsLayOutTheirChannels) {
   const struct {
     bool transport, router;
     int channels, laid413, laid414;
@@ -163,7 +163,7 @@ TEST(SpecialBoardsRules, TransportCardsLayOutTheirChannels) {
   EXPECT_EQ(QX414MaxChannels(24), 64);
 }
 
-TEST(SpecialBoardsRules, MadiRegenerationArguments) {
+TEST(CardSettingsRules, MadiRegenerationArguments) {
   // opened / now as is64, InterMadi1, InterMadi2, BackupMode.
   const struct {
     int model;
@@ -195,7 +195,7 @@ TEST(SpecialBoardsRules, MadiRegenerationArguments) {
   }
 }
 
-TEST(SpecialBoardsRules, MadiChecksBeforeSaving) {
+TEST(CardSettingsRules, MadiChecksBeforeSaving) {
   const QString noInterface = QStringLiteral("Must select a Madi interface!");
   const QString bothModes =
       QStringLiteral("MADI can only work on Satellite or Transport mode at a time. \r\nPlease select only one.");

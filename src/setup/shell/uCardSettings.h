@@ -3,7 +3,7 @@
 // One page per card family, chosen by the card's model; each page edits the
 // card's kernel settings row (or, on the line cards, one row per line) and
 // has the kernel lay out the card's lines again where its settings say how
-// many there are. The rules live in SpecialBoardsRules.h.
+// many there are. The rules live in CardSettingsRules.h.
 
 #include <QDialog>
 #include <QGroupBox>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "setup/shell/SpecialBoardsRules.h"
+#include "setup/shell/CardSettingsRules.h"
 
 class QButtonGroup;
 class QCheckBox;

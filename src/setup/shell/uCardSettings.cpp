@@ -1,7 +1,7 @@
 // The editor's frame (opening, page choice, result, closing), the line card
 // pages and the DSP card page.
 
-#include "setup/shell/uSpecialBoards.h"
+#include "setup/shell/uCardSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "setup/shell/SpecialBoardsRules.h"
+#include "setup/shell/CardSettingsRules.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
