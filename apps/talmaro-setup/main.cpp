@@ -16,14 +16,12 @@
 
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
-#include "setup/shell/BookDspWindows.h"
-#include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupCommandLine.h"
 #include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
+#include "setup/shell/SetupWindows.h"
 #include "setup/shell/uMainSetup.h"
-#include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uUploadBook.h"
 #include "ui/WindowGallery.h"
 #include "ui/uLoadApp.h"
@@ -53,10 +51,7 @@ int main(int argc, char** argv) {
   // What the program opens; its windows are handed the session.
   talmaro::TSetupSession session;
   session.Engine = std::make_unique<talmaro::TdmSQLEngine>();
-  talmaro::InstallBookWindow(session);
-  talmaro::InstallBookDspWindows(session);
-  talmaro::InstallSystemEditor(session);
-  talmaro::InstallUploadBook(session);
+  talmaro::InstallSetupWindows(session);
   splash->SetProgress(4);
   splash->SetStatus(QStringLiteral("Loading User Interface"));
   splash->SetProgress(5);

@@ -1,12 +1,16 @@
 #pragma once
 // The gain and DSP editors the operator windows open for a line: one small
-// interface, so that a window does not depend on which editor is built. The
-// window holds its own binding; an unbound editor is logged and nothing
-// opens. A test binds recorders.
+// interface, so that a window's rules can be driven without the editors. The
+// window holds its own binding (LineEditorsOf, the live editors); an unbound
+// editor is logged and nothing opens. A test binds recorders.
 
 #include <functional>
 
+class QWidget;
+
 namespace talmaro {
+
+class TLvcSession;
 
 // The DSP editor of a menu item's tag: 1 test tone, 2 compressor/limiter,
 // 3 noise gate, 4 delay, 5 reverb, 6 pitch, 7 equaliser, 8 high- and
@@ -21,5 +25,10 @@ struct TLineEditors {
   // one of its physical lines (TDM position), or all of them with -1.
   std::function<void(int editor, int logicLine, int tdm)> EditDsp;
 };
+
+// The live editors of the session, modal over Parent: they edit the live
+// model's lines and send their changes to the controller themselves. Without
+// a live model (no configuration read) nothing opens and the call is logged.
+TLineEditors LineEditorsOf(TLvcSession& session, QWidget* parent);
 
 }  // namespace talmaro

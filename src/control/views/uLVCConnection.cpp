@@ -29,7 +29,6 @@
 #include "database/SecurityObjects.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
-#include "dsp/uDSPSetting.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -464,9 +463,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
     window.exec();
     Physical = nullptr;
   };
-  Editors.EditDsp = [this](int editor, int line, int tdm) {
-    if (session_.Live) EditDSPProcess(editor, *session_.Live, session_.Link.get(), line, tdm, this);
-  };
+  Editors = LineEditorsOf(session_, this);
   if (session.Live) {
     TLiveEvents& events = session.Live->Events();
     auto request = [this] { List.RequestRefresh(); };

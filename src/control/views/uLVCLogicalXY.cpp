@@ -19,6 +19,7 @@
 #include "common/udmResources.h"
 #include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/views/LineEditors.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCConfigXY.h"
@@ -29,7 +30,6 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
-#include "dsp/uDSPSetting.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -241,10 +241,7 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
     ga->setMaximum(std::max(total, 1));
     ga->setValue(done);
   };
-  Logic.Editors.ShowGainControl = nullptr;
-  Logic.Editors.EditDsp = [this](int editor, int line, int tdm) {
-    if (session_.Live) EditDSPProcess(editor, *session_.Live, session_.Link.get(), line, tdm, this);
-  };
+  Logic.Editors = LineEditorsOf(session_, this);
 
   ShowCustomize = [this](QList<TXYLine>& inputs, QList<TXYLine>& outputs) {
     return ShowConfigXY(session_, inputs, outputs, this, Services.PickLines);

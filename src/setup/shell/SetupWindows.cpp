@@ -1,0 +1,17 @@
+#include "setup/shell/SetupWindows.h"
+
+#include "setup/shell/BookDspWindows.h"
+#include "setup/shell/BookWindowModule.h"
+#include "setup/shell/uTalmaroSystem.h"
+#include "setup/shell/uUploadBook.h"
+
+namespace talmaro {
+
+void InstallSetupWindows(TSetupSession& session) {
+  InstallBookWindow(session);
+  InstallBookDspWindows(session);
+  InstallSystemEditor(session);
+  InstallUploadBook(session);
+}
+
+}  // namespace talmaro
