@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace talmaro::sim {
 
 namespace {
@@ -61,6 +65,9 @@ bool TFrameFtp::Start(const QString& address, quint16 port, const QString& root,
   env.insert(QStringLiteral("FRAMESIM_FTP_PASSWORD"), password);
   process_->setProcessEnvironment(env);
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The server ends with the simulator, however the simulator ends (a
+  // signal included): a server left behind would hold the frame's port.
+  process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   process_->start();
   if (!process_->waitForStarted(5000)) {
     error_ = QStringLiteral("cannot start /usr/bin/python3: ") + process_->errorString();

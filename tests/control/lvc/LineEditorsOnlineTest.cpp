@@ -58,8 +58,7 @@ TEST_F(LineEditorsOnline, TheConnectionsListOpensTheLiveGainAndDspEditors) {
   }));
   list->cxgConnView->setCurrentIndex(list->cxgConnView->model()->index(row, 2));
   // Input, crosspoint and output gains: each a window with its frames.
-  for (int which = 0; which < 3; ++which)
-    EXPECT_GT(GainFramesOpenedBy([&] { list->Gain(which); }), 0) << which;
+  for (int which = 0; which < 3; ++which) EXPECT_GT(GainFramesOpenedBy([&] { list->Gain(which); }), 0) << which;
   // The equaliser of the input line, on all its layers.
   // "All layers process configuration will be lost!" when the layers
   // differ: go on to the editor.
@@ -93,9 +92,7 @@ TEST_F(LineEditorsOnline, TheGridOpensTheLiveGainEditorForHeadersAndConnectedCel
   ASSERT_EQ(grid->GetColLineId(1), out);
   ASSERT_TRUE(WaitUntil([&] { return grid->GetCell(1, 1).Connected(); }));
   // The row header (the input's gains), then the connected crosspoint.
-  const struct {
-    int col, row;
-  } cells[] = {{0, 1}, {1, 1}, {1, 0}};
+  const struct { int col, row; } cells[] = {{0, 1}, {1, 1}, {1, 0}};
   for (const auto& c : cells) {
     QTest::mouseMove(grid->viewport(), grid->CellRect(c.col, c.row).center());
     ASSERT_EQ(grid->OverCol(), c.col);
