@@ -265,6 +265,8 @@ class TUploadBook : public QObject {
   TdmNetwork* link_ = nullptr;
   TRackRow currentRack_;
   bool linkHandled_ = false;
+  // The current link's connected callback ran.
+  bool linkConnected_ = false;
   bool skipNoScan_ = false;
   bool timeOutActive_ = false;
   int timeOutSerial_ = 0;
