@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QTimer>
+#include <optional>
+#include <utility>
 
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
@@ -43,6 +46,22 @@ class FaultsLvc : public MainLVCTest {
     Select(window->cbOutput, output);
   }
   bool Shows(int in, int out) { return window->LVCStatus()->CrossPoints().Find(in, out) != nullptr; }
+
+  // The frame's packed kernel and book: the local ones, the kernel's frames
+  // renamed "FromFrame".
+  std::pair<QByteArray, QByteArray> FrameDatabases() {
+    TempDir frameData;
+    QFile::copy(KernelFile(), frameData.file(QStringLiteral("Kernel.zdb")));
+    QFile::copy(BookFile(), frameData.file(QStringLiteral("Book1.zdb")));
+    ExecOnFile(frameData.file(QStringLiteral("Kernel.zdb")), {QStringLiteral("UPDATE Rack SET Name = 'FromFrame'")});
+    return {MakeArchive({{QStringLiteral("Kernel.zdb"), frameData.read(QStringLiteral("Kernel.zdb"))}}),
+            MakeArchive({{QStringLiteral("Book1.zdb"), frameData.read(QStringLiteral("Book1.zdb"))}})};
+  }
+  void ServeDatabases(const std::pair<QByteArray, QByteArray>& packed) {
+    ftp.Write(kFrameFolder + QStringLiteral("/Kernel.cfg"), packed.first);
+    ftp.Write(kFrameFolder + QStringLiteral("/book1.cfg"), packed.second);
+  }
+  static inline const QString kRackNames = QStringLiteral("SELECT Name FROM Rack ORDER BY IdRack");
 
  protected:
   QString host_;
@@ -105,15 +124,7 @@ TEST_F(FaultsLvc, ATakeWhileTheLinkDropsShowsOnlyWhatTheFrameReports) {
 // no marker (so it fetches again at its next start); once the frame serves
 // them, the next start fetches them and marks the station.
 TEST_F(FaultsLvc, ARefusedFetchKeepsTheLocalDatabasesAndTheNextStartFetches) {
-  // The frame's kernel differs from the local one by a frame's name.
-  TempDir frameData;
-  QFile::copy(KernelFile(), frameData.file(QStringLiteral("Kernel.zdb")));
-  QFile::copy(BookFile(), frameData.file(QStringLiteral("Book1.zdb")));
-  ExecOnFile(frameData.file(QStringLiteral("Kernel.zdb")), {QStringLiteral("UPDATE Rack SET Name = 'FromFrame'")});
-  const QByteArray kernelCfg =
-      MakeArchive({{QStringLiteral("Kernel.zdb"), frameData.read(QStringLiteral("Kernel.zdb"))}});
-  const QByteArray bookCfg = MakeArchive({{QStringLiteral("Book1.zdb"), frameData.read(QStringLiteral("Book1.zdb"))}});
-  const QString rackNames = QStringLiteral("SELECT Name FROM Rack ORDER BY IdRack");
+  const auto packed = FrameDatabases();
 
   struct Case {
     const char* what;
@@ -128,10 +139,9 @@ TEST_F(FaultsLvc, ARefusedFetchKeepsTheLocalDatabasesAndTheNextStartFetches) {
     SCOPED_TRACE(c.what);
     Script().Reset();
     const QStringList localFiles = faults::FileNames(Matrix());
-    const QString localRacks = faults::RowsOf(KernelFile(), rackNames);
+    const QString localRacks = faults::RowsOf(KernelFile(), kRackNames);
     StartFrame(FrameAt(2), c.options, false);
-    ftp.Write(kFrameFolder + QStringLiteral("/Kernel.cfg"), kernelCfg);
-    ftp.Write(kFrameFolder + QStringLiteral("/book1.cfg"), bookCfg);
+    ServeDatabases(packed);
 
     ASSERT_TRUE(StartOnlineAt());
     const QStringList texts = Script().Texts();
@@ -145,7 +155,7 @@ TEST_F(FaultsLvc, ARefusedFetchKeepsTheLocalDatabasesAndTheNextStartFetches) {
               localFiles.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(faults::Integrity(KernelFile()), QStringLiteral("ok"));
     EXPECT_EQ(faults::Integrity(BookFile()), QStringLiteral("ok"));
-    EXPECT_EQ(faults::RowsOf(KernelFile(), rackNames), localRacks);
+    EXPECT_EQ(faults::RowsOf(KernelFile(), kRackNames), localRacks);
     ftp.Stop();
     sim.reset();
   }
@@ -153,16 +163,55 @@ TEST_F(FaultsLvc, ARefusedFetchKeepsTheLocalDatabasesAndTheNextStartFetches) {
   // The fault is gone: the next start fetches the frame's databases.
   Script().Reset();
   StartFrame(FrameAt(2), faults::FrameFtp(FrameAt(2)), false);
-  ftp.Write(kFrameFolder + QStringLiteral("/Kernel.cfg"), kernelCfg);
-  ftp.Write(kFrameFolder + QStringLiteral("/book1.cfg"), bookCfg);
+  ServeDatabases(packed);
   ASSERT_TRUE(StartOnlineAt());
   EXPECT_TRUE(Script().Texts().filter(QStringLiteral("could not be fetched")).isEmpty())
       << Script().Texts().join('\n').toStdString();
   EXPECT_TRUE(ftp.Exists(MarkerPath()));
   EXPECT_TRUE(ftp.Exists(kFrameFolder + QStringLiteral("/CONFIG.NEW")));
   Close();
-  EXPECT_TRUE(faults::RowsOf(KernelFile(), rackNames).contains(QStringLiteral("FromFrame")));
+  EXPECT_TRUE(faults::RowsOf(KernelFile(), kRackNames).contains(QStringLiteral("FromFrame")));
   EXPECT_EQ(faults::Integrity(BookFile()), QStringLiteral("ok"));
+}
+
+// "Load configuration from frame" on a full disk: the databases do not
+// fit into the data folder. The station says so and keeps its databases
+// whole; with room on the disk the same command loads the frame's.
+TEST_F(FaultsLvc, LoadingFromTheFrameOntoAFullDiskKeepsTheLocalDatabases) {
+  const auto packed = FrameDatabases();
+  StartFrame(FrameAt(4), faults::FrameFtp(FrameAt(4)), true);
+  ServeDatabases(packed);
+  const QString configNew = kFrameFolder + QStringLiteral("/CONFIG.NEW");
+  ASSERT_GT(QFileInfo(KernelFile()).size(), 16 * 1024);
+  for (const bool diskFull : {true, false}) {
+    SCOPED_TRACE(diskFull ? "disk full" : "room on the disk");
+    const QStringList localFiles = faults::FileNames(Matrix());
+    const QString localRacks = faults::RowsOf(KernelFile(), kRackNames);
+    ASSERT_TRUE(StartOnlineAt());
+    ASSERT_TRUE(window->Started);
+    Script().Reset();
+    Script().answers = {mrYes};
+    {
+      std::optional<faults::ScopedFileSizeLimit> limit;
+      if (diskFull) limit.emplace(16 * 1024);
+      window->miLoadcfgClick();
+    }
+    EXPECT_TRUE(Closed());
+    const QStringList said = Script().Texts().filter(QStringLiteral("could not be fetched"));
+    EXPECT_EQ(faults::Integrity(KernelFile()).toStdString(), "ok");
+    EXPECT_EQ(faults::Integrity(BookFile()).toStdString(), "ok");
+    EXPECT_EQ(faults::FileNames(Matrix()).join(QLatin1Char(' ')).toStdString(),
+              localFiles.join(QLatin1Char(' ')).toStdString());
+    if (diskFull) {
+      EXPECT_EQ(said.size(), 1) << Script().Texts().join('\n').toStdString();
+      EXPECT_EQ(faults::RowsOf(KernelFile(), kRackNames), localRacks);
+      EXPECT_FALSE(ftp.Exists(configNew)) << "the frame hears of no load";
+    } else {
+      EXPECT_TRUE(said.isEmpty()) << Script().Texts().join('\n').toStdString();
+      EXPECT_TRUE(faults::RowsOf(KernelFile(), kRackNames).contains(QStringLiteral("FromFrame")));
+      EXPECT_TRUE(ftp.Exists(configNew));
+    }
+  }
 }
 
 }  // namespace

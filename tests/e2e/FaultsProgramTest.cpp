@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QFileInfo>
 #include <QHostAddress>
 #include <functional>
@@ -75,13 +72,7 @@ class FaultsProgram : public SetupBatchProgramTest {
     for (sim::TFrameSimulator& f : frames) f.ClearReceived();
     std::function<void()> limit;
     if (fileSizeLimit > 0) {
-      // A write past the limit fails with EFBIG instead of ending the
-      // process, as a write onto a full disk fails.
-      limit = [fileSizeLimit] {
-        const rlimit value{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-        setrlimit(RLIMIT_FSIZE, &value);
-        signal(SIGXFSZ, SIG_IGN);
-      };
+      limit = [fileSizeLimit] { faults::LimitFileSize(static_cast<rlim_t>(fileSizeLimit)); };
     }
     return Run({QStringLiteral("3"), Matrix() + QLatin1Char('/'), QStringLiteral("8")}, limit);
   }

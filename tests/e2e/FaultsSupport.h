@@ -5,6 +5,9 @@
 // behind (whole files or the old ones, never a part) and by the same action
 // succeeding once the fault is gone.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -34,6 +37,37 @@ inline FtpServer::Options FrameFtp(const QString& address, quint16 port = 0) {
   options.password = QString::fromLatin1(ini::FtpPassword.def);
   return options;
 }
+
+// Limits the size of the files the process writes (its soft limit; the hard
+// one stays) and ignores SIGXFSZ, so that a write past the limit fails with
+// EFBIG as a write onto a full disk fails, instead of ending the process.
+inline void LimitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The test process itself on a "full disk" while it lives.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    savedHandler_ = signal(SIGXFSZ, SIG_IGN);
+    LimitFileSize(bytes);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, savedHandler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*savedHandler_)(int) = nullptr;
+};
 
 // Every file of a folder tree (hidden ones too), by its path below the
 // folder, with the hash of its content.
