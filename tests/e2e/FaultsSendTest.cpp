@@ -224,5 +224,56 @@ TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
   }
 }
 
+// A partial send whose changed file the frame's live folder refuses: the
+// send stops with a red row naming the frame and the file, the frame keeps
+// its live files as they were and is told to reload nothing; once the
+// folder takes files the same send saves the file and reloads it.
+TEST_F(FaultsSend, ARefusedPartialSaveReloadsNothingAndTheNextSendDoes) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "the live folder refuses files" : "the live folder takes files");
+    // A frame afresh, its live folder refusing files or not.
+    ftp = std::make_unique<FtpServer>();
+    FtpServer::Options options = faults::FrameFtp(frame);
+    if (refused) options.WithPermission(kLive, QStringLiteral("elr"));
+    ASSERT_TRUE(ftp->Start(options)) << ftp->Error().toStdString();
+    ftp->MakeFolder(kLive);
+    if (!controller) {
+      controller = std::make_unique<sim::TFrameSimulator>();
+      ASSERT_TRUE(controller->Start(QHostAddress(frame), 0, 0));
+      fx.ExecK(QStringLiteral("UPDATE Rack SET Port1 = ? WHERE IDRACK = ?"), {controller->CommandPort(), fx.idRack});
+      Setting("SETUP", "PORT", QByteArray::number(controller->CommandPort()).constData());
+    }
+    Setting("FTP", "SENDCHECK", "0");
+    SeedLiveFolder();
+    // The frame's system log settings differ from the book's.
+    ftp->Write(kLive + QStringLiteral("/log.cfg"), "frame\r\n");
+    const QMap<QString, QByteArray> live = faults::Snapshot(ftp->Local(kLive));
+    Script().Reset();
+    controller->ClearReceived();
+    MakeSend();
+    if (refused) {
+      // The save's error reaches the program's error display.
+      EXPECT_THROW(send->btReloadClick(), std::exception);
+      EXPECT_TRUE(send->Controls.paMain);
+      EXPECT_FALSE(send->Controls.paPg);
+      EXPECT_FALSE(send->Controls.Busy);
+      QStringList failed;
+      for (const TCheckRow& r : send->Rows())
+        if (r.Status == 1) failed << r.Subject;
+      EXPECT_EQ(failed.filter(frame).filter(QStringLiteral("log.cfg")).size(), 1) << failed.join('\n').toStdString();
+      EXPECT_EQ(faults::Snapshot(ftp->Local(kLive)), live) << "the live files as they were";
+      EXPECT_TRUE(Words().isEmpty()) << "no reload";
+    } else {
+      send->btReloadClick();
+      EXPECT_TRUE(WaitUntil([&] { return Words().contains("RELOAD"); })) << LinkRows().join('\n').toStdString();
+      EXPECT_NE(ftp->Read(kLive + QStringLiteral("/log.cfg")), QByteArray("frame\r\n"));
+      EXPECT_EQ(
+          LinkRows().filter(QStringLiteral("Frame configuration reloaded!")).filter(QStringLiteral("[LOG]|2")).size(),
+          1)
+          << LinkRows().join('\n').toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talmaro::test
