@@ -82,7 +82,9 @@ TEST_F(FaultsLvc, ATakeWhileTheLinkDropsShowsOnlyWhatTheFrameReports) {
   // The controller goes quiet, and its link drops right after the take
   // reached it.
   bool dropped = false;
-  QObject::connect(sim.get(), &sim::TFrameSimulator::LineReceived, sim.get(), [&](const sim::TSimLine& line) {
+  // The hook goes with this scope, before what it refers to.
+  QObject scope;
+  QObject::connect(sim.get(), &sim::TFrameSimulator::LineReceived, &scope, [&](const sim::TSimLine& line) {
     if (line.Word != "CROSSPOINT" || dropped) return;
     dropped = true;
     QTimer::singleShot(0, sim.get(), [&] {

@@ -162,15 +162,15 @@ TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
                                                : QStringLiteral("Frame Configuration Activated");
 
     bool drop = false;
+    // The hook goes with this scope, before what it refers to.
+    QObject scope;
     if (c.refuse) {
       controller->StopListening();
     } else {
       drop = true;
-      QObject::connect(controller.get(), &sim::TFrameSimulator::LineReceived, controller.get(),
-                       [&](const sim::TSimLine& line) {
-                         if (drop && line.Word == told)
-                           QTimer::singleShot(0, controller.get(), [&] { controller->DropStations(); });
-                       });
+      QObject::connect(controller.get(), &sim::TFrameSimulator::LineReceived, &scope, [&](const sim::TSimLine& line) {
+        if (drop && line.Word == told) QTimer::singleShot(0, controller.get(), [&] { controller->DropStations(); });
+      });
     }
     LogCapture log;
     QElapsedTimer took;
