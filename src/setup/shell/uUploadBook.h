@@ -229,6 +229,9 @@ class TUploadBook : public QObject {
   void ActivateMainFrameByClient();
   // Steps 8 on of the full send: build, save, copy, mark, commit, activate.
   void FullSendBuildAndSave(bool sendCheck, const QString& frameName);
+  // Runs a step of a send that builds or saves; an error it raises is
+  // listed as a row before it ends the send.
+  void StoppableSendStep(const std::function<void()>& step);
   void ShowPanel(bool show);
   void Notify();
   void ProcessEvents();
@@ -265,6 +268,8 @@ class TUploadBook : public QObject {
   TdmNetwork* link_ = nullptr;
   TRackRow currentRack_;
   bool linkHandled_ = false;
+  // The current link's connected callback ran.
+  bool linkConnected_ = false;
   bool skipNoScan_ = false;
   bool timeOutActive_ = false;
   int timeOutSerial_ = 0;

@@ -94,6 +94,7 @@ void TUploadBook::tiTimeOutTimer() {
 
 void TUploadBook::LinkConnected() {
   StopTimeOut();
+  linkConnected_ = true;
   if (!link_) return;
   if (SendMode == 0) {
     LinkText =
@@ -128,6 +129,7 @@ void TUploadBook::LinkConnected() {
 
 void TUploadBook::SatelliteLinkConnected() {
   StopTimeOut();
+  linkConnected_ = true;
   if (!link_) return;
   if (SendMode == 1) {
     link_->SendReload({5});
@@ -143,6 +145,12 @@ void TUploadBook::LinkDisconnected() { StopTimeOut(); }
 void TUploadBook::LinkError() {
   StopTimeOut();
   qCWarning(lcSetup) << "send: the link to the controller" << LinkText << "failed";
+  // An activation or reload link that never came up told the frame
+  // nothing: the list says so, as it does when the controller is silent.
+  if ((SendMode == 0 || SendMode == 1) && !linkConnected_ && !LinkFailed)
+    AddLinkRow(LinkText + QStringLiteral(" :") +
+                   Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
+               1);
   LinkFailed = true;
 }
 
@@ -179,6 +187,7 @@ void TUploadBook::OpenConfigLink(const QString& address, quint16 port, bool sate
   NewLink(address, port, satellite);
   LinkFailed = false;
   linkHandled_ = false;
+  linkConnected_ = false;
   StartTimeOut();
   link_->OpenConfigSession();
   WaitForLink(TimeOutMs);

@@ -93,10 +93,15 @@ void TUploadBook::FullSend(bool silent) {
     cancel.Task().Start();
     cancel.Task().CloseLink();
   }
-  // 8. From here on an error ends the send; its row says why (a refusal
-  // has listed its reason already).
+  // 8.
+  StoppableSendStep([&] { FullSendBuildAndSave(sendCheck, frameName); });
+}
+
+void TUploadBook::StoppableSendStep(const std::function<void()>& step) {
+  // An error ends the send; its row says why (a refusal has listed its
+  // reason already), and the generator lets go of its connections.
   try {
-    FullSendBuildAndSave(sendCheck, frameName);
+    step();
   } catch (const EGenerateRefusal&) {
     FreeGenerator();
     throw;
@@ -237,15 +242,18 @@ void TUploadBook::PartialSend() {
   UpdateOverallProgress();
   pb.Max = 100;
   gen_ = MakeGenerator();
-  // 6.
-  gen_->Generate(false, true);
-  const bool proceed = !gen_->Refused;
-  // 7.
-  if (proceed) {
-    gen_->SaveChanged();
-    ReloadTags = gen_->ChangedSet;
-    AudioReloadFrames = gen_->AudioChangedSatellites;
-  }
+  bool proceed = false;
+  StoppableSendStep([&] {
+    // 6.
+    gen_->Generate(false, true);
+    proceed = !gen_->Refused;
+    // 7.
+    if (proceed) {
+      gen_->SaveChanged();
+      ReloadTags = gen_->ChangedSet;
+      AudioReloadFrames = gen_->AudioChangedSatellites;
+    }
+  });
   // 8.
   if (proceed) AddSaveRow(CopyDatabases(FrameAddress, false));
   // 9.

@@ -98,15 +98,15 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
 
   // --- online -------------------------------------------------------------------
 
-  // The simulated controller on the frame's address and the settings that
-  // lead the link to it.
-  sim::TFrameSimulator& StartSim() {
+  // The simulated controller on the frame's address (or another one) and
+  // the settings that lead the link to it.
+  sim::TFrameSimulator& StartSim(const QString& host = kFrameHost) {
     sim = std::make_unique<sim::TFrameSimulator>();
-    EXPECT_TRUE(sim->Start(QHostAddress(kFrameHost), 0, 0));
+    EXPECT_TRUE(sim->Start(QHostAddress(host), 0, 0));
     settings["CONTROLLER/Connect"] = QStringLiteral("1");
     settings["CONTROLLER/PORT"] = QString::number(sim->CommandPort());
     settings["CONTROLLER/TIMEPORT"] = QString::number(sim->TimePort());
-    probe->answering = {kFrameHost};
+    probe->answering = {host};
     return *sim;
   }
   // The frame's FTP server holding this station's marker (no fetch at

@@ -5,18 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
-#include <QtEndian>
 
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
 #include "framesim/FrameSimulator.h"
+#include "support/SetupBatchProgram.h"
 #include "support/TestUtil.h"
 #include "support/db/DemoFolder.h"
 #include "support/servers/FtpServer.h"
@@ -24,92 +18,9 @@
 namespace talmaro::test {
 namespace {
 
-struct TRecord {
-  quint32 Handle = 0;
-  quint32 Code = 0;
-  QByteArray Text;  // without the zero byte
-};
+using TRecord = TSendConfigsRecord;
 
-class UploadBookBatch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(work.isValid());
-    const QString program = work.path() + QStringLiteral("/TalmaroSetup");
-    ASSERT_TRUE(QFile::copy(BinDir() + QStringLiteral("TalmaroSetup"), program));
-    QFile::copy(BinDir() + QStringLiteral("Talmaro.mld"), work.path() + QStringLiteral("/Talmaro.mld"));
-    for (const char* folder : {"tmp", "config", "runtime"}) QDir(work.path()).mkdir(QString::fromLatin1(folder));
-    QFile::setPermissions(work.path() + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString demo = DemoMatrix();
-    ASSERT_FALSE(demo.isEmpty());
-    ASSERT_TRUE(CopyFolder(demo, work.path() + QStringLiteral("/matrix")));
-    const QString path = work.path() + QStringLiteral("/tmp/TfmSendConfigs");
-    ASSERT_TRUE(server.listen(path)) << server.errorString().toStdString();
-    QObject::connect(&server, &QLocalServer::newConnection, [this] {
-      while (QLocalSocket* s = server.nextPendingConnection()) {
-        buffers.append(QByteArray());
-        const qsizetype index = buffers.size() - 1;
-        QObject::connect(s, &QLocalSocket::readyRead, [this, s, index] { buffers[index] += s->readAll(); });
-      }
-    });
-  }
-
-  void Settings(const QByteArray& text) {
-    QFile ini(work.path() + QStringLiteral("/TalmaroSetup.INI"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(text);
-  }
-
-  // Runs the program with these parameters and no display; its exit code.
-  int Run(const QStringList& parameters) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("TMPDIR"), work.path() + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.path() + QStringLiteral("/runtime"));
-    process.setProcessEnvironment(env);
-    process.setProgram(work.path() + QStringLiteral("/TalmaroSetup"));
-    process.setArguments(parameters);
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start();
-    EXPECT_TRUE(process.waitForStarted(10000));
-    pid = static_cast<quint32>(process.processId());
-    EXPECT_TRUE(finished.wait(120000)) << "the program did not end";
-    output = process.readAllStandardError();
-    // The last records may still be on their way.
-    QCoreApplication::processEvents();
-    WaitUntil([&] { return Complete(); }, 2000);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  }
-
-  bool Complete() const {
-    for (const QByteArray& b : buffers)
-      if (b.size() < 12 || b.size() < 12 + qFromLittleEndian<quint32>(b.constData() + 8)) return false;
-    return true;
-  }
-
-  QList<TRecord> Records() const {
-    QList<TRecord> out;
-    for (const QByteArray& b : buffers) {
-      EXPECT_GE(b.size(), 12);
-      if (b.size() < 12) continue;
-      TRecord r{qFromLittleEndian<quint32>(b.constData()), qFromLittleEndian<quint32>(b.constData() + 4), {}};
-      const quint32 count = qFromLittleEndian<quint32>(b.constData() + 8);
-      EXPECT_EQ(b.size(), 12 + qsizetype(count)) << "one record a connection";
-      EXPECT_TRUE(b.endsWith('\0'));
-      r.Text = b.mid(12, count - 1);
-      out << r;
-    }
-    return out;
-  }
-
-  QTemporaryDir work;
-  QLocalServer server;
-  QList<QByteArray> buffers;
-  QProcess process;
-  quint32 pid = 0;
-  QByteArray output;
-};
+class UploadBookBatch : public SetupBatchProgramTest {};
 
 TEST_F(UploadBookBatch, GenerationOnlyWithoutADisplayReportsToTheReceiver) {
   struct Case {
@@ -165,13 +76,8 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
     ASSERT_TRUE(ftp[i].Start(options)) << ftp[i].Error().toStdString();
     ftp[i].MakeFolder(live);
   }
-  // One command port on both addresses, as the setup link has one.
-  for (int attempt = 0;; ++attempt) {
-    ASSERT_TRUE(frames[0].Start(QHostAddress(addresses[0]), 0, 0));
-    if (frames[1].Start(QHostAddress(addresses[1]), frames[0].CommandPort(), 0)) break;
-    frames[0].Stop();
-    ASSERT_LT(attempt, 10);
-  }
+  StartOnOneCommandPort(frames, addresses);
+  if (HasFatalFailure()) return;
   const quint16 port = frames[0].CommandPort();
   {
     QSqlDatabase kernel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batch-kernel"));

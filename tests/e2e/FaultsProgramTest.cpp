@@ -1,0 +1,155 @@
+// The unattended send of the real TalmaroSetup (command-line mode 3) when
+// something fails under it: the data folder's disk is full (a file-size
+// limit on the program's process, so that its writes fail as on a full
+// disk), or the frame refuses the configuration files. The program reports
+// the failure to the batch receiver, tells no frame to activate, leaves its
+// databases whole and the frames' live configuration as it was, and the
+// same run without the fault sends and activates.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QHostAddress>
+#include <functional>
+#include <memory>
+
+#include "database/SqlHelpers.h"
+#include "e2e/FaultsSupport.h"
+#include "framesim/FrameSimulator.h"
+#include "support/SetupBatchProgram.h"
+#include "support/TestUtil.h"
+
+namespace talmaro::test {
+namespace {
+
+const QString kLive = QStringLiteral("/home/config/matrix");
+const QString kNew = QStringLiteral("/home/config/matrix.new");
+
+class FaultsProgram : public SetupBatchProgramTest {
+ protected:
+  const QString addresses[2] = {faults::FrameAt(5), faults::FrameAt(6)};
+
+  void SetUp() override {
+    SetupBatchProgramTest::SetUp();
+    if (HasFatalFailure()) return;
+    StartOnOneCommandPort(frames, addresses);
+    if (HasFatalFailure()) return;
+    const quint16 port = frames[0].CommandPort();
+    const QString kernel = Matrix() + QStringLiteral("/Kernel.zdb");
+    ExecOnFile(kernel, {QStringLiteral("UPDATE Rack SET IP1 = '%1', Port1 = %2 WHERE IdRack = (SELECT MIN(IdRack) "
+                                       "FROM Rack)")
+                            .arg(addresses[0])
+                            .arg(port),
+                        QStringLiteral("UPDATE Rack SET IP1 = '%1', Port1 = %2 WHERE IdRack = (SELECT MAX(IdRack) "
+                                       "FROM Rack)")
+                            .arg(addresses[1])
+                            .arg(port)});
+    Settings("[FTP]\r\nPassive=0\r\n[CONTROLLER]\r\nActivateConfigWait=0\r\n[SETUP]\r\nPORT=" +
+             QByteArray::number(port) + "\r\n");
+  }
+  void TearDown() override {
+    for (auto& f : ftp) f.reset();
+  }
+
+  // Both frames' FTP servers afresh on the frames' port 21, the main
+  // frame's with these options; each with a live configuration of its own.
+  void StartFtp(const std::function<void(FtpServer::Options&)>& mainOptions) {
+    for (int i = 0; i < 2; ++i) {
+      ftp[i].reset();
+      ftp[i] = std::make_unique<FtpServer>();
+      FtpServer::Options options = faults::FrameFtp(addresses[i], 21);
+      if (i == 0 && mainOptions) mainOptions(options);
+      ASSERT_TRUE(ftp[i]->Start(options)) << ftp[i]->Error().toStdString();
+      ftp[i]->MakeFolder(kLive);
+      ftp[i]->Write(kLive + QStringLiteral("/inputs.cfg"), "live\r\n");
+    }
+  }
+
+  // Runs the program's unattended send, its files limited to that many
+  // bytes when given; its exit code (-1 when it crashed).
+  int RunSend(qint64 fileSizeLimit) {
+    buffers.clear();
+    for (sim::TFrameSimulator& f : frames) f.ClearReceived();
+    std::function<void()> limit;
+    if (fileSizeLimit > 0) {
+      limit = [fileSizeLimit] { faults::LimitFileSize(static_cast<rlim_t>(fileSizeLimit)); };
+    }
+    return Run({QStringLiteral("3"), Matrix() + QLatin1Char('/'), QStringLiteral("8")}, limit);
+  }
+  // The records' texts without the job text and its "#".
+  QList<TSendConfigsRecord> Heard() const {
+    QList<TSendConfigsRecord> out = Records();
+    for (TSendConfigsRecord& r : out) r.Text = r.Text.mid(2);
+    return out;
+  }
+  // The check-list rows the receiver heard with that status, as
+  // "ID#Subject".
+  QStringList RowsWithStatus(int status) const {
+    QStringList out;
+    for (const TSendConfigsRecord& r : Heard()) {
+      const QList<QByteArray> fields = r.Text.split('#');
+      if (r.Code == 1 && fields.size() >= 3 && fields[2].toInt() == status)
+        out << QString::fromLatin1(fields[0] + '#' + fields[1]);
+    }
+    return out;
+  }
+  QList<quint32> Codes() const {
+    QList<quint32> out;
+    for (const TSendConfigsRecord& r : Heard()) out << r.Code;
+    return out;
+  }
+
+  std::unique_ptr<FtpServer> ftp[2];
+  sim::TFrameSimulator frames[2];
+};
+
+TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
+  struct Case {
+    const char* what;
+    qint64 fileSizeLimit;
+    std::function<void(FtpServer::Options&)> mainFrame;
+    QStringList failedRows;
+  };
+  const QList<Case> cases = {
+      {"the data folder's disk is full", 16 * 1024, {}, {"4#Compact Database", "disk I/O error"}},
+      {"the main frame refuses the configuration files",
+       0,
+       [](FtpServer::Options& o) { o.WithPermission(kNew, QStringLiteral("elr")); },
+       {"did not take inputs.cfg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFtp(c.mainFrame);
+    const QMap<QString, QByteArray> before = faults::Snapshot(Matrix());
+    ASSERT_TRUE(QFileInfo(Matrix() + QStringLiteral("/Kernel.zdb")).size() > c.fileSizeLimit);
+
+    const int code = RunSend(c.fileSizeLimit);
+    EXPECT_NE(code, -1) << output.constData();
+    const QStringList failed = RowsWithStatus(1);
+    for (const QString& row : c.failedRows)
+      EXPECT_EQ(failed.filter(row).size(), 1) << failed.join('\n').toStdString() << "\n" << output.constData();
+    for (sim::TFrameSimulator& f : frames) EXPECT_FALSE(f.ReceivedWords().contains("ACTIVENEWCFG"));
+    for (auto& f : ftp) EXPECT_EQ(f->Read(kLive + QStringLiteral("/inputs.cfg")), QByteArray("live\r\n"));
+    // The databases are whole (once the journal of a write that failed is
+    // rolled back, as the next open does), and nothing else is left in the
+    // data folder.
+    for (const char* file : {"/Kernel.zdb", "/Book1.zdb"})
+      EXPECT_EQ(faults::Integrity(Matrix() + QLatin1String(file)).toStdString(), "ok") << file;
+    EXPECT_EQ(faults::FileNames(Matrix()).join(' ').toStdString(), QStringList(before.keys()).join(' ').toStdString());
+
+    // The same run without the fault sends and activates.
+    StartFtp({});
+    EXPECT_EQ(RunSend(0), 0) << output.constData();
+    EXPECT_TRUE(RowsWithStatus(1).isEmpty()) << RowsWithStatus(1).join('\n').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return frames[0].ReceivedWords().contains("ACTIVENEWCFG"); })) << output.constData();
+    for (auto& f : ftp) EXPECT_TRUE(f->Exists(kNew + QStringLiteral("/CONFIG.NEW")));
+    EXPECT_TRUE(ftp[0]->Exists(kNew + QStringLiteral("/Kernel.cfg")));
+    EXPECT_TRUE(Codes().contains(6u));
+    ASSERT_FALSE(Codes().isEmpty());
+    EXPECT_EQ(Codes().last(), 5u);
+    EXPECT_EQ(faults::FileNames(Matrix()).join(' ').toStdString(), QStringList(before.keys()).join(' ').toStdString());
+  }
+}
+
+}  // namespace
+}  // namespace talmaro::test
