@@ -1,31 +1,48 @@
 // The two programs' journeys end to end, on the demo data folder with a
-// second book of 1024 logic inputs and 1024 logic outputs (eight double
-// MADI cards added to the demo frame, four more DSP cards to route them).
-// The demo frame and its sub frame are frames of their own on loopback:
-// a simulated controller and a pyftpdlib server each, on 127.0.0.91 (main)
-// and 127.0.0.92 (sub), the FTP servers on port 21.
+// second book of 1022 logic inputs and 1022 logic outputs on eight double
+// MADI cards added to the demo frame (with the two lines the demo frame's
+// configuration holds besides, its 1024 x 1024 matrix is full), and four
+// more DSP cards to route them. The demo frame and its sub frame are frames
+// of their own on loopback: a simulated controller and a pyftpdlib server
+// each, on 127.0.0.91 (main) and 127.0.0.92 (sub), the FTP servers on
+// port 21.
 //
 // BM_EngineerSend/0 (demo book) and /1 (1024-line book): TalmaroSetup's full
 // send of the active book to both frames, as "Config Frame(s)" runs it
 // (frame log-ons, generation, save into "matrix.new" of each frame, the
-// databases copied, the main frame activated), with its stages as counters:
-// checks_ms (log-ons and the pending configuration's cancel), generate_ms
-// (up to the first upload any frame receives), send_ms (up to the save
-// row), activate_ms (the rest), gen_send_ms (checks, generation and send).
-// Beside it curl_ms: the same files (everything the frames' folders hold
-// afterwards) uploaded by libcurl alone, one session a frame, best of three
-// rounds; ratio is send_ms over curl_ms.
-// Goals: gen_send_ms of the 1024-line book under 10 s; ratio within 2.
+// databases copied, the main frame activated), its stages as counters, each
+// the best of five sends: checks_ms (log-ons and the pending
+// configuration's cancel), generate_ms (up to the first upload any frame
+// receives), send_ms (up to the save row, the databases copied; copy_ms
+// the databases' part: packing and upload of kernel and book),
+// activate_ms (the rest: station markers, the new-configuration marker,
+// log-offs, the activation and the controller's answer), gen_send_ms
+// (checks, generation and send). Beside it curl_ms: the same files
+// (everything the frames' folders hold afterwards) uploaded by libcurl
+// alone, one session a frame, best of three rounds; ratio is send_ms over
+// curl_ms. Goals: gen_send_ms of the 1024-line book under 10 s; ratio
+// within 2.
 //
 // BM_OperatorStart: TalmaroLVC from its creation to the restored default
 // view of the 1024-line book with its five windows (connection list,
 // logical XY view of every line, schedule list, alarm list, schedule
-// status) and the link to the simulated main frame connected
-// (view_ms: the five windows open; the time: the link up as well).
-// Goal: under 2 s.
+// status) and the link to the simulated main frame connected (view_ms: the
+// five windows open; the time: the link up as well). Goal: under 2 s.
 //
-// Figures (RelWithDebInfo, 8 shared cores, other builds running):
-//   (filled in below once measured)
+// Figures (RelWithDebInfo, 8 cores shared with other builds):
+//   BM_EngineerSend/0  demo book, 66 files, 63 kB: checks 8 ms, generate
+//     20-24, send 89-107 (copy 27), activate 8-10; gen_send 120-143 ms;
+//     curl 49-63 ms, ratio 1.5-1.8.
+//   BM_EngineerSend/1  1024-line book, 66 files, 320 kB: checks 7-9 ms,
+//     generate 95-111, send 124-144 (copy 72), activate 8-9; gen_send
+//     229-292 ms (goal 10 s); curl 44-48 ms, ratio 2.8-3.1 (goal 2: missed).
+//     More than half of the send is the database copy, whose packing of
+//     kernel and book the plain uploads do not do (they send the packed
+//     files); the configuration files alone take about 60 ms.
+//   BM_OperatorStart  133-225 ms (view_ms 114-191); goal 2 s.
+//   Before the satellite's folder was listed once instead of asked for
+//   every name of its delete list (39 questions, each on a data connection
+//   of its own), the demo book's send took 135-141 ms (averages of three).
 
 #include <curl/curl.h>
 
@@ -303,7 +320,7 @@ void BM_EngineerSend(benchmark::State& state) {
   SetProgramFilePath(station->program.path() + QStringLiteral("/TalmaroSetup"));
   // Each stage's figure is the best of the runs, as for the plain uploads:
   // the servers and the machine's load vary more than the send does.
-  qint64 checks = -1, generate = -1, send = -1, activate = -1, genSend = -1;
+  qint64 checks = -1, generate = -1, send = -1, copy = -1, activate = -1, genSend = -1;
   const auto best = [](qint64& figure, qint64 ms) { figure = figure < 0 || ms < figure ? ms : figure; };
   for (auto _ : state) {
     state.PauseTiming();
@@ -319,9 +336,11 @@ void BM_EngineerSend(benchmark::State& state) {
     // The frames are known to take 1024 lines (their controllers said so
     // in the send's test).
     upload->Supports1024 = true;
-    qint64 generating = 0, saved = 0;
+    qint64 generating = 0, copying = 0, saved = 0;
     QObject::connect(upload.get(), &TUploadBook::Changed, [&] {
       if (generating == 0 && upload->pb.Position > 0) generating = NowMs();
+      // The database copy shows its bar from 20 %.
+      if (copying == 0 && upload->pbSend.Position >= 20) copying = NowMs();
     });
     const auto before = upload->CheckList().BeforePost;
     upload->CheckList().BeforePost = [&, before](const TCheckRow& row) {
@@ -346,7 +365,7 @@ void BM_EngineerSend(benchmark::State& state) {
     QStringList failed;
     for (const TCheckRow& row : upload->Rows())
       if (row.Status != 2) failed << QStringLiteral("%1 %2").arg(row.ID).arg(row.Subject);
-    if (!failed.isEmpty() || generating == 0 || saved == 0 || firstUpload == 0) {
+    if (!failed.isEmpty() || generating == 0 || copying == 0 || saved == 0 || firstUpload == 0) {
       const QString why = QStringLiteral("the send did not complete: ") + failed.join(QStringLiteral("; "));
       state.SkipWithError(why.toStdString().c_str());
       return;
@@ -354,6 +373,7 @@ void BM_EngineerSend(benchmark::State& state) {
     best(checks, generating - start);
     best(generate, firstUpload - generating);
     best(send, saved - firstUpload);
+    best(copy, saved - copying);
     best(activate, end - saved);
     best(genSend, saved - start);
     upload.reset();
@@ -377,6 +397,7 @@ void BM_EngineerSend(benchmark::State& state) {
   state.counters["checks_ms"] = static_cast<double>(checks);
   state.counters["generate_ms"] = static_cast<double>(generate);
   state.counters["send_ms"] = static_cast<double>(send);
+  state.counters["copy_ms"] = static_cast<double>(copy);
   state.counters["activate_ms"] = static_cast<double>(activate);
   state.counters["gen_send_ms"] = static_cast<double>(genSend);
   state.counters["curl_ms"] = static_cast<double>(curl);
