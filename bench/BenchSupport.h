@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "common/HexCodec.h"
 #include "database/SqlChange.h"
@@ -140,23 +141,63 @@ struct BenchInstallation {
   std::map<std::pair<int, int>, int> linesBooks_;
 };
 
+// Fills the open book B with PerSide logic inputs and as many outputs
+// ("L1", "L2", ...), each on a physical line of its own, on the kernel
+// lines of Boards in order (signal type 1, "Audio").
+inline void FillLinesOnBoards(const QSqlDatabase& k, const QSqlDatabase& b, const std::vector<int>& boards,
+                              int perSide) {
+  ExecSql(b, QStringLiteral("BEGIN"));
+  ExecSql(b, QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));
+  int id = 0;
+  for (int io : {1, 2}) {
+    int n = 0;
+    for (int board : boards) {
+      QSqlQuery q = OpenSql(k,
+                            QStringLiteral("SELECT IdKernelPhysicalLine FROM KernelPhysicalLine WHERE IdBoard = ? "
+                                           "AND IOType = ? ORDER BY LineNumber"),
+                            {board, io});
+      while (q.next() && n < perSide) {
+        ++id;
+        ++n;
+        const QString name = QStringLiteral("L%1").arg(id);
+        ExecSql(b,
+                QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType, "
+                               "Gain) VALUES (?, 1, ?, ?, ?, 24)"),
+                {id, q.value(0), name, io});
+        ExecSql(b,
+                QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, DisplayText, "
+                               "IdRoutingMode, AllowMixing, VuMeters) VALUES (?, ?, ?, ?, 2, 0, 0)"),
+                {id, io, name, name});
+        ExecSql(b, QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (?, 1, ?)"),
+                {id, id});
+      }
+    }
+  }
+  ExecSql(b, QStringLiteral("COMMIT"));
+}
+
 // Runs the registered benchmarks after setup() has prepared their data;
 // answers 1 without running them when it could not. App is the program's
 // Qt application: QGuiApplication for code that sets cursors, QApplication
 // for benchmarks with windows; those run offscreen unless told otherwise.
+// Teardown, when given, runs last (after the benchmarks, or after a failed
+// setup) while the application still exists.
 template <class App = QCoreApplication>
-int RunBenchmarks(int argc, char** argv, const std::function<bool()>& setup) {
+int RunBenchmarks(int argc, char** argv, const std::function<bool()>& setup,
+                  const std::function<void()>& teardown = {}) {
   if (!std::is_same_v<App, QCoreApplication> && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   App app(argc, argv);
   SetDialogService(std::make_unique<SilentDialogs>());
   if (!setup()) {
     std::fprintf(stderr, "cannot set up the databases (templates not built?)\n");
+    if (teardown) teardown();
     return 1;
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (teardown) teardown();
   return 0;
 }
 

@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -34,6 +33,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "BenchFtp.h"
 #include "BenchSupport.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
@@ -59,35 +59,7 @@ struct Frame : talmaro::bench::BenchInstallation {
     for (int c = 0; c < (perSide + 239) / 240; ++c) kernel->AddBoard(rack, static_cast<int>(boards.size()) + 1 + c, 20);
     kernel->AddBook();
     if (!dmBook) return false;
-    QSqlDatabase b = engine->ConnBook();
-    ExecSql(b, QStringLiteral("BEGIN"));
-    ExecSql(b, QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));
-    int id = 0;
-    for (int io : {1, 2}) {
-      int n = 0;
-      for (int board : boards) {
-        QSqlQuery q = OpenSql(k,
-                              QStringLiteral("SELECT IdKernelPhysicalLine FROM KernelPhysicalLine WHERE IdBoard = ? "
-                                             "AND IOType = ? ORDER BY LineNumber"),
-                              {board, io});
-        while (q.next() && n < perSide) {
-          ++id;
-          ++n;
-          const QString name = QStringLiteral("L%1").arg(id);
-          ExecSql(b,
-                  QStringLiteral("INSERT INTO PhysicLines (IdPhysicLine, IdSignalType, IdKernelLine, Name, IOType, "
-                                 "Gain) VALUES (?, 1, ?, ?, ?, 24)"),
-                  {id, q.value(0), name, io});
-          ExecSql(b,
-                  QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, DisplayText, "
-                                 "IdRoutingMode, AllowMixing, VuMeters) VALUES (?, ?, ?, ?, 2, 0, 0)"),
-                  {id, io, name, name});
-          ExecSql(b, QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (?, 1, ?)"),
-                  {id, id});
-        }
-      }
-    }
-    ExecSql(b, QStringLiteral("COMMIT"));
+    talmaro::bench::FillLinesOnBoards(k, engine->ConnBook(), boards, perSide);
     return true;
   }
 };
@@ -285,42 +257,6 @@ void BM_GenerateAndSaveFull(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateAndSaveFull)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A pyftpdlib server on loopback serving Root as "/" to user root with the
-// shipped password; Port() is 0 when it did not start.
-class BenchFtpServer {
- public:
-  explicit BenchFtpServer(const QString& root) {
-    static const char script[] = R"PY(
-import logging, sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-logging.basicConfig(level=logging.CRITICAL)
-auth = DummyAuthorizer()
-auth.add_user("root", sys.argv[2], sys.argv[1], perm="elradfmwMT")
-FTPHandler.authorizer = auth
-FTPHandler.use_sendfile = False
-server = FTPServer(("127.0.0.1", 0), FTPHandler)
-print("READY %d" % server.address[1], flush=True)
-server.serve_forever(handle_exit=True)
-)PY";
-    process_.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-c"), QString::fromLatin1(script), root, QStringLiteral("talmaro")});
-    if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(10000)) return;
-    const QByteArray line = process_.readLine().trimmed();
-    if (line.startsWith("READY ")) port_ = line.mid(6).toInt();
-  }
-  ~BenchFtpServer() {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  int Port() const { return port_; }
-
- private:
-  QProcess process_;
-  int port_ = 0;
-};
-
 void BM_SaveAllFtp(benchmark::State& state) {
   Frame* made = FrameOf(1024);
   QTemporaryDir root;
@@ -329,7 +265,7 @@ void BM_SaveAllFtp(benchmark::State& state) {
     return;
   }
   QDir().mkpath(root.path() + QStringLiteral("/home/config"));
-  BenchFtpServer server(root.path());
+  talmaro::bench::BenchFtpServer server(root.path());
   if (server.Port() == 0) {
     state.SkipWithError("no FTP server (python3-pyftpdlib)");
     return;

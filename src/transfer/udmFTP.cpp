@@ -392,6 +392,13 @@ bool TdmFTP::RemoteFileExists(const QString& name) {
   return session_->lastResponse / 100 == 2;
 }
 
+bool TdmFTP::RemoteFileNames(QStringList& names) {
+  names.clear();
+  if (!List(ListingMode::Download, QStringLiteral("*"))) return false;
+  for (const TFTPFileInfo& e : fileList_) names << e.Name;
+  return true;
+}
+
 bool TdmFTP::DeleteRemoteFile(const QString& name, bool onlyWhenExists) {
   if (!RequireLoggedOn()) return false;
   if (onlyWhenExists && !RemoteFileExists(name)) return true;

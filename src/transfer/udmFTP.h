@@ -87,6 +87,9 @@ class TdmFTP {
 
   // A name listing of Name in the current folder succeeds.
   bool RemoteFileExists(const QString& name);
+  // The names of the files (not folders) of the current folder, from one
+  // listing; false when the listing failed.
+  bool RemoteFileNames(QStringList& names);
   // Deletes Name (with OnlyWhenExists, only when RemoteFileExists holds).
   bool DeleteRemoteFile(const QString& name, bool onlyWhenExists);
   // Deletes every file (not folder) of the current folder whose name ends

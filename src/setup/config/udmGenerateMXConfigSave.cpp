@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "common/DspLimits.h"
@@ -193,7 +194,22 @@ const QStringList& TdmGenerateMXConfig::DeleteFrameFileNames() {
 }
 
 void TdmGenerateMXConfig::DeleteFrameFiles(const QString& address) {
-  for (const QString& name : DeleteFrameFileNames()) DeleteFrameFile(address, name);
+  if (!Upload) return;
+  // One listing of the folder instead of a question for every name: a frame
+  // answers each question on a data connection of its own.
+  TdmFTP* ftp = GetFTP(address);
+  QStringList present;
+  if (!ftp->Connected() || !ftp->RemoteFileNames(present)) {
+    if (ftp->Connected())
+      qCWarning(lcConfig) << "No listing of" << ftp->RemoteFolder << "on" << address << ":" << ftp->LastError()
+                          << "- every name is asked for";
+    for (const QString& name : DeleteFrameFileNames()) DeleteFrameFile(address, name);
+    return;
+  }
+  const QSet<QString> there(present.cbegin(), present.cend());
+  for (const QString& name : DeleteFrameFileNames())
+    if (there.contains(name) && !ftp->DeleteRemoteFile(name, false))
+      NoteUnsaved(address, ftp->RemoteFolder, name, ftp->LastError());
 }
 
 void TdmGenerateMXConfig::DataModuleDestroy() {

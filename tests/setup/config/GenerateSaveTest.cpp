@@ -222,6 +222,33 @@ TEST_F(GenerateSaveTest, WithoutUploadNothingIsTransferred) {
 
 // A frame that cannot take the files: each of them is listed, the other
 // frame is saved in full, and no file lands outside the folder.
+// The satellite's folder is listed once, by a server with machine listings
+// and by one with the long listing only: only the names of the delete list
+// that it holds are deleted, in the list's order, and no name is asked
+// for on its own.
+class SatelliteClearingTest : public SaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SatelliteClearingTest, OneListingThenTheHeldNamesInListOrder) {
+  FtpServer::Options sat;
+  if (!GetParam()) sat.WithoutMachineListing();
+  StartServers({}, sat);
+  for (const char* name : {"size.cfg", "knownClients", "inputs.cfg", "alarms.dat"})
+    satellite.Write(kNew + '/' + QString::fromLatin1(name), "old");
+  // A name of the list in other case is another file.
+  satellite.Write(kNew + "/Version.cfg", "mine");
+  auto gen = BuildForSave(true);
+  gen->SaveAll();
+  EXPECT_TRUE(gen->SaveComplete());
+  EXPECT_EQ(BaseNames(Args(satellite, QStringLiteral("DELE"))),
+            (QStringList{"inputs.cfg", "alarms.dat", "knownClients", "size.cfg"}));
+  EXPECT_TRUE(Args(satellite, QStringLiteral("NLST")).isEmpty()) << Args(satellite, "NLST").join(' ').toStdString();
+  EXPECT_EQ(satellite.Read(kNew + "/Version.cfg"), "mine");
+  EXPECT_EQ(satellite.Read(kNew + "/knownClients"), QByteArray("127.0.0.1\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, SatelliteClearingTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Machine" : "Long"; });
+
 struct TRefusalCase {
   const char* name;
   bool wrongPassword;
