@@ -19,14 +19,25 @@ namespace {
 const char kServerScript[] = R"PY(
 import logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 logging.basicConfig(level=logging.WARNING)
+
+class Connector(ActiveDTP):
+    # The connector hands its socket to the data channel but keeps its
+    # number; its later clean-up would unregister whatever connection reuses
+    # that number (a command channel, which then never reads its next
+    # command).
+    def handle_connect(self):
+        ActiveDTP.handle_connect(self)
+        self._fileno = None
+
 address, port, root = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 authorizer = DummyAuthorizer()
 authorizer.add_user("root", os.environ.get("FRAMESIM_FTP_PASSWORD", ""), root, perm="elradfmwMT")
 handler = FTPHandler
+handler.active_dtp = Connector
 handler.authorizer = authorizer
 server = FTPServer((address, port), handler)
 print("READY %d" % server.socket.getsockname()[1], flush=True)

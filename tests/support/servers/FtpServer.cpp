@@ -19,7 +19,7 @@ const char kServerScript[] = R"PY(
 import errno, json, logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 cfg = json.load(open(sys.argv[1]))
@@ -59,8 +59,18 @@ class FS(AbstractedFS):
         for name in fake:
             yield ("-rw-r--r--   1 root     root            3 Jan 05 12:34 %s\r\n" % name).encode("utf8")
 
+class Connector(ActiveDTP):
+    # The connector hands its socket to the data channel but keeps its
+    # number; its later clean-up would unregister whatever connection reuses
+    # that number (a command channel, which then never reads its next
+    # command, and the client's log-off waits out its time-out).
+    def handle_connect(self):
+        ActiveDTP.handle_connect(self)
+        self._fileno = None
+
 class Handler(FTPHandler):
     abstracted_fs = FS
+    active_dtp = Connector
     use_sendfile = False
     auth_failed_timeout = 0
     def on_connect(self):
