@@ -41,6 +41,7 @@
 #include "setup/book/uAddUserToPanel.h"
 #include "setup/book/uBookMacro.h"
 #include "setup/book/uBookSalvo.h"
+#include "setup/book/uCrossPoints.h"
 #include "setup/book/uLVCScheduleSettings.h"
 #include "setup/book/uModBookData.h"
 #include "setup/book/uSetupXYPanel.h"
@@ -207,7 +208,7 @@ class EngineerJourney : public ::testing::Test {
   void MakeTheBook();
   void MakeTheBookData(TfmTalmaroBook& book);
   void RunTheLinesWizard(TfmTalmaroBook& book);
-  void MakeSalvoMacroAndSchedule(TfmTalmaroBook& book);
+  void MakeRoutings(TfmTalmaroBook& book);
   void MakeThePanels(TfmTalmaroBook& book);
   void SendFromTheSendDialog();
   void SendUnattended();
@@ -411,9 +412,9 @@ void EngineerJourney::RunTheLinesWizard(TfmTalmaroBook& book) {
   EXPECT_EQ(book.Grid(bptLogicLines)->model()->rowCount(), BCount(QStringLiteral("SELECT COUNT(*) FROM LogicLines")));
 }
 
-// A salvo of one crosspoint, a macro of another, and the macro run every
-// day by a schedule.
-void EngineerJourney::MakeSalvoMacroAndSchedule(TfmTalmaroBook& book) {
+// A salvo of one crosspoint, a macro of another, the macro run every day
+// by a schedule, and a crosspoint the frame makes when it starts.
+void EngineerJourney::MakeRoutings(TfmTalmaroBook& book) {
   ASSERT_TRUE(book.ShowPage(bptSalvos));
   ASSERT_TRUE(Drive<TfmBookSalvo>([&] { book.btAdd->click(); },
                                   [&](TfmBookSalvo& d) {
@@ -456,6 +457,27 @@ void EngineerJourney::MakeSalvoMacroAndSchedule(TfmTalmaroBook& book) {
                                               EXPECT_TRUE(d.Balloons().empty());
                                             }));
   EXPECT_EQ(book.Grid(bptSchedule)->model()->rowCount(), 1);
+
+  // The main frame starts with the third input on the third output.
+  ASSERT_TRUE(book.ShowPage(bptCross));
+  const QString id = QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?");
+  const int in = BCount(id, {inputs[2]}), out = BCount(id, {outputs[2]});
+  ASSERT_TRUE(Drive<TfmCrossPoints>([&] { book.btAdd->click(); },
+                                    [&](TfmCrossPoints& d) {
+                                      const TCellStatus cell = d.zolXY->GetCellByLines(qint16(in), qint16(out));
+                                      ASSERT_TRUE(cell);
+                                      d.zolXY->SetLeftCol(cell.Col());
+                                      d.zolXY->SetTopRow(cell.Row());
+                                      QTest::mouseClick(d.zolXY->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                                        d.zolXY->CellRect(cell.Col(), cell.Row()).center());
+                                      d.btEditData->click();
+                                      ASSERT_TRUE(d.Editing());
+                                      d.chConnect->setChecked(true);
+                                      d.btOK->click();
+                                      EXPECT_TRUE(d.Saved());
+                                      EXPECT_TRUE(d.zolXY->GetCellByLines(qint16(in), qint16(out)).Connected());
+                                      d.btClose->click();
+                                    }));
 }
 
 // The XY panel (the kernel's panel, with the administrator as its user)
@@ -515,7 +537,7 @@ void EngineerJourney::MakeTheBook() {
                                       if (HasFatalFailure()) return book.btClose->click();
                                       RunTheLinesWizard(book);
                                       if (HasFatalFailure()) return book.btClose->click();
-                                      MakeSalvoMacroAndSchedule(book);
+                                      MakeRoutings(book);
                                       MakeThePanels(book);
                                       book.btClose->click();
                                     }));
@@ -584,6 +606,7 @@ void EngineerJourney::SendFromTheSendDialog() {
   EXPECT_EQ(switching->Rows(QStringLiteral("SELECT COUNT(*) FROM Linputs")).toInt(), inputs.size());
   EXPECT_EQ(switching->Rows(QStringLiteral("SELECT COUNT(*) FROM Loutputs")).toInt(), outputs.size());
   EXPECT_EQ(switching->Rows(QStringLiteral("SELECT COUNT(*) FROM Linputlayers")).toInt(), 2 * inputs.size());
+  EXPECT_EQ(switching->Rows(QStringLiteral("SELECT COUNT(*) FROM LCrosspoints")), QStringLiteral("1"));
 }
 
 // 5. The same book sent by the program itself from its command line, as a
