@@ -1,20 +1,15 @@
 #pragma once
-// What the engineer's journey through TalmaroSetup drives its windows and
-// frames with: a typed wait for a modal dialog that another dialog opens,
-// choosing a grid row by its text, and the unattended send by the real
-// program with the records its receiver "TfmSendConfigs" hears.
+// What the engineer's journey through TalmaroSetup drives its windows with:
+// modal dialogs acted on and never left open, and choosing a row by its
+// text.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <QLocalServer>
-#include <QProcess>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
-#include <memory>
 
 #include "support/ModalDriver.h"
 
@@ -25,26 +20,6 @@ inline void CloseIfOpen(QDialog& dialog) {
   if (!dialog.isVisible()) return;
   ADD_FAILURE() << dialog.metaObject()->className() << " stayed open";
   dialog.reject();
-}
-
-// Runs Job on the next modal dialog of type T once it is the active modal
-// window (within five seconds); fails the test when none comes. Armed
-// before the action that opens the dialog, it also reaches a dialog that
-// another dialog opens, which WhileModal cannot.
-template <class T>
-void WhenModal(std::function<void(T&)> job) {
-  auto* timer = new QTimer;
-  auto ticks = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, job = std::move(job)] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog && ++*ticks < 1000) return;
-    timer->stop();
-    timer->deleteLater();
-    ASSERT_NE(dialog, nullptr) << "no " << T::staticMetaObject.className();
-    job(*dialog);
-    CloseIfOpen(*dialog);
-  });
-  timer->start(5);
 }
 
 // Runs Open, which shows a T modally, and Act on it once it is the active
@@ -58,42 +33,22 @@ bool Drive(const std::function<void()>& open, const std::function<void(T&)>& act
   });
 }
 
-// Makes the row whose Column shows Text the current one; false when no row
-// does.
-bool SelectRow(QTableView* grid, const QString& text, int column = 0);
-bool SelectItem(QTreeWidget* tree, const QString& text);
-
-// One WM_COPYDATA record of the unattended send.
-struct TSendRecord {
-  quint32 Handle = 0;
-  quint32 Code = 0;
-  QByteArray Text;  // without its zero byte
-};
-
-// The real TalmaroSetup copied into a program folder and run there without
-// a display, with the receiver "TfmSendConfigs" listening in the folder's
-// private temporary folder.
-class TUnattendedRun {
- public:
-  // Copies the program (and its dictionary) into Folder and makes its
-  // private folders; false (with the test failed) when it cannot.
-  bool Prepare(const QString& folder);
-  // Runs it with these parameters; its exit code (-1 when it crashed).
-  int Run(const QStringList& parameters);
-  // The records heard, one a connection, in their order.
-  QList<TSendRecord> Records() const;
-  quint32 Pid() const { return pid_; }
-  QByteArray Output() const { return output_; }
-
- private:
-  bool Complete() const;
-
-  QString folder_;
-  QLocalServer server_;
-  QList<QByteArray> buffers_;
-  QProcess process_;
-  quint32 pid_ = 0;
-  QByteArray output_;
-};
+// Makes the row whose Column shows Text (the item of a tree showing it)
+// the current one; false when none does.
+inline bool SelectRow(QTableView* grid, const QString& text, int column = 0) {
+  QAbstractItemModel* model = grid->model();
+  for (int r = 0; r < model->rowCount(); ++r)
+    if (model->index(r, column).data().toString() == text) {
+      grid->setCurrentIndex(model->index(r, column));
+      return true;
+    }
+  return false;
+}
+inline bool SelectItem(QTreeWidget* tree, const QString& text) {
+  const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly);
+  if (found.isEmpty()) return false;
+  tree->setCurrentItem(found.first());
+  return true;
+}
 
 }  // namespace talmaro::test

@@ -69,6 +69,7 @@
 #include "support/db/DemoFolder.h"
 #include "support/db/SwitchingTestSupport.h"
 #include "support/servers/FtpServer.h"
+#include "support/servers/UnattendedSend.h"
 
 namespace talmaro::test {
 namespace {
@@ -76,7 +77,7 @@ namespace {
 const QString kAdmin = QStringLiteral("Admin");
 // The frames' own addresses, the folder of the live configuration and the
 // frames' names.
-const QString kAddress[2] = {QStringLiteral("127.0.0.61"), QStringLiteral("127.0.0.62")};
+const QString kAddress[2] = {QStringLiteral("127.0.0.67"), QStringLiteral("127.0.0.68")};
 const QString kFrameName[2] = {QStringLiteral("Main Street"), QStringLiteral("Riverside")};
 const QString kLive = QStringLiteral("/home/config/matrix");
 const QString kBookName = QStringLiteral("Morning Show");
@@ -484,20 +485,20 @@ void EngineerJourney::MakeRoutings(TfmTalmaroBook& book) {
 // and a touch panel of one button.
 void EngineerJourney::MakeThePanels(TfmTalmaroBook& book) {
   ASSERT_TRUE(book.ShowPage(bptXYPanels));
-  WhenModal<TfmSelectXYPanel>([](TfmSelectXYPanel& d) {
-    EXPECT_TRUE(SelectItem(d.grPanels, QStringLiteral("Desk")));
-    d.btOK->click();
+  WhenModal<TfmSelectXYPanel>([](TfmSelectXYPanel* d) {
+    EXPECT_TRUE(SelectItem(d->grPanels, QStringLiteral("Desk")));
+    d->btOK->click();
   });
-  WhenModal<TfmSetupXYPanel>([](TfmSetupXYPanel& form) {
-    EXPECT_EQ(form.lbName->text(), QStringLiteral("Desk"));
-    WhenModal<TfmAddUserToPanel>([](TfmAddUserToPanel& d) {
-      EXPECT_TRUE(SelectItem(d.grAvailable, QStringLiteral("Admin")));
-      d.btAdd->click();
-      d.btOK->click();
+  WhenModal<TfmSetupXYPanel>([](TfmSetupXYPanel* form) {
+    EXPECT_EQ(form->lbName->text(), QStringLiteral("Desk"));
+    WhenModal<TfmAddUserToPanel>([](TfmAddUserToPanel* d) {
+      EXPECT_TRUE(SelectItem(d->grAvailable, QStringLiteral("Admin")));
+      d->btAdd->click();
+      d->btOK->click();
     });
-    form.btUsers->click();
-    EXPECT_EQ(form.cbUser->count(), 1);
-    form.btClose->click();
+    form->btUsers->click();
+    EXPECT_EQ(form->cbUser->count(), 1);
+    form->btClose->click();
   });
   book.btAdd->click();
   EXPECT_EQ(BCount(QStringLiteral("SELECT COUNT(*) FROM XYPanel")), 1);
@@ -508,11 +509,11 @@ void EngineerJourney::MakeThePanels(TfmTalmaroBook& book) {
                               [](TfmTouch& d) {
                                 ASSERT_TRUE(d.NewPanel());
                                 // One button that runs the macro.
-                                WhenModal<TfmTouchPanelButton>([](TfmTouchPanelButton& e) {
-                                  e.edName->setText(QStringLiteral("On air"));
-                                  e.lookDown->setCurrentIndex(e.lookDown->findText(QStringLiteral("Evening")));
-                                  EXPECT_NE(e.lookDown->currentIndex(), -1);
-                                  e.btnOK->click();
+                                WhenModal<TfmTouchPanelButton>([](TfmTouchPanelButton* e) {
+                                  e->edName->setText(QStringLiteral("On air"));
+                                  e->lookDown->setCurrentIndex(e->lookDown->findText(QStringLiteral("Evening")));
+                                  EXPECT_NE(e->lookDown->currentIndex(), -1);
+                                  e->btnOK->click();
                                 });
                                 d.Here1Click(tapHere);
                                 EXPECT_EQ(d.Buttons().Count(), 1);
@@ -618,8 +619,8 @@ void EngineerJourney::SendUnattended() {
     QFile::remove(ftp[i].Local(kLive + QStringLiteral("/CONFIG.NEW")));
     frames[i].ClearReceived();
   }
-  TUnattendedRun run;
-  ASSERT_TRUE(run.Prepare(program.path()));
+  TUnattendedSend run;
+  ASSERT_TRUE(run.Prepare(BinDir() + QStringLiteral("TalmaroSetup"), program.path()));
   EXPECT_EQ(run.Run({QStringLiteral("3"), Matrix() + QLatin1Char('/'), QStringLiteral("5")}), 0)
       << run.Output().constData();
   const QList<TSendRecord> records = run.Records();

@@ -1,44 +1,29 @@
-#include "EngineerJourneySupport.h"
+#include "support/servers/UnattendedSend.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QtEndian>
 
 #include "support/TestUtil.h"
-#include "support/db/DemoFolder.h"
 
 namespace talmaro::test {
 
-bool SelectRow(QTableView* grid, const QString& text, int column) {
-  QAbstractItemModel* model = grid->model();
-  for (int r = 0; r < model->rowCount(); ++r)
-    if (model->index(r, column).data().toString() == text) {
-      grid->setCurrentIndex(model->index(r, column));
-      return true;
-    }
-  return false;
-}
-
-bool SelectItem(QTreeWidget* tree, const QString& text) {
-  const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly);
-  if (found.isEmpty()) return false;
-  tree->setCurrentItem(found.first());
-  return true;
-}
-
-bool TUnattendedRun::Prepare(const QString& folder) {
+bool TUnattendedSend::Prepare(const QString& program, const QString& folder) {
   folder_ = folder;
-  const QString program = folder + QStringLiteral("/TalmaroSetup");
-  QFile::remove(program);
-  if (!QFile::copy(BinDir() + QStringLiteral("TalmaroSetup"), program)) {
-    ADD_FAILURE() << "TalmaroSetup was not copied into " << folder.toStdString();
+  const QString copy = folder + QStringLiteral("/TalmaroSetup");
+  QFile::remove(copy);
+  if (!QFile::copy(program, copy)) {
+    ADD_FAILURE() << program.toStdString() << " was not copied into " << folder.toStdString();
     return false;
   }
-  QFile::copy(BinDir() + QStringLiteral("Talmaro.mld"), folder + QStringLiteral("/Talmaro.mld"));
+  QFile::copy(QFileInfo(program).path() + QStringLiteral("/Talmaro.mld"), folder + QStringLiteral("/Talmaro.mld"));
   for (const char* sub : {"tmp", "config", "runtime"}) QDir(folder).mkdir(QString::fromLatin1(sub));
   QFile::setPermissions(folder + QStringLiteral("/runtime"),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -56,7 +41,7 @@ bool TUnattendedRun::Prepare(const QString& folder) {
   return true;
 }
 
-int TUnattendedRun::Run(const QStringList& parameters) {
+int TUnattendedSend::Run(const QStringList& parameters) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("TMPDIR"), folder_ + QStringLiteral("/tmp"));
@@ -77,13 +62,13 @@ int TUnattendedRun::Run(const QStringList& parameters) {
   return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
-bool TUnattendedRun::Complete() const {
+bool TUnattendedSend::Complete() const {
   for (const QByteArray& b : buffers_)
     if (b.size() < 12 || b.size() < 12 + qFromLittleEndian<quint32>(b.constData() + 8)) return false;
   return true;
 }
 
-QList<TSendRecord> TUnattendedRun::Records() const {
+QList<TSendRecord> TUnattendedSend::Records() const {
   QList<TSendRecord> out;
   for (const QByteArray& b : buffers_) {
     EXPECT_GE(b.size(), 12);
@@ -91,6 +76,7 @@ QList<TSendRecord> TUnattendedRun::Records() const {
     TSendRecord r{qFromLittleEndian<quint32>(b.constData()), qFromLittleEndian<quint32>(b.constData() + 4), {}};
     const quint32 count = qFromLittleEndian<quint32>(b.constData() + 8);
     EXPECT_EQ(b.size(), 12 + qsizetype(count)) << "one record a connection";
+    EXPECT_TRUE(b.endsWith('\0'));
     r.Text = b.mid(12, count - 1);
     out << r;
   }
