@@ -53,6 +53,7 @@
 #include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/SetupStatusBar.h"
+#include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uCardSettings.h"
 #include "setup/shell/uConnectSatellites.h"
 #include "setup/shell/uKernelXYPanel.h"
@@ -74,7 +75,6 @@
 namespace talmaro::test {
 namespace {
 
-const QString kAdmin = QStringLiteral("Admin");
 // The frames' own addresses, the folder of the live configuration and the
 // frames' names.
 const QString kAddress[2] = {QStringLiteral("127.0.0.67"), QStringLiteral("127.0.0.68")};
@@ -179,16 +179,7 @@ class EngineerJourney : public ::testing::Test {
     session.reset();
   }
 
-  QStringList Tree() const {
-    QStringList out;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-      out << QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
-                 QStringLiteral("(%1)").arg(item->data(0, TfmMainSetup::ImageRole).toInt());
-      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < window->Root()->childCount(); ++i) walk(window->Root()->child(i), 0);
-    return out;
-  }
+  QStringList Tree() const { return TreeLines(*window); }
   template <class T>
   T* Open(int image) {
     window->SystemTree->setCurrentItem(window->FindNode(image));
