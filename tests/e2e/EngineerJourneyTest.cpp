@@ -262,7 +262,7 @@ void EngineerJourney::AddBoard(TfmTalmaroSystem& editor, int idRack, int model) 
 }
 
 // 2. The hardware editor: the main frame with an analogue card, a MADI
-// card, a DSP card for the VU meters and the controller card; the
+// card, two DSP cards and the controller card; the
 // satellite with its MADI card and a digital card, linked to the main
 // frame's MADI card and working as a satellite; a kernel XY panel.
 void EngineerJourney::DescribeTheHardware() {
@@ -299,16 +299,16 @@ void EngineerJourney::DescribeTheHardware() {
 
   // The main frame's MADI interface goes to the satellite's MADI card.
   ASSERT_FALSE(editor->btConnectSubFrames->isHidden());
+  auto pickSatelliteCard = [](TfmSelectSubframeBoard& p) {
+    ASSERT_EQ(p.grid->rowCount(), 1);
+    p.grid->setCurrentCell(0, 0);
+    p.btSelect1->click();
+  };
   ASSERT_TRUE(Drive<TfmConnectSatellites>([&] { editor->btConnectSubFrames->click(); },
                                           [&](TfmConnectSatellites& d) {
                                             ASSERT_EQ(d.Links().size(), 1);
                                             EXPECT_TRUE(Drive<TfmSelectSubframeBoard>([&] { d.ConnectToClick(0); },
-                                                                                      [](TfmSelectSubframeBoard& p) {
-                                                                                        ASSERT_EQ(p.grid->rowCount(),
-                                                                                                  1);
-                                                                                        p.grid->setCurrentCell(0, 0);
-                                                                                        p.btSelect1->click();
-                                                                                      }));
+                                                                                      pickSatelliteCard));
                                             EXPECT_TRUE(d.Links()[0].Linked());
                                             EXPECT_EQ(d.Links()[0].SatDescription, kFrameName[1]);
                                             d.btOK->click();
@@ -395,8 +395,8 @@ void EngineerJourney::RunTheLinesWizard(TfmTalmaroBook& book) {
   const QString names = QStringLiteral("SELECT Name FROM LogicLines WHERE IdLogicLineType = ? ORDER BY IdLogicLine");
   inputs = QueryRows(B(), names, {1}).split(';', Qt::SkipEmptyParts);
   outputs = QueryRows(B(), names, {2}).split(';', Qt::SkipEmptyParts);
-  ASSERT_GE(inputs.size(), 2);
-  ASSERT_GE(outputs.size(), 2);
+  ASSERT_GE(inputs.size(), 3);
+  ASSERT_GE(outputs.size(), 3);
   EXPECT_EQ(BCount(QStringLiteral("SELECT COUNT(*) FROM PLLayers")),
             2 * BCount(QStringLiteral("SELECT COUNT(*) FROM LogicLines")))
       << "every line in stereo";
