@@ -2,9 +2,12 @@
 // Driving a window that a test opens modally: the test's action runs while
 // the window is the active modal one, and must end it.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace talmaro::test {
 
@@ -25,6 +28,24 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(Dial
   timer.start();
   open();
   return shown;
+}
+
+// Runs Job on the next modal dialog of class T once it is the active one
+// (within five seconds; the test fails when none comes). Armed before the
+// action that opens it, it also reaches a dialog that another dialog opens.
+template <class T>
+void WhenModal(std::function<void(T*)> job) {
+  auto* timer = new QTimer;
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, job = std::move(job)] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog && ++*ticks < 1000) return;
+    timer->stop();
+    timer->deleteLater();
+    ASSERT_NE(dialog, nullptr) << "no " << T::staticMetaObject.className();
+    job(dialog);
+  });
+  timer->start(5);
 }
 
 }  // namespace talmaro::test

@@ -27,28 +27,13 @@
 #include "setup/book/uSelectLogicLine.h"
 #include "setup/book/uSelectPanel.h"
 #include "setup/book/uSetupXYPanel.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
 
 namespace talmaro::test {
 namespace {
-
-// Runs Job on the next modal dialog of class T once it is the active one.
-template <class T>
-void WhenModal(std::function<void(T*)> job) {
-  auto* timer = new QTimer;
-  auto ticks = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, job = std::move(job)] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog && ++*ticks < 1000) return;
-    timer->stop();
-    timer->deleteLater();
-    ASSERT_NE(dialog, nullptr) << "no " << T::staticMetaObject.className();
-    job(dialog);
-  });
-  timer->start(5);
-}
 
 QStringList Texts(const QTreeWidget* grid, int column = 0) {
   QStringList out;

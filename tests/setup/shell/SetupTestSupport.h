@@ -35,6 +35,20 @@ namespace talmaro::test {
 // password, member of group 1.
 inline const QString kAdmin = QStringLiteral("Admin");
 
+// The main window's tree below the root as "text(image)" lines, children
+// indented.
+inline QStringList TreeLines(const TfmMainSetup& window) {
+  QStringList out;
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+    out << QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
+               QStringLiteral("(%1)").arg(item->data(0, TfmMainSetup::ImageRole).toInt());
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+  };
+  QTreeWidgetItem* root = window.Root();
+  for (int i = 0; i < root->childCount(); ++i) walk(root->child(i), 0);
+  return out;
+}
+
 class SetupTest : public DemoProgramTest<TfmMainSetup> {
  public:
   SetupTest() : DemoProgramTest(QStringLiteral("TalmaroSetup")) {}
@@ -67,17 +81,7 @@ class SetupTest : public DemoProgramTest<TfmMainSetup> {
     return window;
   }
   // The tree below the root as "text(image)" lines, children indented.
-  QStringList Tree() const {
-    QStringList out;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-      out << QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
-                 QStringLiteral("(%1)").arg(item->data(0, TfmMainSetup::ImageRole).toInt());
-      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-    };
-    QTreeWidgetItem* root = window->Root();
-    for (int i = 0; i < root->childCount(); ++i) walk(root->child(i), 0);
-    return out;
-  }
+  QStringList Tree() const { return TreeLines(*window); }
 
   std::unique_ptr<TSetupSession> session;
   std::function<void(TSetupSession&)> prepareSession;
