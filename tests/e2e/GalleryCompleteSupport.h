@@ -1,0 +1,74 @@
+#pragma once
+// Walking a program's windows offscreen: the entries of its menus, tool
+// bars and buttons are triggered one by one, and every window that comes up
+// (a modal dialog, a new top-level window, an MDI child, a form docked in
+// the main window) is named by its class and closed again. The names are
+// then held against the program's gallery.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace talmaro::test {
+
+// The class of a window without its namespace: the meta-object's when the
+// class declares one, else the C++ type's.
+QString WindowClass(const QWidget& window);
+
+// Whether a gallery of these picture names holds a picture of that class:
+// its own name, or one of its variants "<class>-<variant>".
+QStringList PicturesOf(const QString& windowClass, const QStringList& gallery);
+
+// An entry or a button that acts at once rather than open a window (or
+// works on the frame, or changes the data the walk runs on): not triggered.
+bool ActsAtOnce(const QString& label);
+
+// The label an entry or a button is known by in the walk's records.
+QString Label(const QAction& action);
+QString Label(const QAbstractButton& button);
+
+class TWindowWalk {
+ public:
+  // Where each window class was reached from (the first way found).
+  QMap<QString, QString> Reached;
+
+  // Runs Act (which triggers an entry known by Via); records each modal
+  // window that comes up while it runs (and rejects it) and each window
+  // that is shown new afterwards. Answers the new windows, still open.
+  QList<QPointer<QWidget>> Trigger(const QString& via, const std::function<void()>& act);
+
+  // Records a window reached another way (a module docked in a main window).
+  void Record(const QString& via, const QWidget& window);
+
+  // The windows of the walk that the gallery lacks, one line each.
+  QStringList Missing(const QStringList& gallery) const;
+  // The gallery's pictures of the windows of the walk.
+  QStringList Pictures(const QStringList& gallery) const;
+
+ private:
+  bool IsWindow(const QWidget& widget) const;
+};
+
+// Triggers, within a window, each enabled entry and each push or tool
+// button that does not act at once; the windows these open are recorded and
+// closed. Buttons and entries already pressed (in Done) are skipped.
+void PressEach(TWindowWalk& walk, const QString& via, QWidget& window, QSet<QObject*>& done);
+
+// Closes a window the walk opened (deleted later unless someone else holds
+// it: a window kept by its opener is only hidden).
+void CloseWindow(QWidget* window);
+
+}  // namespace talmaro::test

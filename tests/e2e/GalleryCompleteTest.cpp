@@ -1,0 +1,194 @@
+// Both programs' windows as a user reaches them, against their galleries:
+// each window that the main window's menus, tool bar, buttons and tree
+// open, and those that the opened windows' own entries and buttons open,
+// has a picture in its program's gallery, and the gallery pictures it.
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "control/lvc/LvcGallery.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "e2e/GalleryCompleteSupport.h"
+#include "setup/book/BookWindowLogic.h"
+#include "setup/book/uTalmaroBook.h"
+#include "setup/shell/BookDspWindows.h"
+#include "setup/shell/BookWindowModule.h"
+#include "setup/shell/SetupGallery.h"
+#include "setup/shell/SetupModule.h"
+#include "setup/shell/SetupTestSupport.h"
+#include "setup/shell/uTalmaroSystem.h"
+#include "setup/shell/uUploadBook.h"
+#include "support/GalleryCheck.h"
+
+namespace talmaro::test {
+namespace {
+
+// The entries of a menu bar or a tool bar, those of submenus included.
+QList<QAction*> Entries(const QList<QAction*>& actions) {
+  QList<QAction*> out;
+  for (QAction* action : actions) {
+    if (action->isSeparator()) continue;
+    if (QMenu* menu = action->menu()) {
+      // Menus rebuilt as they open (the touch panels, the windows) are
+      // filled first.
+      Q_EMIT menu->aboutToShow();
+      out << Entries(menu->actions());
+    } else {
+      out << action;
+    }
+  }
+  return out;
+}
+
+// The picture names of a program's gallery.
+template <class TEntry>
+QStringList Names(const QList<TEntry>& entries) {
+  QStringList names;
+  for (const TEntry& entry : entries) names << entry.Name;
+  return names;
+}
+
+// The walk's windows against the gallery: each one has its picture there,
+// and the gallery run pictures each of them, none blank.
+void ExpectInGallery(const TWindowWalk& walk, const QStringList& gallery, const QStringList& options) {
+  const QStringList missing = walk.Missing(gallery);
+  EXPECT_TRUE(missing.isEmpty()) << "windows without a picture in the gallery:\n"
+                                 << missing.join(QLatin1Char('\n')).toStdString();
+  ExpectEveryWindowPictured(options, walk.Pictures(gallery));
+}
+
+// --- TalmaroLVC -----------------------------------------------------------------------
+
+class GalleryCompleteLVC : public MainLVCTest {
+ protected:
+  // Triggers a main window's entry; each window it opens is walked in turn
+  // (its own entries and buttons) and closed, and the views it opened are
+  // closed after it.
+  void Walk(const QString& via, const std::function<void()>& act) {
+    for (const QPointer<QWidget>& opened : walk.Trigger(via, act)) {
+      if (!opened) continue;
+      PressEach(walk, via + QStringLiteral(" > ") + WindowClass(*opened), *opened, done);
+      CloseWindow(opened);
+    }
+    window->MDIArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  TWindowWalk walk;
+  QSet<QObject*> done;
+};
+
+TEST_F(GalleryCompleteLVC, EveryWindowOfTheMenusIsPictured) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(window->Started);
+  walk.Record(QStringLiteral("the program"), *window);
+  QList<QAction*> entries = Entries(window->menuBar()->actions());
+  for (QToolBar* bar : window->findChildren<QToolBar*>()) entries << Entries(bar->actions());
+  for (QAction* entry : entries) {
+    if (done.contains(entry)) continue;
+    done.insert(entry);
+    if (ActsAtOnce(Label(*entry)) || !entry->isEnabled()) continue;
+    const QPointer<QAction> kept(entry);
+    Walk(Label(*entry), [entry] { entry->trigger(); });
+    // A panel or a touch panel shown by a checked entry is hidden again.
+    if (kept && kept->isCheckable() && kept->isChecked()) kept->trigger();
+  }
+  // The main window's own buttons: the searches of the connection panel,
+  // shown for them.
+  if (QAction* panel = window->Entry(QStringLiteral("mnViewConn")); panel && !panel->isChecked()) panel->trigger();
+  PressEach(walk, QStringLiteral("the main window"), *window, done);
+  window->MDIArea->closeAllSubWindows();
+
+  // The walk got somewhere: a view of the File menu and a dialog of its own.
+  for (const char* reached : {"TfmLVCLogicalXY", "TfmLVCViews"})
+    EXPECT_TRUE(walk.Reached.contains(QString::fromLatin1(reached))) << reached;
+  ExpectInGallery(walk, Names(TLvcGallery::Entries()), {});
+}
+
+// --- TalmaroSetup ---------------------------------------------------------------------
+
+class GalleryCompleteSetup : public SetupTest {
+ protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    // The modules the program installs.
+    prepareSession = [](TSetupSession& s) {
+      InstallBookWindow(s);
+      InstallBookDspWindows(s);
+      InstallSystemEditor(s);
+      InstallUploadBook(s);
+    };
+  }
+
+  // Opens a node of the tree; its module is walked (each page of a book
+  // window) and closed.
+  void WalkNode(QTreeWidgetItem* node) {
+    const QString via = QStringLiteral("the tree > ") + node->text(0);
+    for (const QPointer<QWidget>& opened : walk.Trigger(via, [&] { window->SystemTreeChange(node); }))
+      if (opened && opened->window() != window) CloseWindow(opened);
+    const QPointer<TSetupModule> module = window->Module();
+    if (!module) return;
+    if (const QPointer<TBookWindowModule> book = qobject_cast<TBookWindowModule*>(module.data())) {
+      walk.Record(via, *book->Window());
+      for (int tag : BookPageTags(true)) {
+        if (!book || !module || !book->Window()->ShowPage(tag)) continue;
+        // The tool bar serves every page: pressed anew on each.
+        QSet<QObject*> page;
+        PressEach(walk, via + QStringLiteral(" > ") + BookPage(tag)->Caption, *module->paMain, page);
+      }
+    } else {
+      walk.Record(via, *module);
+      QSet<QObject*> done;
+      PressEach(walk, via, *module->paMain, done);
+      // Then the module's other pages.
+      for (QTabWidget* found : module->paMain->findChildren<QTabWidget*>()) {
+        const QPointer<QTabWidget> tabs(found);
+        for (int i = 0; module && tabs && i < tabs->count(); ++i) {
+          tabs->setCurrentIndex(i);
+          PressEach(walk, via + QStringLiteral(" > ") + tabs->tabText(i), *module->paMain, done);
+        }
+      }
+    }
+    if (TSetupModule* still = window->Module()) still->CloseModule();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  TWindowWalk walk;
+};
+
+TEST_F(GalleryCompleteSetup, EveryWindowOfTheMenusAndTheTreeIsPictured) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(window->Started);
+  walk.Record(QStringLiteral("the program"), *window);
+  // The book window's control-unit pages are shown.
+  session->Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), true);
+  for (QAction* entry : Entries(window->menuBar()->actions())) {
+    if (ActsAtOnce(Label(*entry))) continue;
+    for (const QPointer<QWidget>& opened : walk.Trigger(Label(*entry), [entry] { entry->trigger(); }))
+      CloseWindow(opened);
+  }
+  // Each kind of node once (the books, a book, the hardware, the security,
+  // the backups), found anew each time: closing a module may rebuild the
+  // tree.
+  QList<int> images;
+  std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* node) {
+    const int image = node->data(0, TfmMainSetup::ImageRole).toInt();
+    if (!images.contains(image)) images << image;
+    for (int i = 0; i < node->childCount(); ++i) collect(node->child(i));
+  };
+  collect(window->Root());
+  for (int image : images)
+    if (QTreeWidgetItem* node = window->FindNode(image)) WalkNode(node);
+
+  for (const char* reached : {"TfmAbout", "TfmTalmaroBooks", "TfmTalmaroBook", "TfmTalmaroSystem", "TfmSecurity"})
+    EXPECT_TRUE(walk.Reached.contains(QString::fromLatin1(reached))) << reached;
+  ExpectInGallery(walk, Names(TSetupGallery::Entries()), {QStringLiteral("--setup")});
+}
+
+}  // namespace
+}  // namespace talmaro::test
