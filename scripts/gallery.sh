@@ -116,7 +116,7 @@ else
     TfrVerticalStandardVU TfrVerticalPrecisionVUMedium TfrVerticalPrecisionVUGreat
     TfmLVCVUsStatus TfrPanelStatus TfrStatusitem TfmLVCCustomVUsStatus TfmLVCCustomVUsStatusPnl
     TfmLVCCustomVUsStatusSt TfmLVCVUItem
-    TfmDSPSetting TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
+    TfmDSPSetting TfmPreset TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
     TfmDSPHLPF TfrCrossPointGain TfrInOutGain TfrInOutGain403 TfmLVCGain TGainInfoBox
     TLogScale TzolFilter TzolEQ TzolCompressor TfmDSPDLP TDlpImage TDlpSpinButton TGainFrame
   )

@@ -51,11 +51,11 @@ bool ActsAtOnce(const QString& label) {
   // Leaving, printing, deleting, the frame's own commands, the views'
   // arrangement and anything that writes the data the walk runs on.
   static const QRegularExpression acts(
-      QStringLiteral(
-          "delete|\\bdel|\\bbtdel|\\btbdel|remove|purge|clear|erase|exit|close|log ?off|change user|"
-          "print|send|upload|activate|synchron|board list|restore|ping|reset|import|export|"
-          "apply|cancel|refresh|cascade|tile|arrange|minimi|undo|redo|clone|copy|paste|\\bup\\b|"
-          "\\bdown\\b|configuration|from frame|to frame|into frame|disconnect|take|salvo now|execute|run\\b"),
+      QStringLiteral("delete|\\bdel|\\bbtdel|\\btbdel|remove|purge|clear|erase|exit|close|log ?off|change user|"
+                     "print|send|upload|activate|synchron|board list|restore|ping|reset|import|export|"
+                     "apply|cancel|refresh|cascade|tile|arrange|minimi|undo|redo|clone|copy|paste|\\bup\\b|"
+                     "\\bdown\\b|\\bok\\b|accept|finish|save(?! view)|configuration|from frame|to frame|into "
+                     "frame|disconnect|take|salvo now|execute|run\\b"),
       QRegularExpression::CaseInsensitiveOption);
   return acts.match(label).hasMatch();
 }
@@ -92,14 +92,19 @@ QList<QPointer<QWidget>> TWindowWalk::Trigger(const QString& via, const std::fun
   QTimer modal;
   modal.setInterval(5);
   QObject::connect(&modal, &QTimer::timeout, [&] {
-    QWidget* window = QApplication::activeModalWidget();
+    const QPointer<QWidget> window = QApplication::activeModalWidget();
     if (!window) return;
     Record(via, *window);
-    if (auto* dialog = qobject_cast<QDialog*>(window))
+    // Walked while this watch rests: the windows it opens have their own.
+    modal.stop();
+    Enter(via, *window);
+    modal.start();
+    if (!window) return;
+    if (auto* dialog = qobject_cast<QDialog*>(window.data()))
       dialog->reject();
     else
       window->close();
-    if (QApplication::activeModalWidget() == window) window->hide();
+    if (window && QApplication::activeModalWidget() == window) window->hide();
   });
   modal.start();
   act();
@@ -112,6 +117,14 @@ QList<QPointer<QWidget>> TWindowWalk::Trigger(const QString& via, const std::fun
       opened << widget;
     }
   return opened;
+}
+
+void TWindowWalk::Enter(const QString& via, QWidget& window) {
+  if (level_ >= MaxDepth) return;
+  ++level_;
+  QSet<QObject*> done;
+  PressEach(*this, via + QStringLiteral(" > ") + WindowClass(window), window, done);
+  --level_;
 }
 
 QStringList TWindowWalk::Missing(const QStringList& gallery) const {
@@ -160,7 +173,10 @@ void PressEach(TWindowWalk& walk, const QString& via, QWidget& window, QSet<QObj
       else
         button->click();
     });
-    for (const QPointer<QWidget>& w : opened) CloseWindow(w);
+    for (const QPointer<QWidget>& w : opened) {
+      if (w) walk.Enter(via + QStringLiteral(" > ") + label, *w);
+      CloseWindow(w);
+    }
   }
 }
 

@@ -53,6 +53,13 @@ class TWindowWalk {
   // Records a window reached another way (a module docked in a main window).
   void Record(const QString& via, const QWidget& window);
 
+  // How deep the walk goes: the controls of the windows it reaches are
+  // pressed in turn (PressEach), down to this many windows below the one
+  // the test walks.
+  int MaxDepth = 2;
+  // Walks into a window reached by Via, unless it lies too deep.
+  void Enter(const QString& via, QWidget& window);
+
   // The windows of the walk that the gallery lacks, one line each.
   QStringList Missing(const QStringList& gallery) const;
   // The gallery's pictures of the windows of the walk.
@@ -60,11 +67,13 @@ class TWindowWalk {
 
  private:
   bool IsWindow(const QWidget& widget) const;
+  int level_ = 0;
 };
 
 // Triggers, within a window, each enabled entry and each push or tool
-// button that does not act at once; the windows these open are recorded and
-// closed. Buttons and entries already pressed (in Done) are skipped.
+// button that does not act at once; the windows these open are recorded,
+// walked in turn (TWindowWalk::Enter) and closed. Buttons and entries
+// already pressed (in Done) are skipped.
 void PressEach(TWindowWalk& walk, const QString& via, QWidget& window, QSet<QObject*>& done);
 
 // Closes a window the walk opened (deleted later unless someone else holds

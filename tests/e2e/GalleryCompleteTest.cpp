@@ -71,8 +71,7 @@ class GalleryCompleteLVC : public MainLVCTest {
   // closed after it.
   void Walk(const QString& via, const std::function<void()>& act) {
     for (const QPointer<QWidget>& opened : walk.Trigger(via, act)) {
-      if (!opened) continue;
-      PressEach(walk, via + QStringLiteral(" > ") + WindowClass(*opened), *opened, done);
+      if (opened) walk.Enter(via, *opened);
       CloseWindow(opened);
     }
     window->MDIArea->closeAllSubWindows();

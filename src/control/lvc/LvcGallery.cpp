@@ -48,6 +48,7 @@
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
 #include "dsp/uLVCGain.h"
+#include "dsp/uPreset.h"
 #include "dsp/udmBookSettings.h"
 #include "dsp/zolCompressor.h"
 #include "dsp/zolEQ.h"
@@ -323,6 +324,15 @@ QWidget* LiveDlpEditor(TfmMainLVC& main) {
   return w;
 }
 
+// The DSP editors' base form with the noise gate's preset list.
+QWidget* DspBaseEditor(TfmMainLVC& main) {
+  auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
+  if (TdmBookSettings* presets = main.Session().BookSettings.get())
+    editor->SetPresetTable(presets->PresetTable(QStringLiteral("NGPRESET")));
+  editor->SetLiveModel(main.Session().Live.get(), main.Session().Link.get());
+  return editor;
+}
+
 // A part of a window on its own, found in the window Open makes; the part
 // goes with its window.
 template <class Part>
@@ -560,16 +570,10 @@ QList<TGalleryEntry> GalleryEntries() {
          return dialog;
        },
        {}},
-      {QStringLiteral("TfmDSPSetting"),
-       [](TfmMainLVC& main) -> QWidget* {
-         // The editors' base form with the noise gate's preset list.
-         auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
-         if (TdmBookSettings* presets = main.Session().BookSettings.get())
-           editor->SetPresetTable(presets->PresetTable(QStringLiteral("NGPRESET")));
-         editor->SetLiveModel(main.Session().Live.get(), main.Session().Link.get());
-         return editor;
-       },
-       {}},
+      {QStringLiteral("TfmDSPSetting"), DspBaseEditor, {}},
+      // Its preset list on its own.
+      {QStringLiteral("TfmPreset"), [](TfmMainLVC& main) { return WindowPart<TfmPreset>(main, DspBaseEditor); },
+       CloseWindowPart},
       {QStringLiteral("TfmDSPTest"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspTest); }, {}},
       {QStringLiteral("TfmDSPCompLimiter"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspCompLimiter); }, {}},
       {QStringLiteral("TfmDSPNoiseGate"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspNoiseGate); }, {}},
