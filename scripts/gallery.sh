@@ -101,7 +101,7 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmSpecialBoards-QX420
     TfmTalmaroSystem TfmRack TfmNewBoard TfmKernelXYPanel
     TfmConnectSatellites TfmSelectFrame TfmSelectSubframeBoard TfmSatelliteChannels TfmRackNTPConfig TfmBackupCard
-    TfmVoIp TfmVoIPWizard
+    TfmVoIp TfmVoIPWizard TDSUrlLabel TIpAddressEdit TRadioGroup
   )
 else
   windows=(
