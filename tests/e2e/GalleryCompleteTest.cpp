@@ -64,45 +64,48 @@ void ExpectInGallery(const TWindowWalk& walk, const QStringList& gallery, const 
 
 // --- TalmaroLVC -----------------------------------------------------------------------
 
-class GalleryCompleteLVC : public MainLVCTest {
- protected:
-  // Triggers a main window's entry; each window it opens is walked in turn
-  // (its own entries and buttons) and closed, and the views it opened are
-  // closed after it.
-  void Walk(const QString& via, const std::function<void()>& act) {
-    for (const QPointer<QWidget>& opened : walk.Trigger(via, act)) {
-      if (opened) walk.Enter(via, *opened);
-      CloseWindow(opened);
-    }
-    window->MDIArea->closeAllSubWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// Triggers a main window's entry; each window it opens is walked in turn
+// (its own entries and buttons) and closed, and the views it opened are
+// closed after it.
+void WalkEntry(TfmMainLVC& main, TWindowWalk& walk, const QString& via, const std::function<void()>& act) {
+  for (const QPointer<QWidget>& opened : walk.Trigger(via, act)) {
+    if (opened) walk.Enter(via, *opened);
+    CloseWindow(opened);
   }
+  main.MDIArea->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
-  TWindowWalk walk;
+// The started operator program: each entry of its menus and tool bar, then
+// the main window's own buttons.
+void WalkProgram(TfmMainLVC& main, TWindowWalk& walk) {
+  walk.Record(QStringLiteral("the program"), main);
   QSet<QObject*> done;
-};
-
-TEST_F(GalleryCompleteLVC, EveryWindowOfTheMenusIsPictured) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(window->Started);
-  walk.Record(QStringLiteral("the program"), *window);
-  QList<QAction*> entries = Entries(window->menuBar()->actions());
-  for (QToolBar* bar : window->findChildren<QToolBar*>()) entries << Entries(bar->actions());
+  QList<QAction*> entries = Entries(main.menuBar()->actions());
+  for (QToolBar* bar : main.findChildren<QToolBar*>()) entries << Entries(bar->actions());
   for (QAction* entry : entries) {
     if (done.contains(entry)) continue;
     done.insert(entry);
     if (ActsAtOnce(Label(*entry)) || !entry->isEnabled()) continue;
     const QPointer<QAction> kept(entry);
-    Walk(Label(*entry), [entry] { entry->trigger(); });
+    WalkEntry(main, walk, Label(*entry), [entry] { entry->trigger(); });
     // A panel or a touch panel shown by a checked entry is hidden again.
     if (kept && kept->isCheckable() && kept->isChecked()) kept->trigger();
   }
-  // The main window's own buttons: the searches of the connection panel,
-  // shown for them.
-  if (QAction* panel = window->Entry(QStringLiteral("mnViewConn")); panel && !panel->isChecked()) panel->trigger();
-  PressEach(walk, QStringLiteral("the main window"), *window, done);
-  window->MDIArea->closeAllSubWindows();
+  // The searches of the connection panel, shown for them.
+  if (QAction* panel = main.Entry(QStringLiteral("mnViewConn")); panel && !panel->isChecked()) panel->trigger();
+  PressEach(walk, QStringLiteral("the main window"), main, done);
+  main.MDIArea->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
+using GalleryCompleteLVC = MainLVCTest;
+
+TEST_F(GalleryCompleteLVC, EveryWindowOfTheMenusIsPictured) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(window->Started);
+  TWindowWalk walk;
+  WalkProgram(*window, walk);
   // The walk got somewhere: a view of the File menu and a dialog of its own.
   for (const char* reached : {"TfmLVCLogicalXY", "TfmLVCViews"})
     EXPECT_TRUE(walk.Reached.contains(QString::fromLatin1(reached))) << reached;
