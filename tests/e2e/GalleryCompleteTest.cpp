@@ -28,9 +28,10 @@
 namespace talmaro::test {
 namespace {
 
-// The entries of a menu bar or a tool bar, those of submenus included.
-QList<QAction*> Entries(const QList<QAction*>& actions) {
-  QList<QAction*> out;
+// The entries of a menu bar or a tool bar, those of submenus included
+// (guarded: a menu may be rebuilt while the walk goes on).
+QList<QPointer<QAction>> Entries(const QList<QAction*>& actions) {
+  QList<QPointer<QAction>> out;
   for (QAction* action : actions) {
     if (action->isSeparator()) continue;
     if (QMenu* menu = action->menu()) {
@@ -81,16 +82,15 @@ void WalkEntry(TfmMainLVC& main, TWindowWalk& walk, const QString& via, const st
 void WalkProgram(TfmMainLVC& main, TWindowWalk& walk) {
   walk.Record(QStringLiteral("the program"), main);
   QSet<QObject*> done;
-  QList<QAction*> entries = Entries(main.menuBar()->actions());
+  QList<QPointer<QAction>> entries = Entries(main.menuBar()->actions());
   for (QToolBar* bar : main.findChildren<QToolBar*>()) entries << Entries(bar->actions());
-  for (QAction* entry : entries) {
-    if (done.contains(entry)) continue;
+  for (const QPointer<QAction>& entry : entries) {
+    if (!entry || done.contains(entry)) continue;
     done.insert(entry);
     if (ActsAtOnce(Label(*entry)) || !entry->isEnabled()) continue;
-    const QPointer<QAction> kept(entry);
-    WalkEntry(main, walk, Label(*entry), [entry] { entry->trigger(); });
+    WalkEntry(main, walk, Label(*entry), [&entry] { entry->trigger(); });
     // A panel or a touch panel shown by a checked entry is hidden again.
-    if (kept && kept->isCheckable() && kept->isChecked()) kept->trigger();
+    if (entry && entry->isCheckable() && entry->isChecked()) entry->trigger();
   }
   // The searches of the connection panel, shown for them.
   if (QAction* panel = main.Entry(QStringLiteral("mnViewConn")); panel && !panel->isChecked()) panel->trigger();
@@ -169,9 +169,9 @@ TEST_F(GalleryCompleteSetup, EveryWindowOfTheMenusAndTheTreeIsPictured) {
   walk.Record(QStringLiteral("the program"), *window);
   // The book window's control-unit pages are shown.
   session->Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), true);
-  for (QAction* entry : Entries(window->menuBar()->actions())) {
-    if (ActsAtOnce(Label(*entry))) continue;
-    for (const QPointer<QWidget>& opened : walk.Trigger(Label(*entry), [entry] { entry->trigger(); }))
+  for (const QPointer<QAction>& entry : Entries(window->menuBar()->actions())) {
+    if (!entry || ActsAtOnce(Label(*entry))) continue;
+    for (const QPointer<QWidget>& opened : walk.Trigger(Label(*entry), [&entry] { entry->trigger(); }))
       CloseWindow(opened);
   }
   // Each kind of node once (the books, a book, the hardware, the security,
