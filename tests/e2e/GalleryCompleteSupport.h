@@ -46,8 +46,9 @@ class TWindowWalk {
   QMap<QString, QString> Reached;
 
   // Runs Act (which triggers an entry known by Via); records each modal
-  // window that comes up while it runs (and rejects it) and each window
-  // that is shown new afterwards. Answers the new windows, still open.
+  // window that comes up while it runs, walks into it (Enter) and rejects
+  // it, and records each window that is shown new afterwards. Answers the
+  // new windows, still open.
   QList<QPointer<QWidget>> Trigger(const QString& via, const std::function<void()>& act);
 
   // Records a window reached another way (a module docked in a main window).
@@ -76,8 +77,9 @@ class TWindowWalk {
 // already pressed (in Done) are skipped.
 void PressEach(TWindowWalk& walk, const QString& via, QWidget& window, QSet<QObject*>& done);
 
-// Closes a window the walk opened (deleted later unless someone else holds
-// it: a window kept by its opener is only hidden).
+// Closes a window the walk opened as its user would (its frame, for an MDI
+// child): freed when it frees itself on closing, else hidden for its
+// opener to show again.
 void CloseWindow(QWidget* window);
 
 }  // namespace talmaro::test

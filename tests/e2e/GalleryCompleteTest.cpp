@@ -63,6 +63,25 @@ void ExpectInGallery(const TWindowWalk& walk, const QStringList& gallery, const 
   ExpectEveryWindowPictured(options, walk.Pictures(gallery));
 }
 
+// A window's pictures: its own and its variants, not those of another
+// window whose name merely begins with its own.
+TEST(GalleryComplete, PicturesOfAWindowClass) {
+  const QStringList gallery{QStringLiteral("TfmLVCSchedule"), QStringLiteral("TfmLVCScheduleView"),
+                            QStringLiteral("TfmTalmaroBook"), QStringLiteral("TfmTalmaroBook-Macros"),
+                            QStringLiteral("TfmSpecialBoards-QX401")};
+  const struct {
+    const char* window;
+    QStringList pictures;
+  } cases[] = {
+      {"TfmLVCSchedule", {QStringLiteral("TfmLVCSchedule")}},
+      {"TfmTalmaroBook", {QStringLiteral("TfmTalmaroBook"), QStringLiteral("TfmTalmaroBook-Macros")}},
+      {"TfmSpecialBoards", {QStringLiteral("TfmSpecialBoards-QX401")}},
+      {"TfmTalmaroBooks", {}},
+      {"TfmSpecial", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PicturesOf(QString::fromLatin1(c.window), gallery), c.pictures) << c.window;
+}
+
 // --- TalmaroLVC -----------------------------------------------------------------------
 
 // Triggers a main window's entry; each window it opens is walked in turn
