@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 
@@ -422,6 +423,19 @@ TSetupGalleryEntry WindowPart(const QString& name, const TSetupGalleryEntry& win
           [close](TfmMainSetup& main, QWidget* part) { close(main, part->window()); }};
 }
 
+// The link of the about window, on a small window of its own: in the
+// window it is a line too thin to be looked at.
+QWidget* AboutLink(TfmMainSetup& main) {
+  const TfmAbout about(&main);
+  auto* host = new QWidget(&main, Qt::Window);
+  auto* layout = new QVBoxLayout(host);
+  auto* link = new TDSUrlLabel(host);
+  link->setText(about.lbUrl->text());
+  link->URL = about.lbUrl->URL;
+  layout->addWidget(link);
+  return host;
+}
+
 // The entry of that name.
 TSetupGalleryEntry EntryNamed(const QList<TSetupGalleryEntry>& entries, const QString& name) {
   for (const TSetupGalleryEntry& entry : entries)
@@ -733,7 +747,7 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
   // The preset list on its own, as the DSP editors' base form shows it, and
   // controls of the program's own, each in a window that shows it.
   entries << WindowPart<TfmPreset>(QStringLiteral("TfmPreset"), EntryNamed(entries, QStringLiteral("TfmDSPSetting")))
-          << WindowPart<TDSUrlLabel>(QStringLiteral("TDSUrlLabel"), EntryNamed(entries, QStringLiteral("TfmAbout")))
+          << TSetupGalleryEntry{QStringLiteral("TDSUrlLabel"), AboutLink, {}}
           << WindowPart<TIpAddressEdit>(QStringLiteral("TIpAddressEdit"),
                                         EntryNamed(entries, QStringLiteral("TfmRackNTPConfig")))
           << WindowPart<TRadioGroup>(QStringLiteral("TRadioGroup"),
