@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSqlQuery>
 #include <QWidget>
@@ -403,19 +404,27 @@ TfmLVCLogicalXY* DemoLogicalXY(TfmMainLVC& main) {
   return xy;
 }
 
+// A child window freed with its frame, as the gallery frees the views.
+void FreeView(QWidget* view) {
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+    delete frame;
+  else
+    delete view;
+}
+
 // The crosspoint grid of the demo logical XY view; it goes with its view.
 QWidget* ShowXYGrid(TfmMainLVC& main) {
   TfmLVCLogicalXY* xy = DemoLogicalXY(main);
   if (!xy) return nullptr;
   if (auto* grid = xy->findChild<TzolXY*>()) return grid;
-  xy->close();
+  FreeView(xy);
   return nullptr;
 }
 
 void CloseXYGrid(TfmMainLVC&, QWidget* grid) {
   for (QWidget* w = grid; w; w = w->parentWidget())
     if (auto* xy = qobject_cast<TfmLVCLogicalXY*>(w)) {
-      xy->close();
+      FreeView(xy);
       return;
     }
 }
