@@ -101,22 +101,23 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmSpecialBoards-QX420
     TfmTalmaroSystem TfmRack TfmNewBoard TfmKernelXYPanel
     TfmConnectSatellites TfmSelectFrame TfmSelectSubframeBoard TfmSatelliteChannels TfmRackNTPConfig TfmBackupCard
-    TfmVoIp TfmVoIPWizard
+    TfmVoIp TfmVoIPWizard TDSUrlLabel TIpAddressEdit TRadioGroup
   )
 else
   windows=(
-    TfmMainLVC paVoIP TfmLVCSaveView TfmLVCViews TfmViewButtons
+    TfmMainLVC TLVCStatusBar TLVCDspLoadPanel TfmPing paVoIP TfmLVCSaveView TfmLVCViews TfmViewButtons
     TfmTouchPanel TfmTouchPanelFloating TfrButton
     TfmActiveVuMeters TfmActiveProcesses TfmCardChangesView TfmLVCGPIOsLog TfmLVCAlarm TfmLVCLog
-    TfmLVCSchedule TfmLVCScheduleView TfmLVCTask
+    TfmLVCSchedule TfmLVCScheduleView TfmLVCTask TfmSelectLogicLine TfmLVCScheduleSettings TfmScheduleStatus
     TfmLVCConnectionPanel TPanelTileWidget TfmLVCConnPanCustom TfmLVCConnection TfmLVCConnDisc
     TfmLVCPhysicalConnection TfmPhysicLayerCfg TfmSelectPhysicLine TfmLVCBoardMPXConfig TfmLVcSearch TfmLVCPanic
-    TfmLVCLogicalXY TfmLVCConfigXY TfmPhysicalXY TfmConflictXY
-    TfmLVCVUFly TfmLVCVuMeter TVuFrameBase TdsVuMeter TdsVUScale TdsVUPrecisionScale
+    TfmLVCLogicalXY TzolXY TfmLVCConfigXY TfmPhysicalXY TfmConflictXY
+    TfmLVCVUFly TfmLVCVuMeter TVuFrameBase TfrVumetro TdsVuMeter TdsVUScale TdsVUPrecisionScale
+    TfrVerticalStandardVU TfrVerticalPrecisionVUMedium TfrVerticalPrecisionVUGreat
     TfmLVCVUsStatus TfrPanelStatus TfrStatusitem TfmLVCCustomVUsStatus TfmLVCCustomVUsStatusPnl
     TfmLVCCustomVUsStatusSt TfmLVCVUItem
-    TfmDSPSetting TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
-    TfmDSPHLPF TfrCrossPointGain TfrInOutGain TfrInOutGain403 TfmLVCGain
+    TfmDSPSetting TfmPreset TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
+    TfmDSPHLPF TfrCrossPointGain TfrInOutGain TfrInOutGain403 TfmLVCGain TGainInfoBox
     TLogScale TzolFilter TzolEQ TzolCompressor TfmDSPDLP TDlpImage TDlpSpinButton TGainFrame
   )
 fi

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "common/HexCodec.h"
@@ -320,6 +321,7 @@ class TDemoFill {
     AddSchedule();
     SetCodecFigures();
     SetProcessFigures();
+    AddDspPresets();
     WriteHardwareNumbers();
   }
 
@@ -341,6 +343,20 @@ class TDemoFill {
     progress_(Tr("Book: DSP process figures"));
     constexpr int testGenerators = 4;
     Exec(true, QStringLiteral("UPDATE HwConfig SET NumPitch = ?, MaxConcurrent = ?"), {testGenerators, testGenerators});
+  }
+
+  // A preset in the libraries of the noise gate, the equaliser and the
+  // compressor, so that the editors' preset lists show one.
+  void AddDspPresets() {
+    progress_(Tr("Book: DSP presets"));
+    const std::tuple<const char*, const char*, const char*> presets[] = {
+        {"NGPRESET", "Voice", "2A03243F15"},
+        {"EQPRESET", "Speech", "092A091317001E240B374825"},
+        {"COMPLIMIPRESET", "Broadcast", "1625242F19"},
+    };
+    for (const auto& [table, name, config] : presets)
+      Exec(true, QStringLiteral("INSERT INTO %1 (Name, DSPConfig) VALUES (?, ?)").arg(QString::fromLatin1(table)),
+           {QString::fromLatin1(name), QString::fromLatin1(config)});
   }
 
   // The physical line of the card's n-th input or output.

@@ -1,18 +1,14 @@
 #include "control/core/udmSQLEngineLVC.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QLabel>
-#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -21,6 +17,7 @@
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "control/core/LinkLog.h"
+#include "control/core/uPing.h"
 #include "platform/DialogService.h"
 #include "platform/IcmpProbe.h"
 #include "platform/ProgramPaths.h"
@@ -32,20 +29,6 @@
 namespace talmaro {
 
 namespace {
-
-// The "Looking for Host" window, shown while a ping runs.
-class TfmPing : public QDialog {
- public:
-  explicit TfmPing(const QString& address) {
-    setWindowTitle(Translate(QStringLiteral("Looking for Host")));
-    setWindowModality(Qt::ApplicationModal);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(Translate(QStringLiteral("Looking For ")) + address, this));
-    auto* busy = new QProgressBar(this);
-    busy->setRange(0, 0);
-    layout->addWidget(busy);
-  }
-};
 
 bool IsIPv4Address(const QString& text) {
   QHostAddress address;

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QWidget>
 
 #include "common/udmResources.h"
+#include "control/core/uPing.h"
 #include "control/core/udmSQLEngineLVC.h"
+#include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ViewKinds.h"
 #include "control/lvc/VoipPanelModel.h"
@@ -37,17 +42,23 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmTouchPanel.h"
 #include "dsp/DspProcesses.h"
+#include "dsp/GainRules.h"
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uDSPDLP.h"
 #include "dsp/uDSPSetting.h"
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
 #include "dsp/uLVCGain.h"
+#include "dsp/uPreset.h"
 #include "dsp/udmBookSettings.h"
 #include "dsp/zolCompressor.h"
 #include "dsp/zolEQ.h"
 #include "dsp/zolFilter.h"
+#include "setup/book/uLVCScheduleSettings.h"
 #include "setup/book/uLVCSearch.h"
+#include "setup/book/uScheduleStatus.h"
+#include "setup/book/uSelectLogicLine.h"
+#include "ui/zolXY.h"
 
 namespace talmaro {
 
@@ -217,6 +228,21 @@ QWidget* GainControl(TfmMainLVC& main) {
   return window;
 }
 
+// The gain window's notice of layers it cannot edit, as its rules word it
+// for a line of two layers that allow no audio process.
+QWidget* GainNotice(TfmMainLVC& main) {
+  QList<TGainLayerRow> rows(2);
+  rows[0].CrossLayer = 1;
+  rows[1].CrossLayer = 2;
+  QStringList messages;
+  PlanLineFrames(
+      rows, true, [](int, QString&) { return 1; }, messages);
+  QMessageBox* box = ShowGainMessages(messages, &main);
+  // Freed by the gallery, not by its own closing.
+  box->setAttribute(Qt::WA_DeleteOnClose, false);
+  return box;
+}
+
 // A DSP editor's graph as a window of its own, at the size the editor
 // gives it, on demo values that show a curve.
 template <class TGraph>
@@ -299,6 +325,15 @@ QWidget* LiveDlpEditor(TfmMainLVC& main) {
   return w;
 }
 
+// The DSP editors' base form with the noise gate's preset list.
+QWidget* DspBaseEditor(TfmMainLVC& main) {
+  auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
+  if (TdmBookSettings* presets = main.Session().BookSettings.get())
+    editor->SetPresetTable(presets->PresetTable(QStringLiteral("NGPRESET")));
+  editor->SetLiveModel(main.Session().Live.get(), main.Session().Link.get());
+  return editor;
+}
+
 // A part of a window on its own, found in the window Open makes; the part
 // goes with its window.
 template <class Part>
@@ -315,11 +350,113 @@ QWidget* WindowPart(TfmMainLVC& main, QWidget* (*open)(TfmMainLVC&)) {
 
 void CloseWindowPart(TfmMainLVC&, QWidget* part) { delete part->window(); }
 
+// The book's first schedule, -1 when it has none.
+int FirstSchedule(TfmMainLVC& main) {
+  const QVariant id = SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdSchedule) FROM Schedule"));
+  return id.isNull() ? -1 : id.toInt();
+}
+
+// The setup program's book dialogs as the operator windows open them on the
+// session's book (control/lvc/LvcBookDialogs.h).
+QList<TGalleryEntry> BookDialogEntries() {
+  return {
+      {QStringLiteral("TfmSelectLogicLine"),
+       [](TfmMainLVC& main) -> QWidget* {
+         // The VU window's picker: several lines of the audio types, no filter.
+         TdmBook* book = main.Session().Book();
+         if (!book) return nullptr;
+         auto* picker = new TfmSelectLogicLine(*book, &main);
+         picker->HideFilter(true);
+         picker->SetLineTypes({1, 2, 3, 4, 5, 8});
+         picker->SetMultiSelect(true);
+         return picker;
+       },
+       {}},
+      {QStringLiteral("TfmLVCScheduleSettings"),
+       [](TfmMainLVC& main) -> QWidget* {
+         TdmBook* book = main.Session().Book();
+         const int id = FirstSchedule(main);
+         return book && id >= 0 ? new TfmLVCScheduleSettings(*book, id, true, false, &main) : nullptr;
+       },
+       {}},
+      {QStringLiteral("TfmScheduleStatus"),
+       [](TfmMainLVC& main) -> QWidget* {
+         TdmBook* book = main.Session().Book();
+         const int id = FirstSchedule(main);
+         return book && id >= 0 ? new TfmScheduleStatus(*book, main.Session().Settings, id, &main) : nullptr;
+       },
+       {}},
+  };
+}
+
+// A new logical XY view given the first dozen lines of each side.
+TfmLVCLogicalXY* DemoLogicalXY(TfmMainLVC& main) {
+  auto* xy = qobject_cast<TfmLVCLogicalXY*>(main.OpenLogicalXYView());
+  if (!xy) return nullptr;
+  TXYLineLists all(main.SQLEngine()->ConnBook());
+  all.AllLines();
+  xy->ShowCustomize = [all](QList<TXYLine>& in, QList<TXYLine>& out) {
+    in = all.Inputs.Rows.mid(0, 12);
+    out = all.Outputs.Rows.mid(0, 12);
+    return true;
+  };
+  xy->Customize1Click();
+  return xy;
+}
+
+// A child window freed with its frame, as the gallery frees the views.
+void FreeView(QWidget* view) {
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+    delete frame;
+  else
+    delete view;
+}
+
+// The crosspoint grid of the demo logical XY view; it goes with its view.
+QWidget* ShowXYGrid(TfmMainLVC& main) {
+  TfmLVCLogicalXY* xy = DemoLogicalXY(main);
+  if (!xy) return nullptr;
+  if (auto* grid = xy->findChild<TzolXY*>()) return grid;
+  FreeView(xy);
+  return nullptr;
+}
+
+void CloseXYGrid(TfmMainLVC&, QWidget* grid) {
+  for (QWidget* w = grid; w; w = w->parentWidget())
+    if (auto* xy = qobject_cast<TfmLVCLogicalXY*>(w)) {
+      FreeView(xy);
+      return;
+    }
+}
+
+// The DSP usage panel at the foot of the main window, shown by its View
+// entry while it is pictured.
+QWidget* ShowDspUsage(TfmMainLVC& main) {
+  QAction* entry = main.Entry(QStringLiteral("DSPUsage"));
+  if (!entry || !main.pnDSPLoad) return nullptr;
+  if (!entry->isChecked()) entry->trigger();
+  return main.pnDSPLoad;
+}
+
 // The windows that are not child-window kinds of the main window, one line
 // each.
 QList<TGalleryEntry> GalleryEntries() {
   return {
       {QStringLiteral("TfmMainLVC"), [](TfmMainLVC& main) -> QWidget* { return &main; }, {}},
+      {QStringLiteral("TLVCStatusBar"), [](TfmMainLVC& main) -> QWidget* { return main.StatusBar; },
+       [](TfmMainLVC&, QWidget*) {}},
+      {QStringLiteral("TLVCDspLoadPanel"), ShowDspUsage,
+       [](TfmMainLVC& main, QWidget*) {
+         if (QAction* entry = main.Entry(QStringLiteral("DSPUsage")); entry && entry->isChecked()) entry->trigger();
+       }},
+      {QStringLiteral("TfmPing"),
+       [](TfmMainLVC& main) -> QWidget* {
+         auto* ping = new TfmPing(QStringLiteral("192.168.1.10"), &main);
+         ping->setWindowModality(Qt::NonModal);
+         return ping;
+       },
+       {}},
+      {QStringLiteral("TzolXY"), ShowXYGrid, CloseXYGrid},
       {QStringLiteral("TfmLVCSaveView"),
        [](TfmMainLVC& main) -> QWidget* { return new TfmLVCSaveView(main.Session(), main.UserId, 0, &main); },
        {}},
@@ -433,22 +570,7 @@ QList<TGalleryEntry> GalleryEntries() {
          return new TfmLVCBoardMPXConfig(*main.LVCStatus(), HwLine(main, "Data In"), false, true, &main);
        },
        {}},
-      {QStringLiteral("TfmLVCLogicalXY"),
-       [](TfmMainLVC& main) -> QWidget* {
-         // A new window given the first dozen lines of each side.
-         auto* xy = qobject_cast<TfmLVCLogicalXY*>(main.OpenLogicalXYView());
-         if (!xy) return nullptr;
-         TXYLineLists all(main.SQLEngine()->ConnBook());
-         all.AllLines();
-         xy->ShowCustomize = [all](QList<TXYLine>& in, QList<TXYLine>& out) {
-           in = all.Inputs.Rows.mid(0, 12);
-           out = all.Outputs.Rows.mid(0, 12);
-           return true;
-         };
-         xy->Customize1Click();
-         return xy;
-       },
-       {}},
+      {QStringLiteral("TfmLVCLogicalXY"), [](TfmMainLVC& main) -> QWidget* { return DemoLogicalXY(main); }, {}},
       {QStringLiteral("TfmLVCConfigXY"),
        [](TfmMainLVC& main) -> QWidget* {
          auto* dialog = new TfmLVCConfigXY(main.Session(), &main);
@@ -457,16 +579,10 @@ QList<TGalleryEntry> GalleryEntries() {
          return dialog;
        },
        {}},
-      {QStringLiteral("TfmDSPSetting"),
-       [](TfmMainLVC& main) -> QWidget* {
-         // The editors' base form with the noise gate's preset list.
-         auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
-         if (TdmBookSettings* presets = main.Session().BookSettings.get())
-           editor->SetPresetTable(presets->PresetTable(QStringLiteral("NGPRESET")));
-         editor->SetLiveModel(main.Session().Live.get(), main.Session().Link.get());
-         return editor;
-       },
-       {}},
+      {QStringLiteral("TfmDSPSetting"), DspBaseEditor, {}},
+      // Its preset list on its own.
+      {QStringLiteral("TfmPreset"), [](TfmMainLVC& main) { return WindowPart<TfmPreset>(main, DspBaseEditor); },
+       CloseWindowPart},
       {QStringLiteral("TfmDSPTest"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspTest); }, {}},
       {QStringLiteral("TfmDSPCompLimiter"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspCompLimiter); }, {}},
       {QStringLiteral("TfmDSPNoiseGate"), [](TfmMainLVC& main) { return LiveDspEditor(main, dspNoiseGate); }, {}},
@@ -487,6 +603,7 @@ QList<TGalleryEntry> GalleryEntries() {
        [](TfmMainLVC&) { return GainFrame<TfrInOutGain403>(41, mIn403, "Mic Presenter", ""); },
        {}},
       {QStringLiteral("TfmLVCGain"), GainControl, {}},
+      {QStringLiteral("TGainInfoBox"), GainNotice, {}},
       {QStringLiteral("TfmDSPDLP"), LiveDlpEditor, {}},
       {QStringLiteral("TDlpImage"), [](TfmMainLVC& main) { return WindowPart<TDlpImage>(main, LiveDlpEditor); },
        CloseWindowPart},
@@ -502,6 +619,7 @@ QList<TGalleryEntry> GalleryEntries() {
 QList<TGalleryEntry> TLvcGallery::Entries() {
   QList<TGalleryEntry> entries = GalleryEntries();
   entries << VuGalleryEntries();
+  entries << BookDialogEntries();
   entries << GraphEntries();
   // Every kind of child window, opened new (or shown, for a single one),
   // unless an entry above shows it already (with lines, say): a second

@@ -12,6 +12,9 @@
 #include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVumetro.h"
 #include "control/views/udmVuMeters.h"
+#include "control/views/ufrVerticalMediumVU.h"
+#include "control/views/ufrVerticalPrecisionVUGreat.h"
+#include "control/views/ufrVerticalStandardVU.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 
@@ -110,28 +113,30 @@ QWidget* PrecisionScales(TfmMainLVC& main) {
   return host;
 }
 
-// The demo design's status view, as its gallery entry shows it.
-TfmLVCVUsStatus* StatusView(TfmMainLVC& main);
+// The demo design's status view, as its gallery entry shows it, its VU
+// panel of that type (1 standard, 2 medium precision, 3 great precision).
+TfmLVCVUsStatus* StatusView(TfmMainLVC& main, int vuType = 1);
 
 // A part of the demo status view alone; the view goes with it.
-template <class Part>
+template <class Part, int VuType = 1>
 QWidget* StatusViewPart(TfmMainLVC& main) {
-  TfmLVCVUsStatus* view = StatusView(main);
+  TfmLVCVUsStatus* view = StatusView(main, VuType);
   view->show();
   if (auto* part = view->findChild<Part*>()) return part;
   delete view;
   return nullptr;
 }
 
-// A status panel of three items and a "Standard" VU panel of two lines.
-TVuViewRows DemoDesign(TfmMainLVC& main) {
+// A status panel of three items and a VU panel of two lines, "Standard"
+// unless another type is given.
+TVuViewRows DemoDesign(TfmMainLVC& main, int vuType = 1) {
   TVuViewRows rows{
       {1, 12, 10, 1, 0, 0x3E3E3E, QStringLiteral("Arial Black"), QStringLiteral("Arial"), QString(), 1},
       {2, 1, 0, 0, 1, 0, QStringLiteral("PANEL 1"), QStringLiteral("Studio 1"), QString(), 0},
       {3, 1, 1, 1, 1, 0, QStringLiteral("On Air light"), QString(), QString(), 0},
       {4, 1, 2, 1, 1, 0, QStringLiteral("Door"), QString(), QString(), 15},
       {5, 1, 2, 1, 2, 0, QStringLiteral("Phone"), QString(), QString(), 15},
-      {6, 2, 0, 0, 2, 1, QStringLiteral("PANEL 2"), QStringLiteral("Levels"), QStringLiteral("Studio 1"), 0},
+      {6, 2, 0, 0, 2, vuType, QStringLiteral("PANEL 2"), QStringLiteral("Levels"), QStringLiteral("Studio 1"), 0},
   };
   int row = 7;
   for (int id : DemoLines(main, 2))
@@ -139,11 +144,11 @@ TVuViewRows DemoDesign(TfmMainLVC& main) {
   return rows;
 }
 
-TfmLVCVUsStatus* StatusView(TfmMainLVC& main) {
+TfmLVCVUsStatus* StatusView(TfmMainLVC& main, int vuType) {
   auto* view = new TfmLVCVUsStatus(main.Session(), &main);
   view->setWindowFlag(Qt::Window);
   view->resize(1000, 520);
-  view->SetRows(DemoDesign(main));
+  view->SetRows(DemoDesign(main, vuType));
   return view;
 }
 
@@ -152,6 +157,12 @@ TfmLVCVUsStatus* StatusView(TfmMainLVC& main) {
 QList<TGalleryEntry> VuGalleryEntries() {
   return {
       {QStringLiteral("TVuFrameBase"), Frame, {}},
+      // The frame of the VU windows, and the upright frames of the status
+      // view's VU panels of each type.
+      {QStringLiteral("TfrVumetro"), Frame, {}},
+      {QStringLiteral("TfrVerticalStandardVU"), StatusViewPart<TfrVerticalStandardVU, 1>, CloseFramePart},
+      {QStringLiteral("TfrVerticalPrecisionVUMedium"), StatusViewPart<TfrVerticalPrecisionVUMedium, 2>, CloseFramePart},
+      {QStringLiteral("TfrVerticalPrecisionVUGreat"), StatusViewPart<TfrVerticalPrecisionVUGreat, 3>, CloseFramePart},
       {QStringLiteral("TdsVuMeter"), FrameMeter, CloseFramePart},
       {QStringLiteral("TdsVUScale"), FrameScale, CloseFramePart},
       {QStringLiteral("TdsVUPrecisionScale"), PrecisionScales, {}},

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 
@@ -61,6 +62,7 @@
 #include "setup/book/uWizard.h"
 #include "setup/book/ufmTouch.h"
 #include "setup/shell/BookWindowModule.h"
+#include "setup/shell/DSurllabel.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
@@ -69,6 +71,7 @@
 #include "setup/shell/uBackupCard.h"
 #include "setup/shell/uCardSettings.h"
 #include "setup/shell/uConnectSatellites.h"
+#include "setup/shell/uIpAddressEdit.h"
 #include "setup/shell/uKernelXYPanel.h"
 #include "setup/shell/uMainSetup.h"
 #include "setup/shell/uMatrixRack.h"
@@ -396,6 +399,50 @@ QList<TSetupGalleryEntry> HardwareDialogEntries() {
   };
 }
 
+// A control of a window on its own: the first shown in the window that
+// entry opens; the window goes with it, closed as its entry closes it.
+template <class Part>
+TSetupGalleryEntry WindowPart(const QString& name, const TSetupGalleryEntry& window) {
+  const auto close = [window](TfmMainSetup& main, QWidget* w) {
+    if (window.Close)
+      window.Close(main, w);
+    else if (w != &main)
+      delete w;
+  };
+  return {name,
+          [window, close](TfmMainSetup& main) -> QWidget* {
+            QWidget* w = window.Open(main);
+            if (!w) return nullptr;
+            w->show();
+            // By its C++ type, as the preset list.
+            for (QWidget* child : w->findChildren<QWidget*>())
+              if (auto* part = dynamic_cast<Part*>(child); part && part->isVisible()) return part;
+            close(main, w);
+            return nullptr;
+          },
+          [close](TfmMainSetup& main, QWidget* part) { close(main, part->window()); }};
+}
+
+// The link of the about window, on a small window of its own: in the
+// window it is a line too thin to be looked at.
+QWidget* AboutLink(TfmMainSetup& main) {
+  const TfmAbout about(&main);
+  auto* host = new QWidget(&main, Qt::Window);
+  auto* layout = new QVBoxLayout(host);
+  auto* link = new TDSUrlLabel(host);
+  link->setText(about.lbUrl->text());
+  link->URL = about.lbUrl->URL;
+  layout->addWidget(link);
+  return host;
+}
+
+// The entry of that name.
+TSetupGalleryEntry EntryNamed(const QList<TSetupGalleryEntry>& entries, const QString& name) {
+  for (const TSetupGalleryEntry& entry : entries)
+    if (entry.Name == name) return entry;
+  return {name, [](TfmMainSetup&) -> QWidget* { return nullptr; }, {}};
+}
+
 }  // namespace
 
 QList<TSetupGalleryEntry> TSetupGallery::Entries() {
@@ -643,21 +690,6 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    editor->SetPresetTable(dmBookSettings->PresetTable(QStringLiteral("NGPRESET")));
                    return editor;
                  }),
-      // The preset list on its own: the part of that editor it lives in.
-      {QStringLiteral("TfmPreset"),
-       [](TfmMainSetup& main) -> QWidget* {
-         if (!GalleryBook(main)) return nullptr;
-         if (!dmBookSettings) new TdmBookSettings(nullptr, &main);
-         auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
-         editor->SetPresetTable(dmBookSettings->PresetTable(QStringLiteral("NGPRESET")));
-         editor->show();
-         // By its C++ type: the list declares no meta-object of its own.
-         for (QWidget* child : editor->findChildren<QWidget*>())
-           if (auto* list = dynamic_cast<TfmPreset*>(child)) return list;
-         delete editor;
-         return nullptr;
-       },
-       [](TfmMainSetup&, QWidget* list) { delete list->window(); }},
       BookEditor(QStringLiteral("TfmLogicLinesPresets"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    auto* window = new TfmLogicLinesPresets(
@@ -712,6 +744,14 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                                 },
                                 {}};
   entries << HardwareDialogEntries();
+  // The preset list on its own, as the DSP editors' base form shows it, and
+  // controls of the program's own, each in a window that shows it.
+  entries << WindowPart<TfmPreset>(QStringLiteral("TfmPreset"), EntryNamed(entries, QStringLiteral("TfmDSPSetting")))
+          << TSetupGalleryEntry{QStringLiteral("TDSUrlLabel"), AboutLink, {}}
+          << WindowPart<TIpAddressEdit>(QStringLiteral("TIpAddressEdit"),
+                                        EntryNamed(entries, QStringLiteral("TfmRackNTPConfig")))
+          << WindowPart<TRadioGroup>(QStringLiteral("TRadioGroup"),
+                                     EntryNamed(entries, QStringLiteral("TfmSpecialBoards-QX415")));
   return entries;
 }
 
