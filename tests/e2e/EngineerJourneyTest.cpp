@@ -66,6 +66,7 @@
 #include "setup/shell/uUploadBook.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SetupBatchProgram.h"
 #include "support/TestUtil.h"
 #include "support/db/DemoFolder.h"
 #include "support/db/SwitchingTestSupport.h"
@@ -117,12 +118,7 @@ class EngineerJourney : public ::testing::Test {
       ASSERT_TRUE(ftp[i].Start(options)) << ftp[i].Error().toStdString();
       ftp[i].MakeFolder(kLive);
     }
-    for (int attempt = 0;; ++attempt) {
-      ASSERT_TRUE(frames[0].Start(QHostAddress(kAddress[0]), 0, 0));
-      if (frames[1].Start(QHostAddress(kAddress[1]), frames[0].CommandPort(), 0)) break;
-      frames[0].Stop();
-      ASSERT_LT(attempt, 10);
-    }
+    StartOnOneCommandPort(frames, kAddress);
     port = frames[0].CommandPort();
     // The main frame's controller tells its firmware version.
     frames[0].State.FiStatus = "0030" + QByteArray(28, '0') + "0305111209";

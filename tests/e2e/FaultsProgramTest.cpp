@@ -68,7 +68,7 @@ class FaultsProgram : public SetupBatchProgramTest {
   // Runs the program's unattended send, its files limited to that many
   // bytes when given; its exit code (-1 when it crashed).
   int RunSend(qint64 fileSizeLimit) {
-    buffers.clear();
+    send.ClearRecords();
     for (sim::TFrameSimulator& f : frames) f.ClearReceived();
     std::function<void()> limit;
     if (fileSizeLimit > 0) {
@@ -124,10 +124,10 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
     ASSERT_TRUE(QFileInfo(Matrix() + QStringLiteral("/Kernel.zdb")).size() > c.fileSizeLimit);
 
     const int code = RunSend(c.fileSizeLimit);
-    EXPECT_NE(code, -1) << output.constData();
+    EXPECT_NE(code, -1) << Output().constData();
     const QStringList failed = RowsWithStatus(1);
     for (const QString& row : c.failedRows)
-      EXPECT_EQ(failed.filter(row).size(), 1) << failed.join('\n').toStdString() << "\n" << output.constData();
+      EXPECT_EQ(failed.filter(row).size(), 1) << failed.join('\n').toStdString() << "\n" << Output().constData();
     for (sim::TFrameSimulator& f : frames) EXPECT_FALSE(f.ReceivedWords().contains("ACTIVENEWCFG"));
     for (auto& f : ftp) EXPECT_EQ(f->Read(kLive + QStringLiteral("/inputs.cfg")), QByteArray("live\r\n"));
     // The databases are whole (once the journal of a write that failed is
@@ -139,9 +139,9 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
 
     // The same run without the fault sends and activates.
     StartFtp({});
-    EXPECT_EQ(RunSend(0), 0) << output.constData();
+    EXPECT_EQ(RunSend(0), 0) << Output().constData();
     EXPECT_TRUE(RowsWithStatus(1).isEmpty()) << RowsWithStatus(1).join('\n').toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return frames[0].ReceivedWords().contains("ACTIVENEWCFG"); })) << output.constData();
+    EXPECT_TRUE(WaitUntil([&] { return frames[0].ReceivedWords().contains("ACTIVENEWCFG"); })) << Output().constData();
     for (auto& f : ftp) EXPECT_TRUE(f->Exists(kNew + QStringLiteral("/CONFIG.NEW")));
     EXPECT_TRUE(ftp[0]->Exists(kNew + QStringLiteral("/Kernel.cfg")));
     EXPECT_TRUE(Codes().contains(6u));

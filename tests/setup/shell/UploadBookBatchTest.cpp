@@ -36,20 +36,20 @@ TEST_F(UploadBookBatch, GenerationOnlyWithoutADisplayReportsToTheReceiver) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters.join(' ').toStdString());
-    buffers.clear();
+    send.ClearRecords();
     Settings(c.settings);
     QStringList parameters = c.parameters;
     parameters[1] = work.path() + QStringLiteral("/matrix/");
-    EXPECT_EQ(Run(parameters), 0) << output.constData();
+    EXPECT_EQ(Run(parameters), 0) << Output().constData();
     const QList<TRecord> records = Records();
-    ASSERT_GE(records.size(), 3) << output.constData();
-    const QByteArray handle = QByteArray::number(pid);
+    ASSERT_GE(records.size(), 3) << Output().constData();
+    const QByteArray handle = QByteArray::number(Pid());
     EXPECT_EQ(records.first().Code, 4u);
     EXPECT_EQ(records.first().Text, c.job + "#" + handle);
     EXPECT_EQ(records.last().Code, 5u);
     EXPECT_EQ(records.last().Text, c.job + "#" + handle);
     for (const TRecord& r : records) {
-      EXPECT_EQ(r.Handle, pid);
+      EXPECT_EQ(r.Handle, Pid());
       EXPECT_TRUE(r.Code == 4 || r.Code == 1 || r.Code == 5) << r.Code;
       EXPECT_TRUE(r.Text.startsWith(QByteArray(c.job + "#"))) << r.Text.constData();
     }
@@ -95,18 +95,18 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
                "[FTP]\r\nSENDCHECK=0\r\nPassive=0\r\n[CONTROLLER]\r\nActivateConfigWait=0\r\n[SETUP]\r\nPORT=") +
            QByteArray::number(port) + "\r\n");
 
-  EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/matrix/"), "9"}), 0) << output.constData();
+  EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/matrix/"), "9"}), 0) << Output().constData();
 
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(addresses[i].toStdString());
     EXPECT_TRUE(ftp[i].Exists(live + QStringLiteral("/CONFIG.NEW")));
     EXPECT_TRUE(ftp[i].Exists(live + QStringLiteral("/matrix.cfg")));
-    EXPECT_TRUE(frames[i].ReceivedWords().contains("ACTIVECFG")) << output.constData();
+    EXPECT_TRUE(frames[i].ReceivedWords().contains("ACTIVECFG")) << Output().constData();
   }
   EXPECT_TRUE(ftp[0].Exists(live + QStringLiteral("/Kernel.cfg")));
   const QList<TRecord> records = Records();
-  ASSERT_GE(records.size(), 4) << output.constData();
-  const QByteArray handle = QByteArray::number(pid);
+  ASSERT_GE(records.size(), 4) << Output().constData();
+  const QByteArray handle = QByteArray::number(Pid());
   EXPECT_EQ(records.first().Code, 4u);
   EXPECT_EQ(records.last().Code, 5u);
   EXPECT_EQ(records.last().Text, "9#" + handle);
@@ -126,16 +126,16 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
 }
 
 TEST_F(UploadBookBatch, WithoutAReceiverTheSendRunsAllTheSame) {
-  server.close();
-  EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/matrix/"), "2", "1"}), 0) << output.constData();
-  EXPECT_TRUE(buffers.isEmpty());
+  send.CloseReceiver();
+  EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/matrix/"), "2", "1"}), 0) << Output().constData();
+  EXPECT_FALSE(send.Heard());
 }
 
 TEST_F(UploadBookBatch, ADataFolderWithoutAKernelEndsWithoutReporting) {
   QDir(work.path()).mkdir(QStringLiteral("empty"));
   Run({"3", work.path() + QStringLiteral("/empty/"), "7", "1"});
-  EXPECT_TRUE(output.contains("Application not correctly installed!")) << output.constData();
-  EXPECT_TRUE(buffers.isEmpty()) << "no send started";
+  EXPECT_TRUE(Output().contains("Application not correctly installed!")) << Output().constData();
+  EXPECT_FALSE(send.Heard()) << "no send started";
 }
 
 }  // namespace

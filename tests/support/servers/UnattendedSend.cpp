@@ -41,7 +41,7 @@ bool TUnattendedSend::Prepare(const QString& program, const QString& folder) {
   return true;
 }
 
-int TUnattendedSend::Run(const QStringList& parameters) {
+int TUnattendedSend::Run(const QStringList& parameters, const std::function<void()>& childSetUp) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("TMPDIR"), folder_ + QStringLiteral("/tmp"));
@@ -50,6 +50,7 @@ int TUnattendedSend::Run(const QStringList& parameters) {
   process_.setProcessEnvironment(env);
   process_.setProgram(folder_ + QStringLiteral("/TalmaroSetup"));
   process_.setArguments(parameters);
+  process_.setChildProcessModifier(childSetUp ? childSetUp : [] {});
   QSignalSpy finished(&process_, &QProcess::finished);
   process_.start();
   EXPECT_TRUE(process_.waitForStarted(10000));

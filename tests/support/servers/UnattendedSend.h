@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace talmaro::test {
 
@@ -26,9 +27,10 @@ class TUnattendedSend {
   // private folders and starts the receiver; false (with the test failed)
   // when it cannot.
   bool Prepare(const QString& program, const QString& folder);
-  // Runs the program with these parameters; its exit code (-1 when it did
-  // not end normally).
-  int Run(const QStringList& parameters);
+  // Runs the program with these parameters, ChildSetUp (when given) run in
+  // the child before the program starts; its exit code (-1 when it did not
+  // end normally).
+  int Run(const QStringList& parameters, const std::function<void()>& childSetUp = {});
   // The records heard, one a connection, in their order.
   QList<TSendRecord> Records() const;
   bool Heard() const { return !buffers_.isEmpty(); }
