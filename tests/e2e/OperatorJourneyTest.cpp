@@ -4,12 +4,14 @@
 // order on one window, each on what the steps before left:
 //   1. the station fetches the frame's databases, leaves its marker and
 //      "CONFIG.NEW", logs on, connects and restores the operator's default
-//      desk (grid, connections list, VU meters, alarms, schedule list);
+//      desk (grid, connections list, VU meters, alarms, schedule list and
+//      a status wall);
 //   2. a take on the grid reaches the controller and its answer the grid
 //      and the connections list;
 //   3. the controller's level datagrams move the desk's VU meters;
 //   4. an alarm of the controller shows in the alarm window, blinks the
-//      alarm lamp and mails the operator;
+//      alarm lamp (silently) and mails the operator; a failing input on
+//      the desk's status wall sounds until acknowledged;
 //   5. with the controller's clock just before a schedule of the book, the
 //      schedule view counts down to it, passes it, and shows the run the
 //      controller reports;
@@ -27,6 +29,7 @@
 #include <QSysInfo>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "common/HexCodec.h"
@@ -39,11 +42,13 @@
 #include "control/views/DspMenu.h"
 #include "control/views/LineEditors.h"
 #include "control/views/ScheduleFill.h"
+#include "control/views/VuStatusRows.h"
 #include "control/views/uLVCAlarm.h"
 #include "control/views/uLVCConnection.h"
 #include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCSchedule.h"
 #include "control/views/uLVCScheduleView.h"
+#include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVuMeter.h"
 #include "control/views/uLVCVumetro.h"
 #include "control/views/udmLVCDatabase.h"
@@ -150,9 +155,9 @@ class OperatorJourney : public ::testing::Test {
   }
 
   // The desk: a grid of two inputs and two outputs, a connections list, a
-  // VU meter window with one line, the alarm window and the schedule list,
-  // saved as the operator's default view.
-  static void ArrangeDesk(TfmMainLVC& desk) {
+  // VU meter window with one line, the alarm window, the schedule list and
+  // a status wall, saved as the operator's default view.
+  void ArrangeDesk(TfmMainLVC& desk) {
     desk.miCloseAll1Click();
     const QSqlDatabase book = desk.SQLEngine()->ConnBook();
     auto lineId = [&](const QString& name) {
@@ -179,6 +184,17 @@ class OperatorJourney : public ::testing::Test {
     ASSERT_EQ(vu->Frames().size(), 1u);
     ASSERT_TRUE(desk.OpenAlarmView());
     ASSERT_TRUE(desk.OpenScheduleView());
+    // A status wall watching the first input of the controller's cards,
+    // with an alarm time of one minute.
+    auto* wall = qobject_cast<TfmLVCVUsStatus*>(desk.OpenVuStatusView());
+    ASSERT_TRUE(wall);
+    ASSERT_GT(desk.Network()->GpiList().Count(), 0) << "the demo has a card with GPIs";
+    gpiCard = desk.Network()->GpiList().Items(0)->Card;
+    gpiNumber = desk.Network()->GpiList().Items(0)->Number;
+    const QString font = QStringLiteral("Arial Black");
+    wall->SetRows({{1, 16, 14, 1, 0, 0x3E3E3E, font, font, QString(), 1},
+                   {2, 1, 0, 0, 1, 0, QStringLiteral("STUDIO"), QString(), QString(), 0},
+                   {3, 1, 2, gpiCard, gpiNumber, 0, QStringLiteral("Studio Door"), QString(), QString(), 1}});
     TdmLVCDatabase& views = *desk.Session().LvcDatabase;
     const int id =
         views.SaveWholeView(kDeskName, desk.CurrentView(), desk.UserId, {desk.UserId}, true, desk.ViewButtons(), 0);
@@ -198,6 +214,8 @@ class OperatorJourney : public ::testing::Test {
     ftp.Write(kFrameFolder + QStringLiteral("/book1.cfg"), MakeArchive({{QStringLiteral("Book1.zdb"), book}}));
 
     sim = std::make_unique<sim::TFrameSimulator>();
+    // The watched input is active (the door closed) until step 4.
+    sim->State.GpiBits[gpiCard - 1] = 0xFF;
     ASSERT_TRUE(sim->Start(QHostAddress(kFrame), 0, 0));
     ASSERT_TRUE(sim->BindDatagramSource(QHostAddress(kFrame)));
     vuPort = FreeLoopbackPort(true);
@@ -274,14 +292,19 @@ class OperatorJourney : public ::testing::Test {
               QStringLiteral("CONNECTED"));
     EXPECT_EQ(sim->StationHello(0), QByteArray("CLIENT"));
 
-    // The default desk is back with its five windows.
+    // The default desk is back with its six windows.
     xy = FindView<TfmLVCLogicalXY>(window->ViewForms());
     list = FindView<TfmLVCConnection>(window->ViewForms());
     vu = FindView<TfmLVCVuMeter>(window->ViewForms());
     alarms = FindView<TfmLVCAlarm>(window->ViewForms());
     ASSERT_TRUE(xy && list && vu && alarms);
+    wall = FindView<TfmLVCVUsStatus>(window->ViewForms());
     ASSERT_TRUE(FindView<TfmLVCSchedule>(window->ViewForms()));
-    EXPECT_EQ(window->ViewForms().size(), 5);
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(window->ViewForms().size(), 6);
+    ASSERT_EQ(wall->Panels().size(), 1u);
+    ASSERT_EQ(wall->Panels()[0]->Items.size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return wall->Panels()[0]->Items[0]->pnlbtn->text() == QStringLiteral("OK"); }));
     EXPECT_EQ(xy->zolXY1->RowCount(), 3);
     EXPECT_EQ(xy->zolXY1->ColCount(), 3);
     // The desk's VU meter line is started at the controller once its list
@@ -371,6 +394,31 @@ class OperatorJourney : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return window->StatusBarModel().AlarmBlink(); }, 2000));
     EXPECT_TRUE(WaitUntil([&] { return !window->StatusBarModel().AlarmBlink(); }, 2000));
 
+    // The alarm function itself makes no sound: the wall's item stays
+    // quiet through the lamp's blinking.
+    TfrStatusitem* door = wall->Panels()[0]->Items[0];
+    EXPECT_EQ(door->AlarmsPlayed, 0);
+    EXPECT_EQ(door->pnlbtn->text(), QStringLiteral("OK"));
+
+    // The studio door opens (its input falls): the item shows the failure,
+    // blinks and sounds "Alarm.Wav" on its ticks...
+    sim->SendReply("INFOGPI", B(gpiCard - 1) + B(0));
+    ASSERT_TRUE(WaitUntil([&] { return door->pnlbtn->text() == QStringLiteral("FAIL"); }));
+    EXPECT_FALSE(door->sbSound->isHidden());
+    EXPECT_TRUE(door->tmBlink->isActive());
+    EXPECT_TRUE(WaitUntil([&] { return door->AlarmsPlayed > 0; }, 3000));
+    // ...until the operator acknowledges it through the controller, which
+    // relays it to every station: the highest priority silences it.
+    sim->ClearReceived();
+    door->sbSound->click();
+    ASSERT_TRUE(WaitUntil([&] { return !sim->ReceivedWord("BXALL").isEmpty(); }));
+    ASSERT_EQ(door->State.Priority, 31) << "the demo operator's";
+    ASSERT_TRUE(WaitUntil([&] { return door->State.Counter == door->State.Limit + 1; }));
+    const int played = door->AlarmsPlayed;
+    door->tmBlinkTimer();
+    door->tmBlinkTimer();
+    EXPECT_EQ(door->AlarmsPlayed, played);
+
     // The operator's mail: from and to the address of the user's record.
     ASSERT_TRUE(WaitUntil([&] { return smtp.Messages().size() == 1; }, 10000)) << smtp.ErrorOutput().toStdString();
     const SmtpServer::Message mail = smtp.Messages().front();
@@ -456,8 +504,12 @@ class OperatorJourney : public ::testing::Test {
   QPointer<TfmLVCConnection> list;
   QPointer<TfmLVCVuMeter> vu;
   QPointer<TfmLVCAlarm> alarms;
+  QPointer<TfmLVCVUsStatus> wall;
   // The input TDM positions of the connection taken on the grid.
   QList<int> takenInputs;
+  // The input the status wall watches (card from 1, number from 1).
+  int gpiCard = 0;
+  int gpiNumber = 0;
 };
 
 TEST_F(OperatorJourney, FromAnUnknownStationToLiveDspEditing) {
