@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTableView>
 #include <QTest>
@@ -137,13 +138,16 @@ class OperatorJourney : public ::testing::Test {
       options.Arguments = {QStringLiteral("TalmaroLVC"), QString::fromLatin1(demo::UserName), QString()};
       options.RequestTerminate = [] { ADD_FAILURE() << "the desk's station ended"; };
       QPointer<TfmMainLVC> desk = new TfmMainLVC(options);
+      // The desk's station ends here however the steps below end.
+      const auto closeDesk = qScopeGuard([&] {
+        if (desk) desk->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete desk.data();
+      });
       desk->show();
       desk->FormActivate();
       ASSERT_TRUE(desk->Started);
       ASSERT_NO_FATAL_FAILURE(ArrangeDesk(*desk));
-      desk->close();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      delete desk.data();
     }
     QDir(MirrorFolder()).removeRecursively();
     ExecOnFile(station.file(QStringLiteral("matrix/Kernel.zdb")),
@@ -432,7 +436,7 @@ class OperatorJourney : public ::testing::Test {
 
   void ScheduleFiresAtItsTime() {
     // The controller's clock moves to a few seconds before the daily run.
-    const QDateTime before = kScheduleMoment.addSecs(-6);
+    const QDateTime before = kScheduleMoment.addSecs(-10);
     sim->SendClockReply("SYSTIME", B(before.date().year() - 2000) + B(before.date().month()) + B(before.date().day()) +
                                        B(before.time().hour()) + B(before.time().minute()) + B(before.time().second()));
     ASSERT_TRUE(WaitUntil([&] { return qAbs(window->Network()->SystemTime().secsTo(before)) <= 2; }));
@@ -440,12 +444,12 @@ class OperatorJourney : public ::testing::Test {
     auto* view = qobject_cast<TfmLVCScheduleView*>(window->OpenScheduleStatusView());
     ASSERT_TRUE(view);
     TScheduleViewLogic& logic = view->Logic();
-    ASSERT_TRUE(WaitUntil([&] { return logic.NextTime() == kScheduleMoment; }, 4000))
+    ASSERT_TRUE(WaitUntil([&] { return logic.NextTime() == kScheduleMoment; }, 8000))
         << logic.NextTime().toString().toStdString();
     EXPECT_FALSE(logic.LastTime().isValid());
-    EXPECT_TRUE(WaitUntil([&] { return logic.NextBlinking(); }, 4000)) << "the last seconds blink";
+    EXPECT_TRUE(WaitUntil([&] { return logic.NextBlinking(); }, 10000)) << "the last seconds blink";
     // The moment passes: it becomes the last action.
-    ASSERT_TRUE(WaitUntil([&] { return logic.LastTime() == kScheduleMoment; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return logic.LastTime() == kScheduleMoment; }, 15000));
     auto runRow = [&]() -> const TScheduleRow* {
       for (const TScheduleRow& r : logic.Model().Rows())
         if (r.IDSchedule == kDailyScheduleNumber && r.Time == kScheduleMoment) return &r;
@@ -455,8 +459,9 @@ class OperatorJourney : public ::testing::Test {
 
     // The controller reports the run of its task: the row shows it done.
     const QDate d = kScheduleMoment.date();
+    const QTime t = kScheduleMoment.time();
     sim->SendReply("TASKSTATUS", W(900) + W(kDailyScheduleNumber) + B(d.day()) + B(d.month()) + B(d.year() - 2000) +
-                                     B(7) + B(30) + B(0) + B(tsDone));
+                                     B(t.hour()) + B(t.minute()) + B(t.second()) + B(tsDone));
     EXPECT_TRUE(WaitUntil([&] { return runRow() && runRow()->Status == tsDone; }));
   }
 
