@@ -287,7 +287,11 @@ class OperatorJourney : public ::testing::Test {
     EXPECT_TRUE(station.read(QStringLiteral("matrix/Book1.zdb")).startsWith("SQLite format 3"));
     EXPECT_GE(station.read(QStringLiteral("matrix/Book1.zdb")).size(), book.size() / 2);
     EXPECT_TRUE(ftp.Exists(kFrameFolder + QStringLiteral("/") + Marker()));
-    EXPECT_TRUE(ftp.Exists(kFrameFolder + QStringLiteral("/CONFIG.NEW")));
+    // "CONFIG.NEW": the moment of the fetch, "yyyymmddhhmmss#".
+    const QByteArray configNew = ftp.Read(kFrameFolder + QStringLiteral("/CONFIG.NEW"));
+    ASSERT_TRUE(configNew.endsWith("#\r\n")) << configNew.constData();
+    const QDateTime written = QDateTime::fromString(QString::fromLatin1(configNew.left(14)), "yyyyMMddhhmmss");
+    EXPECT_LE(qAbs(written.secsTo(QDateTime::currentDateTime())), 60) << configNew.constData();
 
     // Logged on and connected.
     EXPECT_EQ(window->UserName, QString::fromLatin1(demo::UserName));
