@@ -267,6 +267,7 @@ class OperatorJourney : public ::testing::Test {
   void ArriveAtAnUnknownStation() {
     QByteArray kernel, book;
     ASSERT_NO_FATAL_FAILURE(PrepareFrameDatabases(kernel, book));
+    ASSERT_FALSE(book.isEmpty());
     ASSERT_NO_FATAL_FAILURE(StartFrame(kernel, book));
     PrepareStation();
 
@@ -279,13 +280,16 @@ class OperatorJourney : public ::testing::Test {
     ASSERT_TRUE(window->Started);
     EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
 
-    // The frame's databases replaced the stale ones; the frame now knows
-    // the station and that it took this configuration.
-    // (The book changes as soon as the program writes its status table;
-    // the desk restored below is the frame's.)
+    // The frame's databases replaced the stale ones (the book holds the
+    // operator's desk, and changes once the program writes its status
+    // table); the frame now knows the station and that it took this
+    // configuration.
     EXPECT_EQ(station.read(QStringLiteral("matrix/Kernel.zdb")), kernel);
-    EXPECT_TRUE(station.read(QStringLiteral("matrix/Book1.zdb")).startsWith("SQLite format 3"));
-    EXPECT_GE(station.read(QStringLiteral("matrix/Book1.zdb")).size(), book.size() / 2);
+    EXPECT_NE(station.read(QStringLiteral("matrix/Book1.zdb")), QByteArray("stale book"));
+    QStringList desks;
+    for (const TUserView& v : window->Session().LvcDatabase->UserViews(window->UserId))
+      if (v.IsDefault) desks << v.Name;
+    EXPECT_EQ(desks, QStringList{kDeskName});
     EXPECT_TRUE(ftp.Exists(kFrameFolder + QStringLiteral("/") + Marker()));
     // "CONFIG.NEW": the moment of the fetch, "yyyymmddhhmmss#".
     const QByteArray configNew = ftp.Read(kFrameFolder + QStringLiteral("/CONFIG.NEW"));
