@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "framesim/FtpConnector.h"
+
 namespace talmaro::bench {
 
 class BenchFtpServer {
@@ -19,18 +21,9 @@ class BenchFtpServer {
     static const char script[] = R"PY(
 import logging, os, sys, threading, time
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import ActiveDTP, FTPHandler
+from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 logging.basicConfig(level=logging.CRITICAL)
-class Connector(ActiveDTP):
-    # The connector hands its socket to the data channel but keeps its
-    # number; a later clean-up of the connector would then unregister
-    # whatever connection reuses that number (a command channel, which
-    # then never reads its next command): a frame's server does not stall
-    # like that, so the benchmarks' does not either.
-    def handle_connect(self):
-        ActiveDTP.handle_connect(self)
-        self._fileno = None
 class Handler(FTPHandler):
     use_sendfile = False
     active_dtp = Connector
@@ -49,8 +42,10 @@ server = FTPServer((sys.argv[3], int(sys.argv[4])), Handler)
 print("READY %d" % server.address[1], flush=True)
 server.serve_forever(handle_exit=True)
 )PY";
-    process_.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), root,
-                                                        QStringLiteral("talmaro"), address, QString::number(port)});
+    process_.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"), QString::fromLatin1(sim::kActiveConnectorPython) + QString::fromLatin1(script), root,
+         QStringLiteral("talmaro"), address, QString::number(port)});
     if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(10000)) return;
     const QByteArray line = process_.readLine().trimmed();
     if (line.startsWith("READY ")) port_ = line.mid(6).toInt();

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "common/DspParamTexts.h"
 #include "control/core/DSPStream.h"
@@ -417,18 +416,12 @@ TEST(DspEditorsStored, EditTextHandsBackTheEditorsText) {
     SCOPED_TRACE(c.in);
     QString text = QString::fromLatin1(c.in);
     bool hidden = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* e = dynamic_cast<TfmDSPSetting*>(QApplication::activeModalWidget());
-      if (!e) return;
-      timer.stop();
-      auto* sw = e->findChild<QCheckBox*>(QLatin1String(c.hiddenSwitch));
-      hidden = sw && !sw->isVisible();
-      e->BitBtn2->click();
-    });
-    timer.start();
-    EXPECT_FALSE(EditDspText(c.type, nullptr, text));
+    WhileModal<TfmDSPSetting>([&] { EXPECT_FALSE(EditDspText(c.type, nullptr, text)); },
+                              [&](TfmDSPSetting& e) {
+                                auto* sw = e.findChild<QCheckBox*>(QLatin1String(c.hiddenSwitch));
+                                hidden = sw && !sw->isVisible();
+                                e.BitBtn2->click();
+                              });
     EXPECT_TRUE(hidden);
     EXPECT_EQ(text, QString::fromLatin1(c.out));
   }

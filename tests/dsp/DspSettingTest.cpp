@@ -17,6 +17,7 @@
 #include "dsp/DspProcesses.h"
 #include "dsp/DspTestEditor.h"
 #include "dsp/uDSPSetting.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 
 namespace talmaro::test {
@@ -110,18 +111,7 @@ class DspEditing : public LiveStation {
   // Runs the entry routine of the noise gate; Act sees the editor while it
   // is shown and closes it.
   void Edit(int logicLine, int physicalLine, const std::function<void(TTestEditor&)>& act) {
-    shown = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* e = dynamic_cast<TTestEditor*>(QApplication::activeModalWidget());
-      if (!e) return;
-      timer.stop();
-      shown = true;
-      act(*e);
-    });
-    timer.start();
-    EditDSPNoiseGate(*model, link.get(), logicLine, physicalLine);
+    shown = WhileModal<TTestEditor>([&] { EditDSPNoiseGate(*model, link.get(), logicLine, physicalLine); }, act);
   }
   static void SetAndOk(TTestEditor& e, bool on, int value) {
     e.on->setChecked(on);

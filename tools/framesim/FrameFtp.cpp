@@ -1,5 +1,7 @@
 #include "framesim/FrameFtp.h"
 
+#include "framesim/FtpConnector.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -19,19 +21,10 @@ namespace {
 const char kServerScript[] = R"PY(
 import logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import ActiveDTP, FTPHandler
+from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 logging.basicConfig(level=logging.WARNING)
-
-class Connector(ActiveDTP):
-    # The connector hands its socket to the data channel but keeps its
-    # number; its later clean-up would unregister whatever connection reuses
-    # that number (a command channel, which then never reads its next
-    # command).
-    def handle_connect(self):
-        ActiveDTP.handle_connect(self)
-        self._fileno = None
 
 address, port, root = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 authorizer = DummyAuthorizer()
@@ -70,8 +63,9 @@ bool TFrameFtp::Start(const QString& address, quint16 port, const QString& root,
   }
   process_ = std::make_unique<QProcess>();
   process_->setProgram(QStringLiteral("/usr/bin/python3"));
-  process_->setArguments({QStringLiteral("-c"), QString::fromUtf8(kServerScript), address, QString::number(port),
-                          QDir(root).absolutePath()});
+  process_->setArguments({QStringLiteral("-c"),
+                          QString::fromUtf8(kActiveConnectorPython) + QString::fromUtf8(kServerScript), address,
+                          QString::number(port), QDir(root).absolutePath()});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("FRAMESIM_FTP_PASSWORD"), password);
   process_->setProcessEnvironment(env);

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "framesim/FtpConnector.h"
+
 namespace talmaro::test {
 
 namespace {
@@ -19,7 +21,7 @@ const char kServerScript[] = R"PY(
 import errno, json, logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import ActiveDTP, FTPHandler
+from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 cfg = json.load(open(sys.argv[1]))
@@ -58,15 +60,6 @@ class FS(AbstractedFS):
         yield from super().format_list(basedir, listing, ignore_err)
         for name in fake:
             yield ("-rw-r--r--   1 root     root            3 Jan 05 12:34 %s\r\n" % name).encode("utf8")
-
-class Connector(ActiveDTP):
-    # The connector hands its socket to the data channel but keeps its
-    # number; its later clean-up would unregister whatever connection reuses
-    # that number (a command channel, which then never reads its next
-    # command, and the client's log-off waits out its time-out).
-    def handle_connect(self):
-        ActiveDTP.handle_connect(self)
-        self._fileno = None
 
 class Handler(FTPHandler):
     abstracted_fs = FS
@@ -119,7 +112,7 @@ bool FtpServer::Start(const Options& options) {
                         {"silentQuit", options.silentQuit},
                         {"log", work_.file(QStringLiteral("commands.log"))}};
   work_.write(QStringLiteral("server.json"), QJsonDocument(cfg).toJson());
-  work_.write(QStringLiteral("server.py"), kServerScript);
+  work_.write(QStringLiteral("server.py"), QByteArray(sim::kActiveConnectorPython) + kServerScript);
   ClearCommands();
 
   return server_.Start(work_.file(QStringLiteral("server.py")), {work_.file(QStringLiteral("server.json"))},
