@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "common/Schedules.h"
+#include "support/TimeZoneScope.h"
 
 using namespace talmaro;
+using talmaro::test::TimeZoneScope;
 
 namespace {
 
@@ -40,27 +42,6 @@ TSchedule Daily(const QDateTime& start) {
   s.IntervalDay = 1;
   return s;
 }
-
-// Local time in another zone for the life of the scope.
-class TimeZoneScope {
- public:
-  explicit TimeZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZoneScope() {
-    if (hadOld_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string old_;
-  bool hadOld_ = false;
-};
 
 // A clock well before every schedule of these tests.
 const QDateTime kEarlyClock = At(2000, 1, 1);

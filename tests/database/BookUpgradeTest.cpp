@@ -14,11 +14,6 @@
 namespace talmaro::test {
 namespace {
 
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class BookUpgrade : public ::testing::Test {
  protected:
   void SetUp() override { inst.StartWithKernel(); }

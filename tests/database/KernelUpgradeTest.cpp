@@ -17,11 +17,6 @@ namespace {
 
 QVariant Value(const QSqlDatabase& db, const QString& sql) { return SqlValue(db, sql); }
 
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class KernelUpgrade : public ::testing::Test {
  protected:
   Installation inst;

@@ -64,6 +64,7 @@
 #include "setup/shell/uTalmaroBooks.h"
 #include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uUploadBook.h"
+#include "support/FrameFolders.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SetupBatchProgram.h"
@@ -80,7 +81,6 @@ namespace {
 // frames' names.
 const QString kAddress[2] = {QStringLiteral("127.0.0.67"), QStringLiteral("127.0.0.68")};
 const QString kFrameName[2] = {QStringLiteral("Main Street"), QStringLiteral("Riverside")};
-const QString kLive = QStringLiteral("/home/config/matrix");
 const QString kBookName = QStringLiteral("Morning Show");
 
 class EngineerJourney : public ::testing::Test {

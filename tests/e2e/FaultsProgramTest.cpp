@@ -16,14 +16,12 @@
 #include "database/SqlHelpers.h"
 #include "e2e/FaultsSupport.h"
 #include "framesim/FrameSimulator.h"
+#include "support/FrameFolders.h"
 #include "support/SetupBatchProgram.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {
-
-const QString kLive = QStringLiteral("/home/config/matrix");
-const QString kNew = QStringLiteral("/home/config/matrix.new");
 
 class FaultsProgram : public SetupBatchProgramTest {
  protected:

@@ -20,6 +20,7 @@
 #include "setup/config/udmGenerateMXConfig.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uUploadBook.h"
+#include "support/FrameFolders.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
@@ -27,9 +28,6 @@
 
 namespace talmaro::test {
 namespace {
-
-const QString kLive = QStringLiteral("/home/config/matrix");
-const QString kNew = QStringLiteral("/home/config/matrix.new");
 
 class FaultsSend : public ::testing::Test {
  public:
@@ -72,6 +70,7 @@ class FaultsSend : public ::testing::Test {
     send->FTPPort = ftp->Port();
     send->TimeOutMs = 1500;
     send->NewConfigWaitMs = 300;
+    send->CommitDelayMs = 0;
     send->Unattended = true;
     records.clear();
     send->CopyDataSink = [this](int code, const QByteArray& text) { records.append({code, text}); };

@@ -1,5 +1,6 @@
 #include "support/TestUtil.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,6 +21,12 @@
 namespace talmaro::test {
 
 TempDir::TempDir() { dir_.setAutoRemove(true); }
+
+QStringList ComboItems(const QComboBox* combo) {
+  QStringList out;
+  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+  return out;
+}
 
 QString TempDir::file(const QString& name) const { return dir_.path() + "/" + name; }
 

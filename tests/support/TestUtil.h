@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+class QComboBox;
+
 namespace talmaro::test {
 
 // A private temporary folder removed with the object.
@@ -24,6 +26,9 @@ class TempDir {
  private:
   QTemporaryDir dir_;
 };
+
+// The texts of a combo box's items, in order.
+QStringList ComboItems(const QComboBox* combo);
 
 // A TCP port on 127.0.0.1 that was free a moment ago (UDP too when udp is set).
 quint16 FreeLoopbackPort(bool udp = false);

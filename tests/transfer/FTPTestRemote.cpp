@@ -2,17 +2,16 @@
 // deletes, folder removal and renames (the commit of a configuration), and
 // the rules of names, masks and listings.
 
+#include "support/FrameFolders.h"
 #include "transfer/FTPTestSupport.h"
 
 namespace talmaro::test {
 namespace {
 
-const QString kMatrix = QStringLiteral("/home/config/matrix");
-
 TEST_F(FTPTest, RemoteFileExistsByNameListing) {
   StartServer();
-  server_.Write(kMatrix + "/station.LVC", "");
-  server_.MakeFolder(kMatrix + "/cfiles");
+  server_.Write(kLive + "/station.LVC", "");
+  server_.MakeFolder(kLive + "/cfiles");
   auto ftp = LogOn();
   EXPECT_TRUE(ftp->RemoteFileExists("station.LVC"));
   EXPECT_FALSE(ftp->RemoteFileExists("other.LVC"));
@@ -23,12 +22,12 @@ TEST_F(FTPTest, RemoteFileExistsByNameListing) {
 
 TEST_F(FTPTest, DeleteRemoteFileWithAndWithoutExistenceCheck) {
   StartServer();
-  server_.Write(kMatrix + "/a.cfg", "a");
-  server_.Write(kMatrix + "/b.cfg", "b");
+  server_.Write(kLive + "/a.cfg", "a");
+  server_.Write(kLive + "/b.cfg", "b");
   auto ftp = LogOn();
   EXPECT_TRUE(ftp->DeleteRemoteFile("a.cfg", true));
   EXPECT_TRUE(ftp->DeleteRemoteFile("b.cfg", false));
-  EXPECT_TRUE(server_.List(kMatrix).isEmpty());
+  EXPECT_TRUE(server_.List(kLive).isEmpty());
 
   server_.ClearCommands();
   EXPECT_TRUE(ftp->DeleteRemoteFile("gone.cfg", true)) << "nothing to delete";
@@ -40,11 +39,11 @@ TEST_F(FTPTest, DeleteRemoteFileWithAndWithoutExistenceCheck) {
 
 TEST_F(FTPTest, DeleteRemoteFilesBySuffixLeavesFoldersAlone) {
   StartServer();
-  for (const char* name : {"ws1.LVC", "ws2.LVC", "CONFIG.NEW", "ws3.lvc"}) server_.Write(kMatrix + "/" + name, "");
-  server_.MakeFolder(kMatrix + "/folder.LVC");
+  for (const char* name : {"ws1.LVC", "ws2.LVC", "CONFIG.NEW", "ws3.lvc"}) server_.Write(kLive + "/" + name, "");
+  server_.MakeFolder(kLive + "/folder.LVC");
   auto ftp = LogOn();
   EXPECT_TRUE(ftp->DeleteRemoteFiles(".LVC"));
-  EXPECT_EQ(server_.List(kMatrix), (QStringList{"CONFIG.NEW", "folder.LVC", "ws3.lvc"}));
+  EXPECT_EQ(server_.List(kLive), (QStringList{"CONFIG.NEW", "folder.LVC", "ws3.lvc"}));
   EXPECT_TRUE(ftp->DeleteRemoteFiles(".LVC")) << "none left is no failure";
 }
 
@@ -77,7 +76,7 @@ TEST_F(FTPTest, RenameRemoteFileCommitsFolders) {
   EXPECT_TRUE(ftp->RenameRemoteFile("matrix", "matrix.old"));
   EXPECT_TRUE(ftp->RenameRemoteFile("matrix.new", "matrix"));
   EXPECT_EQ(server_.List("/home/config"), (QStringList{"matrix", "matrix.old"}));
-  EXPECT_EQ(server_.Read(kMatrix + "/matrix.cfg"), "new");
+  EXPECT_EQ(server_.Read(kLive + "/matrix.cfg"), "new");
   EXPECT_FALSE(ftp->RenameRemoteFile("matrix.new", "matrix")) << "gone now";
   EXPECT_FALSE(ftp->LastError().isEmpty());
 }
@@ -89,10 +88,10 @@ TEST_F(FTPTest, ChangingFoldersAndRefusedFolders) {
   EXPECT_TRUE(ftp->RemoteFolderExists("/home/config"));
   EXPECT_EQ(ftp->CurrentFolder(), "/home/config");
   EXPECT_TRUE(ftp->ChangeRemoteFolder("matrix")) << "relative to the current folder";
-  EXPECT_EQ(ftp->CurrentFolder(), kMatrix);
+  EXPECT_EQ(ftp->CurrentFolder(), kLive);
   EXPECT_FALSE(ftp->ChangeRemoteFolder("/home/config/locked"));
   EXPECT_TRUE(ftp->LastError().contains("refused access")) << ftp->LastError().toStdString();
-  EXPECT_EQ(ftp->CurrentFolder(), kMatrix) << "unchanged after a refusal";
+  EXPECT_EQ(ftp->CurrentFolder(), kLive) << "unchanged after a refusal";
 
   auto locked = LogOn("/home/config/locked");
   EXPECT_TRUE(locked->Connected());

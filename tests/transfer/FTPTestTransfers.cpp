@@ -6,12 +6,11 @@
 #include <QTcpServer>
 
 #include "support/ArchiveTestUtil.h"
+#include "support/FrameFolders.h"
 #include "transfer/FTPTestSupport.h"
 
 namespace talmaro::test {
 namespace {
-
-const QString kMatrix = QStringLiteral("/home/config/matrix");
 
 // --- log-on -------------------------------------------------------------------------
 
@@ -86,11 +85,11 @@ TEST_F(FTPTest, ADroppedConnectionReadsAsLoggedOff) {
 
 TEST_F(FTPTest, TestFrameFTPLoginTellsWhetherTheLogOnWorked) {
   StartServer();
-  EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", kMatrix, server_.Port()));
+  EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", kLive, server_.Port()));
   EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", "/no/such/folder", server_.Port())) << "the folder does not matter";
-  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kMatrix, FreeLoopbackPort()));
+  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kLive, FreeLoopbackPort()));
   WriteSettings({{"Password", "wrong"}});
-  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kMatrix, server_.Port()));
+  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kLive, server_.Port()));
 }
 
 TEST_F(FTPTest, ThePasswordComesFromTheSettings) {
@@ -177,24 +176,24 @@ TEST_F(FTPTest, UploadFilePlainAndPacked) {
   const QByteArray kernel = "kernel database bytes " + QByteArray(5000, 'k');
   local_.write("Kernel.zdb", kernel);
   local_.write("plain.cfg", "a#b\r\n");
-  server_.Write(kMatrix + "/Kernel.cfg", "an older archive");
+  server_.Write(kLive + "/Kernel.cfg", "an older archive");
   auto ftp = LogOn();
   ASSERT_TRUE(ftp->Connected());
   int lastPercent = -1;
   ftp->OnTransfer = [&](int percent) { lastPercent = percent; };
 
   EXPECT_TRUE(ftp->UploadFile(local_.path(), "plain.cfg", false));
-  EXPECT_EQ(server_.Read(kMatrix + "/plain.cfg"), "a#b\r\n");
+  EXPECT_EQ(server_.Read(kLive + "/plain.cfg"), "a#b\r\n");
   EXPECT_FALSE(ftp->Packed());
 
   EXPECT_TRUE(ftp->UploadFile(local_.path(), "Kernel.zdb", true));
   EXPECT_TRUE(ftp->Packed());
   EXPECT_EQ(lastPercent, 100);
   // The archive replaced the old one and holds the one file under its name.
-  const QMap<QString, QByteArray> packed = ReadArchive(server_.Read(kMatrix + "/Kernel.cfg"));
+  const QMap<QString, QByteArray> packed = ReadArchive(server_.Read(kLive + "/Kernel.cfg"));
   EXPECT_EQ(packed.keys(), QStringList{"Kernel.zdb"});
   EXPECT_EQ(packed.value("Kernel.zdb"), kernel);
-  EXPECT_FALSE(server_.Exists(kMatrix + "/Kernel.zdb"));
+  EXPECT_FALSE(server_.Exists(kLive + "/Kernel.zdb"));
   // No archive (or temporary file) is left in the local folder.
   EXPECT_EQ(LocalEntries(), (QStringList{"Kernel.zdb", "plain.cfg"}));
 }
@@ -206,8 +205,8 @@ TEST_F(FTPTest, UploadFileFindsTheLocalFileWithoutRegardToCase) {
   EXPECT_TRUE(ftp->UploadFile(local_.path(), "book3.zdb", true));
   // Sent under the name asked for; the archive keeps the file's own name,
   // which is the one the engine opens.
-  EXPECT_EQ(server_.List(kMatrix), QStringList{"book3.cfg"});
-  EXPECT_EQ(ReadArchive(server_.Read(kMatrix + "/book3.cfg")).value("Book3.zdb"), "book three");
+  EXPECT_EQ(server_.List(kLive), QStringList{"book3.cfg"});
+  EXPECT_EQ(ReadArchive(server_.Read(kLive + "/book3.cfg")).value("Book3.zdb"), "book three");
   EXPECT_FALSE(ftp->UploadFile(local_.path(), "book4.zdb", true));
   EXPECT_TRUE(ftp->LastError().contains("File not found")) << ftp->LastError().toStdString();
 }
@@ -218,9 +217,9 @@ TEST_F(FTPTest, UploadStreamWritesTheBytesUnderTheName) {
   EXPECT_TRUE(ftp->UploadStream("20240102030405#\r\n", "CONFIG.NEW"));
   EXPECT_TRUE(ftp->UploadStream(QByteArray(), "station.LVC"));
   EXPECT_TRUE(ftp->UploadStream("over", "CONFIG.NEW"));
-  EXPECT_EQ(server_.Read(kMatrix + "/CONFIG.NEW"), "over");
-  EXPECT_TRUE(server_.Exists(kMatrix + "/station.LVC"));
-  EXPECT_EQ(server_.Read(kMatrix + "/station.LVC"), QByteArray());
+  EXPECT_EQ(server_.Read(kLive + "/CONFIG.NEW"), "over");
+  EXPECT_TRUE(server_.Exists(kLive + "/station.LVC"));
+  EXPECT_EQ(server_.Read(kLive + "/station.LVC"), QByteArray());
 }
 
 TEST_F(FTPTest, RefusedUploadsReportFailure) {
@@ -241,8 +240,8 @@ TEST_F(FTPTest, RefusedUploadsReportFailure) {
 
 TEST_F(FTPTest, DownloadFileReplacesTheLocalFileOnlyWhenComplete) {
   StartServer(FtpServer::Options().FailReadAfter("broken.dat", 4096));
-  server_.Write(kMatrix + "/log_gpios.dat", "gpio log");
-  server_.Write(kMatrix + "/broken.dat", QByteArray(200000, 'b'));
+  server_.Write(kLive + "/log_gpios.dat", "gpio log");
+  server_.Write(kLive + "/broken.dat", QByteArray(200000, 'b'));
   local_.write("log_gpios.dat", "old log");
   local_.write("broken.dat", "old copy");
   auto ftp = LogOn();
@@ -278,7 +277,7 @@ TEST_F(FTPTest, PackedDownloadsAreUnpackedAndOtherNamesKeptAsTheyCame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remote);
     TempDir into;
-    server_.Write(kMatrix + "/" + c.remote, archive);
+    server_.Write(kLive + "/" + c.remote, archive);
     auto ftp = LogOn();
     EXPECT_TRUE(ftp->DownloadFile(into.path(), c.remote));
     const QStringList files = QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -313,7 +312,7 @@ TEST_F(FTPTest, BadArchivesLeaveTheLocalFolderAsItWas) {
     const QString into = parent.file("matrix");
     QDir().mkpath(into);
     parent.write("matrix/Kernel.zdb", "the old kernel");
-    server_.Write(kMatrix + "/Kernel.cfg", c.bytes);
+    server_.Write(kLive + "/Kernel.cfg", c.bytes);
     auto ftp = LogOn();
     EXPECT_FALSE(ftp->DownloadFile(into, "Kernel.cfg"));
     EXPECT_TRUE(ftp->LastError().contains("damaged")) << ftp->LastError().toStdString();
@@ -330,7 +329,7 @@ TEST_F(FTPTest, RemoteNamesBecomeOnlyPlainLocalNames) {
   TempDir parent;
   const QString into = parent.file("matrix");
   StartServer(FtpServer::Options().WithFakeListing({"../escape.txt", "sub/inner.txt", "..", "/etc/abs.txt"}));
-  server_.Write(kMatrix + "/good.txt", "good");
+  server_.Write(kLive + "/good.txt", "good");
   server_.Write("/home/config/escape.txt", "outside");
   auto ftp = LogOn();
   ASSERT_TRUE(ftp->Connected());
@@ -356,12 +355,12 @@ TEST_F(FTPTest, DownloadFilesTakesThePrefixAndSuffixMask) {
     FtpServer::Options options;
     if (!machine) options.WithoutMachineListing();
     StartServer(options);
-    server_.Write(kMatrix + "/book1.cfg", MakeArchive({{"Book1.zdb", "one"}}));
-    server_.Write(kMatrix + "/book2.zdb", "two plain");
-    server_.Write(kMatrix + "/Book3.cfg", "other case: not asked for");
-    server_.Write(kMatrix + "/Kernel.cfg", "kernel archive: not asked for");
-    server_.Write(kMatrix + "/booklet", "no dot: not matched by book*.*");
-    server_.MakeFolder(kMatrix + "/bookdir.d");
+    server_.Write(kLive + "/book1.cfg", MakeArchive({{"Book1.zdb", "one"}}));
+    server_.Write(kLive + "/book2.zdb", "two plain");
+    server_.Write(kLive + "/Book3.cfg", "other case: not asked for");
+    server_.Write(kLive + "/Kernel.cfg", "kernel archive: not asked for");
+    server_.Write(kLive + "/booklet", "no dot: not matched by book*.*");
+    server_.MakeFolder(kLive + "/bookdir.d");
     auto ftp = LogOn();
     TempDir into;
     EXPECT_TRUE(ftp->DownloadAll(into.path(), "book"));

@@ -29,11 +29,6 @@ namespace {
 
 constexpr int kVCUNameLength = 16;
 
-// The stored column of each field (the talkback's feedback column is kept
-// beside it).
-const char* const kColumns[vfFieldCount] = {"Idprg_rgo", "Idprg_fb", "Idprg_go", "Idcc_rgo", "Idcc_fb",
-                                            "Idcc_go",   "Idtb_go",  "Idis",     "Idis2"};
-
 }  // namespace
 
 TVCUFieldInfo VCUFieldInfo(TVCUField field) {

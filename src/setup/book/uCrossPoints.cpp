@@ -180,7 +180,7 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
   btCancel = new QPushButton(Translate(QStringLiteral("Cancel")), paData);
   btOK->setDefault(true);
 
-  auto* macroRow = [this](QComboBox* combo, QPushButton* clear) {
+  auto* macroRow = [](QComboBox* combo, QPushButton* clear) {
     auto* row = new QHBoxLayout;
     row->addWidget(combo, 1);
     clear->setFixedWidth(28);

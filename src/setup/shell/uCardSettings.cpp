@@ -579,8 +579,10 @@ void TfmSpecialBoards::BuildDspPage() {
 
   const std::pair<QPushButton*, int> modes[] = {
       {btBackUP, 4}, {ColorSpeedButton2, -1}, {btVU, 0}, {btCodec, 5}, {btProcesses, 2}};
-  for (const auto& [button, mode] : modes)
-    connect(button, &QPushButton::clicked, this, [this, mode] { Guard([&] { SetDspWorkModeClick(mode); }); });
+  for (const auto& entry : modes) {
+    const int mode = entry.second;
+    connect(entry.first, &QPushButton::clicked, this, [this, mode] { Guard([&] { SetDspWorkModeClick(mode); }); });
+  }
   AddPage(TBoardPage::QX420, w);
 }
 

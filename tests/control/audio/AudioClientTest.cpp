@@ -161,7 +161,8 @@ TEST_F(AudioClient, ChannelsAreCreatedConnectedDisconnectedAndDeletedAtTheServer
 
   EXPECT_FALSE(client->ConnectChannel(99));
   // Direction by slot: 2 for the headphones, 1 for the microphone.
-  for (const auto& [channel, direction] : {std::pair{1, 2}, {3, 1}}) {
+  for (const auto& [slot, direction] : {std::pair{1, 2}, {3, 1}}) {
+    const int channel = slot;  // the clang of this system captures no structured binding
     ASSERT_TRUE(client->ConnectChannel(channel));
     ASSERT_TRUE(WaitUntil([&] { return !connected.isEmpty() && connected.last()->Channel == channel; }));
     EXPECT_TRUE(client->ChannelByNumber(channel)->Connected);

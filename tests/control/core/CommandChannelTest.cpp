@@ -11,6 +11,7 @@
 
 #include "common/HexCodec.h"
 #include "control/core/MulticastListener.h"
+#include "support/HexFields.h"
 #include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
@@ -19,8 +20,6 @@ using namespace talmaro::test;
 namespace {
 
 class CommandChannel : public ::testing::Test, public LinkFixtureBase {};
-
-QByteArray H(const char* word) { return StrToHex(QByteArrayView(word)); }
 
 // The fields of the first line of WORD the simulator received, or a marker.
 QByteArray FirstFields(const sim::TFrameSimulator& sim, const char* word) {

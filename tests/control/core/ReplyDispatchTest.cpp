@@ -8,14 +8,13 @@
 
 #include "common/HexCodec.h"
 #include "control/core/KeepAliveThread.h"
+#include "support/HexFields.h"
 #include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;
 
 namespace {
-
-QByteArray H(const char* word) { return StrToHex(QByteArrayView(word)); }
 
 class ReplyDispatch : public ::testing::Test, public LinkFixtureBase {
  protected:

@@ -11,9 +11,7 @@
 #include "control/core/udmLVCStatus.h"
 #include "support/db/BookTestSupport.h"
 
-using namespace talmaro;
-using namespace talmaro::test;
-
+namespace talmaro::test {
 namespace {
 
 // Plain inputs A, B, C (hardware ids 1, 2, 3 on TDM 1, 2, 3); outputs Mix
@@ -152,8 +150,6 @@ class SalvoConflict : public BookModuleTest {
 // Salvo rows as stored.
 constexpr int kConnect = 0, kDisconnect = -1;
 constexpr int kUnprotect = 0, kProtect = 1, kLeave = 2;
-
-}  // namespace
 
 TEST_F(SalvoConflict, EveryConflictType) {
   struct Case {
@@ -392,3 +388,6 @@ TEST(SalvoConflictClassify, UnknownProtectActionLeavesTheProtection) {
   row.SalvoConnected = true;
   EXPECT_EQ(TSalvoConflictChecker::ClassifySalvoConflict(row, 9, true), sctConnectProtected);
 }
+
+}  // namespace
+}  // namespace talmaro::test

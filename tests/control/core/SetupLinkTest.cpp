@@ -11,14 +11,13 @@
 #include <functional>
 
 #include "common/HexCodec.h"
+#include "support/HexFields.h"
 #include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
 using namespace talmaro::test;
 
 namespace {
-
-QByteArray H(const char* word) { return StrToHex(QByteArrayView(word)); }
 
 class SetupLink : public ::testing::Test, public LinkFixtureBase {
  protected:

@@ -23,12 +23,10 @@
 #include "control/views/uLVCVUFly.h"
 #include "control/views/udmVuMeters.h"
 #include "database/udmSQLEngine.h"
+#include "support/HexFields.h"
 
 namespace talmaro::test {
 namespace {
-
-QByteArray W(int v) { return HexText(v, 4); }
-QByteArray B(int v) { return HexText(v, 2); }
 
 class SideWindows : public MainLVCConnectedTest {
  public:

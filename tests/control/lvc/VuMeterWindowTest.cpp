@@ -22,12 +22,10 @@
 #include "control/views/udmVuMeters.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "support/HexFields.h"
 
 namespace talmaro::test {
 namespace {
-
-QByteArray W(int v) { return HexText(v, 4); }
-QByteArray B(int v) { return HexText(v, 2); }
 
 // The ACTVUMTR fields of a line's meters.
 QByteArray Fields(const TVuMeterLogicLine& line, bool on) {

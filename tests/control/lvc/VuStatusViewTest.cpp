@@ -32,11 +32,10 @@
 #include "control/views/udmLVCDatabase.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "support/HexFields.h"
 
 namespace talmaro::test {
 namespace {
-
-QByteArray B(int v) { return HexText(v, 2); }
 
 TVuViewRow Header(int titleSize = 16, bool titleBold = true, int itemSize = 14) {
   return {1,
@@ -397,7 +396,8 @@ TEST_F(VuStatusView, CustomisationAddsPanelsLinesAndCheckedStatusItems) {
     EXPECT_EQ(types, (QList<int>{1, 2, 3, 4, 5, 8}));
     return lines;
   });
-  const auto [card, number] = FirstGpx(window->Network()->GpoList());
+  const std::pair<int, int> gpo = FirstGpx(window->Network()->GpoList());
+  const int card = gpo.first, number = gpo.second;  // captured below
   ASSERT_GT(card, 0);
   WhileModal<TfmLVCCustomVUsStatus>(
       [&](TfmLVCCustomVUsStatus& d) {

@@ -351,19 +351,13 @@ TEST_F(BookAlarm, WritingFailsWholeAndRefusesLinesNoLongerThere) {
 
 // ---- The alarm dialog ------------------------------------------------------------
 
-QStringList Items(const QComboBox* combo) {
-  QStringList out;
-  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-  return out;
-}
-
 TEST_F(BookAlarm, DialogShowsStoredAlarms) {
   {
     TfmBookAlarmFunction dialog(*book, 1, 1);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Book Alarm & Warning Function");
-    EXPECT_EQ(Items(dialog.cbSchedule), QStringList{"Nights"});
-    EXPECT_EQ(Items(dialog.cbMacroOn), (QStringList{"Alpha", "Zeta"}));
+    EXPECT_EQ(ComboItems(dialog.cbSchedule), QStringList{"Nights"});
+    EXPECT_EQ(ComboItems(dialog.cbMacroOn), (QStringList{"Alpha", "Zeta"}));
     EXPECT_EQ(dialog.cbMacroOn->currentText(), "Zeta");
     EXPECT_EQ(dialog.cbMacroOff->currentIndex(), -1);
     EXPECT_EQ(dialog.edInitDelay->value(), 100);
@@ -597,7 +591,7 @@ TEST_F(BookPanic, EnterAnywhereActsAsOk) {
     EXPECT_EQ(dialog->windowTitle(), "Book Panic Function");
     EXPECT_EQ(dialog->focusWidget(), dialog->edName);
     // Only the macros the user may set up, by name, the first chosen.
-    EXPECT_EQ(Items(dialog->cbMacro), (QStringList{"Alpha", "Zeta"}));
+    EXPECT_EQ(ComboItems(dialog->cbMacro), (QStringList{"Alpha", "Zeta"}));
     EXPECT_EQ(dialog->cbMacro->currentText(), "Alpha");
     QTest::keyClick(dialog->edName, Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());

@@ -390,16 +390,10 @@ void PickLine(QWidget* w, const QString& name, std::vector<int>* offeredTypes = 
   picker->btOK->click();
 }
 
-QStringList Items(const QComboBox* combo) {
-  QStringList out;
-  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-  return out;
-}
-
 TEST_F(BookCU, DialogShowsAStoredCU) {
   TfmBookCU dialog(*book, 1);
   EXPECT_EQ(dialog.windowTitle(), "Book CU");
-  EXPECT_EQ(Items(dialog.cbSlot), (QStringList{"None", "Slot 3", "Slot 5"}));
+  EXPECT_EQ(ComboItems(dialog.cbSlot), (QStringList{"None", "Slot 3", "Slot 5"}));
   EXPECT_EQ(dialog.cbSlot->currentText(), "Slot 3");
   EXPECT_EQ(dialog.lbNumber->text(), "1");
   EXPECT_EQ(dialog.edPosition->value(), 12);

@@ -5,13 +5,12 @@
 #include "SaveTestSupport.h"
 
 #include "setup/config/udmGenerateMXActions.h"
+#include "support/FrameFolders.h"
 
 #include <QDir>
 
 namespace talmaro::test {
 namespace {
-
-const QString kLive = QStringLiteral("/home/config/matrix");
 
 class SaveChangedTest : public SaveTest {
  protected:

@@ -8,12 +8,11 @@
 
 #include "database/udmJQD.h"
 #include "setup/config/udmGenerateMXActions.h"
+#include "support/FrameFolders.h"
 #include "support/db/SwitchingTestSupport.h"
 
 namespace talmaro::test {
 namespace {
-
-const QString kNew = QStringLiteral("/home/config/matrix.new");
 
 // The main frame's files in the order of the save (knownClients and the
 // other satellite files go to the satellite).

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "database/udmJQD.h"
+#include "setup/config/BackListSupport.h"
 #include "setup/config/MxHardware.h"
 #include "setup/config/MxLogicLines.h"
 #include "support/JQDRecorder.h"
@@ -15,15 +16,6 @@
 
 namespace talmaro {
 namespace {
-
-void AddBack(TMxBackList& l, int slot, int model, int tdm, TCardData data = {}) {
-  auto b = std::make_unique<TMxBack>();
-  b->Slot = slot;
-  b->Model = model;
-  b->TDMStart = tdm;
-  b->CardData = std::move(data);
-  l.Add(std::move(b));
-}
 
 // A main frame with a card of every family that has rows, a DSP card and a
 // local panel module (no Boards row), and a satellite with a MADI card.

@@ -4,19 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/config/BackListSupport.h"
 #include "setup/config/ControllerV2Scope.h"
 
 namespace talmaro {
 namespace {
-
-TMxBack& AddBack(TMxBackList& l, int slot, int model, int tdm, TCardData data = {}) {
-  auto b = std::make_unique<TMxBack>();
-  b->Slot = slot;
-  b->Model = model;
-  b->TDMStart = tdm;
-  b->CardData = std::move(data);
-  return l.Add(std::move(b));
-}
 
 TEST(MxBackList, BoardLines) {
   ControllerV2Scope v2(true);

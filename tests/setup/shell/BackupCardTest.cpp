@@ -9,11 +9,10 @@
 #include "setup/shell/HardwareDialogTestSupport.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/uBackupCard.h"
+#include "support/db/ModelNumbers.h"
 
 namespace talmaro::test {
 namespace {
-
-constexpr int kQX401 = 1, kQX402 = 2;
 
 class BackupCard : public HardwareDialogTest {
  protected:

@@ -16,14 +16,13 @@
 #include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uVoIPWizard.h"
 #include "setup/shell/uVoIp.h"
+#include "support/db/ModelNumbers.h"
 
 namespace talmaro::test {
 
 namespace {
 
-constexpr int kQX401 = 1;
 constexpr int kMadi = 12;
-constexpr int kVoip = 19;
 
 class HardwareEditorDialogsTest : public HardwareTest {
  protected:
@@ -35,7 +34,7 @@ class HardwareEditorDialogsTest : public HardwareTest {
     AddBoard(main, 1, kQX401);
     line = AddBoard(main, 2, kQX401);
     AddBoard(main, 3, kMadi);
-    AddBoard(main, 6, kVoip);
+    AddBoard(main, 6, kQX419);
     AddBoard(sub, 1, kMadi);
     editor = std::make_unique<TfmTalmaroSystem>(session);
   }

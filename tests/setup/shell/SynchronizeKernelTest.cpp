@@ -13,13 +13,13 @@
 #include "database/SqlHelpers.h"
 #include "setup/shell/FrameLinkTestSupport.h"
 #include "setup/shell/uSynchronizeKernel.h"
+#include "support/db/ModelNumbers.h"
 
 namespace talmaro::test {
 namespace {
 
 // Models of the kernel template: 1 and 3 have 4 inputs and 4 outputs each
 // (compatible), 2 has 8 and 8, 7 has 8 outputs, 20 has no lines.
-constexpr int kQX401 = 1, kQX402 = 2, kQX403 = 3, kQX402O = 7, kQX420 = 20;
 
 class SynchronizeKernel : public FrameLinkTest {
  protected:

@@ -13,12 +13,12 @@
 #include "setup/shell/HardwareDialogTestSupport.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/uVoIPWizard.h"
+#include "support/db/ModelNumbers.h"
 
 namespace talmaro::test {
 namespace {
 
-constexpr int kQX419 = 19;
-const char* const kVoip = "SELECT Slot, Channel, Codec, LocalPort FROM VOIP ORDER BY Slot, Channel";
+const char* const kVoipChannels = "SELECT Slot, Channel, Codec, LocalPort FROM VOIP ORDER BY Slot, Channel";
 
 class VoipWizard : public HardwareDialogTest {
  protected:
@@ -154,7 +154,7 @@ TEST_F(VoipWizard, FinishReplacesTheChannelsOfEveryChosenSlot) {
   EXPECT_FALSE(w.btBack->isVisible());
   EXPECT_TRUE(Script().Texts().isEmpty());
   // The sub-frame's slot 9 was not chosen and keeps its channel.
-  EXPECT_EQ(Rows(kVoip), "5,1,1,6000;7,1,2,5004;7,2,2,5006;7,3,2,5008;9,1,2,7000");
+  EXPECT_EQ(Rows(kVoipChannels), "5,1,1,6000;7,1,2,5004;7,2,2,5006;7,3,2,5008;9,1,2,7000");
   w.btNext->click();
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(Script().Texts().isEmpty());
@@ -167,7 +167,7 @@ TEST_F(VoipWizard, FinishReplacesTheChannelsOfEveryChosenSlot) {
 
 TEST_F(VoipWizard, TwoCardsOfOneSlotNumberGenerateNothing) {
   AddBoard(other, 4, kQX419);
-  const QString before = Rows(kVoip);
+  const QString before = Rows(kVoipChannels);
   TfmVoIPWizard w(session);
   w.show();
   w.btNext->click();
@@ -181,7 +181,7 @@ TEST_F(VoipWizard, TwoCardsOfOneSlotNumberGenerateNothing) {
   EXPECT_EQ(Script().shown[0].type, MsgDlgType::Error);
   EXPECT_EQ(w.Step(), 4);
   EXPECT_FALSE(w.Completed());
-  EXPECT_EQ(Rows(kVoip), before);
+  EXPECT_EQ(Rows(kVoipChannels), before);
   // Unticking one of them lets the rest through.
   w.btBack->click();
   w.btBack->click();
@@ -191,7 +191,7 @@ TEST_F(VoipWizard, TwoCardsOfOneSlotNumberGenerateNothing) {
   w.btNext->click();
   w.btNext->click();
   EXPECT_TRUE(w.Completed());
-  EXPECT_EQ(Rows(kVoip), "4,1,0,5004;5,1,0,5004;7,1,0,5004;9,1,2,7000");
+  EXPECT_EQ(Rows(kVoipChannels), "4,1,0,5004;5,1,0,5004;7,1,0,5004;9,1,2,7000");
 }
 
 TEST_F(VoipWizard, ClosingAsksUntilCompleted) {
@@ -230,7 +230,7 @@ TEST_F(VoipWizard, ClosingAsksUntilCompleted) {
   w.close();
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(Script().Texts().isEmpty());
-  EXPECT_EQ(Rows(kVoip), "9,1,2,7000");
+  EXPECT_EQ(Rows(kVoipChannels), "9,1,2,7000");
 }
 
 TEST_F(VoipWizard, ShownModally) {

@@ -14,12 +14,12 @@
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/uIpAddressEdit.h"
 #include "setup/shell/uVoIp.h"
+#include "support/db/ModelNumbers.h"
 
 namespace talmaro::test {
 namespace {
 
-constexpr int kQX419 = 19;
-const char* const kVoip =
+const char* const kVoipRows =
     "SELECT Slot, Channel, Codec, LocalPort, IPin, PortIn, IPout, PortOut FROM VOIP "
     "ORDER BY Slot, Channel";
 
@@ -90,7 +90,7 @@ TEST_F(VoipChannel, ANewChannelOffersEveryVoipCardAndStartsFromDefaults) {
 }
 
 TEST_F(VoipChannel, ANewChannelIsCheckedThenStored) {
-  const QString before = Rows(kVoip);
+  const QString before = Rows(kVoipRows);
   const struct {
     const char* name;
     int slot, channel;
@@ -111,7 +111,7 @@ TEST_F(VoipChannel, ANewChannelIsCheckedThenStored) {
     dialog.btOK->click();
     EXPECT_EQ(Script().Texts(), c.messages) << c.name;
     EXPECT_TRUE(dialog.isVisible()) << c.name;
-    EXPECT_EQ(Rows(kVoip), before) << c.name;
+    EXPECT_EQ(Rows(kVoipRows), before) << c.name;
   }
 
   TfmVoIp dialog(session, 1, 0);
@@ -128,7 +128,7 @@ TEST_F(VoipChannel, ANewChannelIsCheckedThenStored) {
   dialog.btOK->click();
   EXPECT_TRUE(Script().Texts().isEmpty());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(Rows(kVoip), "3,2,2,5010,192.168.0.1,7000,192.168.0.2,7002;" + before);
+  EXPECT_EQ(Rows(kVoipRows), "3,2,2,5010,192.168.0.1,7000,192.168.0.2,7002;" + before);
 }
 
 TEST_F(VoipChannel, AnEditedChannelKeepsItsKeyAndIsNeverADuplicate) {
@@ -143,7 +143,7 @@ TEST_F(VoipChannel, AnEditedChannelKeepsItsKeyAndIsNeverADuplicate) {
   dialog.sePortOut->setValue(8000);
   dialog.btOK->click();
   EXPECT_TRUE(Script().Texts().isEmpty());
-  EXPECT_EQ(Rows(kVoip), "6,2,0,5006,10.0.0.5,6000,10.0.0.6,8000");
+  EXPECT_EQ(Rows(kVoipRows), "6,2,0,5006,10.0.0.5,6000,10.0.0.6,8000");
 }
 
 TEST_F(VoipChannel, AnyOtherCodecIsShownAsPcm) {
@@ -153,7 +153,7 @@ TEST_F(VoipChannel, AnyOtherCodecIsShownAsPcm) {
 }
 
 TEST_F(VoipChannel, StoringRefusesValuesOutOfRange) {
-  const QString before = Rows(kVoip);
+  const QString before = Rows(kVoipRows);
   const TVoipChannelFields fine{3, 4, 1, 5004, "1.2.3.4", 0, "1.2.3.5", 65534};
   const struct {
     const char* name;
@@ -171,7 +171,7 @@ TEST_F(VoipChannel, StoringRefusesValuesOutOfRange) {
     TVoipChannelFields spoilt = fine;
     c.spoil(spoilt);
     EXPECT_FALSE(WriteVoipChannel(session, true, spoilt)) << c.name;
-    EXPECT_EQ(Rows(kVoip), before) << c.name;
+    EXPECT_EQ(Rows(kVoipRows), before) << c.name;
   }
   EXPECT_TRUE(WriteVoipChannel(session, true, fine));
   EXPECT_EQ(ReadVoipChannel(session, 3, 4), fine);
