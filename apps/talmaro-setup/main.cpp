@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
   splash->SetProgress(5);
   talmaro::TMainSetupOptions options;
   const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);
+  // Nobody watches a gallery run: the pause that lets a person see a
+  // module's opening would only make it longer.
+  if (!gallery.isEmpty()) options.BusyWaitMs = 0;
   auto* window = new talmaro::TfmMainSetup(session, options);
   if (window->TerminateRequested() || session.Engine->TerminateRequested) {
     delete window;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/ZLIBArchive2.h"
@@ -450,15 +451,26 @@ TEST(ZLBArchive, FailedAddIsReportedAndChangesNothing) {
 // file is left in either folder.
 TEST(ZLBArchive, TemporaryFolderOnAnotherFileSystem) {
   test::TempDir dir;
-  QTemporaryDir other(QStringLiteral("/dev/shm/zlbtest-XXXXXX"));
-  if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(dir.path()).device())
-    GTEST_SKIP() << "no second file system for the temporary folder";
+  // Memory, the build's folder or the system's temporary folders: the first
+  // that is not the file system of the archive's folder (the tests' own
+  // temporary folders may be in memory).
+  std::unique_ptr<QTemporaryDir> other;
+  for (const QString& base : {QStringLiteral("/dev/shm"), qEnvironmentVariable("TALMARO_BINARY_DIR"),
+                              QStringLiteral("/var/tmp"), QStringLiteral("/tmp")}) {
+    if (base.isEmpty()) continue;
+    auto candidate = std::make_unique<QTemporaryDir>(base + QStringLiteral("/zlbtest-XXXXXX"));
+    if (candidate->isValid() && QStorageInfo(candidate->path()).device() != QStorageInfo(dir.path()).device()) {
+      other = std::move(candidate);
+      break;
+    }
+  }
+  if (!other) GTEST_SKIP() << "no second file system for the temporary folder";
   TZLBArc2 arc;
-  arc.TempFolder = other.path();
+  arc.TempFolder = other->path();
   arc.CreateArchive(dir.file("f.cfg"));
   arc.AddFile(dir.write("a.txt", kHello));
   arc.AddFile(dir.write("b.txt", "second"));
-  EXPECT_TRUE(FilesBelow(other.path()).isEmpty()) << "temporary files are removed";
+  EXPECT_TRUE(FilesBelow(other->path()).isEmpty()) << "temporary files are removed";
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3)
       << QDir(dir.path()).entryList(QDir::Files).join(' ').toStdString();
 

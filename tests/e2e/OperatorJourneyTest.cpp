@@ -59,6 +59,7 @@
 #include "framesim/FrameSimulator.h"
 #include "platform/IniFile.h"
 #include "support/ArchiveTestUtil.h"
+#include "support/HexFields.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"
@@ -84,9 +85,6 @@ const QString kDeskName = QStringLiteral("Morning Desk");
 // The demo's daily macro runs at 7:30 (schedule number 2).
 constexpr int kDailyScheduleNumber = 2;
 const QDateTime kScheduleMoment(QDate(2026, 6, 10), QTime(7, 30, 0));
-
-QByteArray W(int v) { return HexText(v, 4); }
-QByteArray B(int v) { return HexText(v, 2); }
 
 template <class T>
 T* FindView(const QList<QWidget*>& views) {
@@ -455,7 +453,12 @@ class OperatorJourney : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return logic.NextTime() == kScheduleMoment; }, 8000))
         << logic.NextTime().toString().toStdString();
     EXPECT_FALSE(logic.LastTime().isValid());
-    EXPECT_TRUE(WaitUntil([&] { return logic.NextBlinking(); }, 10000)) << "the last seconds blink";
+    // The controller's clock, as its next report gives it: two seconds
+    // before the run, so that the test waits out only those two.
+    const QDateTime last = kScheduleMoment.addSecs(-2);
+    sim->SendClockReply("SYSTIME", B(last.date().year() - 2000) + B(last.date().month()) + B(last.date().day()) +
+                                       B(last.time().hour()) + B(last.time().minute()) + B(last.time().second()));
+    EXPECT_TRUE(WaitUntil([&] { return logic.NextBlinking(); }, 3000)) << "the last seconds blink";
     // The moment passes: it becomes the last action.
     ASSERT_TRUE(WaitUntil([&] { return logic.LastTime() == kScheduleMoment; }, 15000));
     auto runRow = [&]() -> const TScheduleRow* {

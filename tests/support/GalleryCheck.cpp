@@ -16,6 +16,7 @@ namespace {
 struct TScriptRun {
   int ExitCode = -1;
   QString Errors;
+  QString Pictures;  // the folder the pictures went to
 };
 
 TScriptRun RunGalleryScript(const QStringList& options, const QString& out) {
@@ -26,7 +27,28 @@ TScriptRun RunGalleryScript(const QStringList& options, const QString& out) {
   script.start();
   EXPECT_TRUE(script.waitForFinished(240000)) << "the gallery did not end";
   return {script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1,
-          QString::fromLocal8Bit(script.readAllStandardError())};
+          QString::fromLocal8Bit(script.readAllStandardError()), out};
+}
+
+// The program's gallery run of the whole test run (tests/support/gallery-run.sh,
+// a fixture of CTest that names its folder in TALMARO_GALLERY_RUNS), or, where
+// there is none (a test program run by hand), a run of its own into Out.
+TScriptRun SharedGalleryRun(const QStringList& options, const QString& out) {
+  const QString runs = qEnvironmentVariable("TALMARO_GALLERY_RUNS");
+  if (runs.isEmpty()) return RunGalleryScript(options, out);
+  const QString program =
+      options.contains(QStringLiteral("--setup")) ? QStringLiteral("TalmaroSetup") : QStringLiteral("TalmaroLVC");
+  const QString dir = runs + QLatin1Char('/') + program + QLatin1Char('/');
+  QFile status(dir + QStringLiteral("status")), errors(dir + QStringLiteral("errors"));
+  if (!status.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "the shared gallery run of " << program.toStdString() << " left no record in "
+                  << dir.toStdString();
+    return {};
+  }
+  bool number = false;
+  const int code = status.readAll().trimmed().toInt(&number);
+  return {number ? code : -1, errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll()) : QString(),
+          dir + QStringLiteral("pictures")};
 }
 
 // A picture shows something when it has more than one colour.
@@ -42,12 +64,11 @@ int Colours(const QImage& image) {
 void ExpectEveryWindowPictured(const QStringList& options, const QStringList& names) {
   ASSERT_FALSE(names.isEmpty());
   TempDir dir;
-  const QString out = dir.path() + QStringLiteral("/pictures");
-  const TScriptRun run = RunGalleryScript(options, out);
+  const TScriptRun run = SharedGalleryRun(options, dir.path() + QStringLiteral("/pictures"));
   EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
-    const QImage picture(out + QLatin1Char('/') + name + QStringLiteral(".png"));
+    const QImage picture(run.Pictures + QLatin1Char('/') + name + QStringLiteral(".png"));
     ASSERT_FALSE(picture.isNull()) << "no picture";
     EXPECT_GT(picture.width(), 10);
     EXPECT_GT(picture.height(), 10);

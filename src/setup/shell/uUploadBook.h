@@ -129,6 +129,8 @@ class TUploadBook : public QObject {
   int TimeOutMs = 5000;
   // The wait of the "CLIENT" link for the controller's answer.
   int NewConfigWaitMs = 2000;
+  // The pause before the main frame's commit, with the messages processed.
+  int CommitDelayMs = 500;
 
   // --- the dialog's fields ---
   int SendMode = 0;

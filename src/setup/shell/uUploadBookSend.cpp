@@ -203,7 +203,7 @@ void TUploadBook::ActivateMainFrameByClient() {
 bool TUploadBook::CommitMainFrame() {
   if (ReadSetting(session_.Settings, ini::FtpSendCheck)) return true;
   if (!CheckFrameLogins(FrameAddress, true)) return false;
-  DelayWithEvents(500);
+  DelayWithEvents(CommitDelayMs);
   if (!gen_) return false;
   // The generator's commit renames the folders only when "matrix.new"
   // holds every file it put there, and puts "matrix" back when the last

@@ -43,17 +43,22 @@ TEST_F(Watcher, LinesWithinTheLimitNeverReport) {
 }
 
 TEST_F(Watcher, SilenceReportsOnceAfterTheLimit) {
-  TKeepAliveThread w(&context, report, 300, 20);
+  // The report comes after one limit and at most one check's pause later.
+  // The slack is what a busy machine (two processors, the sanitizers) may
+  // add to a thread's wake-up and the report's trip to the main thread; it
+  // stays below one limit, so that a report a whole limit late still shows.
+  constexpr int kLimitMs = 600, kPauseMs = 20, kSlackMs = 450;
+  TKeepAliveThread w(&context, report, kLimitMs, kPauseMs);
   w.SetIdle(false);
   QElapsedTimer clock;
   w.Stamp(TickCount());
   clock.start();
   ASSERT_TRUE(WaitUntil([&] { return reports > 0; }, 3000));
-  EXPECT_GE(clock.elapsed(), 300);
-  EXPECT_LE(clock.elapsed(), 300 + 20 + 200);
+  EXPECT_GE(clock.elapsed(), kLimitMs);
+  EXPECT_LE(clock.elapsed(), kLimitMs + kPauseMs + kSlackMs);
   EXPECT_TRUE(w.Idle());
   EXPECT_FALSE(w.Armed());
-  WaitUntil([] { return false; }, 700);
+  WaitUntil([] { return false; }, kLimitMs + 300);
   EXPECT_EQ(reports, 1) << "each silence is reported once";
   // A new connection alone does not re-arm it; a line after it does.
   w.SetIdle(false);

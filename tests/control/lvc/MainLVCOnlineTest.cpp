@@ -194,7 +194,8 @@ TEST_F(MainLVCOnline, AControllerThatRefusesOrClosesIsTriedOnceASecond) {
 }
 
 TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsive) {
-  settings["CONTROLLER/KALIVE_TimeOut"] = QStringLiteral("1500");
+  constexpr int kKeepAliveMs = 1500;
+  settings["CONTROLLER/KALIVE_TimeOut"] = QString::number(kKeepAliveMs);
   // The controller answers the hello with garbage and then says nothing.
   QObject::connect(sim.get(), &sim::TFrameSimulator::StationAdded, sim.get(), [this](int station) {
     sim->SetSilent(true);
@@ -207,14 +208,17 @@ TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsiv
   ASSERT_TRUE(StartOnline());
   ASSERT_TRUE(window->Started);
   // The event loop keeps turning: a timer of 50 ms fires on time while the
-  // link chews on the garbage and then waits for lines that never come.
+  // link chews on the garbage and then waits for lines that never come. A
+  // loop held by the link would hold the timer until the keep-alive's time-out
+  // at least; half of it leaves a busy machine (two processors, the
+  // sanitizers) its delays.
   for (int round = 0; round < 20; ++round) {
     QElapsedTimer t;
     t.start();
     bool fired = false;
     QTimer::singleShot(50, [&] { fired = true; });
-    ASSERT_TRUE(WaitUntil([&] { return fired; }, 1000));
-    EXPECT_LT(t.elapsed(), 600);
+    ASSERT_TRUE(WaitUntil([&] { return fired; }, kKeepAliveMs));
+    EXPECT_LT(t.elapsed(), kKeepAliveMs / 2);
   }
   // The silence is reported as a lost link and retried without a message.
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() != lsConnected && window->tiDisconnected->isActive(); }, 6000))

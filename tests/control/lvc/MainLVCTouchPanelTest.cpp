@@ -67,7 +67,10 @@ TEST_F(MainLVCTouchPanel, TheDemoPanelRunsItsButtonsThroughTheController) {
   for (const QByteArray& e : Received("EXEC")) execs << e.left(4);
   EXPECT_EQ(execs, QList<QByteArray>({"0001", "0003", "0002"}));
   EXPECT_EQ(Received("TPBUTTON").last(), HexText(hold, 4) + "01" + HexText(show, 4) + "00");
-  EXPECT_FALSE(Button("Morning Show")->isChecked());
+  // The controller echoes each message to every station: the echo of the
+  // first may still come in and press the first toggle again until the
+  // second's arrives.
+  EXPECT_TRUE(WaitUntil([&] { return !Button("Morning Show")->isChecked(); }));
 
   // The controller's report of the states moves the toggles.
   sim->SendReply("TPBUTTON", HexText(hold, 4) + "00" + HexText(show, 4) + "01");

@@ -148,7 +148,8 @@ TEST_P(MonitorCircuitsTest, ReservePositionsBeforeTheFirstEthernetCardOnlyWithDs
             routing ? QStringLiteral("1#16#7") : QStringLiteral("1#16#4"));
 }
 
-INSTANTIATE_TEST_SUITE_P(DspRouting, MonitorCircuitsTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(DspRouting, MonitorCircuitsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
 
 TEST_F(GenerateBoardsTest, BackupGroupsAndMacFilters) {
   const int a = UsedBoard(4, 3);

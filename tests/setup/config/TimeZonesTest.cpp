@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <ctime>
+
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include "setup/config/uTimeZones.h"
+#include "support/TimeZoneScope.h"
 
 namespace talmaro {
 namespace {
@@ -18,24 +21,25 @@ QString NumericOffset(const QString& sign, const QString& hours, const QString& 
   return sign + hours.rightJustified(2, QLatin1Char('0')) + minutes;
 }
 
+// The C library's offset ("+0530") at a moment under a POSIX TZ rule.
+QString OffsetUnder(const char* rule, time_t moment) {
+  test::TimeZoneScope zone(rule);
+  struct tm local {};
+  localtime_r(&moment, &local);
+  const long minutes = local.tm_gmtoff / 60;
+  const long magnitude = minutes < 0 ? -minutes : minutes;
+  return QString::asprintf("%c%02ld%02ld", minutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+}
+
 TEST(TimeZones, TheCLibraryReadsEveryRuleWithTheOffsetsOfItsName) {
-  // One shell for the whole table: per row, the offset in mid-January and
-  // in mid-July under the row's rule.
-  QString script;
+  // Per row, the offset in mid-January and in mid-July under the row's rule.
+  const time_t january = QDateTime(QDate(2021, 1, 15), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+  const time_t july = QDateTime(QDate(2021, 7, 15), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+  QStringList lines;
   for (int i = 0; i < kTimeZoneCount; ++i) {
-    const QString code = QString::fromLatin1(TimeZones()[i].Code);
-    ASSERT_FALSE(code.contains(QLatin1Char('\''))) << i;
-    script += QStringLiteral(
-                  "echo %1 $(TZ='%2' date -d '2021-01-15 12:00 UTC' +%z) "
-                  "$(TZ='%2' date -d '2021-07-15 12:00 UTC' +%z)\n")
-                  .arg(i)
-                  .arg(code);
+    const char* code = TimeZones()[i].Code;
+    lines << QStringLiteral("%1 %2 %3").arg(i).arg(OffsetUnder(code, january), OffsetUnder(code, july));
   }
-  QProcess shell;
-  shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
-  ASSERT_TRUE(shell.waitForFinished(60000));
-  ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
-  const QStringList lines = QString::fromLatin1(shell.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), kTimeZoneCount);
 
   static const QRegularExpression offset(QStringLiteral("GMT ([+-])(\\d{1,2}):(\\d\\d)"));

@@ -74,6 +74,7 @@ class UploadBookTest : public ::testing::Test {
     send->FTPPort = mainFtp.Port();
     send->TimeOutMs = 2000;
     send->NewConfigWaitMs = 300;
+    send->CommitDelayMs = 0;
     send->CopyDataSink = [this](int code, const QByteArray& text) { records.append({code, text}); };
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The demo data folder for the programs' window tests (suites that link
-// talmaro_demodata): built once per test run with the demo data builder and
-// copied into each test's private program folder; the scripted answers of
+// talmaro_demodata): made once by the build and copied into each test's
+// private program folder; the scripted answers of
 // the logon dialog; and the fixture of a program's main window on such a
 // folder.
 
@@ -29,19 +29,17 @@ namespace talmaro::test {
 
 inline QString BinDir() { return qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/"); }
 
-// The demo data folder, built on first use and kept for the test run.
+// The demo data folder, made once by the build with the demo data builder
+// ("tests/demo/matrix" of the build folder): tests copy it, never change it.
+// Building it in every test process cost seconds a test.
 inline QString DemoMatrix() {
-  static QTemporaryDir dir;
-  static const bool built = [] {
-    TDemoDataOptions options;
-    options.Folder = dir.path() + QStringLiteral("/matrix");
-    options.TemplateFolder = BinDir() + QStringLiteral("matrix/Empty/");
-    TDemoDataBuilder builder(options);
-    const bool ok = builder.Build();
-    EXPECT_TRUE(ok) << builder.ErrorText().toStdString();
-    return ok;
-  }();
-  return built ? dir.path() + QStringLiteral("/matrix") : QString();
+  const QString folder = qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/tests/demo/matrix");
+  if (!QFileInfo::exists(folder + QStringLiteral("/Kernel.zdb"))) {
+    ADD_FAILURE() << "the demo data folder " << folder.toStdString()
+                  << " is missing: build the target talmaro_test_demo_folder";
+    return QString();
+  }
+  return folder;
 }
 
 // Copies every file of a folder tree; false at the first failure.
