@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -526,9 +527,26 @@ TEST_F(MainLVCViews, SaveAndOpenThroughTheDialogs) {
 }
 
 TEST_F(MainLVCViews, BroadcastRefreshStampsItsTime) {
+  window->OpenConnectionList();   // List 1
+  window->OpenLogicalXYView();    // XY 1
+  window->OpenConnectionPanel();  // Panel 2
+  window->OpenScheduleView();     // not a connection view
+  // The stamp is in tenths of a second since the epoch.
+  const auto tenths = [] { return QDateTime::currentMSecsSinceEpoch() / 100; };
   window->LastViewsRefresh = 0;
+  heard.clear();
+  const qint64 before = tenths();
   window->RefreshConnectionViews(nullptr, true);
-  EXPECT_GT(window->LastViewsRefresh, 0);
+  const qint64 after = tenths();
+  EXPECT_GE(window->LastViewsRefresh, before);
+  EXPECT_LE(window->LastViewsRefresh, after);
+
+  // The refresh it stamps went out to the connection views.
+  QStringList refreshed;
+  for (const THeard& h : heard)
+    if (h.What == TViewNotice::RefreshConnectionViews) refreshed << h.Window;
+  refreshed.sort();
+  EXPECT_EQ(refreshed, (QStringList{QStringLiteral("List 1"), QStringLiteral("Panel 2"), QStringLiteral("XY 1")}));
 }
 
 }  // namespace

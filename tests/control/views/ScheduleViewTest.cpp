@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <atomic>
 #include <cstdlib>
 
 #include "common/HexCodec.h"
@@ -545,8 +547,31 @@ TEST_F(ScheduleView, ClosingInTheMiddleOfAFillStopsTheWorker) {
   QSignalSpy working(&v, &TScheduleViewLogic::WorkingChanged);
   v.Activate();
   ASSERT_TRUE(WaitUntil([&] { return working.count() > 0; }));
+  TFillDataThread* worker = v.Worker();
+  ASSERT_NE(worker, nullptr);
+  // Seen on the worker's own thread, so that nothing waits for the event
+  // loop: the thread's end, and a fill that ran to its end after all.
+  std::atomic<bool> finished{false}, filled{false};
+  QObject::connect(
+      worker, &QThread::finished, worker, [&] { finished = true; }, Qt::DirectConnection);
+  QObject::connect(
+      worker, &TFillDataThread::Filled, worker, [&] { filled = true; }, Qt::DirectConnection);
+  ASSERT_TRUE(v.Model().Rows().empty()) << "the first fill ended before the window closed";
+
+  QElapsedTimer join;
+  join.start();
   view.reset();  // stops and joins
-  SUCCEED();
+  const qint64 joinMs = join.elapsed();
+
+  EXPECT_TRUE(finished) << "the worker thread still runs after the window closed";
+  EXPECT_FALSE(filled) << "the fill ran to its end instead of stopping";
+  // The worker wakes at once on the stop, or at worst at its next poll
+  // (100 ms), and gives the fill up as soon as it sees the stop. Twenty
+  // polls leave room for a sanitizer build on two busy cores; a fill that
+  // only stops at its end takes far longer (seconds here).
+  constexpr qint64 kPollMs = 100;
+  constexpr qint64 kJoinLimitMs = 20 * kPollMs;
+  EXPECT_LE(joinMs, kJoinLimitMs) << "closing the window waited for the fill";
 }
 
 }  // namespace

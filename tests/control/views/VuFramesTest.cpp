@@ -1,14 +1,17 @@
 // The VU frames: where their meters go and how wide they make the frame,
 // what each kind of frame sets on its meters, captions, selection, joined
-// borders, the offset of the view's frames and the demonstration that runs
-// only in demo mode.
+// borders, the offset of the view's frames, the demonstration that runs
+// only in demo mode, and meters that fall to zero on screen when their
+// levels stop.
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 #include <functional>
 #include <memory>
 
+#include "control/views/VuIdleReset.h"
 #include "control/views/dsVUPrecisionScale.h"
 #include "control/views/dsVuMeter.h"
 #include "control/views/uLVCVumetro.h"
@@ -16,6 +19,7 @@
 #include "control/views/ufrVerticalMediumVU.h"
 #include "control/views/ufrVerticalPrecisionVUGreat.h"
 #include "control/views/ufrVerticalStandardVU.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {
@@ -208,12 +212,54 @@ TEST(VuFrames, DemonstrationOnlyInDemoMode) {
   }
 }
 
+// The lit (not black) pixels of the upper half of a meter as its frame
+// paints it: a meter at zero lights only its bottom row.
+int LitInUpperHalf(TVuFrameBase& frame, const TdsVuMeter& meter) {
+  const QImage shot = frame.grab().toImage();
+  const QPoint at = meter.mapTo(&frame, QPoint(0, 0));
+  int lit = 0;
+  for (int y = 0; y < meter.height() / 2; ++y)
+    for (int x = 0; x < meter.width(); ++x)
+      if (shot.pixelColor(at + QPoint(x, y)) != QColor(Qt::black)) ++lit;
+  return lit;
+}
+
+// The one idle timer of the meters, its tick shortened while it lives.
+struct ShortIdleTick {
+  ShortIdleTick() { TVuIdleReset::Instance().SetStep(10); }
+  ~ShortIdleTick() { TVuIdleReset::Instance().SetStep(step); }
+  int step = TVuIdleReset::Instance().Step();
+};
+
 TEST(VuFrames, ActivePaintZeroReachesEveryMeter) {
-  auto line = LineWith(3);
-  TfrVumetro frame(*line, false);
-  frame.SetActivePaintZero(true);
-  EXPECT_TRUE(frame.ActivePaintZero());
-  for (TdsVuMeter* m : frame.Meters()) EXPECT_TRUE(m->ActivePaintZero());
+  const ShortIdleTick tick;
+  const std::pair<const char*, MakeFrame> kinds[] = {
+      {"active", kVumetro}, {"standard", kStandard}, {"medium", kMedium}, {"big", kBig}};
+  for (const auto& [what, make] : kinds) {
+    SCOPED_TRACE(what);
+    // The same levels on a frame that falls to zero and on one that keeps
+    // showing them.
+    auto fallingLine = LineWith(3), heldLine = LineWith(3);
+    auto falling = make(*fallingLine, false);
+    auto held = make(*heldLine, false);
+    falling->SetActivePaintZero(true);
+    for (TVuFrameBase* frame : {falling.get(), held.get()}) {
+      ASSERT_EQ(frame->Meters().size(), 3);
+      for (TdsVuMeter* m : frame->Meters()) {
+        m->TimeDelay = 40;
+        m->SetLevels(m->MaxValue(), m->MaxValue());
+        EXPECT_GT(LitInUpperHalf(*frame, *m), 0) << "a full-scale level paints the meter's top";
+      }
+    }
+    // Every meter of the first frame falls to zero on screen.
+    const auto allAtZero = [&] {
+      for (TdsVuMeter* m : falling->Meters())
+        if (LitInUpperHalf(*falling, *m) > 0) return false;
+      return true;
+    };
+    EXPECT_TRUE(WaitUntil(allAtZero)) << "a meter still shows its last level";
+    for (TdsVuMeter* m : held->Meters()) EXPECT_GT(LitInUpperHalf(*held, *m), 0) << "fell without ActivePaintZero";
+  }
 }
 
 }  // namespace
