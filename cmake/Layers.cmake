@@ -63,6 +63,7 @@ talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book ta
 
 # --- the test support of tests/support/ ---
 talmaro_layer(talmaro_test_main LINKS talmaro_platform WIDGETS)  # the tests' Qt application
+talmaro_layer(talmaro_test_pch LINKS talmaro_test_main WIDGETS)  # the tests' precompiled header
 talmaro_layer(talmaro_test_servers LINKS talmaro_test_main)
 talmaro_layer(talmaro_test_db LINKS talmaro_test_main talmaro_database)
 talmaro_layer(talmaro_test_live LINKS talmaro_test_main talmaro_control_core talmaro_framesim)

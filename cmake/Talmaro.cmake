@@ -60,10 +60,11 @@ endfunction()
 set(TALMARO_PCH_CORE <QString> <QByteArray> <QList> <QHash> <QDateTime> <QObject> <vector> <memory> <functional>)
 set(TALMARO_PCH_WIDGETS ${TALMARO_PCH_CORE} <QWidget> <QDialog> <QLabel>)
 
-# Test code. It is compiled without optimisation: test code runs little and
-# waits much, and optimising it took most of the build's time. The libraries
-# it tests keep the build's own flags.
-option(TALMARO_TEST_OPTIMIZE "Compile test code with the build type's optimisation" OFF)
+# Test code. It is compiled without optimisation and, but in a Debug build,
+# with line tables only: test code runs little and waits much, and optimising
+# it and describing its every variable took most of the build's time. The
+# libraries it tests keep the build's own flags.
+option(TALMARO_TEST_OPTIMIZE "Compile test code with the build type's optimisation and debug information" OFF)
 # What nearly every test unit includes: gtest, Qt's core, widget and test
 # headers.
 set(TALMARO_PCH_TESTS <gtest/gtest.h> ${TALMARO_PCH_WIDGETS} <QSignalSpy> <QTest> <QSqlQuery> <QDir> <QFile>
@@ -77,7 +78,7 @@ set(TALMARO_TEST_UNITY_BATCH 8 CACHE STRING "Units of a test program compiled to
 function(talmaro_test_settings target)
   cmake_parse_arguments(ARG "PROGRAM" "" "" ${ARGN})
   if(NOT TALMARO_TEST_OPTIMIZE)
-    target_compile_options(${target} PRIVATE -O0)
+    target_compile_options(${target} PRIVATE -O0 $<$<NOT:$<CONFIG:Debug>>:-g1>)
   endif()
   if(ARG_PROGRAM AND TALMARO_TEST_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TALMARO_TEST_UNITY_BATCH})
