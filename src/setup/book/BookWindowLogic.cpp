@@ -45,9 +45,12 @@ void RunVoid(const std::function<void(A...)>& target, const char* name, A... arg
   target(args...);
 }
 
-bool AskDelete() {
-  return MessageDlg(Translate(QStringLiteral("Are you sure you want to delete the selected item?")),
-                    MsgDlgType::Warning, mbYesNo) == mrYes;
+// The question names the item, so that a wrong selection shows before
+// anything is deleted.
+bool AskDelete(const QString& item) {
+  QString question = Translate(QStringLiteral("Are you sure you want to delete the selected item?"));
+  if (!item.isEmpty()) question += QStringLiteral("\n\n") + item;
+  return MessageDlg(question, MsgDlgType::Warning, mbYesNo) == mrYes;
 }
 
 // The row of a book table whose access profile the dialog sets: written
@@ -267,9 +270,11 @@ TBookRowStyle XYPanelRowStyle(bool inKernel) { return inKernel ? TBookRowStyle::
 // What each command does on a page. New opens the editor for a new item (the
 // page is reopened afterwards whatever it returned); Edit answers whether
 // the page is reopened; Delete removes the current item (after the
-// question) and PriorRow moves the grid up first; the profile columns name
-// the item's kind, its table and key, and whether the dialog hides the
-// operate priority.
+// question) and, with PriorRow, the page then stands on the row above it
+// when the item is really gone (a refusal keeps the row); Table and Key
+// name the item's table and key column; the profile columns name the
+// item's kind (none: no profile) and whether the dialog hides the operate
+// priority.
 struct TBookWindowLogic::TDispatch {
   int Tag;
   std::function<void(TBookWindowLogic&)> New;
@@ -277,8 +282,8 @@ struct TBookWindowLogic::TDispatch {
   std::function<void(TBookWindowLogic&)> Delete;
   bool PriorRow;
   const char* ProfileKind;
-  const char* ProfileTable;
-  const char* ProfileKey;
+  const char* Table;
+  const char* Key;
   bool HidePriority;
 };
 
@@ -297,7 +302,8 @@ const TBookWindowLogic::TDispatch* TBookWindowLogic::Find(int tag) const {
   static const std::vector<TDispatch> table{
       {bptPhysicLines, [](L& l) { Run(l.Editors.PhysicLine, "ShowBookPhysicLine", false, -1); },
        [](L& l) { return Run(l.Editors.PhysicLine, "ShowBookPhysicLine", false, l.CurrentId(bptPhysicLines)); },
-       [](L& l) { l.Book().DeletePhysicLine(l.CurrentId(bptPhysicLines)); }, true, nullptr, nullptr, nullptr, false},
+       [](L& l) { l.Book().DeletePhysicLine(l.CurrentId(bptPhysicLines)); }, true, nullptr, "PhysicLines",
+       "IdPhysicLine", false},
       {bptLogicLines, [](L& l) { Run(l.Editors.LogicLine, "ShowBookLogicLine", false, -1); },
        [](L& l) { return Run(l.Editors.LogicLine, "ShowBookLogicLine", false, l.CurrentId(bptLogicLines)); },
        [](L& l) {
@@ -503,6 +509,30 @@ void TBookWindowLogic::ReopenPage(int tag) {
   if (tag == bptLocalPanel) book_.Open(QStringLiteral("qryLPanelMacros"));
 }
 
+QString TBookWindowLogic::ItemName(int tag) const {
+  const auto text = [this, tag](const char* field) { return CurrentValue(tag, S(field)).toString(); };
+  switch (tag) {
+    case bptCross:
+      return CurrentRow(tag) < 0 ? QString() : text("InputName") + QStringLiteral(" => ") + text("OutputName");
+    case bptRouter:
+      return CurrentRow(tag) < 0 ? QString() : text("NormalName") + QStringLiteral(" => ") + text("TransName");
+    case bptTouchPanel: {
+      const int panel = CurrentTouchPanel ? CurrentTouchPanel() : -1;
+      return panel < 0 ? QString()
+                       : SqlValue(book_.Book(),
+                                  QStringLiteral("SELECT PanelName FROM TouchPanel WHERE IDTouchPanel = ?"), {panel})
+                             .toString();
+    }
+    default:
+      return text("Name");
+  }
+}
+
+bool TBookWindowLogic::ItemExists(const char* table, const char* key, int id) const {
+  return SqlValue(book_.Book(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(S(table), S(key)), {id})
+             .toInt() > 0;
+}
+
 void TBookWindowLogic::MovePrior(int tag) {
   const int row = CurrentRow(tag);
   const std::vector<int> shown = ShownRows(tag);
@@ -535,7 +565,7 @@ void TBookWindowLogic::Delete(int tag) {
     return;
   }
   if (tag != bptXYPanels && !CheckNotEmpty(tag)) return;
-  if (!AskDelete()) {
+  if (!AskDelete(ItemName(tag))) {
     if (tag == bptCUs || tag == bptTouchPanel) {
       if (tag == bptTouchPanel && ReopenTouchPanels) ReopenTouchPanels();
       if (tag == bptCUs) ReopenPage(tag);
@@ -543,8 +573,12 @@ void TBookWindowLogic::Delete(int tag) {
     return;
   }
   try {
-    if (d->PriorRow) MovePrior(tag);
+    // The item asked about goes first; only then does the page step up to
+    // the row above it. A routine that refuses with its own dialog or
+    // question returns without deleting: the page then stays on the item.
+    const int id = d->PriorRow ? RowId(*this, tag, d->Key) : -1;
     d->Delete(*this);
+    if (id >= 0 && !ItemExists(d->Table, d->Key, id)) MovePrior(tag);
   } catch (const EDatabaseError& e) {
     qCInfo(lcBookEdit) << "book window: deletion refused:" << e.Message();
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
@@ -564,12 +598,12 @@ void TBookWindowLogic::AccessProfile(int tag) {
   }
   if (!Allowed("Access Profile")) return;
   if (!CheckNotEmpty(tag)) return;
-  const int idKey = RowId(*this, tag, d->ProfileKey);
+  const int idKey = RowId(*this, tag, d->Key);
   const int profile = CurrentValue(tag, QStringLiteral("IdAccessProfile")).toInt();
   const QString caption = Translate(S(d->ProfileKind)) + QStringLiteral(": ") +
                           CurrentValue(tag, QStringLiteral("Name")).toString() + QStringLiteral(" (") +
                           CurrentValue(tag, QStringLiteral("Alias")).toString() + QStringLiteral(")");
-  TBookRowProfile row(book_, S(d->ProfileTable), S(d->ProfileKey), idKey);
+  TBookRowProfile row(book_, S(d->Table), S(d->Key), idKey);
   try {
     Run<bool, TAccessProfileTarget&, int, const QString&, bool>(Editors.AccessProfile, "the access profile dialog",
                                                                 false, row, profile, caption, d->HidePriority);
@@ -734,7 +768,7 @@ void TBookWindowLogic::DeleteLocalPanel() {
     MessageDlg(Translate(QStringLiteral("There are Local Panel Macros!")), MsgDlgType::Information, mbOK);
     return;
   }
-  if (!AskDelete()) return;
+  if (!AskDelete(ItemName(bptLocalPanel))) return;
   if (!CheckNotEmpty(bptLocalPanel)) return;
   try {
     book_.DeleteLocalPanel(RowId(*this, bptLocalPanel, "IdLocalPanel"));

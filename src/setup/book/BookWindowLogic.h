@@ -238,6 +238,10 @@ class TBookWindowLogic {
   bool Allowed(const char* command) const;
   void ReopenPage(int tag);
   void MovePrior(int tag);
+  // The name of the current item of a page, shown in the delete question;
+  // empty without a row.
+  QString ItemName(int tag) const;
+  bool ItemExists(const char* table, const char* key, int id) const;
   int CurrentId(int tag) const;
   void NewLocalPanel();
   void DeleteLocalPanel();

@@ -425,6 +425,7 @@ void TfmTalmaroBook::Reopen(int tag) {
   const int current = logic_->CurrentRow(tag);
   const QVariant key = current >= 0 ? ds->data(ds->index(current, 0), Qt::EditRole) : QVariant();
   const int gridRow = current >= 0 ? model->GridRow(current) : -1;
+  const int macroRow = tag == bptLocalPanel ? grLPanelMacros->currentIndex().row() : -1;
   grid->setUpdatesEnabled(false);
   try {
     TWaitCursor wait;
@@ -452,6 +453,14 @@ void TfmTalmaroBook::Reopen(int tag) {
   if (row < 0 && model->rowCount() > 0) row = 0;
   if (row >= 0) grid->setCurrentIndex(model->index(row, 0));
   logic_->SetCurrentRow(tag, model->SourceRow(row));
+  if (tag == bptLocalPanel && lpMacrosModel_) {
+    // The macro grid stands where it stood (a deleted macro's place goes to
+    // the next one): its Edit and Delete act on the row it shows.
+    const int macros = lpMacrosModel_->rowCount();
+    const int at = macros == 0 ? -1 : std::min(std::max(macroRow, 0), macros - 1);
+    if (at >= 0) grLPanelMacros->setCurrentIndex(lpMacrosModel_->index(at, 0));
+    logic_->SetCurrentMacroRow(at);
+  }
   grid->setUpdatesEnabled(true);
   if (tag == bptLocalPanel && ActiveTag() == bptLocalPanel)
     ShowToolbar(BookToolbarFor(bptLocalPanel, logic_->HasLocalPanel()));

@@ -353,8 +353,12 @@ void TfmTalmaroBook::tbDelBookDataClick() {
 // ---------------------------------------------------------------------------
 
 void TfmTalmaroBook::ReopenTouchPanels() {
+  // Back on the panel that was current, by its id: a renamed or a new panel
+  // moves the rows of the list. A deleted panel leaves its place to the
+  // next one.
   QTableView* grid = Grid(bptTouchPanel);
   const int row = grid->currentIndex().row();
+  const int panel = logic_->CurrentTouchPanel();
   try {
     touchPanels_->Close();
     touchPanels_->Open(options_.Book->Book());
@@ -363,7 +367,11 @@ void TfmTalmaroBook::ReopenTouchPanels() {
   }
   GridModel(bptTouchPanel)->Reload();
   const int rows = grid->model()->rowCount();
-  if (rows > 0) grid->setCurrentIndex(grid->model()->index(std::clamp(row, 0, rows - 1), 0));
+  int current = -1;
+  for (int r = 0; r < rows && current < 0 && panel >= 0; ++r)
+    if (touchPanels_->Value(r, QStringLiteral("IDTouchPanel")).toInt() == panel) current = r;
+  if (current < 0 && rows > 0) current = std::clamp(row, 0, rows - 1);
+  if (current >= 0) grid->setCurrentIndex(grid->model()->index(current, 0));
   dsTouchPanelDataChange();
 }
 

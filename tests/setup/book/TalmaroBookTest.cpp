@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <array>
+#include <map>
 
 #include "common/cdsIni.h"
 #include "database/uAccessProfile.h"
@@ -407,31 +409,33 @@ TEST_F(BookWindow, DeleteAsksThenDeletesOrKeepsTheRefusal) {
   Script().answers = {mrYes};
   logic->SetCurrentRow(bptLogicLines, 0);  // "In"
   logic->Delete(bptLogicLines);
-  EXPECT_EQ(Script().Texts(), QStringList({"Are you sure you want to delete the selected item?",
+  EXPECT_EQ(Script().Texts(), QStringList({"Are you sure you want to delete the selected item?\n\nIn",
                                            "Cannot delete current logical line because it is used in \"Salvos\"!"}));
   EXPECT_EQ(Dump(), before);
   struct Case {
     int tag;
     int answer;
+    const char* item;       // as the question names it
     const char* remaining;  // a count that tells what happened
     int expected;
   };
   const std::vector<Case> cases{
-      {bptSalvos, mrNo, "SELECT COUNT(*) FROM Salvos", 1},
-      {bptSalvos, mrYes, "SELECT COUNT(*) FROM Salvos", 0},
-      {bptCross, mrYes, "SELECT COUNT(*) FROM CrossPointsCheck", 0},
-      {bptSchedule, mrYes, "SELECT COUNT(*) FROM Schedule", 0},
-      {bptPanic, mrYes, "SELECT COUNT(*) FROM PanicFunctions", 0},
-      {bptCUs, mrYes, "SELECT COUNT(*) FROM CU", 0},
-      {bptRouter, mrYes, "SELECT COUNT(*) FROM TransportCrosspoints", 0},
-      {bptLogicLines, mrYes, "SELECT COUNT(*) FROM LogicLines WHERE IdLogicLine = 21", 0},
+      {bptSalvos, mrNo, "Night", "SELECT COUNT(*) FROM Salvos", 1},
+      {bptSalvos, mrYes, "Night", "SELECT COUNT(*) FROM Salvos", 0},
+      {bptCross, mrYes, "In => Out", "SELECT COUNT(*) FROM CrossPointsCheck", 0},
+      {bptSchedule, mrYes, "Morning", "SELECT COUNT(*) FROM Schedule", 0},
+      {bptPanic, mrYes, "Panic", "SELECT COUNT(*) FROM PanicFunctions", 0},
+      {bptCUs, mrYes, "CU 1", "SELECT COUNT(*) FROM CU", 0},
+      {bptRouter, mrYes, "Mic 1 => Lost", "SELECT COUNT(*) FROM TransportCrosspoints", 0},
+      {bptLogicLines, mrYes, "In", "SELECT COUNT(*) FROM LogicLines WHERE IdLogicLine = 21", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     Script().Reset();
     Script().answers = {c.answer};
     logic->Delete(c.tag);
-    EXPECT_EQ(Script().Texts(), QStringList{"Are you sure you want to delete the selected item?"});
+    EXPECT_EQ(Script().Texts(),
+              QStringList{"Are you sure you want to delete the selected item?\n\n" + QString::fromUtf8(c.item)});
     EXPECT_EQ(Count(c.remaining), c.expected);
   }
   // After deleting a row the page stands on the row before it.
@@ -735,6 +739,99 @@ class BookWindowForm : public BookWindow {
     window->show();
     return window;
   }
+
+  // One page's catalogue made afresh with three items, "Alpha", "Bravo" and
+  // "Charlie" in the grid's order, with the ids Base + 1 to Base + 3 (the
+  // crosspoint pages name their rows by the input line).
+  struct ThreeItems {
+    int tag;
+    int base;
+    const char* fill;
+    const char* names;  // the items left, in the grid's order
+  };
+  static const std::vector<ThreeItems>& Catalogues() {
+    static const std::vector<ThreeItems> pages{
+        {bptPhysicLines, 10,
+         "DELETE FROM PLLayers; DELETE FROM PhysicLines; INSERT INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, "
+         "IOType) VALUES (11, 99, 'Alpha', 1), (12, 99, 'Bravo', 1), (13, 99, 'Charlie', 1)",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM PhysicLines ORDER BY Name)"},
+        {bptLogicLines, 20,
+         "DELETE FROM CrossPointsCheck; DELETE FROM LogicLines; INSERT INTO LogicLines (IdLogicLine, "
+         "IdLogicLineType, Name) VALUES (21, 1, 'Alpha'), (22, 1, 'Bravo'), (23, 2, 'Charlie')",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM LogicLines ORDER BY Name)"},
+        {bptIOResources, 30,
+         "DELETE FROM LogicIOResources; INSERT INTO LogicIOResources (IdLogicIOResource, Name) VALUES "
+         "(31, 'Alpha'), (32, 'Bravo'), (33, 'Charlie')",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM LogicIOResources ORDER BY Name)"},
+        {bptMacros, 40,
+         "DELETE FROM Macros; INSERT INTO Macros (IdMacro, Name) VALUES (41, 'Alpha'), (42, 'Bravo'), "
+         "(43, 'Charlie')",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM Macros ORDER BY Name)"},
+        {bptSalvos, 50,
+         "DELETE FROM Salvos; INSERT INTO Salvos (IdSalvo, Name) VALUES (51, 'Alpha'), (52, 'Bravo'), "
+         "(53, 'Charlie')",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM Salvos ORDER BY Name)"},
+        {bptCross, 60,
+         "DELETE FROM CrossPointsCheck; INSERT OR REPLACE INTO LogicLines (IdLogicLine, IdLogicLineType, Name) "
+         "VALUES (21, 1, 'Alpha'), (22, 1, 'Bravo'), (23, 2, 'Charlie'); INSERT INTO CrossPointsCheck "
+         "(IdCrossPointCheck, InputLine, OutputLine) VALUES (61, 21, 23), (62, 22, 23), (63, 23, 23)",
+         "SELECT group_concat(n) FROM (SELECT L.Name AS n FROM CrossPointsCheck C JOIN LogicLines L ON "
+         "L.IdLogicLine = C.InputLine ORDER BY n)"},
+        {bptSchedule, 70,
+         "DELETE FROM Schedule; INSERT INTO Schedule (IdSchedule, isAlarm, Name, TimerType) VALUES "
+         "(71, 0, 'Alpha', 1), (72, -1, 'Bravo', 1), (73, 0, 'Charlie', 1)",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM Schedule ORDER BY IdSchedule)"},
+        {bptPanic, 110,
+         "DELETE FROM PanicFunctions; INSERT INTO PanicFunctions (IdPanicFunction, Name) VALUES "
+         "(111, 'Alpha'), (112, 'Bravo'), (113, 'Charlie')",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM PanicFunctions ORDER BY Name)"},
+        {bptAlarm, 120,
+         "DELETE FROM AlarmFunctions; INSERT INTO AlarmFunctions (IdAlarmFunction, Name) VALUES "
+         "(121, 'Alpha'), (122, 'Bravo'), (123, 'Charlie')",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM AlarmFunctions ORDER BY Name)"},
+        {bptXYPanels, 130,
+         "DELETE FROM XYPanel; INSERT INTO XYPanel (idXYPanel, idKXYPanel, Name) VALUES (131, 1, 'Alpha'), "
+         "(132, 2, 'Bravo'), (133, 3, 'Charlie')",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM XYPanel ORDER BY Name)"},
+        {bptTouchPanel, 150,
+         "DELETE FROM TouchPanel; INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (151, 'Alpha'), "
+         "(152, 'Bravo'), (153, 'Charlie')",
+         "SELECT group_concat(PanelName) FROM (SELECT PanelName FROM TouchPanel ORDER BY PanelName)"},
+        {bptCUs, 180,
+         "DELETE FROM CU; INSERT INTO CU (IdCU, Name, RackSlot, Interface) VALUES (181, 'Alpha', 3, 1), "
+         "(182, 'Bravo', 3, 2), (183, 'Charlie', 4, 1)",
+         "SELECT group_concat(Name) FROM (SELECT Name FROM CU ORDER BY Name)"},
+        {bptRouter, 190,
+         "DELETE FROM TransportCrosspoints; INSERT OR REPLACE INTO PhysicLines (IdPhysicLine, IdKernelLine, Name, "
+         "IOType) VALUES (11, 99, 'Alpha', 1), (12, 99, 'Bravo', 1), (13, 99, 'Charlie', 1); INSERT INTO "
+         "TransportCrosspoints (IdTransCross, NormalLine, TransLine, IO) VALUES (191, 11, 13, 0), "
+         "(192, 12, 13, 0), (193, 13, 13, 0)",
+         "SELECT group_concat(n) FROM (SELECT P.Name AS n FROM TransportCrosspoints T JOIN PhysicLines P ON "
+         "P.IdPhysicLine = T.NormalLine ORDER BY n)"},
+    };
+    return pages;
+  }
+  // Makes the page's three items, shows the page and selects grid row Row
+  // as a click would.
+  void SelectOfThree(TfmTalmaroBook& window, const ThreeItems& page, int row) {
+    for (const QString& sql : QString::fromLatin1(page.fill).split("; ")) Exec(sql);
+    window.ShowPage(page.tag);
+    window.Logic().Reopen(page.tag);
+    QTableView* grid = window.Grid(page.tag);
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+  }
+  // The item the page's grid stands on, and the logic's current row agrees.
+  QString CurrentItem(TfmTalmaroBook& window, int tag) {
+    QTableView* grid = window.Grid(tag);
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid()) return "none";
+    if (TBookGridModel* model = window.GridModel(tag); model && tag != bptTouchPanel) {
+      EXPECT_EQ(window.Logic().CurrentRow(tag), model->SourceRow(current.row())) << "grid and logic disagree";
+    }
+    return grid->model()->index(current.row(), tag == bptCUs ? 1 : 0).data().toString();
+  }
+
   TdsIni settings;
 };
 
@@ -810,6 +907,201 @@ TEST_F(BookWindowForm, DoubleClicksAndRights) {
   EXPECT_FALSE(denied->paSystemLog->isEnabled());
   denied->ShowPage(bptBookData);
   EXPECT_FALSE(denied->tbAddBookData->isEnabled());
+}
+
+TEST_F(BookWindowForm, DeleteRemovesTheSelectedItemOfEveryPage) {
+  inst.WriteSetting("SHOW", "CU", "1");
+  auto window = Open();
+  const char* const names[] = {"Alpha", "Bravo", "Charlie"};
+  for (const ThreeItems& page : Catalogues()) {
+    // The pages that step up after a deletion stand on the row above the
+    // item; the others on the row that took its place.
+    const bool stepsUp = page.tag != bptCross && page.tag != bptSchedule && page.tag != bptTouchPanel &&
+                         page.tag != bptCUs && page.tag != bptRouter;
+    for (int row = 0; row < 3; ++row) {
+      SCOPED_TRACE(QString("page %1, row %2").arg(page.tag).arg(row).toStdString());
+      SelectOfThree(*window, page, row);
+      Script().Reset();
+      Script().answers = {mrYes, mrYes};  // the touch panel module asks once more
+      window->btDel->click();
+      // The question names the selected item (a crosspoint by its lines).
+      const bool crosspoint = page.tag == bptCross || page.tag == bptRouter;
+      ASSERT_FALSE(Script().Texts().isEmpty());
+      EXPECT_EQ(Script().Texts()[0], QString("Are you sure you want to delete the selected item?\n\n") + names[row] +
+                                         (crosspoint ? " => Charlie" : ""));
+      QStringList left{"Alpha", "Bravo", "Charlie"};
+      left.removeAt(row);
+      EXPECT_EQ(SqlValue(Book(), page.names).toString(), left.join(','));
+      const int then = stepsUp ? std::max(row - 1, 0) : std::min(row, 1);
+      EXPECT_EQ(CurrentItem(*window, page.tag), left[then]);
+    }
+  }
+}
+
+TEST_F(BookWindowForm, ARefusedDeletionKeepsTheSelectedItem) {
+  auto window = Open();
+  const ThreeItems& lines = Catalogues()[1];
+  ASSERT_EQ(lines.tag, bptLogicLines);
+  // "Bravo" is in a salvo: refused by the book's message, nothing moves.
+  // With "Alpha" in the salvo instead, "Bravo" goes and "Alpha" is current.
+  for (int used : {22, 21}) {
+    SelectOfThree(*window, lines, 1);
+    Exec("DELETE FROM SalvosContent");
+    Exec(
+        QString("INSERT INTO SalvosContent (IdSalvo, InputLine, OutputLine, [Order]) VALUES (1, %1, 23, 1)").arg(used));
+    Script().Reset();
+    Script().answers = {mrYes};
+    window->btDel->click();
+    const bool refused = used == 22;
+    EXPECT_EQ(Script().Texts().size(), refused ? 2 : 1) << Script().Texts().join('|').toStdString();
+    EXPECT_EQ(SqlValue(Book(), lines.names).toString(), refused ? "Alpha,Bravo,Charlie" : "Alpha,Charlie");
+    EXPECT_EQ(CurrentItem(*window, bptLogicLines), refused ? "Bravo" : "Alpha");
+  }
+  // A salvo in a schedule asks once more; No keeps it and its row.
+  const ThreeItems& salvos = Catalogues()[4];
+  ASSERT_EQ(salvos.tag, bptSalvos);
+  SelectOfThree(*window, salvos, 2);
+  Exec("INSERT INTO ScheduleObject (IdObject, IdSalvo) VALUES (90, 53)");
+  Script().Reset();
+  Script().answers = {mrYes, mrNo};
+  window->btDel->click();
+  EXPECT_EQ(Script().Texts().size(), 2);
+  EXPECT_EQ(SqlValue(Book(), salvos.names).toString(), "Alpha,Bravo,Charlie");
+  EXPECT_EQ(CurrentItem(*window, bptSalvos), "Charlie");
+}
+
+TEST_F(BookWindowForm, EditAndAccessProfileActOnTheSelectedItem) {
+  inst.WriteSetting("SHOW", "CU", "1");
+  auto window = Open();
+  for (const ThreeItems& page : Catalogues()) {
+    for (int row = 0; row < 3; ++row) {
+      SCOPED_TRACE(QString("page %1, row %2").arg(page.tag).arg(row).toStdString());
+      SelectOfThree(*window, page, row);
+      const int id = page.base + 1 + row;
+      QString edited;
+      switch (page.tag) {
+        case bptCross:
+          edited = "ShowCrossPoints()";
+          break;
+        case bptRouter:
+          edited = "ShowRouterCrosspoints()";
+          break;
+        case bptSchedule:
+          edited = QString("ShowScheduleSettings(%1,0,%2)").arg(id).arg(row == 1 ? 1 : 0);
+          break;
+        case bptXYPanels:
+          edited = QString("PositionXYPanel(%1) ShowSetupXYPanel(%2)").arg(id).arg(row + 1);
+          break;
+        default: {
+          static const std::map<int, const char*> editors{{bptPhysicLines, "ShowBookPhysicLine"},
+                                                          {bptLogicLines, "ShowBookLogicLine"},
+                                                          {bptIOResources, "ShowBookIOResource"},
+                                                          {bptMacros, "ShowBookMacro"},
+                                                          {bptSalvos, "ShowBookSalvo"},
+                                                          {bptPanic, "ShowBookPanicFunction"},
+                                                          {bptAlarm, "ShowBookAlarmFunction"},
+                                                          {bptTouchPanel, "ShowTouchPanel"},
+                                                          {bptCUs, "ShowBookCU"}};
+          edited = QString("%1(%2)").arg(editors.at(page.tag)).arg(id);
+        }
+      }
+      calls.clear();
+      window->btEd->click();
+      EXPECT_EQ(calls.join(' '), edited);
+      EXPECT_EQ(CurrentItem(*window, page.tag), QString::fromLatin1(std::array{"Alpha", "Bravo", "Charlie"}[row]));
+      if (!window->btProfile->isVisible()) continue;
+      calls.clear();
+      window->btProfile->click();
+      ASSERT_EQ(calls.size(), 1);
+      EXPECT_TRUE(calls[0].contains(std::array{": Alpha", ": Bravo", ": Charlie"}[row])) << calls[0].toStdString();
+      static const std::map<int, const char*> tables{
+          {bptLogicLines, "LogicLines"}, {bptIOResources, "LogicIOResources"},
+          {bptMacros, "Macros"},         {bptSalvos, "Salvos"},
+          {bptSchedule, "Schedule"},     {bptPanic, "PanicFunctions"},
+          {bptAlarm, "AlarmFunctions"},  {bptXYPanels, "XYPanel"}};
+      const QString profiles =
+          SqlValue(Book(), QString("SELECT group_concat(p) FROM (SELECT IFNULL(IdAccessProfile, 0) AS p FROM %1 "
+                                   "ORDER BY rowid)")
+                               .arg(tables.at(page.tag)))
+              .toString();
+      QStringList expected{"0", "0", "0"};
+      expected[row] = QString::number(chosenProfile);
+      EXPECT_EQ(profiles, expected.join(','));
+    }
+  }
+}
+
+TEST_F(BookWindowForm, CloneCopiesTheSelectedSchedule) {
+  auto window = Open();
+  const ThreeItems& schedules = Catalogues()[6];
+  ASSERT_EQ(schedules.tag, bptSchedule);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    SelectOfThree(*window, schedules, row);
+    const int id = 71 + row;
+    // Far apart: each clone's own action object takes the next id.
+    Exec(QString("INSERT INTO ScheduleObject (IdObject, IdMacro) VALUES (%1, 41)").arg(900 + 10 * row));
+    Exec(QString("UPDATE Schedule SET IdObject = %1 WHERE IdSchedule = %2").arg(900 + 10 * row).arg(id));
+    calls.clear();
+    window->btnCloneSchedule->click();
+    const QString name = QString::fromLatin1(std::array{"Alpha", "Bravo", "Charlie"}[row]);
+    const int copy = SqlValue(Book(), "SELECT MAX(IdSchedule) FROM Schedule").toInt();
+    EXPECT_EQ(SqlValue(Book(), "SELECT Name FROM Schedule WHERE IdSchedule = ?", {copy}).toString(), name + " (NEW)");
+    EXPECT_EQ(calls, QStringList{QString("ShowScheduleSettings(%1,0,%2)").arg(copy).arg(row == 1 ? 1 : 0)});
+    EXPECT_EQ(CurrentItem(*window, bptSchedule), name + " (NEW)");
+  }
+}
+
+TEST_F(BookWindowForm, TouchPanelListStaysOnThePanelAfterItsDesigner) {
+  auto window = Open();
+  const ThreeItems& touch = Catalogues()[10];
+  ASSERT_EQ(touch.tag, bptTouchPanel);
+  SelectOfThree(*window, touch, 0);
+  // The designer renames the panel, or adds one that sorts first: the list
+  // stays on the panel it stood on.
+  window->Logic().Editors.TouchPanel = [this](int id) {
+    calls << QString("ShowTouchPanel(%1)").arg(id);
+    Exec(id == 151 ? "UPDATE TouchPanel SET PanelName = 'Zulu' WHERE IDTouchPanel = 151"
+                   : "INSERT INTO TouchPanel (IDTouchPanel, PanelName) VALUES (154, 'Aardvark')");
+    return true;
+  };
+  window->btEd->click();
+  EXPECT_EQ(CurrentItem(*window, bptTouchPanel), "Zulu");
+  window->btAdd->click();
+  EXPECT_EQ(calls, QStringList({"ShowTouchPanel(151)", "ShowTouchPanel(-1)"}));
+  EXPECT_EQ(CurrentItem(*window, bptTouchPanel), "Zulu");
+  // Deleting it asks about "Zulu" and leaves the last place to "Charlie".
+  Script().answers = {mrYes, mrYes};
+  window->btDel->click();
+  EXPECT_EQ(Script().Texts()[0], "Are you sure you want to delete the selected item?\n\nZulu");
+  EXPECT_EQ(Count("SELECT count(*) FROM TouchPanel WHERE IDTouchPanel = 151"), 0);
+  EXPECT_EQ(CurrentItem(*window, bptTouchPanel), "Charlie");
+}
+
+TEST_F(BookWindowForm, LocalPanelMacrosActOnTheRowShown) {
+  Exec("INSERT INTO LocalPanel (IdLocalPanel, Name) VALUES (1, 'Local Panel1')");
+  Exec(
+      "INSERT INTO LPanelMacros (IdLocalPanel, IdLine, Name, IdAction) VALUES (1, 5, 'Five', 41), "
+      "(1, 6, 'Six', 41), (1, 7, 'Seven', 41)");
+  auto window = Open();
+  window->ShowPage(bptLocalPanel);
+  auto lines = [this] { return SqlValue(Book(), "SELECT group_concat(IdLine) FROM LPanelMacros").toString(); };
+  // Edit opens the selected macro; the grid stays on it.
+  window->grLPanelMacros->setCurrentIndex(window->grLPanelMacros->model()->index(1, 0));
+  window->btEdtLMacro->click();
+  EXPECT_EQ(calls, QStringList{"ShowLocalPanelMacro(1,6)"});
+  EXPECT_EQ(window->grLPanelMacros->currentIndex().row(), 1);
+  // The last one deleted, the grid shows the one before, and the next
+  // Delete takes that one: never a row the grid does not show.
+  window->grLPanelMacros->setCurrentIndex(window->grLPanelMacros->model()->index(2, 0));
+  window->btDelLMacro->click();
+  EXPECT_EQ(lines(), "5,6");
+  EXPECT_EQ(window->grLPanelMacros->currentIndex().row(), 1);
+  window->btDelLMacro->click();
+  EXPECT_EQ(lines(), "5");
+  window->btDelLMacro->click();
+  EXPECT_EQ(lines(), "");
+  EXPECT_FALSE(window->grLPanelMacros->currentIndex().isValid());
 }
 
 TEST_F(BookWindowForm, HeaderIsPostedOnClose) {
