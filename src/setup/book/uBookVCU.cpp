@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/GainDspTexts.h"
 #include "common/udmResources.h"
@@ -324,7 +325,7 @@ int TfmBookVCU::CurrentId() const {
   return grid->item(row, 0)->data(Qt::UserRole).toInt();
 }
 
-void TfmBookVCU::FillList(int currentId) {
+void TfmBookVCU::FillList(int currentId, int orRow) {
   std::vector<TVCURow> rows;
   try {
     rows = BookVCUs(book_);
@@ -332,7 +333,7 @@ void TfmBookVCU::FillList(int currentId) {
     qCWarning(lcBookEdit) << "VCU list not read:" << e.Message();
   }
   grid->setRowCount(static_cast<int>(rows.size()));
-  int current = rows.empty() ? -1 : 0;
+  int current = rows.empty() ? -1 : std::clamp(orRow, 0, static_cast<int>(rows.size()) - 1);
   for (size_t r = 0; r < rows.size(); ++r) {
     const int row = static_cast<int>(r);
     auto* id = new QTableWidgetItem(QString::number(rows[r].IdVCU));
@@ -398,6 +399,8 @@ void TfmBookVCU::OkClick() {
 void TfmBookVCU::RemoveClick() {
   const int id = CurrentId();
   if (id < 0) return;
+  // A refused VCU stays current; a deleted one leaves its place to the next.
+  const int row = grid->currentRow();
   if (MessageDlg(Translate(QStringLiteral("Really delete VCU?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
   try {
     const QString refusal = RemoveVCU(book_, id);
@@ -405,7 +408,7 @@ void TfmBookVCU::RemoveClick() {
   } catch (const EDatabaseError& e) {
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
   }
-  FillList(-1);
+  FillList(id, row);
 }
 
 int SelectVCU(TdmBook& book, QWidget* parent) {

@@ -164,7 +164,9 @@ class TfmBookVCU : public QDialog {
   QPushButton* btCancel = nullptr;
 
  private:
-  void FillList(int currentId);
+  // Lists the VCUs standing on CurrentId, or on row OrRow (the last when
+  // beyond it) when that VCU is not there.
+  void FillList(int currentId, int orRow = 0);
   void Open(int idVCU);
   void ShowLine(TVCUField field);
   void ShowGain();

@@ -556,6 +556,48 @@ TEST_F(BookCU, VCUListAddEditAndRemove) {
   EXPECT_EQ(dialog.grid->rowCount(), 2);
 }
 
+TEST_F(BookCU, VCUListActsOnTheSelectedRow) {
+  Exec("UPDATE CU SET VCU1 = 0, VCU2 = 0, VCU3 = 0, VCUI = 0");
+  Exec("INSERT INTO VCU (IdVCU, Prg_name, CC_name) VALUES (3, 'Prg three', 'Cc three'), (4, 'Prg four', 'Cc four')");
+  TfmBookVCU dialog(*book);
+  dialog.show();
+  const char* const names[] = {"Prg one", "Prg two", "Prg three", "Prg four"};
+  for (int row : {0, 1, 3}) {
+    SCOPED_TRACE(row);
+    const int id = row + 1;
+    // Edit opens the selected VCU; Cancel comes back to it.
+    dialog.grid->setCurrentCell(row, 0);
+    dialog.btEdit->click();
+    EXPECT_EQ(dialog.edPrgName->text(), names[row]);
+    dialog.btCancel->click();
+    EXPECT_EQ(dialog.CurrentId(), id);
+    // A VCU in use is refused and stays selected.
+    Exec(QString("UPDATE CU SET VCU3 = %1").arg(id));
+    Script().Reset();
+    Script().answers = {mrYes, mrOk};
+    dialog.btRemove->click();
+    EXPECT_EQ(Script().Texts(), QStringList({"Really delete VCU?", "This VCU is selected by another CU."}));
+    EXPECT_EQ(dialog.CurrentId(), id);
+  }
+  // Removed from the middle, the end and the start: the selected VCU goes
+  // and the next one (the last one at the end) takes its place.
+  Exec("UPDATE CU SET VCU3 = 0");
+  const std::pair<int, int> removals[] = {{1, 3}, {2, 3}, {0, 3}};  // row, VCU current afterwards
+  for (const auto& [row, then] : removals) {
+    SCOPED_TRACE(row);
+    dialog.grid->setCurrentCell(row, 0);
+    const int id = dialog.CurrentId();
+    Script().answers = {mrYes};
+    dialog.btRemove->click();
+    EXPECT_EQ(Count(QString("SELECT count(*) FROM VCU WHERE IdVCU = %1").arg(id)), 0);
+    EXPECT_EQ(dialog.CurrentId(), then);
+  }
+  EXPECT_EQ(Count("SELECT count(*) FROM VCU"), 1);
+  // "&Select" answers the selected VCU.
+  dialog.btSelect->click();
+  EXPECT_EQ(dialog.Result(), 3);
+}
+
 TEST_F(BookCU, SelectVCUAnswersMinusOneUnlessSelected) {
   OnNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
   EXPECT_EQ(SelectVCU(*book), -1);
