@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
@@ -314,8 +315,21 @@ int TXYPanelSetup::MoveItem(int list, int index, bool up) {
   const TXYListItem& a = items[static_cast<size_t>(index)];
   const TXYListItem& b = items[static_cast<size_t>(other)];
   TSqlChange change(book_);
-  ExecSql(book_, sql, {b.Order, panel_, user_, a.Id});
-  ExecSql(book_, sql, {a.Order, panel_, user_, b.Id});
+  const bool distinct = std::adjacent_find(items.begin(), items.end(), [](const TXYListItem& x, const TXYListItem& y) {
+                          return x.Order >= y.Order;
+                        }) == items.end();
+  if (distinct) {
+    ExecSql(book_, sql, {b.Order, panel_, user_, a.Id});
+    ExecSql(book_, sql, {a.Order, panel_, user_, b.Id});
+  } else {
+    // Rows of one Order (an item added by a key and one by "Add Item" after
+    // it, or after a deletion) would exchange nothing, or pass a third row:
+    // the list is numbered anew in the order shown, the two exchanged.
+    std::vector<int> ids;
+    for (const TXYListItem& item : items) ids.push_back(item.Id);
+    std::swap(ids[static_cast<size_t>(index)], ids[static_cast<size_t>(other)]);
+    for (size_t i = 0; i < ids.size(); ++i) ExecSql(book_, sql, {static_cast<int>(i), panel_, user_, ids[i]});
+  }
   change.Commit();
   return other;
 }

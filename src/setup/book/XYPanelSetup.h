@@ -96,7 +96,8 @@ class TXYPanelSetup {
   // Deletes the item from the list and empties the keys of the user's own
   // pages that act on it. One change.
   void DeleteItem(int list, int id);
-  // Exchanges the Order of row Index with the row before (Up) or after it;
+  // Exchanges the Order of row Index with the row before (Up) or after it
+  // (a list with rows of one Order is numbered anew, the two exchanged);
   // answers the moved row's new index (Index at the ends).
   int MoveItem(int list, int index, bool up);
 

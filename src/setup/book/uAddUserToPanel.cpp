@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -32,20 +33,28 @@ QTreeWidget* UserGrid(QWidget* parent, const char* name, bool withPriority) {
   return grid;
 }
 
+int CurrentUser(const QTreeWidget* grid) {
+  const QTreeWidgetItem* item = grid->currentItem();
+  return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+// Fills a grid again standing on the user that was current; a user that
+// left the list leaves the place to the next one.
 void FillUsers(QTreeWidget* grid, const std::vector<TXYPanelSetup::TUserRow>& rows, bool withPriority) {
+  const int user = CurrentUser(grid);
+  const int place = grid->currentItem() ? grid->indexOfTopLevelItem(grid->currentItem()) : 0;
   grid->clear();
+  QTreeWidgetItem* current = nullptr;
   for (const auto& row : rows) {
     QStringList texts{row.UserName};
     if (withPriority) texts << row.Priority;
     auto* item = new QTreeWidgetItem(grid, texts);
     item->setData(0, Qt::UserRole, row.IdUser);
+    if (row.IdUser == user) current = item;
   }
-  if (grid->topLevelItemCount() > 0) grid->setCurrentItem(grid->topLevelItem(0));
-}
-
-int CurrentUser(const QTreeWidget* grid) {
-  const QTreeWidgetItem* item = grid->currentItem();
-  return item ? item->data(0, Qt::UserRole).toInt() : -1;
+  const int count = grid->topLevelItemCount();
+  if (!current && count > 0) current = grid->topLevelItem(std::clamp(place, 0, count - 1));
+  if (current) grid->setCurrentItem(current);
 }
 
 }  // namespace

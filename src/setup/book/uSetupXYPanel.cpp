@@ -416,6 +416,17 @@ void TfmSetupXYPanel::UsersClick() {
   ShowPanelUsers(book_, setup_.PanelId(), this);
   Change([&] { module_.RefreshUsers(); });
   FillUsers();
+  if (setup_.User() >= 0 && cbUser->currentIndex() < 0) {
+    // The user set up here was taken off the panel: the keys and lists shown
+    // were theirs, and nothing may be changed for them until another user is
+    // chosen.
+    setup_.SetUser(-1);
+    tvPages->setCurrentItem(nullptr);
+    tvPages->setEnabled(false);
+    page_ = 0;
+    pages->setCurrentIndex(0);
+    return;
+  }
   if (page_ > 0) ShowPage(page_);
 }
 

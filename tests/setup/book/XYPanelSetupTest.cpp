@@ -331,6 +331,47 @@ TEST_F(XYPanelSetupFixture, AddingAndMovingListItems) {
   EXPECT_EQ(other.MoveItem(xlMacros, 0, false), 0) << "an empty list moves nothing";
 }
 
+TEST_F(XYPanelSetupFixture, MovingInAListWhoseRowsShareAnOrder) {
+  // A key adds its macro after the list's rows, "Add Item" after the count
+  // of rows: the two can leave rows of one Order. A move still moves the
+  // row asked for, and only it.
+  const int panel = Open();
+  Exec("INSERT INTO Macros (IdMacro, Name, Alias, AskConfirmation) VALUES (11, 'Fans', 'f', 0)");
+  TXYPanelSetup s(Book(), panel);
+  s.SetUser(anna);
+  auto macros = [&] {
+    QStringList ids;
+    for (const TXYListItem& i : s.List(xlMacros)) ids << QString::number(i.Id);
+    return ids.join(' ');
+  };
+  struct Case {
+    const char* orders;  // of macros 7, 9 and 11
+    int index;
+    bool up;
+    int answer;
+    const char* after;
+  } const cases[] = {
+      {"1 1 1", 0, false, 1, "9 7 11"}, {"1 1 1", 1, true, 0, "9 7 11"},  {"1 1 1", 1, false, 2, "7 11 9"},
+      {"1 1 1", 2, true, 1, "7 11 9"},  {"1 1 1", 0, true, 0, "7 9 11"},  {"1 1 1", 2, false, 2, "7 9 11"},
+      {"3 3 0", 0, false, 1, "7 11 9"},  // shown 11 7 9: 11 passes 7 only
+      {"0 2 5", 1, true, 0, "9 7 11"},  {"0 2 5", 1, false, 2, "7 11 9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1: %2 %3").arg(c.orders).arg(c.index).arg(c.up ? "up" : "down").toStdString());
+    Exec("DELETE FROM PanelMacros");
+    const QStringList orders = QString(c.orders).split(' ');
+    const int ids[] = {7, 9, 11};
+    for (int i = 0; i < 3; ++i)
+      Exec(QString("INSERT INTO PanelMacros (idXYPanel, IdUser, IdMacro, [Order]) VALUES (%1, %2, %3, %4)")
+               .arg(panel)
+               .arg(anna)
+               .arg(ids[i])
+               .arg(orders[i]));
+    EXPECT_EQ(s.MoveItem(xlMacros, c.index, c.up), c.answer);
+    EXPECT_EQ(macros(), c.after);
+  }
+}
+
 TEST_F(XYPanelSetupFixture, RowsNamingThingsThatAreGoneShowEmpty) {
   const int panel = Open();
   TXYPanelSetup::AddUser(Book(), panel, anna);

@@ -196,6 +196,106 @@ TEST_F(XYPanelWindow, SettingUpAUsersKeysAndLists) {
       << "the salvo key of the deleted salvo was emptied";
 }
 
+TEST_F(XYPanelWindow, UsersAndListItemsActOnTheSelectedRow) {
+  AddUser(Book(), "carl", "3", 1);
+  AddUser(Book(), "dave", "4", 1);
+  Exec("INSERT INTO Macros (IdMacro, Name, Alias, AskConfirmation) VALUES (9, 'MICS', 'M', 0), (11, 'FANS', 'F', 0)");
+  ASSERT_TRUE(xy->OpenPanel(1));
+  const int panel = Panel();
+  auto assigned = [&](const char* name) {
+    return Count(QString("SELECT count(*) FROM XYPanelUsers x JOIN Users u ON u.IdUser = x.idUser WHERE "
+                         "x.idXYPanel = %1 AND u.UserName = '%2'")
+                     .arg(panel)
+                     .arg(name));
+  };
+  {
+    // Each user assigned from the selected row, which leaves its place to
+    // the next one.
+    TfmAddUserToPanel dialog(*book, panel);
+    for (const char* name : {"bob", "dave", "anna", "carl"}) {
+      SCOPED_TRACE(name);
+      Current(dialog.grAvailable, name);
+      const QStringList before = Texts(dialog.grAvailable);
+      const int place = static_cast<int>(before.indexOf(name));
+      dialog.btAdd->click();
+      EXPECT_EQ(assigned(name), 1);
+      EXPECT_TRUE(Texts(dialog.grPanelUsers).contains(name));
+      if (before.size() > 1) {
+        EXPECT_EQ(dialog.grAvailable->currentItem()->text(0),
+                  before[place + 1 < before.size() ? place + 1 : place - 1]);
+      }
+    }
+    // Removed from the middle, the end and the start: the question names
+    // the selected user, who alone goes; the next one is current.
+    const std::pair<const char*, const char*> removals[] = {{"bob", "carl"}, {"dave", "carl"}, {"anna", "carl"}};
+    for (const auto& [name, then] : removals) {
+      SCOPED_TRACE(name);
+      Current(dialog.grPanelUsers, name);
+      Script().Reset();
+      Script().answers = {mrOk};
+      dialog.btRemove->click();
+      EXPECT_EQ(Script().Texts(),
+                QStringList{QString("Really delete user? All configuration for this user will be deleted!: ") + name});
+      EXPECT_EQ(assigned(name), 0);
+      EXPECT_EQ(dialog.grPanelUsers->currentItem()->text(0), then);
+    }
+  }
+  // The list of a user: moves and deletions hit the selected row.
+  TXYPanelSetup::AddUser(Book(), panel, bob);
+  TXYPanelSetup content(Book(), panel);
+  content.SetUser(bob);
+  content.AddItems(xlMacros, {7, 9, 11});
+  xy->RefreshUsers();
+  TfmSetupXYPanel form(*book, *xy);
+  form.show();
+  form.SetUser(bob);
+  form.tvPages->setCurrentItem(form.PageNode(4));
+  auto shown = [&] {
+    QStringList names;
+    for (int r = 0; r < form.grList->model()->rowCount(); ++r)
+      names << form.grList->model()->index(r, 0).data().toString();
+    return names.join(' ');
+  };
+  EXPECT_EQ(shown(), "LIGHTS MICS FANS");
+  struct Move {
+    int row;
+    QToolButton* button;
+    const char* after;
+    int current;
+  } const moves[] = {
+      {1, form.btUp, "MICS LIGHTS FANS", 0},   {2, form.btUp, "MICS FANS LIGHTS", 1},
+      {0, form.btDown, "FANS MICS LIGHTS", 1}, {0, form.btUp, "FANS MICS LIGHTS", 0},
+      {2, form.btDown, "FANS MICS LIGHTS", 2},
+  };
+  for (const Move& m : moves) {
+    form.grList->selectRow(m.row);
+    m.button->click();
+    EXPECT_EQ(shown(), m.after) << m.row;
+    EXPECT_EQ(form.grList->currentIndex().row(), m.current) << m.row;
+  }
+  form.grList->selectRow(1);
+  form.btDeleteItem->click();
+  EXPECT_EQ(shown(), "FANS LIGHTS");
+  EXPECT_EQ(form.grList->currentIndex().row(), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM PanelMacros WHERE IdMacro = 9"), 0);
+
+  // Bob taken off the panel: nothing is shown or changed for him any more.
+  WhenModal<TfmAddUserToPanel>([](TfmAddUserToPanel* d) {
+    Current(d->grPanelUsers, "bob");
+    Script().answers = {mrOk};
+    d->btRemove->click();
+    d->btOK->click();
+  });
+  form.btUsers->click();
+  EXPECT_EQ(form.cbUser->currentIndex(), -1);
+  EXPECT_FALSE(form.tvPages->isEnabled());
+  EXPECT_EQ(form.pages->currentIndex(), 0);
+  form.btDeleteItem->click();
+  form.btUp->click();
+  EXPECT_EQ(Count("SELECT count(*) FROM PanelMacros"), 2);
+  form.btClose->click();
+}
+
 TEST_F(XYPanelWindow, APanelTheKernelLacksSaysSo) {
   EXPECT_FALSE(ShowSetupXYPanel(*book, 42));
   EXPECT_EQ(Script().Texts(), QStringList{"The XY panel is not in the hardware system."});
