@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTreeWidget>
 
 #include "database/SqlHelpers.h"
@@ -270,6 +272,46 @@ TEST_F(TouchDesigner, TheMoverSelectsMovesSnapsAndGrowsTheContainer) {
   const int width = designer->paCustom->width();
   Drag(a, QPoint(width, 0));
   EXPECT_GE(designer->paCustom->width(), a->geometry().right() + 8);
+}
+
+TEST_F(TouchDesigner, TheButtonMenuActsOnTheButtonRightClicked) {
+  StoredPanel();
+  B("INSERT INTO TouchPanelButtons (IDTouchPanel, IDButton, ButtonName, WorkMode, XPos, YPos, ButtonWidth, "
+    "ButtonHeight, FontSize, FontColor, ButonColor, OnDownAction, Priority) VALUES "
+    "(5, 13, 'Three', 0, 240, 3, 90, 30, 10, 0, 65280, 1, 1)");
+  Open(5);
+  ASSERT_EQ(designer->Buttons().Count(), 3);
+  QStringList edited;
+  designer->EditButton = [&edited](TTouchButton& b) {
+    edited << b.ButtonName;
+    b.ButtonName += "*";
+    return true;
+  };
+  // A right press on a button opens its menu; the entry then chosen acts
+  // on that button, whichever the handles surround.
+  auto menu = [this](int id, int entry) {
+    QWidget* c = Control(id);
+    Mouse(c, QEvent::MouseButtonPress, c->mapToGlobal(QPoint(3, 3)), Qt::RightButton);
+    Mouse(c, QEvent::MouseButtonRelease, c->mapToGlobal(QPoint(3, 3)), Qt::RightButton);
+    EXPECT_TRUE(designer->PopupButton->isVisible()) << id;
+    designer->PopupButton->hide();
+    designer->PopupButton->actions()[entry]->trigger();
+  };
+  Drag(Control(11), QPoint(0, 0));  // the handles on the first button
+  for (int id : {11, 13, 12}) menu(id, 0);
+  EXPECT_EQ(edited, QStringList({"One", "Three", "Two"}));
+  menu(13, 2);  // bring to front
+  menu(12, 3);  // send to back
+  Script().answers = {mrYes};
+  menu(11, 1);  // delete
+  EXPECT_EQ(Script().Texts(), QStringList{"Really delete button One* ? "});
+  designer->btOkClick();
+  QStringList rows;
+  QSqlQuery q = OpenSql(inst.Engine().ConnBook(),
+                        "SELECT IDButton, ButtonName, Priority FROM TouchPanelButtons ORDER BY IDButton");
+  while (q.next())
+    rows << QString("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
+  EXPECT_EQ(rows, QStringList({"12 Two* -1", "13 Three* 3"}));
 }
 
 TEST_F(TouchDesigner, UserPickerListsOthersAndRefusesAnEmptyList) {
