@@ -296,6 +296,39 @@ TEST_F(XYPanelWindow, UsersAndListItemsActOnTheSelectedRow) {
   form.btClose->click();
 }
 
+TEST_F(XYPanelWindow, KeysActOnTheKeyClicked) {
+  ASSERT_TRUE(xy->OpenPanel(1));
+  const int panel = Panel();
+  TXYPanelSetup::AddUser(Book(), panel, anna);
+  xy->RefreshUsers();
+  TfmSetupXYPanel form(*book, *xy);
+  form.show();
+  form.SetUser(anna);
+  form.tvPages->setCurrentItem(form.PageNode(8));  // the macros page
+  auto actions = [&] {
+    QStringList out;
+    for (int k = 0; k < 12; ++k)
+      out << QString::number(SqlValue(Book(),
+                                      QString("SELECT k.idAction FROM PanelPage p JOIN PanelKey k ON k.IdKey = p.Key%1 "
+                                              "WHERE p.idXYPanel = ? AND p.idUser = ? AND p.idPanelPageType = 2")
+                                          .arg(k),
+                                      {panel, anna})
+                                 .toInt());
+    return out.join(' ');
+  };
+  for (int n : {0, 5, 11}) {
+    WhenModal<TfmSelectPanel>([](TfmSelectPanel* d) { d->btOK->click(); });  // "LIGHTS", the only macro
+    form.keys[static_cast<size_t>(n)].Key->click();
+    EXPECT_EQ(form.keys[static_cast<size_t>(n)].Action->text(), "LIGHTS") << n;
+  }
+  EXPECT_EQ(actions(), "7 0 0 0 0 7 0 0 0 0 0 7");
+  form.keys[5].Empty->click();
+  EXPECT_EQ(actions(), "7 0 0 0 0 0 0 0 0 0 0 7");
+  EXPECT_EQ(form.keys[5].Action->text(), "");
+  EXPECT_EQ(form.keys[11].Action->text(), "LIGHTS");
+  form.btClose->click();
+}
+
 TEST_F(XYPanelWindow, APanelTheKernelLacksSaysSo) {
   EXPECT_FALSE(ShowSetupXYPanel(*book, 42));
   EXPECT_EQ(Script().Texts(), QStringList{"The XY panel is not in the hardware system."});
