@@ -25,7 +25,11 @@ namespace {
 
 class FaultsProgram : public SetupBatchProgramTest {
  protected:
-  const QString addresses[2] = {faults::FrameAt(5), faults::FrameAt(6)};
+  // The frames on addresses of their own from the first one given: tests
+  // of the program run at the same time.
+  explicit FaultsProgram(int first = 5) : addresses{faults::FrameAt(first), faults::FrameAt(first + 1)} {}
+
+  const QString addresses[2];
 
   void SetUp() override {
     SetupBatchProgramTest::SetUp();
@@ -151,11 +155,16 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
   }
 }
 
+class FaultsProgramExit : public FaultsProgram {
+ protected:
+  FaultsProgramExit() : FaultsProgram(7) {}
+};
+
 // A send that stops ends the program with exit code 1 and the reason on
 // standard error, without the records of a send that got past the build; a
 // good one ends with 0, its progress only rising to 300 and its end record
 // last.
-TEST_F(FaultsProgram, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
+TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
   struct Case {
     const char* what;
     std::function<void()> fault;
