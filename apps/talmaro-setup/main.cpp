@@ -3,7 +3,10 @@
 //   TalmaroSetup                          logon dialog (or the account's name)
 //   TalmaroSetup 1 USER PASSWORD          silent logon ("EMPTY": no password)
 //   TalmaroSetup 2 SUBFOLDER/             data folder beside the program
-//   TalmaroSetup 3 FOLDER/ NUMBER [FLAG]  unattended send of book 1, then end
+//   TalmaroSetup 3 FOLDER/ NUMBER [FLAG]  unattended send of book 1, then end:
+//                                         exit code 0 when it got through,
+//                                         else 1 with the reason on
+//                                         standard error
 //   TalmaroSetup --gallery FOLDER [...]   a picture of every window in FOLDER
 //
 // With --gallery the program starts as usual on the other parameters,
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <cstdio>
 
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
@@ -62,8 +66,14 @@ int main(int argc, char** argv) {
   if (!gallery.isEmpty()) options.BusyWaitMs = 0;
   auto* window = new talmaro::TfmMainSetup(session, options);
   if (window->TerminateRequested() || session.Engine->TerminateRequested) {
+    // A scheduler that started the unattended send learns that it failed.
+    const QString failure = window->BatchFailure();
     delete window;
     delete talmaro::fmLoadApp;
+    if (!failure.isEmpty()) {
+      std::fprintf(stderr, "TalmaroSetup: the unattended send failed:\n%s\n", failure.toLocal8Bit().constData());
+      return 1;
+    }
     return gallery.isEmpty() ? 0 : talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   }
   if (talmaro::fmLoadApp) {

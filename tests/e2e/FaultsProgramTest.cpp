@@ -25,7 +25,11 @@ namespace {
 
 class FaultsProgram : public SetupBatchProgramTest {
  protected:
-  const QString addresses[2] = {faults::FrameAt(5), faults::FrameAt(6)};
+  // The frames on addresses of their own from the first one given: tests
+  // of the program run at the same time.
+  explicit FaultsProgram(int first = 5) : addresses{faults::FrameAt(first), faults::FrameAt(first + 1)} {}
+
+  const QString addresses[2];
 
   void SetUp() override {
     SetupBatchProgramTest::SetUp();
@@ -121,11 +125,13 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
     const QMap<QString, QByteArray> before = faults::Snapshot(Matrix());
     ASSERT_TRUE(QFileInfo(Matrix() + QStringLiteral("/Kernel.zdb")).size() > c.fileSizeLimit);
 
-    const int code = RunSend(c.fileSizeLimit);
-    EXPECT_NE(code, -1) << Output().constData();
+    // The scheduler that started the send learns that it failed, and why.
+    EXPECT_EQ(RunSend(c.fileSizeLimit), 1) << Output().constData();
     const QStringList failed = RowsWithStatus(1);
-    for (const QString& row : c.failedRows)
+    for (const QString& row : c.failedRows) {
       EXPECT_EQ(failed.filter(row).size(), 1) << failed.join('\n').toStdString() << "\n" << Output().constData();
+      EXPECT_TRUE(Output().contains(row.section(QLatin1Char('#'), -1).toUtf8())) << Output().constData();
+    }
     for (sim::TFrameSimulator& f : frames) EXPECT_FALSE(f.ReceivedWords().contains("ACTIVENEWCFG"));
     for (auto& f : ftp) EXPECT_EQ(f->Read(kLive + QStringLiteral("/inputs.cfg")), QByteArray("live\r\n"));
     // The databases are whole (once the journal of a write that failed is
@@ -146,6 +152,67 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
     ASSERT_FALSE(Codes().isEmpty());
     EXPECT_EQ(Codes().last(), 5u);
     EXPECT_EQ(faults::FileNames(Matrix()).join(' ').toStdString(), QStringList(before.keys()).join(' ').toStdString());
+  }
+}
+
+class FaultsProgramExit : public FaultsProgram {
+ protected:
+  FaultsProgramExit() : FaultsProgram(7) {}
+};
+
+// A send that stops ends the program with exit code 1 and the reason on
+// standard error, without the records of a send that got past the build; a
+// good one ends with 0, its progress only rising to 300 and its end record
+// last.
+TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    QString folder;
+    int exitCode;
+    QStringList reasons;
+  };
+  const QList<Case> cases = {
+      {"the sub-frame is down",
+       [this] { ftp[1].reset(); },
+       Matrix(),
+       1,
+       {"Cannot connect to frame!", "Login to frame " + addresses[1] + " failed!"}},
+      {"the data folder is missing",
+       {},
+       work.path() + QStringLiteral("/missing"),
+       1,
+       {"Cannot connect to kernel data"}},
+      {"nothing fails", {}, Matrix(), 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFtp({});
+    if (c.fault) c.fault();
+    send.ClearRecords();
+    for (sim::TFrameSimulator& f : frames) f.ClearReceived();
+    EXPECT_EQ(Run({QStringLiteral("3"), c.folder + QLatin1Char('/'), QStringLiteral("8")}), c.exitCode)
+        << Output().constData();
+    for (const QString& reason : c.reasons)
+      EXPECT_TRUE(Output().contains("the unattended send failed:") && Output().contains(reason.toUtf8()))
+          << reason.toStdString() << "\n"
+          << Output().constData();
+    QList<int> progress;
+    for (const TSendConfigsRecord& r : Heard())
+      if (r.Code == 3) progress << r.Text.toInt();
+    for (qsizetype i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << i;
+    if (c.exitCode != 0) {
+      EXPECT_FALSE(Codes().contains(6u) || Codes().contains(5u));
+      for (sim::TFrameSimulator& f : frames) EXPECT_FALSE(f.ReceivedWords().contains("ACTIVENEWCFG"));
+      continue;
+    }
+    EXPECT_FALSE(Output().contains("the unattended send failed")) << Output().constData();
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), 300);
+    ASSERT_FALSE(Codes().isEmpty());
+    EXPECT_EQ(Codes().first(), 4u);
+    EXPECT_EQ(Codes().last(), 5u);
+    EXPECT_TRUE(WaitUntil([&] { return frames[0].ReceivedWords().contains("ACTIVENEWCFG"); }));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -155,6 +156,7 @@ void TfmMainSetup::FormCreate() {
       CreateModules();
       RunBatchSend(commandLine_.BatchNumber);
     } catch (const std::exception& e) {
+      batchFailure_ = QString::fromUtf8(e.what());
       qCWarning(lcSetup) << "the unattended send stopped:" << e.what();
     }
     Terminate();
@@ -194,10 +196,9 @@ void TfmMainSetup::RunBatchSend(int number) {
       }
     }
   } closeBook{engine};
-  if (session_.RunUploadBookUnattended)
-    session_.RunUploadBookUnattended(session_, number);
-  else
-    qCWarning(lcSetup) << "no unattended send in this program; book 1 not sent";
+  if (!session_.RunUploadBookUnattended)
+    throw std::runtime_error("no unattended send in this program; book 1 not sent");
+  session_.RunUploadBookUnattended(session_, number);
 }
 
 void TfmMainSetup::Terminate() {

@@ -104,6 +104,9 @@ class TfmMainSetup : public QMainWindow {
   bool TreeEnabled() const { return treeEnabled_; }
   int RememberedNode = -1;
   bool TerminateRequested() const { return terminateRequested_; }
+  // Why the unattended send (mode 3) did not get through; empty when it did
+  // or when the program runs for a person.
+  QString BatchFailure() const { return batchFailure_; }
   // The window was closed (the program ends with it).
   bool Closed() const { return closed_; }
   // The module shown, or none.
@@ -149,6 +152,7 @@ class TfmMainSetup : public QMainWindow {
   bool busy_ = false;
   bool treeEnabled_ = true;
   bool terminateRequested_ = false;
+  QString batchFailure_;
   bool activateQueued_ = false;
   bool inActivate_ = false;
   bool closed_ = false;

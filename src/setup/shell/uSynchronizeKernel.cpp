@@ -407,9 +407,12 @@ bool TfmSynchronizeKernel::WaitForHardware() {
   }
   tiTimeOut_->stop();
   if (sync_.TimedOut) {
-    qCWarning(lcSetup) << "no card list from the frame" << sync_.ClusterIP();
-    MessageDlg(Translate(QStringLiteral("Controller Comunication Timeout! Process aborted!")), MsgDlgType::Warning,
-               mbOK);
+    // The address tried tells the user which setting of the frame to check.
+    const QString tried = link_.Host() + QLatin1Char(':') + QString::number(link_.Port());
+    qCWarning(lcSetup) << "no card list from the frame" << sync_.ClusterIP() << "at" << tried;
+    MessageDlg(
+        Translate(QStringLiteral("Controller Comunication Timeout! Process aborted!")) + QLatin1Char(' ') + tried,
+        MsgDlgType::Warning, mbOK);
     return false;
   }
   if (!sync_.Received || sync_.Hardware.isEmpty()) {

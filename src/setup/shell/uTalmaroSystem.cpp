@@ -912,6 +912,7 @@ void TfmTalmaroSystem::btGetBoardListClick() {
   grPhysicalLines->setUpdatesEnabled(false);
   try {
     TfmSynchronizeKernel sync(session_, *link_, address, this);
+    sync.TimeOutMs = BoardListTimeOutMs;
     sync.WaitForHardware();
   } catch (const EDatabaseError& e) {
     ShowError(e);

@@ -168,6 +168,8 @@ class TfmTalmaroSystem : public TSetupModule {
   void btConnectSubFramesClick();
   void btSubFrameChannelsClick();
   void btGetBoardListClick();
+  // How long "Get Frame Board List" waits for the frame's list.
+  int BoardListTimeOutMs = 10000;
   void btConfigBackupClick();
   void btNewXYPanelClick();
   void btModifyXYPanelClick();

@@ -184,7 +184,16 @@ bool TUploadBook::Ask(const QString& text, int buttons) {
 
 void TUploadBook::Inform(const QString& text, int type) {
   qCInfo(lcSetup) << "send:" << text;
+  if (Unattended) shownMessages_ << text;
   MessageDlg(text, static_cast<MsgDlgType>(type), mbOK);
+}
+
+void TUploadBook::RestoreButtons(const TControls& before) {
+  Controls.btTest = before.btTest;
+  Controls.btUpload = before.btUpload;
+  Controls.btActivate = before.btActivate;
+  Controls.btReload = before.btReload;
+  Notify();
 }
 
 void TUploadBook::FillCheckList() {
@@ -237,7 +246,9 @@ bool TUploadBook::RunCheck(int id) {
 }
 
 void TUploadBook::RunChecks() {
+  const TControls before = Controls;
   ContinueWithoutFrames = false;
+  SkippedFrames.clear();
   Controls.paMain = false;
   FillCheckList();
   Controls.Busy = true;
@@ -267,10 +278,24 @@ void TUploadBook::RunChecks() {
   }
   Controls.btTest = true;
   const QString master = session_.Kernel ? session_.Kernel->GetMasterRackIP() : QString();
+  framesDeclined_ = false;
   const bool frames = CheckFrameLogins(master, true);
   Controls.btUpload = frames && !failed;
   Controls.btReload = Controls.btUpload;
   Controls.btTest = Controls.btUpload;
+  if (framesDeclined_) {
+    // The user would not go on without a frame: the dialog is as it was,
+    // to test again once the frame answers; a failed check still keeps
+    // the sends disabled.
+    Controls.btTest = before.btTest;
+    Controls.btUpload = before.btUpload && !failed;
+    Controls.btReload = before.btReload && !failed;
+    Controls.btActivate = before.btActivate;
+    Controls.paMain = true;
+    Controls.Busy = false;
+    Notify();
+    return;
+  }
   Controls.paMain = true;
   Controls.Busy = false;
   Controls.btActivate = false;
@@ -285,15 +310,27 @@ bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
   bool failed = false;
   auto test = [&](const QString& frame, bool ask) {
     if (TestFrameFTPLogin(frame, QStringLiteral("/home/config/matrix"), FTPPort)) {
+      SkippedFrames.removeAll(frame);
       tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame), 2);
     } else {
       qCWarning(lcSetup) << "send: no FTP log-on to the frame" << frame;
-      if (ask && !ContinueWithoutFrames)
+      if (ask && !ContinueWithoutFrames) {
         ContinueWithoutFrames =
             Ask(QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.")
                     .arg(frame),
                 mbYesNoCancel);
-      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame), 1);
+        framesDeclined_ = !ContinueWithoutFrames;
+      }
+      if (ContinueWithoutFrames) {
+        // The user chose to go on without it: no error of the send, which
+        // would withhold the activation of the frames that got their files.
+        if (!SkippedFrames.contains(frame)) SkippedFrames << frame;
+        tbCheck_->Append(checkrow::Login,
+                         Translate(QStringLiteral("Login to frame %s failed! Frame skipped.")).replace("%s", frame), 0);
+      } else {
+        tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame),
+                         1);
+      }
       failed = true;
     }
     Notify();
@@ -360,10 +397,12 @@ void TUploadBook::UpdateOverallProgress() {
   const int n = pbSend.Position * 100 / max + pb.Position + pbupdate.Position;
   if (n == OverallProgress) return;
   OverallProgress = n;
-  if (Unattended)
-    SendCopyData(3, QString::number(n));
-  else
+  if (!Unattended) {
     pgOverAll = n;
+  } else if (n > ReportedProgress) {
+    ReportedProgress = n;
+    SendCopyData(3, QString::number(n));
+  }
   Notify();
 }
 
@@ -439,17 +478,36 @@ void TUploadBook::RunUnattended(int job) {
   Unattended = true;
   Job = job;
   LinkText.clear();
+  shownMessages_.clear();
   const QString handle = QString::number(QCoreApplication::applicationPid());
   SendCopyData(4, handle);
-  if (session_.Engine && session_.Engine->BatchFlag) {
-    GenerateOnly(false);
-  } else if (ReadSetting(session_.Settings, ini::FtpSendConfig)) {
-    RunChecks();
-    ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
-    FullSend(true);
-  } else {
-    GenerateOnly(true);
+  QStringList failures;
+  try {
+    if (session_.Engine && session_.Engine->BatchFlag) {
+      GenerateOnly(false);
+    } else if (ReadSetting(session_.Settings, ini::FtpSendConfig)) {
+      RunChecks();
+      ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
+      FullSend(true);
+    } else {
+      GenerateOnly(true);
+    }
+    failures = UnattendedFailures();
+  } catch (const std::exception& e) {
+    // The rows tell what went wrong before the error that ended the send.
+    failures = UnattendedFailures();
+    const QString error = QString::fromUtf8(e.what());
+    if (!failures.contains(error)) failures << error;
   }
+  if (!failures.isEmpty()) throw EUnattendedSendFailed(failures.join(QLatin1Char('\n')).toStdString());
+}
+
+QStringList TUploadBook::UnattendedFailures() const {
+  QStringList out = shownMessages_;
+  for (const TCheckRow& row : Rows())
+    if (row.Status == 1) out << row.Subject;
+  out.removeDuplicates();
+  return out;
 }
 
 // --- without anybody at the screen ----------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 #include "platform/DialogService.h"
 
@@ -105,6 +106,13 @@ QList<int> ReloadTagList(const std::set<int>& set);
 
 // --- the send ------------------------------------------------------------------------
 
+// An unattended send that did not get through: the messages that stopped it
+// and the rows that report an error, one a line.
+class EUnattendedSendFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // One progress bar of the dialog.
 struct TUploadBar {
   int Position = 0;
@@ -137,9 +145,15 @@ class TUploadBook : public QObject {
   bool Unattended = false;
   bool ErrorsFound = false;
   bool ContinueWithoutFrames = false;
+  // The frames that did not answer and that the user chose to go on
+  // without: listed as skipped, and told nothing.
+  QStringList SkippedFrames;
   bool Supports1024 = false;
   QString FrameAddress;
   int OverallProgress = 0;
+  // The last overall value reported to the batch receiver: the record only
+  // ever rises, even when a bar starts a new stage lower.
+  int ReportedProgress = 0;
   std::set<int> ReloadTags;
   QStringList AudioReloadFrames;
   QString LinkText;
@@ -205,7 +219,12 @@ class TUploadBook : public QObject {
   TdmNetwork* Link() const { return link_; }
 
   // --- unattended ---
+  // Raises EUnattendedSendFailed when the send stopped or a row reports an
+  // error; an error of the build or the save goes on to the caller as it is.
   void RunUnattended(int job);
+  // Why the unattended send did not get through: the messages shown and the
+  // subjects of the rows with an error; empty when it did.
+  QStringList UnattendedFailures() const;
   void GenerateOnly(bool testMode);
   void SendCopyData(int code, const QString& text);
   // Where the progress records go; by default the local server
@@ -263,6 +282,9 @@ class TUploadBook : public QObject {
   void LinkError();
   bool Ask(const QString& text, int buttons);
   void Inform(const QString& text, int type);
+  // The state of the buttons before a send's question, put back when the
+  // user does not answer Yes.
+  void RestoreButtons(const TControls& before);
 
   TSetupSession& session_;
   TCheckListModel* tbCheck_;
@@ -275,6 +297,11 @@ class TUploadBook : public QObject {
   bool skipNoScan_ = false;
   bool timeOutActive_ = false;
   int timeOutSerial_ = 0;
+  // The messages an unattended run showed.
+  QStringList shownMessages_;
+  // The last question about a frame that did not answer was not answered
+  // Yes.
+  bool framesDeclined_ = false;
 };
 
 // --- the dialog -----------------------------------------------------------------------

@@ -56,7 +56,7 @@ void TUploadBook::FullSend(bool silent) {
   // 1.
   const bool sendCheck = ReadSetting(session_.Settings, ini::FtpSendCheck);
   pb.Position = pbupdate.Position = pbSend.Position = 0;
-  OverallProgress = 0;
+  OverallProgress = ReportedProgress = 0;
   UpdateOverallProgress();
   // 2.
   if (!silent && !Ask(Translate(QStringLiteral("Really Send Configuration && Reset Frame(s)?")), mbYesNoCancel)) return;
@@ -213,14 +213,18 @@ bool TUploadBook::CommitMainFrame() {
 
 void TUploadBook::PartialSend() {
   // 1.
-  OverallProgress = 0;
+  const TControls before = Controls;
+  OverallProgress = ReportedProgress = 0;
   pb.Position = 0;
   Controls.btReload = false;
   pbupdate.Position = pbSend.Position = 0;
   UpdateOverallProgress();
   Notify();
-  // 2.
-  if (!Ask(Translate(QStringLiteral("Really Send Configuration && Reload Frame(s) Changes?")), mbYesNoCancel)) return;
+  // 2. Not sending leaves the dialog as it was, to send or test again.
+  if (!Ask(Translate(QStringLiteral("Really Send Configuration && Reload Frame(s) Changes?")), mbYesNoCancel)) {
+    RestoreButtons(before);
+    return;
+  }
   // 3.
   FrameAddress = session_.Kernel->GetMasterRackIP();
   if (FrameAddress.isEmpty()) {

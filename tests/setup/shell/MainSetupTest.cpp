@@ -19,6 +19,7 @@
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupStatusBar.h"
 #include "setup/shell/SetupTestSupport.h"
+#include "setup/shell/uUploadBook.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro::test {
@@ -153,6 +154,26 @@ TEST_F(MainSetup, Mode3SendsBookOneUnattendedAndEnds) {
     EXPECT_TRUE(window->Started);
     EXPECT_TRUE(window->Closed());
     EXPECT_FALSE(window->isVisible());
+    Close();
+  }
+}
+
+// A send that did not get through ends the program all the same, and the
+// window keeps why, for the program's exit code; a good one leaves nothing.
+TEST_F(MainSetup, Mode3KeepsWhyTheSendFailed) {
+  for (const char* failure : {"Cannot connect to frame!", ""}) {
+    SCOPED_TRACE(failure);
+    prepareSession = [failure](TSetupSession& s) {
+      s.RunUploadBookUnattended = [failure](TSetupSession&, int) {
+        if (*failure) throw EUnattendedSendFailed(failure);
+      };
+    };
+    terminations = 0;
+    Make(QStringList{"3", Matrix() + "/", "4"});
+    EXPECT_EQ(window->BatchFailure(), QString::fromLatin1(failure));
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(window->Closed());
+    EXPECT_EQ(session->Engine->OpenBookId, -1) << "the book is closed after the send";
     Close();
   }
 }

@@ -197,7 +197,7 @@ TEST_F(SynchronizeKernel, EndsWithoutAList) {
   };
   const QList<Case> cases = {
       {"a silent controller", [](sim::TFrameSimulator& s) { s.SetSilent(true); },
-       "Controller Comunication Timeout! Process aborted!"},
+       "Controller Comunication Timeout! Process aborted! 127.0.0.1:%1"},
       {"only models the kernel lacks",
        [](sim::TFrameSimulator& s) {
          s.State.Cards = {{0, 99}, {1, 250}};
@@ -216,7 +216,9 @@ TEST_F(SynchronizeKernel, EndsWithoutAList) {
     const auto [remain, shown] = Run();
     EXPECT_FALSE(remain) << c.name;
     EXPECT_FALSE(shown) << c.name;
-    EXPECT_EQ(Script().Texts(), QStringList{c.text}) << c.name;
+    EXPECT_EQ(Script().Texts(),
+              QStringList{QString::fromLatin1(c.text).replace("%1", QString::number(sim->CommandPort()))})
+        << c.name;
     EXPECT_EQ(Boards(), "1:1") << c.name;
     form.reset();
   }

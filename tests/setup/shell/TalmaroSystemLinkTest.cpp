@@ -41,4 +41,29 @@ TEST_F(SystemEditorLink, GetFrameBoardListAppliesTheFramesCards) {
   EXPECT_EQ(editor.CurrentFrameId(), idRack);
 }
 
+// A frame without a cluster address is called at "0.0.0.0", where no
+// controller answers (a loopback port that refuses at once): the time-out
+// names the address tried, and the kernel's boards stay as they were.
+TEST_F(SystemEditorLink, GetFrameBoardListNamesTheAddressThatDidNotAnswer) {
+  const quint16 refused = FreeLoopbackPort();
+  inst.WriteSetting(QStringLiteral("SETUP"), QStringLiteral("PORT"), QString::number(refused));
+  ExecSql(session.Engine->ConnKernel(),
+          "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Main', '10.0.0.9', '127.0.0.1', 2000)");
+  ExecSql(session.Engine->ConnKernel(),
+          "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Studio', '10.0.0.10', '0.0.0.0', 2000)");
+  const int studio = SqlValue(session.Engine->ConnKernel(), "SELECT MAX(IdRack) FROM Rack").toInt();
+  session.Kernel->AddBoard(studio, 1, 1);
+  TfmTalmaroSystem editor(session);
+  editor.BoardListTimeOutMs = 300;
+  ASSERT_TRUE(editor.SelectFrame(studio));
+  editor.btGetBoardList->click();
+  EXPECT_EQ(Script().Texts(),
+            QStringList{QStringLiteral("Controller Comunication Timeout! Process aborted! 0.0.0.0:%1").arg(refused)});
+  EXPECT_EQ(QueryRows(session.Engine->ConnKernel(), "SELECT RackSlot || ':' || BoardModel FROM Board WHERE IdRack = ?",
+                      {studio}),
+            QStringLiteral("1:1"));
+  EXPECT_EQ(editor.CurrentFrameId(), studio);
+  EXPECT_EQ(editor.BoardCount(), 1);
+}
+
 }  // namespace talmaro::test

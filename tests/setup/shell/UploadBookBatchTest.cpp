@@ -120,9 +120,10 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
   EXPECT_LT(codes.indexOf(6u), codes.size() - 1);
   ASSERT_FALSE(progress.isEmpty());
   EXPECT_EQ(progress.last(), 300);
-  // The send bar starts again for each frame's databases, so the overall
-  // value may step back; it stays within 0 to 300.
-  for (int v : progress) EXPECT_TRUE(v >= 0 && v <= 300) << v;
+  // Though a bar of the build may start a stage lower, the receiver only
+  // hears the overall value rise.
+  for (qsizetype i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << i;
+  EXPECT_GT(progress.first(), 0);
 }
 
 TEST_F(UploadBookBatch, WithoutAReceiverTheSendRunsAllTheSame) {
@@ -133,7 +134,7 @@ TEST_F(UploadBookBatch, WithoutAReceiverTheSendRunsAllTheSame) {
 
 TEST_F(UploadBookBatch, ADataFolderWithoutAKernelEndsWithoutReporting) {
   QDir(work.path()).mkdir(QStringLiteral("empty"));
-  Run({"3", work.path() + QStringLiteral("/empty/"), "7", "1"});
+  EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/empty/"), "7", "1"}), 1);
   EXPECT_TRUE(Output().contains("Application not correctly installed!")) << Output().constData();
   EXPECT_FALSE(send.Heard()) << "no send started";
 }

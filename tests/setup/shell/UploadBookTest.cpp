@@ -220,21 +220,30 @@ TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
     return QStringLiteral("Frame 127.0.0.%1 not found. Continue with operation? This frame will \nnot be configured.")
         .arg(n);
   };
-  // No asks again for the next frame; Yes goes on without them all.
+  // No asks again for the next frame; Yes goes on without them all: from
+  // then on a frame that does not answer is skipped, which is no error of
+  // the send.
+  const QString failed = QStringLiteral("Login to frame 127.0.0.%1 failed!|1");
+  const QString skipped = QStringLiteral("Login to frame 127.0.0.%1 failed! Frame skipped.|0");
   struct Case {
     std::deque<int> answers;
     QStringList questions;
     bool enabled;
+    QStringList rows;
+    QStringList skippedFrames;
   };
-  for (const Case& c : {Case{{mrNo, mrNo}, {question(3), question(4)}, false}, Case{{mrYes}, {question(3)}, true},
-                        Case{{mrNo, mrYes}, {question(3), question(4)}, true}}) {
+  for (const Case& c :
+       {Case{{mrNo, mrNo}, {question(3), question(4)}, false, {failed.arg(3), failed.arg(4)}, {}},
+        Case{{mrYes}, {question(3)}, true, {skipped.arg(3), skipped.arg(4)}, {"127.0.0.3", "127.0.0.4"}},
+        Case{{mrNo, mrYes}, {question(3), question(4)}, true, {failed.arg(3), skipped.arg(4)}, {"127.0.0.4"}}}) {
     MakeSend();
     Script().Reset();
     Script().answers = c.answers;
     send->RunChecks();
     EXPECT_EQ(Script().Texts(), c.questions) << c.answers.size();
-    EXPECT_EQ(RowsWithId(102), (QStringList{"Login to frame 127.0.0.1 OK!|2", "Login to frame 127.0.0.3 failed!|1",
-                                            "Login to frame 127.0.0.4 failed!|1"}));
+    EXPECT_EQ(RowsWithId(102), QStringList{"Login to frame 127.0.0.1 OK!|2"} + c.rows);
+    EXPECT_EQ(send->SkippedFrames, c.skippedFrames);
+    EXPECT_EQ(send->ErrorsFound, c.rows.contains(failed.arg(3)));
     EXPECT_EQ(send->Controls.btUpload, c.enabled) << c.answers.size();
     EXPECT_EQ(send->Controls.btReload, c.enabled) << c.answers.size();
   }
@@ -557,7 +566,7 @@ TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
     if (r.first == 1) ++rows;
     if (r.first == 3) {
       const int value = r.second.mid(3).toInt();
-      EXPECT_NE(value, last) << "only changes are reported";
+      EXPECT_GT(value, last) << "only rises are reported";
       EXPECT_LE(value, 300);
       last = value;
     }
