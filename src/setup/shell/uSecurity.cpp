@@ -55,19 +55,23 @@ QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model, const char* nam
   return grid;
 }
 
-// Shows only the named columns of a grid, with their captions.
+// Shows only the named columns of a grid, in the order named, with their
+// captions. A column is found by its field, not by its header: the
+// security module's tables are shared by every opening of the editor, and
+// the header of a shown column holds the caption an earlier opening gave it.
 void ShowColumns(QTableView* grid, const QList<QPair<QString, QString>>& columns) {
-  QAbstractItemModel* model = grid->model();
-  for (int c = 0; c < model->columnCount(); ++c) {
-    const QString name = model->headerData(c, Qt::Horizontal).toString();
-    bool shown = false;
-    for (const auto& [field, caption] : columns) {
-      if (name.compare(field, Qt::CaseInsensitive) == 0) {
-        shown = true;
-        model->setHeaderData(c, Qt::Horizontal, caption);
-      }
-    }
-    grid->setColumnHidden(c, !shown);
+  auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+  if (!model) return;
+  const QSqlRecord fields = model->record();
+  QHeaderView* header = grid->horizontalHeader();
+  for (int c = 0; c < model->columnCount(); ++c) grid->setColumnHidden(c, true);
+  int visual = 0;
+  for (const auto& [field, caption] : columns) {
+    const int c = fields.indexOf(field);
+    if (c < 0) continue;
+    model->setHeaderData(c, Qt::Horizontal, caption);
+    grid->setColumnHidden(c, false);
+    header->moveSection(header->visualIndex(c), visual++);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -152,6 +153,55 @@ TEST_F(SecurityEditor, OpensOnTheMasksPageWithEveryPage) {
   EXPECT_EQ(editor->grMembers->model()->rowCount(), 1) << "Admin in Admins";
   editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
   EXPECT_FALSE(session->Security->MembersView());
+}
+
+// The captions of a grid's shown columns, in the order shown.
+std::string SecurityGridCaptions(const QTableView* grid) {
+  QStringList captions;
+  const QHeaderView* header = grid->horizontalHeader();
+  for (int visual = 0; grid->model() && visual < header->count(); ++visual) {
+    const int c = header->logicalIndex(visual);
+    if (!grid->isColumnHidden(c)) captions << grid->model()->headerData(c, Qt::Horizontal).toString();
+  }
+  return captions.join(QLatin1Char('|')).toStdString();
+}
+
+// The grids share the security module's tables with every later opening of
+// the editor in the session, and the members grid its query with every
+// change of group: each shows its own columns every time.
+TEST_F(SecurityEditor, EveryOpeningShowsTheSameColumns) {
+  const struct {
+    QTableView* TfmSecurity::*grid;
+    int page;
+    const char* captions;
+  } grids[] = {
+      {&TfmSecurity::grMasks, TfmSecurity::pgMasks, "Access Profile"},
+      {&TfmSecurity::grUsers, TfmSecurity::pgUsers, "User Name|Description|Language|Email"},
+      {&TfmSecurity::grGroups, TfmSecurity::pgGroups, "Name"},
+      {&TfmSecurity::grMemberGroups, TfmSecurity::pgMembers, "Name"},
+      {&TfmSecurity::grMembers, TfmSecurity::pgMembers, "User Name|Description"},
+  };
+  Kernel({"INSERT INTO Groups (IdGroup, Name) VALUES (2, 'Operators')"});
+  for (int opening = 1; opening <= 2; ++opening) {
+    ASSERT_TRUE(Open()) << "opening " << opening;
+    for (const auto& g : grids) {
+      editor->pgSec->setCurrentIndex(g.page);
+      EXPECT_EQ(SecurityGridCaptions(editor->*g.grid), g.captions)
+          << (editor->*g.grid)->objectName().toStdString() << ", opening " << opening;
+    }
+    EXPECT_EQ(editor->grUsers->model()->rowCount(), 2) << "Admin and demo";
+    // Another group's members, then the first group's again.
+    editor->pgSec->setCurrentIndex(TfmSecurity::pgMembers);
+    ASSERT_EQ(editor->grMemberGroups->model()->rowCount(), 2);
+    editor->SelectRow(editor->grMemberGroups, 1);
+    editor->SelectRow(editor->grMemberGroups, 0);
+    EXPECT_EQ(SecurityGridCaptions(editor->grMembers), "User Name|Description");
+    // A user that is not the first is chosen, and the editor closed.
+    SelectUser(QStringLiteral("demo"));
+    editor->btClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor) << "the close button frees the editor";
+  }
 }
 
 TEST_F(SecurityEditor, WithoutRight21OnlyProfilesAndActionsOpen) {
