@@ -185,7 +185,7 @@ bool LooksDecodedTwice(const QString& text) {
 bool MakesACaption(const QString& statement) {
   static const QRegularExpression caption(
       QStringLiteral("\\b(Button|AddButton|ToolButton|AddEntry|addAction|addMenu|QAction|addTab|setTabText|page|Page|"
-                     "QPushButton|QToolButton|QCheckBox|QRadioButton|QGroupBox)\\s*\\(|\\{\"tb\\w+\",|talkback"));
+                     "QPushButton|QToolButton|QCheckBox|QRadioButton|QGroupBox)\\s*\\("));
   return caption.match(statement).hasMatch();
 }
 
