@@ -33,7 +33,7 @@ qint64 MaxInflated(qint64 compressed) {
 
 // A message: the translated fixed text with its one argument put in.
 QString Message(const char* text, const QString& arg) {
-  QString msg = Translate(QString::fromLatin1(text));
+  QString msg = Translate(QString::fromUtf8(text));
   for (const char* mark : {"%s", "%d"}) {
     const qsizetype at = msg.indexOf(QLatin1String(mark));
     if (at >= 0) return msg.replace(at, 2, arg);

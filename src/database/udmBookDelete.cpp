@@ -297,11 +297,11 @@ void TdmBook::DeleteMacroOrSalvo(const TStepItemKind& kind, int id) {
   }
   for (const auto& [sql, message] : kind.uses) {
     const QString statement = QString::fromLatin1(sql);
-    if (Count(statement, IdForEachParameter(statement, id)) > 0) Refuse(QString::fromLatin1(message));
+    if (Count(statement, IdForEachParameter(statement, id)) > 0) Refuse(QString::fromUtf8(message));
   }
   const QString column = QString::fromLatin1(kind.scheduleColumn);
   const bool scheduled = Count(QStringLiteral("Select Count(*) From ScheduleObject Where %1=?").arg(column), {id}) > 0;
-  if (scheduled && !AskYes(QString::fromLatin1(kind.scheduleQuestion))) return;
+  if (scheduled && !AskYes(QString::fromUtf8(kind.scheduleQuestion))) return;
   const int profile = CurrentAccessProfile(QString::fromLatin1(kind.table), QString::fromLatin1(kind.key), id);
   InTransaction([&] {
     if (scheduled) DeleteItemSchedules(column, id);
@@ -353,7 +353,7 @@ bool TdmBook::DeleteWorkingGroup(int id) {
       {"PanicFunctionsWG", "Working Group exists for Panic Functions!"}};
   for (const auto& [table, message] : checks)
     if (Count(QStringLiteral("Select count(*) from %1 where idWorkingGroup=?").arg(QLatin1String(table)), {id}) > 0)
-      Refuse(QString::fromLatin1(message));
+      Refuse(QString::fromUtf8(message));
   Exec(QStringLiteral("Delete From WorkingGroup Where IdWorkingGroup=?"), {id});
   return true;
 }

@@ -302,7 +302,7 @@ void TdmSQLEngine::OpenKernel() {
   try {
     ok = ConnectKernel(file, why);
   } catch (const std::exception& e) {
-    why = QString::fromLocal8Bit(e.what());
+    why = ExceptionText(e);
     ok = false;
   }
   if (ok) {

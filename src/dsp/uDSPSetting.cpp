@@ -295,10 +295,10 @@ void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, int
     // The operator sees why nothing opened; the editor and a block of its
     // own go with it.
     qCWarning(lcDsp) << "DSP editor of process" << protocol << "line" << logicLine << physicalLine << ":" << e.what();
-    MessageDlg(Translate(QString::fromUtf8(e.what())), MsgDlgType::Error, mbOK);
+    MessageDlg(Translate(ExceptionText(e)), MsgDlgType::Error, mbOK);
   } catch (const EDatabaseError& e) {
     qCWarning(lcDsp) << "DSP editor of process" << protocol << ":" << e.what();
-    MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+    MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
   }
 }
 

@@ -101,6 +101,8 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
   return Dialogs().InputQuery(caption, prompt, value);
 }
 
+QString ExceptionText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
 void Abort() { throw EAbort(); }
 
 }  // namespace talmaro

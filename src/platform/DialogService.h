@@ -68,6 +68,11 @@ int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
 void ShowMessage(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 
+// The text of an exception as a message shows it. The programs' exceptions
+// carry their text in UTF-8 (QString::toStdString), whatever the locale, so
+// it is read back as UTF-8.
+QString ExceptionText(const std::exception& e);
+
 // The silent stop of an operation after its message has been shown: the
 // operation throws EAbort, and the event loop boundary that started it
 // catches it quietly.

@@ -27,6 +27,7 @@
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
 #include "database/udmXYPanel.h"
+#include "platform/DialogService.h"
 #include "platform/ProgramPaths.h"
 #include "setup/book/XYPanelSetup.h"
 
@@ -136,7 +137,7 @@ constexpr int kCrosspointTakeAction = 10;
 // The highest operate priority the profile editor offers.
 constexpr int kDemoPriority = 31;
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 void CopyOrThrow(const QString& from, const QString& to) {
   if (!QFileInfo(from).isFile())
@@ -1022,7 +1023,7 @@ bool TDemoDataBuilder::Build() {
     error_ = e.Message();
     return false;
   } catch (const std::exception& e) {
-    error_ = QString::fromLocal8Bit(e.what());
+    error_ = ExceptionText(e);
     return false;
   }
   if (!PutInPlace(stage.path(), replacing)) return false;

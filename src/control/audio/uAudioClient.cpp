@@ -8,6 +8,7 @@
 
 #include "control/audio/AudioLog.h"
 #include "control/audio/PBShare.h"
+#include "platform/DialogService.h"
 #include "platform/ProgramPaths.h"
 #include "platform/ShareWindow.h"
 
@@ -67,7 +68,7 @@ TdmAudioClient::TdmAudioClient(QObject* parent) : QObject(parent), share_(std::m
   try {
     share_->Open();
   } catch (const std::exception& e) {
-    problem_ = QStringLiteral("The audio channel could not be opened: %1").arg(QString::fromUtf8(e.what()));
+    problem_ = QStringLiteral("The audio channel could not be opened: %1").arg(ExceptionText(e));
     qCWarning(lcAudio) << problem_;
   }
 }

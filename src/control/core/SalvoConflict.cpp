@@ -27,7 +27,7 @@ QString SalvoConflictText(int conflictType) {
       "Can't Override Protection in a not Allow Sum line Connected and Protected",
   };
   if (conflictType < 0 || conflictType >= static_cast<int>(std::size(kTexts)) || !kTexts[conflictType]) return {};
-  return Translate(QString::fromLatin1(kTexts[conflictType]));
+  return Translate(QString::fromUtf8(kTexts[conflictType]));
 }
 
 TSalvoConflictChecker::TSalvoConflictChecker(TdmLVCStatus& model, TdmBook* book) : model_(model), book_(book) {

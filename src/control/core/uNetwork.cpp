@@ -15,6 +15,7 @@
 #include "control/core/MulticastListener.h"
 #include "control/core/uDMNET.h"
 #include "control/core/udmLVCStatus.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -468,7 +469,7 @@ void TdmNetwork::HandleTcpu(QByteArrayView fields) {
   try {
     Q_EMIT CpuStatus(card, load, role);
   } catch (const std::exception& e) {
-    detach(QString::fromLocal8Bit(e.what()));
+    detach(ExceptionText(e));
   } catch (...) {
     detach(QStringLiteral("not a standard exception"));
   }

@@ -21,6 +21,7 @@
 #include "control/core/MatrixGainStatus.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -700,7 +701,7 @@ void TdmNetwork::RunReply(int index, QByteArrayView fields) {
   } catch (const EAlarmMailError& e) {
     ReportReplyFailure(index, e.Message);
   } catch (const std::exception& e) {
-    ReportReplyFailure(index, QString::fromLocal8Bit(e.what()));
+    ReportReplyFailure(index, ExceptionText(e));
   }
 }
 

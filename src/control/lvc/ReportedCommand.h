@@ -18,7 +18,7 @@ std::function<void()> ReportedCommand(Window* window, void (Window::*handler)())
       (window->*handler)();
     } catch (const std::exception& e) {
       qCWarning(lcLvc) << "a command of" << window->objectName() << "failed:" << e.what();
-      MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+      MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
     }
   };
 }

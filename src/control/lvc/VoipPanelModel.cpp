@@ -98,7 +98,7 @@ QVariant TVoipPanelModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= kSlots) return {};
   if (index.column() == vcSlot) {
     static const char* const names[kSlots] = {"Left headphone", "Right headphone", "Microphone"};
-    return Translate(QString::fromLatin1(names[index.row()]));
+    return Translate(QString::fromUtf8(names[index.row()]));
   }
   if (!voip_) return {};
   const TVoipSlot& slot = voip_->Slot(index.row());
@@ -125,7 +125,7 @@ QVariant TVoipPanelModel::headerData(int section, Qt::Orientation orientation, i
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
     return QAbstractTableModel::headerData(section, orientation, role);
   static const char* const titles[vcColumns] = {"Slot", "Channel", "Local port", "TDM position", "Peer", "State"};
-  return section >= 0 && section < vcColumns ? Translate(QString::fromLatin1(titles[section])) : QVariant();
+  return section >= 0 && section < vcColumns ? Translate(QString::fromUtf8(titles[section])) : QVariant();
 }
 
 }  // namespace talmaro

@@ -564,7 +564,7 @@ void TfmMainLVC::RunReported(const std::function<void()>& job) {
     qCDebug(lcLvc) << "a command was abandoned by the operator";
   } catch (const std::exception& e) {
     qCWarning(lcLvc) << "a command failed:" << e.what();
-    MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+    MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
   }
 }
 

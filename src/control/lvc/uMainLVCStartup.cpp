@@ -54,7 +54,7 @@ class TDisabledWhile {
   QPointer<QWidget> w_;
 };
 
-void ShowError(const std::exception& e) { MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK); }
+void ShowError(const std::exception& e) { MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK); }
 
 }  // namespace
 

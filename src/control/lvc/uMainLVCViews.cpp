@@ -341,8 +341,7 @@ void TfmMainLVC::miSaveClick() {
                                          ViewButtons(), touchPanelId_ > 0 ? touchPanelId_ : 0);
   } catch (const std::exception& e) {
     qCWarning(lcLvc) << "the view" << dialog.ViewName() << "was not saved:" << e.what();
-    MessageDlg(Translate(QStringLiteral("The view was not saved: %1")).arg(QString::fromUtf8(e.what())),
-               MsgDlgType::Error, mbOK);
+    MessageDlg(Translate(QStringLiteral("The view was not saved: %1")).arg(ExceptionText(e)), MsgDlgType::Error, mbOK);
   }
 }
 

@@ -38,7 +38,7 @@ quint32 ConnectionColourValue(const QColor& colour) {
 }
 
 void AddNamedColours(QComboBox& combo) {
-  for (const TNamedColour& c : kNamed) combo.addItem(Swatch(c.Value), Translate(QString::fromLatin1(c.Name)), c.Value);
+  for (const TNamedColour& c : kNamed) combo.addItem(Swatch(c.Value), Translate(QString::fromUtf8(c.Name)), c.Value);
 }
 
 void FillColourCombo(QComboBox& combo) {

@@ -33,7 +33,7 @@ QMenu* MakeDspMenu(QWidget* parent, std::function<void(int tag)> onClick) {
       "&Test Tone...", "&Compressor / Limiter...", "&Noise Gate...", "&Delay...", "&Reverb...", "&Pitch...",
       "&Equalize...",  "Low/High Pass &Filter..."};
   for (int tag = 1; tag <= 8; ++tag) {
-    QAction* a = menu->addAction(Translate(QString::fromLatin1(texts[tag - 1])));
+    QAction* a = menu->addAction(Translate(QString::fromUtf8(texts[tag - 1])));
     QObject::connect(a, &QAction::triggered, menu, [onClick, tag] { onClick(tag); });
     a->setCheckable(true);
     a->setData(tag);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "control/views/ViewsLog.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -136,7 +137,7 @@ void TFillDataThread::FillOnce(const TScheduleFillInput& input) {
     if (!stop_) Q_EMIT Filled(std::move(rows));
   } catch (const std::exception& e) {
     qCWarning(lcViews) << "Schedule view: filling the rows failed:" << e.what();
-    Q_EMIT Failed(QString::fromUtf8(e.what()));
+    Q_EMIT Failed(ExceptionText(e));
   }
   Q_EMIT Working(false);
 }

@@ -157,7 +157,7 @@ TLVCAlarmList::Buttons TLVCAlarmList::ButtonsFor(int row) const {
 bool TLVCAlarmList::Apply(int row, Switch what) {
   TAlarmRow* r = MutableRow(row);
   if (!r) return false;
-  if (MessageDlg(Translate(QString::fromLatin1(kQuestions[what])), MsgDlgType::Confirmation, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QString::fromUtf8(kQuestions[what])), MsgDlgType::Confirmation, mbYesNo) != mrYes)
     return false;
   switch (what) {
     case swEnable:
@@ -223,7 +223,7 @@ QVariant TAlarmGridModel::headerData(int section, Qt::Orientation orientation, i
                                         "Enabled",    "Status",      "Alarm ON"};
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= TLVCAlarmList::ColumnCount)
     return {};
-  return Translate(QString::fromLatin1(headers[section]));
+  return Translate(QString::fromUtf8(headers[section]));
 }
 
 // --- the window -------------------------------------------------------------------------

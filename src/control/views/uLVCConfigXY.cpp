@@ -27,7 +27,7 @@ namespace talmaro {
 
 namespace {
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 const char* kInputTypes = "(1, 3, 4, 8, 9)";
 const char* kOutputTypes = "(2,3,4,5,8)";

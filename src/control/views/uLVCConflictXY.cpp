@@ -16,7 +16,7 @@ namespace talmaro {
 
 namespace {
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 QString Bracketed(int value) { return QStringLiteral("[%1]").arg(value); }
 

@@ -138,7 +138,7 @@ TfmLVCConnPanCustom::TfmLVCConnPanCustom(TLvcSession& session, bool readOnlyType
     auto* s = new QSpinBox(lines);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(from, to);
-    sizes->addWidget(new QLabel(Translate(QString::fromLatin1(caption)), lines), row, column);
+    sizes->addWidget(new QLabel(Translate(QString::fromUtf8(caption)), lines), row, column);
     sizes->addWidget(s, row, column + 1);
     return s;
   };

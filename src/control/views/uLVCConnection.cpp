@@ -43,7 +43,7 @@ int OrMinusOne(const QVariant& v) { return v.isNull() ? -1 : v.toInt(); }
 
 // A translated text with two "%s" places, filled in order.
 QString WithPair(const char* text, const QString& a, const QString& b) {
-  QString t = Translate(QString::fromLatin1(text));
+  QString t = Translate(QString::fromUtf8(text));
   const qsizetype first = t.indexOf(QStringLiteral("%s"));
   if (first >= 0) t.replace(first, 2, QStringLiteral("%1"));
   const qsizetype second = t.indexOf(QStringLiteral("%s"));
@@ -337,7 +337,7 @@ class TfmLVCConnection::TModel : public QAbstractTableModel {
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    return Translate(QString::fromLatin1(kColumns[section].Header));
+    return Translate(QString::fromUtf8(kColumns[section].Header));
   }
   void Reload() {
     beginResetModel();

@@ -466,7 +466,7 @@ void TfmLVCCustomVUsStatus::FillPanels(int select) {
   for (int r = 0; r < static_cast<int>(panels.size()); ++r) {
     const TVuPanelEntry& p = panels[static_cast<size_t>(r)];
     SetRow(grPanels, r,
-           {p.pnlName, p.PnlText, p.PnlText2, Translate(QString::fromLatin1(kVuTypes[std::clamp(p.VUType, 0, 3)]))});
+           {p.pnlName, p.PnlText, p.PnlText2, Translate(QString::fromUtf8(kVuTypes[std::clamp(p.VUType, 0, 3)]))});
   }
   if (!panels.empty()) grPanels->setCurrentCell(std::clamp(select, 0, static_cast<int>(panels.size()) - 1), 0);
   FillItems();
@@ -488,7 +488,7 @@ void TfmLVCCustomVUsStatus::FillItems() {
   for (int r = 0; r < static_cast<int>(status.size()); ++r) {
     const TVuStatusEntry& s = status[static_cast<size_t>(r)];
     SetRow(grStatus, r,
-           {Translate(QString::fromLatin1(kItemTypes[std::clamp(s.IdType, 0, 3)])), s.Name,
+           {Translate(QString::fromUtf8(kItemTypes[std::clamp(s.IdType, 0, 3)])), s.Name,
             s.IdType == 3 ? LineName(s.RackSlot) : QString::number(s.RackSlot), QString::number(s.Port),
             QString::number(s.AlarmTime)});
   }

@@ -166,7 +166,7 @@ bool TLVCGpioLog::ExportXlsx(const QString& path) const {
   format_set_num_format(stamp, "dd/mm/yyyy hh:mm:ss");
   const char* headers[] = {"DateTime", "Slot", "Port", "GP", "Active", "Name"};
   for (lxw_col_t c = 0; c < 6; ++c)
-    worksheet_write_string(sheet, 0, c, Translate(QString::fromLatin1(headers[c])).toUtf8().constData(), bold);
+    worksheet_write_string(sheet, 0, c, Translate(QString::fromUtf8(headers[c])).toUtf8().constData(), bold);
   worksheet_set_column(sheet, 0, 0, 20, nullptr);
   worksheet_set_column(sheet, 5, 5, 24, nullptr);
   lxw_row_t r = 1;
@@ -229,7 +229,7 @@ QVariant TGpioLogModel::data(const QModelIndex& index, int role) const {
 QVariant TGpioLogModel::headerData(int section, Qt::Orientation orientation, int role) const {
   static const char* const headers[] = {"DateTime", "Slot", "Port", "GP", "Active", "Name"};
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6) return {};
-  return Translate(QString::fromLatin1(headers[section]));
+  return Translate(QString::fromUtf8(headers[section]));
 }
 
 // --- the window -------------------------------------------------------------------------

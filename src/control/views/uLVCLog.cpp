@@ -420,7 +420,7 @@ QVariant TLogGridModel::data(const QModelIndex& index, int role) const {
 QVariant TLogGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   static const char* const headers[] = {"Date", "Time", "Event", "User Name", "Source Address"};
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= LogColumnCount) return {};
-  return Translate(QString::fromLatin1(headers[section]));
+  return Translate(QString::fromUtf8(headers[section]));
 }
 
 // --- the window -------------------------------------------------------------------------

@@ -36,7 +36,7 @@ namespace talmaro {
 
 namespace {
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 QSqlDatabase BookOf(TLvcSession& session) {
   return session.Engine && session.Engine->BookConnected() ? session.Engine->ConnBook() : QSqlDatabase();

@@ -361,7 +361,7 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
   auto toggle = [&](const char* name, const char* text) {
     auto* b = new QToolButton(controls);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(Translate(QString::fromLatin1(text)));
+    b->setText(Translate(QString::fromUtf8(text)));
     b->setCheckable(true);
     row->addWidget(b);
     return b;
@@ -377,7 +377,7 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
     if (on) ckProtect->setChecked(false);
   });
   auto button = [&](const char* name, const char* text) {
-    auto* b = new QPushButton(Translate(QString::fromLatin1(text)), controls);
+    auto* b = new QPushButton(Translate(QString::fromUtf8(text)), controls);
     b->setObjectName(QString::fromLatin1(name));
     row->addWidget(b);
     return b;
@@ -412,7 +412,7 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
     tabs->setObjectName(QString::fromLatin1(page));
     tabs->setDocumentMode(true);
     h->addWidget(tabs, 1);
-    auto* strip = new QLabel(Translate(QString::fromLatin1(caption)), pane);
+    auto* strip = new QLabel(Translate(QString::fromUtf8(caption)), pane);
     strip->setStyleSheet(QStringLiteral("color: %1; font-weight: bold").arg(QString::fromLatin1(colour)));
     h->addWidget(strip);
     layout->addWidget(pane, 1);

@@ -312,7 +312,7 @@ class TfmSelectPhysicLine::TModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
     const char* h[] = {"Name", "Description", "IO Type"};
-    return Translate(QString::fromLatin1(h[section]));
+    return Translate(QString::fromUtf8(h[section]));
   }
   void Set(QList<int> shown) {
     beginResetModel();
@@ -419,7 +419,7 @@ class TfmPhysicLayerCfg::TModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
     const char* h[] = {"Name", "Crosslayer", "Audio Mode", "Enabled"};
-    return Translate(QString::fromLatin1(h[section]));
+    return Translate(QString::fromUtf8(h[section]));
   }
   void Reload() {
     beginResetModel();
@@ -441,7 +441,7 @@ TfmPhysicLayerCfg::TfmPhysicLayerCfg(QSqlDatabase book, TdmLVCStatus& live, int 
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   auto tool = [&](const char* text, void (TfmPhysicLayerCfg::*slot)()) {
     auto* b = new QToolButton(this);
-    b->setText(Translate(QString::fromLatin1(text)));
+    b->setText(Translate(QString::fromUtf8(text)));
     bar->addWidget(b);
     connect(b, &QToolButton::clicked, this, slot);
     return b;

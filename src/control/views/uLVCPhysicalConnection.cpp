@@ -222,7 +222,7 @@ class TfmLVCPhysicalConnection::TModel : public QAbstractTableModel {
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::DisplayRole) return Translate(QString::fromLatin1(kColumns[section].Header));
+    if (role == Qt::DisplayRole) return Translate(QString::fromUtf8(kColumns[section].Header));
     // The destination's columns under a header style of their own.
     if (role == Qt::FontRole && section >= kFirstDestinationColumn) {
       QFont f;

@@ -19,7 +19,7 @@ namespace talmaro {
 
 namespace {
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 constexpr int kConferenceLine = 4;
 

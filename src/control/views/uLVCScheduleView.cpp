@@ -39,7 +39,7 @@ namespace {
 
 const QString kSection = QStringLiteral("SCHEDULESTATUS");
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 QString TypeText(int type) {
   switch (type) {
@@ -179,7 +179,7 @@ TScheduleViewLogic::TScheduleViewLogic(TScheduleViewContext context, QObject* pa
     } catch (const std::exception& e) {
       // The view then shows the controller's tasks only.
       qCWarning(lcViews) << "Schedule view: the book's schedules could not be read:" << e.what();
-      lastError_ = QString::fromUtf8(e.what());
+      lastError_ = ExceptionText(e);
     }
   }
 }
@@ -828,7 +828,7 @@ void TfmLVCScheduleView::showEvent(QShowEvent* event) {
     logic_->Activate();
   } catch (const std::exception& e) {
     qCWarning(lcViews) << "Schedule view: the schedules could not be read:" << e.what();
-    lbWK->setToolTip(QString::fromUtf8(e.what()));
+    lbWK->setToolTip(ExceptionText(e));
   }
   timer1_.start();
   tiBlink_.start();

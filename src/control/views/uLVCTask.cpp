@@ -36,7 +36,7 @@ namespace talmaro {
 
 namespace {
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 template <class F>
 void Guarded(const char* what, F f) {
@@ -500,7 +500,7 @@ bool TfmLVCTask::TryAccept() {
   } catch (const std::exception& e) {
     // Any failure counts as invalid entries: the dialog stays open.
     qCWarning(lcViews) << "Task editor: the task could not be saved:" << e.what();
-    LastMessage = QString::fromUtf8(e.what());
+    LastMessage = ExceptionText(e);
     return false;
   }
   accept();

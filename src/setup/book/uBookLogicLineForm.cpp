@@ -89,7 +89,7 @@ class TPhysicLineListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const names[] = {"Name", "Description", "I/O Type", "Signal Type", "Encode"};
-    return section >= 0 && section < 5 ? Translate(QString::fromLatin1(names[section])) : QVariant();
+    return section >= 0 && section < 5 ? Translate(QString::fromUtf8(names[section])) : QVariant();
   }
 
  private:

@@ -54,7 +54,7 @@ class TKernelLineModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const names[] = {"Line", "I/O Type", "Line Style", "Board Model"};
-    return section >= 0 && section < 4 ? Translate(QString::fromLatin1(names[section])) : QVariant();
+    return section >= 0 && section < 4 ? Translate(QString::fromUtf8(names[section])) : QVariant();
   }
 
  private:

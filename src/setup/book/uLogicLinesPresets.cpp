@@ -334,7 +334,7 @@ void TfmLogicLinesPresets::AddClick(int idDspType) {
     if (presets_.AddProcess(idDspType, idPreset) > 0) model_->Reload();
   } catch (const EDspEditError& e) {
     qCWarning(lcBookEdit) << "DSP type" << idDspType << ":" << e.what();
-    MessageDlg(Translate(QString::fromUtf8(e.what())), MsgDlgType::Error, mbOK);
+    MessageDlg(Translate(ExceptionText(e)), MsgDlgType::Error, mbOK);
   }
 }
 
@@ -374,7 +374,7 @@ void TfmLogicLinesPresets::LogicLinesClick() {
     });
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "copying the DSP settings of line" << presets_.IdLogicLine() << "failed:" << e.what();
-    MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+    MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
   }
 }
 

@@ -180,8 +180,7 @@ QVariant TScheduleStatusModel::data(const QModelIndex& index, int role) const {
     case 4:
       return Translate(ScheduleModeText(e.ConflictAction));
     case 5:
-      return e.ObjectType >= 1 && e.ObjectType <= 4 ? Translate(QString::fromLatin1(kinds[e.ObjectType - 1]))
-                                                    : QString();
+      return e.ObjectType >= 1 && e.ObjectType <= 4 ? Translate(QString::fromUtf8(kinds[e.ObjectType - 1])) : QString();
     case 6:
       return e.Detail;
     default:
@@ -193,7 +192,7 @@ QVariant TScheduleStatusModel::headerData(int section, Qt::Orientation orientati
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const names[] = {"Name",        "Status",       "Start Time",    "End Time",
                                       "On Conflict", "Event Action", "Action Detail", ""};
-  return section >= 0 && section < 8 ? Translate(QString::fromLatin1(names[section])) : QVariant();
+  return section >= 0 && section < 8 ? Translate(QString::fromUtf8(names[section])) : QVariant();
 }
 
 TfmScheduleStatus::TfmScheduleStatus(TdmBook& book, TdsIni& settings, int idSchedule, QWidget* parent)

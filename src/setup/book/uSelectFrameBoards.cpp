@@ -106,7 +106,7 @@ QVariant TFrameBoardModel::data(const QModelIndex& index, int role) const {
 QVariant TFrameBoardModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const names[] = {"Frame", "Slot", "Model", "Description"};
-  return section >= 0 && section < 4 ? Translate(QString::fromLatin1(names[section])) : QVariant();
+  return section >= 0 && section < 4 ? Translate(QString::fromUtf8(names[section])) : QVariant();
 }
 
 TfmSelelectFrameBoards::TfmSelelectFrameBoards(const QSqlDatabase& kernel, const QString& modelFilter, QWidget* parent)

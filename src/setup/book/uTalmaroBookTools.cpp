@@ -31,7 +31,7 @@ namespace {
 QToolButton* PageButton(QWidget* parent, const char* name, const char* text) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setText(Translate(QString::fromLatin1(text)));
+  b->setText(Translate(QString::fromUtf8(text)));
   b->setToolTip(b->text());
   return b;
 }

@@ -207,7 +207,7 @@ TfmTouchPanelButton::TfmTouchPanelButton(TdmSQLEngine* engine, QWidget* parent) 
   cbButtonColor = new QComboBox(look);
   cbButtonColor->setObjectName(QStringLiteral("cbButtonColor"));
   for (QComboBox* c : {cbFont, cbButtonColor})
-    for (const TNamedColour& colour : kColours) c->addItem(Translate(QString::fromLatin1(colour.Name)), colour.Value);
+    for (const TNamedColour& colour : kColours) c->addItem(Translate(QString::fromUtf8(colour.Name)), colour.Value);
   SelectColour(cbFont, 0);
   SelectColour(cbButtonColor, 0xFFFFFF);
   ll->addRow(Translate(QStringLiteral("Text Color")), cbFont);

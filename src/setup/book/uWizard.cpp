@@ -166,7 +166,7 @@ QVariant TWizardBoardsModel::headerData(int section, Qt::Orientation orientation
   static const char* const boards[] = {"Generate", "Mode", "Frame Id", "Frame Slot", "Board Model"};
   static const char* const generate[] = {"Mode", "Frame Id", "Slot", "Logic Line Name", "Board Model"};
   if (section < 0 || section >= 5) return {};
-  return Translate(QString::fromLatin1(generateList_ ? generate[section] : boards[section]));
+  return Translate(QString::fromUtf8(generateList_ ? generate[section] : boards[section]));
 }
 
 // ---------------------------------------------------------------------------
@@ -179,6 +179,11 @@ TfmWizard::TfmWizard(TdmBook& book, QWidget* parent) : QDialog(parent), book_(bo
   auto* layout = new QVBoxLayout(this);
   lbStep = new QLabel(this);
   layout->addWidget(lbStep);
+  lbMissing = new QLabel(this);
+  lbMissing->setObjectName(QStringLiteral("lbMissing"));
+  lbMissing->setWordWrap(true);
+  lbMissing->setStyleSheet(QStringLiteral("color: red"));
+  layout->addWidget(lbMissing);
   pages = new QStackedWidget(this);
   layout->addWidget(pages, 1);
   pages->addWidget(MakeTextPage({QStringLiteral("Welcome to Talmaro Lines Wizard..."),
@@ -215,7 +220,17 @@ TfmWizard::TfmWizard(TdmBook& book, QWidget* parent) : QDialog(parent), book_(bo
   pages->setCurrentIndex(0);
   btBack->setEnabled(false);
   lbStep->setText(Translate(QStringLiteral("Step %1 of %2")).arg(1).arg(PageCount));
+  // Said before the user chooses cards and types names, not only when the
+  // defaults' page cannot be left.
+  try {
+    lbMissing->setText(Translate(WizardMissingData(book_.Book())));
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcBookEdit) << "lines wizard: the book's signal types and working groups cannot be read:" << e.Message();
+  }
+  ShowMissing();
 }
+
+void TfmWizard::ShowMissing() { lbMissing->setVisible(!lbMissing->text().isEmpty() && Page() <= kDefaultsPage); }
 
 QWidget* TfmWizard::MakeTextPage(const QStringList& texts) {
   auto* page = new QWidget(this);
@@ -358,6 +373,7 @@ void TfmWizard::BackClick() {
 
 void TfmWizard::EnterPage(bool comingBack) {
   lbStep->setText(Translate(QStringLiteral("Step %1 of %2")).arg(Page() + 1).arg(PageCount));
+  ShowMissing();
   switch (Page()) {
     case 1:
       if (boards_->rowCount() == 0) {

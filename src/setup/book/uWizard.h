@@ -55,6 +55,8 @@ class TfmWizard : public QDialog {
   Q_OBJECT
  public:
   static constexpr int PageCount = 7;
+  // The page of the default signal type and working groups, from 0.
+  static constexpr int kDefaultsPage = 3;
 
   explicit TfmWizard(TdmBook& book, QWidget* parent = nullptr);
 
@@ -67,6 +69,9 @@ class TfmWizard : public QDialog {
   TWizardBoardsModel& GenerateList() { return *generate_; }
 
   QLabel* lbStep = nullptr;
+  // What the book lacks for a run, shown from the first page on until the
+  // defaults are chosen; hidden when nothing is missing.
+  QLabel* lbMissing = nullptr;
   QStackedWidget* pages = nullptr;
   QTableView* grBoards = nullptr;
   QTableView* grGenerate = nullptr;
@@ -101,6 +106,7 @@ class TfmWizard : public QDialog {
   // The refusal of leaving the page shown, untranslated; empty when it may.
   QString LeaveRefusal();
   void EnterPage(bool comingBack);
+  void ShowMissing();
   void FillDefaults();
   bool MayClose();
 

@@ -35,6 +35,20 @@ struct TNameCounters {
 
 }  // namespace
 
+QString WizardMissingData(const QSqlDatabase& book) {
+  const bool signalTypes = SqlValue(book, QStringLiteral("Select count(*) From SignalTypes")).toInt() > 0;
+  const bool groups = SqlValue(book, QStringLiteral("Select count(*) From WorkingGroup")).toInt() > 0;
+  if (!signalTypes && !groups)
+    return QStringLiteral(
+        "This book has no signal types and no working groups. Add them on Book Data Page "
+        "before generating lines.");
+  if (!signalTypes)
+    return QStringLiteral("This book has no signal types. Add one on Book Data Page before generating lines.");
+  if (!groups)
+    return QStringLiteral("This book has no working groups. Add one on Book Data Page before generating lines.");
+  return {};
+}
+
 std::vector<TWizardBoard> WizardBoards(const QSqlDatabase& book) {
   QSqlQuery q = OpenSql(book, QStringLiteral("SELECT B.IdBoard, B.IdRack, B.RackSlot, B.BoardModel, M.Description "
                                              "FROM Board B, BoardModel M WHERE (B.BoardModel = M.IdBoardModel) and "

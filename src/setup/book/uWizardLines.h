@@ -31,6 +31,13 @@ struct TWizardBoard {
 // in mono. Raises EDatabaseError.
 std::vector<TWizardBoard> WizardBoards(const QSqlDatabase& book);
 
+// What the book lacks for a run, as a message (untranslated); empty when
+// nothing is missing. A run needs a signal type and a working group (one
+// group may serve inputs and outputs), and a book made new has neither:
+// without them the defaults cannot be chosen and the run cannot start.
+// Raises EDatabaseError.
+QString WizardMissingData(const QSqlDatabase& book);
+
 // One hardware line of a card as the plan needs it.
 struct TWizardKernelLine {
   int IdKernelLine = 0;

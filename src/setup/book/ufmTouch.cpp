@@ -19,6 +19,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmTouchPanel.h"
+#include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/mover.h"
 #include "setup/book/uTouchPanelButton.h"
@@ -115,7 +116,7 @@ TfmTouch::TfmTouch(TdmSQLEngine* engine, TdmTouchPanel& module, int idTouchPanel
   QMenu* add = PopupPanel->addMenu(Translate(QStringLiteral("&Add Button")));
   const std::pair<const char*, int> places[] = {{"Here", tapHere}, {"Right", tapRight}, {"Bottom", tapBottom}};
   for (const auto& [text, tag] : places)
-    connect(add->addAction(Translate(QString::fromLatin1(text))), &QAction::triggered, this,
+    connect(add->addAction(Translate(QString::fromUtf8(text))), &QAction::triggered, this,
             [this, tag = tag] { Here1Click(tag); });
   PopupButton = new QMenu(this);
   PopupButton->setObjectName(QStringLiteral("PopupButton"));
@@ -307,7 +308,7 @@ void TfmTouch::btOkClick() {
   } catch (const std::exception& e) {
     // Nothing was kept; the designer stays open with the reason.
     qCWarning(lcBookEdit) << "touch panel" << panelId_ << "not saved:" << e.what();
-    MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+    MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
     return;
   }
   module_.CloseButtons();

@@ -16,7 +16,7 @@
 
 namespace talmaro {
 
-EGenerateRefusal::EGenerateRefusal(const QString& text) : EGenerateError(text.toLatin1().toStdString()), text_(text) {}
+EGenerateRefusal::EGenerateRefusal(const QString& text) : EGenerateError(text.toStdString()), text_(text) {}
 
 bool TMxBoardItem::TransportOnly() const {
   const auto* qx = std::get_if<TQX413Data>(&CardData);

@@ -53,7 +53,7 @@ class TdmFTP;
 class TdmJQD;
 
 // A build that refuses the configuration; Text() is the (translated) text,
-// what() its single-byte form.
+// what() the same text in UTF-8.
 class EGenerateRefusal : public EGenerateError {
  public:
   explicit EGenerateRefusal(const QString& text);

@@ -92,7 +92,7 @@ void TdmGenerateMXConfig::UpdateSchedules() {
 
 void TdmGenerateMXConfig::UpdateFrameInfo() {
   TSqlChange change(Book());
-  const auto status = [this](const char* text) { SetSubStatus(Translate(QString::fromLatin1(text))); };
+  const auto status = [this](const char* text) { SetSubStatus(Translate(QString::fromUtf8(text))); };
 
   status("Updating Frame(s) Info");
   UpdateFrameNumbers();

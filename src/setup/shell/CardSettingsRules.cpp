@@ -126,7 +126,7 @@ QString DspWorkModeText(const QVariant& workMode) {
       case 0:
         return Translate(QStringLiteral("VU Meter"));
       case 1:
-        return Translate(QStringLiteral("Matrix (distributing && summing)"));
+        return Translate(QStringLiteral("Matrix (distributing & summing)"));
       case 2:
         return Translate(QStringLiteral("Process"));
       case 3:

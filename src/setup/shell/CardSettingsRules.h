@@ -52,7 +52,7 @@ std::pair<int, int> StereoPair(int lineNumber);
 // QX403: whether the group's choice makes the line a microphone line.
 inline bool IsMicType(int micType) { return micType > 0; }
 
-// The DSP card's work mode as its label shows it ("&&" for one "&").
+// The DSP card's work mode as its label shows it.
 QString DspWorkModeText(const QVariant& workMode);
 // The line below "Set this board for VU Meter".
 QString VuCapacityText(int vuBoards, int maxVumeter, int maxOutputsByDspVumeter);

@@ -74,7 +74,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
   grid->addWidget(SpeedButton1, 0, 1, Qt::AlignRight);
   int row = 1;
   auto field = [&](const char* caption, const char* name, QLabel*& value, QLabel** captionOut = nullptr) {
-    auto* c = new QLabel(Translate(QString::fromLatin1(caption)), Image1);
+    auto* c = new QLabel(Translate(QString::fromUtf8(caption)), Image1);
     QFont f = c->font();
     f.setBold(true);
     c->setFont(f);

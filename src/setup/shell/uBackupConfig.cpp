@@ -53,7 +53,7 @@ TfmBackupConfig::TfmBackupConfig(TSetupSession& session, QWidget* parent)
   auto button = [&](const char* name, const char* caption) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(Translate(QString::fromLatin1(caption)));
+    b->setText(Translate(QString::fromUtf8(caption)));
     bar->addWidget(b);
     return b;
   };

@@ -33,7 +33,7 @@ namespace talmaro {
 
 namespace {
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 QString YesNo(const QVariant& v) { return v.toInt() != 0 ? Tr("Yes") : Tr("No"); }
 
@@ -593,11 +593,7 @@ void TfmSpecialBoards::SetDspWorkModeClick(int mode) {
   ShowVUCapacity();
 }
 
-void TfmSpecialBoards::ShowDspWorkMode() {
-  // The label has no mnemonic: the text's "&&" reads as one "&".
-  lbWorkMode->setText(
-      DspWorkModeText(GetDspWorkMode(Kernel(), idBoard_)).replace(QStringLiteral("&&"), QStringLiteral("&")));
-}
+void TfmSpecialBoards::ShowDspWorkMode() { lbWorkMode->setText(DspWorkModeText(GetDspWorkMode(Kernel(), idBoard_))); }
 
 void TfmSpecialBoards::ShowVUCapacity() {
   if (DspMaxVumeter == 0) LoadDspLimits(false);

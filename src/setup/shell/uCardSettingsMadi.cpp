@@ -28,7 +28,7 @@ namespace talmaro {
 
 namespace {
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 QLabel* Note(const char* text, QWidget* parent) {
   auto* label = new QLabel(Tr(text), parent);

@@ -32,7 +32,7 @@ namespace talmaro {
 
 namespace {
 
-QString Tr(const char* text) { return Translate(QString::fromLatin1(text)); }
+QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
 QStringList TrList(std::initializer_list<const char*> texts) {
   QStringList out;

@@ -10,6 +10,7 @@
 #include "common/udmResources.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/DialogService.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -80,7 +81,7 @@ QDateTime TdmBackup::CreateBackup() {
   } catch (const EZLBArchiveError& e) {
     LastError = e.Message();
   } catch (const std::exception& e) {
-    LastError = QString::fromLocal8Bit(e.what());
+    LastError = ExceptionText(e);
   }
   // An archive begun here and left half-made goes.
   if (created) QFile::remove(archiveName);
@@ -146,7 +147,7 @@ bool TdmBackup::Restore() {
   } catch (const EZLBArchiveError& e) {
     LastError = e.Message();
   } catch (const std::exception& e) {
-    LastError = QString::fromLocal8Bit(e.what());
+    LastError = ExceptionText(e);
   }
   qCWarning(lcSetup) << "backup" << archiveName << "not restored:" << LastError;
   return false;

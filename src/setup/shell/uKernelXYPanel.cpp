@@ -35,7 +35,7 @@ TfmKernelXYPanel::TfmKernelXYPanel(TSetupSession& session, int idKXYPanel, QWidg
     auto* e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(length);
-    form->addRow(Translate(QString::fromLatin1(caption)), e);
+    form->addRow(Translate(QString::fromUtf8(caption)), e);
     return e;
   };
   edName = edit("edName", "Name", 30);

@@ -514,7 +514,7 @@ void TfmMainSetup::ShowError(const std::exception& e) {
     MessageDlg(db->Message(), MsgDlgType::Error, mbOK);
     return;
   }
-  MessageDlg(QString::fromLocal8Bit(e.what()), MsgDlgType::Error, mbOK);
+  MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
 }
 
 // --- closing -------------------------------------------------------------------------------------------

@@ -229,7 +229,7 @@ bool TfmRack::AddressInUse(const QString& address) {
 
 bool TfmRack::ValidateFrame() {
   auto warn = [](const char* text, QWidget* focus) {
-    MessageDlg(Translate(QString::fromLatin1(text)), MsgDlgType::Warning, mbOK);
+    MessageDlg(Translate(QString::fromUtf8(text)), MsgDlgType::Warning, mbOK);
     focus->setFocus();
     return false;
   };

@@ -23,6 +23,7 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "platform/DialogService.h"
 #include "setup/shell/SetupLog.h"
 
 namespace talmaro {
@@ -172,7 +173,7 @@ bool TfmPrintRACK::Draw(const std::function<void()>& job) {
   } catch (const EDatabaseError& e) {
     lastError_ = e.Message();
   } catch (const std::exception& e) {
-    lastError_ = QString::fromLocal8Bit(e.what());
+    lastError_ = ExceptionText(e);
   }
   qCWarning(lcSetup) << "the frames were not printed:" << lastError_;
   return false;

@@ -39,7 +39,7 @@ void ShowError(const std::exception& e) {
   if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
     MessageDlg(db->Message(), MsgDlgType::Error, mbOK);
   else
-    MessageDlg(QString::fromLocal8Bit(e.what()), MsgDlgType::Error, mbOK);
+    MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
 }
 
 QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model, const char* name) {
@@ -101,7 +101,7 @@ TfmActions::TfmActions(TdmActions& actions, bool forUser, int id, const QString&
   auto* lists = new QHBoxLayout();
   auto list = [&](const char* caption) {
     auto* box = new QVBoxLayout();
-    box->addWidget(new QLabel(Translate(QString::fromLatin1(caption)), this));
+    box->addWidget(new QLabel(Translate(QString::fromUtf8(caption)), this));
     auto* l = new QListWidget(this);
     l->setSelectionMode(QAbstractItemView::ExtendedSelection);
     l->setSortingEnabled(true);
@@ -295,7 +295,7 @@ TfmSecurity::TfmSecurity(TSetupSession& session, QWidget* parent)
     auto* l = new QVBoxLayout(w);
     bar = new QToolBar(w);
     l->addWidget(bar);
-    pgSec->addTab(w, Translate(QString::fromLatin1(caption)));
+    pgSec->addTab(w, Translate(QString::fromUtf8(caption)));
     return l;
   };
   QToolBar* bar = nullptr;

@@ -294,7 +294,7 @@ QVariant TSyncCardsModel::data(const QModelIndex& index, int role) const {
 QVariant TSyncCardsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const names[] = {"Frame", "Slot", "Model", "Status"};
-  return section >= 0 && section < 4 ? Translate(QString::fromLatin1(names[section])) : QVariant();
+  return section >= 0 && section < 4 ? Translate(QString::fromUtf8(names[section])) : QVariant();
 }
 
 void TSyncCardsModel::Refresh() {

@@ -43,7 +43,7 @@ void ShowError(const std::exception& e) {
   if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
     MessageDlg(db->Message(), MsgDlgType::Error, mbOK);
   else
-    MessageDlg(QString::fromLocal8Bit(e.what()), MsgDlgType::Error, mbOK);
+    MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ class TBoardListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
     static const char* const captions[] = {"Slot Num.", "Board Model", "Description", "Extra Info"};
-    return section >= 0 && section < 4 ? Translate(QString::fromLatin1(captions[section])) : QVariant();
+    return section >= 0 && section < 4 ? Translate(QString::fromUtf8(captions[section])) : QVariant();
   }
 };
 
@@ -252,7 +252,7 @@ void ShowColumns(QTableView* grid, QAbstractItemModel* model, QList<QPair<QStrin
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(Translate(QString::fromLatin1(caption)), parent);
+  auto* b = new QPushButton(Translate(QString::fromUtf8(caption)), parent);
   b->setObjectName(QString::fromLatin1(name));
   return b;
 }
@@ -267,7 +267,7 @@ void PutButtonRow(QWidget* page, std::initializer_list<QAbstractButton*> buttons
 
 void ShowError(const std::exception& e) {
   const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-  const QString text = db ? db->Message() : QString::fromLocal8Bit(e.what());
+  const QString text = db ? db->Message() : ExceptionText(e);
   qCWarning(lcSetup) << "hardware editor:" << text;
   MessageDlg(text, MsgDlgType::Error, mbOK);
 }
@@ -436,7 +436,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         auto tool = [&](QToolButton*& b, const char* name, const char* hint) {
           b = new QToolButton(w);
           b->setObjectName(QString::fromLatin1(name));
-          b->setText(Translate(QString::fromLatin1(hint)));
+          b->setText(Translate(QString::fromUtf8(hint)));
           b->setToolTip(b->text());
         };
         tool(btVoipWizard, "btVoipWizard", "Wizard");

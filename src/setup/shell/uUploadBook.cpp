@@ -202,7 +202,7 @@ void TUploadBook::FillCheckList() {
   const char* subjects[] = {"Refresh Kernel Information", "Local/Remote kernel compatibility",
                             "Book physical lines integrity with kernel", "Compact Database",
                             "Hardware supports 1024x1024?"};
-  for (int i = 0; i < 5; ++i) tbCheck_->Append(i + 1, Translate(QString::fromLatin1(subjects[i])), 0, now);
+  for (int i = 0; i < 5; ++i) tbCheck_->Append(i + 1, Translate(QString::fromUtf8(subjects[i])), 0, now);
   Notify();
 }
 
@@ -210,8 +210,8 @@ void TUploadBook::Mark(int row, int status) {
   if (row < 0 || row >= Rows().size()) return;
   TCheckRow values = Rows()[row];
   if (values.ID == 5)
-    values.Subject = Supports1024 ? QStringLiteral("Main frame supports up to 1024x1024 inputs && outputs")
-                                  : QStringLiteral("Main frame supports up to 512x512 inputs && outputs");
+    values.Subject = Translate(Supports1024 ? QStringLiteral("Main frame supports up to 1024x1024 inputs & outputs")
+                                            : QStringLiteral("Main frame supports up to 512x512 inputs & outputs"));
   values.Status = status;
   tbCheck_->Post(row, values);
   Notify();

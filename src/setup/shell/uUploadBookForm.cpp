@@ -123,7 +123,7 @@ TfmUploadBook::TfmUploadBook(TSetupSession& session, QWidget* parent)
                             "Overall Process"};
   int row = 0;
   for (QProgressBar* bar : {pb, pbupdate, pbSend, pgOverAll}) {
-    bars->addWidget(new QLabel(Translate(QString::fromLatin1(captions[row])), paPg), row, 0);
+    bars->addWidget(new QLabel(Translate(QString::fromUtf8(captions[row])), paPg), row, 0);
     bars->addWidget(bar, row, 1);
     ++row;
   }
@@ -166,7 +166,7 @@ void TfmUploadBook::Click(const std::function<void()>& action) {
   } catch (const std::exception& e) {
     // The program's standard error display.
     qCWarning(lcSetup) << "send stopped:" << e.what();
-    MessageDlg(QString::fromLocal8Bit(e.what()), MsgDlgType::Error, mbOK);
+    MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
   }
   Refresh();
 }

@@ -59,7 +59,7 @@ void TUploadBook::FullSend(bool silent) {
   OverallProgress = ReportedProgress = 0;
   UpdateOverallProgress();
   // 2.
-  if (!silent && !Ask(Translate(QStringLiteral("Really Send Configuration && Reset Frame(s)?")), mbYesNoCancel)) return;
+  if (!silent && !Ask(Translate(QStringLiteral("Really Send Configuration & Reset Frame(s)?")), mbYesNoCancel)) return;
   // 3.
   Controls.btUpload = false;
   Controls.btTest = false;
@@ -107,7 +107,7 @@ void TUploadBook::StoppableSendStep(const std::function<void()>& step) {
     throw;
   } catch (const std::exception& e) {
     qCWarning(lcSetup) << "send: stopped:" << e.what();
-    GeneratorMessage(QString::fromLocal8Bit(e.what()));
+    GeneratorMessage(ExceptionText(e));
     FreeGenerator();
     throw;
   }
@@ -221,7 +221,7 @@ void TUploadBook::PartialSend() {
   UpdateOverallProgress();
   Notify();
   // 2. Not sending leaves the dialog as it was, to send or test again.
-  if (!Ask(Translate(QStringLiteral("Really Send Configuration && Reload Frame(s) Changes?")), mbYesNoCancel)) {
+  if (!Ask(Translate(QStringLiteral("Really Send Configuration & Reload Frame(s) Changes?")), mbYesNoCancel)) {
     RestoreButtons(before);
     return;
   }

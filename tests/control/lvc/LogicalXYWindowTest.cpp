@@ -366,6 +366,8 @@ TEST_F(LogicalXYWindow, StatusBarRenameAndVuWindow) {
 
   QTest::mouseMove(grid->viewport(), grid->CellRect(0, 1).center());
   xy->PreparePopup();
+  // The entry's accent as written: one character, not "Â´".
+  EXPECT_EQ(xy->ViewVUs1->text(), QString::fromUtf8("View VU\u00B4s"));
   ASSERT_TRUE(xy->ViewVUs1->isEnabled());
   xy->ViewVUs1->trigger();
   TfmLVCVUFly* vu = nullptr;

@@ -1,16 +1,19 @@
 // The lines wizard's run: the names, gains and layers it plans for whole
-// cards, the cards it offers, and writing a run into a real book, card by
-// card, replacing what a card had before.
+// cards, the cards it offers, writing a run into a real book, card by
+// card, replacing what a card had before, and what it says about a book
+// that lacks the data a run needs.
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 #include "common/ResourceIds.h"
 #include "setup/book/uWizard.h"
 #include "setup/book/uWizardLines.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/KernelTestSupport.h"
@@ -384,6 +387,95 @@ TEST_F(WizardRunTest, AFailedRunSaysWhichCard) {
   EXPECT_TRUE(Script().Texts()[0].contains("slot 3")) << Script().Texts()[0].toStdString();
   EXPECT_NE(wizard.lbResult->text(), "Process completed sucesfully");
   EXPECT_EQ(Count("Select count(*) From PhysicLines"), 4) << "the microphone card was written";
+}
+
+// A book made new (no signal types, no working groups) over a kernel with
+// two line cards.
+class WizardNewBookTest : public BookModuleTest {
+ protected:
+  void SetUp() override {
+    BookModuleTest::SetUp();
+    ExecK("INSERT INTO Rack (IdRack, Name) VALUES (1, 'Main')");
+    ExecK("INSERT INTO RACKS VALUES (1, 1)");
+    inst.Kernel().AddBoard(1, 2, 1);
+    inst.Kernel().AddBoard(1, 3, 1);
+  }
+};
+
+TEST_F(WizardNewBookTest, SaysWhichDataTheBookLacks) {
+  struct Case {
+    const char* what;
+    const char* signalTypes;
+    const char* groups;
+    QString message;
+  };
+  const std::vector<Case> cases{
+      {"a new book", "", "",
+       "This book has no signal types and no working groups. Add them on Book Data Page before generating lines."},
+      {"working groups only", "", "(5, 'In')",
+       "This book has no signal types. Add one on Book Data Page before generating lines."},
+      {"a signal type only", "(3, 'Audio', 0)", "",
+       "This book has no working groups. Add one on Book Data Page before generating lines."},
+      {"both: one group serves inputs and outputs", "(3, 'Audio', 0)", "(5, 'In')", ""},
+  };
+  for (const Case& c : cases) {
+    Exec("DELETE FROM SignalTypes");
+    Exec("DELETE FROM WorkingGroup");
+    if (*c.signalTypes)
+      Exec(QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES %1")
+               .arg(QString::fromUtf8(c.signalTypes)));
+    if (*c.groups)
+      Exec(
+          QStringLiteral("INSERT INTO WorkingGroup (IdWorkingGroup, Name) VALUES %1").arg(QString::fromUtf8(c.groups)));
+    EXPECT_EQ(WizardMissingData(Book()), c.message) << c.what;
+  }
+}
+
+TEST_F(WizardNewBookTest, TheWindowSaysItBeforeTheRunIsTyped) {
+  const QString missing =
+      "This book has no signal types and no working groups. Add them on Book Data Page before generating lines.";
+  // First opening: walked to the defaults' page, closed with Escape.
+  WhenModal<TfmWizard>([&](TfmWizard* wizard) {
+    EXPECT_TRUE(wizard->lbMissing->isVisible()) << "said on the first page";
+    EXPECT_EQ(wizard->lbMissing->text(), missing);
+    QTest::mouseClick(wizard->btNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->Page(), 1);
+    wizard->grBoards->setCurrentIndex(wizard->BoardsList().index(1, TWizardBoardsModel::colMode));
+    wizard->BoardsList().setData(wizard->BoardsList().index(0, TWizardBoardsModel::colGenerate), Qt::Unchecked,
+                                 Qt::CheckStateRole);
+    QTest::mouseClick(wizard->btNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->Page(), 2);
+    EXPECT_EQ(wizard->GenerateList().rowCount(), 1);
+    EXPECT_TRUE(wizard->lbMissing->isVisible()) << "still said where the names are typed";
+    wizard->GenerateList().setData(wizard->GenerateList().index(0, TWizardBoardsModel::genName), "Studio B");
+    QTest::mouseClick(wizard->btNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->Page(), 3);
+    EXPECT_EQ(wizard->cbSignalType->count() + wizard->cbInputGroup->count() + wizard->cbOutputGroup->count(), 0);
+    EXPECT_TRUE(wizard->lbMissing->isVisible());
+    QTest::mouseClick(wizard->btNext, Qt::LeftButton);
+    EXPECT_EQ(wizard->Page(), 3);
+    Script().answers = {mrYes};
+    QTest::keyClick(wizard, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(ShowLinesWizard(*book));
+  EXPECT_EQ(Script().Texts(), QStringList({"Must fill all fields!", "Really close wizard?"}));
+
+  // Second opening, after the data were added on the book's page: nothing
+  // said; closed with Cancel (answered No first), then the title bar.
+  Exec("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (3, 'Audio', 0)");
+  Exec("INSERT INTO WorkingGroup (IdWorkingGroup, Name) VALUES (5, 'Studio')");
+  Script().Reset();
+  WhenModal<TfmWizard>([&](TfmWizard* wizard) {
+    EXPECT_FALSE(wizard->lbMissing->isVisible());
+    EXPECT_EQ(wizard->lbMissing->text(), "");
+    Script().answers = {mrNo, mrYes};
+    QTest::mouseClick(wizard->btCancel, Qt::LeftButton);
+    EXPECT_TRUE(wizard->isVisible());
+    wizard->close();
+  });
+  EXPECT_FALSE(ShowLinesWizard(*book));
+  EXPECT_EQ(Script().Texts(), QStringList(2, "Really close wizard?"));
+  EXPECT_EQ(Count("Select count(*) From PhysicLines") + Count("Select count(*) From LogicLines"), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "setup/config/GeneratorTestSupport.h"
 
 #include "database/udmKernel.h"
+#include "platform/DialogService.h"
 
 namespace talmaro::test {
 namespace {
@@ -130,9 +131,11 @@ TEST_F(GenerateDriverTest, NoPhysicalLinesIsRefusedAndLeavesBookAndKernelAsTheyW
     gen->Generate(true, false);
     ADD_FAILURE() << "not refused";
   } catch (const EGenerateRefusal& e) {
-    // The single-byte accent of the controller's texts.
-    EXPECT_STREQ(e.what(), "Can\xB4t send configuration. Check your physical Lines Configuration.");
+    // The exception carries its text in UTF-8, as every exception does:
+    // read back, it is the text shown, accent and all.
+    EXPECT_STREQ(e.what(), "Can\xC2\xB4t send configuration. Check your physical Lines Configuration.");
     EXPECT_EQ(e.Text(), QString::fromUtf8("Can\u00B4t send configuration. Check your physical Lines Configuration."));
+    EXPECT_EQ(ExceptionText(e), e.Text());
   }
   EXPECT_EQ(messages, QStringList{QStringLiteral("You need at least some physical Line.")});
   EXPECT_TRUE(gen->Refused);

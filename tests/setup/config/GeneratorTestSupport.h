@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DialogService.h"
 #include "setup/config/udmGenerateMXConfig.h"
 #include "support/db/ConfigFixture.h"
 #include "support/db/KernelTestSupport.h"
@@ -52,7 +53,7 @@ class GeneratorTest : public ::testing::Test {
     try {
       gen->Generate(true, false);
     } catch (const EGenerateRefusal& e) {
-      EXPECT_EQ(QString::fromLatin1(e.what()), e.Text());
+      EXPECT_EQ(ExceptionText(e), e.Text()) << "the exception carries the text shown, in UTF-8";
       return e.Text();
     }
     return QString();

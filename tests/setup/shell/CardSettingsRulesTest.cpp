@@ -72,7 +72,7 @@ TEST(CardSettingsRules, DspWorkModeTexts) {
     QVariant mode;
     const char* text;
   } cases[] = {{0, "VU Meter"},
-               {1, "Matrix (distributing && summing)"},
+               {1, "Matrix (distributing & summing)"},
                {2, "Process"},
                {3, "Routing (distributing)"},
                {4, "Backup"},

@@ -82,10 +82,10 @@ TEST_F(UploadBookState, RowsBarsAndModes) {
                                      "3|Book physical lines integrity with kernel|0", "4|Compact Database|0",
                                      "5|Hardware supports 1024x1024?|0"}));
   send->Mark(4, 2);
-  EXPECT_EQ(send->Rows()[4].Subject, QStringLiteral("Main frame supports up to 512x512 inputs && outputs"));
+  EXPECT_EQ(send->Rows()[4].Subject, QStringLiteral("Main frame supports up to 512x512 inputs & outputs"));
   send->Supports1024 = true;
   send->Mark(4, 2);
-  EXPECT_EQ(send->Rows()[4].Subject, QStringLiteral("Main frame supports up to 1024x1024 inputs && outputs"));
+  EXPECT_EQ(send->Rows()[4].Subject, QStringLiteral("Main frame supports up to 1024x1024 inputs & outputs"));
   EXPECT_FALSE(send->ErrorsFound);
 
   // Save rows: 99 for the first save, 100 for a second, none after; a
@@ -158,7 +158,7 @@ TEST_F(UploadBookTest, StartTestPassesAndEnablesTheSends) {
   EXPECT_EQ(RowTexts().mid(0, 5),
             (QStringList{"1|Refresh Kernel Information|2", "2|Local/Remote kernel compatibility|2",
                          "3|Book physical lines integrity with kernel|2", "4|Compact Database|2",
-                         "5|Main frame supports up to 512x512 inputs && outputs|2"}));
+                         "5|Main frame supports up to 512x512 inputs & outputs|2"}));
   EXPECT_EQ(RowsWithId(102), QStringList{"Login to frame 127.0.0.1 OK!|2"});
   EXPECT_EQ(RowsWithId(101), QStringList{"Controller Version - 3.05 12/11/2009|2"});
   EXPECT_TRUE(ControllerV2);
@@ -259,7 +259,7 @@ TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
   Script().answers = {mrYes};
   send->btUploadClick();
 
-  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reset Frame(s)?"});
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration & Reset Frame(s)?"});
   EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
   // The new configuration is the frame's "matrix", with the databases and
   // the marker; the old one is "matrix.old".
@@ -350,7 +350,7 @@ void ExpectStopBeforeTheBuild(UploadBookTest& t, TUploadBook& send, const QStrin
   Script().Reset();
   Script().answers = {mrYes, mrNo};
   send.PartialSend();
-  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reload Frame(s) Changes?"} + texts);
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration & Reload Frame(s) Changes?"} + texts);
   EXPECT_FALSE(send.Controls.btReload);
   (void)t;
 }
@@ -441,7 +441,7 @@ TEST_F(UploadBookTest, PartialSendOfAnUnchangedBookReloadsTheMainFrame) {
   MakeSend();
   Script().answers = {mrYes};
   send->btReloadClick();
-  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reload Frame(s) Changes?"})
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration & Reload Frame(s) Changes?"})
       << Script().Texts().join('\n').toStdString() << RowTexts().join('\n').toStdString();
   EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
   EXPECT_FALSE(mainFtp.Exists(kLive + "/DESK.LVC"));
@@ -484,7 +484,7 @@ TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
     Script().Reset();
     Script().answers = {mrYes, answer};
     send->btReloadClick();
-    EXPECT_EQ(Script().Texts(), (QStringList{"Really Send Configuration && Reload Frame(s) Changes?", refused}));
+    EXPECT_EQ(Script().Texts(), (QStringList{"Really Send Configuration & Reload Frame(s) Changes?", refused}));
     EXPECT_TRUE(RowTexts().filter(QRegularExpression("^20\\d\\d\\|Logic Inputs changed\\|1$")).size() == 1)
         << RowTexts().join('\n').toStdString();
     EXPECT_EQ(RowsWithId(99).isEmpty(), answer == mrNo) << answer;
@@ -573,6 +573,13 @@ TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
   }
   EXPECT_EQ(rows, send->Rows().size() + 5) << "every post: the five checks twice (added, then marked)";
   EXPECT_EQ(last, 300);
+  // A row goes out as the dialog shows it: one "&", never a caption's "&&".
+  int sizeRows = 0;
+  for (const auto& r : records) {
+    EXPECT_FALSE(r.second.contains("&&")) << r.second.constData();
+    if (r.first == 1 && r.second.contains("#5#Main frame supports up to 512x512 inputs & outputs#2#")) ++sizeRows;
+  }
+  EXPECT_EQ(sizeRows, 1) << RowTexts().join('\n').toStdString();
   EXPECT_TRUE(records.contains(qMakePair(
       1, QByteArray(QByteArray("x9#102#Login to frame 127.0.0.1 OK!#2#") + send->Rows()[5].fdate.toLatin1() + "#"))))
       << RowTexts().join('\n').toStdString();

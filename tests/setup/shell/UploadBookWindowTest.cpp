@@ -1,6 +1,6 @@
 // The send dialog offscreen: its controls follow the send, from the
-// opening through "Start Test" to a full send, and an error of the send
-// reaches the user.
+// opening through "Start Test" to a full send, and an error or a refusal of
+// the send reaches the user in its own words.
 
 #include "UploadBookTestSupport.h"
 
@@ -39,6 +39,17 @@ class UploadBookWindow : public UploadBookTest {
       out << m->index(row, 0).data().toString() + QLatin1Char('|') + m->index(row, 1).data().toString();
     return out;
   }
+  // Shows the dialog ready for a full send (as after a passed "Start
+  // Test"), spoils the book with the statements and presses "Save
+  // Configuration & Reset", answering its question Yes.
+  void SendSpoiledBook(TfmUploadBook& dialog, const QStringList& statements) {
+    dialog.show();
+    dialog.Logic().Controls.btUpload = true;
+    dialog.Refresh();
+    for (const QString& sql : statements) fx.ExecB(sql);
+    Script().answers = {mrYes};
+    QTest::mouseClick(dialog.btUpload, Qt::LeftButton);
+  }
 };
 
 TEST_F(UploadBookWindow, ButtonsFollowTheChecksAndTheSend) {
@@ -64,7 +75,7 @@ TEST_F(UploadBookWindow, ButtonsFollowTheChecksAndTheSend) {
 
   Script().answers = {mrYes};
   QTest::mouseClick(dialog.btUpload, Qt::LeftButton);
-  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reset Frame(s)?"});
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration & Reset Frame(s)?"});
   EXPECT_EQ(dialog.lbTypeUpload->text(), QStringLiteral("Upload full configuration to frame(s)!"));
   EXPECT_EQ(dialog.pgOverAll->value(), 300);
   EXPECT_FALSE(dialog.paPg->isVisible());
@@ -78,13 +89,8 @@ TEST_F(UploadBookWindow, ButtonsFollowTheChecksAndTheSend) {
 TEST_F(UploadBookWindow, AnErrorOfTheSendIsShown) {
   Prepare();
   TfmUploadBook dialog(session);
-  dialog.show();
-  dialog.Logic().Controls.btUpload = true;
-  dialog.Refresh();
-  // The book's file is gone: the build cannot read it.
-  fx.ExecB(QStringLiteral("DROP TABLE PhysicLines"));
-  Script().answers = {mrYes};
-  QTest::mouseClick(dialog.btUpload, Qt::LeftButton);
+  // The book's file is damaged: the build cannot read it.
+  SendSpoiledBook(dialog, {QStringLiteral("DROP TABLE PhysicLines")});
   ASSERT_GE(Script().shown.size(), 2u) << Script().Texts().join('\n').toStdString();
   EXPECT_EQ(Script().shown.back().type, MsgDlgType::Error) << Script().Texts().join('\n').toStdString();
   EXPECT_TRUE(Script().shown.back().text.contains("PhysicLines")) << Script().Texts().join('\n').toStdString();
@@ -118,10 +124,10 @@ TEST_F(UploadBookWindow, NoToASendLeavesTheButtonsAsTheyWere) {
       int answer;
     };
     for (const Question& q :
-         {Question{dialog.btUpload, "Really Send Configuration && Reset Frame(s)?", mrNo},
-          Question{dialog.btReload, "Really Send Configuration && Reload Frame(s) Changes?", mrNo},
-          Question{dialog.btUpload, "Really Send Configuration && Reset Frame(s)?", mrCancel},
-          Question{dialog.btReload, "Really Send Configuration && Reload Frame(s) Changes?", mrCancel}}) {
+         {Question{dialog.btUpload, "Really Send Configuration & Reset Frame(s)?", mrNo},
+          Question{dialog.btReload, "Really Send Configuration & Reload Frame(s) Changes?", mrNo},
+          Question{dialog.btUpload, "Really Send Configuration & Reset Frame(s)?", mrCancel},
+          Question{dialog.btReload, "Really Send Configuration & Reload Frame(s) Changes?", mrCancel}}) {
       SCOPED_TRACE(q.text);
       Script().Reset();
       Script().answers = {q.answer};
@@ -203,7 +209,7 @@ TEST_F(UploadBookWindow, AFrameTheUserSkipsIsListedAndTheOthersAreActivated) {
   Script().Reset();
   Script().answers = {mrYes};
   QTest::mouseClick(dialog.btUpload, Qt::LeftButton);
-  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration && Reset Frame(s)?"}) << "asked once a run";
+  EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration & Reset Frame(s)?"}) << "asked once a run";
   EXPECT_TRUE(WaitUntil([&] { return mainSim->ReceivedWord("ACTIVENEWCFG").size() == 1; }));
   EXPECT_TRUE(mainFtp.Exists(kNew + "/CONFIG.NEW"));
   EXPECT_FALSE(dialog.Logic().ErrorsFound);
@@ -229,6 +235,24 @@ TEST_F(UploadBookWindow, AFrameTheUserSkipsIsListedAndTheOthersAreActivated) {
   EXPECT_FALSE(satFtp.Exists(kNew));
   dialog.btClose->click();
   EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(UploadBookWindow, ARefusalOfTheBuildIsShownInItsOwnWords) {
+  Prepare();
+  TfmUploadBook dialog(session);
+  // A book without physical lines: the build refuses it.
+  SendSpoiledBook(dialog, {QStringLiteral("DELETE FROM PLLayers"), QStringLiteral("DELETE FROM PhysicLines")});
+  ASSERT_GE(Script().shown.size(), 2u) << Script().Texts().join('\n').toStdString();
+  EXPECT_EQ(Script().shown.front().text, "Really Send Configuration & Reset Frame(s)?");
+  EXPECT_EQ(Script().shown.back().type, MsgDlgType::Error);
+  // The accent as written, not a replacement character or two characters.
+  EXPECT_EQ(Script().shown.back().text,
+            QString::fromUtf8("Can\u00B4t send configuration. Check your physical Lines Configuration."));
+  QStringList subjects;
+  for (int row = 0; row < dialog.grCheck->model()->rowCount(); ++row)
+    subjects << dialog.grCheck->model()->index(row, 0).data().toString();
+  EXPECT_TRUE(subjects.contains("You need at least some physical Line.")) << subjects.join('|').toStdString();
+  EXPECT_FALSE(dialog.paPg->isVisible());
 }
 
 }  // namespace
