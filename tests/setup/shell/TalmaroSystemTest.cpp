@@ -343,7 +343,7 @@ TEST_F(SystemEditorTest, FrameCommandsActOnTheFrameChosenInTheGrid) {
     }
     Open().show();
     editor->grFrames->setFocus();
-    QTest::keyClick(editor->grFrames, Qt::Key_Home);
+    QTest::keyClick(editor->grFrames, Qt::Key_Home, Qt::ControlModifier);
     for (int n = 0; n < row; ++n) QTest::keyClick(editor->grFrames, Qt::Key_Down);
     ASSERT_EQ(editor->grFrames->currentIndex().row(), row);
     EXPECT_EQ(editor->CurrentFrameId(), ids[row]);
