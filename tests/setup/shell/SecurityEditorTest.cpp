@@ -140,15 +140,12 @@ class SecurityEditor : public SetupTest {
   // Cancel.
   template <class Dialog>
   QString HeaderOf(QToolButton* button) {
-    QString header;
-    OnNextModal([&](QWidget* w) {
-      auto* d = qobject_cast<Dialog*>(w);
-      ASSERT_TRUE(d);
-      header = d->lbHeader->text();
-      d->bbCancel->click();
-    });
-    button->click();
-    return header;
+    return ReadNextModal<Dialog>([button] { button->click(); },
+                                 [](Dialog& d) {
+                                   const QString header = d.lbHeader->text();
+                                   d.bbCancel->click();
+                                   return header;
+                                 });
   }
   QPointer<TfmSecurity> editor;
 };
