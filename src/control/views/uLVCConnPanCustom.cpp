@@ -113,10 +113,12 @@ bool TConnPanCustom::MoveLine(bool input, int idLayer, int shownRow, int delta) 
   const QList<int> shown = LinesOf(input, idLayer);
   const int other = shownRow + delta;
   if (shownRow < 0 || shownRow >= shown.size() || other < 0 || other >= shown.size()) return false;
+  // A loaded line keeps its definition row as Pos and an added one gets the
+  // layer's count + 1, so Pos alone does not tell the shown order: the two
+  // lines trade places and the layer's lines are numbered as shown.
   QList<TCustomLine>& lines = Lines(input);
-  std::swap(lines[shown[shownRow]].Pos, lines[shown[other]].Pos);
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const TCustomLine& a, const TCustomLine& b) { return a.Pos < b.Pos; });
+  std::swap(lines[shown[shownRow]], lines[shown[other]]);
+  for (int n = 0; n < shown.size(); ++n) lines[shown[n]].Pos = n + 1;
   return true;
 }
 

@@ -66,8 +66,8 @@ class TConnPanCustom {
   void DeleteLayer(bool input, int idLayer);
   // False when the layer holds the line already; the name is cut to 20.
   bool AddLine(bool input, int idLayer, int idLogicLine, const QString& name);
-  // Swaps the Pos of the shown line with its neighbour (Delta -1 up, +1
-  // down) and sorts the lines on Pos; false at the ends.
+  // Swaps the shown line with its neighbour (Delta -1 up, +1 down) and
+  // numbers the layer's Pos in the shown order; false at the ends.
   bool MoveLine(bool input, int idLayer, int shownRow, int delta);
 };
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPixmap>
 #include <QSqlError>
@@ -429,6 +430,11 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   cxgConnView->setColumnHidden(kProtectPriorityColumn, true);
   layout->addWidget(cxgConnView, 1);
   connect(cxgConnView, &QTableView::doubleClicked, this, &TfmLVCConnection::PhysicConnections);
+  // The crosspoint a refresh keeps current is the one the operator last chose.
+  connect(cxgConnView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) List.Current = current.row();
+          });
 
   PopupMenu = new QMenu(this);
   PopupMenu->addAction(actDisconnect);

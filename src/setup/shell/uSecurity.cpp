@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -40,6 +41,20 @@ void ShowError(const std::exception& e) {
     MessageDlg(db->Message(), MsgDlgType::Error, mbOK);
   else
     MessageDlg(ExceptionText(e), MsgDlgType::Error, mbOK);
+}
+
+// Reading a table again loses its grid's current row. The row of Key in
+// Field becomes current again, or, when it is gone, the row that took its
+// place (the last one when it was the last).
+void Reselect(QTableView* grid, QSqlTableModel& table, const char* field, const QVariant& key, int row) {
+  const int count = table.rowCount();
+  if (count == 0) return;
+  const int column = table.fieldIndex(QString::fromLatin1(field));
+  for (int r = 0; r < count; ++r)
+    if (!key.isNull() && table.index(r, column).data().toLongLong() == key.toLongLong()) row = r;
+  int shown = 0;
+  while (shown < table.columnCount() && grid->isColumnHidden(shown)) ++shown;
+  grid->setCurrentIndex(table.index(std::clamp(row, 0, count - 1), shown));
 }
 
 QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model, const char* name) {
@@ -506,16 +521,22 @@ void TfmSecurity::btDelMaskClick() {
   masks->removeRow(row);
   if (!masks->submitAll()) throw EDatabaseError(masks->lastError().text());
   masks->select();
+  Reselect(grMasks, *masks, "IdMask", {}, row);
 }
 
 // --- users -----------------------------------------------------------------------------------------------
 
 void TfmSecurity::EditUserRow(int row, bool isNew) {
   QSqlTableModel* users = session_.Security->tblUsers();
+  const QVariant key = isNew ? QVariant() : users->record(row).value(QStringLiteral("IdUser"));
+  const int before = CurrentRow(grUsers);
   TfmUserSetup dialog(*users, row, isNew, this);
-  if (dialog.exec() != QDialog::Accepted) users->revertAll();
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  if (!ok) users->revertAll();
   users->select();
   while (users->canFetchMore()) users->fetchMore();
+  // A new user is the last row; an edited one keeps its place.
+  Reselect(grUsers, *users, "IdUser", key, isNew && ok ? users->rowCount() - 1 : before);
 }
 
 void TfmSecurity::btAddUserClick() {
@@ -541,7 +562,8 @@ void TfmSecurity::btDelUserClick() {
   }
   if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Confirmation, mbYesNo) != mrYes)
     return;
-  const QSqlRecord r = users->record(CurrentRow(grUsers));
+  const int row = CurrentRow(grUsers);
+  const QSqlRecord r = users->record(row);
   const int idUser = r.value(QStringLiteral("IdUser")).toInt();
   if (idUser == 1) {
     MessageDlg(Translate(QStringLiteral("Cannot delete default user!")), MsgDlgType::Information, mbOK);
@@ -560,6 +582,7 @@ void TfmSecurity::btDelUserClick() {
     MessageDlg(Translate(QStringLiteral("Cannot perform user delete!")), MsgDlgType::Information, mbOK);
   }
   users->select();
+  Reselect(grUsers, *users, "IdUser", idUser, row);
 }
 
 void TfmSecurity::btAPUserClick() {
@@ -576,6 +599,7 @@ void TfmSecurity::btAPUserClick() {
       Translate(QStringLiteral("User")) + QStringLiteral(" :") + r.value(QStringLiteral("UserName")).toString(), false,
       false);
   users->select();
+  Reselect(grUsers, *users, "IdUser", r.value(QStringLiteral("IdUser")), row);
 }
 
 void TfmSecurity::UserActions() {
@@ -616,7 +640,8 @@ void TfmSecurity::btDelGroupClick() {
     MessageDlg(Translate(QStringLiteral("Groups not available!")), MsgDlgType::Information, mbOK);
     return;
   }
-  const QSqlRecord r = groups->record(CurrentRow(grGroups));
+  const int row = CurrentRow(grGroups);
+  const QSqlRecord r = groups->record(row);
   const int idGroup = r.value(QStringLiteral("IdGroup")).toInt();
   try {
     if (!session_.Security->CanDeleteGroup(idGroup)) {
@@ -633,6 +658,7 @@ void TfmSecurity::btDelGroupClick() {
     MessageDlg(Translate(QStringLiteral("Cannot perform group delete!")), MsgDlgType::Information, mbOK);
   }
   groups->select();
+  Reselect(grGroups, *groups, "IdGroup", idGroup, row);
 }
 
 void TfmSecurity::btAPGroupClick() {
@@ -649,6 +675,7 @@ void TfmSecurity::btAPGroupClick() {
       Translate(QStringLiteral("Group")) + QStringLiteral(" :") + r.value(QStringLiteral("Name")).toString(), false,
       false);
   groups->select();
+  Reselect(grGroups, *groups, "IdGroup", r.value(QStringLiteral("IdGroup")), row);
 }
 
 void TfmSecurity::tbGroupActionsClick() {

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -303,12 +304,18 @@ void TfmTalmaroBooks::btDelBookClick() {
     return;
   }
   const int id = CurrentBookId();
+  const int row = Grid->currentIndex().row();
   if (MessageDlg(Translate(QStringLiteral("Really delete this book? This operation cannot be undone!")),
                  MsgDlgType::Warning, mbYesNo) != mrYes)
     return;
   session_.Engine->DeleteBook(id);
   if (session_.Kernel->OnBooksAfterPost) session_.Kernel->OnBooksAfterPost();
   RefreshBooks();
+  // The book that took the deleted one's place (the last after the last)
+  // is current, not the first of the list.
+  if (RowCount() > 0)
+    LocateBook(Books(session_).record(std::clamp(row, 0, RowCount() - 1)).value(QStringLiteral("IDBOOK")).toInt());
+  dsBooksDataChange();
 }
 
 void TfmTalmaroBooks::Processes1Click() {

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "common/SettingsKeys.h"
@@ -277,6 +278,14 @@ int CurrentRow(const QTableView* grid) {
   return i.isValid() ? i.row() : (grid && grid->model() && grid->model()->rowCount() > 0 ? 0 : -1);
 }
 
+// A list read again after a deletion loses its current row: the row at the
+// same place becomes current (the deleted row's successor, the row itself
+// when nothing was deleted, the last row after the last).
+void KeepRow(QTableView* grid, int row, int column) {
+  const int count = grid->model()->rowCount();
+  if (count > 0 && row >= 0) grid->setCurrentIndex(grid->model()->index(std::min(row, count - 1), column));
+}
+
 }  // namespace
 
 // ---- The module ------------------------------------------------------------
@@ -482,6 +491,7 @@ TfmTalmaroSystem::~TfmTalmaroSystem() {
   if (pgSystem) disconnect(pgSystem, nullptr, this, nullptr);
   if (lcFrame) disconnect(lcFrame, nullptr, this, nullptr);
   if (grBoards && grBoards->selectionModel()) disconnect(grBoards->selectionModel(), nullptr, this, nullptr);
+  if (grFrames && grFrames->selectionModel()) disconnect(grFrames->selectionModel(), nullptr, this, nullptr);
 }
 
 void TfmTalmaroSystem::ModuleClose() {
@@ -578,9 +588,12 @@ QWidget* TfmTalmaroSystem::MakeMatricesPage() {
   connect(lcFrame, &QComboBox::activated, this, [this] {
     if (CurrentFrameId() != -1) LoadFrame(CurrentFrameId());
   });
-  connect(grFrames, &QTableView::clicked, this, [this](const QModelIndex& i) {
+  // The frame chosen in the grid, by mouse or by keyboard, is the lookup's:
+  // the frame and board commands act on it.
+  connect(grFrames->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+    if (!i.isValid()) return;
     const int id = frames_->index(i.row(), fcIdRack).data().toInt();
-    SelectFrame(id);
+    if (id != CurrentFrameId()) SelectFrame(id);
   });
   connect(grBoards->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     if (loadingBoards_) return;
@@ -973,6 +986,7 @@ void TfmTalmaroSystem::btDeleteXYPanelClick() {
     ShowError(e);
   }
   RefreshXYPanels();
+  KeepRow(grXYPanels, row, 1);
 }
 
 void TfmTalmaroSystem::btModifyNTPClick() {
@@ -1080,6 +1094,7 @@ void TfmTalmaroSystem::btVoipDeleteClick() {
     }
   }
   Reopen(voip_);
+  KeepRow(grVoip, row, 0);
 }
 
 void InstallSystemEditor(TSetupSession& session) {

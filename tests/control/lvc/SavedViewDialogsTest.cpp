@@ -164,6 +164,40 @@ TEST_F(SavedViewDialogs, ViewsDialogDeletesAndOpens) {
   EXPECT_EQ(dialog.SelectedView(), b);
 }
 
+// Edit, Default and Delete on the last, a middle and the first view act on
+// that view; Edit keeps it current, Delete reads the list again from its
+// first view.
+TEST_F(SavedViewDialogs, ViewsDialogActsOnTheChosenView) {
+  const QStringList names{"A", "B", "C", "D"};
+  QList<int> ids;
+  for (const QString& name : names) ids << View(name, 77, {77}, false);
+  TfmLVCViews dialog(window->Session(), 77);
+  dialog.show();
+  for (int row : {3, 1, 0}) {
+    SCOPED_TRACE(row);
+    dialog.grViews->setCurrentIndex(dialog.grViews->model()->index(row, 0));
+    ASSERT_EQ(dialog.grViews->currentIndex().data().toString(), names[row]);
+    const QString edited = ReadNextModal<TfmLVCSaveView>([&] { dialog.btEdit->click(); },
+                                                         [](TfmLVCSaveView& edit) {
+                                                           const QString name = edit.edName->text();
+                                                           edit.btCancel->click();
+                                                           return name;
+                                                         });
+    EXPECT_EQ(edited, names[row]);
+    EXPECT_EQ(dialog.CurrentView(), ids[row]);
+    dialog.btDefault->click();
+    EXPECT_EQ(db->DefaultUserView(77), ids[row]);
+    EXPECT_EQ(dialog.CurrentView(), ids[row]);
+    Script().answers = {mrYes};
+    dialog.btDelete->click();
+    EXPECT_EQ(db->ViewOwner(ids[row]), 0);
+    EXPECT_EQ(dialog.grViews->currentIndex().row(), 0);
+    // Back, for the next row.
+    ids[row] = View(names[row], 77, {77}, false);
+    dialog.Reload();
+  }
+}
+
 TEST_F(SavedViewDialogs, ViewsDialogMakesDefaultAndEdits) {
   const int shared = View(QStringLiteral("Shared"), window->UserId, {window->UserId, 77}, true);
   const int mine = View(QStringLiteral("Mine"), window->UserId, {window->UserId}, false);

@@ -262,6 +262,32 @@ TEST_F(ScheduleWindows, ScheduleListOpensTheDialogsThroughOneEntryPoint) {
   SetScheduleDialogOpener(previous);
 }
 
+// The view buttons and the double click open the dialogs of the schedule
+// chosen in the grid: the first, a middle and the last one.
+TEST_F(ScheduleWindows, ScheduleListOpensTheChosenSchedule) {
+  ASSERT_TRUE(Start());
+  QList<int> opened;
+  const TScheduleDialogOpener previous =
+      SetScheduleDialogOpener([&](TScheduleDialog, int id, bool, bool) { opened << id; });
+  TfmLVCSchedule list(Session());
+  list.show();
+  const int last = list.Model.rowCount() - 1;
+  ASSERT_GE(last, 2);
+  for (int row : {last, 1, 0}) {
+    SCOPED_TRACE(row);
+    const int id = list.Model.Rows()[static_cast<size_t>(row)].IdSchedule;
+    list.cxgSchedule->setFocus();
+    QTest::keyClick(list.cxgSchedule, Qt::Key_Home, Qt::ControlModifier);
+    for (int n = 0; n < row; ++n) QTest::keyClick(list.cxgSchedule, Qt::Key_Down);
+    opened.clear();
+    list.tbViewSettings->click();
+    list.tbViewEventsClick();
+    Q_EMIT list.cxgSchedule->doubleClicked(list.cxgSchedule->currentIndex());
+    EXPECT_EQ(opened, (QList<int>{id, id, id}));
+  }
+  SetScheduleDialogOpener(previous);
+}
+
 TEST_F(ScheduleWindows, ScheduleViewIsOneWindowOfTheMainWindow) {
   ASSERT_TRUE(Start());
   window->Entry(QStringLiteral("mnScheduleLVC"))->trigger();

@@ -235,6 +235,37 @@ TEST_F(ListFixture, WindowAsksThenSendsAndKeepsItsLayout) {
   EXPECT_FALSE(other.LoadView(QByteArray("broken")));
 }
 
+// The operator's row stays current through the live refreshes, and the
+// editors open for it, whichever row it is.
+TEST_F(ListFixture, WindowKeepsTheChosenRowThroughARefresh) {
+  Connect(1, 10, 3);
+  Connect(2, 10, 3);
+  Connect(4, 11, 3);
+  session.Live->GetUserPriority = [] { return 3; };
+  TfmLVCConnection window(session, db);
+  window.show();
+  ASSERT_EQ(Pairs(window.List), (QStringList{"A=>Mix", "B=>Mix", "Tone=>NoMix"}));
+  const struct {
+    int row;
+    QList<int> gain;
+  } cases[] = {{2, {4, 11}}, {1, {2, 10}}, {0, {1, 10}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    window.cxgConnView->setCurrentIndex(window.cxgConnView->model()->index(c.row, 2));
+    // Another crosspoint comes and goes: the list is read again each time.
+    Connect(4, 10, 3);
+    window.List.RefreshConnections();
+    ASSERT_TRUE(session.Live->SendCrosspoints({session.Live->BuildCrosspointRecords(4, 10, false)}));
+    window.List.RefreshConnections();
+    ASSERT_EQ(Pairs(window.List), (QStringList{"A=>Mix", "B=>Mix", "Tone=>NoMix"}));
+    EXPECT_EQ(window.cxgConnView->currentIndex().row(), c.row);
+    QList<int> opened;
+    window.Editors.ShowGainControl = [&](int in, int out) { opened = {in, out}; };
+    window.Gain(1);
+    EXPECT_EQ(opened, c.gain);
+  }
+}
+
 TEST_F(ListFixture, MainWindowNoticesAndDspChangesRefreshTheList) {
   Connect(1, 10, 3);
   TfmLVCConnection window(session, db);

@@ -390,6 +390,47 @@ TEST(ConnPanCustom, LayerAndLineRules) {
   EXPECT_EQ(order, (QList<int>{1, 3, 2}));
 }
 
+// Up and down on the first, a middle and the last line of a loaded layer
+// with a line added after loading: the chosen line moves, and only it and
+// its neighbour; the other layer keeps its order.
+TEST(ConnPanCustom, MoveHitsTheChosenLineOfALoadedLayer) {
+  TConnPanCustom made;
+  const int a = made.AddLayer(true);
+  const int b = made.AddLayer(true);
+  for (int id : {1, 2, 3}) made.AddLine(true, a, id, QString::number(id));
+  for (int id : {7, 8}) made.AddLine(true, b, id, QString::number(id));
+  TPanelDefinition d;
+  made.SaveDefinition(d);
+  const struct {
+    int row, delta;
+    QList<int> order;
+  } cases[] = {
+      {0, 1, {2, 1, 3, 4}}, {1, -1, {2, 1, 3, 4}}, {1, 1, {1, 3, 2, 4}}, {2, 1, {1, 2, 4, 3}}, {3, -1, {1, 2, 4, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("row %1 by %2").arg(c.row).arg(c.delta).toStdString());
+    TConnPanCustom m;
+    m.LoadDefinition(d);
+    ASSERT_TRUE(m.AddLine(true, a, 4, "4"));
+    ASSERT_TRUE(m.AddLine(true, b, 9, "9"));
+    ASSERT_TRUE(m.MoveLine(true, a, c.row, c.delta));
+    auto order = [&m](int layer) {
+      QList<int> out;
+      for (int at : m.LinesOf(true, layer)) out << m.InLines[at].IdLogicLine;
+      return out;
+    };
+    EXPECT_EQ(order(a), c.order);
+    EXPECT_EQ(order(b), (QList<int>{7, 8, 9}));
+    // Saved as shown.
+    TPanelDefinition saved;
+    m.SaveDefinition(saved);
+    QList<int> written;
+    for (const TPanelRow& r : saved.Rows())
+      if (r.Field5 == TPanelDefinition::kLineRow && r.Field3 == a) written << r.Field4;
+    EXPECT_EQ(written, c.order);
+  }
+}
+
 // --- the window ------------------------------------------------------------------------------
 
 TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {

@@ -289,6 +289,45 @@ TEST_F(Backups, CopyDeleteAndRename) {
   EXPECT_TRUE(window->FindNode(TfmMainSetup::imgBooks)->isExpanded());
 }
 
+// Copy, Rename and Delete on the first, a middle and the last backup act on
+// that backup; a renamed backup stays current.
+TEST_F(Backups, CommandsActOnTheChosenBackup) {
+  ASSERT_TRUE(Open());
+  utility->btBackup->click();
+  const QString made = utility->FileNameAt(0);
+  for (const char* name : {"a.Talmaro", "b.Talmaro"})
+    ASSERT_TRUE(QFile::copy(BackupFolder() + made, BackupFolder() + name));
+  TempDir elsewhere;
+  for (int row : {2, 1, 0}) {
+    SCOPED_TRACE(row);
+    utility->RefreshList();
+    ASSERT_EQ(utility->RowCount(), 3);
+    const QString chosen = utility->FileNameAt(row);
+    utility->Grid->setCurrentIndex(utility->Grid->model()->index(row, 0));
+    QString preset;
+    utility->ChooseCopyTarget = [&](const QString& p) {
+      preset = p;
+      return QString();
+    };
+    utility->btCopy->click();
+    EXPECT_EQ(preset, BackupFolder() + chosen);
+    Script().Reset();
+    Script().inputs = {{true, QStringLiteral("renamed%1").arg(row)}};
+    utility->btRename->click();
+    const QString renamed = QStringLiteral("renamed%1.Talmaro").arg(row);
+    EXPECT_FALSE(QFile::exists(BackupFolder() + chosen));
+    EXPECT_TRUE(QFile::exists(BackupFolder() + renamed));
+    EXPECT_EQ(utility->SelectedFile(), renamed);
+    Script().Reset();
+    Script().answers = {mrYes};
+    utility->btDel->click();
+    EXPECT_FALSE(QFile::exists(BackupFolder() + renamed));
+    EXPECT_EQ(utility->RowCount(), 2);
+    // Put back for the next row.
+    ASSERT_TRUE(QFile::copy(BackupFolder() + utility->FileNameAt(0), BackupFolder() + chosen));
+  }
+}
+
 TEST_F(Backups, FailuresOfTheCommandsSaySoAndChangeNothingElse) {
   ASSERT_TRUE(Open());
   utility->btBackup->click();

@@ -1,5 +1,6 @@
 // The books list: its enabling rules, New, Edit, Active, Delete, the DSP
-// and send entries, and "Read config from frame" against a real FTP server.
+// and send entries, the commands on the first, a middle and the last book,
+// and "Read config from frame" against a real FTP server.
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,51 @@ TEST_F(BooksList, ActivateAndDelete) {
   EXPECT_EQ(BooksRows(), QStringLiteral("2,Unknown,-1"));
   EXPECT_FALSE(QFile::exists(BookFile(1)));
   EXPECT_FALSE(window->FindNode(TfmMainSetup::imgBook, 1));
+}
+
+// Edit, Active and Delete on the first, a middle and the last book act on
+// that book; after Edit and Active it stays current, after Delete the book
+// that took its place (the last after the last) is.
+TEST_F(BooksList, CommandsActOnTheChosenBook) {
+  int edited = -1;
+  prepareSession = [&](TSetupSession& s) { s.ShowBookWindow = [&](TSetupSession&, int, int id) { edited = id; }; };
+  Start();
+  for (int n = 0; n < 3; ++n) session->Kernel->AddBook();
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(list->RowCount(), 4);
+  auto select = [this](int row) {
+    list->Grid->setCurrentIndex(list->Grid->model()->index(row, 1));
+    return list->Grid->model()->index(row, 0).data().toInt();
+  };
+  for (int row : {0, 2, 3}) {
+    SCOPED_TRACE(row);
+    const int id = select(row);
+    list->btEdBook->click();
+    EXPECT_EQ(edited, id);
+    EXPECT_EQ(list->CurrentBookId(), id);
+  }
+  for (int row : {3, 0, 2}) {
+    SCOPED_TRACE(row);
+    const int id = select(row);
+    list->btSetActive->click();
+    EXPECT_EQ(SqlValue(session->Engine->ConnKernel(), "SELECT IdBook FROM Books WHERE IsActive <> 0").toInt(), id);
+    EXPECT_EQ(list->CurrentBookId(), id);
+  }
+  // Book 3 (row 2) is active now.
+  const struct {
+    int row;
+    QString left;
+    int current;
+  } deletions[] = {{1, "1;3;4", 3}, {2, "1;3", 3}, {0, "3", 3}};
+  for (const auto& d : deletions) {
+    SCOPED_TRACE(d.row);
+    select(d.row);
+    Script().answers = {mrYes};
+    list->btDelBook->click();
+    EXPECT_EQ(QueryRows(session->Engine->ConnKernel(), "SELECT IdBook FROM Books ORDER BY IdBook"), d.left);
+    EXPECT_EQ(list->CurrentBookId(), d.current);
+    EXPECT_FALSE(list->btDelBook->isEnabled()) << "the active book is current";
+  }
 }
 
 TEST_F(BooksList, EmptyListSaysTheBookDoesNotExist) {

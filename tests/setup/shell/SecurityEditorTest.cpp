@@ -1,6 +1,7 @@
 // The security editor: its pages and buttons with their messages, the user
 // dialog's checks, the password dialog, the action and member dialogs,
-// right 21, and the protection of user 1 and group 1.
+// right 21, the protection of user 1 and group 1, and the commands on the
+// first, a middle and the last row of each list.
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,17 @@ class SecurityEditor : public SetupTest {
     QSqlTableModel* users = session->Security->tblUsers();
     for (int row = 0; row < users->rowCount(); ++row)
       if (users->record(row).value("UserName").toString() == name) editor->SelectRow(editor->grUsers, row);
+  }
+  // The header of the dialog of class Dialog that Button opens, closed by
+  // Cancel.
+  template <class Dialog>
+  QString HeaderOf(QToolButton* button) {
+    return ReadNextModal<Dialog>([button] { button->click(); },
+                                 [](Dialog& d) {
+                                   const QString header = d.lbHeader->text();
+                                   d.bbCancel->click();
+                                   return header;
+                                 });
   }
   QPointer<TfmSecurity> editor;
 };
@@ -374,6 +386,86 @@ TEST_F(SecurityEditor, UserOneAndGroupOneAreProtected) {
   EXPECT_EQ(Script().Texts().value(1),
             QStringLiteral("Cannot delete group! There exist users who belong to this group!"));
   EXPECT_EQ(Count(Db(), "Groups"), 1);
+}
+
+// Users, groups and masks beside those of the demo, so that each list has a
+// first, a middle and a last row.
+const QStringList kMoreSecurityRows{
+    "INSERT INTO AccessProfile (IdAccessProfile, IgnorePermission, Active, OperatePriority, SetupPriority) "
+    "VALUES (50, 0, 0, 1, 1), (51, 0, 0, 1, 1), (52, 0, 0, 1, 1), (53, 0, 0, 1, 1)",
+    "INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description) "
+    "VALUES ('op1', ' ', 1, 50, 'One'), ('op2', ' ', 1, 51, 'Two')",
+    "INSERT INTO Groups (Name, IdAccessProfile) VALUES ('Night', 52), ('Day', 53)",
+    "INSERT INTO Masks (IdAccessProfile) VALUES ('M1'), ('M2'), ('M3')"};
+
+// Edit, then the access profile and the actions without choosing again: all
+// three act on the chosen user, on the first, a middle and the last row.
+TEST_F(SecurityEditor, UserCommandsActOnTheChosenUser) {
+  Kernel(kMoreSecurityRows);
+  ASSERT_TRUE(Open());
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  const QStringList names{kAdmin, "demo", "op1", "op2"};
+  for (int row : {0, 1, 3}) {
+    SCOPED_TRACE(row);
+    editor->SelectRow(editor->grUsers, row);
+    QString edited;
+    OnNextModal([&](QWidget* w) {
+      auto* d = qobject_cast<TfmUserSetup*>(w);
+      ASSERT_TRUE(d);
+      edited = d->edUserName->text();
+      d->edDescription->setText(QStringLiteral("Edited %1").arg(row));
+      d->cbLanguage->setCurrentIndex(0);  // Admin has none
+      d->bbOK->click();
+    });
+    editor->btEdUser->click();
+    EXPECT_EQ(edited, names[row]);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT UserName FROM Users WHERE Description = 'Edited %1'").arg(row)), names[row]);
+    EXPECT_EQ(editor->grUsers->currentIndex().row(), row);
+    const QString profile = HeaderOf<TfmAccessProfile>(editor->btAPUser);
+    EXPECT_TRUE(profile.endsWith("User :" + names[row])) << profile.toStdString();
+    const QString actions = HeaderOf<TfmActions>(editor->tbUserActions);
+    EXPECT_TRUE(actions.endsWith(names[row])) << actions.toStdString();
+  }
+}
+
+// Delete removes the chosen row; the row that took its place (the last one
+// after the last) is current, and the next command acts on it.
+TEST_F(SecurityEditor, DeleteRemovesTheChosenRowAndTheNextOneIsCurrent) {
+  Kernel(kMoreSecurityRows);
+  ASSERT_TRUE(Open());
+  const struct {
+    int page;
+    QTableView* grid;
+    QToolButton* del;
+    const char* names;  // the list by its names
+  } users{TfmSecurity::pgUsers, editor->grUsers, editor->btDelUser, "SELECT UserName FROM Users ORDER BY IdUser"},
+      groups{TfmSecurity::pgGroups, editor->grGroups, editor->btDelGroup, "SELECT Name FROM Groups ORDER BY IdGroup"},
+      masks{TfmSecurity::pgMasks, editor->grMasks, editor->btDelMask,
+            "SELECT IdAccessProfile FROM Masks ORDER BY IdMask"};
+  const struct {
+    decltype(users) list;
+    int row;
+    QString after;
+    int current;
+  } cases[] = {
+      {users, 2, "Admin;demo;op2", 2},
+      {users, 2, "Admin;demo", 1},
+      {users, 1, "Admin", 0},
+      {groups, 1, "Admins;Day", 1},
+      {groups, 1, "Admins", 0},
+      {masks, 0, "M2;M3", 0},
+      {masks, 1, "M2", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list.del->objectName().toStdString() + " row " + std::to_string(c.row));
+    editor->pgSec->setCurrentIndex(c.list.page);
+    editor->SelectRow(c.list.grid, c.row);
+    Script().Reset();
+    Script().answers = {mrYes};
+    c.list.del->click();
+    EXPECT_EQ(Rows(c.list.names), c.after);
+    EXPECT_EQ(c.list.grid->currentIndex().row(), c.current);
+  }
 }
 
 TEST_F(SecurityEditor, GroupsAndMasksAreTypedInTheirGrids) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,13 +12,17 @@
 #include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "database/udmKernel.h"
 #include "setup/shell/HardwareTestSupport.h"
+#include "setup/shell/uKernelXYPanel.h"
 #include "setup/shell/uMatrixRack.h"
 #include "setup/shell/uNewBoard.h"
 #include "setup/shell/uTalmaroSystem.h"
+#include "setup/shell/uVoIp.h"
 
 namespace talmaro::test {
 
@@ -120,6 +125,16 @@ class SystemEditorTest : public HardwareTest {
     return -1;
   }
   void EnableControlUnits() { inst.WriteSetting(QStringLiteral("SHOW"), QStringLiteral("CU"), QStringLiteral("1")); }
+  // What Read takes from the dialog of class Dialog that a button opens
+  // (Read also closes it).
+  template <class Dialog>
+  static std::function<QString(QAbstractButton*)> Shown(std::function<QString(Dialog&)> read) {
+    return [read](QAbstractButton* button) {
+      QString text;
+      EXPECT_TRUE(WhileModal<Dialog>([&] { button->click(); }, [&](Dialog& d) { text = read(d); }));
+      return text;
+    };
+  }
 
   std::unique_ptr<TfmTalmaroSystem> editor;
 };
@@ -312,6 +327,49 @@ TEST_F(SystemEditorTest, DeleteFrameAsksAndRefusesAMasterOfSubFrames) {
   EXPECT_FALSE(editor->acDeleteFrame->isEnabled());
 }
 
+// The frame chosen in the grid by keyboard is the one the frame and board
+// commands act on, on the first, a middle and the last frame; after a
+// deletion the first frame is current.
+TEST_F(SystemEditorTest, FrameCommandsActOnTheFrameChosenInTheGrid) {
+  const QStringList names{"A", "B", "C"};
+  for (int row = 0; row < names.size(); ++row) {
+    SCOPED_TRACE(row);
+    ExecSql(K(), "DELETE FROM Board");
+    ExecSql(K(), "DELETE FROM Rack");
+    QList<int> ids;
+    for (const QString& name : names) {
+      ids << AddFrame(name);
+      AddBoard(ids.back(), 1, 1);
+    }
+    Open().show();
+    editor->grFrames->setFocus();
+    QTest::keyClick(editor->grFrames, Qt::Key_Home, Qt::ControlModifier);
+    for (int n = 0; n < row; ++n) QTest::keyClick(editor->grFrames, Qt::Key_Down);
+    ASSERT_EQ(editor->grFrames->currentIndex().row(), row);
+    EXPECT_EQ(editor->CurrentFrameId(), ids[row]);
+    QString shown;
+    ASSERT_TRUE(WhileModal<TfmRack>([&] { editor->acModifyFrameClick(); },
+                                    [&](TfmRack& d) {
+                                      shown = d.edName->text();
+                                      d.btCancel->click();
+                                    }));
+    EXPECT_EQ(shown, names[row]);
+    Script().answers = {mrYes};
+    editor->acDeleteBoardClick();
+    QStringList others;
+    for (int n = 0; n < ids.size(); ++n)
+      if (n != row) others << QString::number(ids[n]);
+    EXPECT_EQ(Rows("SELECT IdRack FROM Board ORDER BY IdRack"), others.join(';'));
+    Script().answers = {mrYes};
+    editor->acDeleteFrameClick();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Rack WHERE IdRack = ?", {ids[row]}), 0);
+    EXPECT_EQ(editor->FrameCount(), 2);
+    EXPECT_EQ(editor->CurrentFrameId(), ids[row == 0 ? 1 : 0]);
+    EXPECT_EQ(editor->grFrames->currentIndex().row(), 0);
+    editor.reset();
+  }
+}
+
 TEST_F(SystemEditorTest, DeletingAVoipCardKeepsTheChannelsAnotherFrameStillUses) {
   const int a = AddFrame("A", "0.0.0.0", 0);
   const int b = AddFrame("B", "0.0.0.0", a);
@@ -449,6 +507,80 @@ TEST_F(SystemEditorTest, VoipPageWarnsOnAnEmptyListAndDeletesTheChosenChannel) {
   EXPECT_EQ(Rows("SELECT Slot, Channel FROM VOIP"), "4,1");
   EXPECT_EQ(Script().Texts(),
             QStringList({"Are you sure to delete the selected item?", "Are you sure to delete the selected item?"}));
+}
+
+// The VoIP and XY panel pages: Edit and Delete on the last, a middle and
+// the first row act on that row, also after a Delete answered No; after a
+// deletion the row that took its place is current.
+TEST_F(SystemEditorTest, ListPagesActOnTheChosenRow) {
+  EnableControlUnits();
+  ExecSql(K(),
+          "INSERT INTO VOIP (Slot, Channel, Codec, LocalPort) VALUES (4, 1, 0, 5001), (4, 2, 0, 5002), "
+          "(4, 3, 0, 5003), (4, 4, 0, 5004)");
+  ExecSql(K(),
+          "INSERT INTO XYPanels (Name, IP, Mask, PanelModel) VALUES ('P1', '10.0.0.1', '255.0.0.0', 'KTB-740'), "
+          "('P2', '10.0.0.2', '255.0.0.0', 'KTB-740'), ('P3', '10.0.0.3', '255.0.0.0', 'KTB-740'), "
+          "('P4', '10.0.0.4', '255.0.0.0', 'KTB-740')");
+  Open().show();
+  const struct {
+    QString page;
+    QTableView* grid;
+    QAbstractButton* edit;
+    QAbstractButton* del;
+    std::function<QString(QAbstractButton*)> editedText;  // of the row the edit dialog shows
+    QString rows;                                         // the rows as that text
+    QString column;                                       // where the grid shows it
+    QStringList texts;
+  } pages[] = {
+      {"VoIP",
+       editor->grVoip,
+       editor->btVoipEdit,
+       editor->btVoipDelete,
+       Shown<TfmVoIp>([](TfmVoIp& d) {
+         const QString port = QString::number(d.seLocalPort->value());
+         d.btCancel->click();
+         return port;
+       }),
+       "SELECT LocalPort FROM VOIP ORDER BY Channel",
+       "Local Port",
+       {"5001", "5002", "5003", "5004"}},
+      {"XY Panels",
+       editor->grXYPanels,
+       editor->btModifyXYPanel,
+       editor->btDeleteXYPanel,
+       Shown<TfmKernelXYPanel>([](TfmKernelXYPanel& d) {
+         const QString name = d.edName->text();
+         d.BitBtn2->click();
+         return name;
+       }),
+       "SELECT Name FROM XYPanels ORDER BY Name",
+       "Name",
+       {"P1", "P2", "P3", "P4"}},
+  };
+  // Rows by their place in the list as it was.
+  const struct {
+    int row;
+    QList<int> left;
+    int current;
+  } cases[] = {{3, {0, 1, 2}, 2}, {1, {0, 2}, 2}, {0, {2}, 2}};
+  for (const auto& p : pages) {
+    ASSERT_TRUE(editor->ShowPage(p.page));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(QString(p.page + " row %1").arg(c.row).toStdString());
+      p.grid->setCurrentIndex(p.grid->model()->index(c.row, ColumnOf(p.grid, p.column)));
+      Script().answers = {mrNo};
+      p.del->click();
+      EXPECT_EQ(p.editedText(p.edit), p.texts[c.row]);
+      EXPECT_EQ(p.grid->currentIndex().row(), c.row);
+      Script().answers = {mrYes};
+      p.del->click();
+      QStringList left;
+      for (int at : c.left) left << p.texts[at];
+      EXPECT_EQ(Rows(p.rows), left.join(';'));
+      ASSERT_TRUE(p.grid->currentIndex().isValid());
+      EXPECT_EQ(GridColumn(p.grid, ColumnOf(p.grid, p.column)).value(p.grid->currentIndex().row()), p.texts[c.current]);
+    }
+  }
 }
 
 TEST_F(SystemEditorTest, AddBoardReloadsBoardsLinesAndGpio) {

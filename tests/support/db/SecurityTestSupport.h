@@ -24,14 +24,35 @@ int Count(const QSqlDatabase& db, const QString& table);
 
 }  // namespace talmaro::test
 
-#include <functional>
+#include <gtest/gtest.h>
 
-class QWidget;
+#include <QWidget>
+#include <functional>
 
 namespace talmaro::test {
 
 // Runs Job on the next modal window once it is shown (from inside the
 // event loop of its exec). Gives up after a few seconds without one.
 void OnNextModal(std::function<void(QWidget*)> job);
+
+// What Read takes from the modal dialog of class Dialog that Open brings up
+// (Read also closes it); empty, and closed, when another window came.
+template <class Dialog>
+QString ReadNextModal(const std::function<void()>& open, std::function<QString(Dialog&)> read) {
+  QString text;
+  bool other = false;
+  OnNextModal([&](QWidget* w) {
+    auto* d = qobject_cast<Dialog*>(w);
+    if (!d) {
+      other = true;
+      w->close();
+      return;
+    }
+    text = read(*d);
+  });
+  open();
+  EXPECT_FALSE(other) << "not a " << Dialog::staticMetaObject.className();
+  return text;
+}
 
 }  // namespace talmaro::test
