@@ -134,6 +134,10 @@ class TfmMainSetup : public QMainWindow {
 
  private:
   void FormCreate();
+  // Asked before the window closes: the exit question, then the module's
+  // own close. False keeps the window open.
+  bool CloseQuery();
+  bool AskExit();
   void FormClose();
   void CreateModules();
   void Terminate();
@@ -152,6 +156,8 @@ class TfmMainSetup : public QMainWindow {
   bool activateQueued_ = false;
   bool inActivate_ = false;
   bool closed_ = false;
+  // "Exit" was answered Yes: the close that follows asks nothing more.
+  bool exitConfirmed_ = false;
 };
 
 }  // namespace talmaro
