@@ -80,8 +80,9 @@ class SetupCloseKeepsWork : public SetupTest {
   // the first.
   void AddSpareBook() {
     ASSERT_TRUE(QFile::copy(Matrix() + "/Book1.zdb", Matrix() + "/Book2.zdb"));
-    Kernel({"INSERT INTO Books (IdBook, Name, Alias, IsActive, IsBackup, Send, Wait) "
-            "VALUES (2, 'Spare', 'S', 0, 0, 0, 0)"});
+    Kernel(
+        {"INSERT INTO Books (IdBook, Name, Alias, IsActive, IsBackup, Send, Wait) "
+         "VALUES (2, 'Spare', 'S', 0, 0, 0, 0)"});
   }
   TfmTalmaroBook* OpenBookNode(int idBook) {
     QTreeWidgetItem* node = nullptr;
@@ -151,8 +152,8 @@ struct TSecurityCloseCase {
 TEST_F(SetupCloseKeepsWork, SecurityEditorAsksAboutATypedMaskOnEveryClose) {
   Kernel({"INSERT INTO Masks (IdAccessProfile) VALUES ('Studio A'), ('Studio B'), ('Studio C')"});
   const TSecurityCloseCase cases[] = {
-      {false, mrYes, true, true},  {false, mrNo, true, false}, {false, mrCancel, false, false},
-      {true, mrYes, true, true},   {true, mrNo, true, false},  {true, mrCancel, false, false},
+      {false, mrYes, true, true}, {false, mrNo, true, false}, {false, mrCancel, false, false},
+      {true, mrYes, true, true},  {true, mrNo, true, false},  {true, mrCancel, false, false},
   };
   int round = 0;
   for (const TSecurityCloseCase& c : cases) {
