@@ -32,6 +32,11 @@ constexpr ButtonMap kButtons[] = {
 class QtDialogService final : public DialogService {
  public:
   int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override {
+    return MessageDlgWithDefault(text, type, buttons, MsgDlgButton(0));
+  }
+
+  int MessageDlgWithDefault(const QString& text, MsgDlgType type, MsgDlgButtons buttons,
+                            MsgDlgButton defaultButton) override {
     QMessageBox box(QApplication::activeWindow());
     box.setText(text);
     switch (type) {
@@ -57,8 +62,12 @@ class QtDialogService final : public DialogService {
     }
     if (buttons == 0) buttons = mbOK;
     QList<QPair<QAbstractButton*, ModalResult>> added;
-    for (const auto& b : kButtons)
-      if (buttons & b.button) added.append({box.addButton(QString::fromLatin1(b.text), b.role), b.result});
+    for (const auto& b : kButtons) {
+      if (!(buttons & b.button)) continue;
+      QPushButton* button = box.addButton(QString::fromLatin1(b.text), b.role);
+      added.append({button, b.result});
+      if (b.button == defaultButton) box.setDefaultButton(button);
+    }
     box.exec();
     for (const auto& [button, result] : added)
       if (box.clickedButton() == button) return result;
@@ -95,6 +104,9 @@ std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> s
 
 int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
   return Dialogs().MessageDlg(text, type, buttons);
+}
+int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton) {
+  return Dialogs().MessageDlgWithDefault(text, type, buttons, defaultButton);
 }
 void ShowMessage(const QString& text) { Dialogs().ShowMessage(text); }
 bool InputQuery(const QString& caption, const QString& prompt, QString& value) {

@@ -52,6 +52,13 @@ class DialogService {
   // A message box with a type and a set of buttons; answers the modal result
   // of the button pressed.
   virtual int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) = 0;
+  // The same box with DefaultButton (one of Buttons) as the one Enter
+  // presses: a destructive question defaults to its harmless answer. A
+  // service that shows no box answers as MessageDlg does.
+  virtual int MessageDlgWithDefault(const QString& text, MsgDlgType type, MsgDlgButtons buttons,
+                                    [[maybe_unused]] MsgDlgButton defaultButton) {
+    return MessageDlg(text, type, buttons);
+  }
   // A plain information box with one OK button.
   virtual void ShowMessage(const QString& text) = 0;
   // An input box: true and Value changed when the user pressed OK.
@@ -65,6 +72,8 @@ std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> s
 
 // Shorthands used throughout the code.
 int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
+// With the button Enter presses (e.g. mbNo for a question that destroys data).
+int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton);
 void ShowMessage(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 

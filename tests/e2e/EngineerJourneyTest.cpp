@@ -569,6 +569,13 @@ void EngineerJourney::SendFromTheSendDialog() {
   EXPECT_TRUE(rows.contains(QStringLiteral("99|Save configuration on Frame(s)|2"))) << rows.join('\n').toStdString();
   EXPECT_EQ(rows.filter(QRegularExpression(QStringLiteral("^101\\|Frame Configuration Activated .*\\|2$"))).size(), 2)
       << rows.join('\n').toStdString();
+  // The send wrote the books' flags: the list still shows only its own
+  // columns.
+  QStringList shown;
+  for (int c = 0; c < list->Grid->model()->columnCount(); ++c)
+    if (!list->Grid->isColumnHidden(c))
+      shown << list->Grid->model()->headerData(c, Qt::Horizontal).toString().toUpper();
+  EXPECT_EQ(shown, (QStringList{"IDBOOK", "NAME", "ALIAS", "ISACTIVE"}));
   CloseModule(list->ToolButton9);
 
   for (int i = 0; i < 2; ++i) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
 namespace talmaro::test {
 
 namespace {
@@ -17,6 +23,7 @@ class ResetListener : public ::testing::EmptyTestEventListener {
 
 int ScriptedDialogs::MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
   shown.push_back({ShownDialog::Message, text, type, buttons, {}});
+  if (onShown) onShown(shown.back());
   if (!answers.empty()) {
     const int a = answers.front();
     answers.pop_front();
@@ -31,6 +38,13 @@ int ScriptedDialogs::MessageDlg(const QString& text, MsgDlgType type, MsgDlgButt
       return results[bit];
     }
   return mrOk;
+}
+
+int ScriptedDialogs::MessageDlgWithDefault(const QString& text, MsgDlgType type, MsgDlgButtons buttons,
+                                           MsgDlgButton defaultButton) {
+  const int answer = MessageDlg(text, type, buttons);
+  shown.back().defaultButton = defaultButton;
+  return answer;
 }
 
 void ScriptedDialogs::ShowMessage(const QString& text) {
@@ -56,7 +70,30 @@ void ScriptedDialogs::Reset() {
   answers.clear();
   inputs.clear();
   shown.clear();
+  onShown = nullptr;
 }
+
+ProgramMessageBoxes::ProgramMessageBoxes(std::function<void(QMessageBox&)> answer)
+    : script_(SetDialogService(nullptr)), answer_(std::move(answer)) {
+  timer_.setInterval(5);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // A box is answered once; its answer may bring up the next one.
+    if (!box || box->property("talmaroAnswered").toBool()) return;
+    box->setProperty("talmaroAnswered", true);
+    texts << box->text();
+    defaults << (box->defaultButton() ? box->defaultButton()->text() : QString());
+    answer_(*box);
+  });
+  timer_.start();
+}
+
+ProgramMessageBoxes::~ProgramMessageBoxes() {
+  timer_.stop();
+  SetDialogService(std::move(script_));
+}
+
+void PressEnter(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }
 
 ScriptedDialogs& InstallScriptedDialogs() {
   auto owned = std::make_unique<ScriptedDialogs>();

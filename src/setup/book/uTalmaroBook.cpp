@@ -602,6 +602,11 @@ void TfmTalmaroBook::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+void TfmTalmaroBook::done(int result) {
+  PostHeader();
+  QDialog::done(result);
+}
+
 void ShowTalmaroBook(TTalmaroBookOptions options, QWidget* parent) {
   TfmTalmaroBook window(std::move(options), parent);
   window.exec();

@@ -209,6 +209,8 @@ class TfmTalmaroBook : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape ends the window too: it keeps the header as the close button does.
+  void done(int result) override;
 
  private:
   QWidget* MakeGridPage(const TBookPageInfo& page);

@@ -27,8 +27,9 @@ void TFrameConfigReader::Progress(const QString& text, int percent) {
 TFrameConfigReader::TResult TFrameConfigReader::Run() {
   failures_.clear();
   replaced_.clear();
+  // Every question that leads to the local data being replaced defaults to No.
   if (MessageDlg(QStringLiteral("Really download data from frame? All local configuration will be lost."),
-                 MsgDlgType::Warning, mbYesNoCancel) != mrYes)
+                 MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes)
     return Declined;
   const QString address = session_.Kernel->GetMasterRackIP();
   if (address.isEmpty()) {
@@ -49,9 +50,9 @@ TFrameConfigReader::TResult TFrameConfigReader::Run() {
     return NoConfigurations;
   }
   if (MessageDlg(Translate(QStringLiteral("Are you sure you want to read all frame configurations?")),
-                 MsgDlgType::Warning, mbYesNoCancel) != mrYes ||
+                 MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes ||
       MessageDlg(Translate(QStringLiteral("CAUTION: All local data will be lost! Continue anyway?")),
-                 MsgDlgType::Warning, mbYesNoCancel) != mrYes) {
+                 MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes) {
     ftp.SetConnected(false);
     return Declined;
   }
@@ -95,6 +96,12 @@ TFrameConfigReader::TResult TFrameConfigReader::Run() {
                                         "unchanged.")) +
                    QLatin1Char('\n') + failures_.join(QLatin1Char('\n')),
                MsgDlgType::Error, mbOK);
+  } else {
+    // A long download ends with a word, not only with its progress window
+    // going away.
+    MessageDlg(Translate(QStringLiteral("The configuration was read from the frame: %1"))
+                   .arg(replaced_.join(QStringLiteral(", "))),
+               MsgDlgType::Information, mbOK);
   }
   return result;
 }

@@ -50,6 +50,7 @@ TSetupModule::~TSetupModule() = default;
 
 bool TSetupModule::CloseModule() {
   if (closing_) return true;
+  if (!ModuleCanClose()) return false;
   if (OnCloseQuery && !OnCloseQuery(*this)) return false;
   closing_ = true;
   ModuleClose();

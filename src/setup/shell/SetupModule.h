@@ -33,8 +33,9 @@ class TSetupModule : public QWidget {
   // the module. False keeps the module open.
   std::function<bool(TSetupModule&)> OnCloseQuery;
 
-  // Closes the module: asks OnCloseQuery, then takes paMain back and frees
-  // the module once control is back in the event loop. False when refused.
+  // Closes the module: asks ModuleCanClose and OnCloseQuery, then takes
+  // paMain back and frees the module once control is back in the event
+  // loop. False when refused.
   bool CloseModule();
   bool IsClosing() const { return closing_; }
 
@@ -44,6 +45,10 @@ class TSetupModule : public QWidget {
  protected:
   // The content area of paMain below the header.
   QWidget* Body() const { return body_; }
+  // Asked first when the module is to close, by whatever path (its close
+  // button, the main window's closing): a module holding unsaved edits
+  // saves them or asks about them here. False keeps it open.
+  virtual bool ModuleCanClose() { return true; }
   // Runs before the panel is taken back (a module closes its tables here).
   virtual void ModuleClose() {}
 

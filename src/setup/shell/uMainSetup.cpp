@@ -504,7 +504,14 @@ void TfmMainSetup::ChangeUser1Click() {
 }
 
 void TfmMainSetup::Exit1Click() {
-  if (MessageDlg(Translate(QStringLiteral("Really exit?")), MsgDlgType::Warning, mbYesNoCancel) == mrYes) close();
+  if (!AskExit()) return;
+  exitConfirmed_ = true;
+  // A module that keeps its unsaved work open keeps the program too.
+  if (!close()) exitConfirmed_ = false;
+}
+
+bool TfmMainSetup::AskExit() {
+  return MessageDlg(Translate(QStringLiteral("Really exit?")), MsgDlgType::Warning, mbYesNoCancel) == mrYes;
 }
 
 void TfmMainSetup::Action3Execute() { ShowAboutBox(this); }
@@ -520,8 +527,23 @@ void TfmMainSetup::ShowError(const std::exception& e) {
 // --- closing -------------------------------------------------------------------------------------------
 
 void TfmMainSetup::closeEvent(QCloseEvent* event) {
+  if (!closed_ && !CloseQuery()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   QMainWindow::closeEvent(event);
+}
+
+bool TfmMainSetup::CloseQuery() {
+  // Closing by the title bar is "Exit" with its question; the program's own
+  // ends (the unattended send, a refused logon, "Exit" answered) ask nothing.
+  if (Started && !terminateRequested_ && !exitConfirmed_ && !AskExit()) return false;
+  // The module shown closes as by its own close button, which saves or asks
+  // about what it holds (the docked book window's name, the security
+  // editor's typed rows); freeing it would drop that silently.
+  if (module_ && !module_->CloseModule()) return false;
+  return true;
 }
 
 void TfmMainSetup::FormClose() {

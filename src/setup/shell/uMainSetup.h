@@ -137,6 +137,10 @@ class TfmMainSetup : public QMainWindow {
 
  private:
   void FormCreate();
+  // Asked before the window closes: the exit question, then the module's
+  // own close. False keeps the window open.
+  bool CloseQuery();
+  bool AskExit();
   void FormClose();
   void CreateModules();
   void Terminate();
@@ -156,6 +160,8 @@ class TfmMainSetup : public QMainWindow {
   bool activateQueued_ = false;
   bool inActivate_ = false;
   bool closed_ = false;
+  // "Exit" was answered Yes: the close that follows asks nothing more.
+  bool exitConfirmed_ = false;
 };
 
 }  // namespace talmaro

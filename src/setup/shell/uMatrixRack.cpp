@@ -237,7 +237,7 @@ bool TfmRack::ValidateFrame() {
   const QString ip1 = edIP1->text().trimmed();
   if ((Inserting() || ip1 != openedIP1_) && AddressInUse(ip1))
     accepted = MessageDlg(Translate(QStringLiteral("IP exists for another rack! Ignore error and continue?")),
-                          MsgDlgType::Warning, mbYesNo) == mrYes;
+                          MsgDlgType::Warning, mbYesNo, mbNo) == mrYes;
   if (edName->text().trimmed().isEmpty()) return warn("You must indicate frame name!", edName);
   if (IsBlankAddress(edIP1->text())) return warn("You must indicate an IP address!", edIP1);
   bool ok = false;

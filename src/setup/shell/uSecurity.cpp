@@ -1,5 +1,6 @@
 #include "setup/shell/uSecurity.h"
 
+#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -443,6 +444,7 @@ int TfmSecurity::CurrentRow(QTableView* grid) const {
 }
 
 bool TfmSecurity::pgSecChanging() {
+  CommitTypedCells();
   TdmSecurity& sec = *session_.Security;
   bool allow = true;
   if (sec.tblMasks()->isDirty()) {
@@ -701,6 +703,25 @@ void TfmSecurity::ToolButton27Click() {
   if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Warning, mbYesNo) != mrYes) return;
   session_.Security->RemoveUserFromGroup(CurrentRow(grMembers));
   RefreshMembers();
+}
+
+void TfmSecurity::CommitTypedCells() {
+  // The toolbar's buttons and the page tabs take no focus, so a cell still
+  // being typed in keeps its text in its editor; it reaches the table
+  // before the table is asked whether it changed.
+  for (QTableView* grid : {grMasks, grGroups}) {
+    const QModelIndex current = grid->currentIndex();
+    QWidget* editor = current.isValid() ? grid->indexWidget(current) : nullptr;
+    if (!editor) continue;
+    QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(current);
+    Q_EMIT delegate->commitData(editor);
+    Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+bool TfmSecurity::ModuleCanClose() {
+  // Closing asks about typed masks and groups as changing the page does.
+  return pgSecChanging();
 }
 
 void TfmSecurity::ModuleClose() {

@@ -121,11 +121,14 @@ class TfmSecurity : public TSetupModule {
   int CurrentRow(QTableView* grid) const;
 
  protected:
+  bool ModuleCanClose() override;
   void ModuleClose() override;
 
  private:
   void Run(const std::function<void()>& job);
   void SetGridEditable(QTableView* grid, bool editable);
+  // Hands a masks or groups cell still being edited to its table.
+  void CommitTypedCells();
   void RefreshMembers();
   // Shows the user dialog on a row; a new row is dropped on Cancel.
   void EditUserRow(int row, bool isNew);

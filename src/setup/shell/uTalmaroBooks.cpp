@@ -144,7 +144,12 @@ TfmTalmaroBooks::TfmTalmaroBooks(TSetupSession& session, TTalmaroBooksOptions op
   gridModel_->setSourceModel(&books);
   Grid->setModel(gridModel_);
   connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfmTalmaroBooks::dsBooksDataChange);
-  // The list follows every rebuild of the books table.
+  // The list follows every rebuild of the books table. A rebuild (the tree's
+  // after every books post, the send's, the kernel reopened after a read
+  // from the frame) gives the grid fresh columns, all shown: the list's own
+  // four are chosen again.
+  connect(gridModel_, &QAbstractItemModel::modelReset, this, &TfmTalmaroBooks::ShowBooksColumns);
+  connect(gridModel_, &QAbstractItemModel::columnsInserted, this, &TfmTalmaroBooks::ShowBooksColumns);
   connect(&books, &QAbstractItemModel::modelReset, this, [this] {
     if (gridModel_->rowCount() > 0 && !Grid->currentIndex().isValid()) Grid->selectRow(0);
     dsBooksDataChange();
@@ -177,16 +182,19 @@ void TfmTalmaroBooks::RefreshBooks() {
     books.Refresh();
   else
     books.Open(session_.Engine->ConnKernel());
-  // The columns the list shows.
+  ShowBooksColumns();
+  if (id < 0 || !LocateBook(id)) {
+    if (gridModel_->rowCount() > 0) Grid->selectRow(0);
+  }
+  dsBooksDataChange();
+}
+
+void TfmTalmaroBooks::ShowBooksColumns() {
   for (int c = 0; c < gridModel_->columnCount(); ++c) {
     const QString name = gridModel_->headerData(c, Qt::Horizontal).toString().toUpper();
     Grid->setColumnHidden(c, name != QStringLiteral("IDBOOK") && name != QStringLiteral("NAME") &&
                                  name != QStringLiteral("ALIAS") && name != QStringLiteral("ISACTIVE"));
   }
-  if (id < 0 || !LocateBook(id)) {
-    if (gridModel_->rowCount() > 0) Grid->selectRow(0);
-  }
-  dsBooksDataChange();
 }
 
 int TfmTalmaroBooks::RowCount() const { return gridModel_->rowCount(); }
@@ -353,7 +361,10 @@ void TfmTalmaroBooks::ToolButton1Click() {
 }
 
 void TfmTalmaroBooks::btDown() {
-  QProgressDialog progress(Translate(QStringLiteral("Progress..")), QString(), 0, 100, this);
+  // The module itself is a hidden window while its panel is docked: the
+  // progress belongs to the window the panel shows in, above it.
+  QProgressDialog progress(Translate(QStringLiteral("Progress..")), QString(), 0, 100, paMain->window());
+  progress.setObjectName(QStringLiteral("fmProgress"));
   progress.setWindowTitle(QStringLiteral("Progress.."));
   progress.setCancelButton(nullptr);
   progress.setMinimumDuration(0);

@@ -88,6 +88,9 @@ class TfmTalmaroBooks : public TSetupModule {
 
  private:
   void RefreshBooks();
+  // Hides every column of the books table but IDBOOK, NAME, ALIAS and
+  // IsActive.
+  void ShowBooksColumns();
   // Sets IsActive of a book and tells the kernel a books row was posted.
   void PostActive(int idBook, bool active);
   // Runs a command; an error is shown and the list goes on.

@@ -1115,6 +1115,34 @@ TEST_F(BookWindowForm, HeaderIsPostedOnClose) {
             "Morning show/weekdays");
 }
 
+TEST_F(BookWindowForm, HeaderIsPostedWhicheverWayTheWindowCloses) {
+  enum By { CloseButton, Escape, TitleBar };
+  const struct {
+    By by;
+    const char* name;
+  } cases[] = {{CloseButton, "Close button"}, {Escape, "Escape"}, {TitleBar, "title bar"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = Open();
+    window->edName->selectAll();
+    QTest::keyClicks(window->edName, QStringLiteral("Closed by ") + c.name);
+    switch (c.by) {
+      case CloseButton:
+        QTest::mouseClick(window->btClose, Qt::LeftButton);
+        break;
+      case Escape:
+        QTest::keyClick(window->edName, Qt::Key_Escape);
+        break;
+      case TitleBar:
+        window->close();
+        break;
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(SqlValue(Kernel(), "SELECT NAME FROM BOOKS WHERE IdBook = (SELECT MAX(IdBook) FROM BOOKS)").toString(),
+              QStringLiteral("Closed by ") + c.name);
+  }
+}
+
 TEST_F(BookWindowForm, LogicLinesStayFilteredAfterLeavingThePage) {
   Fill();
   Exec("UPDATE LogicLines SET IdAccessProfile = 9 WHERE IdLogicLine = 21");

@@ -6,8 +6,12 @@
 
 #include <QAction>
 #include <QFile>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
 
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
@@ -59,6 +63,22 @@ class BooksList : public SetupTest {
     return QueryRows(session->Engine->ConnKernel(), "SELECT IdBook, Name, IsActive FROM Books ORDER BY IdBook");
   }
   QString BookFile(int id) const { return Matrix() + QStringLiteral("/Book%1.zdb").arg(id); }
+  // The grid's columns shown, upper-cased.
+  QStringList ShownColumns() const {
+    QStringList shown;
+    for (int c = 0; c < list->Grid->model()->columnCount(); ++c)
+      if (!list->Grid->isColumnHidden(c))
+        shown << list->Grid->model()->headerData(c, Qt::Horizontal).toString().toUpper();
+    return shown;
+  }
+  // A second book, a copy of the demo's, made the active one: the row
+  // that is not the first.
+  void AddActiveSpareBook() {
+    ASSERT_TRUE(QFile::copy(BookFile(1), BookFile(2)));
+    Kernel({"UPDATE Books SET IsActive = 0",
+            "INSERT INTO Books (IdBook, Name, Alias, IsActive, IsBackup, Send, Wait) "
+            "VALUES (2, 'Spare', 'S', -1, 0, 0, 0)"});
+  }
 
   QPointer<TfmTalmaroBooks> list;
 };
@@ -280,6 +300,31 @@ TEST_F(BooksList, SendOpensTheSendDialogOnTheBook) {
   EXPECT_EQ(session->Engine->OpenBookId, -1) << "the book sent is closed";
 }
 
+TEST_F(BooksList, OnlyItsOwnColumnsAfterTheSendDialog) {
+  AddActiveSpareBook();
+  prepareSession = [](TSetupSession& s) { InstallUploadBook(s); };
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(list->LocateBook(2));
+  const QStringList own{"IDBOOK", "NAME", "ALIAS", "ISACTIVE"};
+  EXPECT_EQ(ShownColumns(), own);
+  // Twice, closed by Cancel and by the title bar.
+  for (bool byTitleBar : {false, true}) {
+    SCOPED_TRACE(byTitleBar ? "title bar" : "Cancel");
+    EXPECT_TRUE(WhileModal<TfmUploadBook>([&] { list->btUploadConfig->click(); },
+                                          [&](TfmUploadBook& d) {
+                                            // What every full send writes
+                                            // before the frames are reached.
+                                            session->Kernel->SetAllBooksWait();
+                                            if (byTitleBar)
+                                              d.close();
+                                            else
+                                              d.reject();
+                                          }));
+    EXPECT_EQ(ShownColumns(), own);
+    EXPECT_EQ(list->CurrentBookId(), 2);
+  }
+}
+
 // --- "Read config from frame" -----------------------------------------------------------
 
 class ReadConfig : public BooksList {
@@ -332,6 +377,12 @@ class ReadConfig : public BooksList {
     window->FormActivate();
     return Open();
   }
+  // The frame serving the packed files, and the list open on it.
+  bool OpenOnPackedFrame() {
+    if (!StartFtp()) return false;
+    ServePacked();
+    return OpenList() != nullptr;
+  }
   QString LocalBookName() {
     return SqlValue(session->Engine->ConnKernel(), "SELECT Name FROM Books WHERE IdBook = 1").toString();
   }
@@ -355,7 +406,8 @@ TEST_F(ReadConfig, PackedLayoutReplacesKernelAndBooks) {
   list->SpeedButton1->click();
   EXPECT_EQ(Script().Texts(), (QStringList{"Really download data from frame? All local configuration will be lost.",
                                            "Are you sure you want to read all frame configurations?",
-                                           "CAUTION: All local data will be lost! Continue anyway?"}));
+                                           "CAUTION: All local data will be lost! Continue anyway?",
+                                           "The configuration was read from the frame: Book1.zdb, Kernel.zdb"}));
   EXPECT_EQ(LocalBookName(), QStringLiteral("Frame Book"));
   EXPECT_TRUE(session->Kernel->KernelTablesActive());
   EXPECT_TRUE(window->FindNode(TfmMainSetup::imgActiveBook, 1));
@@ -372,7 +424,7 @@ TEST_F(ReadConfig, PlainLayoutDownloadsEveryDatabaseFile) {
   ASSERT_TRUE(OpenList());
   Script().answers = {mrYes, mrYes, mrYes};
   list->SpeedButton1->click();
-  EXPECT_EQ(Script().Texts().size(), 3);
+  EXPECT_EQ(Script().Texts().size(), 4);
   EXPECT_EQ(LocalBookName(), QStringLiteral("Frame Book"));
 }
 
@@ -457,6 +509,71 @@ TEST_F(ReadConfig, RemoteNamesBecomeLocalFilesOnlyAsBaseNames) {
   EXPECT_FALSE(QFile::exists(program.path() + "/Evil.zdb"));
   EXPECT_FALSE(QFile::exists(Matrix() + "/Evil.zdb"));
   EXPECT_FALSE(QFile::exists(Matrix() + "/Other.zdb"));
+}
+
+TEST_F(ReadConfig, ProgressAboveTheMainWindowTheEndSaidAndTheListsOwnColumns) {
+  ASSERT_TRUE(OpenOnPackedFrame());
+  // Read twice in one session.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Script().Reset();
+    Script().answers = {mrYes, mrYes, mrYes};
+    // Where the progress window is while the questions are asked.
+    QStringList progress;
+    Script().onShown = [&](const ShownDialog&) {
+      auto* dialog = window->findChild<QProgressDialog*>(QStringLiteral("fmProgress"));
+      if (!dialog) {
+        progress << "no progress window of the main window";
+        return;
+      }
+      const bool transient = !dialog->windowHandle() || !window->windowHandle() ||
+                             dialog->windowHandle()->transientParent() == window->windowHandle();
+      progress << QStringLiteral("%1 %2 %3")
+                      .arg(dialog->windowTitle())
+                      .arg(dialog->isVisible() ? "shown" : "hidden")
+                      .arg(transient ? "above the main window" : "elsewhere");
+    };
+    list->SpeedButton1->click();
+    Script().onShown = nullptr;
+    EXPECT_EQ(progress.value(0), "Progress.. shown above the main window");
+    EXPECT_EQ(progress.size(), 4);
+    ASSERT_EQ(Script().Texts().size(), 4);
+    EXPECT_EQ(Script().Texts().last().toStdString(),
+              "The configuration was read from the frame: Book1.zdb, Kernel.zdb");
+    EXPECT_EQ(Script().shown.back().type, MsgDlgType::Information);
+    EXPECT_EQ(LocalBookName(), QStringLiteral("Frame Book"));
+    EXPECT_EQ(ShownColumns(), (QStringList{"IDBOOK", "NAME", "ALIAS", "ISACTIVE"}));
+    EXPECT_EQ(window->findChild<QProgressDialog*>(QStringLiteral("fmProgress")), nullptr);
+  }
+}
+
+TEST_F(ReadConfig, EnterOnEveryQuestionAnswersNo) {
+  ASSERT_TRUE(OpenOnPackedFrame());
+  const QStringList questions{"Really download data from frame? All local configuration will be lost.",
+                              "Are you sure you want to read all frame configurations?",
+                              "CAUTION: All local data will be lost! Continue anyway?"};
+  // Yes pressed on the questions before the one Enter answers.
+  for (int yes = 0; yes < 3; ++yes) {
+    SCOPED_TRACE(yes);
+    int answered = 0;
+    {
+      ProgramMessageBoxes boxes([&](QMessageBox& box) {
+        if (answered++ < yes) {
+          for (QAbstractButton* b : box.buttons())
+            if (b->text() == "&Yes") b->click();
+        } else {
+          PressEnter(box);
+        }
+      });
+      list->SpeedButton1->click();
+      EXPECT_EQ(boxes.texts, questions.mid(0, yes + 1));
+      EXPECT_EQ(boxes.defaults, QStringList(yes + 1, "&No"));
+    }
+    EXPECT_TRUE(session->Engine->KernelConnected());
+    EXPECT_EQ(LocalBookName(), QString::fromLatin1(demo::BookName));
+  }
+  Close();
+  ExpectLocalUnchanged();
 }
 
 }  // namespace

@@ -118,6 +118,23 @@ TEST_F(FrameEditorTest, BlankAddressesAreStoredAsZeroAndTheFirstFrameIsMaster) {
   EXPECT_TRUE(Script().shown.empty());
 }
 
+TEST_F(FrameEditorTest, EnterOnTheDuplicateAddressQuestionAnswersNo) {
+  const int a = AddFrame("A", "10.0.0.100", 0, "10.0.0.1");
+  ExecSql(K(), "UPDATE Rack SET IP2 = '10.0.0.50' WHERE IdRack = ?", {a});
+  const int b = AddFrame("B", "0.0.0.0", a, "10.0.0.2");
+  const QString before = Frame(b);
+  auto d = Edit(b);
+  d->edName->setText("B2");
+  d->edIP1->setText("10.0.0.50");
+  {
+    ProgramMessageBoxes boxes(PressEnter);
+    EXPECT_FALSE(Ok(*d));
+    EXPECT_EQ(boxes.texts, QStringList{"IP exists for another rack! Ignore error and continue?"});
+    EXPECT_EQ(boxes.defaults, QStringList{"&No"});
+  }
+  EXPECT_EQ(Frame(b), before);
+}
+
 TEST_F(FrameEditorTest, DuplicateAddressesAreQuestioned) {
   const int a = AddFrame("A", "10.0.0.100", 0, "10.0.0.1");
   ExecSql(K(), "UPDATE Rack SET IP2 = '10.0.0.50' WHERE IdRack = ?", {a});
