@@ -391,11 +391,6 @@ TEST_F(SetupEntryPoints, TheSessionAndTheBookWindowReachEveryWindow) {
 
 class LvcEntryPoints : public MainLVCConnectedTest {
  public:
-  int LogicId(const QString& name) {
-    return SqlValue(window->SQLEngine()->ConnBook(),
-                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {name})
-        .toInt();
-  }
   // Whether the controller received the execution of that action.
   QString Executed(int action) {
     const QByteArray prefix = QByteArray::number(action, 16).rightJustified(4, '0').toUpper();
@@ -459,8 +454,8 @@ TEST_F(LvcEntryPoints, TheOperatorWindowsReachEveryEditorAndDialog) {
   auto* xy = qobject_cast<TfmLVCLogicalXY*>(window->OpenLogicalXYView());
   ASSERT_TRUE(xy);
   const TXYServices& s = xy->Services;
-  QList<TXYLine> inputs{TXYLine{LogicId(QStringLiteral("CD Player")), {}, {}, 0}};
-  QList<TXYLine> outputs{TXYLine{LogicId(QStringLiteral("Studio Monitor")), {}, {}, 0}};
+  QList<TXYLine> inputs{TXYLine{LineId(QStringLiteral("CD Player")), {}, {}, 0}};
+  QList<TXYLine> outputs{TXYLine{LineId(QStringLiteral("Studio Monitor")), {}, {}, 0}};
   const auto hwAction = [&](const QString& sql, const char* name) {
     return SqlValue(book, sql, {QString::fromLatin1(name)}).toInt();
   };

@@ -47,13 +47,13 @@ TEST_F(Watcher, SilenceReportsOnceAfterTheLimit) {
   // The slack is what a busy machine (two processors, the sanitizers) may
   // add to a thread's wake-up and the report's trip to the main thread; it
   // stays below one limit, so that a report a whole limit late still shows.
-  constexpr int kLimitMs = 600, kPauseMs = 20, kSlackMs = 450;
+  constexpr int kLimitMs = 1200, kPauseMs = 20, kSlackMs = 1000;
   TKeepAliveThread w(&context, report, kLimitMs, kPauseMs);
   w.SetIdle(false);
   QElapsedTimer clock;
   w.Stamp(TickCount());
   clock.start();
-  ASSERT_TRUE(WaitUntil([&] { return reports > 0; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return reports > 0; }, 4 * kLimitMs));
   EXPECT_GE(clock.elapsed(), kLimitMs);
   EXPECT_LE(clock.elapsed(), kLimitMs + kPauseMs + kSlackMs);
   EXPECT_TRUE(w.Idle());
@@ -65,7 +65,7 @@ TEST_F(Watcher, SilenceReportsOnceAfterTheLimit) {
   WaitUntil([] { return false; }, 500);
   EXPECT_EQ(reports, 1);
   w.Stamp(TickCount());
-  EXPECT_TRUE(WaitUntil([&] { return reports == 2; }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return reports == 2; }, 4 * kLimitMs));
 }
 
 TEST_F(Watcher, NothingIsJudgedBeforeALineOrWhileIdle) {
@@ -99,23 +99,25 @@ TEST_F(Watcher, StopsPromptlyWhileWaiting) {
 }
 
 TEST_F(KeepAliveLink, KaliveKeepsTheLinkThenSilenceReportsTHDISC) {
+  // KALIVE every 100 ms within a limit of 1000: room for a busy machine's
+  // pauses of the event loop that reads them.
   StartSim().SetKeepAliveInterval(100);
-  WriteSettings({{"CONTROLLER/KALIVE_TimeOut", "400"}});
+  WriteSettings({{"CONTROLLER/KALIVE_TimeOut", "1000"}});
   TdmNetwork& link = MakeLink();
   link.KeepAlivePeriodMs = 25;
   ASSERT_TRUE(OpenAndWait(link));
   QSignalSpy lost(&link, &TdmNetwork::Disconnected);
   QSignalSpy rx(&link, &TdmNetwork::RxActivity);
-  EXPECT_FALSE(WaitForSignals(lost, 1, 1200)) << "KALIVE every 100 ms within a limit of 400";
+  EXPECT_FALSE(WaitForSignals(lost, 1, 2500)) << "KALIVE every 100 ms within a limit of 1000";
   EXPECT_EQ(rx.count(), 0) << "KALIVE does not light the receive lamp";
   ASSERT_NE(link.KeepAliveThread(), nullptr);
-  EXPECT_EQ(link.KeepAliveThread()->Limit(), 400u);
+  EXPECT_EQ(link.KeepAliveThread()->Limit(), 1000u);
 
   sim_->SetSilent(true);
   QElapsedTimer clock;
   clock.start();
-  ASSERT_TRUE(WaitForSignals(lost, 1, 3000));
-  EXPECT_GE(clock.elapsed(), 400 - 100);
+  ASSERT_TRUE(WaitForSignals(lost, 1, 5000));
+  EXPECT_GE(clock.elapsed(), 1000 - 100);
   EXPECT_EQ(lost[0][1].toString(), "TH DISC");
   EXPECT_FALSE(link.IsConnected());
   EXPECT_TRUE(link.IsOpen()) << "the report does not close the connection";

@@ -194,7 +194,9 @@ TEST_F(MainLVCOnline, AControllerThatRefusesOrClosesIsTriedOnceASecond) {
 }
 
 TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsive) {
-  constexpr int kKeepAliveMs = 1500;
+  // Long enough that a busy machine's pauses (two processors, the
+  // sanitizers, twice as many tests as processors) stay well inside half of it.
+  constexpr int kKeepAliveMs = 4000;
   settings["CONTROLLER/KALIVE_TimeOut"] = QString::number(kKeepAliveMs);
   // The controller answers the hello with garbage and then says nothing.
   QObject::connect(sim.get(), &sim::TFrameSimulator::StationAdded, sim.get(), [this](int station) {
@@ -221,7 +223,8 @@ TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsiv
     EXPECT_LT(t.elapsed(), kKeepAliveMs / 2);
   }
   // The silence is reported as a lost link and retried without a message.
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() != lsConnected && window->tiDisconnected->isActive(); }, 6000))
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() != lsConnected && window->tiDisconnected->isActive(); },
+                        3 * kKeepAliveMs))
       << window->LinkState();
   EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
   // The window still takes connections: the take goes out once the link

@@ -134,6 +134,12 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
 
   // --- the book -------------------------------------------------------------------
 
+  // The id of a demo line by name.
+  int LineId(const QString& name) {
+    return SqlValue(window->SQLEngine()->ConnBook(),
+                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {name})
+        .toInt();
+  }
   // The hardware id of a demo line by name.
   int LineHwId(const QString& name) {
     return SqlValue(window->SQLEngine()->ConnBook(),

@@ -27,11 +27,6 @@ namespace {
 
 class PanelsOnline : public MainLVCConnectedTest {
  public:
-  int LineId(const QString& name) {
-    return SqlValue(window->SQLEngine()->ConnBook(),
-                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {name})
-        .toInt();
-  }
   // A panel of one input and one output page.
   TPanelDefinition Definition(const QString& input, const QString& output) {
     TPanelDefinition d;

@@ -37,16 +37,6 @@ constexpr int kTake = 1, kRelease = 2, kMacro = 3;
 class ScheduleWindows : public MainLVCTest {
  public:
   TLvcSession& Session() { return window->Session(); }
-  int LineId(const QString& name) {
-    return SqlValue(window->SQLEngine()->ConnBook(),
-                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {name})
-        .toInt();
-  }
-  int HwId(const QString& name) {
-    return SqlValue(window->SQLEngine()->ConnBook(),
-                    QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"), {name})
-        .toInt();
-  }
   static TTask MakeTask(int action, const QByteArray& text = {}) {
     TTask task(1);
     task.Action = static_cast<std::uint16_t>(action);
@@ -88,7 +78,7 @@ TEST_F(ScheduleWindows, NewTaskOpensOnTheCrosspointPageAnHourAhead) {
 TEST_F(ScheduleWindows, TaskEditorLoadsEachKindOfAction) {
   ASSERT_TRUE(Start());
   const int in = LineId("CD Player"), out = LineId("Studio Monitor");
-  QByteArray crosspoint = "01" + HexText(HwId("CD Player"), 4) + HexText(HwId("Studio Monitor"), 4) + "0001";
+  QByteArray crosspoint = "01" + HexText(LineHwId("CD Player"), 4) + HexText(LineHwId("Studio Monitor"), 4) + "0001";
   struct Case {
     const char* what;
     int action;

@@ -40,11 +40,6 @@ class SideWindows : public MainLVCConnectedTest {
     while (q.next()) out << q.value(0).toInt();
     return out;
   }
-  int LineId(const QString& line) {
-    return SqlValue(window->SQLEngine()->ConnBook(),
-                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {line})
-        .toInt();
-  }
   // The open side window of that class, shown from its View menu entry.
   template <class Window>
   Window* FromMenu(const char* entry) {

@@ -43,11 +43,6 @@ class VuMeterWindow : public MainLVCConnectedTest {
     SetSelectLogicLines({});
     MainLVCConnectedTest::TearDown();
   }
-  int LineId(const QString& line) {
-    return SqlValue(window->SQLEngine()->ConnBook(),
-                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {line})
-        .toInt();
-  }
   // Logic lines of the demo book that have layers, by id.
   QList<int> LinesWithLayers(int count) {
     QSqlQuery q = OpenSql(window->SQLEngine()->ConnBook(),
