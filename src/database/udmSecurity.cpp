@@ -255,7 +255,7 @@ void TdmSecurity::RemoveUserFromGroup(int memberRow) {
   if (allowed)
     ExecSql(db, QStringLiteral("DELETE FROM UsersGroup WHERE IdGroup = ? AND IdUser = ?"), {group, user});
   else
-    MessageDlg(QStringLiteral("At least must exist one user on this group."), MsgDlgType::Warning, mbCancel);
+    MessageDlg(Translate(QStringLiteral("At least must exist one user on this group.")), MsgDlgType::Warning, mbCancel);
   ReopenMembers();
 }
 

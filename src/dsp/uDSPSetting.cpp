@@ -152,7 +152,7 @@ bool TfmDSPSetting::BindLine(int processType) {
         logicItem_->CurrentLayers.Count() > 0 ? logicItem_->CurrentLayers.GetPhysicItem(0) : nullptr;
     if (first && first->DSPStream) ownBlock_->CopyFrom(*first->DSPStream);
   } else {
-    if (MessageDlg(QStringLiteral("All layers process configuration will be lost!\r\nContinue anyway?"),
+    if (MessageDlg(Translate(QStringLiteral("All layers process configuration will be lost!\r\nContinue anyway?")),
                    MsgDlgType::Warning, mbYesNo) != mrYes) {
       ownBlock_.reset();
       return false;

@@ -178,8 +178,8 @@ void TfmPreset::btSaveClick() {
 }
 
 void TfmPreset::btEditClick() {
-  if (MessageDlg(QStringLiteral("Are you sure you want to change preset value?"), MsgDlgType::Warning, mbYesNoCancel) !=
-      mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Are you sure you want to change preset value?")), MsgDlgType::Warning,
+                 mbYesNoCancel) != mrYes)
     return;
   if (!table_->Active()) return;
   QString config;

@@ -205,6 +205,19 @@ bool IsSendOrGenerator(const QString& name) {
          name.startsWith(QStringLiteral("src/setup/shell/uNewConfigToFrame"));
 }
 
+// The message boxes of a source whose text is a bare literal: shown in
+// English whatever the user's language.
+QStringList UntranslatedMessageBoxes(const QString& source) {
+  static const QRegularExpression bare(
+      QStringLiteral("\\bMessageDlg(WithDefault)?\\(\\s*(QStringLiteral\\s*\\(|QString\\s*\\(|u?\")"));
+  QStringList found;
+  for (auto m = bare.globalMatch(source); m.hasNext();) {
+    const QRegularExpressionMatch match = m.next();
+    found << QStringLiteral("line %1").arg(source.left(match.capturedStart()).count('\n') + 1);
+  }
+  return found;
+}
+
 QString Where(const TSourceLiteral& l) { return QStringLiteral("%1:%2: \"%3\"").arg(l.file).arg(l.line).arg(l.text); }
 
 TEST(MessageTexts, EverySourceTextIsUtf8DecodedOnce) {
@@ -277,6 +290,28 @@ TEST(MessageTexts, TheDictionaryIsUtf8AndKeepsTheAmpersandsOfItsSources) {
       faults << QStringLiteral("line %1: the \"&&\" of source and translation differ: %2").arg(number).arg(line);
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+TEST(MessageTexts, EveryMessageBoxTextIsTranslated) {
+  const QString root = SourceRoot();
+  QStringList faults;
+  QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    for (const QString& line : UntranslatedMessageBoxes(QString::fromUtf8(f.readAll())))
+      faults << path.mid(root.size() + 1) + ':' + line;
+  }
+  EXPECT_TRUE(faults.isEmpty()) << "message texts not passed through Translate:\n" << faults.join('\n').toStdString();
+  // The walk finds a bare text, also on the next line, and passes a
+  // translated one.
+  EXPECT_EQ(UntranslatedMessageBoxes(QStringLiteral("x;\nMessageDlg(QStringLiteral(\"No rack IP.\"), a, b);")),
+            QStringList{"line 2"});
+  EXPECT_EQ(UntranslatedMessageBoxes(QStringLiteral("MessageDlgWithDefault(\n    QStringLiteral(\"Go?\"), a);")),
+            QStringList{"line 1"});
+  EXPECT_TRUE(UntranslatedMessageBoxes(QStringLiteral("MessageDlg(Translate(QStringLiteral(\"Go?\")), a);")).isEmpty());
 }
 
 // The walk itself finds the faults it looks for.

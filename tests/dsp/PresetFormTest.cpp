@@ -181,6 +181,20 @@ TEST_F(PresetForm, DeleteRemovesTheCurrentPresetAfterTheQuestion) {
   EXPECT_EQ(Rows("SELECT Name FROM NGPRESET ORDER BY 1"), "Hard;Soft");
   EXPECT_TRUE(p.isEnabled());
   EXPECT_LT(p.CurrentRow(), table->RecordCount());
+  // The middle row of three, chosen in the grid: that preset goes, and the
+  // editor shows the row that is current afterwards.
+  Exec("INSERT INTO NGPRESET (IDNGPRESET, Name, DSPConfig, Description) VALUES (4, 'Tight', '4000000000', 'x')");
+  table->Refresh();
+  ASSERT_EQ(table->RecordCount(), 3);
+  p.cxGrid1->setCurrentIndex(p.cxGrid1->model()->index(1, 0));
+  const QString middle = table->Value(1, "NAME").toString();
+  EXPECT_EQ(p.edName->text(), middle);
+  Script().Reset();
+  Script().answers = {mrYes};
+  p.btDelete->click();
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM NGPRESET WHERE Name = '" + middle + "'"), "0");
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM NGPRESET"), "2");
+  EXPECT_EQ(p.edName->text(), table->Value(p.CurrentRow(), "NAME").toString());
   // An empty table asks nothing.
   Exec("DELETE FROM NGPRESET");
   table->Refresh();

@@ -330,7 +330,7 @@ void TfmLVCVuMeter::DeleteSelected(bool stop) {
   if (stop) Send(stopList, false);
   ArrangeFrames();
   ProgressDone();
-  if (!any) MessageDlg(QStringLiteral("Not VuMeters Selected."), MsgDlgType::Information, mbOK);
+  if (!any) MessageDlg(Translate(QStringLiteral("Not VuMeters Selected.")), MsgDlgType::Information, mbOK);
 }
 
 void TfmLVCVuMeter::STOPALLVUmeters1Click() {

@@ -331,8 +331,9 @@ void SelectLogicLines(TdmBook& book, const std::vector<int>& lineTypes, bool dro
     result.push_back(id);
   }
   if (dropped)
-    MessageDlg(QStringLiteral("Cannot create QX403MH output alarms! Selected logical lines will be ignored!"),
-               MsgDlgType::Error, mbOK);
+    MessageDlg(
+        Translate(QStringLiteral("Cannot create QX403MH output alarms! Selected logical lines will be ignored!")),
+        MsgDlgType::Error, mbOK);
 }
 
 int SelectLogicLineOfTypes(TdmBook& book, const std::vector<int>& lineTypes, bool hideFilter, QWidget* parent) {

@@ -28,12 +28,12 @@ TFrameConfigReader::TResult TFrameConfigReader::Run() {
   failures_.clear();
   replaced_.clear();
   // Every question that leads to the local data being replaced defaults to No.
-  if (MessageDlg(QStringLiteral("Really download data from frame? All local configuration will be lost."),
+  if (MessageDlg(Translate(QStringLiteral("Really download data from frame? All local configuration will be lost.")),
                  MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes)
     return Declined;
   const QString address = session_.Kernel->GetMasterRackIP();
   if (address.isEmpty()) {
-    MessageDlg(QStringLiteral("No rack IP."), MsgDlgType::Error, mbCancel);
+    MessageDlg(Translate(QStringLiteral("No rack IP.")), MsgDlgType::Error, mbCancel);
     return NoAddress;
   }
   Progress(QStringLiteral("Logging into frame (FTP)"), -1);

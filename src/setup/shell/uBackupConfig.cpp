@@ -140,25 +140,25 @@ void TfmBackupConfig::btBackupClick() {
   if (made.isValid()) {
     RefreshList();
     SelectFile(TdmBackup::BackupName(made));
-    MessageDlg(QStringLiteral("Backup done sucessfully"), MsgDlgType::Information, mbOK);
+    MessageDlg(Translate(QStringLiteral("Backup done sucessfully")), MsgDlgType::Information, mbOK);
   } else {
-    MessageDlg(QStringLiteral("Can´t do backup now."), MsgDlgType::Error, mbCancel);
+    MessageDlg(Translate(QStringLiteral("Can´t do backup now.")), MsgDlgType::Error, mbCancel);
   }
   btBackup->setEnabled(true);
 }
 
 void TfmBackupConfig::AfterRestore(bool ok) {
   if (ok)
-    MessageDlg(QStringLiteral("Restore done sucessfully"), MsgDlgType::Information, mbOK);
+    MessageDlg(Translate(QStringLiteral("Restore done sucessfully")), MsgDlgType::Information, mbOK);
   else
-    MessageDlg(QStringLiteral("Can´t restore backup now"), MsgDlgType::Error, mbOK);
+    MessageDlg(Translate(QStringLiteral("Can´t restore backup now")), MsgDlgType::Error, mbOK);
   TdmBackup(session_).ReopenDatabases();
 }
 
 void TfmBackupConfig::btRestoreClick() {
   const QString file = SelectedFile();
   if (file.isEmpty()) return;
-  if (MessageDlg(QStringLiteral("Restore current configuration from selected backup?"), MsgDlgType::Warning,
+  if (MessageDlg(Translate(QStringLiteral("Restore current configuration from selected backup?")), MsgDlgType::Warning,
                  mbYesNoCancel) != mrYes)
     return;
   AfterRestore(RestoreBackup(session_, file, DataFolder, BackupFolder));
@@ -191,21 +191,22 @@ void TfmBackupConfig::btCopyClick() {
     if (!ok) QFile::remove(temp);
   }
   if (ok)
-    MessageDlg(QStringLiteral("Backup File copied sucessfully."), MsgDlgType::Information, mbOK);
+    MessageDlg(Translate(QStringLiteral("Backup File copied sucessfully.")), MsgDlgType::Information, mbOK);
   else
-    MessageDlg(QStringLiteral("Error copying Backup File"), MsgDlgType::Error, mbOK);
+    MessageDlg(Translate(QStringLiteral("Error copying Backup File")), MsgDlgType::Error, mbOK);
 }
 
 void TfmBackupConfig::btDelClick() {
   const QString file = SelectedFile();
   if (file.isEmpty()) return;
-  if (MessageDlg(QStringLiteral("Really Delete Selected Backup File?"), MsgDlgType::Warning, mbYesNoCancel) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really Delete Selected Backup File?")), MsgDlgType::Warning,
+                 mbYesNoCancel) != mrYes)
     return;
   if (QFile::remove(BackupFolder + file)) {
     RefreshList();
-    MessageDlg(QStringLiteral("Backup file deleted sucessfully"), MsgDlgType::Information, mbOK);
+    MessageDlg(Translate(QStringLiteral("Backup file deleted sucessfully")), MsgDlgType::Information, mbOK);
   } else {
-    MessageDlg(QStringLiteral("Can´t delete backup file"), MsgDlgType::Error, mbOK);
+    MessageDlg(Translate(QStringLiteral("Can´t delete backup file")), MsgDlgType::Error, mbOK);
   }
 }
 
@@ -221,9 +222,9 @@ void TfmBackupConfig::btRenameClick() {
   if (!QFileInfo::exists(BackupFolder + name) && QFile::rename(BackupFolder + file, BackupFolder + name)) {
     RefreshList();
     SelectFile(name);
-    MessageDlg(QStringLiteral("Rename done sucessfully"), MsgDlgType::Information, mbOK);
+    MessageDlg(Translate(QStringLiteral("Rename done sucessfully")), MsgDlgType::Information, mbOK);
   } else {
-    MessageDlg(QStringLiteral("Can´t rename"), MsgDlgType::Error, mbOK);
+    MessageDlg(Translate(QStringLiteral("Can´t rename")), MsgDlgType::Error, mbOK);
   }
 }
 

@@ -488,10 +488,12 @@ void TfmConnectSatellites::ConnectToClick(int row) {
   if (row < 0 || row >= links_.size()) return;
   const TSatelliteLink link = links_[row];
   if (!link.Active) {
-    MessageDlg(QStringLiteral("Can\u00B4t use this interface because is disabled."), MsgDlgType::Error, mbCancel);
+    MessageDlg(Translate(QStringLiteral("Can\u00B4t use this interface because is disabled.")), MsgDlgType::Error,
+               mbCancel);
     return;
   }
-  if (MessageDlg(QStringLiteral("Connect Board with any subframe board?"), MsgDlgType::Warning, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Connect Board with any subframe board?")), MsgDlgType::Warning, mbYesNo) !=
+      mrYes)
     return;
   QPushButton* button = panels_[row].ConnectTo;
   button->setEnabled(false);
@@ -513,7 +515,7 @@ void TfmConnectSatellites::ConnectToClick(int row) {
 void TfmConnectSatellites::RemoveClick(int row) {
   if (row < 0 || row >= links_.size()) return;
   const TSatelliteLink link = links_[row];
-  if (MessageDlg(QStringLiteral("Really Remove Link?"), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Really Remove Link?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
   try {
     session_.Kernel->SetMadiSatellite(link.IDBoard, -1, -1, link.Interface == 1);
   } catch (const EDatabaseError& e) {

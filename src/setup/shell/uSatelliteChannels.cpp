@@ -410,8 +410,8 @@ void TfmSatelliteChannels::ReloadSelecting(int idBoard) {
 void TfmSatelliteChannels::SaveChannelsClick(int iface) {
   if (selected_ < 0) return;
   const int idBoard = boards_[selected_].IdBoard;
-  if (MessageDlg(QStringLiteral("Really change MADI channels? \r\nContinue?"), MsgDlgType::Warning, mbYesNoCancel) !=
-      mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really change MADI channels? \r\nContinue?")), MsgDlgType::Warning,
+                 mbYesNoCancel) != mrYes)
     return;
   const int channels = (iface == 1 ? seChannels1 : seChannels2)->value();
   try {
@@ -436,7 +436,7 @@ void TfmSatelliteChannels::SetupBoardClick() {
 
 void TfmSatelliteChannels::TransportModeClick() {
   if (mode_ == 1) return;
-  if (MessageDlg(QStringLiteral("This action will set the subframe to work on TRANSPORT MODE. Continue?"),
+  if (MessageDlg(Translate(QStringLiteral("This action will set the subframe to work on TRANSPORT MODE. Continue?")),
                  MsgDlgType::Information, mbYesNo) != mrYes) {
     rbSatellite->setChecked(true);
     return;
@@ -453,7 +453,7 @@ void TfmSatelliteChannels::TransportModeClick() {
 
 void TfmSatelliteChannels::SatelliteModeClick() {
   if (mode_ == 2) return;
-  if (MessageDlg(QStringLiteral("This action will set the subframe to work on SATELLITE MODE. Continue?"),
+  if (MessageDlg(Translate(QStringLiteral("This action will set the subframe to work on SATELLITE MODE. Continue?")),
                  MsgDlgType::Information, mbYesNo) != mrYes) {
     rbTransport->setChecked(true);
     return;

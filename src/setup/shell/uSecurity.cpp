@@ -448,7 +448,8 @@ bool TfmSecurity::pgSecChanging() {
   TdmSecurity& sec = *session_.Security;
   bool allow = true;
   if (sec.tblMasks()->isDirty()) {
-    const int answer = MessageDlg(QStringLiteral("Masks changed. Save changes?"), MsgDlgType::Warning, mbYesNoCancel);
+    const int answer =
+        MessageDlg(Translate(QStringLiteral("Masks changed. Save changes?")), MsgDlgType::Warning, mbYesNoCancel);
     if (answer == mrYes) {
       if (!sec.PostMasks()) allow = false;
     } else if (answer == mrNo) {
@@ -458,7 +459,8 @@ bool TfmSecurity::pgSecChanging() {
     }
   }
   if (sec.tblGroups()->isDirty()) {
-    const int answer = MessageDlg(QStringLiteral("Groups changed. Save changes?"), MsgDlgType::Warning, mbYesNoCancel);
+    const int answer =
+        MessageDlg(Translate(QStringLiteral("Groups changed. Save changes?")), MsgDlgType::Warning, mbYesNoCancel);
     if (answer == mrYes) {
       if (!sec.PostGroups()) allow = false;
     } else if (answer == mrNo) {

@@ -907,7 +907,8 @@ void TfmTalmaroSystem::btSubFrameChannelsClick() {
     return;
   }
   if (CurrentFrameId() == master) {
-    MessageDlg(QStringLiteral("This is the MAIN frame. Please select a Subframe."), MsgDlgType::Error, mbCancel);
+    MessageDlg(Translate(QStringLiteral("This is the MAIN frame. Please select a Subframe.")), MsgDlgType::Error,
+               mbCancel);
     return;
   }
   ShowSatelliteChannels(session_, CurrentFrameId(), this);
@@ -978,7 +979,8 @@ void TfmTalmaroSystem::btModifyXYPanelClick() {
 void TfmTalmaroSystem::btDeleteXYPanelClick() {
   const int row = CurrentRow(grXYPanels);
   if (row < 0) return;
-  if (MessageDlg(QStringLiteral("Really delete selected XY Panel?"), MsgDlgType::Warning, mbYesNoCancel) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really delete selected XY Panel?")), MsgDlgType::Warning, mbYesNoCancel) !=
+      mrYes)
     return;
   try {
     ExecSql(Db(), QStringLiteral("DELETE FROM XYPanels WHERE IdKXYPanel = ?"), {xyPanels_->index(row, 0).data()});

@@ -275,9 +275,9 @@ void TUploadBook::PartialSend() {
   // 13.
   if (!proceed) {
     const int answer = MessageDlg(
-        QStringLiteral("Can not generate partial config and reload because you have \nchanged things related to "
-                       "hardware information such as board \nconfig or matrix size. To apply changes you must "
-                       "generate and \nreset frame(s). Do you want to generate and reset config?."),
+        Translate(QStringLiteral("Can not generate partial config and reload because you have \nchanged things related "
+                                 "to hardware information such as board \nconfig or matrix size. To apply changes you "
+                                 "must generate and \nreset frame(s). Do you want to generate and reset config?.")),
         MsgDlgType::Warning, mbYes | mbNo | mbCancel | mbAbort);
     if (answer == mrYes) {
       // The rows of the comparison led here; they are no fault of the

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -457,6 +458,77 @@ TEST_F(VuStatusView, CustomisationAddsPanelsLinesAndCheckedStatusItems) {
   ASSERT_EQ(view->Panels().size(), 2u);
   EXPECT_EQ(view->Panels()[0]->Frames.size(), 2u);
   EXPECT_EQ(view->Panels()[1]->Items.size(), 1u);
+}
+
+// The person picks a panel, a meter and a status item that are not the
+// first: each command acts on the row chosen, the row after a deleted one
+// becomes current, and the dialog opened again shows what OK kept.
+TEST_F(VuStatusView, CustomisationActsOnTheChosenRows) {
+  StartConnected();
+  TfmLVCVUsStatus* view = Open();
+  view->SetRows({Header(), StatusPanel(2, 1), StatusItem(3, 1, 1, 3, 1, 0), StatusItem(4, 1, 1, 3, 2, 0),
+                 StatusItem(5, 1, 1, 3, 3, 0), VuPanel(6, 2, 1), VuItem(7, 2, 1, 1), VuItem(8, 2, 1, 2),
+                 VuItem(9, 2, 1, 3), StatusPanel(10, 3)});
+  auto column = [](QTableWidget* grid, int c) {
+    QStringList texts;
+    for (int r = 0; r < grid->rowCount(); ++r) texts << grid->item(r, c)->text();
+    return texts.join(' ');
+  };
+  WhileModal<TfmLVCCustomVUsStatus>(
+      [&](TfmLVCCustomVUsStatus& d) {
+        ASSERT_EQ(column(d.grPanels, 0), QStringLiteral("PANEL 1 PANEL 2 PANEL 3"));
+        // The meters of the middle panel: the middle one deleted, the
+        // last one then moved up.
+        d.grPanels->setCurrentCell(1, 0);
+        ASSERT_EQ(column(d.grLines, 1), QStringLiteral("Meter 7 Meter 8 Meter 9"));
+        d.grLines->setCurrentCell(1, 0);
+        d.btDelInLinesClick();
+        EXPECT_EQ(column(d.grLines, 1), QStringLiteral("Meter 7 Meter 9"));
+        EXPECT_EQ(d.grLines->currentRow(), 1) << "the row after the deleted one";
+        d.btUpLinesClick();
+        EXPECT_EQ(column(d.grLines, 1), QStringLiteral("Meter 9 Meter 7"));
+        EXPECT_EQ(d.grLines->currentRow(), 0) << "the moved row stays current";
+        // The status items of the first panel: the last moved up, the
+        // middle one edited.
+        d.grPanels->setCurrentCell(0, 0);
+        ASSERT_EQ(column(d.grStatus, 1), QStringLiteral("Item 3 Item 4 Item 5"));
+        d.grStatus->setCurrentCell(2, 0);
+        d.btUpStatusClick();
+        EXPECT_EQ(column(d.grStatus, 1), QStringLiteral("Item 3 Item 5 Item 4"));
+        EXPECT_EQ(d.grStatus->currentRow(), 1);
+        WhileModal<TfmLVCCustomVUsStatusSt>(
+            [](TfmLVCCustomVUsStatusSt& s) {
+              EXPECT_EQ(s.edName->text(), QStringLiteral("Item 5"));
+              s.edName->setText(QStringLiteral("Door"));
+              s.accept();
+            },
+            [&] { d.btEditStatusClick(); });
+        EXPECT_EQ(column(d.grStatus, 1), QStringLiteral("Item 3 Door Item 4"));
+        // The last panel deleted: the one before it is current.
+        d.grPanels->setCurrentCell(2, 0);
+        d.btDelInLayerClick();
+        EXPECT_EQ(column(d.grPanels, 0), QStringLiteral("PANEL 1 PANEL 2"));
+        EXPECT_EQ(d.grPanels->currentRow(), 1);
+        d.accept();
+      },
+      [&] { view->Customize1Click(); });
+  QStringList names;
+  for (const TVuViewRow& row : view->Rows().mid(1)) names << row.Field7;
+  EXPECT_EQ(names.join(','), QStringLiteral("PANEL 1,Item 3,Door,Item 4,PANEL 2,Meter 9,Meter 7"));
+  ASSERT_EQ(view->Panels().size(), 2u);
+
+  // Opened again, it shows what was kept; left by Escape, it keeps the rows.
+  const TVuViewRows kept = view->Rows();
+  WhileModal<TfmLVCCustomVUsStatus>(
+      [&](TfmLVCCustomVUsStatus& d) {
+        EXPECT_EQ(column(d.grPanels, 0), QStringLiteral("PANEL 1 PANEL 2"));
+        EXPECT_EQ(column(d.grStatus, 1), QStringLiteral("Item 3 Door Item 4"));
+        d.grPanels->setCurrentCell(1, 0);
+        d.btDelInLayerClick();
+        QTest::keyClick(&d, Qt::Key_Escape);
+      },
+      [&] { view->Customize1Click(); });
+  EXPECT_EQ(view->Rows(), kept);
 }
 
 TEST_F(VuStatusView, GpiOfTheStatusDialogMustExistInTheKernel) {
