@@ -133,6 +133,10 @@ QString LayerMessage(int layer, const QString& reason) {
 
 }  // namespace
 
+QString LayerFrameTitle(const TGainLayerRow& row) {
+  return LayerMessage(row.CrossLayer, row.PhysicLineName.isEmpty() ? row.LogicLineName : row.PhysicLineName);
+}
+
 QList<TLineFramePlan> PlanLineFrames(const QList<TGainLayerRow>& rows, bool input, const TGainCheck& check,
                                      QStringList& messages) {
   QList<TLineFramePlan> plans;

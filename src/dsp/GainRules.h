@@ -103,6 +103,11 @@ struct TGainLayerRow {
   int IdLogicLineType = -1;
 };
 
+// The title of a layer's line frame, "Layer %d : %s" with its physical
+// line's name (the logic line's when it has none): the frames of one line
+// differ by their layers.
+QString LayerFrameTitle(const TGainLayerRow& row);
+
 // The physical layers of logic input (Input) or output HwLogicLine, in
 // cross-layer order; nothing when the book cannot be read (logged).
 std::optional<QList<TGainLayerRow>> ReadLineLayers(QSqlDatabase book, int hwLogicLine, bool input);

@@ -183,7 +183,7 @@ void TfmLVCGain::AddLineFrame(const TLineFramePlan& plan, bool input) {
     frame->SetMode(plan.Qx403 ? mIn403 : mIn);
     frame->InputLine = r.IdHwLogicLine;
     frame->InputTdmPos = r.TdmPos;
-    frame->SetInputLineName(r.LogicLineName);
+    frame->SetInputLineName(LayerFrameTitle(r));
     frame->InputPossible = IsInputIOType(r.IOType);
     if (frame->InputPossible) {
       frame->SetGainNoLaunch(gains.GetInputGain(r.TdmPos));
@@ -193,7 +193,7 @@ void TfmLVCGain::AddLineFrame(const TLineFramePlan& plan, bool input) {
     frame->SetMode(plan.Qx403 ? mOut403 : mOut);
     frame->OutputLine = r.IdHwLogicLine;
     frame->OutputTdmPos = r.TdmPos;
-    frame->SetOutputLineName(r.LogicLineName);
+    frame->SetOutputLineName(LayerFrameTitle(r));
     frame->OutputNotPossible = IsInputIOType(r.IOType);
     if (!frame->OutputNotPossible) {
       frame->SetGainNoLaunch(gains.GetOutputGain(r.TdmPos));

@@ -14,7 +14,8 @@ constexpr int kGridDb[] = {18, 12, 6, -6, -12, -18};
 constexpr int kLabelDb[] = {24, 18, 12, 6, 0, -6, -12, -18, -24};
 const char* const kLabelDbText[] = {"+24 db", "+18 db", "+12 db", " +6 db", "  0 db",
                                     " -6 db", "-12 db", "-18 db", "-24 db"};
-constexpr int kLabelHz[] = {20, 30, 40, 50, 60, 70, 200, 300, 400, 100, 1000, 10000, 20000};
+// The frequency labels by importance: the decades and the top first.
+constexpr int kLabelHz[] = {100, 1000, 10000, 20000, 20, 50, 200, 30, 40, 60, 70, 300, 400};
 
 }  // namespace
 
@@ -59,6 +60,21 @@ void GraphTextCentred(QPainter& canvas, int centreX, int top, const QString& tex
   GraphText(canvas, QPoint(centreX - canvas.fontMetrics().horizontalAdvance(text) / 2, top), text, color, background);
 }
 
+bool TAxisLabels::Text(QPoint topLeft, const QString& text) {
+  const QFontMetrics fm = canvas_.fontMetrics();
+  const QRect box(topLeft, QSize(fm.horizontalAdvance(text), fm.height()));
+  const QRect room = box.adjusted(-kGap, 0, kGap, 0);
+  for (const TGraphLabel& shown : shown_)
+    if (room.intersects(shown.Box)) return false;
+  GraphText(canvas_, topLeft, text, color_, background_);
+  shown_.push_back({box, text});
+  return true;
+}
+
+bool TAxisLabels::TextCentred(int centreX, int top, const QString& text) {
+  return Text(QPoint(centreX - canvas_.fontMetrics().horizontalAdvance(text) / 2, top), text);
+}
+
 void DottedLine(QPainter& canvas, const QColor& color, int x1, int y1, int x2, int y2) {
   QPen pen(color, 1);
   pen.setDashPattern({1, 1});
@@ -83,7 +99,7 @@ void DrawMarker(QPainter& canvas, QPoint centre) {
   canvas.setPen(line);
 }
 
-void DrawLogScale(QPainter& canvas, QSize size, const TLogScaleLook& look) {
+QList<TGraphLabel> DrawLogScale(QPainter& canvas, QSize size, const TLogScaleLook& look) {
   const TPlotRect plot = PlotInside(size, look.Side, look.Band);
   canvas.fillRect(QRect(QPoint(0, 0), size), look.BackGround);
   canvas.setBrush(Qt::NoBrush);
@@ -109,17 +125,19 @@ void DrawLogScale(QPainter& canvas, QSize size, const TLogScaleLook& look) {
   vertical(19000, false);
   vertical(20000, true);
 
+  // One set for both axes: the level labels at the plot's foot stay clear
+  // of the frequency labels too. The frequencies come first.
   const QFontMetrics fm = canvas.fontMetrics();
-  if (look.YScale)
-    for (int i = 0; i < 9; ++i)
-      GraphText(canvas, QPoint(5, LogGridY(plot, kLabelDb[i]) - fm.height() / 2), QLatin1String(kLabelDbText[i]),
-                look.Grid, look.BackGround);
+  TAxisLabels labels(canvas, look.Grid, look.BackGround);
   if (look.XScale) {
     const int y = size.height() - look.Band + 3;
-    GraphTextCentred(canvas, plot.Left, y, QStringLiteral("10"), look.Grid, look.BackGround);
-    for (int hz : kLabelHz)
-      GraphTextCentred(canvas, LogFreqToX(plot, hz), y, FreqLabelText(hz), look.Grid, look.BackGround);
+    labels.TextCentred(plot.Left, y, QStringLiteral("10"));
+    for (int hz : kLabelHz) labels.TextCentred(LogFreqToX(plot, hz), y, FreqLabelText(hz));
   }
+  if (look.YScale)
+    for (int i = 0; i < 9; ++i)
+      labels.Text(QPoint(5, LogGridY(plot, kLabelDb[i]) - fm.height() / 2), QLatin1String(kLabelDbText[i]));
+  return labels.Shown();
 }
 
 TLogScale::TLogScale(QWidget* parent) : QWidget(parent) { setMinimumSize(240, 140); }

@@ -6,6 +6,9 @@
 // (which has a fixed plot) and tests use them without a window.
 
 #include <QColor>
+#include <QList>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include "common/Rounding.h"
@@ -46,9 +49,38 @@ struct TLogScaleLook {
   bool YScale = false;
 };
 
+// A label as drawn: its box on the canvas and its text.
+struct TGraphLabel {
+  QRect Box;
+  QString Text;
+};
+
+// The labels of one axis: one that would run into a label drawn before it
+// (a graph too narrow or too low for all of them) is left out, so that
+// every text shown stays readable; labels come in their order of
+// importance.
+class TAxisLabels {
+ public:
+  static constexpr int kGap = 4;  // pixels kept free between two labels
+  TAxisLabels(QPainter& canvas, const QColor& color, const QColor& background)
+      : canvas_(canvas), color_(color), background_(background) {}
+  // False when the label was left out.
+  bool Text(QPoint topLeft, const QString& text);
+  bool TextCentred(int centreX, int top, const QString& text);
+  const QList<TGraphLabel>& Shown() const { return shown_; }
+
+ private:
+  QPainter& canvas_;
+  QColor color_;
+  QColor background_;
+  QList<TGraphLabel> shown_;
+};
+
 // Fills the control, frames the plot, draws the level and frequency grids
-// and the labels the look asks for.
-void DrawLogScale(QPainter& canvas, QSize size, const TLogScaleLook& look);
+// and the labels the look asks for; answers the labels drawn. The decades
+// of the frequency axis come first, then the steps between them where
+// there is room.
+QList<TGraphLabel> DrawLogScale(QPainter& canvas, QSize size, const TLogScaleLook& look);
 
 // A dotted line in Color (the background shows between the dots) and a
 // solid one.

@@ -161,14 +161,20 @@ void TzolCompressor::Redraw(QPainter& canvas) {
   SolidLine(canvas, grid_, plot.X0, box.Top, plot.X0, box.Bottom - 1);
 
   const QFontMetrics fm = canvas.fontMetrics();
-  if (paintY_)
+  labels_.clear();
+  if (paintY_) {
+    TAxisLabels levels(canvas, grid_, backGround_);
     for (size_t i = 0; i < std::size(kScaleOut); ++i)
-      GraphText(canvas, QPoint(13, OutToY(kScaleOut[i]) - fm.height() / 2), QLatin1String(kScaleOutText[i]), grid_,
-                backGround_);
-  if (paintX_)
-    for (size_t i = 0; i < std::size(kScaleIn); ++i)
-      GraphTextCentred(canvas, InToX(kScaleIn[i]), height() - ancho_ + 6, QLatin1String(kScaleInText[i]), grid_,
-                       backGround_);
+      levels.Text(QPoint(13, OutToY(kScaleOut[i]) - fm.height() / 2), QLatin1String(kScaleOutText[i]));
+    labels_ += levels.Shown();
+  }
+  if (paintX_) {
+    // 0 dB and the ends first, the steps between them where there is room.
+    TAxisLabels inputs(canvas, grid_, backGround_);
+    for (size_t i : {size_t(4), size_t(0), size_t(7), size_t(2), size_t(6), size_t(1), size_t(3), size_t(5)})
+      inputs.TextCentred(InToX(kScaleIn[i]), height() - ancho_ + 6, QLatin1String(kScaleInText[i]));
+    labels_ += inputs.Shown();
+  }
 
   if (showReference_) DottedLine(canvas, Qt::cyan, InToX(-50), OutToY(-50), InToX(30), OutToY(30));
 

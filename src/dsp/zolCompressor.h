@@ -75,6 +75,9 @@ class TzolCompressor : public QWidget {
 
   // The threshold label's text.
   static QString ThresholdLabel(int db);
+  // The scale labels of the last painting (those left out for want of room
+  // are not among them).
+  const QList<TGraphLabel>& Labels() const { return labels_; }
 
  protected:
   // Paint: draws the whole control through Redraw.
@@ -96,6 +99,7 @@ class TzolCompressor : public QWidget {
   double gain_ = 0;
   QColor lineColor_ = Qt::black;
   bool showReference_ = false;
+  QList<TGraphLabel> labels_;
 };
 
 }  // namespace talmaro

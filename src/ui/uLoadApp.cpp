@@ -43,10 +43,30 @@ TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments)
   resize(360, 120);
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
   if (!IsUnattendedStart(arguments)) show();
+  qApp->installEventFilter(this);
 }
 
 TfmLoadApp::~TfmLoadApp() {
   if (fmLoadApp == this) fmLoadApp = nullptr;
+}
+
+bool TfmLoadApp::eventFilter(QObject* watched, QEvent* event) {
+  // A modal window (a warning or question of the start-up) must not stay
+  // hidden under this window, which stays on top: it steps aside until the
+  // last such window is gone.
+  const QEvent::Type type = event->type();
+  if (type != QEvent::Show && type != QEvent::Hide) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w == this || !w->isWindow() || !w->isModal()) return false;
+  if (type == QEvent::Show) {
+    if (!isVisible() && modalShown_.isEmpty()) return false;
+    if (!modalShown_.contains(w)) modalShown_ << w;
+    hide();
+  } else if (modalShown_.removeAll(w) > 0) {
+    modalShown_.removeIf([](const QPointer<QWidget>& shown) { return shown.isNull(); });
+    if (modalShown_.isEmpty()) show();
+  }
+  return false;
 }
 
 void TfmLoadApp::SetStatus(const QString& text, bool hideGauge) {

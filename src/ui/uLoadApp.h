@@ -3,6 +3,8 @@
 // that the caller advances step by step.
 
 #include <QCoreApplication>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,8 +35,14 @@ class TfmLoadApp : public QWidget {
   QProgressBar* gb = nullptr;
   QLabel* im = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   int progress_ = 0;
+  // The modal windows shown while this one was up: it is hidden until they
+  // are all gone.
+  QList<QPointer<QWidget>> modalShown_;
 };
 
 // True when the program was started for an unattended send.

@@ -627,8 +627,8 @@ void TzolXY::Deselect(TCellStatus cell) {
   cell.SetSelected(false);
 }
 
-void TzolXY::SelectInColumn(int col, int row) {
-  if (col < 1 || col >= colCount_ || !Inside(col, row)) return;
+int TzolXY::SelectInColumn(int col, int row) {
+  if (col < 1 || col >= colCount_ || !Inside(col, row)) return 0;
   // The column's current source.
   for (int r = 1; r < rowCount_; ++r) {
     const TCellData& d = Cell(col, r);
@@ -637,7 +637,7 @@ void TzolXY::SelectInColumn(int col, int row) {
     const bool isProtected = d.ProtectPriority >= 0;
     if (higher || (isProtected && (d.ProtectPriority > priority_ || r != row))) {
       Deselect(GetCell(col, row));
-      return;
+      return r;
     }
     break;
   }
@@ -655,6 +655,7 @@ void TzolXY::SelectInColumn(int col, int row) {
       Deselect(cell);
     }
   }
+  return 0;
 }
 
 void TzolXY::DeselectAll() {

@@ -321,7 +321,9 @@ class TzolXY : public QAbstractScrollArea {
   // --- selection and requests ---
   bool Select(TCellStatus cell, bool markForRelease);
   void Deselect(TCellStatus cell);
-  void SelectInColumn(int col, int row);
+  // The row of the column's source that refuses the request (the cell is
+  // then deselected), 0 when the request stands.
+  int SelectInColumn(int col, int row);
   void DeselectAll();
   int SelectedCount() const { return int(selection_.size()); }
   TCellStatusList SelectedCells() const { return TCellStatusList(selection_.begin(), selection_.end()); }

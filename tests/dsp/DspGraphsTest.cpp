@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 
 #include "dsp/uDSPCompLimiter.h"
 #include "dsp/uDSPHLPF.h"
@@ -395,7 +396,8 @@ TEST_F(DspGraphPainting, ScaleGrid) {
   scale.SetPaintYScale(true);
   EXPECT_GT(Count(Render(scale), Qt::white, QRect(0, 0, 45, 410)), labelsOff + 50);
   scale.SetPaintXScale(true);
-  EXPECT_GT(Count(Render(scale), Qt::white, QRect(0, 392, 750, 18)), 50);
+  // (the steps that would run into each other are left out)
+  EXPECT_GT(Count(Render(scale), Qt::white, QRect(0, 392, 750, 18)), 30);
 }
 
 TEST_F(DspGraphPainting, FilterPassBandAlone) {
@@ -539,6 +541,58 @@ TEST_F(DspGraphPainting, CompressorCharacteristic) {
             c.P2.x() - c.P1.x() - 10);
   EXPECT_TRUE(Is(image, c.P1.x(), c.P1.y(), Qt::red));
   EXPECT_FALSE(Is(image, c.P2.x(), c.P2.y(), Qt::red));
+}
+
+// Labels that would run into each other are left out, the most telling
+// kept: the graphs at their smallest, at a middle width and wide.
+TEST_F(DspGraphPainting, AxisLabelsNeverRunIntoEachOther) {
+  const auto apart = [](const QList<TGraphLabel>& labels) {
+    for (qsizetype i = 0; i < labels.size(); ++i)
+      for (qsizetype j = i + 1; j < labels.size(); ++j)
+        if (labels[i].Box.intersects(labels[j].Box))
+          return QString(labels[i].Text + QStringLiteral(" meets ") + labels[j].Text).toStdString();
+    return std::string();
+  };
+  const auto texts = [](const QList<TGraphLabel>& labels) {
+    QStringList out;
+    for (const TGraphLabel& l : labels) out << l.Text;
+    return out;
+  };
+  TLogScaleLook look;  // as the equaliser draws its scale
+  look.Side = 40;
+  look.Band = 20;
+  look.XScale = look.YScale = true;
+  for (const QSize size : {QSize(240, 140), QSize(400, 200), QSize(1400, 600)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    QImage image(size, QImage::Format_RGB32);
+    QPainter canvas(&image);
+    const QList<TGraphLabel> labels = DrawLogScale(canvas, size, look);
+    EXPECT_EQ(apart(labels), "");
+    const QStringList shown = texts(labels);
+    for (const char* kept : {"10", "100", "1K", "10K", "  0 db", "+24 db"})
+      EXPECT_TRUE(shown.contains(QString::fromLatin1(kept))) << kept;
+    if (size.width() >= 1400) {
+      // Room for all but "-24 db", which meets "10" in the corner.
+      EXPECT_EQ(shown.size(), 8 + 14);
+    }
+  }
+  for (const int side : {300, 600}) {
+    SCOPED_TRACE(side);
+    TzolCompressor comp;
+    comp.resize(side, side);
+    comp.SetAnchoEtiquetas(50);
+    comp.SetPaintXScale(true);
+    comp.SetPaintYScale(true);
+    comp.SetActive(true);
+    Render(comp);
+    EXPECT_EQ(apart(comp.Labels()), "");
+    const QStringList shown = texts(comp.Labels());
+    for (const char* kept : {"-40 db", "0 db", "30 db", "+30 db", "-40 db"})
+      EXPECT_TRUE(shown.contains(QString::fromLatin1(kept))) << kept;
+    if (side >= 600) {
+      EXPECT_EQ(shown.size(), 16) << "room for all";
+    }
+  }
 }
 
 TEST_F(DspGraphPainting, OddValuesPaintWithoutFault) {

@@ -187,7 +187,8 @@ TEST_F(GainWindow, InputGainsOneFramePerEditableLayerAndAMessageForTheOthers) {
     EXPECT_EQ(f->Mode(), expected[n].mode);
     EXPECT_EQ(f->InputLine, 20);
     EXPECT_EQ(f->InputTdmPos, expected[n].tdm);
-    EXPECT_EQ(f->InputLineName(), QStringLiteral("Gains"));
+    // Each frame names its layer: the operator tells them apart.
+    EXPECT_EQ(f->InputLineName(), QStringLiteral("Layer %1 : G%1").arg(n));
     EXPECT_TRUE(f->InputPossible);
     EXPECT_EQ(f->Gain(), expected[n].gain);
     EXPECT_EQ(f->InitGain, expected[n].gain);
@@ -213,7 +214,8 @@ TEST_F(GainWindow, OutputWithQx403StandardAndUnprocessedLayersGivesTwoFramesAndN
     EXPECT_EQ(q->InitGain, -1);
     EXPECT_EQ(s->Mode(), mOut);
     EXPECT_EQ(s->OutputLine, 21);
-    EXPECT_EQ(s->OutputLineName(), QStringLiteral("Outs"));
+    EXPECT_EQ(q->OutputLineName(), QStringLiteral("Layer 0 : O0"));
+    EXPECT_EQ(s->OutputLineName(), QStringLiteral("Layer 1 : O1"));
     EXPECT_FALSE(s->OutputNotPossible);
     EXPECT_EQ(s->Gain(), 40);
     // Change All reaches the QX403 frame, which sends nothing.

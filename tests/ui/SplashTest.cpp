@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -27,6 +28,35 @@ TEST(Splash, StatusGaugeAndVisibility) {
   EXPECT_TRUE(splash.GaugeVisible()) << "a later call shows the gauge again";
   TfmLoadApp animated(true);
   EXPECT_TRUE(animated.AnimationRunning());
+}
+
+// The splash stays on top; a warning or question of the start-up must not
+// stay hidden under it.
+TEST(Splash, StepsAsideWhileAModalWindowIsUp) {
+  TfmLoadApp splash(false);
+  ASSERT_TRUE(splash.isVisible());
+  QWidget plain;
+  plain.show();
+  EXPECT_TRUE(splash.isVisible()) << "a window that is not modal changes nothing";
+  const auto modal = [&](const char* text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Start-up"), QString::fromLatin1(text), QMessageBox::Ok);
+    bool splashShownWithIt = true;
+    QTimer::singleShot(0, &box, [&] {
+      splashShownWithIt = !box.isVisible() || splash.isVisible();
+      box.accept();
+    });
+    box.exec();
+    return splashShownWithIt;
+  };
+  for (const char* text : {"first warning", "second warning"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(modal(text));
+    EXPECT_TRUE(splash.isVisible()) << "back once the box is gone";
+  }
+  // Hidden by its owner, it stays hidden after a modal window.
+  splash.hide();
+  modal("later warning");
+  EXPECT_FALSE(splash.isVisible());
 }
 
 TEST(Splash, UnattendedSendShowsNoSplash) {

@@ -865,8 +865,9 @@ class TDemoFill {
     form.Name = QStringLiteral("Connection Panel View 1");
     form.Left = 10;
     form.Top = 10;
-    form.Width = 560;
-    form.Height = 300;
+    // Room for the buttons and for both rows of tiles on each side.
+    form.Width = 600;
+    form.Height = 480;
     form.FieldDefs = definition.Stream();
     return form;
   }

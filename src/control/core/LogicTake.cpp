@@ -45,12 +45,38 @@ QString TLogicTake::RefusalText() {
   return Translate(QStringLiteral("Action is protected. Use override for same prority actions."));
 }
 
+QString TLogicTake::NotConnectedText() {
+  return Translate(QStringLiteral("The controller is not connected: nothing was sent."));
+}
+
+namespace {
+
+// Why the present source of an output without mixing, one the user
+// reaches, cannot be replaced: its protection wants the override, or it
+// was connected with a higher priority.
+QString BlockedText(const TLVCLogicItem& output, const TLVCLogicItem* source, const TCrossPoint& c, bool override) {
+  const QString name = source ? source->Name : QString::number(c.InputLine);
+  if (c.ProtectPriority >= 0 && !override)
+    return Translate(QStringLiteral("%1 takes one source only, and its source %2 is protected: use override to "
+                                    "replace it."))
+        .arg(output.Name, name);
+  return Translate(QStringLiteral("%1 takes one source only, and its source %2 has a higher priority."))
+      .arg(output.Name, name);
+}
+
+}  // namespace
+
 TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTakeOptions& options,
                              const TCrosspointInfo& info) {
+  Reason.clear();
   const int p = std::max(userPriority, 1);
   const TLVCLogicItem* in = model_.GetLogicItem(input, true);
   const TLVCLogicItem* out = model_.GetLogicItem(output, false);
   if (!in || !out) return TTakeResult::Stopped;
+  if (model_.LinkDown()) {
+    Reason = NotConnectedText();
+    return TTakeResult::NotConnected;
+  }
   TCrossPointList& list = model_.CrossPoints();
   const bool panel = options.Rules == TTakeRules::Panel;
 
@@ -73,9 +99,11 @@ TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTak
   const bool mixes = model_.OutputAllowsMixing(output);
   if (!mixes) {
     if (const TCrossPoint* source = model_.FindOutputSource(input, output, p)) {
-      if (source->ProtectPriority >= 0 && !(options.Override && p >= source->ProtectPriority))
-        return TTakeResult::Stopped;
-      if (p < source->ConnectPriority) return TTakeResult::Stopped;
+      if ((source->ProtectPriority >= 0 && !(options.Override && p >= source->ProtectPriority)) ||
+          p < source->ConnectPriority) {
+        Reason = BlockedText(*out, model_.GetLogicItem(source->InputLine, true), *source, options.Override);
+        return TTakeResult::Blocked;
+      }
       mixing = PhysicalDisconnects(*source);
     }
   }
@@ -122,10 +150,15 @@ TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTak
 }
 
 TTakeResult TLogicTake::Release(int input, int output, int userPriority, const TTakeOptions& options) {
+  Reason.clear();
   const int p = std::max(userPriority, 1);
   const TLVCLogicItem* in = model_.GetLogicItem(input, true);
   const TLVCLogicItem* out = model_.GetLogicItem(output, false);
   if (!in || !out) return TTakeResult::Stopped;
+  if (model_.LinkDown()) {
+    Reason = NotConnectedText();
+    return TTakeResult::NotConnected;
+  }
   bool allowed = true;
   int request = kNoRequest;
   if (const TCrossPoint* c = model_.CrossPoints().Find(input, output)) {

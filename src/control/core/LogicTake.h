@@ -34,10 +34,12 @@ struct TTakeOptions {
 };
 
 enum class TTakeResult {
-  Sent,     // the records went to the controller (or applied offline)
-  Refused,  // the priorities refuse it: show RefusalText()
-  Stopped,  // ended silently: an unknown line or the output's mixing rule
-  NotSent,  // nothing could be sent; no protection was queued
+  Sent,          // the records went to the controller (or applied offline)
+  Refused,       // the priorities refuse it: show RefusalText()
+  Stopped,       // ended silently: an unknown line
+  NotSent,       // nothing could be sent; no protection was queued
+  Blocked,       // the output takes one source and its source stays: Reason says why
+  NotConnected,  // the controller link is down (connected mode): nothing sent
 };
 
 class TLogicTake {
@@ -57,6 +59,10 @@ class TLogicTake {
   void SendPendingProtect(int input, int output);
 
   static QString RefusalText();
+  static QString NotConnectedText();
+  // Why the last take or release was Blocked or NotConnected; empty after
+  // any other result. Shown without a modal box: the operator goes on.
+  QString Reason;
 
   TPendingProtections PendingProtections;
   // Milliseconds of a monotonic clock, for the life of pending protections.

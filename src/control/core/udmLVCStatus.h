@@ -148,6 +148,8 @@ class TdmLVCStatus {
   // list answers true at once).
   void SetNetwork(TdmNetwork* network) { network_ = network; }
   bool LinkUp() const { return network_ && network_->Online() && network_->IsConnected(); }
+  // Connected mode with the link lost: a command would reach nobody.
+  bool LinkDown() const { return network_ && network_->Online() && !network_->IsConnected(); }
   bool SendCrosspoints(const QList<QByteArray>& entries) { return SendCrosspointsWithInfo(entries, nullptr); }
   bool SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info);
   bool SendProtections(QByteArrayView records);

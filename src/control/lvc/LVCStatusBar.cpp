@@ -104,6 +104,10 @@ TStatusPanelLook TLVCStatusBarModel::Look(int panel, const QDateTime& now) const
         look.TextColor = Qt::white;
         look.Bold = true;
         look.Centred = true;
+      } else if (!message_.isEmpty()) {
+        look.Text = message_;
+        look.TextColor = Qt::darkRed;
+        look.Bold = true;
       }
       break;
     case spHost:
@@ -223,6 +227,12 @@ void TLVCStatusBarModel::ShowKeyActivity() {
   keyLamp_ = true;
   Q_EMIT PanelChanged(spKeyLamp);
   if (!tiKey_->isActive()) tiKey_->start();
+}
+
+void TLVCStatusBarModel::ShowMessage(const QString& text) {
+  if (text == message_) return;
+  message_ = text;
+  Q_EMIT PanelChanged(spConfigChanged);
 }
 
 void TLVCStatusBarModel::ShowConfigChanged() {

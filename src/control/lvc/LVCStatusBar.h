@@ -106,6 +106,10 @@ class TLVCStatusBarModel : public QObject {
   void ShowKeyActivity();
   // The controller's configuration database changed.
   void ShowConfigChanged();
+  // Why the operator's last command was not carried out, in the panel of
+  // the configuration warning while there is none; empty clears it.
+  void ShowMessage(const QString& text);
+  QString Message() const { return message_; }
   // Alarms on: the lamp blinks every 500 ms; off: it stops, blink cleared.
   void SetAlarmActive(bool active);
 
@@ -131,6 +135,7 @@ class TLVCStatusBarModel : public QObject {
   QString userName_;
   QString host_;
   bool configChanged_ = false;
+  QString message_;
   bool keyLamp_ = false;
   bool rxLamp_ = false;
   bool txLamp_ = false;

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -462,7 +463,15 @@ void TfmMainLVC::BuildStatusArea() {
   StatusBar = new TLVCStatusBar(*barModel_, bottom);
   layout->addWidget(pnDSPLoad);
   layout->addWidget(StatusBar);
-  static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(bottom);
+  // The window's own status area: docked panels (a touch panel at the
+  // bottom, left or right) stay above it, as in any main window.
+  auto* area = new QStatusBar(this);
+  area->setObjectName(QStringLiteral("sbStatusArea"));
+  area->setSizeGripEnabled(false);
+  area->setContentsMargins(0, 0, 0, 0);
+  area->setStyleSheet(QStringLiteral("QStatusBar::item { border: none }"));
+  area->addPermanentWidget(bottom, 1);
+  setStatusBar(area);
   BindPanelEntry(QStringLiteral("DSPUsage"), pnDSPLoad);
   connect(barModel_.get(), &TLVCStatusBarModel::LinkStateChanged, this, [this] { ShowConnectionState(); });
   connect(StatusBar, &TLVCStatusBar::AlarmViewRequested, this, [] {
@@ -550,8 +559,16 @@ TfmMainLVC::~TfmMainLVC() {
   barModel_->tiTime()->stop();
   splash_.reset();
   if (fmLoadApp && !splash_) fmLoadApp = nullptr;
+  // The child windows and modules that read the databases go before the
+  // engine removes its connections: a closed child is otherwise deleted
+  // only later, still holding the book's connection.
+  QList<QPointer<QMdiSubWindow>> children;
+  for (QMdiSubWindow* child : MDIArea->subWindowList()) children << child;
   MDIArea->closeAllSubWindows();
+  for (const QPointer<QMdiSubWindow>& child : children) delete child.data();
   TfmTouchPanel::Free(touchPanel_);
+  touchModule_.reset();
+  bookDialogs_.reset();
   // The link first (its worker and sockets), then what it reported to.
   session_->Free();
   if (fmMainLVC == this) fmMainLVC = nullptr;

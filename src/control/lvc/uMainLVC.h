@@ -55,6 +55,7 @@ class TVoipPanelModel;
 class TdmVoIP;
 class TfmLoadApp;
 class TzolHistoryAction;
+enum class TTakeResult;
 
 // How the main window is started.
 struct TMainLVCOptions {
@@ -155,6 +156,9 @@ class TfmMainLVC : public QMainWindow {
   // ExecuteMacro.
   void tbPanicClick();
   void ResetConnectionOptions();
+  // The end of a take or release: the protection warning, or why nothing
+  // went out in the status bar (cleared by a command carried out).
+  void ShowTakeResult(TTakeResult result);
   // Enable the buttons by priority.
   void Priority();
   void cbSalvoChange();

@@ -13,6 +13,7 @@
 #include "control/core/SalvoConflict.h"
 #include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/views/uLVCConflictXY.h"
 #include "database/udmBook.h"
@@ -60,18 +61,22 @@ void TfmMainLVC::actLogicLineConnectExecute() {
   info.ConnectionType = cbConnType->currentIndex() >= 0 ? SelectedId(cbConnType) : 0;
   info.UserId = UserId;
   const TTakeOptions options{sbProtect->isChecked(), sbUnprotect->isChecked(), sbOverride->isChecked()};
-  if (session_->Take->Take(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options, info) ==
-      TTakeResult::Refused)
-    MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
+  ShowTakeResult(session_->Take->Take(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options, info));
 }
 
 void TfmMainLVC::actLogicLineDisConnectExecute() {
   if (!session_->Take || cbInput->currentIndex() < 0 || cbOutput->currentIndex() < 0) return;
   TActionScope scope(*this, true);
   const TTakeOptions options{sbProtect->isChecked(), sbUnprotect->isChecked(), sbOverride->isChecked()};
-  if (session_->Take->Release(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options) ==
-      TTakeResult::Refused)
-    MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
+  ShowTakeResult(session_->Take->Release(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options));
+}
+
+void TfmMainLVC::ShowTakeResult(TTakeResult result) {
+  // The protection warning as ever; a command that could not go out says
+  // why in the status bar, without a box in the operator's way.
+  const bool said = result == TTakeResult::Blocked || result == TTakeResult::NotConnected;
+  barModel_->ShowMessage(said ? session_->Take->Reason : QString());
+  if (result == TTakeResult::Refused) MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 
 void TfmMainLVC::SendPendingProtect(int input, int output) {

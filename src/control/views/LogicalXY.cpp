@@ -3,11 +3,13 @@
 #include <QFontMetrics>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <algorithm>
 
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
 #include "control/core/DSPStream.h"
+#include "control/core/LogicTake.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/views/ViewsLog.h"
 #include "database/SqlHelpers.h"
@@ -193,10 +195,35 @@ void TLogicalXY::SetLineState(int input, bool flag) {
 
 // --- choosing, take and protect ----------------------------------------------------------------------
 
-void TLogicalXY::CellClicked(const TCellStatus& cell) {
-  if (!cell || !cell.IsInner()) return;
+QString TLogicalXY::CellClicked(const TCellStatus& cell) {
+  if (!cell || !cell.IsInner()) return {};
   TCellStatus column = grid_.GetCell(cell.Col(), 0);
-  if (column && !column.MixAllowed()) grid_.SelectInColumn(cell.Col(), cell.Row());
+  if (column && !column.MixAllowed()) {
+    if (const int row = grid_.SelectInColumn(cell.Col(), cell.Row())) {
+      const TCellStatus source = grid_.GetCell(cell.Col(), row);
+      const QString text = source.ConnectPriority() > grid_.Priority()
+                               ? Translate(QStringLiteral("%1 takes one source only, and its source %2 has a higher "
+                                                          "priority."))
+                               : Translate(QStringLiteral("%1 takes one source only, and its source %2 is protected."));
+      return text.arg(column.Caption(), grid_.GetCell(0, row).Caption());
+    }
+  }
+  // A connection made with a higher priority cannot be chosen at all.
+  if (!cell.Selected() && cell.Connected() && cell.ConnectPriority() > grid_.Priority())
+    return Translate(QStringLiteral("The connection of %1 to %2 has a higher priority."))
+        .arg(grid_.GetCell(0, cell.Row()).Caption(), column.Caption());
+  return {};
+}
+
+QString TLogicalXY::TakeRefusals() const {
+  QStringList refused;
+  for (const TCellStatus& cell : grid_.SelectedCells()) {
+    const int protection = cell.ProtectPriority();
+    if (protection < 0 || (grid_.OverrideProtection() && grid_.Priority() >= protection)) continue;
+    refused << Translate(QStringLiteral("The connection of %1 to %2 is protected."))
+                   .arg(grid_.GetCell(0, cell.Row()).Caption(), grid_.GetCell(cell.Col(), 0).Caption());
+  }
+  return refused.join(QLatin1Char(' '));
 }
 
 void TLogicalXY::Diagonal() {
@@ -210,6 +237,13 @@ void TLogicalXY::Diagonal() {
 
 bool TLogicalXY::ConnectSelectedCells(const TCellStatusList& cells) {
   if (!live_) return false;
+  if (live_->LinkDown()) {
+    // Nothing goes out: the cells show again what the model holds.
+    qCInfo(lcViews) << "the controller is not connected; the take of the XY view was not sent";
+    for (const TCellStatus& cell : cells) grid_.SetCellConnected(cell.Col(), cell.Row(), false, !cell.Connected());
+    Refusal = TLogicTake::NotConnectedText();
+    return false;
+  }
   QList<QByteArray> entries;
   int done = 0;
   for (const TCellStatus& cell : cells) {

@@ -112,15 +112,22 @@ class TLogicalXY {
 
   // --- choosing, take and protect --------------------------------------------------
   // After a press on an inner cell: one source per output unless it mixes.
-  void CellClicked(const TCellStatus& cell);
+  // Why the press chose nothing (the column's source stays, or the cell
+  // was connected with a higher priority); empty when it stands.
+  QString CellClicked(const TCellStatus& cell);
+  // Why a take of the present selection will leave cells as they are (a
+  // protection without the override); empty when none is left.
+  QString TakeRefusals() const;
   // "Diagonal": input n offered to output n.
   void Diagonal();
   // The grid's requests (OnConnectSelectedCells, OnProtectSelectedCells);
-  // answers whether the live model took the records.
+  // answers whether the live model took the records. With the controller
+  // link lost nothing is sent, the cells are set back and Refusal says so.
   bool ConnectSelectedCells(const TCellStatusList& cells);
   bool ProtectSelectedCells(const TCellStatusList& cells);
   // Progress of the two above: (done, total).
   std::function<void(int done, int total)> Progress;
+  QString Refusal;
 
   // --- the context menu --------------------------------------------------------------
   TXYMenuState MenuState(int col, int row) const;

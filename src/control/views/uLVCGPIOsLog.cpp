@@ -109,8 +109,12 @@ void TLVCGpioLog::BuildNames() {
 bool TLVCGpioLog::ReloadGpioLog() {
   const QString name = QString::fromLatin1(FileName);
   bool found = true;
-  if (MessageDlg(Translate(QStringLiteral("Really download GPIOs Log from frame?")), MsgDlgType::Confirmation,
-                 mbYesNo) == mrYes) {
+  // One question: Yes fetches the frame's file, No reads the local copy,
+  // Cancel leaves the list as it is.
+  const int answer = MessageDlg(Translate(QStringLiteral("Really download GPIOs Log from frame?")),
+                                MsgDlgType::Confirmation, mbYesNoCancel);
+  if (answer != mrYes && answer != mrNo) return false;
+  if (answer == mrYes) {
     TKeepAliveHold hold(session_.Link.get());
     TdmFTP ftp(Host, FtpPort);
     ftp.RemoteFolder = TdmSQLEngineLVC::RemoteFolder();
@@ -270,8 +274,6 @@ TfmLVCGPIOsLog::TfmLVCGPIOsLog(TLvcSession& session, QWidget* parent) : QWidget(
 }
 
 void TfmLVCGPIOsLog::btRefreshClick() {
-  if (MessageDlg(Translate(QStringLiteral("Really load GPIOs Log?")), MsgDlgType::Confirmation, mbYesNo) != mrYes)
-    return;
   Log.ReloadGpioLog();
   model_->Reload();
 }

@@ -32,9 +32,10 @@ class TLVCGpioLog {
   QString Host;
   int FtpPort = 21;
 
-  // Asks whether to download the frame's file (Yes: fetched into the data
-  // folder; No: the local copy), then loads it; "GPIOs Log does not
-  // exist." when there is none. False when nothing was loaded.
+  // Asks once whether to download the frame's file (Yes: fetched into the
+  // data folder; No: the local copy; Cancel: nothing), then loads it;
+  // "GPIOs Log does not exist." when there is none. False when nothing was
+  // loaded.
   bool ReloadGpioLog();
   // Loads the local file; false (shown) when it is damaged, with the rows
   // before the damage kept.
@@ -83,7 +84,7 @@ class TfmLVCGPIOsLog : public QWidget {
  public:
   explicit TfmLVCGPIOsLog(TLvcSession& session, QWidget* parent = nullptr);
 
-  // "Load Log List": after "Really load GPIOs Log?" the log is reloaded.
+  // "Load Log List": the log is reloaded after its one question.
   void btRefreshClick();
   // "Export to XLS": asks where (proposing the dated name), writes the
   // workbook and opens it with the desktop's spreadsheet program.

@@ -225,7 +225,7 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
   Customize1->setEnabled(customize);
 
   zolXY1->OnCellClick = [this](TCellStatus cell, const QRect&) {
-    Logic.CellClicked(cell);
+    ShowRefusal(Logic.CellClicked(cell));
     UpdateActions();
   };
   zolXY1->OnSelectedAny = [this](TzolXY*) { UpdateActions(); };
@@ -503,11 +503,23 @@ void TfmLVCLogicalXY::UpdateActions() {
   sbOverrideMacro->setEnabled(sbMacroExecute->isEnabled());
 }
 
+void TfmLVCLogicalXY::ShowRefusal(const QString& text) {
+  // The window's own message line; the pointer's line names come back with
+  // the next choice that stands.
+  if (text.isEmpty())
+    hd->clearMessage();
+  else
+    hd->showMessage(text);
+}
+
 void TfmLVCLogicalXY::actTakeExecute() {
   if (zolXY1->SelectedCount() == 0) return;
   {
     const THourglass busy;
+    const QString refused = Logic.TakeRefusals();
+    Logic.Refusal.clear();
     zolXY1->TakeSelected();
+    ShowRefusal(Logic.Refusal.isEmpty() ? refused : Logic.Refusal);
     Logic.Ready = true;
     if (Services.RefreshOtherViews) Services.RefreshOtherViews(this);
   }

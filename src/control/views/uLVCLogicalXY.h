@@ -153,6 +153,8 @@ class TfmLVCLogicalXY : public QWidget {
 
  private:
   void BuildMenus();
+  // Why the last press or take left cells as they were (empty clears it).
+  void ShowRefusal(const QString& text);
   void LayerChosen(int tdm, const QString& name);
   void UpdateDspChecks();
   int UserPriority() const;

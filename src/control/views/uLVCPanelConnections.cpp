@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -39,6 +40,10 @@ constexpr int kPadlock = 16;
 constexpr int kMaxComment = 254;
 constexpr int kControlsHeight = 100;
 constexpr int kTabWidth = 200;
+constexpr int kTabHeight = 35;
+// The title strip, the controls and what lies between: the rest of the
+// window's height is shared by the two sides.
+constexpr int kFixedHeights = 161;
 
 }  // namespace
 
@@ -339,7 +344,12 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
   auto* caption = new QLabel(Translate(QStringLiteral("Connection Panel View")), title);
   caption->setStyleSheet(QStringLiteral("color: white; font-weight: bold"));
   titleLayout->addWidget(caption);
-  titleLayout->addStretch();
+  // The panel's message line: why the last command was not carried out.
+  lbMessage = new QLabel(title);
+  lbMessage->setObjectName(QStringLiteral("lbMessage"));
+  lbMessage->setStyleSheet(QStringLiteral("color: yellow"));
+  lbMessage->setWordWrap(true);
+  titleLayout->addWidget(lbMessage, 1);
   auto* tbExit = new QToolButton(title);
   tbExit->setObjectName(QStringLiteral("tbExit"));
   tbExit->setText(Translate(QStringLiteral("Exit")));
@@ -355,7 +365,15 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
   auto* controls = new QWidget(this);
   controls->setObjectName(QStringLiteral("pnlControls"));
   controls->setFixedHeight(kControlsHeight);
-  auto* row = new QHBoxLayout(controls);
+  // Two rows of buttons beside the connection's type, colour and comment:
+  // every caption stays whole in a panel as narrow as its tiles.
+  auto* grid = new QGridLayout(controls);
+  grid->setContentsMargins(4, 4, 4, 4);
+  int placed = 0;
+  const auto place = [&](QWidget* w) {
+    grid->addWidget(w, placed / 4, placed % 4);
+    ++placed;
+  };
   btCustom = new QPushButton(Translate(QStringLiteral("Custom...")), controls);
   btCustom->setObjectName(QStringLiteral("btCustom"));
   auto toggle = [&](const char* name, const char* text) {
@@ -363,10 +381,12 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
     b->setObjectName(QString::fromLatin1(name));
     b->setText(Translate(QString::fromUtf8(text)));
     b->setCheckable(true);
-    row->addWidget(b);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    place(b);
     return b;
   };
-  row->addWidget(btCustom);
+  place(btCustom);
   ckProtect = toggle("ckProtect", "Protect");
   ckUnprotect = toggle("ckUnprotect", "Unprotect");
   ckOverride = toggle("ckOverride", "Override");
@@ -379,7 +399,7 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
   auto button = [&](const char* name, const char* text) {
     auto* b = new QPushButton(Translate(QString::fromUtf8(text)), controls);
     b->setObjectName(QString::fromLatin1(name));
-    row->addWidget(b);
+    place(b);
     return b;
   };
   sbLogicLineConnect = button("sbLogicLineConnect", "Take");
@@ -387,11 +407,11 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
   sbDisconnect = button("sbDisconnect", " Disconnect");
   cbTypeConn = new QComboBox(controls);
   cbTypeConn->setObjectName(QStringLiteral("cbTypeConn"));
-  row->addWidget(cbTypeConn);
+  grid->addWidget(cbTypeConn, 0, 4);
   cbColorConn = new QComboBox(controls);
   cbColorConn->setObjectName(QStringLiteral("cbColorConn"));
   FillColourCombo(*cbColorConn);
-  row->addWidget(cbColorConn);
+  grid->addWidget(cbColorConn, 1, 4);
   MemoConn = new QPlainTextEdit(controls);
   MemoConn->setObjectName(QStringLiteral("MemoConn"));
   connect(MemoConn, &QPlainTextEdit::textChanged, this, [this] {
@@ -400,7 +420,8 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
       MemoConn->setPlainText(MemoConn->toPlainText().left(kMaxComment));
     }
   });
-  row->addWidget(MemoConn, 1);
+  grid->addWidget(MemoConn, 0, 5, 2, 1);
+  grid->setColumnStretch(5, 1);
   layout->addWidget(controls);
 
   auto side = [&](const char* name, const char* page, const char* caption, const char* colour) {
@@ -490,8 +511,9 @@ void TfmLVCConnectionPanel::BuildTiles() {
   Panel.Build(Definition);
   const int tabWidth = Definition.LayerAutosize() ? 0 : kTabWidth;
   for (QTabWidget* tabs : {PgCntrlInput, PgCntrlOutput})
-    tabs->setStyleSheet(tabWidth ? QStringLiteral("QTabBar::tab { width: %1px; height: 35px }").arg(tabWidth)
-                                 : QStringLiteral("QTabBar::tab { height: 35px }"));
+    tabs->setStyleSheet(tabWidth
+                            ? QStringLiteral("QTabBar::tab { width: %1px; height: %2px }").arg(tabWidth).arg(kTabHeight)
+                            : QStringLiteral("QTabBar::tab { height: %1px }").arg(kTabHeight));
   const int h = Definition.TileHeight();
   const int w = Definition.TileWidth();
   auto make = [&](const QList<TPanelPage>& pages, QTabWidget* tabs, bool output, QList<TPanelTileWidget*>& into) {
@@ -501,6 +523,9 @@ void TfmLVCConnectionPanel::BuildTiles() {
       tabs->addTab(sheet, page.Caption);
       for (int index : page.Tiles) {
         auto* tile = new TPanelTileWidget(Panel, index, output, sheet);
+        // A child made after its page is on show stays hidden until shown
+        // itself: the current page of a visible tab widget is such a page.
+        tile->show();
         tile->SetMinimum(h, w);
         tile->SizeTo(h, w);
         const TPanelTile& t =
@@ -526,7 +551,20 @@ void TfmLVCConnectionPanel::Rebuild() {
   BuildTiles();
   Panel.LoadCrosspoints();
   if (Definition.ButtonAutosize()) ArrangeTiles();
+  FitTiles();
   setUpdatesEnabled(true);
+}
+
+void TfmLVCConnectionPanel::FitTiles() {
+  // Each side holds its tab bar and a row of tiles at least, whatever size
+  // the window was given: a fresh panel in a small desk would otherwise
+  // give its pages no height at all.
+  const int side = Definition.Empty() ? 0 : kTabHeight + std::max(Definition.TileHeight(), 16);
+  setMinimumHeight(kFixedHeights + 2 * side);
+  if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
+    frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
+  else
+    resize(size().expandedTo(minimumSize()));
 }
 
 bool TfmLVCConnectionPanel::LoadView(const QByteArray& stream) {
@@ -555,7 +593,7 @@ void TfmLVCConnectionPanel::ArrangeTiles() {
 
 void TfmLVCConnectionPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int side = std::max(0, (height() - 161) / 2);
+  const int side = std::max(0, (height() - kFixedHeights) / 2);
   PgCntrlInput->parentWidget()->setFixedHeight(side);
   PgCntrlOutput->parentWidget()->setFixedHeight(side);
   if (Definition.ButtonAutosize()) ArrangeTiles();
@@ -566,6 +604,8 @@ TTakeOptions TfmLVCConnectionPanel::Options() const {
 }
 
 void TfmLVCConnectionPanel::ShowRefusal(TTakeResult result) const {
+  const bool said = result == TTakeResult::Blocked || result == TTakeResult::NotConnected;
+  lbMessage->setText(said && session_.Take ? session_.Take->Reason : QString());
   if (result == TTakeResult::Refused) MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 

@@ -210,6 +210,8 @@ class TfmLVCConnectionPanel : public QWidget {
   QComboBox* cbTypeConn = nullptr;
   QComboBox* cbColorConn = nullptr;
   QPlainTextEdit* MemoConn = nullptr;
+  // Why the last take or release was not carried out (empty when it was).
+  QLabel* lbMessage = nullptr;
   QTabWidget* PgCntrlInput = nullptr;
   QTabWidget* PgCntrlOutput = nullptr;
   QMenu* popCustom = nullptr;
@@ -222,6 +224,9 @@ class TfmLVCConnectionPanel : public QWidget {
  private:
   void BuildTiles();
   void ClearPanel();
+  // A minimum height that shows a row of tiles on each side; the window
+  // grows to it.
+  void FitTiles();
   void FillConnectionTypes();
   void ResetConnectionOptions();
   TTakeOptions Options() const;

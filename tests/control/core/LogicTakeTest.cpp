@@ -112,9 +112,12 @@ TEST_F(LogicTakeFixture, ProtectedSourceOfNoMixingOutputNeedsOverride) {
   ASSERT_EQ(Take(1, 11, 3, Protect()), TTakeResult::Sent);
   Confirm(1, 11, 3);
   ASSERT_EQ(Find(1, 11)->ProtectPriority, 3);
-  EXPECT_EQ(Take(2, 11, 4), TTakeResult::Stopped);  // silently: no override
+  // Without override: nothing sent, and the reason to show.
+  EXPECT_EQ(Take(2, 11, 4), TTakeResult::Blocked);
+  EXPECT_EQ(take->Reason, "NoMix takes one source only, and its source A is protected: use override to replace it.");
   EXPECT_EQ(Find(2, 11), nullptr);
   ASSERT_EQ(Take(2, 11, 4, {false, false, true}), TTakeResult::Sent);
+  EXPECT_TRUE(take->Reason.isEmpty());
   EXPECT_NE(Find(2, 11), nullptr);
   ASSERT_NE(Find(1, 11), nullptr);  // protected: kept, unconnected
   EXPECT_FALSE(Find(1, 11)->HasPhysicalConnection());

@@ -90,17 +90,17 @@ TEST_F(GpioLog, DownloadsNamesAndExports) {
   TfmLVCGPIOsLog* form = Open();
   ASSERT_TRUE(form);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("GPIOs Log"));
-  // No to the first question: nothing happens.
+  // One question; Cancel: nothing happens.
   Script().Reset();
-  Script().answers = {mrNo};
+  Script().answers = {mrCancel};
   form->btRefreshClick();
-  EXPECT_EQ(Script().Texts(), QStringList{"Really load GPIOs Log?"});
+  EXPECT_EQ(Script().Texts(), QStringList{"Really download GPIOs Log from frame?"});
   EXPECT_FALSE(QFile::exists(Local()));
 
   Script().Reset();
-  Script().answers = {mrYes, mrYes};
+  Script().answers = {mrYes};
   form->btRefreshClick();
-  EXPECT_EQ(Script().Texts(), QStringList({"Really load GPIOs Log?", "Really download GPIOs Log from frame?"}));
+  EXPECT_EQ(Script().Texts(), QStringList{"Really download GPIOs Log from frame?"});
   ASSERT_TRUE(QFile::exists(Local()));
   const auto& rows = form->Log.Rows();
   ASSERT_EQ(rows.size(), 3u);
@@ -116,8 +116,9 @@ TEST_F(GpioLog, DownloadsNamesAndExports) {
   saveView(true);
   ftp.Write(Remote(), QByteArray());
   Script().Reset();
-  Script().answers = {mrYes, mrNo};
+  Script().answers = {mrNo};
   form->btRefreshClick();
+  EXPECT_EQ(Script().Texts(), QStringList{"Really download GPIOs Log from frame?"});
   ASSERT_EQ(form->Log.Rows().size(), 3u);
   EXPECT_EQ(form->Log.Rows()[0].Name, "Saved Name");
 
@@ -181,14 +182,14 @@ TEST_F(GpioLog, MissingAndDamagedFiles) {
     QFile::remove(ftp.Local(Remote()));
     if (c.onFrame) ftp.Write(Remote(), c.bytes);
     Script().Reset();
-    Script().answers = {mrYes, mrYes};
+    Script().answers = {mrYes};
     form->btRefreshClick();
     const QStringList texts = Script().Texts();
     if (c.message.isEmpty()) {
-      EXPECT_EQ(texts.size(), 2);
+      EXPECT_EQ(texts.size(), 1);
     } else {
-      ASSERT_EQ(texts.size(), 3);
-      EXPECT_TRUE(texts[2].contains(c.message)) << texts[2].toStdString();
+      ASSERT_EQ(texts.size(), 2);
+      EXPECT_TRUE(texts[1].contains(c.message)) << texts[1].toStdString();
     }
     EXPECT_EQ(form->Log.Rows().size(), c.rows);
   }

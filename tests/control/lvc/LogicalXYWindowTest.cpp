@@ -14,9 +14,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
+#include "control/core/LogicTake.h"
 #include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
@@ -59,6 +61,14 @@ class LogicalXYWindow : public MainLVCTest {
     xy->Customize1Click();
     return xy;
   }
+  // The same, shown, its grid scrolled to the first crosspoint.
+  TfmLVCLogicalXY* OpenShown() {
+    TfmLVCLogicalXY* xy = OpenWithLines();
+    if (!xy || !WaitUntil([xy] { return xy->isVisible(); })) return nullptr;
+    xy->zolXY1->SetLeftCol(1);
+    xy->zolXY1->SetTopRow(1);
+    return xy;
+  }
   int Rows(const QString& sql) { return SqlValue(window->SQLEngine()->ConnBook(), sql).toInt(); }
 
   QList<TXYLine> inputs, outputs;
@@ -79,12 +89,9 @@ TEST_F(LogicalXYWindow, OpensNumberedAndCustomizedLinesFillTheGrid) {
 }
 
 TEST_F(LogicalXYWindow, PressAndTakeShowsTheCrosspointTheModelReports) {
-  TfmLVCLogicalXY* xy = OpenWithLines();
+  TfmLVCLogicalXY* xy = OpenShown();
   ASSERT_TRUE(xy);
-  QTRY_VERIFY(xy->isVisible());
   TzolXY* grid = xy->zolXY1;
-  grid->SetLeftCol(1);
-  grid->SetTopRow(1);
   const QRect r = grid->CellRect(1, 1);
   ASSERT_FALSE(r.isEmpty());
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
@@ -378,6 +385,66 @@ TEST_F(LogicalXYWindow, StatusBarRenameAndVuWindow) {
   QPointer<TfmLVCVUFly> closing(vu);
   vu->close();  // frees itself
   QTRY_VERIFY(closing.isNull());
+}
+
+// Presses and takes the grid refuses say why in the window's message line,
+// without a box: a column whose one source is protected, a connection made
+// with a higher priority, a protected crosspoint taken without override.
+TEST_F(LogicalXYWindow, RefusedPressesAndTakesSayWhy) {
+  TfmLVCLogicalXY* xy = OpenShown();
+  ASSERT_TRUE(xy);
+  TzolXY* grid = xy->zolXY1;
+  const int p = window->GetUserPriority();
+  const int in1 = grid->GetRowLineId(1), in2 = grid->GetRowLineId(2), out1 = grid->GetColLineId(1);
+  const int out2 = grid->GetColLineId(2);
+  const QString name1 = grid->GetCell(0, 1).Caption(), name2 = grid->GetCell(0, 2).Caption();
+  const QString output1 = grid->GetCell(1, 0).Caption(), output2 = grid->GetCell(2, 0).Caption();
+  ASSERT_FALSE(grid->GetCell(1, 0).MixAllowed());
+  // Input 1 on output 1, protected with the user's priority; input 2 on
+  // output 2 from a user above this one (as the controller reports).
+  TdmLVCStatus* live = window->LVCStatus();
+  ASSERT_EQ(window->Session().Take->Take(in1, out1, p, {}, {}), TTakeResult::Sent);
+  live->SetProtectPriority(in1, out1, p);
+  ASSERT_EQ(window->Session().Take->Take(in2, out2, p, {}, {}), TTakeResult::Sent);
+  live->SetConnectPriority(in2, out2, p + 1);
+  QTRY_VERIFY(grid->GetCell(1, 1).ProtectPriority() == p && grid->GetCell(2, 2).ConnectPriority() == p + 1);
+  const size_t boxes = Script().shown.size();
+  const auto press = [&](int col, int row) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+  };
+
+  const struct {
+    const char* what;
+    int col, row;
+    QString said;
+  } refused[] = {
+      {"the protected source's column", 1, 2,
+       output1 + QStringLiteral(" takes one source only, and its source ") + name1 + QStringLiteral(" is protected.")},
+      {"a connection above the user", 2, 2,
+       output2 + QStringLiteral(" takes one source only, and its source ") + name2 +
+           QStringLiteral(" has a higher priority.")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    press(c.col, c.row);
+    EXPECT_FALSE(grid->GetCell(c.col, c.row).Selected());
+    EXPECT_EQ(xy->hd->currentMessage(), c.said);
+    // A press that stands (the protected source itself, by a user who
+    // reaches its protection) clears the line.
+    press(1, 1);
+    EXPECT_TRUE(grid->GetCell(1, 1).Selected());
+    EXPECT_TRUE(xy->hd->currentMessage().isEmpty());
+    press(1, 1);
+  }
+
+  // The protected crosspoint itself can be chosen, but the take leaves it.
+  press(1, 1);
+  ASSERT_TRUE(grid->GetCell(1, 1).Selected());
+  QTest::mouseClick(xy->btTake, Qt::LeftButton);
+  EXPECT_EQ(xy->hd->currentMessage(), QStringLiteral("The connection of ") + name1 + QStringLiteral(" to ") + output1 +
+                                          QStringLiteral(" is protected."));
+  EXPECT_TRUE(live->CrossPoints().Find(in1, out1)->HasPhysicalConnection());
+  EXPECT_EQ(Script().shown.size(), boxes) << "no box in the operator's way";
 }
 
 }  // namespace talmaro::test

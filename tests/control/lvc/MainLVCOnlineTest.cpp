@@ -25,6 +25,7 @@
 #include "control/lvc/MainLVCTestSupport.h"
 #include "database/udmSQLEngine.h"
 #include "support/ArchiveTestUtil.h"
+#include "support/LogCapture.h"
 
 namespace talmaro::test {
 namespace {
@@ -344,8 +345,15 @@ TEST_F(MainLVCOnline, FailedSaveIntoTheFrameIsSaidAndTheDatabasesReopen) {
 TEST_F(MainLVCOnline, ClosingLeavesNoConnectionBehind) {
   StartConnected();
   ASSERT_EQ(sim->StationCount(), 1);
+  // Windows that read the book are open at the end.
+  ASSERT_TRUE(window->OpenConnectionList());
+  ASSERT_TRUE(window->OpenLogicalXYView());
+  const LogCapture log;
   window->Entry(QStringLiteral("Exit1"))->trigger();
   EXPECT_TRUE(Closed());
+  for (const char* category : {"qt.sql.qsqldatabase", "default"})
+    for (const QString& warning : LogCapture::Warnings(category))
+      EXPECT_FALSE(warning.contains(QStringLiteral("still in use"))) << warning.toStdString();
   EXPECT_EQ(dmNetwork, nullptr);
   EXPECT_EQ(dmSQLEngine, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return sim->StationCount() == 0; }));

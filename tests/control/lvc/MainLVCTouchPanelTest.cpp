@@ -50,6 +50,14 @@ TEST_F(MainLVCTouchPanel, TheDemoPanelRunsItsButtonsThroughTheController) {
   EXPECT_TRUE(entry->isChecked());
   ASSERT_NE(panel->Dock(), nullptr);
   EXPECT_EQ(window->dockWidgetArea(panel->Dock()), Qt::BottomDockWidgetArea);
+  // Docked at the bottom, it sits above the status bar, not below it.
+  const auto statusTop = [&] { return window->StatusBar->mapTo(window, QPoint(0, 0)).y(); };
+  ASSERT_TRUE(WaitUntil([&] {
+    return panel->Dock()->isVisible() && panel->Dock()->height() > 0 &&
+           panel->Dock()->geometry().bottom() < statusTop();
+  })) << panel->Dock()->geometry().bottom()
+      << " " << statusTop();
+  EXPECT_LT(window->MDIArea->mapTo(window, QPoint(0, 0)).y(), panel->Dock()->geometry().top());
 
   const int show = ButtonId("Morning Show"), hold = ButtonId("Show Start / Off");
   sim->ClearReceived();

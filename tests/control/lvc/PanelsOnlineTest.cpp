@@ -3,15 +3,19 @@
 // a take from the tiles reaches the controller as CROSSPOINT and its
 // protection as MXPR after the controller's answer, the output tile shows
 // the input the controller reported, the panel is saved and restored with
-// a view; a search selects its line in the combo; a panic function runs
-// its macro with EXEC.
+// a view; refused takes say why without a box, and after an override the
+// output shows the protections the controller holds; a search selects its
+// line in the combo; a panic function runs its macro with EXEC.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -87,6 +91,82 @@ TEST_F(PanelsOnline, TakeFromTilesReachesTheControllerAndItsAnswerTheTile) {
   ASSERT_EQ(again->OutputTiles.size(), 1);
   EXPECT_EQ(again->Panel.Outputs[0].InputsText(), QStringLiteral("CD Player"));
   EXPECT_TRUE(again->Panel.Outputs[0].Padlock());
+}
+
+// What the panel says when a take cannot go out, in its own message line
+// and without a box; after an override the output shows the protections
+// the controller holds.
+TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtections) {
+  StartConnected();
+  auto* panel = qobject_cast<TfmLVCConnectionPanel*>(window->OpenConnectionPanel());
+  ASSERT_TRUE(panel);
+  // Two sources for the monitor, which takes one source only.
+  TPanelDefinition d;
+  d.Append({1, 0, 50, 4, 0, {}});
+  d.Append({2, 0, 125, 2, 0, {}});
+  d.Append({3, 1, 1, 0, 0, QStringLiteral("Sources")});
+  for (const QString& name : {QStringLiteral("CD Player"), QStringLiteral("Mic Guest")})
+    d.Append({d.Rows().back().Field1 + 1, 1, 1, LineId(name), 2, name});
+  d.Append({6, 2, 1, 0, 0, QStringLiteral("Studio")});
+  d.Append({7, 2, 1, LineId(QStringLiteral("Studio Monitor")), 2, QStringLiteral("Studio Monitor")});
+  ASSERT_TRUE(panel->LoadView(d.Stream()));
+  ASSERT_EQ(panel->InputTiles.size(), 2);
+  ASSERT_EQ(panel->OutputTiles.size(), 1);
+  ASSERT_EQ(panel->Panel.Inputs[1].Caption, QStringLiteral("Mic Guest"));
+  const int cd = LineHwId(QStringLiteral("CD Player"));
+  const int monitor = LineHwId(QStringLiteral("Studio Monitor"));
+  const TPanelTile& tile = panel->Panel.Outputs[0];
+  const size_t boxes = Script().shown.size();
+  const auto take = [&](int input, bool protect, bool override) {
+    QTest::mouseClick(panel->InputTiles[input], Qt::LeftButton);
+    QTest::mouseClick(panel->OutputTiles[0], Qt::LeftButton);
+    panel->ckProtect->setChecked(protect);
+    panel->ckOverride->setChecked(override);
+    QTest::mouseClick(panel->sbLogicLineConnect, Qt::LeftButton);
+  };
+
+  // CD Player protected on the monitor, which takes one source only.
+  take(0, true, false);
+  ASSERT_TRUE(WaitUntil([&] { return tile.InputsText() == QStringLiteral("CD Player") && tile.Padlock(); }));
+  EXPECT_TRUE(panel->lbMessage->text().isEmpty());
+
+  // Mic Guest without override: nothing goes out, and the panel says why.
+  sim->ClearReceived();
+  take(1, false, false);
+  EXPECT_EQ(panel->lbMessage->text(),
+            QStringLiteral("Studio Monitor takes one source only, and its source CD Player is protected: use "
+                           "override to replace it."));
+  EXPECT_TRUE(sim->ReceivedWord("CROSSPOINT").isEmpty());
+  EXPECT_EQ(Script().shown.size(), boxes) << "no box in the operator's way";
+
+  // With override Mic Guest replaces it. The controller keeps CD Player's
+  // protection row, and the tile shows it beside the new source's name
+  // until the controller lifts it.
+  take(1, false, true);
+  ASSERT_TRUE(WaitUntil([&] { return tile.InputsText() == QStringLiteral("Mic Guest"); }));
+  EXPECT_TRUE(panel->lbMessage->text().isEmpty());
+  EXPECT_TRUE(sim->State.ProtectPriorities.contains({cd, monitor}));
+  EXPECT_TRUE(tile.Padlock());
+  sim->State.ProtectPriorities.remove({cd, monitor});
+  sim->SendReply("MXPR", HexText(cd, 4) + HexText(monitor, 4) + "00");
+  ASSERT_TRUE(WaitUntil([&] { return !tile.Padlock(); }));
+  EXPECT_EQ(tile.InputsText(), QStringLiteral("Mic Guest"));
+  EXPECT_EQ(Script().shown.size(), boxes);
+
+  // The link lost: a take says so and changes nothing, in the panel and in
+  // the main window's status bar.
+  sim->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  take(0, false, true);
+  EXPECT_EQ(panel->lbMessage->text(), QStringLiteral("The controller is not connected: nothing was sent."));
+  EXPECT_EQ(tile.InputsText(), QStringLiteral("Mic Guest"));
+  EXPECT_FALSE(window->LVCStatus()->CrossPoints().Find(cd, monitor) &&
+               window->LVCStatus()->CrossPoints().Find(cd, monitor)->HasPhysicalConnection());
+  window->btTake->click();
+  EXPECT_EQ(window->StatusBarModel().Message(), QStringLiteral("The controller is not connected: nothing was sent."));
+  EXPECT_EQ(window->StatusBarModel().Look(spConfigChanged, QDateTime::currentDateTime()).Text,
+            window->StatusBarModel().Message());
+  EXPECT_EQ(Script().shown.size(), boxes);
 }
 
 TEST_F(PanelsOnline, SearchSelectsTheLineAndPanicRunsItsMacro) {
