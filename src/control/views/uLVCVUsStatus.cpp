@@ -168,7 +168,6 @@ void TfrStatusitem::Show() {
     indicator->setVisible(State.IndicatorVisible);
   }
   sbSound->setVisible(State.SoundVisible);
-  setToolTip(State.Hint());
 }
 
 void TfrStatusitem::RefreshStatus() {
