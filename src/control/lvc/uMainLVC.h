@@ -168,6 +168,10 @@ class TfmMainLVC : public QMainWindow {
   void SetAlarmActive(bool active);
   void DspLoadChanged(int kind, int load, const std::vector<int>& cards);
   void AdjustStatusPanels();
+  // The alarm lamp was clicked: an open alarm view comes to the front
+  // (restored when minimised); without one, a new one opens when the user
+  // may open alarm views, and a user who may not is told so.
+  void StatusBarAlarmClick();
 
   // --- child windows (uMainLVCViews.cpp) -----------------------------------------
   // Registers a kind of child window (control/views/ViewFormKind.h); one of

@@ -202,6 +202,26 @@ QWidget* TfmMainLVC::ShowSingleWindow(const QString& name) {
   return window;
 }
 
+void TfmMainLVC::StatusBarAlarmClick() {
+  for (QWidget* open : ViewForms()) {
+    if (GetViewFormStyle(open) != vfsAlarm) continue;
+    QMdiSubWindow* frame = FrameOf(open);
+    if (!frame) continue;
+    if (frame->isMinimized()) frame->showNormal();
+    frame->show();
+    MDIArea->setActiveSubWindow(frame);
+    frame->raise();
+    return;
+  }
+  const TUserAction* rights = session_->Security ? session_->Security->ActionRights.get() : nullptr;
+  if (!ActionGranted(rights, arAlarms)) {
+    qCInfo(lcLvc) << "the alarm view was not opened: the user may not open alarm views";
+    ShowMessage(Translate(QStringLiteral("Your profile does not allow opening the alarm view.")));
+    return;
+  }
+  OpenAlarmView();
+}
+
 void TfmMainLVC::ApplyViewFormSettings(QWidget* window, const TViewForm& row, int style) {
   QMdiSubWindow* frame = FrameOf(window);
   window->setWindowTitle(row.Name);
