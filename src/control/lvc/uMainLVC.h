@@ -195,6 +195,9 @@ class TfmMainLVC : public QMainWindow {
   QWidget* OpenConnectionPanel(const TViewForm* row = nullptr) { return OpenViewForm(vfsConnectionPanel, row); }
   QWidget* OpenVuStatusView(const TViewForm* row = nullptr) { return OpenViewForm(vfsVuStatus, row); }
   QWidget* OpenScheduleStatusView(const TViewForm* row = nullptr) { return OpenViewForm(vfsScheduleStatus, row); }
+  // Gives a view's frame the logged-on user's rights of views: closing,
+  // resizing and moving (actions 7, 9 and 8).
+  void ApplyViewRights(QMdiSubWindow* frame);
   // Shows the single window of the kind of that name (the side windows of
   // the View menu), made when absent; null when the kind is not registered.
   QWidget* ShowSingleWindow(const QString& name);

@@ -22,6 +22,7 @@
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFormKind.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCCustomVUsStatus.h"
 #include "control/views/uUtilsSound.h"
@@ -278,6 +279,7 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   connect(custom, &QAction::triggered, this, &TfmLVCVUsStatus::tbCustomClick);
   QAction* exit = bar->addAction(Translate(QStringLiteral("Close")));
   exit->setObjectName(QStringLiteral("tbExit"));
+  MarkViewCloseControl(exit);
   connect(exit, &QAction::triggered, this, &QWidget::close);
   header->addWidget(bar);
   layout->addWidget(pVUStatusView);
@@ -294,7 +296,7 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   entry(QStringLiteral("Customize1"), QStringLiteral("Customize..."), &TfmLVCVUsStatus::Customize1Click);
   miHideShow = entry(QStringLiteral("miHideShow"), QStringLiteral("Hide borders"), &TfmLVCVUsStatus::miHideShowClick);
   MinInOut = entry(QStringLiteral("MinInOut"), QStringLiteral("Float window"), &TfmLVCVUsStatus::MinInOutClick);
-  entry(QStringLiteral("CloseWindow1"), QStringLiteral("Close Window"), &QWidget::close);
+  MarkViewCloseControl(entry(QStringLiteral("CloseWindow1"), QStringLiteral("Close Window"), &QWidget::close));
 
   ScrollBox = new QScrollArea(this);
   ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
