@@ -43,8 +43,9 @@ class TdmSQLEngine;
 class IViewActionRights {
  public:
   virtual ~IViewActionRights() = default;
-  // The view's own close button (tool bar), or none.
-  virtual QWidget* ViewCloseButton() = 0;
+  // The view's own close buttons and close entries (QAbstractButton or
+  // QAction), none when it has none.
+  virtual QObjectList ViewCloseButtons() = 0;
   // The view's lock component: a locked view cannot be moved.
   virtual void SetViewLocked(bool locked) = 0;
   // A sizeable border, or a fixed one. The default fixes the window at its

@@ -3,6 +3,7 @@
 // by priority, the action rights of view windows and the hardware user ids.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QSqlQuery>
 #include <QWidget>
@@ -105,8 +106,9 @@ void TdmSecurity::ApplyViewActionRights(QWidget* form, int kind) {
   if (!view) return;
   switch (kind) {
     case 7: {
-      // Closing: without the right the window has no system menu and no
-      // close box, and the view's close button is disabled.
+      // Closing: without the right the window has no system menu and with
+      // it no close box and no minimise and maximise boxes, and the view's
+      // own close buttons are disabled; with it all come back.
       const bool refused = ViewActionRefused(7);
       const Qt::WindowFlags before = form->windowFlags();
       Qt::WindowFlags flags = before;
@@ -115,14 +117,19 @@ void TdmSecurity::ApplyViewActionRights(QWidget* form, int kind) {
         flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
       } else {
         flags &= ~Qt::CustomizeWindowHint;
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint;
       }
       if (flags != before) {
         const bool visible = form->isVisible();
         form->setWindowFlags(flags);
         if (visible) form->show();
       }
-      if (QWidget* close = view->ViewCloseButton()) close->setEnabled(!refused);
+      for (QObject* close : view->ViewCloseButtons()) {
+        if (auto* action = qobject_cast<QAction*>(close))
+          action->setEnabled(!refused);
+        else if (auto* button = qobject_cast<QWidget*>(close))
+          button->setEnabled(!refused);
+      }
       break;
     }
     case 8:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -163,11 +164,13 @@ class TestView : public QWidget, public IViewActionRights {
  public:
   TestView() : QWidget(nullptr, Qt::Window) {
     closeButton = new QToolButton(this);
+    closeEntry = new QAction(this);
     resize(300, 200);
   }
-  QWidget* ViewCloseButton() override { return closeButton; }
+  QObjectList ViewCloseButtons() override { return {closeButton, closeEntry}; }
   void SetViewLocked(bool value) override { locked = value; }
   QToolButton* closeButton;
+  QAction* closeEntry;
   bool locked = false;
 };
 
@@ -192,6 +195,7 @@ TEST_F(OperatorSecurity, ViewActionRights) {
   bound.show();
   apply(bound);
   EXPECT_FALSE(bound.closeButton->isEnabled());
+  EXPECT_FALSE(bound.closeEntry->isEnabled());
   EXPECT_FALSE(bound.windowFlags() & Qt::WindowSystemMenuHint);
   EXPECT_FALSE(bound.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(bound.isVisible());
@@ -202,7 +206,9 @@ TEST_F(OperatorSecurity, ViewActionRights) {
   for (int id : {7, 8, 9}) security.ActionRights->Granted.AddSorted(TMaskAction(id, QString(), id));
   apply(bound);
   EXPECT_TRUE(bound.closeButton->isEnabled());
+  EXPECT_TRUE(bound.closeEntry->isEnabled());
   EXPECT_TRUE(bound.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(bound.windowFlags() & Qt::WindowMinMaxButtonsHint) << "the boxes come back with the system menu";
   EXPECT_FALSE(bound.locked);
   EXPECT_NE(bound.minimumSize(), bound.maximumSize());
 

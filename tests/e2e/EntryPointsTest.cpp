@@ -13,9 +13,13 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSqlTableModel>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <functional>
@@ -25,17 +29,31 @@
 
 #include "common/SettingsKeys.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/lvc/uLVCSaveView.h"
+#include "control/lvc/uLVCViews.h"
+#include "control/lvc/uViewButtons.h"
+#include "control/views/uLVCActiveProcesses.h"
+#include "control/views/uLVCActiveVumeters.h"
+#include "control/views/uLVCAlarm.h"
+#include "control/views/uLVCCardChanges.h"
 #include "control/views/uLVCConfigXY.h"
 #include "control/views/uLVCConnection.h"
+#include "control/views/uLVCGPIOsLog.h"
+#include "control/views/uLVCLog.h"
 #include "control/views/uLVCLogicalXY.h"
+#include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCPanic.h"
 #include "control/views/uLVCPhysicLayerCfg.h"
 #include "control/views/uLVCPhysicalConnection.h"
 #include "control/views/uLVCPhysicalXY.h"
 #include "control/views/uLVCSchedule.h"
+#include "control/views/uLVCScheduleView.h"
+#include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVuMeter.h"
 #include "database/uAccessProfile.h"
+#include "database/uLogin.h"
 #include "database/udmXYPanel.h"
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uDSPSetting.h"
@@ -69,6 +87,10 @@
 #include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/SetupWindows.h"
+#include "setup/shell/uAbout.h"
+#include "setup/shell/uBackupConfig.h"
+#include "setup/shell/uSecurity.h"
+#include "setup/shell/uTalmaroBooks.h"
 #include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uUploadBook.h"
 
@@ -387,6 +409,43 @@ TEST_F(SetupEntryPoints, TheSessionAndTheBookWindowReachEveryWindow) {
       });
 }
 
+// Every node of the setup program's tree opens its module in the main
+// window, and every entry of its menu its window; a module's close hands
+// the tree back for the next node.
+TEST_F(SetupEntryPoints, TheMainWindowsTreeAndMenuReachTheirWindows) {
+  ASSERT_TRUE(Start());
+  const auto node = [&](int image) {
+    return [this, image] {
+      QTreeWidgetItem* item = window->FindNode(image);
+      ASSERT_TRUE(item) << image;
+      window->SystemTree->setCurrentItem(item);
+    };
+  };
+  // The module the node opened, closed again.
+  const auto module = [&](QWidget*) {
+    TSetupModule* open = window->Module();
+    const QString name = ClassOf(open);
+    if (open) open->CloseModule();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return name;
+  };
+  ExpectEntries(
+      "setup main window",
+      {
+          {"books node", node(TfmMainSetup::imgBooks), {}, module, QStringLiteral("talmaro::TfmTalmaroBooks")},
+          {"active book node",
+           node(TfmMainSetup::imgActiveBook),
+           {},
+           module,
+           QStringLiteral("talmaro::TBookWindowModule")},
+          {"system node", node(TfmMainSetup::imgSystem), {}, module, QStringLiteral("talmaro::TfmTalmaroSystem")},
+          {"security node", node(TfmMainSetup::imgSecurity), {}, module, QStringLiteral("talmaro::TfmSecurity")},
+          {"backup node", node(TfmMainSetup::imgBackup), {}, module, QStringLiteral("talmaro::TfmBackupConfig")},
+          {"Action3", [&] { window->Action3->trigger(); }, Is<TfmAbout>("TfmAbout")},
+          {"ChangeUser1", [&] { window->ChangeUser1->trigger(); }, Is<TfmLogon>("TfmLogon")},
+      });
+}
+
 // --- TalmaroLVC -----------------------------------------------------------------------------------
 
 class LvcEntryPoints : public MainLVCConnectedTest {
@@ -518,6 +577,128 @@ TEST_F(LvcEntryPoints, TheOperatorWindowsReachEveryEditorAndDialog) {
                     {"PickLines", [&] { s.PickLines(xy, {1}); }, Is<TfmSelectLogicLine>("TfmSelectLogicLine"), Filter,
                      QStringLiteral("filter shown")},
                 });
+}
+
+// Every menu entry, tool-bar button and status-bar lamp of the operator's
+// main window reaches its handler: each opens its window (the child window
+// then in front, or the modal dialog), shows or hides its panel, or does
+// its work on the desktop.
+TEST_F(LvcEntryPoints, TheMainWindowsEntriesReachTheirWindows) {
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
+  window->resize(1400, 1000);
+  const auto trigger = [&](const char* entry) {
+    return [this, entry] {
+      QAction* action = window->Entry(QLatin1String(entry));
+      ASSERT_TRUE(action) << entry;
+      ASSERT_TRUE(action->isEnabled()) << entry;
+      action->trigger();
+    };
+  };
+  // The child window in front.
+  const auto front = [&](QWidget*) {
+    QMdiSubWindow* frame = window->MDIArea->activeSubWindow();
+    return ClassOf(frame ? frame->widget() : nullptr);
+  };
+  const auto child = [](const char* name) -> QString { return QStringLiteral("talmaro::") + QLatin1String(name); };
+  const auto shown = [](QWidget* panel) {
+    return [panel](QWidget*) { return panel->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"); };
+  };
+  const auto frames = [&](QWidget*) {
+    QStringList states;
+    for (QMdiSubWindow* f : window->MDIArea->subWindowList())
+      states << (f->isMinimized() ? QStringLiteral("minimised") : QStringLiteral("open"));
+    states.removeDuplicates();
+    return states.isEmpty() ? QStringLiteral("none") : states.join(QLatin1Char(','));
+  };
+  const auto clickAlarmLamp = [&] {
+    window->SetAlarmActive(true);
+    const QPoint lamp = window->StatusBar->PanelRect(spAlarm).center();
+    window->StatusBar->StatusBarMouseMove(lamp);
+    QTest::mouseClick(window->StatusBar, Qt::LeftButton, {}, lamp);
+  };
+  for (const char* panel : {"mnToolbar", "mnViewConn", "mnPrgBtn", "DSPUsage", "mnAux"})
+    window->Entry(QLatin1String(panel))->setChecked(false);
+  for (QWidget* panel : {static_cast<QWidget*>(window->tbMain), window->pnConnection, window->pnProgButtons,
+                         static_cast<QWidget*>(window->pnDSPLoad), window->pnDebug})
+    panel->hide();
+  Script().answers = {mrNo, mrNo};  // "Save configuration into frame" and "Load ..." are not confirmed
+
+  ExpectEntries(
+      "main window",
+      {
+          {"miNewLogicalXY", trigger("miNewLogicalXY"), {}, front, child("TfmLVCLogicalXY")},
+          {"miNewVuStatus", trigger("miNewVuStatus"), {}, front, child("TfmLVCVUsStatus")},
+          {"miNewConnectionList", trigger("miNewConnectionList"), {}, front, child("TfmLVCConnection")},
+          {"miNewConnectionPanel", trigger("miNewConnectionPanel"), {}, front, child("TfmLVCConnectionPanel")},
+          {"miNewSchedule", trigger("miNewSchedule"), {}, front, child("TfmLVCSchedule")},
+          {"miNewAlarm", trigger("miNewAlarm"), {}, front, child("TfmLVCAlarm")},
+          {"miNewLog", trigger("miNewLog"), {}, front, child("TfmLVCLog")},
+          {"tbXYWindow", trigger("tbXYWindow"), {}, front, child("TfmLVCLogicalXY")},
+          {"tbVuStatus", trigger("tbVuStatus"), {}, front, child("TfmLVCVUsStatus")},
+          {"tbConnectionList", trigger("tbConnectionList"), {}, front, child("TfmLVCConnection")},
+          {"tbConnectionPanel", trigger("tbConnectionPanel"), {}, front, child("TfmLVCConnectionPanel")},
+          {"tbSchedules", trigger("tbSchedules"), {}, front, child("TfmLVCSchedule")},
+          {"tbAlarms", trigger("tbAlarms"), {}, front, child("TfmLVCAlarm")},
+          {"tbLog", trigger("tbLog"), {}, front, child("TfmLVCLog")},
+          {"mnScheduleLVC", trigger("mnScheduleLVC"), {}, front, child("TfmLVCScheduleView")},
+          {"mnActiveVU", trigger("mnActiveVU"), {}, front, child("TfmActiveVuMeters")},
+          {"mnActiveProcesses", trigger("mnActiveProcesses"), {}, front, child("TfmActiveProcesses")},
+          {"mnCardChanges", trigger("mnCardChanges"), {}, front, child("TfmCardChangesView")},
+          {"mnGpiosLog", trigger("mnGpiosLog"), {}, front, child("TfmLVCGPIOsLog")},
+          {"alarm lamp", clickAlarmLamp, {}, front, child("TfmLVCAlarm")},
+          {"mnToolbar", trigger("mnToolbar"), {}, shown(window->tbMain), QStringLiteral("shown")},
+          {"mnViewConn", trigger("mnViewConn"), {}, shown(window->pnConnection), QStringLiteral("shown")},
+          {"mnPrgBtn", trigger("mnPrgBtn"), {}, shown(window->pnProgButtons), QStringLiteral("shown")},
+          {"DSPUsage", trigger("DSPUsage"), {}, shown(window->pnDSPLoad), QStringLiteral("shown")},
+          {"mnAux", trigger("mnAux"), {}, shown(window->pnDebug), QStringLiteral("shown")},
+          {"miOpen", trigger("miOpen"), Is<TfmLVCViews>("TfmLVCViews")},
+          {"miSave", trigger("miSave"), Is<TfmLVCSaveView>("TfmLVCSaveView")},
+          {"tbProgButtons", trigger("tbProgButtons"), Is<TfmViewButtons>("TfmViewButtons")},
+          {"tbPanic", trigger("tbPanic"), Is<TfmLVCPanic>("TfmLVCPanic")},
+          {"miChangeUser", trigger("miChangeUser"), Is<TfmLogon>("TfmLogon")},
+          {"miSavecfg",
+           trigger("miSavecfg"),
+           {},
+           [](QWidget*) { return Script().shown.empty() ? QString() : Script().shown.back().text; },
+           QStringLiteral("All Frame views will be overwrited. Really save configuration into frame?")},
+          {"miLoadcfg",
+           trigger("miLoadcfg"),
+           {},
+           [](QWidget*) { return Script().shown.empty() ? QString() : Script().shown.back().text; },
+           QStringLiteral("All Local views will be lost. Close program needed. Really load configuration "
+                          "from frame?")},
+          {"miMinimizeAll", trigger("miMinimizeAll"), {}, frames, QStringLiteral("minimised")},
+          {"miArrangeIcons", trigger("miArrangeIcons"), {}, frames, QStringLiteral("minimised")},
+          {"miTileHorizontal", trigger("miTileHorizontal"), {}, frames, QStringLiteral("open")},
+          {"miTileVertical", trigger("miTileVertical"), {}, frames, QStringLiteral("open")},
+          {"miCascade", trigger("miCascade"), {}, frames, QStringLiteral("open")},
+          {"miClose1",
+           [&] {
+             const qsizetype open = window->MDIArea->subWindowList().size();
+             trigger("miClose1")();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             EXPECT_EQ(window->MDIArea->subWindowList().size(), open - 1);
+           },
+           {}},
+          {"miCloseAll1", trigger("miCloseAll1"), {}, frames, QStringLiteral("none")},
+          {"Refresh1",
+           [&] {
+             sim->ClearReceived();
+             trigger("Refresh1")();
+           },
+           {},
+           [&](QWidget*) {
+             return WaitUntil([&] { return window->LinkState() == lsConnected && !sim->Received().empty(); })
+                        ? QStringLiteral("reconnected")
+                        : QStringLiteral("not reconnected");
+           },
+           QStringLiteral("reconnected")},
+          {"tbExit",
+           trigger("tbExit"),
+           {},
+           [&](QWidget*) { return window && window->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"); },
+           QStringLiteral("closed")},
+      });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "control/core/ZolLockForm.h"
 
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,8 +11,13 @@ namespace {
 
 QWidget* CheckedForm(QObject* owner) {
   auto* form = qobject_cast<QWidget*>(owner);
-  if (!form || !form->isWindow()) throw EInvalidCast("Invalid class typecast");
+  if (!form || !(form->isWindow() || qobject_cast<QMdiSubWindow*>(form))) throw EInvalidCast("Invalid class typecast");
   return form;
+}
+
+// A minimised or maximised window is placed by its desktop.
+bool PlacedByDesktop(const QWidget* form) {
+  return form->windowState().testAnyFlags(Qt::WindowMinimized | Qt::WindowMaximized);
 }
 
 }  // namespace
@@ -29,7 +35,16 @@ TZolLockForm::~TZolLockForm() {
 
 void TZolLockForm::SetLockedForm(bool locked) {
   locked_ = locked;
-  if (locked && form_) position_ = form_->pos();
+  if (!locked || !form_) return;
+  // The place of a minimised or maximised window is taken when it is back.
+  placed_ = !PlacedByDesktop(form_);
+  if (placed_) position_ = form_->pos();
+}
+
+void TZolLockForm::FormCreated() {
+  if (shown_ || !form_) return;
+  shown_ = true;
+  FirstShow();
 }
 
 void TZolLockForm::FirstShow() {
@@ -56,8 +71,10 @@ bool TZolLockForm::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::Move:
-      if (!locked_) {
+      if (PlacedByDesktop(form_)) break;
+      if (!locked_ || !placed_) {
         position_ = form_->pos();
+        placed_ = true;
       } else if (!restoring_ && form_->pos() != position_) {
         // The window goes back where it was; the move is not passed on.
         restoring_ = true;

@@ -2,7 +2,9 @@
 // Keeps its owner window from being moved while LockedForm is set, and
 // gives a window that is locked when it is first shown a fixed size and no
 // border icons. Placed on operator windows; the lock of a view follows the
-// user's right to move it.
+// user's right to move it. The owner may also be the frame of a window on
+// the main window's desktop (QMdiSubWindow); a minimised or maximised
+// owner is placed by the desktop and not held.
 
 #include <QObject>
 #include <QPoint>
@@ -23,8 +25,8 @@ class TZolLockForm : public QObject {
   Q_PROPERTY(bool LockedForm READ LockedForm WRITE SetLockedForm)
 
  public:
-  // Owner must be a top-level window (a form or dialog); anything else
-  // raises EInvalidCast. The lock is a child of the owner and goes with it.
+  // Owner must be a top-level window (a form or dialog) or a desktop
+  // frame; anything else raises EInvalidCast. The lock is a child of the owner and goes with it.
   explicit TZolLockForm(QObject* owner);
   // Stops watching the owner.
   ~TZolLockForm() override;
@@ -32,6 +34,10 @@ class TZolLockForm : public QObject {
   bool LockedForm() const { return locked_; }
   // Locking keeps the owner where it is now.
   void SetLockedForm(bool locked);
+  // The owner's creation is over: the once-only step of its first showing
+  // is taken now (nothing when unlocked) instead of then. For a window that
+  // is made, given its lock and only then shown.
+  void FormCreated();
 
   QWidget* Form() const { return form_; }
 
@@ -47,6 +53,7 @@ class TZolLockForm : public QObject {
   bool locked_ = false;
   bool shown_ = false;
   bool restoring_ = false;
+  bool placed_ = true;  // position_ holds the place to keep
   QPoint position_;
 };
 

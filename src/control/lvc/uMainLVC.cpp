@@ -474,9 +474,7 @@ void TfmMainLVC::BuildStatusArea() {
   setStatusBar(area);
   BindPanelEntry(QStringLiteral("DSPUsage"), pnDSPLoad);
   connect(barModel_.get(), &TLVCStatusBarModel::LinkStateChanged, this, [this] { ShowConnectionState(); });
-  connect(StatusBar, &TLVCStatusBar::AlarmViewRequested, this, [] {
-    // The alarm view opens here once the operator views exist.
-  });
+  connect(StatusBar, &TLVCStatusBar::AlarmViewRequested, this, Reported(&TfmMainLVC::StatusBarAlarmClick));
 }
 
 void TfmMainLVC::BindPanelEntry(const QString& entry, QWidget* panel) {

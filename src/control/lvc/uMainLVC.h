@@ -172,6 +172,10 @@ class TfmMainLVC : public QMainWindow {
   void SetAlarmActive(bool active);
   void DspLoadChanged(int kind, int load, const std::vector<int>& cards);
   void AdjustStatusPanels();
+  // The alarm lamp was clicked: an open alarm view comes to the front
+  // (restored when minimised); without one, a new one opens when the user
+  // may open alarm views, and a user who may not is told so.
+  void StatusBarAlarmClick();
 
   // --- child windows (uMainLVCViews.cpp) -----------------------------------------
   // Registers a kind of child window (control/views/ViewFormKind.h); one of
@@ -195,6 +199,9 @@ class TfmMainLVC : public QMainWindow {
   QWidget* OpenConnectionPanel(const TViewForm* row = nullptr) { return OpenViewForm(vfsConnectionPanel, row); }
   QWidget* OpenVuStatusView(const TViewForm* row = nullptr) { return OpenViewForm(vfsVuStatus, row); }
   QWidget* OpenScheduleStatusView(const TViewForm* row = nullptr) { return OpenViewForm(vfsScheduleStatus, row); }
+  // Gives a view's frame the logged-on user's rights of views: closing,
+  // resizing and moving (actions 7, 9 and 8).
+  void ApplyViewRights(QMdiSubWindow* frame);
   // Shows the single window of the kind of that name (the side windows of
   // the View menu), made when absent; null when the kind is not registered.
   QWidget* ShowSingleWindow(const QString& name);

@@ -11,6 +11,7 @@
 #include <QMenu>
 
 #include "common/udmResources.h"
+#include "control/core/ZolLockForm.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/LVCActionRights.h"
@@ -69,6 +70,54 @@ class TDesktopBusy {
  private:
   QWidget* cover_;
   TdmNetwork* link_;
+};
+
+// The frame of a view on the desktop: what the operator closes, moves and
+// resizes, and so what the user's rights of views apply to. Its lock keeps
+// it in place; a frame that may not be resized keeps its size and has no
+// maximise box. A minimised or maximised frame is placed and sized by the
+// desktop, and comes back to its place and size.
+class TViewFrame : public QMdiSubWindow, public IViewActionRights {
+ public:
+  TViewFrame() : lock_(new TZolLockForm(this)) {
+    // The rights are given after the frame is made; its first showing
+    // takes no step of its own.
+    lock_->FormCreated();
+  }
+  QObjectList ViewCloseButtons() override { return ViewCloseControls(widget()); }
+  void SetViewLocked(bool locked) override { lock_->SetLockedForm(locked); }
+  void SetViewSizeable(bool sizeable) override {
+    sizeable_ = sizeable;
+    // The size of a minimised or maximised frame is taken when it is back.
+    size_ = PlacedByDesktop() ? QSize() : size();
+    // A maximised window is a resized one; the box comes back only with
+    // the system menu the closing right leaves.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, sizeable && (windowFlags() & Qt::WindowSystemMenuHint));
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Resize && !PlacedByDesktop()) {
+      if (sizeable_ || !size_.isValid()) {
+        size_ = size();
+      } else if (!restoring_ && size() != size_) {
+        // The frame goes back to its size; the resize is not passed on.
+        restoring_ = true;
+        resize(size_);
+        restoring_ = false;
+        return true;
+      }
+    }
+    return QMdiSubWindow::event(event);
+  }
+
+ private:
+  bool PlacedByDesktop() const { return windowState().testAnyFlags(Qt::WindowMinimized | Qt::WindowMaximized); }
+
+  TZolLockForm* lock_;
+  bool sizeable_ = true;
+  bool restoring_ = false;
+  QSize size_;
 };
 
 }  // namespace
@@ -160,7 +209,9 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
   }
   window->setProperty(kStyleProperty, style);
   window->setProperty(kKindProperty, kind->Name());
-  QMdiSubWindow* frame = MDIArea->addSubWindow(window);
+  auto* frame = new TViewFrame;
+  frame->setWidget(window);
+  MDIArea->addSubWindow(frame);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   if (row) {
     ApplyViewFormSettings(window, *row, style);
@@ -175,7 +226,17 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
     window->setWindowTitle(window->windowTitle() + QLatin1Char(' ') + QString::number(number));
   }
   frame->show();
+  // The desktop places a new frame when it is first shown; the rights hold
+  // it from there.
+  ApplyViewRights(frame);
   return window;
+}
+
+void TfmMainLVC::ApplyViewRights(QMdiSubWindow* frame) {
+  if (!session_->Security || !frame) return;
+  // Closing, resizing, then moving: the resizing right decides about the
+  // maximise box the closing right has just given back.
+  for (int kind : {arCloseViews, arResizeViews, arMoveViews}) session_->Security->ApplyViewActionRights(frame, kind);
 }
 
 QWidget* TfmMainLVC::ShowSingleWindow(const QString& name) {
@@ -200,6 +261,26 @@ QWidget* TfmMainLVC::ShowSingleWindow(const QString& name) {
   frame->setAttribute(Qt::WA_DeleteOnClose);
   frame->show();
   return window;
+}
+
+void TfmMainLVC::StatusBarAlarmClick() {
+  for (QWidget* open : ViewForms()) {
+    if (GetViewFormStyle(open) != vfsAlarm) continue;
+    QMdiSubWindow* frame = FrameOf(open);
+    if (!frame) continue;
+    if (frame->isMinimized()) frame->showNormal();
+    frame->show();
+    MDIArea->setActiveSubWindow(frame);
+    frame->raise();
+    return;
+  }
+  const TUserAction* rights = session_->Security ? session_->Security->ActionRights.get() : nullptr;
+  if (!ActionGranted(rights, arAlarms)) {
+    qCInfo(lcLvc) << "the alarm view was not opened: the user may not open alarm views";
+    ShowMessage(Translate(QStringLiteral("Your profile does not allow opening the alarm view.")));
+    return;
+  }
+  OpenAlarmView();
 }
 
 void TfmMainLVC::ApplyViewFormSettings(QWidget* window, const TViewForm& row, int style) {

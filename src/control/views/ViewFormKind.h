@@ -21,7 +21,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 
@@ -29,6 +31,22 @@ namespace talmaro {
 
 class TLvcSession;
 struct TViewForm;
+
+// A view's own close controls (its tool-bar button, its menu entry) carry
+// this property; the main window enables and disables them by the user's
+// right to close views, with the close box of the window's frame.
+inline constexpr char kViewCloseControl[] = "talmaroViewClose";
+inline void MarkViewCloseControl(QObject* control) {
+  if (control) control->setProperty(kViewCloseControl, true);
+}
+// The marked close controls of a view.
+inline QObjectList ViewCloseControls(const QObject* view) {
+  QObjectList out;
+  if (!view) return out;
+  for (QObject* child : view->findChildren<QObject*>())
+    if (child->property(kViewCloseControl).toBool()) out << child;
+  return out;
+}
 
 // What a kind's window is told by the main window (TfmMainLVC's
 // notification routines). The main window has already skipped the

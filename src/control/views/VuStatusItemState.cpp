@@ -1,7 +1,5 @@
 #include "control/views/VuStatusItemState.h"
 
-#include "common/udmResources.h"
-
 namespace talmaro {
 
 namespace {
@@ -20,21 +18,13 @@ TVuStatusItemState::TVuStatusItemState(int itemType, int board, int port, int al
 void TVuStatusItemState::Refresh(std::optional<bool> state) {
   if (ItemType == siGPO) {
     Blinking = false;
-    Unreported = !state.has_value();
     if (state) {
       Caption = *state ? QStringLiteral("ON") : QStringLiteral("OFF");
       Colour = *state ? kLime : kRed;
     }
     return;
   }
-  if (!state) {
-    // Never reported: quiet, in the look it has.
-    Unreported = true;
-    Blinking = false;
-    IndicatorVisible = true;
-    return;
-  }
-  Unreported = false;
+  if (!state) return;
   // GPI: the input active is fine; audio modulation: a mute bit set fails.
   const bool failure = ItemType == siGPI ? !*state : *state;
   if (failure) {
@@ -61,10 +51,6 @@ bool TVuStatusItemState::Tick() {
 void TVuStatusItemState::StatusEvent(int board, int port, int code) {
   if (board != Board || port != Port) return;
   Counter = code == 31 ? Limit + 1 : 0;
-}
-
-QString TVuStatusItemState::Hint() const {
-  return Unreported ? Translate(QStringLiteral("The controller has not reported this source")) : QString();
 }
 
 }  // namespace talmaro

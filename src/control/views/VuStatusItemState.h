@@ -8,9 +8,11 @@
 // acknowledgement with priority 31 silences it until the next refresh, any
 // other delays it by the alarm time.
 //
-// An input or line the controller never reported stays quiet in its
-// designed look ("OK") and says so in its hint, instead of blinking and
-// sounding for ever.
+// A refresh that finds no report of an input or line changes nothing: an
+// item the controller never reported keeps its designed look ("OK") and
+// the blinking and alarm it has from its creation, which is what tells the
+// operator that the input or its card is dead. An output never reported
+// keeps its look and does not blink.
 
 #include <QColor>
 #include <QString>
@@ -28,9 +30,9 @@ class TVuStatusItemState {
 
   TVuStatusItemState(int itemType, int board, int port, int alarmMinutes, int priority);
 
-  // The live state of the item's source, none while the controller has not
-  // reported it: the output is on (GPO), the input is active (GPI), some
-  // mute bit is set (audio modulation).
+  // The live state of the item's source, none when the controller's lists
+  // do not hold it: the output is on (GPO), the input is active (GPI),
+  // some mute bit is set (audio modulation).
   void Refresh(std::optional<bool> state);
   // One 500-ms tick; true when the alarm is to be played now.
   bool Tick();
@@ -52,8 +54,6 @@ class TVuStatusItemState {
   bool IndicatorVisible = true;
   bool SoundVisible = false;
   bool Blinking = true;  // the blink timer runs from creation
-  bool Unreported = false;
-  QString Hint() const;
 
   // The GPO button asks for the opposite of what it shows: on when red.
   bool GpoTarget() const { return Colour == QColor(Qt::red); }

@@ -411,12 +411,12 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   tbDSPFunc->setPopupMode(QToolButton::InstantPopup);
   tbMain->addWidget(tbDSPFunc);
   tbMain->addAction(Translate(QStringLiteral("Details")), this, &TfmLVCConnection::PhysicConnections);
-  tbMain->addAction(Translate(QStringLiteral("Exit")), this, [this] {
+  MarkViewCloseControl(tbMain->addAction(Translate(QStringLiteral("Exit")), this, [this] {
     if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
       parentWidget()->close();
     else
       close();
-  });
+  }));
 
   model_ = new TModel(List, this);
   cxgConnView = new QTableView(this);

@@ -9,6 +9,7 @@
 
 #include "common/udmResources.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFormKind.h"
 #include "control/views/ViewsLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
@@ -125,6 +126,7 @@ TfmLVCSchedule::TfmLVCSchedule(TLvcSession& session, QWidget* parent) : QWidget(
   tbViewEvents = button("tbViewEvents", "View Schedule Events");
   tbViewEvents->setVisible(false);
   sbClose = button("sbClose", "Close");
+  MarkViewCloseControl(sbClose);
   cxgSchedule = new QTableView(this);
   cxgSchedule->setObjectName(QStringLiteral("cxgSchedule"));
   cxgSchedule->setModel(&Model);

@@ -22,6 +22,7 @@
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFormKind.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCCustomVUsStatus.h"
 #include "control/views/uUtilsSound.h"
@@ -168,7 +169,6 @@ void TfrStatusitem::Show() {
     indicator->setVisible(State.IndicatorVisible);
   }
   sbSound->setVisible(State.SoundVisible);
-  setToolTip(State.Hint());
 }
 
 void TfrStatusitem::RefreshStatus() {
@@ -279,6 +279,7 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   connect(custom, &QAction::triggered, this, &TfmLVCVUsStatus::tbCustomClick);
   QAction* exit = bar->addAction(Translate(QStringLiteral("Close")));
   exit->setObjectName(QStringLiteral("tbExit"));
+  MarkViewCloseControl(exit);
   connect(exit, &QAction::triggered, this, &QWidget::close);
   header->addWidget(bar);
   layout->addWidget(pVUStatusView);
@@ -295,7 +296,7 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   entry(QStringLiteral("Customize1"), QStringLiteral("Customize..."), &TfmLVCVUsStatus::Customize1Click);
   miHideShow = entry(QStringLiteral("miHideShow"), QStringLiteral("Hide borders"), &TfmLVCVUsStatus::miHideShowClick);
   MinInOut = entry(QStringLiteral("MinInOut"), QStringLiteral("Float window"), &TfmLVCVUsStatus::MinInOutClick);
-  entry(QStringLiteral("CloseWindow1"), QStringLiteral("Close Window"), &QWidget::close);
+  MarkViewCloseControl(entry(QStringLiteral("CloseWindow1"), QStringLiteral("Close Window"), &QWidget::close));
 
   ScrollBox = new QScrollArea(this);
   ScrollBox->setObjectName(QStringLiteral("ScrollBox"));

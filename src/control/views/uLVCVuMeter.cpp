@@ -21,6 +21,7 @@
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFormKind.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCVumetro.h"
 #include "control/views/udmVuMeters.h"
@@ -130,7 +131,8 @@ TfmLVCVuMeter::TfmLVCVuMeter(TLvcSession& session, int boardCount, QWidget* pare
   connect(tbMaxMin, &QToolButton::clicked, this, &TfmLVCVuMeter::tbMaxMinClick);
   tbMaxMinAction = bar->addWidget(tbMaxMin);
   tbMaxMinAction->setVisible(ReadSetting(session_.Settings, ini::VuMeterExternalWindows));
-  button(QStringLiteral("tbtExit"), QStringLiteral("Close"), QStringLiteral("Close Window"), &QWidget::close);
+  MarkViewCloseControl(
+      button(QStringLiteral("tbtExit"), QStringLiteral("Close"), QStringLiteral("Close Window"), &QWidget::close));
   headerLayout->addWidget(bar);
   layout->addWidget(header);
 
@@ -161,12 +163,13 @@ TfmLVCVuMeter::TfmLVCVuMeter(TLvcSession& session, int boardCount, QWidget* pare
     a->setObjectName(name);
     connect(a, &QAction::triggered, this, slot);
     ScrollBox->addAction(a);
+    return a;
   };
   popup(QStringLiteral("AddVuMeter1"), QStringLiteral("&Add Logic Line"), &TfmLVCVuMeter::tbtAddClick);
   popup(QStringLiteral("DeleteVuMeter1"), QStringLiteral("&Delete Logic Line"), &TfmLVCVuMeter::tbtDelClick);
   popup(QStringLiteral("DeleteandSTOPSending1"), QStringLiteral("Delete and &STOP Sending"),
         &TfmLVCVuMeter::btDelAndStopClick);
-  popup(QStringLiteral("Exit1"), QStringLiteral("&Close"), &QWidget::close);
+  MarkViewCloseControl(popup(QStringLiteral("Exit1"), QStringLiteral("&Close"), &QWidget::close));
   layout->addWidget(ScrollBox, 1);
   auto* status = new QStatusBar(this);
   status->setObjectName(QStringLiteral("StatusBar"));

@@ -1,6 +1,7 @@
 // The form lock on real windows (offscreen): a locked window stays where it
 // is and is shown fixed-size without border icons, an unlocked one moves
-// and resizes as usual, and only a window can carry a lock.
+// and resizes as usual, a frame on a desktop is held but for its
+// minimised and maximised states, and only a window can carry a lock.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include "control/core/ZolLockForm.h"
@@ -96,6 +99,37 @@ TEST(FormLock, LockedLaterOnAWindowAlreadyShown) {
   // Its size stays free: the first showing had passed.
   w.resize(260, 140);
   EXPECT_EQ(w.size(), QSize(260, 140));
+}
+
+TEST(FormLock, DesktopFrameIsHeldButForItsMinimisedAndMaximisedStates) {
+  QMdiArea area;
+  area.resize(900, 700);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  QMdiSubWindow* frame = area.addSubWindow(new QLabel(QStringLiteral("view")));
+  frame->setGeometry(50, 40, 300, 200);
+  auto* lock = new TZolLockForm(frame);
+  // Made, then locked, then shown: its first showing takes no step.
+  lock->FormCreated();
+  lock->SetLockedForm(true);
+  frame->show();
+  EXPECT_EQ(frame->pos(), QPoint(50, 40));
+  EXPECT_EQ(frame->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+
+  frame->move(120, 90);
+  EXPECT_EQ(frame->pos(), QPoint(50, 40));
+  frame->showMaximized();
+  EXPECT_EQ(frame->pos(), QPoint(0, 0)) << "the desktop places a maximised frame";
+  frame->showNormal();
+  EXPECT_EQ(frame->geometry(), QRect(50, 40, 300, 200));
+  frame->showMinimized();
+  EXPECT_TRUE(frame->isMinimized());
+  frame->showNormal();
+  EXPECT_EQ(frame->pos(), QPoint(50, 40));
+  lock->SetLockedForm(false);
+  frame->move(120, 90);
+  EXPECT_EQ(frame->pos(), QPoint(120, 90));
 }
 
 TEST(FormLock, OnlyAWindowCanOwnALock) {

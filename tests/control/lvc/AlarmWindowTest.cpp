@@ -1,16 +1,21 @@
 // The alarm window on demo data against the simulated controller over TCP:
 // the grid over the live alarm table, each switch asked and sent as
 // SETALARMSTATUS with its state byte, No sending nothing, and an ALARM
-// reply updating the open window.
+// reply updating the open window. The alarm lamp of the status bar opens
+// the alarm view, or brings the open one back.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableView>
+#include <QTest>
 
 #include "common/HexCodec.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/uLVCAlarm.h"
 
@@ -86,6 +91,73 @@ TEST_F(AlarmWindow, SwitchesReachTheControllerAndRepliesTheWindow) {
   ASSERT_TRUE(WaitForWord("SETALARMSTATUS", 4));
   EXPECT_EQ(Received("SETALARMSTATUS").value(3), HexText(hwEvent, 4) + HexText(2, 2));
   EXPECT_FALSE(form->lbInitDelay->text().isEmpty()) << "the detail card shows the current alarm";
+}
+
+// The operator's main window offline; a person clicks the blinking alarm
+// lamp (the mouse rests on it, then clicks).
+class AlarmLamp : public MainLVCTest {
+ public:
+  void ClickLamp() {
+    window->SetAlarmActive(true);
+    const QPoint lamp = window->StatusBar->PanelRect(spAlarm).center();
+    window->StatusBar->StatusBarMouseMove(lamp);
+    QTest::mouseClick(window->StatusBar, Qt::LeftButton, {}, lamp);
+  }
+  QMdiSubWindow* Frame(QWidget* view) { return qobject_cast<QMdiSubWindow*>(view->parentWidget()); }
+};
+
+TEST_F(AlarmLamp, OpensTheAlarmViewOrBringsItBack) {
+  ASSERT_TRUE(Start());
+  const auto alarmViews = [&] {
+    QList<QWidget*> out;
+    for (QWidget* w : window->ViewForms())
+      if (qobject_cast<TfmLVCAlarm*>(w)) out << w;
+    return out;
+  };
+  ASSERT_TRUE(alarmViews().isEmpty());
+  ClickLamp();
+  ASSERT_EQ(alarmViews().size(), 1);
+  QWidget* alarm = alarmViews().first();
+  EXPECT_EQ(window->MDIArea->activeSubWindow(), Frame(alarm));
+  EXPECT_EQ(alarm->windowTitle(), QStringLiteral("Alarm Status View 1"));
+
+  // Minimised behind another view: the lamp brings the same one back.
+  Frame(alarm)->showMinimized();
+  window->Entry(QStringLiteral("miNewConnectionList"))->trigger();
+  ASSERT_NE(window->MDIArea->activeSubWindow(), Frame(alarm));
+  ClickLamp();
+  ASSERT_EQ(alarmViews().size(), 1);
+  EXPECT_EQ(alarmViews().first(), alarm);
+  EXPECT_FALSE(Frame(alarm)->isMinimized());
+  EXPECT_EQ(window->MDIArea->activeSubWindow(), Frame(alarm));
+
+  // Closed with its own button, or with its frame's close box, the lamp
+  // opens a new one.
+  static_cast<TfmLVCAlarm*>(alarm)->tbClose->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alarmViews().isEmpty());
+  ClickLamp();
+  ASSERT_EQ(alarmViews().size(), 1);
+  EXPECT_EQ(alarmViews().first()->windowTitle(), QStringLiteral("Alarm Status View 2"));
+  Frame(alarmViews().first())->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alarmViews().isEmpty());
+  ClickLamp();
+  ASSERT_EQ(alarmViews().size(), 1);
+  EXPECT_EQ(alarmViews().first()->windowTitle(), QStringLiteral("Alarm Status View 3"));
+}
+
+TEST_F(AlarmLamp, SaysSoToAUserWhoMayNotOpenAlarmViews) {
+  // Granted only connection lists: no alarm views.
+  Kernel({QStringLiteral("DELETE FROM UserActions"),
+          QStringLiteral("INSERT INTO UserActions (idUser, idAction) SELECT IdUser, 0 FROM Users WHERE UserName = "
+                         "'demo'")});
+  ASSERT_TRUE(Start());
+  const size_t shown = Script().shown.size();
+  ClickLamp();
+  for (QWidget* w : window->ViewForms()) EXPECT_FALSE(qobject_cast<TfmLVCAlarm*>(w));
+  ASSERT_EQ(Script().shown.size(), shown + 1);
+  EXPECT_EQ(Script().shown.back().text, QStringLiteral("Your profile does not allow opening the alarm view."));
 }
 
 }  // namespace

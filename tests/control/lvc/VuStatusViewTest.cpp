@@ -244,19 +244,28 @@ TEST_F(VuStatusView, AcknowledgementReachesEveryOpenView) {
       << a->State.Counter << " " << b->State.Counter;
 }
 
-TEST_F(VuStatusView, UnreportedInputStaysQuietAndSaysSo) {
+TEST_F(VuStatusView, UnreportedInputBlinksOkAndSoundsTheAlarm) {
   StartConnected();
   TfmLVCVUsStatus* view = Open();
-  // Slot 30 carries no card of the demo.
+  // Slot 30 carries no card of the demo, and no line has that id: a dead
+  // input and a dead line.
   view->SetRows({Header(), StatusPanel(2, 1), StatusItem(3, 1, 2, 30, 1, 0), StatusItem(4, 1, 3, 999999, 0, 0)});
+  // Every update of the controller's lists refreshes the items; they stay
+  // unreported.
+  view->RefreshStatusItems();
   for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
     TfrStatusitem* item = Item(view, 0, i);
     EXPECT_EQ(item->pnlbtn->text(), QStringLiteral("OK"));
-    EXPECT_FALSE(item->tmBlink->isActive());
-    EXPECT_FALSE(item->toolTip().isEmpty());
-    const int played = item->AlarmsPlayed;
-    item->tmBlinkTimer();
-    EXPECT_EQ(item->AlarmsPlayed, played);
+    EXPECT_TRUE(item->tmBlink->isActive());
+    EXPECT_TRUE(item->sbSound->isHidden());
+    for (int tick = 0; tick < 2; ++tick) {
+      const bool hidden = item->pnlbtn->isHidden();
+      const int played = item->AlarmsPlayed;
+      item->tmBlinkTimer();
+      EXPECT_EQ(item->AlarmsPlayed, played + 1) << "the alarm at every tick";
+      EXPECT_NE(item->pnlbtn->isHidden(), hidden) << "blinking";
+    }
   }
 }
 

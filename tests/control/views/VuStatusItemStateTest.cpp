@@ -1,7 +1,8 @@
 // The status items of the VU meters and status view without their widget:
 // what a refresh shows for each kind of item, the blink ticks and the
 // alarm sound counted in ticks, acknowledgements, and sources the
-// controller never reported.
+// controller never reported (dead inputs and cards: they blink "OK" and
+// sound).
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,18 @@ TEST(VuStatusItem, RefreshShowsTheSourcesState) {
     std::optional<bool> state;
     QString caption;
     QColor colour;
-    bool sound, blinking, unreported;
+    bool sound, blinking;
   };
   const Case cases[] = {
-      {"GPO on", siGPO, true, "ON", kLime, false, false, false},
-      {"GPO off", siGPO, false, "OFF", kRed, false, false, false},
-      {"GPO unreported", siGPO, std::nullopt, "OK", kLime, false, false, true},
-      {"GPI active", siGPI, true, "OK", kLime, false, false, false},
-      {"GPI inactive", siGPI, false, "FAIL", kRed, true, true, false},
-      {"GPI unreported", siGPI, std::nullopt, "OK", kLime, false, false, true},
-      {"modulation muted", siAudioModulation, true, "MUTE", kRed, true, true, false},
-      {"modulation fine", siAudioModulation, false, "OK", kLime, false, false, false},
-      {"modulation unreported", siAudioModulation, std::nullopt, "OK", kLime, false, false, true},
+      {"GPO on", siGPO, true, "ON", kLime, false, false},
+      {"GPO off", siGPO, false, "OFF", kRed, false, false},
+      {"GPO unreported", siGPO, std::nullopt, "OK", kLime, false, false},
+      {"GPI active", siGPI, true, "OK", kLime, false, false},
+      {"GPI inactive", siGPI, false, "FAIL", kRed, true, true},
+      {"GPI unreported", siGPI, std::nullopt, "OK", kLime, false, true},
+      {"modulation muted", siAudioModulation, true, "MUTE", kRed, true, true},
+      {"modulation fine", siAudioModulation, false, "OK", kLime, false, false},
+      {"modulation unreported", siAudioModulation, std::nullopt, "OK", kLime, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -41,8 +42,6 @@ TEST(VuStatusItem, RefreshShowsTheSourcesState) {
     EXPECT_EQ(item.Colour, c.colour);
     EXPECT_EQ(item.SoundVisible, c.sound);
     EXPECT_EQ(item.Blinking, c.blinking);
-    EXPECT_EQ(item.Unreported, c.unreported);
-    EXPECT_EQ(item.Hint().isEmpty(), !c.unreported);
     // Whatever it shows, an item that does not blink never sounds.
     int plays = 0;
     for (int t = 0; t < 300; ++t) plays += item.Tick() ? 1 : 0;
@@ -93,13 +92,53 @@ TEST(VuStatusItem, GpoButtonAsksTheOppositeState) {
   EXPECT_TRUE(item.GpoTarget()) << "off (red): switch on";
 }
 
-TEST(VuStatusItem, AnUnreportedInputThatTurnsUpIsWatched) {
-  TVuStatusItemState item(siGPI, 3, 2, 1, 10);
-  item.Refresh(std::nullopt);
-  EXPECT_FALSE(item.Tick());
-  item.Refresh(false);
-  EXPECT_FALSE(item.Unreported);
-  EXPECT_TRUE(item.Tick());
+TEST(VuStatusItem, AnInputNeverReportedBlinksOkAndSoundsUntilItTurnsUp) {
+  for (int type : {siGPI, siAudioModulation}) {
+    SCOPED_TRACE(type);
+    TVuStatusItemState item(type, 3, 2, 1, 10);
+    item.Refresh(std::nullopt);
+    // Straight from its creation: the alarm at every tick, "OK" blinking.
+    for (int t = 0; t < 4; ++t) {
+      const bool shown = item.IndicatorVisible;
+      EXPECT_TRUE(item.Tick()) << t;
+      EXPECT_NE(item.IndicatorVisible, shown) << t;
+      EXPECT_EQ(item.Caption, QStringLiteral("OK"));
+    }
+    EXPECT_FALSE(item.SoundVisible) << "the acknowledge button waits for a reported failure";
+    // An acknowledgement silences it as any alarm.
+    item.StatusEvent(3, 2, 31);
+    EXPECT_FALSE(item.Tick());
+    // Reported working: quiet and shown.
+    item.Refresh(type == siGPI);
+    EXPECT_FALSE(item.Blinking);
+    EXPECT_TRUE(item.IndicatorVisible);
+    EXPECT_FALSE(item.Tick());
+  }
+}
+
+TEST(VuStatusItem, ASourceLeavingTheListsChangesNothing) {
+  struct Case {
+    const char* what;
+    int type;
+    bool state;
+  };
+  const Case cases[] = {
+      {"GPI fine", siGPI, true},
+      {"GPI failing", siGPI, false},
+      {"modulation fine", siAudioModulation, false},
+      {"modulation muted", siAudioModulation, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TVuStatusItemState item(c.type, 3, 2, 1, 10);
+    item.Refresh(c.state);
+    const QString caption = item.Caption;
+    const bool blinking = item.Blinking, sound = item.SoundVisible;
+    item.Refresh(std::nullopt);
+    EXPECT_EQ(item.Caption, caption);
+    EXPECT_EQ(item.Blinking, blinking);
+    EXPECT_EQ(item.SoundVisible, sound);
+  }
 }
 
 }  // namespace

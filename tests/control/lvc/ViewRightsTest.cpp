@@ -1,0 +1,201 @@
+// The rights of views on the real windows of the demo desktop: an operator
+// whose profile refuses closing, moving or resizing views cannot close,
+// drag or resize a view with its frame's own boxes, its system menu or the
+// view's own close button, whether the view was restored with the default
+// view, opened from the menu or arranged by "Cascade"; with the right the
+// frame behaves as usual.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <set>
+
+#include "control/lvc/LVCActionRights.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/ViewFormKind.h"
+
+namespace talmaro::test {
+namespace {
+
+// A person's drag on a view's frame: the mouse rests on From, the left
+// button goes down, the mouse travels By in a few steps and the button
+// comes up. Positions are kept on the screen, as the frame may move under
+// the mouse.
+void DragViewFrame(QMdiSubWindow* frame, const QPoint& from, const QPoint& by) {
+  const QPoint start = frame->mapToGlobal(from);
+  const auto send = [frame](QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(frame->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(frame, &event);
+  };
+  send(QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
+  send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 4; ++step) send(QEvent::MouseMove, start + by * step / 4, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, start + by, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+}
+
+// The entries of a frame's system menu a person can pick.
+QStringList VisibleSystemEntries(QMdiSubWindow* frame) {
+  QStringList out;
+  if (QMenu* menu = frame->systemMenu())
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && !a->isSeparator()) out << a->text();
+  return out;
+}
+
+// Presses a view's own close control as a person does.
+void PressViewClose(QObject* control) {
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
+    button->click();
+  else if (auto* action = qobject_cast<QAction*>(control))
+    action->trigger();
+}
+
+class ViewRights : public MainLVCTest {
+ public:
+  // Starts the program for the demo operator holding the opening rights
+  // and the rights of views given (an empty list: the user has no granted
+  // list at all, which holds everything).
+  void StartWith(const std::set<int>& viewRights, bool noList = false) {
+    QStringList statements{QStringLiteral("DELETE FROM UserActions"),
+                           // A DSP card working as VU meter processor, for the VU meter window.
+                           QStringLiteral("INSERT OR REPLACE INTO QX420 (IdBoard, WorkMode) SELECT MIN(IdBoard), 0 "
+                                          "FROM Board")};
+    if (!noList) {
+      std::set<int> granted = viewRights;
+      for (int a : {arConnectionList, arLogicalXY, arSchedule, arScheduleStatus, arLog, arAlarms, arVuMeters,
+                    arProgButtons, arOpenView, arSaveView, arToolBar, arConnectionPanel})
+        granted.insert(a);
+      for (int a : granted)
+        statements << QStringLiteral(
+                          "INSERT INTO UserActions (idUser, idAction) SELECT IdUser, %1 FROM Users WHERE UserName = "
+                          "'demo'")
+                          .arg(a);
+    }
+    Kernel(statements);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(window->Started);
+    window->resize(1400, 1000);
+    QApplication::processEvents();
+  }
+  QMdiSubWindow* FrameOf(QWidget* view) { return qobject_cast<QMdiSubWindow*>(view->parentWidget()); }
+};
+
+TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
+  struct Case {
+    const char* what;
+    std::set<int> rights;
+    bool noList;
+  };
+  const Case cases[] = {
+      {"no granted list", {}, true},
+      {"all three granted", {arCloseViews, arMoveViews, arResizeViews}, false},
+      {"closing refused", {arMoveViews, arResizeViews}, false},
+      {"moving refused", {arCloseViews, arResizeViews}, false},
+      {"resizing refused", {arCloseViews, arMoveViews}, false},
+      {"all three refused", {}, false},
+  };
+  // The entries that open the views, and whether the view has close
+  // buttons of its own.
+  const std::pair<const char*, bool> openers[] = {
+      {"miNewConnectionList", true}, {"miNewAlarm", true},           {"miNewLog", true},
+      {"miNewLogicalXY", true},      {"miNewSchedule", true},        {"miNewVuStatus", true},
+      {"miNewVuMeter", true},        {"miNewConnectionPanel", true}, {"mnScheduleLVC", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartWith(c.rights, c.noList);
+    const bool mayClose = c.noList || c.rights.count(arCloseViews);
+    const bool mayMove = c.noList || c.rights.count(arMoveViews);
+    const bool mayResize = c.noList || c.rights.count(arResizeViews);
+
+    // The demo's default view restores its connection panel; the menu
+    // opens the others.
+    std::vector<std::pair<QWidget*, bool>> views;
+    for (QWidget* restored : window->ViewForms()) views.emplace_back(restored, true);
+    ASSERT_FALSE(views.empty()) << "the default view restores its windows";
+    for (const auto& [entry, hasClose] : openers) {
+      const qsizetype before = window->ViewForms().size();
+      window->Entry(QLatin1String(entry))->trigger();
+      ASSERT_EQ(window->ViewForms().size(), before + 1) << entry;
+      views.emplace_back(window->ViewForms().last(), hasClose);
+    }
+
+    const auto check = [&](const char* when) {
+      for (const auto& [view, hasClose] : views) {
+        SCOPED_TRACE(std::string(when) + " " + view->metaObject()->className());
+        QMdiSubWindow* frame = FrameOf(view);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowCloseButtonHint), mayClose);
+        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowSystemMenuHint), mayClose);
+        EXPECT_EQ(VisibleSystemEntries(frame).contains(QMdiSubWindow::tr("&Close")), mayClose);
+        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowMaximizeButtonHint), mayClose && mayResize);
+        const QObjectList closers = ViewCloseControls(view);
+        EXPECT_EQ(closers.isEmpty(), !hasClose);
+        for (QObject* close : closers) {
+          const bool enabled = qobject_cast<QAction*>(close) ? qobject_cast<QAction*>(close)->isEnabled()
+                                                             : qobject_cast<QWidget*>(close)->isEnabled();
+          EXPECT_EQ(enabled, mayClose) << close->objectName().toStdString();
+        }
+      }
+    };
+    check("opened");
+
+    // A drag on the title bar, a drag on the lower right corner.
+    for (const auto& [view, hasClose] : views) {
+      SCOPED_TRACE(view->metaObject()->className());
+      QMdiSubWindow* frame = FrameOf(view);
+      frame->showNormal();
+      window->MDIArea->setActiveSubWindow(frame);
+      const QRect was = frame->geometry();
+      DragViewFrame(frame, QPoint(frame->width() / 2, frame->contentsMargins().top() / 2), QPoint(30, 20));
+      EXPECT_EQ(frame->pos(), mayMove ? was.topLeft() + QPoint(30, 20) : was.topLeft());
+      const QRect placed = frame->geometry();
+      DragViewFrame(frame, QPoint(frame->width() - 2, frame->height() - 2), QPoint(40, 30));
+      if (!mayResize) {
+        EXPECT_EQ(frame->size(), placed.size());
+      }
+      EXPECT_EQ(frame->pos(), placed.topLeft());
+      // Whatever asks for another size.
+      const QSize sized = frame->size();
+      frame->resize(sized + QSize(40, 30));
+      EXPECT_EQ(frame->size(), mayResize ? sized + QSize(40, 30) : sized);
+    }
+
+    // Cascading leaves the refused rights where they were.
+    std::vector<QRect> beforeCascade;
+    for (const auto& v : views) beforeCascade.push_back(FrameOf(v.first)->geometry());
+    QAction* cascade = window->Entry(QStringLiteral("miCascade"));
+    EXPECT_EQ(cascade->isEnabled(), mayMove || mayResize);
+    cascade->trigger();
+    for (size_t i = 0; i < views.size(); ++i) {
+      const QRect now = FrameOf(views[i].first)->geometry();
+      if (!mayMove) {
+        EXPECT_EQ(now.topLeft(), beforeCascade[i].topLeft()) << i;
+      }
+      if (!mayResize) {
+        EXPECT_EQ(now.size(), beforeCascade[i].size()) << i;
+      }
+    }
+    check("cascaded");
+
+    // The view's own close button: it closes the view only with the right.
+    for (const auto& [view, hasClose] : views) {
+      if (!hasClose) continue;
+      const std::string name = view->metaObject()->className();
+      QPointer<QWidget> open = view;
+      PressViewClose(ViewCloseControls(view).first());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_EQ(open.isNull() || !open->isVisible(), mayClose) << name;
+    }
+    Close();
+  }
+}
+
+}  // namespace
+}  // namespace talmaro::test
