@@ -8,6 +8,10 @@
 // (see control/lvc/LvcGallery.h) and ends: exit code 0 when every window
 // opened, 1 otherwise, with the names of those that did not on standard
 // error.
+//
+// A start-up that ends the program for a refusal ends it with a non-zero
+// code: 1 when the command line's user and password are refused, 2 when
+// another TalmaroLVC works on the data folder.
 
 #include <QApplication>
 #include <QPointer>
@@ -27,9 +31,13 @@ int main(int argc, char** argv) {
   const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);
   auto* window = new talmaro::TfmMainLVC(options);
   if (window->TerminateRequested()) {
+    const int code = window->ExitCode();
     delete window;
-    return gallery.isEmpty() ? 0 : 1;
+    return gallery.isEmpty() || code != 0 ? code : 1;
   }
+  // The window may be gone by the time the event loop ends.
+  int refused = 0;
+  QObject::connect(window, &talmaro::TfmMainLVC::ProgramEnds, &app, [&refused](int code) { refused = code; });
   const QPointer<talmaro::TfmMainLVC> alive(window);
   window->show();
   if (!gallery.isEmpty()) {
@@ -43,6 +51,7 @@ int main(int argc, char** argv) {
   const int result = app.exec();
   delete alive.data();  // when it was not closed (and freed) before
   // A start-up that ended the program before the gallery ran fails it.
+  if (refused != 0) return refused;
   if (!gallery.isEmpty() && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("fmMainLVC"));
   return result;
 }

@@ -19,6 +19,7 @@
 #include "database/SqlChange.h"
 #include "database/udmMatrixdbUpgrade.h"
 #include "platform/DialogService.h"
+#include "platform/FileHolders.h"
 #include "platform/ProgramPaths.h"
 
 namespace talmaro {
@@ -418,6 +419,17 @@ bool TdmSQLEngine::CompactDatabase(const QString& file) {
   if (const QString why = CheckDatabaseFile(full); !why.isEmpty()) {
     qCWarning(lcDb) << "Not compacted:" << full << why;
     return false;
+  }
+  // Another program works on the file (the operator program on the same
+  // data folder): a copy renamed over it would leave that program on a
+  // file that is gone, failing every write. The file is compacted where it
+  // is instead, under SQLite's own locking, which that program shares.
+  if (const QList<TFileHolder> holders = OtherProcessesHolding(full); !holders.isEmpty()) {
+    qCInfo(lcDb) << "Compacted in place, open in" << HoldersText(holders) << ":" << full;
+    return WithPrivateConnection(full, [](QSqlDatabase& db) {
+      ExecSql(db, QStringLiteral("VACUUM"));
+      return true;
+    });
   }
 
   const QString temp = info.absolutePath() + QStringLiteral("/TEMP") + info.fileName();

@@ -3,6 +3,9 @@
 // statements.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
 
 #include <QDir>
 #include <QFile>
@@ -336,6 +339,37 @@ TEST_F(SQLEngineBooks, CompactDatabase) {
   }
   EXPECT_EQ(QFileInfo(text).size(), 4096);
   EXPECT_FALSE(QFile::exists(inst.DataDir() + QStringLiteral("TEMPnotes.zdb")));
+}
+
+// A file another program has open (the operator program on the same data
+// folder) is compacted where it is: a copy renamed over it would leave
+// that program on a file that is gone.
+TEST_F(SQLEngineBooks, AFileAnotherProgramHoldsIsCompactedInPlace) {
+  const int id = inst.AddBook();
+  for (int i = 0; i < 200; ++i)
+    ExecSql(inst.Engine().ConnBook(), QStringLiteral("INSERT INTO ActionHistory (ActType, Name) VALUES ('MACRO', '%1')")
+                                          .arg(QString(300, QLatin1Char('n'))));
+  ExecSql(inst.Engine().ConnBook(), QStringLiteral("DELETE FROM ActionHistory WHERE rowid > 1"));
+  inst.Engine().OpenBook(-1);
+  const QString file = inst.BookPath(id);
+  const QString before = FileDump(file);
+  const qint64 size = QFileInfo(file).size();
+  struct stat was {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &was), 0);
+
+  QProcess station;
+  station.setStandardInputFile(file);
+  station.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+  ASSERT_TRUE(station.waitForStarted(10000));
+  EXPECT_TRUE(inst.Engine().CompactDatabase(file));
+  station.kill();
+  station.waitForFinished(10000);
+  struct stat is {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &is), 0);
+  EXPECT_EQ(is.st_ino, was.st_ino) << "the same file, not another one in its place";
+  EXPECT_LT(QFileInfo(file).size(), size);
+  EXPECT_EQ(FileDump(file), before);
+  EXPECT_FALSE(QFile::exists(inst.DataDir() + QStringLiteral("TEMPBook%1.zdb").arg(id)));
 }
 
 TEST_F(SQLEngineBooks, CompactBookAndKernelKeepThemOpen) {

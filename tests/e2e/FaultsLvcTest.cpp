@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <optional>
 #include <utility>
@@ -213,6 +214,68 @@ TEST_F(FaultsLvc, LoadingFromTheFrameOntoAFullDiskKeepsTheLocalDatabases) {
       EXPECT_TRUE(faults::RowsOf(KernelFile(), kRackNames).contains(QStringLiteral("FromFrame")));
       EXPECT_TRUE(ftp.Exists(configNew));
     }
+  }
+}
+
+// A station the frame does not know takes the frame's databases only once
+// its operator has logged on, and never replaces a database another
+// program has open (here a program reading the kernel, as the setup
+// program on the same data folder does): each refusal is said, and the
+// station's databases stay whole and as they were until a start that may
+// fetch them.
+TEST_F(FaultsLvc, TheFetchWaitsForTheLogonAndForTheDatabasesToBeFree) {
+  const auto packed = FrameDatabases();
+  StartFrame(FrameAt(9), faults::FrameFtp(FrameAt(9)), false);
+  ServeDatabases(packed);
+  const QString localRacks = faults::RowsOf(KernelFile(), kRackNames);
+  const auto unchanged = [&] {
+    EXPECT_FALSE(ftp.Exists(MarkerPath())) << "the station fetches next time";
+    EXPECT_EQ(faults::RowsOf(KernelFile(), kRackNames), localRacks);
+    EXPECT_EQ(faults::Integrity(KernelFile()), QStringLiteral("ok"));
+    EXPECT_EQ(faults::Integrity(BookFile()), QStringLiteral("ok"));
+  };
+
+  {
+    SCOPED_TRACE("a wrong password");
+    Script().Reset();
+    Make({QString::fromLatin1(demo::UserName), QStringLiteral("wrong"), host_});
+    ASSERT_TRUE(window);
+    window->show();
+    window->FormActivate();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Script().Texts(),
+              QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
+    unchanged();
+  }
+  {
+    SCOPED_TRACE("another program reads the kernel");
+    QProcess reader;
+    reader.setStandardInputFile(KernelFile());
+    reader.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(reader.waitForStarted(10000));
+    const qint64 readerPid = reader.processId();
+    Script().Reset();
+    ASSERT_TRUE(StartOnlineAt());
+    EXPECT_TRUE(window->Started) << "the station works on with its own databases";
+    const QStringList said = Script().Texts().filter(QStringLiteral("could not be fetched"));
+    ASSERT_EQ(said.size(), 1) << Script().Texts().join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("is open in sleep (process %1)").arg(readerPid)))
+        << said[0].toStdString();
+    Close();
+    reader.kill();
+    reader.waitForFinished(10000);
+    unchanged();
+  }
+  {
+    SCOPED_TRACE("logged on, the databases free");
+    Script().Reset();
+    ASSERT_TRUE(StartOnlineAt());
+    EXPECT_TRUE(window->Started);
+    EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
+    EXPECT_TRUE(ftp.Exists(MarkerPath()));
+    EXPECT_EQ(window->UserName, QString::fromLatin1(demo::UserName));
+    Close();
+    EXPECT_TRUE(faults::RowsOf(KernelFile(), kRackNames).contains(QStringLiteral("FromFrame")));
   }
 }
 

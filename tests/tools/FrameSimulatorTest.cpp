@@ -3,7 +3,9 @@
 // silence, datagrams, and the VU hand-off into the level module.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -16,6 +18,7 @@
 #include "control/core/MulticastListener.h"
 #include "control/views/udmVuMeters.h"
 #include "framesim/FrameFtp.h"
+#include "support/FramesimProgram.h"
 #include "support/live/LinkTestSupport.h"
 #include "transfer/udmFTP.h"
 
@@ -384,4 +387,26 @@ TEST(FrameSimProgram, ItsFtpServerEndsWithItOnASignal) {
     probe.connectToHost("127.0.0.1", port);
     return !probe.waitForConnected(200);
   })) << "nothing listens on the FTP port any more";
+}
+
+// Every signal that ends the simulator program ends it in order: its FTP
+// server ends with it and its temporary folder goes, also when it was
+// started as a script starts a background job (SIGINT ignored).
+TEST(FrameSimProgram, EverySignalEndsItsFtpServerAndRemovesItsFolder) {
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(number);
+    FramesimProgram program;
+    ASSERT_TRUE(program.Start({"--listen", "127.0.0.1", "--port", "0", "--timeport", "0", "--ftp", "--ftp-port", "0"},
+                              [] { ::signal(SIGINT, SIG_IGN); }));
+    const QString folder = program.FtpRoot();
+    ASSERT_TRUE(QFileInfo::exists(folder));
+
+    ::kill(static_cast<pid_t>(program.Pid()), number);
+    ASSERT_TRUE(program.Process().waitForFinished(10000)) << "the signal did not end it";
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    QTcpSocket probe;
+    probe.connectToHost("127.0.0.1", program.FtpPort());
+    EXPECT_FALSE(probe.waitForConnected(2000)) << "nothing listens on the FTP port any more";
+  }
 }

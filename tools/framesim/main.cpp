@@ -4,15 +4,59 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "framesim/FrameFtp.h"
 #include "framesim/FrameSimulator.h"
 
+namespace {
+
+// A signal reaches the event loop through this pipe, and the program ends
+// as after a normal return: the FTP server stopped, the temporary folder
+// removed.
+int gSignalPipe[2] = {-1, -1};
+
+void OnSignal(int number) {
+  const char byte = static_cast<char>(number);
+  [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+}
+
+// Every signal that ends a program ends this one in order, whatever the
+// shell that started it made of them (a script's background job starts
+// with SIGINT ignored).
+bool EndOnSignals() {
+  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    if (::sigaction(number, &action, nullptr) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("framesim"));
+  if (!EndOnSignals()) {
+    std::perror("framesim: signals");
+    return 1;
+  }
+  QSocketNotifier signalled(gSignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&app] {
+    char number = 0;
+    if (::read(gSignalPipe[0], &number, 1) == 1) std::printf("framesim: ended by signal %d\n", number);
+    std::fflush(stdout);
+    app.quit();
+  });
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Simulated frame controller"));
   parser.addHelpOption();
@@ -104,6 +148,14 @@ int main(int argc, char** argv) {
   }
   sim.SetDatagramTarget(QHostAddress(parser.value(vuTarget)), static_cast<quint16>(parser.value(vuPort).toUInt()),
                         static_cast<quint16>(parser.value(protectPort).toUInt()));
+  // A station takes datagrams only from its controller's address: they
+  // leave from the address the command channel listens on.
+  const QHostAddress listenAddress(parser.value(listen));
+  if (listenAddress != QHostAddress(QHostAddress::AnyIPv4) && listenAddress != QHostAddress(QHostAddress::Any) &&
+      !sim.BindDatagramSource(listenAddress)) {
+    std::fprintf(stderr, "framesim: cannot send datagrams from %s\n", qPrintable(parser.value(listen)));
+    return 1;
+  }
   sim.SetKeepAliveInterval(parser.value(kalive).toInt());
   sim.SetVuInterval(parser.value(vuInterval).toInt());
   std::printf("framesim: command port %u, clock port %u\n", sim.CommandPort(), sim.TimePort());

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -19,6 +20,7 @@
 #include "control/core/LinkLog.h"
 #include "control/core/uPing.h"
 #include "platform/DialogService.h"
+#include "platform/FileHolders.h"
 #include "platform/IcmpProbe.h"
 #include "platform/ProgramPaths.h"
 #include "transfer/FrameDatabases.h"
@@ -89,6 +91,10 @@ QString AskControllerAddress(const QString& address) {
 
 // --- creation ------------------------------------------------------------------
 
+TdmSQLEngineLVC::TdmSQLEngineLVC(TdmSQLEngine& engine) : Engine(engine) {}
+
+TdmSQLEngineLVC::~TdmSQLEngineLVC() = default;
+
 void TdmSQLEngineLVC::DataModuleCreate(const QStringList& arguments) {
   TdmSQLEngine& e = Engine;
   e.Offline = !ReadSetting(e.SetupIni, ini::ControllerConnect);
@@ -109,8 +115,80 @@ void TdmSQLEngineLVC::DataModuleCreate(const QStringList& arguments) {
   }
   if (!e.Ready) return;
   e.DataDir = TdmSQLEngine::MatrixDir();
-  if (!e.Offline) LoadDataFromFrame(!StationMarkerExists());
+  if (e.Offline) return;
+  if (LocalKernelUsable())
+    fetchAfterLogon_ = true;
+  else
+    LoadDataFromFrame(!StationMarkerExists());
 }
+
+bool TdmSQLEngineLVC::FetchAfterLogon() {
+  if (!fetchAfterLogon_) return false;
+  fetchAfterLogon_ = false;
+  if (StationMarkerExists()) return false;
+  // The kernel the logon read is closed while the frame's replaces it.
+  const bool kernelOpen = Engine.KernelConnected();
+  if (kernelOpen) Engine.SetKernelFile(QString());
+  const bool fetched = LoadDataFromFrame(true);
+  if (kernelOpen) Engine.OpenKernel();
+  return fetched;
+}
+
+bool TdmSQLEngineLVC::LocalKernelUsable() {
+  const QString file = TdmSQLEngine::MatrixDir() + QStringLiteral("Kernel.zdb");
+  if (!QFileInfo(file).isFile()) return false;
+  static std::atomic<int> counter{0};
+  const QString name = QStringLiteral("TdmSQLEngineLVC-kernel#") + QString::number(++counter);
+  bool usable = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      usable = q.exec(QStringLiteral("SELECT COUNT(*) FROM Users")) && q.next();
+      q.finish();
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  return usable;
+}
+
+// --- the data folder's lock ----------------------------------------------------------
+
+bool TdmSQLEngineLVC::LockDataFolder() {
+  if (DataFolderLocked()) return true;
+  const QString folder = TdmSQLEngine::MatrixDir();
+  if (!QDir().mkpath(folder)) {
+    lastError_ = Translate(QStringLiteral("Cannot write into the folder: ")) + folder;
+    return false;
+  }
+  auto lock = std::make_unique<QLockFile>(folder + LockFileName());
+  // Held for as long as the program runs: only a lock whose process is
+  // gone (on this computer) is taken over, never one by its age.
+  lock->setStaleLockTime(0);
+  if (lock->tryLock(0)) {
+    folderLock_ = std::move(lock);
+    return true;
+  }
+  qint64 pid = 0;
+  QString host, program;
+  if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &program)) {
+    lastError_ = Translate(QStringLiteral("The data folder %1 is in use by %2 (process %3 on %4): only one "
+                                          "TalmaroLVC may work on it at a time."))
+                     .arg(QDir::toNativeSeparators(folder), program, QString::number(pid), host);
+  } else {
+    lastError_ = Translate(QStringLiteral("The data folder %1 cannot be locked for this program: %2"))
+                     .arg(QDir::toNativeSeparators(folder), folder + LockFileName());
+  }
+  qCWarning(lcLink) << "the data folder is not this station's:" << lastError_;
+  return false;
+}
+
+void TdmSQLEngineLVC::UnlockDataFolder() { folderLock_.reset(); }
+
+bool TdmSQLEngineLVC::DataFolderLocked() const { return folderLock_ && folderLock_->isLocked(); }
 
 QString TdmSQLEngineLVC::GetComputerName() { return QSysInfo::machineHostName(); }
 
@@ -148,7 +226,19 @@ bool TdmSQLEngineLVC::FetchDatabases(const QString& host) {
 
 bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
   const QString target = TdmSQLEngine::MatrixDir();
-  for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+  const QStringList fetched = QDir(staging).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  // A program that has a database open would go on with a file that is no
+  // longer there and fail every write: nothing is replaced under it.
+  for (const QString& name : fetched) {
+    const QString to = target + LocalDatabaseName(name);
+    const QList<TFileHolder> holders = OtherProcessesHolding(to);
+    if (!holders.isEmpty()) {
+      lastError_ = Translate(QStringLiteral("The database %1 is open in %2; it is not replaced."))
+                       .arg(QDir::toNativeSeparators(to), HoldersText(holders));
+      return false;
+    }
+  }
+  for (const QString& name : fetched) {
     const QString to = target + LocalDatabaseName(name);
     if (std::rename(QFile::encodeName(staging + QLatin1Char('/') + name).constData(),
                     QFile::encodeName(to).constData()) != 0) {

@@ -15,19 +15,34 @@
 // A fetch downloads and unpacks everything into a folder of its own first;
 // the files replace those of the data folder only when every download and
 // unpack succeeded, so a failed fetch never leaves a half-replaced kernel,
-// and the marker is written only after a complete fetch.
+// and the marker is written only after a complete fetch. A database that
+// another program has open is never replaced: the fetch is refused then.
+//
+// One TalmaroLVC works on a data folder at a time: the lock file
+// "TalmaroLVC.lock" beside the databases says which process holds it. A
+// station whose data folder holds a kernel fetches only once its operator
+// has logged on (FetchAfterLogon), so a start that is refused changes
+// nothing; one without a usable kernel fetches at once, as it has nobody to
+// log on against otherwise.
 
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "database/udmSQLEngine.h"
+
+class QLockFile;
 
 namespace talmaro {
 
 class TdmSQLEngineLVC {
  public:
-  explicit TdmSQLEngineLVC(TdmSQLEngine& engine) : Engine(engine) {}
+  explicit TdmSQLEngineLVC(TdmSQLEngine& engine);
+  // Releases the data folder.
+  ~TdmSQLEngineLVC();
+  TdmSQLEngineLVC(const TdmSQLEngineLVC&) = delete;
+  TdmSQLEngineLVC& operator=(const TdmSQLEngineLVC&) = delete;
 
   TdmSQLEngine& Engine;
   // The FTP port of the frame controllers.
@@ -38,8 +53,25 @@ class TdmSQLEngineLVC {
   // Run after the engine is constructed: Offline from [CONTROLLER] Connect;
   // connected, the controller's address (asked for when needed; a
   // cancelled question clears Ready) and, when Ready, the fetch of the
-  // databases unless the frame holds this station's marker.
+  // databases unless the frame holds this station's marker: at once when
+  // the data folder holds no usable kernel, else left to FetchAfterLogon.
   void DataModuleCreate(const QStringList& arguments = QCoreApplication::arguments());
+  // Run once the operator has logged on: the fetch DataModuleCreate left
+  // for then, when the frame does not know this station. The kernel
+  // connection is closed around it and opened again (OpenKernel). True
+  // when the databases were replaced.
+  bool FetchAfterLogon();
+  bool FetchPending() const { return fetchAfterLogon_; }
+  // The data folder holds a kernel that opens and has its users table.
+  static bool LocalKernelUsable();
+
+  // Takes the data folder for this program ("TalmaroLVC.lock" in it; a
+  // lock whose process is gone is taken over). False, with who holds it in
+  // LastError(), when another TalmaroLVC works on it.
+  bool LockDataFolder();
+  void UnlockDataFolder();
+  bool DataFolderLocked() const;
+  static QString LockFileName() { return QStringLiteral("TalmaroLVC.lock"); }
 
   // The computer's host name, empty when unknown.
   static QString GetComputerName();
@@ -79,10 +111,13 @@ class TdmSQLEngineLVC {
  private:
   int ActiveBookId();
   // Moves the fetched files into the data folder under the names the
-  // engine opens.
+  // engine opens; none of them when another program has one of the files
+  // open.
   bool SwapIntoDataFolder(const QString& staging);
 
   QString lastError_;
+  bool fetchAfterLogon_ = false;
+  std::unique_ptr<QLockFile> folderLock_;
 };
 
 // The frame controller is there at the address: it answers a ping, or,

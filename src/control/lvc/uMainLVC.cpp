@@ -158,6 +158,13 @@ void TfmMainLVC::FormCreate() {
     terminateRequested_ = true;
     return;
   }
+  // One TalmaroLVC per data folder: a second one would fetch and write the
+  // databases under the first.
+  if (!session_->EngineLVC->LockDataFolder()) {
+    MessageDlg(session_->EngineLVC->LastError(), MsgDlgType::Error, mbOK);
+    EndStartup(lecDataFolderInUse);
+    return;
+  }
   session_->EngineLVC->DataModuleCreate(options_.Arguments);
   if (!session_->Engine->Ready) {
     Terminate();
@@ -550,6 +557,8 @@ void TfmMainLVC::FormClose() {
   }
   for (const QPointer<QWidget>& view : VuStatusViews)
     if (view) view->close();
+  // The databases are closed: another TalmaroLVC may take the folder.
+  if (session_->EngineLVC) session_->EngineLVC->UnlockDataFolder();
 }
 
 TfmMainLVC::~TfmMainLVC() {
@@ -585,6 +594,12 @@ void TfmMainLVC::RunReported(const std::function<void()>& job) {
 
 std::function<void()> TfmMainLVC::Reported(void (TfmMainLVC::*handler)()) {
   return [this, handler] { RunReported([this, handler] { (this->*handler)(); }); };
+}
+
+void TfmMainLVC::EndStartup(int exitCode) {
+  exitCode_ = exitCode;
+  Q_EMIT ProgramEnds(exitCode);
+  Terminate();
 }
 
 void TfmMainLVC::Terminate() {

@@ -57,6 +57,13 @@ class TfmLoadApp;
 class TzolHistoryAction;
 enum class TTakeResult;
 
+// The program's exit code when its start-up ends it for a reason the
+// caller must hear of (0 otherwise).
+enum TLvcExitCode : int {
+  lecLogonRefused = 1,     // the command line's user and password were refused
+  lecDataFolderInUse = 2,  // another TalmaroLVC works on the data folder
+};
+
 // How the main window is started.
 struct TMainLVCOptions {
   // The program and its parameters: user, password and controller address.
@@ -85,6 +92,9 @@ class TfmMainLVC : public QMainWindow {
   void FormActivate();
   // The program was asked to end during start-up.
   bool TerminateRequested() const { return terminateRequested_; }
+  // The program's exit code as its start-up decided it (TLvcExitCode, 0
+  // when nothing failed).
+  int ExitCode() const { return exitCode_; }
 
   // --- state ---------------------------------------------------------------
   QString UserName;  // empty: nobody is logged on
@@ -392,6 +402,11 @@ class TfmMainLVC : public QMainWindow {
 
   QTimer* tiDisconnected = nullptr;
 
+ Q_SIGNALS:
+  // The start-up ends the program with a non-zero exit code (after the
+  // window may be gone, the program's body still hears it).
+  void ProgramEnds(int exitCode);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -407,6 +422,10 @@ class TfmMainLVC : public QMainWindow {
   void RunReported(const std::function<void()>& job);
   std::function<void()> Reported(void (TfmMainLVC::*handler)());
   void Terminate();
+  // Ends the program during start-up with that exit code (ProgramEnds).
+  void EndStartup(int exitCode);
+  // The fetch left for after the logon; false when the program ends.
+  bool FetchAfterLogon(const QString& user);
   void BuildMenus();
   void BuildToolBar();
   void BuildConnectionPanel();
@@ -442,6 +461,7 @@ class TfmMainLVC : public QMainWindow {
   // entry points, on this session's book.
   std::unique_ptr<TLvcBookDialogs> bookDialogs_;
   bool terminateRequested_ = false;
+  int exitCode_ = 0;
   bool activateQueued_ = false;
   bool inActivate_ = false;
   bool closed_ = false;

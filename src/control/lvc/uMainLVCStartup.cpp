@@ -79,6 +79,9 @@ void TfmMainLVC::FormActivate() {
     if (!self || name.isEmpty() || terminateRequested_ || closed_) return;
     UserName = name;
     UserId = session_->Security->GetUserId(name);
+    // Only now, with the operator logged on, may the frame's databases
+    // replace the station's.
+    if (!FetchAfterLogon(name) || !self || terminateRequested_ || closed_) return;
     barModel_->SetUserName(name);
     if (dmResources) dmResources->SetLanguage(session_->Security->GetUserLanguage(name));
 
@@ -140,12 +143,42 @@ QString TfmMainLVC::StartupLogon() {
     logon.RequestTerminate = [this] { Terminate(); };
     return logon.LogonUser(true);
   }
-  // User and password from the command line; a refused logon closes the
-  // window, which ends the program.
+  // User and password from the command line; a refused logon is said and
+  // closes the window, which ends the program with its exit code.
   const QString user = parameters.value(0);
   if (session_->Security->CheckLogon(user, parameters.value(1))) return user;
+  qCWarning(lcLvc) << "the logon of" << user << "from the command line was refused";
+  MessageDlg(Translate(QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")),
+             MsgDlgType::Error, mbOK);
+  EndStartup(lecLogonRefused);
   close();
   return QString();
+}
+
+bool TfmMainLVC::FetchAfterLogon(const QString& user) {
+  TdmSQLEngineLVC& lvc = *session_->EngineLVC;
+  if (!lvc.FetchPending()) return true;
+  try {
+    if (!lvc.FetchAfterLogon()) return true;
+  } catch (const std::exception& e) {
+    // The engine said "Application not correctly installed!" of a kernel
+    // that does not open again.
+    qCWarning(lcLvc) << "the kernel could not be opened after the fetch; the program ends:" << e.what();
+    Terminate();
+    return false;
+  }
+  // The frame's kernel is the one the operator works with now: it must
+  // know the operator too.
+  if (session_->Security->GetUserId(user) > 0) {
+    UserId = session_->Security->GetUserId(user);
+    return true;
+  }
+  qCWarning(lcLvc) << "the user" << user << "is not in the kernel fetched from the frame";
+  MessageDlg(Translate(QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")),
+             MsgDlgType::Error, mbOK);
+  EndStartup(lecLogonRefused);
+  close();
+  return false;
 }
 
 bool TfmMainLVC::OpenActiveBook() {

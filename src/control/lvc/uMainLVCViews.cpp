@@ -191,7 +191,10 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
   if (style == vfsVuMeter) {
     open.VuCards = session_->Live ? session_->Live->CountDspVuCards() : 0;
     if (open.VuCards < 1) {
+      // The operator asked for it (or a saved view holds one): said, not
+      // passed over.
       qCInfo(lcLvc) << "no VU meter window: no DSP card works as VU meter";
+      ShowMessage(Translate(QStringLiteral("No DSP card works as VU meter: a VU meter window cannot be opened.")));
       return nullptr;
     }
   }

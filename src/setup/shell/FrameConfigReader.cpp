@@ -10,6 +10,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "platform/FileHolders.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "transfer/FrameDatabases.h"
@@ -121,6 +122,16 @@ bool TFrameConfigReader::ReplaceDatabases(const QString& stage, const QString& t
   if (!files.contains(QStringLiteral("Kernel.zdb"))) {
     failures_ << Translate(QStringLiteral("The frame sent no kernel database."));
     return false;
+  }
+  // A program that has a database open (the operator program on this data
+  // folder) would go on with a file that is gone and fail every write.
+  for (const QString& name : files) {
+    const QList<TFileHolder> holders = OtherProcessesHolding(target + name);
+    if (!holders.isEmpty()) {
+      failures_ << Translate(QStringLiteral("The database %1 is open in %2; it is not replaced."))
+                       .arg(target + name, HoldersText(holders));
+      return false;
+    }
   }
   // Each old file is set aside first, so that a failure puts every one back.
   QStringList moved, setAside;

@@ -11,6 +11,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "platform/FileHolders.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -119,6 +120,15 @@ bool TdmBackup::Restore() {
     if (!incoming.contains(QStringLiteral("Kernel.zdb")))
       throw EZLBArchiveError(Translate(QStringLiteral("The backup holds no kernel database.")));
 
+    // A program that has a database open (the operator program on this
+    // data folder) would go on with a file that is gone: nothing is
+    // replaced under it.
+    for (const QString& name : DatabaseFiles(data) + incoming) {
+      const QList<TFileHolder> holders = OtherProcessesHolding(data + name);
+      if (!holders.isEmpty())
+        throw EZLBArchiveError(Translate(QStringLiteral("The database %1 is open in %2; it is not replaced."))
+                                   .arg(data + name, HoldersText(holders)));
+    }
     // The old databases are set aside, the new ones put in place; on any
     // failure the old ones come back.
     const QString aside = staged + QStringLiteral(".old/");

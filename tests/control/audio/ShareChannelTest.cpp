@@ -78,9 +78,23 @@ class ShareChannel : public ::testing::Test {
     TPBCustomShare::SetLockTimeout(10000);
     TPBCustomShare::SetSendTimeout(5000);
   }
+  // This process's share opened first and a peer joined to it, with a
+  // short limit on waiting for the lock.
+  TPBShareSingle& OpenBesideAPeer() {
+    TPBCustomShare::SetLockTimeout(300);
+    share_ = MakeShare(name_, seen_);
+    EXPECT_TRUE(share_->Open());
+    peer_ = std::make_unique<SharePeerProcess>(name_);
+    Join(*peer_);
+    return *share_;
+  }
+
   test::PrivateRuntimeFolder runtime_;
   QString name_ = UniqueName();
   Seen seen_;
+  // The peer leaves before the share.
+  std::unique_ptr<TPBShareSingle> share_;
+  std::unique_ptr<SharePeerProcess> peer_;
 };
 
 TEST_F(ShareChannel, FirstCreatesJoinerReadsAndUpdatesFlowBothWays) {
@@ -180,20 +194,58 @@ TEST_F(ShareChannel, KilledPeerLosesItsLockAndIsRepairedFromTheList) {
 }
 
 TEST_F(ShareChannel, HungHolderMakesTheWaitEndWithAnError) {
-  TPBCustomShare::SetLockTimeout(300);
-  auto share = MakeShare(name_, seen_);
-  ASSERT_TRUE(share->Open());
-  SharePeerProcess peer(name_);
-  Join(peer);
+  TPBShareSingle& share = OpenBesideAPeer();
+  ASSERT_FALSE(HasFailure());
+  SharePeerProcess& peer = *peer_;
   EXPECT_EQ(peer.Do(QStringLiteral("lock")), QStringLiteral("ok"));
   peer.Send(QStringLiteral("hang 1000"));
   try {
-    Write(*share, "blocked", 1);
+    Write(share, "blocked", 1);
     ADD_FAILURE() << "the write went through a held lock";
   } catch (const EShareException& e) {
     EXPECT_TRUE(e.Text().contains(QLatin1String("300 ms"))) << e.what();
   }
+  EXPECT_EQ(share.LockState(), 3);
+}
+
+// The lock between two processes: a reader in one keeps the other's writer
+// out until it lets go (readers may share), and a writer in one keeps the
+// other out for reading and for writing until it is done.
+TEST_F(ShareChannel, ReadersAndWritersOfTwoProcessesExcludeEachOther) {
+  TPBShareSingle* share = &OpenBesideAPeer();
+  ASSERT_FALSE(HasFailure());
+  SharePeerProcess& peer = *peer_;
+  ASSERT_EQ(peer.Do(QStringLiteral("limit 300")), QStringLiteral("ok"));
+  const auto refused = [](const QString& reply) { return reply.startsWith(QLatin1String("error")); };
+
+  ASSERT_EQ(peer.Do(QStringLiteral("read")), QStringLiteral("ok"));
+  EXPECT_EQ(share->LockState(), 1);
+  share->TakeReadHold();
+  EXPECT_EQ(share->ReaderCount(), 2) << "readers share the lock";
+  share->ReleaseReadHold();
+  EXPECT_EQ(share->ReaderCount(), 1);
+  try {
+    share->TakeWriteHold();
+    share->ReleaseWriteHold();
+    ADD_FAILURE() << "a writer went in beside the reader of another process";
+  } catch (const EShareException& e) {
+    EXPECT_TRUE(e.Text().contains(QLatin1String("300 ms"))) << e.what();
+  }
+  EXPECT_EQ(share->LockState(), 1) << "the failed writer left the lock as it was";
+  ASSERT_EQ(peer.Do(QStringLiteral("unread")), QStringLiteral("ok"));
+  EXPECT_EQ(share->LockState(), 0);
+
+  share->TakeWriteHold();
+  EXPECT_EQ(share->LockState(), 4);
+  EXPECT_PRED1(refused, peer.Do(QStringLiteral("read")));
+  EXPECT_PRED1(refused, peer.Do(QStringLiteral("lock")));
+  share->ReleaseWriteHold();
+  EXPECT_EQ(share->LockState(), 0);
+  EXPECT_EQ(peer.Do(QStringLiteral("lock")), QStringLiteral("ok"));
   EXPECT_EQ(share->LockState(), 3);
+  EXPECT_EQ(peer.Do(QStringLiteral("unlock")), QStringLiteral("ok"));
+  EXPECT_EQ(share->LockState(), 0);
+  EXPECT_EQ(share->ReaderCount(), 0);
 }
 
 // A participant that stops answering (here a stopped process) holds up a

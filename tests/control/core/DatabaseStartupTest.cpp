@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -187,6 +188,50 @@ TEST_F(DatabaseStartup, DatabasesPackedOnACaseBlindSystemGetTheNamesTheEngineOpe
   Start();
   EXPECT_EQ(DataEntries(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
   EXPECT_EQ(Data("Book1.zdb"), kBook);
+}
+
+// A station that holds a kernel has its operator log on against it first:
+// its creation asks the frame nothing, the fetch comes after the logon
+// (FetchAfterLogon), and it never replaces a database another program has
+// open; the next start fetches.
+TEST_F(DatabaseStartup, AStationWithAKernelFetchesAfterTheLogonAndNotUnderAnotherProgram) {
+  QDir().mkpath(DataDir());
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TALMARO_BINARY_DIR") + "/bin/matrix/Empty/EmptyKernel.zdb",
+                          DataDir() + "Kernel.zdb"));
+  QFile::setPermissions(DataDir() + "Kernel.zdb", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  const QByteArray local = Data("Kernel.zdb");
+  StartFrame();
+  {
+    TdmSQLEngineLVC& lvc = Start();
+    EXPECT_TRUE(engine_->Ready);
+    EXPECT_TRUE(lvc.FetchPending());
+    EXPECT_TRUE(server_.Commands().isEmpty()) << "nothing is asked of the frame before the logon";
+    QProcess reader;
+    reader.setStandardInputFile(DataDir() + "Kernel.zdb");
+    reader.start("sleep", {"600"});
+    ASSERT_TRUE(reader.waitForStarted(10000));
+    const qint64 readerPid = reader.processId();
+    EXPECT_FALSE(lvc.FetchAfterLogon());
+    EXPECT_FALSE(lvc.FetchPending());
+    reader.kill();
+    reader.waitForFinished(10000);
+    EXPECT_EQ(Data("Kernel.zdb"), local);
+    EXPECT_EQ(DataEntries(), QStringList{"Kernel.zdb"});
+    EXPECT_FALSE(server_.Exists(kMatrix + "/" + Marker()));
+    const auto warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].text.contains(QStringLiteral("is open in sleep (process %1)").arg(readerPid)))
+        << warnings[0].text.toStdString();
+  }
+  lvc_.reset();
+  engine_.reset();
+  Script().Reset();
+  TdmSQLEngineLVC& next = Start();
+  EXPECT_TRUE(next.FetchAfterLogon());
+  EXPECT_EQ(Data("Kernel.zdb"), kKernel);
+  EXPECT_EQ(Data("Book1.zdb"), kBook);
+  EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
+  EXPECT_TRUE(Warnings().empty());
 }
 
 // --- failures --------------------------------------------------------------------------

@@ -78,7 +78,7 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
     WriteSettings();
     TMainLVCOptions options;
     options.Arguments = QStringList{QStringLiteral("TalmaroLVC")} + parameters;
-    options.FtpPort = ftp.Running() ? ftp.Port() : FreeLoopbackPort();
+    options.FtpPort = frameFtpPort ? frameFtpPort : ftp.Running() ? ftp.Port() : FreeLoopbackPort();
     options.RequestTerminate = [this] { ++terminations; };
     window = new TfmMainLVC(options);
     return window;
@@ -154,6 +154,8 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   }
 
   QMap<QString, QString> settings;
+  // The frame's FTP port when another server than ftp serves it.
+  quint16 frameFtpPort = 0;
   ScopedProbe probe;
   FtpServer ftp;
   std::unique_ptr<sim::TFrameSimulator> sim;

@@ -297,5 +297,54 @@ TEST_F(VuMeterWindow, FloatButtonWithExternalWindows) {
   EXPECT_TRUE(vu.tbMaxMinAction->isVisible());
 }
 
+// A book whose frames have no DSP card working as VU meter: neither the
+// menu, nor the tool bar, nor a saved view opens a VU meter window; each
+// time the operator is told why, and the other windows of the view open.
+class VuMeterWithoutCard : public MainLVCTest {};
+
+TEST_F(VuMeterWithoutCard, NoWindowOpensAndTheOperatorIsTold) {
+  Kernel({QStringLiteral("UPDATE QX420 SET WorkMode = 1")});
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(window->Started);
+  ASSERT_EQ(window->LVCStatus()->CountDspVuCards(), 0);
+  window->miCloseAll1Click();
+  const QString why = QStringLiteral("No DSP card works as VU meter: a VU meter window cannot be opened.");
+  const auto meterWindows = [&] {
+    int n = 0;
+    for (QWidget* w : window->ViewForms()) n += qobject_cast<TfmLVCVuMeter*>(w) ? 1 : 0;
+    return n;
+  };
+
+  Script().Reset();
+  for (const char* entry : {"miNewVuMeter", "tbVuMeters", "miNewVuMeter"}) {
+    SCOPED_TRACE(entry);
+    window->Entry(QString::fromLatin1(entry))->trigger();
+    EXPECT_EQ(meterWindows(), 0);
+  }
+  EXPECT_EQ(Script().Texts(), QStringList(3, why));
+  EXPECT_TRUE(window->ViewForms().isEmpty());
+
+  // A saved view of a meter window between two lists.
+  TMainWindowView view;
+  for (const int style : {int(vfsConnectionList), int(vfsVuMeter), int(vfsConnectionList)}) {
+    TViewForm row;
+    row.IdFormStyle = style;
+    row.Name = QStringLiteral("window %1").arg(view.Children.size());
+    row.Width = 300;
+    row.Height = 200;
+    if (style == vfsVuMeter) row.VuLogicLines = {LineId(QStringLiteral("Studio Monitor"))};
+    view.Children << row;
+  }
+  const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Meters"), view, window->UserId);
+  Script().Reset();
+  ASSERT_TRUE(window->RestoreView(id));
+  EXPECT_EQ(meterWindows(), 0);
+  EXPECT_EQ(window->ViewForms().size(), 2);
+  EXPECT_EQ(Script().Texts(), QStringList{why});
+  // The controller's list of active meters finds no meter window to fill.
+  window->LVCStatus()->ActiveVuMetersLoaded();
+  EXPECT_EQ(meterWindows(), 0);
+}
+
 }  // namespace
 }  // namespace talmaro::test

@@ -97,6 +97,11 @@ class TouchPanelRun : public ::testing::Test, public LinkFixtureBase {
     return frame ? frame->bt : nullptr;
   }
   void Click(int id) { QTest::mouseClick(Bt(id), Qt::LeftButton); }
+  // Toggles 1 "A" and 2 "B" of group 3, taking and releasing salvos 1 and 2.
+  void GroupOfTwoToggles() {
+    Button(1, "A", twmToggle, false, 4, 3, tatTakeSalvo, 1, tatReleaseSalvo, 1, 3);
+    Button(2, "B", twmToggle, false, 100, 3, tatTakeSalvo, 2, tatReleaseSalvo, 2, 3);
+  }
   QStringList Sent(const QByteArray& word) {
     QStringList out;
     for (const sim::TSimLine& l : sim_->ReceivedWord(word)) out << QString::fromLatin1(l.Fields);
@@ -292,8 +297,7 @@ TEST_F(TouchPanelRun, AMacroThatAsksForItselfIsAskedAgain) {
 
 TEST_F(TouchPanelRun, AGroupedToggleReleasesTheOthersInOneMessage) {
   Panel(tppTop);
-  Button(1, "A", twmToggle, false, 4, 3, tatTakeSalvo, 1, tatReleaseSalvo, 1, 3);
-  Button(2, "B", twmToggle, false, 100, 3, tatTakeSalvo, 2, tatReleaseSalvo, 2, 3);
+  GroupOfTwoToggles();
   Button(3, "Other group", twmToggle, false, 200, 3, tatExecMacro, 1, tatExecMacro, 1, 4);
   Open(Connected());
   panel->SetButtonStates({1, 3});
@@ -309,6 +313,35 @@ TEST_F(TouchPanelRun, AGroupedToggleReleasesTheOthersInOneMessage) {
   // The controller's report puts every toggle as it says.
   panel->SetButtonStates({});
   for (int id : {1, 2, 3}) EXPECT_FALSE(Bt(id)->isChecked()) << id;
+}
+
+// Only a press puts the others of a group up: releasing a button of the
+// group (a toggle pressed again, a push-to-talk let go) runs its own up
+// action and leaves the other buttons of the group down.
+TEST_F(TouchPanelRun, ReleasingAGroupedButtonLeavesTheOthersDown) {
+  Panel(tppTop);
+  GroupOfTwoToggles();
+  Button(3, "Talk", twmPtt, false, 200, 3, tatExecMacro, 1, tatExecMacro, 3, 3);
+  Open(Connected());
+  panel->SetButtonStates({1, 2});
+  Click(2);
+  EXPECT_FALSE(Bt(2)->isChecked());
+  EXPECT_TRUE(Bt(1)->isChecked()) << "released with flag 1: the group stays";
+  Settle();
+  EXPECT_EQ(Sent("EXEC"), QStringList{"003E0100"});
+  EXPECT_EQ(SentBeforeMarker("TPBUTTON"), QStringList{"000200"});
+
+  // The push-to-talk of the group: its press puts A up, its release leaves
+  // A down again as the controller reported it meanwhile.
+  sim_->ClearReceived();
+  QTest::mousePress(Bt(3), Qt::LeftButton);
+  EXPECT_FALSE(Bt(1)->isChecked());
+  panel->SetButtonStates({1});
+  QTest::mouseRelease(Bt(3), Qt::LeftButton);
+  EXPECT_TRUE(Bt(1)->isChecked()) << "released with flag 1: the group stays";
+  Settle();
+  EXPECT_EQ(Sent("EXEC"), QStringList({"00290100", "00340100"}));
+  EXPECT_EQ(SentBeforeMarker("TPBUTTON"), QStringList{"000100"});
 }
 
 TEST(TouchRelease, FlagByModeAndState) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <QDir>
 #include <QFile>
 #include <QTableView>
@@ -134,6 +136,34 @@ TEST_F(Backups, BackupsUseTheProgramsDataFolderWhateverModeTwoChose) {
   archive.ExtractAll(out.path());
   archive.CloseArchive();
   EXPECT_EQ(QueryRowsOfFile(out.file("Kernel.zdb")), QString::fromLatin1(demo::BookName));
+}
+
+// The operator program works on the same data folder (here a program that
+// holds the kernel open): the restore replaces nothing under it; once the
+// kernel is free the same restore goes through.
+TEST_F(Backups, ARestoreReplacesNoDatabaseAnotherProgramHasOpen) {
+  ASSERT_TRUE(Open());
+  utility->btBackup->click();
+  ASSERT_EQ(utility->RowCount(), 1);
+  session->Engine->ExecSQL("UPDATE Books SET Name = 'Changed' WHERE IdBook = 1", false);
+  QProcess station;
+  station.setStandardInputFile(KernelFile());
+  station.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+  ASSERT_TRUE(station.waitForStarted(10000));
+  Script().Reset();
+  Script().answers = {mrYes};
+  utility->btRestore->click();
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Can´t restore backup now"));
+  EXPECT_EQ(BookName(), QStringLiteral("Changed"));
+  EXPECT_EQ(DataFiles(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+  station.kill();
+  station.waitForFinished(10000);
+
+  Script().Reset();
+  Script().answers = {mrYes};
+  utility->btRestore->click();
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Restore done sucessfully"));
+  EXPECT_EQ(BookName(), QString::fromLatin1(demo::BookName));
 }
 
 TEST_F(Backups, DamagedArchivesLeaveTheDatabasesAsTheyWere) {

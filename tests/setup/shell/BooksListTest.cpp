@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <QAction>
 #include <QFile>
 #include <QMessageBox>
@@ -495,6 +497,33 @@ TEST_F(ReadConfig, TruncatedArchiveReplacesNothingAndSaysWhatFailed) {
   EXPECT_TRUE(session->Engine->KernelConnected()) << "the kernel is reopened";
   EXPECT_EQ(LocalBookName(), QString::fromLatin1(demo::BookName));
   Close();
+  ExpectLocalUnchanged();
+}
+
+// The operator program works on the same data folder (here a program that
+// holds the book open): nothing is replaced under it, and the engineer is
+// told which program holds which database.
+TEST_F(ReadConfig, ADatabaseAnotherProgramHasOpenIsNotReplaced) {
+  ASSERT_TRUE(StartFtp());
+  ServePacked();
+  ASSERT_TRUE(OpenList());
+  QProcess station;
+  station.setStandardInputFile(BookFile(1));
+  station.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+  ASSERT_TRUE(station.waitForStarted(10000));
+  const qint64 pid = station.processId();
+  Script().answers = {mrYes, mrYes, mrYes};
+  list->SpeedButton1->click();
+  ASSERT_EQ(Script().Texts().size(), 4);
+  const QString said = Script().Texts().value(3);
+  EXPECT_TRUE(said.startsWith("The configuration was not read from the frame; the local data are unchanged."))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("Book1.zdb is open in sleep (process %1)").arg(pid))) << said.toStdString();
+  EXPECT_TRUE(session->Engine->KernelConnected()) << "the kernel is reopened";
+  EXPECT_EQ(LocalBookName(), QString::fromLatin1(demo::BookName));
+  Close();
+  station.kill();
+  station.waitForFinished(10000);
   ExpectLocalUnchanged();
 }
 

@@ -5,15 +5,18 @@
 //   share_peer NAME [FUNCTION] [FLAGS]     FUNCTION 0 reader, 1 auto, 2 writer, 3 chain
 //
 // Commands: open | close | write EXTRA TEXT | fill EXTRA BYTES | rc PARAM |
-// lock (takes a write hold and keeps it) | hang MS (blocks without serving) |
-// quit. Output: "opened FIRST GENERATION EXTRA CONTENT", "update FROM EXTRA
-// SIZE", "list FROM INDEX OPERATION", "remote FROM PARAM", "ok", "error TEXT".
+// lock (takes a write hold and keeps it) | unlock (releases it) | read
+// (takes a read hold and keeps it) | unread (releases it) | limit MS (the
+// longest wait for the lock) | hang MS (blocks without serving) | quit. Output: "opened FIRST GENERATION EXTRA
+// CONTENT", "update FROM EXTRA SIZE", "list FROM INDEX OPERATION", "remote FROM PARAM", "ok", "error TEXT".
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "control/audio/PBShare.h"
@@ -55,6 +58,14 @@ int main(int argc, char** argv) {
   share.OnRemoteControl = [](qint32 from, int param) { Say(QStringLiteral("remote %1 %2").arg(from).arg(param)); };
   Say(QStringLiteral("handle %1").arg(share.Handle()));
 
+  // The holds of the lock, each kept until its release is asked for.
+  const std::map<QString, std::function<void()>> holds = {
+      {QStringLiteral("lock"), [&share] { share.TakeWriteHold(); }},
+      {QStringLiteral("unlock"), [&share] { share.ReleaseWriteHold(); }},
+      {QStringLiteral("read"), [&share] { share.TakeReadHold(); }},
+      {QStringLiteral("unread"), [&share] { share.ReleaseReadHold(); }},
+  };
+
   QSocketNotifier input(0, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
     std::string raw;
@@ -93,8 +104,11 @@ int main(int argc, char** argv) {
       } else if (cmd[0] == QLatin1String("rc") && cmd.size() == 2) {
         share.SendRemoteControl(cmd[1].toInt(), 0, false, false);
         Say(QStringLiteral("ok"));
-      } else if (cmd[0] == QLatin1String("lock")) {
-        share.TakeWriteHold();
+      } else if (const auto hold = holds.find(cmd[0]); hold != holds.end()) {
+        hold->second();
+        Say(QStringLiteral("ok"));
+      } else if (cmd[0] == QLatin1String("limit") && cmd.size() == 2) {
+        TPBCustomShare::SetLockTimeout(cmd[1].toInt());
         Say(QStringLiteral("ok"));
       } else if (cmd[0] == QLatin1String("hang") && cmd.size() == 2) {
         Say(QStringLiteral("ok"));

@@ -1,0 +1,76 @@
+// The README's online demo: the simulated controller started as the README
+// has it ("framesim --listen 127.0.0.2 --ftp --ftp-data" the data folder,
+// on free ports where the README has the fixed ones), and TalmaroLVC with
+// "[CONTROLLER] Connect=1" started as "TalmaroLVC demo "" 127.0.0.2". The
+// station fetches, marks itself on the frame and connects; the meters of a
+// VU meter window move with the levels the simulator sends; Ctrl+C ends the
+// simulator with its FTP server.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QTcpSocket>
+
+#include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/dsVuMeter.h"
+#include "control/views/uLVCVuMeter.h"
+#include "control/views/uLVCVumetro.h"
+#include "support/FramesimProgram.h"
+
+namespace talmaro::test {
+namespace {
+
+class ReadmeOnline : public MainLVCTest {
+ public:
+  void TearDown() override {
+    Close();
+    MainLVCTest::TearDown();
+  }
+  FramesimProgram framesim;
+};
+
+TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
+  const quint16 port = FreeLoopbackPort(), timePort = FreeLoopbackPort(), ftpPort = FreeLoopbackPort(),
+                vuPort = FreeLoopbackPort(true);
+  ASSERT_TRUE(framesim.Start({"--listen", kFrameHost, "--ftp", "--ftp-data", Matrix(), "--port", QString::number(port),
+                              "--timeport", QString::number(timePort), "--ftp-port", QString::number(ftpPort),
+                              "--vu-port", QString::number(vuPort)}));
+  const QString frameFolder = framesim.FtpRoot();
+
+  settings["CONTROLLER/Connect"] = QStringLiteral("1");
+  settings["CONTROLLER/PORT"] = QString::number(port);
+  settings["CONTROLLER/TIMEPORT"] = QString::number(timePort);
+  settings["CONTROLLER/VUport"] = QString::number(vuPort);
+  probe->answering = {kFrameHost};
+  frameFtpPort = ftpPort;
+  ASSERT_TRUE(Start({QString::fromLatin1(demo::UserName), QString(), kFrameHost}));
+  ASSERT_TRUE(window->Started);
+  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(frameFolder + kFrameFolder + QLatin1Char('/') + QSysInfo::machineHostName() + ".LVC"))
+      << "the station fetched and left its marker";
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 10000)) << window->LinkState();
+
+  auto* vu = qobject_cast<TfmLVCVuMeter*>(window->OpenVuMeterView());
+  ASSERT_TRUE(vu) << "the demo frame has a VU meter card";
+  vu->AddLogicLines({LineId(QStringLiteral("Studio Monitor"))});
+  ASSERT_EQ(vu->Frames().size(), 1u);
+  const QList<TdsVuMeter*> meters = vu->Frames()[0]->Meters();
+  ASSERT_FALSE(meters.isEmpty());
+  // Moving: a level arrives, and then another one.
+  TdsVuMeter* meter = meters.front();
+  ASSERT_TRUE(WaitUntil([&] { return meter->Value() != 0; }, 10000)) << "no level reached the meter";
+  const int first = meter->Value();
+  EXPECT_TRUE(WaitUntil([&] { return meter->Value() != first; }, 10000)) << "the meter stands still at " << first;
+  Close();
+
+  // Ctrl+C ends the simulator with its FTP server and takes its folder.
+  ::kill(static_cast<pid_t>(framesim.Pid()), SIGINT);
+  ASSERT_TRUE(framesim.Process().waitForFinished(10000));
+  EXPECT_FALSE(QFileInfo::exists(frameFolder)) << frameFolder.toStdString();
+  QTcpSocket ftp;
+  ftp.connectToHost(kFrameHost, ftpPort);
+  EXPECT_FALSE(ftp.waitForConnected(2000)) << "nothing serves the frame's FTP port";
+}
+
+}  // namespace
+}  // namespace talmaro::test
