@@ -14,6 +14,7 @@
 #include "dsp/GainRules.h"
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QMessageBox;
 class QPushButton;
