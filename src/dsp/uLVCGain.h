@@ -7,6 +7,7 @@
 // gains.
 
 #include <QDialog>
+#include <QFrame>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <vector>
@@ -14,7 +15,6 @@
 #include "dsp/GainRules.h"
 
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QMessageBox;
 class QPushButton;
