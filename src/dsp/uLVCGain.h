@@ -7,6 +7,7 @@
 // gains.
 
 #include <QDialog>
+#include <QFrame>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <vector>

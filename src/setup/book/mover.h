@@ -14,9 +14,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QSet>
+#include <QWidget>
 #include <functional>
-
-class QWidget;
 
 namespace talmaro {
 

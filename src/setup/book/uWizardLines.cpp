@@ -160,6 +160,15 @@ std::vector<int> TWizardRun::CardLogicLines(int idBoard) {
   return ids;
 }
 
+std::vector<int> TWizardRun::LogicLinesWithoutLayers() {
+  QSqlQuery q = OpenSql(book_.Book(), QStringLiteral("Select L.IdLogicLine From LogicLines L Where Not Exists "
+                                                     "(Select 1 From PLLayers Y Where Y.IdLogicLine = L.IdLogicLine) "
+                                                     "Order By L.IdLogicLine"));
+  std::vector<int> ids;
+  while (q.next()) ids.push_back(q.value(0).toInt());
+  return ids;
+}
+
 int TWizardRun::RemoveLogicLine(int id) {
   const QSqlDatabase db = book_.Book();
   std::vector<int> steps;
@@ -276,6 +285,16 @@ bool TWizardRun::Run(const std::vector<TWizardBoard>& boards, QString& error) {
     return false;
   }
   std::vector<int> profiles;
+  // A logic line without layers carries nothing: every run clears them
+  // out of the book, not only those of the chosen cards.
+  try {
+    for (int id : LogicLinesWithoutLayers()) profiles.push_back(RemoveLogicLine(id));
+  } catch (const EDatabaseError& e) {
+    error = Translate(QStringLiteral("The logic lines without layers could not be removed: %1")).arg(e.Message());
+    qCWarning(lcBookEdit) << "lines wizard: the logic lines without layers were not removed:" << e.Message();
+    db.rollback();
+    return false;
+  }
   bool ok = true;
   for (int c = 0; c < count && ok; ++c) {
     if (Progress) Progress(c, count);

@@ -102,9 +102,10 @@ class TWizardRun {
   std::function<void(int done, int count)> Progress;
 
   // Replaces the lines of every chosen card (Generate set) in list order.
-  // Each card is one change: its old lines and the logic lines with a
-  // layer on them go, with what refers to those, and its new lines are
-  // written. The run stops at the first card that fails: that card and
+  // First every logic line of the book without a layer goes, whichever
+  // card it was meant for, with what refers to it. Then each card is one
+  // change: its old lines and the logic lines with a layer on them go, with
+  // what refers to those, and its new lines are written. The run stops at the first card that fails: that card and
   // those after it stay as they were, the cards before it are kept, and
   // Error names the card. The run reaches the disk once, at its end.
   // Access profiles of removed lines are dropped once their cards are kept.
@@ -113,6 +114,8 @@ class TWizardRun {
   // The ids of the logic lines a card's hardware carries: a layer on one of
   // the book's physical lines on the card's kernel lines.
   std::vector<int> CardLogicLines(int idBoard);
+  // The ids of the book's logic lines that have no layer at all.
+  std::vector<int> LogicLinesWithoutLayers();
   // Removes a logic line and what refers to it: macro crosspoint steps,
   // salvo contents, crosspoint presets, panel lines, working groups,
   // layers, DSP settings and presets. Answers its access profile (0 for

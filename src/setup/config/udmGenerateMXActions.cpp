@@ -707,7 +707,17 @@ bool TdmGenerateMXActions::MeasuredByDsp(const TMxPhysicLine& line, bool input, 
   const int rack = IntOr0(q.value(3));
   const bool linked = IntOr0(q.value(4)) > 0 || IntOr0(q.value(5)) > 0;
   q.finish();
-  if (rack != frame_) slaveIndex = kernel_.GetMadiSlaveTdm(idBoard, lineNumber) - 1;
+  // A line that reaches a satellite over MADI is watched there, at the
+  // satellite's own position of the channel. The boards of the lists are
+  // all the generated frame's: the line's frame (its link's rack) tells.
+  if (LineFrame(&line) != frame_) {
+    const int tdm = kernel_.GetMadiSlaveTdm(idBoard, lineNumber);
+    if (tdm < 1)
+      qCWarning(lcConfig) << "Line" << lineNumber << "of MADI board" << idBoard << "on rack" << rack
+                          << "carries no position of frame" << LineFrame(&line)
+                          << "; its audio-modulation item names position" << tdm - 1;
+    slaveIndex = tdm - 1;
+  }
   if (model == 13 || model == 15) return true;
   if (!IsMadiModel(model)) return false;
   if (!linked) return true;
@@ -752,7 +762,7 @@ void TdmGenerateMXActions::AddAudioModulation(TMxEventAlarm& alarm, const QStrin
         m.Line = lineIndex;
         m.Input = input;
         m.Threshold = item.Threshold;
-        m.IdHwFrame = line && line->RackId != 0 ? line->RackId : frame_;
+        m.IdHwFrame = LineFrame(line);
         m.SatelliteLine = slave;
       }
     }

@@ -190,6 +190,11 @@ class TdmGenerateMXActions {
   bool LogicIOResource(int idLogicIOResource, int& idIOResource, int& idHwFrame);
   int OperatePriority(const QVariant& idAccessProfile, int noProfile);
   void AddAudioModulation(TMxEventAlarm& alarm, const QString& eventData);
+  // The frame a physical line is watched on: its own rack (a satellite's
+  // for the lines of a MADI link), the generated frame when it names none.
+  int LineFrame(const TMxPhysicLine* line) const { return line && line->RackId != 0 ? line->RackId : frame_; }
+  // Whether a DSP card watches the line; SlaveIndex is the line's position
+  // on the frame it is watched on.
   bool MeasuredByDsp(const TMxPhysicLine& line, bool input, int& slaveIndex, int lineIndex);
 
   TdmSQLEngine& engine_;

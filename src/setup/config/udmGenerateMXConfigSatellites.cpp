@@ -52,6 +52,15 @@ QString GPIOSql(bool inputs) {
                       "AND IO.IdIOResource IN (SELECT IdIOResource FROM LogicIOResources) ORDER BY 3, 4, 1");
 }
 
+// The channels a satellite's MADI card carries on each interface, as its
+// line in back.cfg tells the frame: the counts its layout gave the two
+// interfaces; none on the second in backup mode, where it only stands by
+// for the first.
+void SetSatelliteMadiChannels(TQX411_12Data& madi, int interface1, int interface2) {
+  madi.Channels1 = interface1;
+  madi.Channels2 = madi.BackupMode ? 0 : interface2;
+}
+
 // A satellite's GPIs, then its GPOs, with their progress and status.
 void BuildGPIOs(TdmGenerateMXConfig& gen, TMxSatellite& sat) {
   gen.SetProgress(65);
@@ -224,6 +233,7 @@ void TdmGenerateMXConfig::BuildRemoteBoards(int idRack, int index, TMxSatellite&
         q = std::max(q - i2, 0);
         linkCursor += i1 + i2;
         sat.MadiMode = 1;
+        SetSatelliteMadiChannels(*madi, i1, i2);
         LinkMasterMadi(b, *madi, b.TDMStart, i1);
       } else if (madi->SatelliteMode) {
         sat.SatelliteMode = true;
@@ -245,6 +255,7 @@ void TdmGenerateMXConfig::BuildRemoteBoards(int idRack, int index, TMxSatellite&
         sat.LinkLineCount = i1 + i2;
         sat.SendReturn = sendReturn;
         autoLines = i1 + i2;
+        SetSatelliteMadiChannels(*madi, i1, i2);
         LinkMasterMadi(b, *madi, linkCursor, i1);
         linkCursor += i1 + i2;
       } else {
@@ -252,6 +263,7 @@ void TdmGenerateMXConfig::BuildRemoteBoards(int idRack, int index, TMxSatellite&
         const int i2 = (madi->InterMadi2 && !madi->BackupMode) ? kernel_->CountMadiLines(b.IdBoard, 2) : 0;
         q += i1 + i2;
         autoLines = i1 + i2;
+        SetSatelliteMadiChannels(*madi, i1, i2);
       }
     } else {
       autoLines = std::max(b.NumInputs, b.NumOutputs);

@@ -212,9 +212,10 @@ TEST_F(WizardRunTest, ASecondRunReplacesACardsLinesAndWhatReferredToThem) {
   const int oldIn = LineOf("INP 0005"), oldOut = LineOf("OUT 0001");
   const int micLine = LineOf("INP 0001");
   ASSERT_GT(oldIn, 0);
-  // A line the user made without layers, and references to the old lines
-  // of the analogue card and to a line of the microphone card.
-  Exec("INSERT INTO LogicLines (IdLogicLine, Name, IdLogicLineType) VALUES (900, 'Manual', 1)");
+  // A line the user made without layers (with an access profile), and
+  // references to the old lines of the analogue card and to a line of the
+  // microphone card.
+  Exec("INSERT INTO LogicLines (IdLogicLine, Name, IdLogicLineType, IdAccessProfile) VALUES (900, 'Manual', 1, 78)");
   ExecSql(Book(),
           "INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) VALUES (1, 1, ?, 1), "
           "(1, 1, ?, 2), (1, 3, 'MC0001', 3)",
@@ -236,24 +237,22 @@ TEST_F(WizardRunTest, ASecondRunReplacesACardsLinesAndWhatReferredToThem) {
   boards[1].Stereo = true;
   boards[1].LineName = "Studio A";
   RunOk(boards);
-  EXPECT_EQ(Count("Select count(*) From LogicLines Where IdLogicLine In (" + QString::number(oldIn) + "," +
-                  QString::number(oldOut) + ")"),
-            0);
+  // The old lines of the analogue card are gone (their numbers may serve
+  // the new lines).
+  EXPECT_EQ(Count("Select count(*) From LogicLines Where Name In ('INP 0005', 'OUT 0001')"), 0);
   EXPECT_EQ(Count("Select count(*) From PhysicLines"), 4 + 8);
   EXPECT_EQ(QueryRows(Book(), "Select Name From LogicLines Order By IdLogicLine"),
-            "INP 0001;INP 0002;INP 0003;INP 0004;Manual;Studio A IN 0001;Studio A IN 0002;Studio A OUT 0001;"
+            "INP 0001;INP 0002;INP 0003;INP 0004;Studio A IN 0001;Studio A IN 0002;Studio A OUT 0001;"
             "Studio A OUT 0002")
-      << "the lines of the card not chosen and the line without layers stay";
-  EXPECT_EQ(QueryRows(Book(), "Select ActionData From MacroActions Order By [Order]"),
-            MakeCrosspointResourceId(micLine, 900, 1) + ";MC0001");
-  EXPECT_EQ(QueryRows(Book(), "Select InputLine, OutputLine From SalvosContent"),
-            QStringLiteral("%1,900").arg(micLine));
+      << "the lines of the card not chosen stay; the line without layers goes, though on no chosen card";
+  EXPECT_EQ(QueryRows(Book(), "Select ActionData From MacroActions Order By [Order]"), "MC0001");
+  EXPECT_EQ(Count("Select count(*) From SalvosContent"), 0);
   EXPECT_EQ(Count("Select count(*) From CrossPointsCheck"), 0);
   EXPECT_EQ(QueryRows(Book(), "Select IdLogicLine From PanelLines"), QString::number(micLine));
   EXPECT_EQ(Count("Select count(*) From LogicLinePreset") + Count("Select count(*) From LLLayersSettings") +
                 Count("Select count(*) From LogicLinesSettings"),
             0);
-  EXPECT_EQ(dropped, std::vector<int>{77});
+  EXPECT_EQ(dropped, (std::vector<int>{78, 77}));
 }
 
 TEST_F(WizardRunTest, AFailingCardIsNamedAndKeepsItsLines) {

@@ -9,9 +9,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "common/HexCodec.h"
+#include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
@@ -97,10 +100,13 @@ std::map<QString, QByteArray> ReadFolder(const QString& dir) {
 
 class GenerateDemoTest : public ::testing::Test {
  protected:
-  // Builds a full configuration on a fresh copy of the demo data and saves
-  // the main frame's files into Out; the build's written-back book stays in
-  // the copy. Anything that goes wrong fails the test.
-  void BuildDemo(const QString& out) {
+  // Builds a full configuration on a fresh copy of the demo data (after
+  // Prepare has changed the copy) and saves the main frame's files into Out
+  // (none when Out is empty), then lets Inspect look at the build; the
+  // build's written-back book stays in the copy. Anything that goes wrong
+  // fails the test.
+  void BuildDemo(const QString& out, const std::function<void(TdmSQLEngine&)>& prepare = {},
+                 const std::function<void(TdmSQLEngine&, TdmGenerateMXConfig&)>& inspect = {}) {
     TempDir program;
     ProgramPathScope scope(program.path(), QStringLiteral("TalmaroSetup"));
     const QString demo = DemoMatrix();
@@ -111,6 +117,9 @@ class GenerateDemoTest : public ::testing::Test {
     TdmKernel kernel(&engine);
     ASSERT_NO_THROW(engine.OpenKernel());
     ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
+    if (prepare) {
+      ASSERT_NO_FATAL_FAILURE(prepare(engine));
+    }
 
     TdmGenerateMXConfig gen(&engine, &kernel);
     gen.Clock = [] { return QDateTime(QDate(2026, 6, 15), QTime(12, 0, 0)); };
@@ -123,6 +132,8 @@ class GenerateDemoTest : public ::testing::Test {
       FAIL() << "demo build refused: " << e.what() << " " << messages.join(" | ").toStdString();
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    if (inspect) inspect(engine, gen);
+    if (out.isEmpty()) return;
 
     std::map<QString, TGenerateObject*> writers;
     for (TGenerateObject* w : gen.Writers()) {
@@ -185,6 +196,40 @@ TEST_F(GenerateDemoTest, BuildsEveryMainFrameFileAndTheSameBytesTwice) {
     matrix = "(stamp)" + matrix.mid(hash);
   }
   for (const auto& [name, bytes] : a) EXPECT_EQ(bytes, b[name]) << name.toStdString();
+}
+
+// The demo's silence alarm moved onto the remote studio and its return,
+// lines of the MADI card that reaches the sub frame "Sub": the main frame
+// watches them at its own positions, Sub at the positions the link carries
+// there (its first two).
+TEST_F(GenerateDemoTest, ASubFrameWatchesTheLinesOfItsLinkAtItsOwnPositions) {
+  auto prepare = [](TdmSQLEngine& engine) {
+    auto line = [&](const char* name) {
+      const QVariant id =
+          SqlValue(engine.ConnBook(), QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"),
+                   {QString::fromLatin1(name)});
+      EXPECT_TRUE(id.isValid()) << name;
+      return id.toInt();
+    };
+    const QByteArray data = HexText(4, 2) + HexText(line("Remote Studio"), 4) + HexText(line("Remote Return"), 4);
+    ExecSql(engine.ConnBook(), QStringLiteral("UPDATE AlarmFunctions SET EventData = ? WHERE IdEventSourceType = 11"),
+            {QString::fromLatin1(data)});
+  };
+  auto inspect = [](TdmSQLEngine& engine, TdmGenerateMXConfig& gen) {
+    const int sub = SqlValue(engine.ConnKernel(), QStringLiteral("SELECT IdRack FROM Rack WHERE NAME = 'Sub'")).toInt();
+    ASSERT_GT(sub, 0);
+    ASSERT_NE(gen.AudioModulation(), nullptr);
+    TMxAudioModulation& file = *gen.AudioModulation();
+    // Both lines are stereo: the remote studio's two inputs, then its
+    // return's two outputs, at threshold code 4.
+    file.FrameFilter = -1;
+    file.SatelliteNumbering = false;
+    EXPECT_EQ(file.GetLines(), (QStringList{"12#1#56", "13#1#56", "9#0#56", "10#0#56"}));
+    file.FrameFilter = sub;
+    file.SatelliteNumbering = true;
+    EXPECT_EQ(file.GetLines(), (QStringList{"0#1#56", "1#1#56", "0#0#56", "1#0#56"}));
+  };
+  ASSERT_NO_FATAL_FAILURE(BuildDemo(QString(), prepare, inspect));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "GeneratorTestSupport.h"
 
 #include "common/GainDspTexts.h"
+#include "common/HexCodec.h"
 #include "database/SqlHelpers.h"
 
 namespace talmaro::test {
@@ -42,6 +43,8 @@ struct TModeCase {
   int mode;
   bool sendReturn;
   int madiStart, linkEnd, lines, linkMode, linkLines;
+  // The channels the linked card carries on each interface.
+  int channels1, channels2;
 };
 
 class SatelliteModeTest : public GenerateSatellitesTest, public ::testing::WithParamInterface<TModeCase> {
@@ -87,19 +90,37 @@ TEST_P(SatelliteModeTest, BoardsAreLaidOutBehindTheirLinks) {
   EXPECT_TRUE(master.SlaveSynch2);
   EXPECT_EQ(Madi(madi).Offset2, 64);
   EXPECT_TRUE(Madi(madi).SlaveSynch1);
+  // Each MADI card of the satellite tells the frame the channels of its
+  // interfaces: the linked card those of its link, the unlinked single
+  // card the 64 kernel lines of its only interface.
+  EXPECT_EQ(Madi(madi).Channels1, c.channels1);
+  EXPECT_EQ(Madi(madi).Channels2, c.channels2);
+  EXPECT_EQ(Madi(Remote(sat, 5)).Channels1, 64);
+  EXPECT_EQ(Madi(Remote(sat, 5)).Channels2, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SatelliteModeTest,
                          ::testing::Values(
                              // Transport: the link carries the 76 positions before it, 64 on the
                              // first interface and 12 on the second; no lines of its own.
-                             TModeCase{"sattransport", 1, false, 0, 0, 76, 1, 0},
+                             TModeCase{"sattransport", 1, false, 0, 0, 76, 1, 0, 64, 12},
                              // Satellite mode: the link starts after them, each interface
                              // carries up to 64 of the 76 and the card adds its 128 lines.
-                             TModeCase{"satmode", 2, false, 76, 204, 204, 2, 128},
+                             TModeCase{"satmode", 2, false, 76, 204, 204, 2, 128, 64, 64},
                              // With send and return each interface carries 32 lines a way.
-                             TModeCase{"satsendreturn", 2, true, 76, 140, 204, 2, 128}),
+                             TModeCase{"satsendreturn", 2, true, 76, 140, 204, 2, 128, 64, 64}),
                          [](const auto& info) { return std::string(info.param.golden); });
+
+// In backup mode the second interface only stands by for the first: the
+// card reports no channels on it, whatever the layout gave it.
+TEST_F(GenerateSatellitesTest, ABackupModeCardReportsNoChannelsOnItsSecondInterface) {
+  fx.BuildSatelliteFrame(2);
+  fx.ExecK(QStringLiteral("UPDATE QXMADI SET BackupMode = 1 WHERE IdBoard = ?"), {fx.satBoards[1]});
+  auto gen = Build();
+  const TQX411_12Data& madi = Madi(Remote(Sat(*gen), 1));
+  EXPECT_EQ(madi.Channels1, 64);
+  EXPECT_EQ(madi.Channels2, 0);
+}
 
 TEST_F(GenerateSatellitesTest, AutomaticLinesTakeTheMainCardsGains) {
   fx.BuildSatelliteFrame(1);
@@ -138,6 +159,34 @@ TEST_F(GenerateSatellitesTest, OnTheSecondLinkOnlyGainsTheSecondInterfacesLinesA
   EXPECT_EQ(sat.Inputs[0].GainCode, table[5]);
   EXPECT_EQ(sat.Outputs[0].GainCode, table[30]);
   EXPECT_EQ(sat.Inputs[1].GainCode, 41);
+}
+
+// The inputs of a main MADI card whose links end on two frames: its
+// rows, counted from -1, belong to the second link's frame up to the count
+// 64 (the first 66 rows), later rows to the first link's. Here the first
+// link is gone, so the first frame is the main one.
+TEST_F(GenerateSatellitesTest, MadiInputsChangeFramesAfterTheRowCounted64) {
+  fx.BuildSatelliteFrame(2);
+  fx.ExecK(QStringLiteral("UPDATE QXMADI SET idSatBoard1 = NULL WHERE IdBoard = ?"), {fx.masterMadi});
+  // Inputs 1 to 67 (1, 2 and 65 are there already).
+  for (int n = 3; n <= 67; ++n)
+    if (n != 65) fx.AddPhysicLine(fx.masterMadi, 1, n, QStringLiteral("MADI IN %1").arg(n));
+  auto gen = Build();
+  auto rackOf = [&](int n) {
+    const QString name = QStringLiteral("MADI IN %1").arg(n);
+    for (int i = 0; i < gen->Inputs()->Count(); ++i)
+      if ((*gen->Inputs())[i].Name == name) return (*gen->Inputs())[i].RackId;
+    ADD_FAILURE() << "no input " << name.toStdString();
+    return -1;
+  };
+  struct TCase {
+    int line;  // the row's place: line n is row n, counted n - 2
+    int rack;
+  };
+  for (const TCase& c : {TCase{1, fx.satRack}, TCase{65, fx.satRack}, TCase{66, fx.satRack}, TCase{67, fx.idRack}}) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(rackOf(c.line), c.rack);
+  }
 }
 
 TEST_F(GenerateSatellitesTest, SatelliteModeAddsDSPsAndLinkCrosspoints) {
@@ -222,6 +271,73 @@ TEST_F(GenerateSatellitesTest, PartialBuildMakesOnlyBoardsLinesAndGPIOs) {
            &sat.Size, &sat.Version, &sat.DSPs, &sat.CrossPoints, &sat.IPs, gen->SubFrames()})
     EXPECT_TRUE(w->GetLines().isEmpty()) << w->FileName().toStdString();
   EXPECT_TRUE(sat.Name.isEmpty());
+}
+
+// An audio-modulation alarm on lines of the main MADI card is watched on
+// the satellite the link reaches, at the satellite's own position of each
+// channel (its TDM position there, from 0); a line of the main frame keeps
+// its position in the main frame's list. The satellite numbers its
+// positions past the linked card: the microphone card 1-4, the digital card
+// 5-12, the unlinked MADI card 13-76. Interface 2 of the main card carries
+// the positions after the 64 of interface 1.
+TEST_F(GenerateSatellitesTest, AudioModulationLinesOfALinkTakeTheSatellitesPositions) {
+  fx.BuildSatelliteFrame(2);
+  auto lineId = [&](const char* name) {
+    return fx.ValueB(QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {QString::fromLatin1(name)})
+        .toInt();
+  };
+  QByteArray data = HexText(4, 2);
+  for (const char* name : {"Remote 1", "Remote 2", "Remote 65", "To Remote", "To Rem 65"})
+    data += HexText(lineId(name), 4);
+  data += HexText(fx.monitor, 4);
+  fx.AddAlarm(QStringLiteral("Link Silence"), 11, QString::fromLatin1(data), QVariant(), 0);
+  auto gen = Build();
+  ASSERT_NE(gen->AudioModulation(), nullptr);
+  ASSERT_NE(gen->AudioModulationDSP(), nullptr);
+
+  // The position of a physical line in the main frame's list.
+  auto mainIndex = [](const auto& list, const char* name) {
+    for (int i = 0; i < list.Count(); ++i)
+      if (list[i].Name == QLatin1String(name)) return i;
+    ADD_FAILURE() << "no line " << name;
+    return -1;
+  };
+  struct TCase {
+    const char* line;
+    bool input;
+    bool dsp;  // the satellite's line is on a MADI card: a DSP watches it
+    int frame;
+    int position;  // -1: its position in the main frame's list
+  };
+  const TCase cases[] = {
+      {"MADI IN 1", true, false, fx.satRack, 0},    {"MADI IN 2", true, false, fx.satRack, 1},
+      {"MADI IN 65", true, true, fx.satRack, 64},   {"MADI OUT 1", false, false, fx.satRack, 0},
+      {"MADI OUT 65", false, true, fx.satRack, 64}, {"ANA OUT 1", false, false, fx.idRack, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    const int index = c.input ? mainIndex(*gen->Inputs(), c.line) : mainIndex(*gen->Outputs(), c.line);
+    const TMxAudioModulation& target = c.dsp ? *gen->AudioModulationDSP() : *gen->AudioModulation();
+    const TMxAudioModulationItem* found = nullptr;
+    for (int i = 0; i < target.Count(); ++i)
+      if (target[i].Line == index && target[i].Input == c.input) found = &target[i];
+    ASSERT_NE(found, nullptr) << "not in " << target.FileName().toStdString();
+    EXPECT_EQ(found->IdHwFrame, c.frame);
+    EXPECT_EQ(found->SatelliteLine, c.position < 0 ? index : c.position);
+  }
+
+  // The satellite's file, as its save sets the writer, carries its own
+  // positions; the main frame's file the main positions of every line.
+  TMxAudioModulation& file = *gen->AudioModulation();
+  file.FrameFilter = fx.satRack;
+  file.SatelliteNumbering = true;
+  EXPECT_EQ(file.GetLines(), (QStringList{"0#1#56", "1#1#56", "0#0#56"}));
+  file.FrameFilter = -1;
+  file.SatelliteNumbering = false;
+  EXPECT_EQ(file.GetLines(), (QStringList{QStringLiteral("%1#1#56").arg(mainIndex(*gen->Inputs(), "MADI IN 1")),
+                                          QStringLiteral("%1#1#56").arg(mainIndex(*gen->Inputs(), "MADI IN 2")),
+                                          QStringLiteral("%1#0#56").arg(mainIndex(*gen->Outputs(), "MADI OUT 1")),
+                                          QStringLiteral("%1#0#56").arg(mainIndex(*gen->Outputs(), "ANA OUT 1"))}));
 }
 
 TEST_F(GenerateSatellitesTest, SatelliteWithoutMadiCardsStillGetsItsBoardsAndLines) {

@@ -50,6 +50,8 @@ TEST(SatelliteBoardRules, StatesChannelsAndUsedFlags) {
       {"interface 1 linked by a link 2", 12, true, true, -1, 1, "1 0 0 0 1 1"},
       {"both linked", 12, true, true, 1, 2, "1 1 0 0 1 1"},
       {"linked but off shows disabled", 12, false, true, 1, -1, "2 0 0 0 1 1"},
+      {"interface 2 linked but off shows disabled", 12, true, false, -1, 2, "0 2 0 0 1 1"},
+      {"interface 2 linked by a link 1 but off shows disabled", 12, true, false, 2, -1, "0 2 0 0 1 1"},
       {"single, free", 11, true, false, -1, -1, "0 2 0 0 1 1"},
       {"single, off", 11, false, false, -1, -1, "2 2 10 0 0 1"},
       {"single, linked", 11, true, false, 1, -1, "1 2 0 0 1 1"},
