@@ -85,7 +85,6 @@ inline constexpr char ProcessShortage[] = "You need %1 more DSP(s). [Processes]"
 inline constexpr char CodecShortage[] = "You need %1 more DSP(s). [Codecs]";
 inline constexpr char MatrixShortage[] = "You need at least %1 more DSP(s). [Matrix]";
 inline constexpr char RoutingShortage[] = "You need %1 more DSP(s). [Routing]";
-inline constexpr char VUShortage[] = "You need %1 more DSP(s). [VU]";
 }  // namespace refusal
 
 // DSP cards each role asks for; -1 in Process or Codec: the book's own
