@@ -350,8 +350,8 @@ class TdmGenerateMXConfig {
   void BuildLocalPanels();
   // The one record of matrix.cfg; Full draws a new stamp.
   void BuildMatrixRecord(bool full);
-  // tx.cfg and rx.cfg of one frame; refuses a transport crosspoint whose
-  // line has no place in the frame.
+  // tx.cfg and rx.cfg of one frame; a transport crosspoint whose line has
+  // no place in the frame gets TDM position -1.
   void BuildTransportMap(int idRack);
 
   void AddPhysicalCrosspoints(int inputLine, int outputLine, bool connected, TMxCrossPointList& list, int value);
