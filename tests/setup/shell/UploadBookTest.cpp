@@ -9,6 +9,7 @@
 
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
+#include "support/LogCapture.h"
 
 namespace talmaro::test {
 namespace {
@@ -391,6 +392,18 @@ TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
   EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
   EXPECT_FALSE(Words(*satSim).contains("ACTIVECFG"));
   EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
+}
+
+TEST_F(UploadBookTest, AFrameRefusingTheLinkGetsNoRowAndTheNextFrameIsActivated) {
+  Prepare(true);
+  mainSim->StopListening();
+  send->SendMode = 0;
+  LogCapture log;
+  send->ActivateFrames();
+  EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Remote [0.0.0.0]|2"});
+  EXPECT_FALSE(send->ErrorsFound);
+  EXPECT_TRUE(WaitUntil([&] { return Words(*satSim).contains("ACTIVECFG"); }));
+  EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").filter(kMain).isEmpty());
 }
 
 TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {
