@@ -505,10 +505,13 @@ TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
     if (answer == mrNo) {
       EXPECT_FALSE(mainFtp.Verbs().contains("STOR"));
     }
-    // Yes: the full send, which activates although the comparison listed
-    // the changed files.
+    // Yes: the full send saves the files, but the comparison's rows are
+    // errors of this send: the activation is withheld.
     if (answer == mrYes) {
-      EXPECT_TRUE(WaitUntil([&] { return Words(*mainSim).contains("ACTIVECFG"); }));
+      EXPECT_TRUE(send->ErrorsFound);
+      EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|1"});
+      EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
+      EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
     }
   }
 }
