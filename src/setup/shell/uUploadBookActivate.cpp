@@ -21,6 +21,10 @@
 
 namespace talmaro {
 
+namespace {
+constexpr int kFirmwareRecord = 30;
+}  // namespace
+
 QList<TUploadBook::TRackRow> TUploadBook::Racks() const {
   QList<TRackRow> out;
   if (!session_.Engine) return out;
@@ -247,8 +251,8 @@ void TUploadBook::ControllerVersionReply(QString text) {
   QByteArrayView s(bytes);
   while (!s.isEmpty()) {
     TakeHexByte(s);
-    // The record kind: the firmware record is 30.
-    if (TakeHexByte(s) != 0x30) {
+    // The record kind: the firmware record is 30 (hex 1E).
+    if (TakeHexByte(s) != kFirmwareRecord) {
       QByteArray head;
       SplitAtHexByte(255, s, head);
       continue;
