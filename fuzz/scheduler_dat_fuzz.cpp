@@ -22,12 +22,13 @@ QByteArray Read(const QString& path) {
   return f.readAll();
 }
 
-// Whole records, numbered 0, 1, ... in two hexadecimal digits, none deleted.
+// Whole records, numbered 0, 1, ... in two hexadecimal digits (the 257th is
+// 0 again), none deleted.
 bool WellFormed(const QByteArray& b) {
   qsizetype at = 0;
   for (int number = 0; at < b.size(); ++number) {
-    if (b.size() - at < 22 || number > 255) return false;
-    if (quint8(b[at]) != (number >> 4) || quint8(b[at + 1]) != (number & 0x0F)) return false;
+    if (b.size() - at < 22) return false;
+    if (quint8(b[at]) != ((number >> 4) & 0x0F) || quint8(b[at + 1]) != (number & 0x0F)) return false;
     at += 22 + quint8(b[at + 21]);
   }
   return at == b.size();

@@ -143,18 +143,23 @@ std::uint32_t TakeHexDword(QByteArrayView& s) { return TakeHex(s, 8); }
 int TakeDecimalPair(QByteArrayView& s) {
   if (s.isEmpty()) return 0;
   const qsizetype n = std::min<qsizetype>(2, s.size());
+  const QByteArrayView pair = s.first(n);
+  s = s.sliced(n);
+  // A decimal number, its sign included: "-1" reads -1.
+  qsizetype i = 0;
+  int sign = 1;
+  if (pair[0] == '-' || pair[0] == '+') {
+    sign = pair[0] == '-' ? -1 : 1;
+    i = 1;
+  }
+  if (i == n) return 0;
   int value = 0;
-  bool ok = true;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char c = s[i];
-    if (c < '0' || c > '9') {
-      ok = false;
-      break;
-    }
+  for (; i < n; ++i) {
+    const char c = pair[i];
+    if (c < '0' || c > '9') return 0;
     value = value * 10 + (c - '0');
   }
-  s = s.sliced(n);
-  return ok ? value : 0;
+  return sign * value;
 }
 
 void TakeHexBytes(QByteArrayView& s, int count, QByteArray& head) {

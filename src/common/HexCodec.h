@@ -88,7 +88,8 @@ std::uint32_t TakeHex(QByteArrayView& s, int digits);
 int TakeHexByte(QByteArrayView& s);
 int TakeHexWord(QByteArrayView& s);
 std::uint32_t TakeHexDword(QByteArrayView& s);
-// Two characters read as a decimal number; 0 when not a number.
+// Two characters read as a decimal number, sign included ("-1" is -1); 0
+// when not a number.
 int TakeDecimalPair(QByteArrayView& s);
 // Moves the first 2 x Count characters (Count's low 8 bits) into Head.
 void TakeHexBytes(QByteArrayView& s, int count, QByteArray& head);

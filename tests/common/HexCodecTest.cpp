@@ -36,6 +36,10 @@ TEST(HexCodec, TakeReadersConsumeTheirFieldFromTheFront) {
       {"decimal pair not a number", "x1", Decimal, 0, ""},
       {"decimal pair empty", "", Decimal, 0, ""},
       {"decimal single digit", "9", Decimal, 9, ""},
+      {"decimal pair with a minus", "-105", Decimal, -1, "05"},
+      {"decimal pair with a plus", "+7", Decimal, 7, ""},
+      {"decimal sign alone", "-", Decimal, 0, ""},
+      {"decimal sign after a digit", "1-", Decimal, 0, ""},
   };
   for (const auto& c : cases) {
     QByteArrayView s(c.input);

@@ -121,7 +121,7 @@ class EngineerJourney : public ::testing::Test {
     StartOnOneCommandPort(frames, kAddress);
     port = frames[0].CommandPort();
     // The main frame's controller tells its firmware version.
-    frames[0].State.FiStatus = "0030" + QByteArray(28, '0') + "0305111209";
+    frames[0].State.FiStatus = sim::TSimMatrixState::FirmwareRecord("0305111209");
   }
 
   // What the installation holds before the program first starts: the

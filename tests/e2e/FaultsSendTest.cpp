@@ -120,11 +120,13 @@ class FaultsSend : public ::testing::Test {
 
 // Each route of the end of a send, with the controller refusing the link,
 // or dropping it right after the command reached it (as a frame that resets
-// itself does): a refused link leaves a red row naming the frame (which
-// reaches the batch receiver too) and no row claims the frame was told; a
-// dropped one is told and the send ends without waiting on it. Either way
-// the files on the frame are whole, and the same send succeeds once the
-// controller serves again.
+// itself does): no row claims a refused frame was told, and a warning names
+// it; the activation by the frame's own client link leaves a red row (which
+// reaches the batch receiver too), while the program's activation and the
+// reload end that frame's wait without a row, so that an error row does not
+// hold back the frames after it. A dropped link is told and the send ends
+// without waiting on it. Either way the files on the frame are whole, and
+// the same send succeeds once the controller serves again.
 TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
   enum Route { ByTheFrame, ByTheProgram, Reload };
   struct Case {
@@ -178,9 +180,10 @@ TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
     const QStringList rows = LinkRows();
     if (c.refuse) {
       EXPECT_TRUE(rows.filter(toldText).filter(QStringLiteral("|2")).isEmpty()) << rows.join('\n').toStdString();
+      const int redRows = c.route == ByTheFrame ? 1 : 0;
       const QStringList failed = rows.filter(frame).filter(QStringLiteral("|1"));
-      EXPECT_EQ(failed.size(), 1) << rows.join('\n').toStdString();
-      EXPECT_EQ(RecordedRows().filter(frame).filter(QStringLiteral("#1#")).size(), 1)
+      EXPECT_EQ(failed.size(), redRows) << rows.join('\n').toStdString();
+      EXPECT_EQ(RecordedRows().filter(frame).filter(QStringLiteral("#1#")).size(), redRows)
           << RecordedRows().join('\n').toStdString();
       EXPECT_FALSE(Words().contains(told));
       EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").filter(frame).isEmpty());

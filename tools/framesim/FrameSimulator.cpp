@@ -67,6 +67,12 @@ struct TFrameSimulator::ClockClient {
 
 // --- state file ------------------------------------------------------------------
 
+QByteArray TSimMatrixState::FirmwareRecord(const QByteArray& versionPairs) {
+  // A byte the setup program ignores, the record kind 30 (hex 1E), then 28
+  // characters it skips.
+  return "001E" + QByteArray(28, '0') + versionPairs;
+}
+
 bool TSimMatrixState::LoadFromFile(const QString& path, QString* error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -117,9 +123,9 @@ bool TSimMatrixState::LoadFromFile(const QString& path, QString* error) {
       HwInfoFlag = n[0];
     else if (key == QLatin1String("fistatus") && need(5)) {
       QByteArray version;
+      // Two decimal digits each; -1 is sent as "-1" (no version).
       for (int v : n) version += QByteArray::number(v % 100).rightJustified(2, '0');
-      // Record kind byte, 30, then 28 characters the setup program skips.
-      FiStatus = "0030" + QByteArray(28, '0') + version;
+      FiStatus = FirmwareRecord(version);
     } else if (key == QLatin1String("rvln") && need(1))
       RvlnOutputs = n[0];
     else if (key == QLatin1String("macro") && ok && n.size() >= 3 && n.size() % 2 == 1) {

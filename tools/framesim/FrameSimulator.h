@@ -85,10 +85,13 @@ struct TSimMatrixState {
   // "button ID", "alarm EVENT STATE", "cpu CARD LOAD ROLE", "rvln OUTPUTS",
   // "macro ACTION IN OUT [IN OUT ...]", "card SLOT MODEL" (slot from 0),
   // "hwinfo FLAG", "fistatus A B C D E" (the five two-digit pairs of the
-  // firmware version: major, minor, month, day, year - 2000). Answers
-  // false and the first bad line's number in Error when a line cannot be
-  // read.
+  // firmware version: major, minor, month, day, year - 2000; a major of -1
+  // reports no version). Answers false and the first bad line's number in
+  // Error when a line cannot be read.
   bool LoadFromFile(const QString& path, QString* error = nullptr);
+  // The FISTATUS payload of a firmware record (kind 30) carrying these
+  // decimal version pairs ("0305111209": 3.05 of 12/11/2009).
+  static QByteArray FirmwareRecord(const QByteArray& versionPairs);
 };
 
 // A line received from a station or on the clock port.

@@ -6,11 +6,9 @@
 // them, one row per reply word.
 //
 // Each handler reads its fields from the front of its own view of the field
-// text; bad digits read as 0 and missing fields as 0 (HexCodec.h). The
-// model ignores positions and ids it does not hold. Records of physical and
-// logic crosspoints are read only while a whole record is left: a truncated
-// last record could otherwise release a crosspoint or lift a protection the
-// controller never reported.
+// text; bad digits read as 0 and missing fields as 0 (HexCodec.h), so a
+// short last record of repeated records is read with zeros for what it
+// lacks. The model ignores positions and ids it does not hold.
 
 #include <QMetaMethod>
 #include <QScopeGuard>

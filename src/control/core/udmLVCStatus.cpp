@@ -301,7 +301,9 @@ void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records, QByteArray* ec
   if (echo)
     for (qsizetype at = 0; at + 10 <= echo->size(); at += 10) echoed.insert(echo->mid(at, 10));
   QByteArray pairs;
-  while (records.size() >= 10) {
+  // A short last record reads its missing fields as 0: without its on
+  // byte it is a release.
+  while (!records.isEmpty()) {
     const int input = TakeHexWord(records);
     const int output = TakeHexWord(records);
     const bool on = TakeHexByte(records) != 0;
@@ -319,7 +321,7 @@ void TdmLVCStatus::ApplyCrosspointRecords(QByteArrayView records, QByteArray* ec
 
 void TdmLVCStatus::ApplyConnectedPairs(QByteArrayView records) {
   TStatusBatch batch(&status_);
-  while (records.size() >= 8) {
+  while (!records.isEmpty()) {
     const int input = TakeHexWord(records);
     const int output = TakeHexWord(records);
     ApplyPhysicalChange(input, output, nullptr, true);
@@ -338,7 +340,7 @@ void TdmLVCStatus::ApplyRvlnWords(QByteArrayView words) {
 template <class Apply>
 void TdmLVCStatus::ApplyPriorityRecords(QByteArrayView records, Apply apply) {
   TStatusBatch batch(&status_);
-  while (records.size() >= 10) {
+  while (!records.isEmpty()) {
     const int input = TakeHexWord(records);
     const int output = TakeHexWord(records);
     const int priority = TakeHexByte(records);

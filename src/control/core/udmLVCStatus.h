@@ -116,12 +116,13 @@ class TdmLVCStatus {
   void Connect(int inputTdm, int outputTdm);
   void Disconnect(int inputTdm, int outputTdm);
   // Crosspoint records (input TDM, output TDM, on flag) applied record by
-  // record, their status-table writes in one transaction; a short tail
-  // that is not a whole record is ignored. With Echo, the echo records of
-  // all of them, each logic pair once.
+  // record, their status-table writes in one transaction; a short last
+  // record reads its missing fields as 0 (without its on flag, a release).
+  // With Echo, the echo records of all of them, each logic pair once.
   void ApplyCrosspointRecords(QByteArrayView records, QByteArray* echo = nullptr);
   // Protection records (input, output, priority byte; 0 and 255 lift it);
-  // a short tail is ignored, the status-table writes share one transaction.
+  // a short last record reads its missing fields as 0, the status-table
+  // writes share one transaction.
   void ApplyProtectionRecords(QByteArrayView records);
   // Connect-priority records of the same form (0 is none), likewise.
   void ApplyConnectPriorityRecords(QByteArrayView records);
@@ -225,7 +226,8 @@ class TdmLVCStatus {
   // --- replies applied in bulk ------------------------------------------------------------
 
   // FULLMATRIX records (input TDM, output TDM), each a connected crosspoint;
-  // a short tail is ignored. Status-table writes in one transaction.
+  // a short last record reads its missing fields as 0. Status-table writes
+  // in one transaction.
   void ApplyConnectedPairs(QByteArrayView records);
   // FULLRVLN: one word per output from 0 (two bytes, the high one first);
   // bit 15 set connects the input of bits 0..14 to that output.

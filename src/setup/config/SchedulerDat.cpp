@@ -36,8 +36,9 @@ namespace {
 constexpr qsizetype kRecordHead = 22;
 constexpr qsizetype kTailLengthAt = 21;
 constexpr quint16 kDeleted = 0xFFFF;
-// The record number keeps two hexadecimal digits: more survivors would repeat numbers.
-constexpr qsizetype kMostRecords = 256;
+// The record number keeps two hexadecimal digits: the 257th survivor is
+// numbered 0 again.
+constexpr qsizetype kNumbersBeforeWrap = 256;
 
 // Wall-clock milliseconds on one scale: the frame's dates carry no time zone,
 // so Limit is compared by its own date and time fields too.
@@ -82,14 +83,7 @@ bool SelectRecords(const QByteArray& data, const std::bitset<65536>& owned, qint
     const quint16 number = static_cast<quint16>((p[0] << 8) | p[1]);
     const quint16 owner = static_cast<quint16>((p[2] << 8) | p[3]);
     const bool keep = number != kDeleted && (owner == 0 || owned.test(owner)) && RecordDate(p + 4) >= limit;
-    if (keep) {
-      if (static_cast<qsizetype>(kept.size()) == kMostRecords) {
-        reason = Translate(QStringLiteral("More than %1 records would remain; their numbers would repeat."))
-                     .arg(kMostRecords);
-        return false;
-      }
-      kept.push_back({pos, length});
-    }
+    if (keep) kept.push_back({pos, length});
     pos += length;
   }
   return true;
@@ -114,8 +108,8 @@ bool Refuse(const QString& path, const QString& reason, QString* error) {
   return false;
 }
 
-// Writes the kept records renumbered from 0 and puts them on the disk; the
-// reason of a failure goes to why.
+// Writes the kept records renumbered from 0 (the number keeps its low eight
+// bits) and puts them on the disk; the reason of a failure goes to why.
 bool WriteRecords(THWFile& out, const QByteArray& data, const std::vector<TSpan>& kept, QString& why) {
   quint8 number = 0;
   for (const TSpan& span : kept) {
@@ -167,6 +161,9 @@ bool PurgeSchedulerDat(const QString& folder, const QStringList* owners, const Q
   std::vector<TSpan> kept;
   QString reason;
   if (!SelectRecords(data, OwnedIds(owners), oldest, kept, reason)) return Refuse(datPath, reason, error);
+  if (static_cast<qsizetype>(kept.size()) > kNumbersBeforeWrap)
+    qCWarning(lcConfig).noquote() << "scheduler data of" << folder << "keeps" << kept.size()
+                                  << "records: their numbers wrap after" << kNumbersBeforeWrap << "and repeat from 0";
 
   // The purged records go to "scheduler.~", which then takes the old file's
   // place in one rename: there is a whole "scheduler.dat" at every moment.

@@ -39,9 +39,10 @@ class THWFile : public QFile {
 // Returns true when the file was purged or there was nothing to purge (no scheduler.dat);
 // false, with a reason in *error, when the file was left exactly as it was.
 // The frame's dates carry no time zone: Limit counts by its own date and time fields.
-// A record cut short anywhere, or more than 256 survivors (the two-digit numbers
-// would repeat), leaves the file as it was. The purged file takes the old one's
-// place in one rename, so there is always a whole "scheduler.dat".
+// A record cut short anywhere leaves the file as it was. The numbers keep two
+// hexadecimal digits: the 257th survivor is numbered 0 again (logged as a
+// warning). The purged file takes the old one's place in one rename, so there
+// is always a whole "scheduler.dat".
 bool PurgeSchedulerDat(const QString& folder, const QStringList* owners, const QDateTime& limit,
                        QString* error = nullptr);
 

@@ -216,9 +216,6 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   SetStatus(Translate(QStringLiteral("New Config file")));
   SetStatus(Translate(QStringLiteral("IPACT file")));
   ipact_ = BuildIPACT(kernel_->GetMasterRackIP(), true);
-  // The build is complete: only now do the VoIP channels' positions reach the
-  // kernel, so that a refused build leaves it as it was.
-  WriteVoIPTdm();
   // 23: the write-back of a full build. A partial build writes back only
   // when the frame's hardware files are unchanged: a changed one refuses the
   // partial send (Refused) and the book keeps its numbers.

@@ -7,9 +7,10 @@
 //
 // The build runs its steps in a fixed order and reports each through the
 // progress callback. A build that finds the configuration unusable sends the
-// reason to OnMessage and raises EGenerateRefusal; the book and the kernel
-// are then as they were (the kernel's MADI microphone table aside, which
-// every build rebuilds first).
+// reason to OnMessage and raises EGenerateRefusal; the book is then as it
+// was. The kernel keeps what the build wrote before the refusal: the MADI
+// microphone table, which every build rebuilds first, and the VoIP channels'
+// TDM positions, written while the VoIP step runs.
 //
 // The steps' parts live in udmGenerateMXConfigBoards.cpp (boards, TDM
 // layout, backup pairing), udmGenerateMXConfigLines.cpp (physical inputs and
@@ -85,7 +86,6 @@ inline constexpr char ProcessShortage[] = "You need %1 more DSP(s). [Processes]"
 inline constexpr char CodecShortage[] = "You need %1 more DSP(s). [Codecs]";
 inline constexpr char MatrixShortage[] = "You need at least %1 more DSP(s). [Matrix]";
 inline constexpr char RoutingShortage[] = "You need %1 more DSP(s). [Routing]";
-inline constexpr char VUShortage[] = "You need %1 more DSP(s). [VU]";
 }  // namespace refusal
 
 // DSP cards each role asks for; -1 in Process or Codec: the book's own
@@ -351,8 +351,8 @@ class TdmGenerateMXConfig {
   void BuildLocalPanels();
   // The one record of matrix.cfg; Full draws a new stamp.
   void BuildMatrixRecord(bool full);
-  // tx.cfg and rx.cfg of one frame; refuses a transport crosspoint whose
-  // line has no place in the frame.
+  // tx.cfg and rx.cfg of one frame; a transport crosspoint whose line has
+  // no place in the frame gets TDM position -1.
   void BuildTransportMap(int idRack);
 
   void AddPhysicalCrosspoints(int inputLine, int outputLine, bool connected, TMxCrossPointList& list, int value);
@@ -424,14 +424,6 @@ class TdmGenerateMXConfig {
   static QString NormalizeAddress(const QString& text);
 
  private:
-  // A VoIP channel's TDM positions, written into the kernel once the build
-  // has completed (a refused build leaves the kernel as it was).
-  struct TVoIPTdm {
-    int Slot = 0;
-    int Channel = 0;
-    int TdmIn = 0;
-    int TdmOut = 0;
-  };
   // The insertion point of the panel and VoIP lines: just before the first
   // loopback input, else the last input.
   int PanelInsertionPoint() const;
@@ -441,9 +433,9 @@ class TdmGenerateMXConfig {
   TMxOutput& AppendDummyOutput(const QString& name, int tdm, int kind);
   // Sends the message to OnMessage and raises it.
   [[noreturn]] void RefuseInput(const QString& message);
-  void WriteVoIPTdm();
+  // Writes a VoIP channel's TDM positions into the kernel's VoIP row.
+  void WriteVoIPTdm(int slot, int channel, int tdmIn, int tdmOut);
 
-  std::vector<TVoIPTdm> voipTdm_;
   std::unique_ptr<TMxVCCUList> vccu_;
   std::unique_ptr<TMxVOipList> voip_;
   std::unique_ptr<TMxCUList> cu_;

@@ -112,7 +112,6 @@ void TdmGenerateMXConfig::BuildVoIP() {
 
   // 2.
   voip_ = std::make_unique<TMxVOipList>();
-  voipTdm_.clear();
   QSqlQuery rows = OpenSql(kernelDb, QStringLiteral("SELECT Slot, Channel, Codec, LocalPort, IpIn, PortIn, IpOut, "
                                                     "PortOut FROM VOIP ORDER BY Slot, Channel"));
   if (!rows.next()) return;
@@ -189,7 +188,7 @@ void TdmGenerateMXConfig::BuildVoIP() {
       if (in == 0 || out == 0)
         qCWarning(lcConfig) << "VoIP card in slot" << slot << "channel" << channel << ": its line" << i
                             << "is not in the configuration";
-      voipTdm_.push_back({slot, channel, v.TDMIn, v.TDMOut});
+      WriteVoIPTdm(slot, channel, v.TDMIn, v.TDMOut);
       ++i;
     } else if (monitors > 0 || vccuRows > 0) {
       // A monitor circuit or VCCU channel takes a dummy line pair.
@@ -197,7 +196,7 @@ void TdmGenerateMXConfig::BuildVoIP() {
       InsertDummyInput(f + l, kDummyIP, d + l);
       AppendDummyOutput(kDummyIP, e + l, summing > 0 ? 2 : 0);
       v.TDMIn = v.TDMOut = f + l;
-      voipTdm_.push_back({slot, channel, v.TDMIn, v.TDMOut});
+      WriteVoIPTdm(slot, channel, v.TDMIn, v.TDMOut);
       if (monitors >= 1) {
         AddVCCU(n, f + l, address, channel);
         --monitors;
@@ -212,13 +211,11 @@ void TdmGenerateMXConfig::BuildVoIP() {
   } while (rows.next());
 }
 
-void TdmGenerateMXConfig::WriteVoIPTdm() {
-  if (voipTdm_.empty()) return;
-  TSqlChange change(KernelDb());
-  for (const TVoIPTdm& t : voipTdm_)
-    ExecSql(KernelDb(), QStringLiteral("UPDATE VOIP SET TdmIn = ?, TdmOut = ? WHERE (Slot = ?) AND (Channel = ?)"),
-            {t.TdmIn, t.TdmOut, t.Slot, t.Channel});
-  change.Commit();
+void TdmGenerateMXConfig::WriteVoIPTdm(int slot, int channel, int tdmIn, int tdmOut) {
+  // The channel's positions go to the kernel as the step finds them; a later
+  // refusal of the build does not take them back.
+  ExecSql(KernelDb(), QStringLiteral("UPDATE VOIP SET TdmIn = ?, TdmOut = ? WHERE (Slot = ?) AND (Channel = ?)"),
+          {tdmIn, tdmOut, slot, channel});
 }
 
 void TdmGenerateMXConfig::NumberVoIPBoards() {

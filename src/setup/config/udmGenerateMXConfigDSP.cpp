@@ -219,7 +219,6 @@ void TdmGenerateMXConfig::AllocateDSPCards() {
     const int codecShort = lower(codecs);
     lower(need.Matrix);
     const int routingShort = lower(need.Routing);
-    const int vuShort = lower(vu);
     QString message;
     if (processShort > 0)
       message = Translate(QString::fromUtf8(refusal::ProcessShortage)).arg(processShort);
@@ -229,10 +228,12 @@ void TdmGenerateMXConfig::AllocateDSPCards() {
       message = Translate(QString::fromUtf8(refusal::MatrixShortage)).arg(matrixBefore);
     else if (routingShort > 0)
       message = Translate(QString::fromUtf8(refusal::RoutingShortage)).arg(routingShort);
-    else if (vuShort > 0)
-      message = Translate(QString::fromUtf8(refusal::VUShortage)).arg(vuShort);
-    // Nothing to give up (every need was 0): nothing is short.
     if (!message.isEmpty()) Refuse(message, refusal::DSP);
+    // Meters only show levels: a frame short of VU cards still routes, so
+    // the configuration goes out with the VU cards there are.
+    if (total() > available)
+      qCWarning(lcConfig) << "DSP cards short for VU metering:" << vu << "wanted,"
+                          << std::max(available - (total() - vu), 0) << "left for them";
   }
 
   while (total() < available) {

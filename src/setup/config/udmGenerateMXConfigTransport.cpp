@@ -5,7 +5,6 @@
 #include <QSqlQuery>
 
 #include "common/CardModels.h"
-#include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "setup/config/ConfigLog.h"
 #include "setup/config/udmGenerateMXConfig.h"
@@ -16,9 +15,6 @@
 namespace talmaro {
 
 namespace {
-
-constexpr char kTransportLineMissing[] =
-    "The transport crosspoint of slot %1, channel %2 carries a line that is not in this frame.";
 
 int IntOr0(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 
@@ -122,11 +118,10 @@ void TdmGenerateMXConfig::BuildTransportMap(int idRack) {
     }
     if (item.TDM < 0) {
       // The carried line is on no card of this frame (or the logic line is
-      // not routed here): the frame would be told TDM position -1.
+      // not routed here). One channel without its line does not hold up
+      // the rest of the configuration: it goes out with TDM position -1.
       qCWarning(lcConfig) << "Transport crosspoint of slot" << r.RackSlot << "channel" << item.Channel + 1
-                          << "carries line" << r.NormalLine << "which the frame does not hold";
-      Refuse(Translate(QString::fromUtf8(kTransportLineMissing)).arg(r.RackSlot).arg(item.Channel + 1),
-             refusal::PhysicalLines);
+                          << "carries line" << r.NormalLine << "which the frame does not hold; TDM position -1";
     }
     if (!r.TdmIO.isNull()) item.TDMIO = r.TdmIO.toInt();
     if (r.TxRx == 1) {

@@ -214,27 +214,28 @@ void TSynchronizeKernel::Apply(const std::function<bool(const QString&)>& ask,
       const auto frameCard = std::find_if(Hardware.cbegin(), Hardware.cend(),
                                           [&](const THardwareCard& h) { return h.RackSlot == c.RackSlot; });
       const int frameModel = frameCard != Hardware.cend() ? frameCard->BoardModel : 0;
-      if (IsCompatibleModel(c.BoardModel, frameModel)) {
-        if (ask(Translate(QStringLiteral("Compatible cards! Change board model in Kernel?")))) {
-          const auto match = std::find_if(Hardware.cbegin(), Hardware.cend(), [&](const THardwareCard& h) {
-            return h.IdRack == c.IdRack && h.RackSlot == c.RackSlot;
-          });
-          if (match != Hardware.cend()) {
-            const THardwareCard h = *match;
-            kernel_.DeleteBoardData(c.IdBoard, db_);
-            // The row now stands for the frame's card, which is in the
-            // kernel from here on.
-            c.IdBoard = kernel_.AddBoard(h.IdRack, h.RackSlot, h.BoardModel);
-            c.BoardModel = h.BoardModel;
-            c.Model = h.Model;
-            c.Status = ssOK;
-            qCInfo(lcSetup) << "synchronisation: slot" << h.RackSlot << "now holds model" << h.BoardModel;
-          }
+      const bool compatible = IsCompatibleModel(c.BoardModel, frameModel);
+      if (compatible && ask(Translate(QStringLiteral("Compatible cards! Change board model in Kernel?")))) {
+        const auto match = std::find_if(Hardware.cbegin(), Hardware.cend(), [&](const THardwareCard& h) {
+          return h.IdRack == c.IdRack && h.RackSlot == c.RackSlot;
+        });
+        if (match != Hardware.cend()) {
+          const THardwareCard h = *match;
+          kernel_.DeleteBoardData(c.IdBoard, db_);
+          // The row now stands for the frame's card, which is in the
+          // kernel from here on.
+          c.IdBoard = kernel_.AddBoard(h.IdRack, h.RackSlot, h.BoardModel);
+          c.BoardModel = h.BoardModel;
+          c.Model = h.Model;
+          c.Status = ssOK;
+          qCInfo(lcSetup) << "synchronisation: slot" << h.RackSlot << "now holds model" << h.BoardModel;
         }
-        // No: the kernel's card stays as it is.
       } else {
-        qCInfo(lcSetup) << "synchronisation: board" << c.IdBoard << "of an incompatible model removed from slot"
-                        << c.RackSlot;
+        // The kernel's card does not match the frame's either way; answered
+        // No, the slot is left for the next synchronisation to fill.
+        qCInfo(lcSetup) << "synchronisation: board" << c.IdBoard << "of"
+                        << (compatible ? "a compatible model not changed" : "an incompatible model")
+                        << "removed from slot" << c.RackSlot;
         DeleteRow(row);
         rowGone = true;
       }

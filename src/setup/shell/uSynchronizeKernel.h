@@ -96,8 +96,8 @@ class TSynchronizeKernel {
 
   // Applies the differences: new cards are added; a removed card is
   // deleted when Ask answers yes; a different card of a compatible model
-  // is replaced when Ask answers yes and left as it is otherwise; a
-  // different card of an incompatible model is deleted. Progress(step,
+  // is replaced by the frame's when Ask answers yes and deleted otherwise;
+  // a different card of an incompatible model is deleted. Progress(step,
   // count) after each row.
   void Apply(const std::function<bool(const QString& question)>& ask,
              const std::function<void(int step, int count)>& progress = {});

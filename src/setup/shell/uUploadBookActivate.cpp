@@ -21,6 +21,10 @@
 
 namespace talmaro {
 
+namespace {
+constexpr int kFirmwareRecord = 30;
+}  // namespace
+
 QList<TUploadBook::TRackRow> TUploadBook::Racks() const {
   QList<TRackRow> out;
   if (!session_.Engine) return out;
@@ -144,13 +148,10 @@ void TUploadBook::LinkDisconnected() { StopTimeOut(); }
 
 void TUploadBook::LinkError() {
   StopTimeOut();
-  qCWarning(lcSetup) << "send: the link to the controller" << LinkText << "failed";
-  // An activation or reload link that never came up told the frame
-  // nothing: the list says so, as it does when the controller is silent.
-  if ((SendMode == 0 || SendMode == 1) && !linkConnected_ && !LinkFailed)
-    AddLinkRow(LinkText + QStringLiteral(" :") +
-                   Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
-               1);
+  // The wait for this frame ends here, without a row: an error row would
+  // withhold the activation of every frame after it.
+  qCWarning(lcSetup) << "send: the link to the controller" << LinkText
+                     << (linkConnected_ ? "failed" : "failed before the frame was told anything");
   LinkFailed = true;
 }
 
@@ -250,8 +251,8 @@ void TUploadBook::ControllerVersionReply(QString text) {
   QByteArrayView s(bytes);
   while (!s.isEmpty()) {
     TakeHexByte(s);
-    // The record kind: the firmware record is 30.
-    if (TakeHexByte(s) != 0x30) {
+    // The record kind: the firmware record is 30 (hex 1E).
+    if (TakeHexByte(s) != kFirmwareRecord) {
       QByteArray head;
       SplitAtHexByte(255, s, head);
       continue;

@@ -280,9 +280,8 @@ void TUploadBook::PartialSend() {
                                  "must generate and \nreset frame(s). Do you want to generate and reset config?.")),
         MsgDlgType::Warning, mbYes | mbNo | mbCancel | mbAbort);
     if (answer == mrYes) {
-      // The rows of the comparison led here; they are no fault of the
-      // full send and must not withhold its activation.
-      ErrorsFound = false;
+      // The comparison's rows stay errors of this send: the full send saves
+      // the files, and its activation is withheld.
       SendMode = 0;
       FullSend(true);
     }

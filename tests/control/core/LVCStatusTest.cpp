@@ -470,7 +470,9 @@ TEST_F(LiveModelBook, OfflineRecordsApplyToTheModel) {
   // A take built by the model itself, applied offline.
   const QByteArray take = model.BuildCrosspointRecords(5, 7, true);
   EXPECT_EQ(take, QByteArray("000C000801"));
-  model.ApplyCrosspointRecords(QByteArray(take + "01F401F401" + "0003"));  // unknown positions and a short tail
+  // Unknown positions, and a short last record (a release of 3 -> 0) that
+  // touches no line.
+  model.ApplyCrosspointRecords(QByteArray(take + "01F401F401" + "0003"));
   ASSERT_NE(list.Find(5, 7), nullptr);
   model.ApplyProtectionRecords(
       "0005000703"
@@ -604,7 +606,8 @@ TEST_F(LiveModelBook, RecordsOfAReplyShareOneEchoAndOneTransaction) {
   TdmLVCStatus model(db);
   model.GetUserPriority = [] { return 7; };
   ASSERT_TRUE(model.DataModuleCreate());
-  // Two records of one logic pair, a record for nobody and a short tail.
+  // Two records of one logic pair, a record for nobody and a short last
+  // record (a release of 30 -> 0) for nobody either.
   QByteArray echo;
   model.ApplyCrosspointRecords(
       "001E002801"

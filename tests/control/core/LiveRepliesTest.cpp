@@ -198,6 +198,41 @@ TEST_F(LiveReplies, StatusRowStaysWhileItHoldsAProtection) {
   EXPECT_EQ(model->CrossPoints().Find(1, 2), nullptr);
 }
 
+TEST_F(LiveReplies, AShortLastRecordReadsItsMissingFieldsAsZero) {
+  // Each case starts from crosspoint 1 -> 2 connected, with connect
+  // priority 6 and protection 3, and ends with a short record of the pair.
+  struct Case {
+    const char* word;
+    QByteArray fields;
+    bool connected;  // the pair's physical connection afterwards
+    int connect;     // its connect priority
+    int protect;     // its protection
+  };
+  const QList<Case> cases = {
+      {"CROSSPOINT", "000B001501000A0014", false, -1, 3},  // no on byte: a release
+      {"CROSSPOINT", "000A00140", false, -1, 3},           // half an on byte: 0
+      {"CROSSPOINTS", "000A0014", false, -1, 3},
+      {"MXPR", "00010002", true, 6, -1},  // no priority: the protection is lifted
+      {"MXCONN", "000100020", true, -1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + c.fields.toStdString());
+    Feed("CROSSPOINT", "000A001401");
+    Feed("MXCONN", "0001000206");
+    Feed("MXPR", "0001000203");
+    Feed(c.word, c.fields);
+    const TCrossPoint* cp = model->CrossPoints().Find(1, 2);
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(cp->HasPhysicalConnection(), c.connected);
+    EXPECT_EQ(cp->ConnectPriority, c.connect);
+    EXPECT_EQ(cp->ProtectPriority, c.protect);
+    // Back to nothing for the next case.
+    Feed("MXPR", "00010002FF");
+    Feed("CROSSPOINTS", "000A001400");
+    model->CrossPoints().Clear();
+  }
+}
+
 TEST_F(LiveReplies, GainRepliesAreAnnouncedRecordByRecord) {
   QSignalSpy inputs(&model->Events(), &TLiveEvents::InputGainChanged);
   QSignalSpy outputs(&model->Events(), &TLiveEvents::OutputGainChanged);

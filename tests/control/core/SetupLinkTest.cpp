@@ -240,7 +240,14 @@ TEST_F(SetupLink, SimulatorAnswersHardwareFromItsStateFile) {
   QSignalSpy fi(&upgrade, &TdmNetwork::FiStatusText);
   upgrade.OpenUpgradeSession();
   ASSERT_TRUE(WaitForSignals(fi));
-  EXPECT_EQ(fi[0][0].toByteArray(), "0030" + QByteArray(28, '0') + "0305111209");
+  // The firmware record: a byte, the kind 30 (hex 1E), 28 characters, then
+  // the version's decimal pairs.
+  EXPECT_EQ(fi[0][0].toByteArray(), "001E" + QByteArray(28, '0') + "0305111209");
+
+  // A major of -1 goes out as the pair "-1": no version.
+  sim::TSimMatrixState none;
+  ASSERT_TRUE(none.LoadFromFile(dir_.write("none.txt", "fistatus -1 0 0 0 0\n"), &error)) << error.toStdString();
+  EXPECT_EQ(none.FiStatus, "001E" + QByteArray(28, '0') + "-100000000");
 }
 
 TEST_F(SetupLink, SimulatorStateFileRejectsBadSetupLines) {

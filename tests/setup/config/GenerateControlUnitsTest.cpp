@@ -1,8 +1,9 @@
 // Control units, VoIP channels and frame addresses: the control-unit panel
 // lines and their position, the VoIP channels with their dummy lines and
 // VCCU items, the control-unit files, ipact.cfg and MainFrameAddress; bad
-// input from the databases; the VoIP positions reach the kernel only when
-// the build completes; the units' password never reaches a log.
+// input from the databases; the VoIP positions reach the kernel while the
+// build runs and stay after a refusal; the units' password never reaches a
+// log.
 
 #include "setup/config/GeneratorTestSupport.h"
 
@@ -204,14 +205,17 @@ TEST_F(ControlUnitsTest, VCCURowsWithoutVoIPChannelsGiveAnEmptyFile) {
   EXPECT_EQ(gen->VoIPs()->Count(), 0);
 }
 
-TEST_F(ControlUnitsTest, VoIPPositionsReachTheKernelOnlyWhenTheBuildCompletes) {
+TEST_F(ControlUnitsTest, VoIPPositionsReachTheKernelWhileTheBuildRunsAndStayAfterARefusal) {
   fx.AddVoIP();
   const QString untouched = VoIPTdm();
-  // The last step refuses: the kernel is as it was.
+  // The last step refuses: the book is as it was, the VoIP rows of the
+  // kernel hold the positions the VoIP step found.
   fx.ExecK(QStringLiteral("UPDATE Rack SET Gateway = '10.0.x.1'"));
-  const QString before = fx.DumpAll();
+  const QString book = DataDump(fx.inst.Engine().ConnBook());
   EXPECT_FALSE(Refusal().isEmpty());
-  EXPECT_EQ(fx.DumpAll(), before);
+  EXPECT_EQ(DataDump(fx.inst.Engine().ConnBook()), book);
+  const QString afterRefusal = VoIPTdm();
+  EXPECT_NE(afterRefusal, untouched);
 
   fx.ExecK(QStringLiteral("UPDATE Rack SET Gateway = '10.0.0.1'"));
   auto gen = Build();
@@ -219,8 +223,8 @@ TEST_F(ControlUnitsTest, VoIPPositionsReachTheKernelOnlyWhenTheBuildCompletes) {
   QStringList expected;
   for (int ch = 1; ch <= 7; ++ch)
     expected << QStringLiteral("%1,%2,%3").arg(ch).arg(v[ch - 1].TDMIn).arg(v[ch - 1].TDMOut);
-  EXPECT_NE(VoIPTdm(), untouched);
   EXPECT_EQ(VoIPTdm(), expected.join(QLatin1Char(';')));
+  EXPECT_EQ(afterRefusal, VoIPTdm()) << "the same book, the same positions";
 }
 
 TEST_F(ControlUnitsTest, AVoIPChannelOutsideItsCardIsRefusedNamingTheCard) {

@@ -169,6 +169,15 @@ const TRoleCase kRoleCases[] = {
        fx.AddDspCard(6);
      },
      "2#3 3#3 4#3 5#3 19#0"},
+    {"VUCardsShortAreNotRefusedAndEveryCardMeters",
+     [](GenerateDSPTest& t, ConfigFixture& fx) {
+       // A transport frame without crosspoints asks for no routing card;
+       // three VU cards wanted, two there.
+       t.MakeTransportFrame();
+       fx.ExecB(QStringLiteral("DELETE FROM CrossPointsCheck"));
+       t.SetMinima(3, 0);
+     },
+     "2#0 19#0"},
     {"ATransportFrameAsksForOneRoutingCardAndNoProcessesOrCodecs",
      [](GenerateDSPTest& t, ConfigFixture& fx) {
        t.MakeTransportFrame();
@@ -203,7 +212,7 @@ const TShortageCase kShortageCases[] = {
        fx.ExecK(QStringLiteral("DELETE FROM Board WHERE IdBoard = ?"), {fx.boards[3]});
      },
      {"You need 1 more DSP(s). [Routing]"}},
-    {"WithoutAnyDSPCardRoutingIsNamedBeforeVU",
+    {"WithoutAnyDSPCardOnlyRoutingIsNamed",
      [](GenerateDSPTest&, ConfigFixture& fx) { fx.ExecK(QStringLiteral("DELETE FROM Board WHERE BoardModel = 20")); },
      {"You need 1 more DSP(s). [Routing]"}},
     {"ProcessesAreGivenUpFirst",
@@ -224,14 +233,6 @@ const TShortageCase kShortageCases[] = {
        fx.ExecK(QStringLiteral("DELETE FROM Board WHERE IdBoard = ?"), {fx.boards[3]});
      },
      {"You need at least 1 more DSP(s). [Matrix]"}},
-    {"VUCardsShortAreNamedToo",
-     [](GenerateDSPTest& t, ConfigFixture& fx) {
-       // A transport frame without crosspoints asks for no routing card.
-       t.MakeTransportFrame();
-       fx.ExecB(QStringLiteral("DELETE FROM CrossPointsCheck"));
-       t.SetMinima(3, 0);
-     },
-     {"You need 1 more DSP(s). [VU]"}},
     {"TheBooksCodecRowsShortOfItsMultiplexerLines",
      [](GenerateDSPTest&, ConfigFixture& fx) {
        const int mpx = fx.AddBoard(9, 15);

@@ -119,7 +119,7 @@ TEST_F(GenerateTransportTest, MadiCardSendsTheChannelsOfPositionsSentElsewhere) 
   EXPECT_EQ(gen->RX()->Count(), 0);
 }
 
-TEST_F(GenerateTransportTest, ALineTheFrameDoesNotHoldIsRefusedNamingSlotAndChannel) {
+TEST_F(GenerateTransportTest, ALineTheFrameDoesNotHoldGoesOutAsPositionMinusOne) {
   fx.BuildStandard();
   fx.AddTransportCard(4, 2);
   // A router line of the analogue card has no place in the line files.
@@ -129,18 +129,21 @@ TEST_F(GenerateTransportTest, ALineTheFrameDoesNotHoldIsRefusedNamingSlotAndChan
     const char* Trans;
     int Normal;
     bool IO;
-    int Channel;
+    bool Sent;         // a TX item, else an RX item
+    const char* Item;  // the first item of its file
   };
-  for (const TCase& c : {TCase{"Link Out 1", router, false, 9}, TCase{"Link In 1", router, false, 1},
-                         TCase{"Link In 1", fx.monitor, true, 1}}) {
+  for (const TCase& c :
+       {TCase{"Link Out 1", router, false, true, "3#8#-1#1"}, TCase{"Link In 1", router, false, false, "3#0#-1#1"},
+        TCase{"Link In 1", fx.monitor, true, false, "3#0#-1#1"}}) {
     SCOPED_TRACE(c.Trans);
     fx.ExecB(QStringLiteral("DELETE FROM TransportCrosspoints"));
     fx.AddTransportCrosspoint(fx.PhysicLineNamed(QString::fromLatin1(c.Trans)), c.Normal, c.IO);
     messages.clear();
-    EXPECT_EQ(Refusal(), QString::fromUtf8("Can\u00B4t send configuration. Check your physical Lines Configuration."));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("The transport crosspoint of slot 4, channel %1 carries a line "
-                                                   "that is not in this frame.")
-                                        .arg(c.Channel)});
+    auto gen = Build();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QStringList items = c.Sent ? gen->TX()->GetLines() : gen->RX()->GetLines();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first().toStdString(), c.Item);
   }
 }
 

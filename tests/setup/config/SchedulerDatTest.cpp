@@ -174,7 +174,9 @@ TEST_F(SchedulerDat, NumbersAreTwoHexDigitsUpTo256Records) {
     if (i % 50 == 0) records.push_back(Deleted(quint8(i)));
   }
   Put(QStringLiteral("scheduler.dat"), File(records));
+  test::LogCapture log;
   ASSERT_TRUE(Purge(nullptr));
+  EXPECT_TRUE(test::LogCapture::Warnings("talmaro.config").isEmpty());  // no number repeats
   const QByteArray after = Get(QStringLiteral("scheduler.dat"));
   ASSERT_EQ(after, Purged(records, kept));
   const qsizetype size = Bytes(Owned(0, 0)).size();
@@ -185,17 +187,30 @@ TEST_F(SchedulerDat, NumbersAreTwoHexDigitsUpTo256Records) {
   }
 }
 
-TEST_F(SchedulerDat, MoreThan256SurvivorsLeaveTheFileAsItWas) {
+TEST_F(SchedulerDat, MoreThan256SurvivorsArePurgedAndTheirNumbersWrap) {
   std::vector<Rec> records;
   for (int i = 0; i < 300; ++i) records.push_back(i % 2 ? Owned(7, quint8(i)) : Owned(0, quint8(i)));
-  const QByteArray before = File(records);
-  Put(QStringLiteral("scheduler.dat"), before);
-  // 150 owned by schedule 0 and 150 by schedule 7: only with 7 among the owners are there too many.
+  records.insert(records.begin() + 10, Deleted(1));
+  records.insert(records.begin() + 200, Owned(9, 2));
+  Put(QStringLiteral("scheduler.dat"), File(records));
+  // 150 records of schedule 0 and 150 of schedule 7: with 7 among the owners
+  // 300 survive, the deleted one and that of schedule 9 go all the same.
+  std::vector<int> kept;
+  for (int i = 0; i < int(records.size()); ++i)
+    if (i != 10 && i != 200) kept.push_back(i);
   const QStringList seven{QStringLiteral("7")};
-  ExpectLeftAsItWas(before, &seven);
-  const QStringList other{QStringLiteral("8")};
-  EXPECT_TRUE(Purge(&other));
-  EXPECT_EQ(Get(QStringLiteral("scheduler.dat")).size(), 150 * Bytes(Owned(0, 0)).size());
+  test::LogCapture log;
+  ASSERT_TRUE(Purge(&seven));
+  const QByteArray after = Get(QStringLiteral("scheduler.dat"));
+  ASSERT_EQ(after, Purged(records, kept));
+  const qsizetype size = Bytes(Owned(0, 0)).size();
+  for (const auto& [survivor, hi, lo] : std::vector<std::array<int, 3>>{{256, 15, 15}, {257, 0, 0}, {278, 1, 5}}) {
+    SCOPED_TRACE(survivor);
+    EXPECT_EQ(quint8(after[(survivor - 1) * size]), hi);
+    EXPECT_EQ(quint8(after[(survivor - 1) * size + 1]), lo);
+  }
+  EXPECT_EQ(Entries(), QStringList{QStringLiteral("scheduler.dat")});
+  EXPECT_FALSE(test::LogCapture::Warnings("talmaro.config").isEmpty());
 }
 
 TEST_F(SchedulerDat, CutShortOrGarbledFilesAreLeftAsTheyWere) {

@@ -9,6 +9,7 @@
 
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
+#include "support/LogCapture.h"
 
 namespace talmaro::test {
 namespace {
@@ -27,6 +28,9 @@ TEST(UploadBookRoutines, DecodeVersionText) {
       // A pair that is no number reads 0; a short text reads 0 for what is missing.
       {"xx05111209", "0.05 12/11/2009"},
       {"03051112", "3.05 12/11/2000"},
+      // A major of -1 (255 as a byte): no version.
+      {"-105111209", ""},
+      {"-1", ""},
   };
   for (const Case& c : cases) {
     QString text = c.text;
@@ -152,7 +156,7 @@ TEST_F(UploadBookState, TimeOutRowMakesTheButtonsUsableAgain) {
 
 TEST_F(UploadBookTest, StartTestPassesAndEnablesTheSends) {
   Prepare();
-  mainSim->State.FiStatus = "0030" + QByteArray(28, '0') + "0305111209";
+  mainSim->State.FiStatus = sim::TSimMatrixState::FirmwareRecord("0305111209");
   ControllerV2 = false;
   send->btTestClick();
   EXPECT_EQ(RowTexts().mid(0, 5),
@@ -175,11 +179,15 @@ TEST_F(UploadBookTest, ControllerVersionDecidesControllerV2) {
     QString row;
     bool v2;
   };
+  const auto firmware = [](const char* pairs) { return sim::TSimMatrixState::FirmwareRecord(pairs); };
   const QList<Case> cases = {
-      {"0030" + QByteArray(28, '0') + "0105111209", "Controller Version - 1.05 12/11/2009", false},
-      {"0030" + QByteArray(28, '0') + "0200010120", "Controller Version - 2.00 01/01/2020", true},
-      // Another record first: skipped up to its FF.
-      {"0031AABBFF0030" + QByteArray(28, '0') + "0401020321", "Controller Version - 4.01 03/02/2021", true},
+      {firmware("0105111209"), "Controller Version - 1.05 12/11/2009", false},
+      {firmware("0200010120"), "Controller Version - 2.00 01/01/2020", true},
+      // The record kind is decimal 30: kinds 31 and 48 (hex 30) are other
+      // records, skipped up to their FF.
+      {"001FAABBFF0030AABBFF" + firmware("0401020321"), "Controller Version - 4.01 03/02/2021", true},
+      // No version: an empty one, which is no second generation.
+      {firmware("-100000000"), "Controller Version - ", false},
   };
   for (const Case& c : cases) {
     MakeSend();
@@ -190,7 +198,7 @@ TEST_F(UploadBookTest, ControllerVersionDecidesControllerV2) {
     EXPECT_TRUE(send->LinkDone);
   }
   MakeSend();
-  send->ControllerVersionReply(QStringLiteral("0031AABB"));
+  send->ControllerVersionReply(QStringLiteral("001FAABB"));
   EXPECT_TRUE(send->Rows().isEmpty()) << "no firmware record, no row";
 }
 
@@ -393,6 +401,18 @@ TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
   EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
 }
 
+TEST_F(UploadBookTest, AFrameRefusingTheLinkGetsNoRowAndTheNextFrameIsActivated) {
+  Prepare(true);
+  mainSim->StopListening();
+  send->SendMode = 0;
+  LogCapture log;
+  send->ActivateFrames();
+  EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Remote [0.0.0.0]|2"});
+  EXPECT_FALSE(send->ErrorsFound);
+  EXPECT_TRUE(WaitUntil([&] { return Words(*satSim).contains("ACTIVECFG"); }));
+  EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").filter(kMain).isEmpty());
+}
+
 TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {
   Prepare();
   // A folder where the kernel's file must go.
@@ -492,10 +512,13 @@ TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
     if (answer == mrNo) {
       EXPECT_FALSE(mainFtp.Verbs().contains("STOR"));
     }
-    // Yes: the full send, which activates although the comparison listed
-    // the changed files.
+    // Yes: the full send saves the files, but the comparison's rows are
+    // errors of this send: the activation is withheld.
     if (answer == mrYes) {
-      EXPECT_TRUE(WaitUntil([&] { return Words(*mainSim).contains("ACTIVECFG"); }));
+      EXPECT_TRUE(send->ErrorsFound);
+      EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|1"});
+      EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
+      EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
     }
   }
 }
