@@ -10,6 +10,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "platform/PrivateFiles.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "transfer/FrameDatabases.h"
@@ -130,6 +131,7 @@ bool TFrameConfigReader::ReplaceDatabases(const QString& stage, const QString& t
   };
   for (const QString& name : files) {
     const QString local = target + name;
+    SetNewFileMode(stage + name, local);
     QFile::remove(local + QStringLiteral(".old"));
     if (QFileInfo::exists(local)) {
       if (!QFile::rename(local, local + QStringLiteral(".old"))) {
