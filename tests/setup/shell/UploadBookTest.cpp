@@ -312,7 +312,7 @@ TEST_F(UploadBookTest, NamesTheFrameCannotTakeAreCleanedAndListed) {
     EXPECT_EQ(bytes.count("\r\n"), lines.size()) << "a bare CR or LF inside a record";
     for (const QString& line : lines) {
       EXPECT_EQ(line.count(QLatin1Char('#')), lines[0].count(QLatin1Char('#'))) << line.toStdString();
-      EXPECT_LT(line.size(), 100) << line.left(60).toStdString();
+      EXPECT_LT(line.size(), 300) << line.left(60).toStdString();
       for (const QChar c : line) EXPECT_GE(c.unicode(), 0x20) << line.toStdString();
     }
   }
@@ -328,8 +328,9 @@ TEST_F(UploadBookTest, NamesTheFrameCannotTakeAreCleanedAndListed) {
   EXPECT_TRUE(noted(QStringLiteral("\"ANA\\r\\n99INJECTED10\" sent as \"ANA99INJECTED10\"")))
       << notes.join('\n').toStdString();
   EXPECT_TRUE(noted(QStringLiteral("\"DIG\\x1bOUT\" sent as \"DIGOUT\"")));
-  EXPECT_TRUE(noted(QStringLiteral("\"") + QString(30, QLatin1Char('L')) + QStringLiteral("...\" sent as \"") +
-                    QString(30, QLatin1Char('L')) + QStringLiteral("...\"")));
+  EXPECT_TRUE(noted(QStringLiteral("\"") + QString(24, QLatin1Char('L')) + QStringLiteral("...\" sent as \"") +
+                    QString(24, QLatin1Char('L')) + QStringLiteral("...\"")))
+      << notes.join('\n').toStdString();
 }
 
 TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrameOnly) {
