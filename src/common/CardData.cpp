@@ -8,7 +8,7 @@ namespace {
 
 // Short names of the shared field rules, for the long field lists below.
 QString B(bool v) { return BoolToCfg(v); }
-QString T(const QString& text) { return StripHash(text); }
+QString T(const QString& text) { return CfgText(text, cfgwidth::Whole); }
 QString N(int v) { return QString::number(v); }
 QString Join(std::initializer_list<QString> parts) {
   QString out;

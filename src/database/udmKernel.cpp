@@ -15,6 +15,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmMatrixdbUpgrade.h"
 #include "database/udmSQLEngine.h"
+#include "platform/PrivateFiles.h"
 
 namespace talmaro {
 
@@ -407,8 +408,10 @@ void TdmKernel::CopyBookFile(int sourceId, int targetId, QString& fileName) {
     qCWarning(lcDb) << "Book" << source << "not copied to" << temp;
     return;
   }
-  // A copy of a file marked read-only (a template on a read-only medium) is
-  // a working database.
+  // A new book is the user's alone (0600), a replaced one keeps its mode;
+  // either way a copy of a file marked read-only (a template on a read-only
+  // medium) is a working database.
+  SetNewFileMode(temp, fileName);
   QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
   QFile::remove(fileName);
   if (!QFile::rename(temp, fileName)) {

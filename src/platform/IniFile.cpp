@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/PrivateFiles.h"
+
 namespace talmaro {
 
 namespace {
@@ -139,9 +141,14 @@ void IniFile::Save() {
     text += '[' + s.name + "]\n";
     for (const auto& l : s.lines) text += (l.entry ? l.raw : l.text) + '\n';
   }
-  QDir().mkpath(QFileInfo(path_).absolutePath());
+  MakePrivateFolder(QFileInfo(path_).absolutePath());
+  // A new settings file is the user's alone (it may hold the FTP password);
+  // an existing one keeps its mode.
+  const bool existed = QFileInfo::exists(path_);
   QSaveFile f(path_);
-  if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+  if (!f.open(QIODevice::WriteOnly) ||
+      (!existed && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) || f.write(text.toUtf8()) < 0 ||
+      !f.commit())
     throw EIniFileException(QString("Unable to write to " + path_).toStdString());
   changed_ = false;
 }

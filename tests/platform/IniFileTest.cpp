@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "platform/IniFile.h"
 #include "support/TestUtil.h"
 
@@ -32,4 +34,42 @@ TEST(IniFile, MissingFileIsEmptyAndUnchangedFileIsNotWritten) {
   f.SetValue("S", "k", "v");
   EXPECT_TRUE(f.RemoveSection("s"));
   EXPECT_FALSE(f.RemoveSection("s"));
+}
+
+// A settings file may hold the FTP password: a new one, and the folders
+// made for it, are the user's alone; an existing one keeps its mode.
+TEST(IniFile, NewSettingsFilesAreTheUsersAloneExistingOnesKeepTheirMode) {
+  struct Case {
+    const char* name;
+    bool exists;
+    QFileDevice::Permissions before;
+    QFileDevice::Permissions after;
+  };
+  const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  const QFileDevice::Permissions shared = own | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  const Case cases[] = {
+      {"Zol/new/TalmaroLVC.INI", false, {}, own},
+      {"kept.INI", true, shared, shared},
+      {"ownkept.INI", true, own, own},
+  };
+  const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const QString path = dir.file(c.name);
+    if (c.exists) {
+      dir.write(c.name, "[S]\nk=1\n");
+      ASSERT_TRUE(QFile::setPermissions(path, c.before));
+    }
+    IniFile f(path);
+    f.SetValue("FTP", "Password", "secret");
+    f.Save();
+    EXPECT_EQ(QFile::permissions(path) & ~user, c.after);
+    if (c.exists) continue;
+    for (const char* folder : {"Zol", "Zol/new"}) {
+      EXPECT_EQ(QFile::permissions(dir.file(folder)) & ~user,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+          << folder;
+    }
+  }
 }

@@ -2,7 +2,7 @@
 // The real TalmaroSetup run in its unattended mode without any display: a
 // private program folder (the program, its dictionary and the demo data in
 // "matrix/"), private temporary, configuration and runtime folders, and the
-// receiver "TfmSendConfigs" in the temporary folder with the records the
+// receiver "TfmSendConfigs" in the runtime folder with the records the
 // program sends there (one a connection: handle, code and length as
 // little-endian words, then the text and its zero byte).
 

@@ -1,5 +1,7 @@
 #include "control/core/StatusConnections.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -11,6 +13,16 @@ namespace talmaro {
 namespace {
 
 const char kPair[] = " WHERE InputLine = :in AND OutputLine = :out";
+
+// Why the last statement of a write failed (main thread only).
+QString& LastStatusError() {
+  static QString text;
+  return text;
+}
+
+quint64 PairKey(int input, int output) {
+  return (static_cast<quint64>(static_cast<quint32>(input)) << 32) | static_cast<quint32>(output);
+}
 
 }  // namespace
 
@@ -71,7 +83,10 @@ int Run(QSqlQuery& q, int input, int output, int priority = 0, bool withPriority
   q.bindValue(QStringLiteral(":in"), input);
   q.bindValue(QStringLiteral(":out"), output);
   if (withPriority) q.bindValue(QStringLiteral(":p"), priority);
-  if (!q.exec()) return -1;
+  if (!q.exec()) {
+    LastStatusError() = q.lastError().text();
+    return -1;
+  }
   const int rows = q.numRowsAffected();
   q.finish();
   return rows;
@@ -96,27 +111,119 @@ void TStatusConnections::Write(Job job) {
   if (!st_) st_ = std::make_unique<Statements>(db_);
   if (!st_->ok) {
     st_.reset();
+    WriteFailed(QStringLiteral("the table's statements were refused: ") + db_.lastError().text());
     return;
   }
+  const auto run = [](QSqlQuery& q) {
+    const bool ok = q.exec();
+    if (!ok) LastStatusError() = q.lastError().text();
+    q.finish();
+    return ok;
+  };
   if (batchDepth_ > 0) {
     if (!batchOpen_) batchOpen_ = db_.transaction();
-    if (!batchOpen_) return;
+    if (!batchOpen_) {
+      WriteFailed(db_.lastError().text());
+      return;
+    }
     // A failed write is undone alone; the writes before it stay.
-    const auto run = [](QSqlQuery& q) {
-      const bool ok = q.exec();
-      q.finish();
-      return ok;
-    };
-    if (!run(st_->savepoint)) return;
-    if (!job(*st_)) run(st_->rollbackTo);
+    if (!run(st_->savepoint)) {
+      WriteFailed(LastStatusError());
+      return;
+    }
+    const bool ok = job(*st_);
+    if (!ok) {
+      const QString why = LastStatusError();
+      run(st_->rollbackTo);
+      WriteFailed(why);
+    }
     run(st_->release);
+    if (ok) RebuildIfStale();
     return;
   }
-  if (!db_.transaction()) return;
-  if (job(*st_))
-    db_.commit();
-  else
+  if (!db_.transaction()) {
+    WriteFailed(db_.lastError().text());
+    return;
+  }
+  if (!job(*st_)) {
+    const QString why = LastStatusError();
     db_.rollback();
+    WriteFailed(why);
+    return;
+  }
+  RebuildIfStale();
+  Commit();
+}
+
+void TStatusConnections::WriteFailed(const QString& why) {
+  if (!stale_ && !rebuilt_)
+    qCWarning(lcLink) << "StatusConnections: a write failed (" << why
+                      << "); the table is stale and is rebuilt from the live model once the book takes writes again";
+  stale_ = true;
+  rebuilt_ = false;
+}
+
+void TStatusConnections::RebuildIfStale() {
+  if (!stale_ || !ModelRows) return;
+  QSqlQuery sp(db_);
+  if (!sp.exec(QStringLiteral("SAVEPOINT status_rebuild"))) return;
+  if (RebuildRows()) {
+    sp.exec(QStringLiteral("RELEASE status_rebuild"));
+    stale_ = false;
+    rebuilt_ = true;
+    return;
+  }
+  sp.exec(QStringLiteral("ROLLBACK TO status_rebuild"));
+  sp.exec(QStringLiteral("RELEASE status_rebuild"));
+}
+
+bool TStatusConnections::RebuildRows() {
+  const std::vector<TModelRow> rows = ModelRows();
+  QSet<quint64> wanted;
+  for (const TModelRow& r : rows) wanted.insert(PairKey(r.Input, r.Output));
+  // The rows of the model's pairs stay (with their information columns);
+  // every other row, and a second row of a pair, goes.
+  QHash<quint64, qint64> kept;
+  QList<qint64> extra;
+  QSqlQuery q(db_);
+  if (!q.exec(QStringLiteral("SELECT IdConnection, InputLine, OutputLine FROM StatusConnections"))) return false;
+  while (q.next()) {
+    const quint64 key = PairKey(q.value(1).toInt(), q.value(2).toInt());
+    if (wanted.contains(key) && !kept.contains(key))
+      kept.insert(key, q.value(0).toLongLong());
+    else
+      extra.append(q.value(0).toLongLong());
+  }
+  q.finish();
+  QSqlQuery del(db_), upd(db_), ins(db_);
+  if (!del.prepare(QStringLiteral("DELETE FROM StatusConnections WHERE IdConnection = ?")) ||
+      !upd.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = ?, ConnectPriority = ?, "
+                                  "ProtectPriority = ? WHERE IdConnection = ?")) ||
+      !ins.prepare(QStringLiteral("INSERT INTO StatusConnections (InputLine, OutputLine, Connected, "
+                                  "ConnectPriority, ProtectPriority) VALUES (?, ?, ?, ?, ?)")))
+    return false;
+  for (const qint64 id : extra) {
+    del.addBindValue(id);
+    if (!del.exec()) return false;
+  }
+  QSet<quint64> written;
+  for (const TModelRow& r : rows) {
+    const quint64 key = PairKey(r.Input, r.Output);
+    if (written.contains(key)) continue;
+    written.insert(key);
+    const auto found = kept.constFind(key);
+    QSqlQuery& w = found != kept.constEnd() ? upd : ins;
+    if (found == kept.constEnd()) {
+      w.addBindValue(r.Input);
+      w.addBindValue(r.Output);
+    }
+    w.addBindValue(r.Connected ? -1 : 0);
+    w.addBindValue(r.ConnectPriority);
+    w.addBindValue(r.ProtectPriority);
+    if (found != kept.constEnd()) w.addBindValue(found.value());
+    if (!w.exec()) return false;
+  }
+  return true;
 }
 
 bool TStatusConnections::Clear() {
@@ -127,23 +234,36 @@ bool TStatusConnections::Clear() {
     for (const QString& sql :
          {QStringLiteral("DELETE FROM StatusConnections"), QStringLiteral("DELETE FROM ConnectionLayer")})
       if (!q.exec(sql)) {
-        failure = q.lastError().text();
+        failure = LastStatusError() = q.lastError().text();
         return false;
       }
     failure.clear();
     return true;
   });
-  if (failure.isEmpty()) return true;
-  qCWarning(lcLink) << "the status tables were not emptied:" << failure;
-  return false;
+  // A refusal is logged by the write (once, until the table is rebuilt).
+  return failure.isEmpty();
 }
 
 void TStatusConnections::BeginBatch() { ++batchDepth_; }
 
 void TStatusConnections::EndBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-  if (batchOpen_ && !db_.commit()) db_.rollback();
+  const bool open = batchOpen_;
   batchOpen_ = false;
+  if (open) Commit();
+}
+
+void TStatusConnections::Commit() {
+  if (!db_.commit()) {
+    const QString why = db_.lastError().text();
+    db_.rollback();
+    WriteFailed(why);
+    return;
+  }
+  if (rebuilt_) {
+    rebuilt_ = false;
+    qCInfo(lcLink) << "StatusConnections takes writes again: rebuilt from the live model";
+  }
 }
 
 void TStatusConnections::SetStatusConnected(int input, int output, bool connected) {

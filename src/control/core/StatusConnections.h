@@ -3,15 +3,20 @@
 // StatusConnections, from which the connection view reads them. Each write
 // stands alone and runs in its own transaction, unless a batch is open, in
 // which case the writes of the batch share one, each under a savepoint of
-// its own. Database errors roll the write back and are swallowed: the table
-// may lag until the next write for the pair. A connected pair is stored as
-// -1 (true), as every Boolean of the book.
-// Every value, the operator's comment included, reaches SQL bound.
+// its own. A write the database refuses (a full disk, a damaged book) is
+// rolled back and leaves the table behind the model: the first such failure
+// is logged (once, not per write) and marks the table stale; the first
+// write that succeeds afterwards brings the whole table back in step with
+// the live model (ModelRows), keeping the information columns of the rows
+// that stay. A connected pair is stored as -1 (true), as every Boolean of
+// the book. Every value, the operator's comment included, reaches SQL bound.
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace talmaro {
 
@@ -24,6 +29,20 @@ class TStatusConnections {
 
   void SetDatabase(QSqlDatabase db);
   bool IsOpen() const { return db_.isValid() && db_.isOpen(); }
+
+  // One logic pair as the live model holds it.
+  struct TModelRow {
+    int Input = 0;
+    int Output = 0;
+    bool Connected = false;
+    int ConnectPriority = -1;
+    int ProtectPriority = -1;
+  };
+  // The live model's pairs, read when a stale table is rebuilt; without it
+  // a stale table stays stale.
+  std::function<std::vector<TModelRow>()> ModelRows;
+  // A write failed since the table was last in step with the model.
+  bool IsStale() const { return stale_; }
 
   void SetStatusConnected(int input, int output, bool connected);
   void SetStatusConnectPriority(int input, int output, int priority);
@@ -49,11 +68,22 @@ class TStatusConnections {
   struct Statements;
   template <class Job>
   void Write(Job job);
+  void WriteFailed(const QString& why);
+  // Commits the open transaction; a refused commit is a failed write.
+  void Commit();
+  // Makes the table the model's pairs, inside the open transaction; false
+  // when the database refused.
+  bool RebuildRows();
+  // After a write that succeeded on a stale table: the rebuild under a
+  // savepoint of its own, undone alone when it fails.
+  void RebuildIfStale();
 
   QSqlDatabase db_;
   std::unique_ptr<Statements> st_;
   int batchDepth_ = 0;
   bool batchOpen_ = false;
+  bool stale_ = false;
+  bool rebuilt_ = false;  // stale_ cleared by a rebuild not yet committed
 };
 
 // The writes made while it lives share one batch of the table (none when

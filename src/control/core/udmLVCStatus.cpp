@@ -54,7 +54,20 @@ TdmLVCStatus::TdmLVCStatus(QSqlDatabase book, TdmKernel* kernel)
       crossPoints_(std::make_unique<TCrossPointList>()),
       gains_(std::make_unique<TMatrixGainStatus>()),
       logicChanges_(std::make_unique<TLVCLogicChangesList>()),
-      boardChanges_(std::make_unique<TLVCBoardMPXChangesList>()) {}
+      boardChanges_(std::make_unique<TLVCBoardMPXChangesList>()) {
+  // A table that fell behind (a refused write) is rebuilt from the pairs
+  // the model holds.
+  status_.ModelRows = [this] {
+    std::vector<TStatusConnections::TModelRow> rows;
+    rows.reserve(static_cast<size_t>(crossPoints_->Count()));
+    for (int i = 0; i < crossPoints_->Count(); ++i) {
+      const TCrossPoint* cp = crossPoints_->Items(i);
+      rows.push_back(
+          {cp->InputLine, cp->OutputLine, cp->HasPhysicalConnection(), cp->ConnectPriority, cp->ProtectPriority});
+    }
+    return rows;
+  };
+}
 
 TdmLVCStatus::~TdmLVCStatus() {
   if (network_ && network_->StatusModel() == this) network_->SetStatusModel(nullptr);

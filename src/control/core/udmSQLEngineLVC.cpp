@@ -1,5 +1,10 @@
 #include "control/core/udmSQLEngineLVC.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +12,7 @@
 #include <QHostAddress>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -22,6 +28,7 @@
 #include "platform/DialogService.h"
 #include "platform/FileHolders.h"
 #include "platform/IcmpProbe.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramPaths.h"
 #include "transfer/FrameDatabases.h"
 #include "transfer/NewConfigMarker.h"
@@ -53,7 +60,91 @@ bool OpenSession(TdmFTP& ftp, QString& why) {
   return true;
 }
 
+// A fetch stages the frame's databases in a folder of its own beside them,
+// "<data>/.fetch-XXXXXX", locked (flock) while its fetch runs. When every
+// file has arrived, the marker file is written last into that folder; from
+// then on the set is complete and the files are renamed into the data
+// folder one by one. A start-up that finds a staging folder nobody holds
+// finishes the renames of one with the marker (so that a crash between the
+// kernel and the books never leaves a mixed pair) and removes one without.
+const QString kStagingPrefix = QStringLiteral(".fetch-");
+const QString kStagingComplete = QStringLiteral(".complete");
+
+// The open, locked folder of one fetch; removed with the object.
+class TFetchStaging {
+ public:
+  explicit TFetchStaging(const QString& target) : dir_(target + kStagingPrefix + QStringLiteral("XXXXXX")) {
+    if (!dir_.isValid()) return;
+    fd_ = ::open(QFile::encodeName(dir_.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~TFetchStaging() {
+    dir_.remove();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TFetchStaging(const TFetchStaging&) = delete;
+  TFetchStaging& operator=(const TFetchStaging&) = delete;
+  bool IsValid() const { return fd_ >= 0; }
+  QString Path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  int fd_ = -1;
+};
+
+// Renames the staged databases into Target (under the names the engine
+// opens); then the marker and the staging folder go. False with the file
+// that could not be renamed.
+bool FinishSwap(const QString& staging, const QString& target, QString* failed) {
+  QDir dir(staging);
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    if (name == kStagingComplete) continue;
+    const QString to = target + LocalDatabaseName(name);
+    if (std::rename(QFile::encodeName(dir.filePath(name)).constData(), QFile::encodeName(to).constData()) != 0) {
+      if (failed) *failed = to;
+      return false;
+    }
+  }
+  QFile::remove(dir.filePath(kStagingComplete));
+  dir.removeRecursively();
+  return true;
+}
+
 }  // namespace
+
+void RecoverFetchLeftovers(const QString& target) {
+  const QDir data(target);
+  for (const QFileInfo& entry :
+       data.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    const QString name = entry.fileName();
+    if (!name.startsWith(kStagingPrefix) || name.size() != kStagingPrefix.size() + 6) continue;
+    const QByteArray path = QFile::encodeName(entry.absoluteFilePath());
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A fetch that still runs holds its folder.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    if (QFileInfo::exists(entry.absoluteFilePath() + QLatin1Char('/') + kStagingComplete)) {
+      QString failed;
+      if (FinishSwap(entry.absoluteFilePath(), target, &failed))
+        qCInfo(lcLink) << "A fetch of the databases that was cut off while putting them in place was completed from"
+                       << name;
+      else
+        qCWarning(lcLink) << "A fetch that was cut off could not be completed:" << failed << "was not replaced";
+    } else {
+      QDir(entry.absoluteFilePath()).removeRecursively();
+      qCInfo(lcLink) << "The staging folder of a fetch that did not finish was removed:" << name;
+    }
+    ::close(fd);
+  }
+}
 
 // --- finding the controller ------------------------------------------------------
 
@@ -115,6 +206,7 @@ void TdmSQLEngineLVC::DataModuleCreate(const QStringList& arguments) {
   }
   if (!e.Ready) return;
   e.DataDir = TdmSQLEngine::MatrixDir();
+  RecoverFetchLeftovers(e.DataDir);
   if (e.Offline) return;
   if (LocalKernelUsable())
     fetchAfterLogon_ = true;
@@ -206,22 +298,22 @@ bool TdmSQLEngineLVC::FetchDatabases(const QString& host) {
   TdmFTP ftp(host, FtpPort);
   if (!OpenSession(ftp, lastError_)) return false;
   const QString target = TdmSQLEngine::MatrixDir();
-  if (!QDir().mkpath(target)) {
+  if (!MakePrivateFolder(target)) {
     lastError_ = Translate(QStringLiteral("Cannot write into the folder: ")) + target;
     return false;
   }
-  QTemporaryDir staging(target + QStringLiteral(".fetch-XXXXXX"));
-  if (!staging.isValid()) {
+  TFetchStaging staging(target);
+  if (!staging.IsValid()) {
     lastError_ = Translate(QStringLiteral("Cannot write into the folder: ")) + target;
     return false;
   }
-  const bool ok = DownloadFrameDatabases(ftp, staging.path());
+  const bool ok = DownloadFrameDatabases(ftp, staging.Path());
   ftp.SetConnected(false);
   if (!ok) {
     lastError_ = ftp.LastError();
     return false;
   }
-  return SwapIntoDataFolder(staging.path());
+  return SwapIntoDataFolder(staging.Path());
 }
 
 bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
@@ -238,15 +330,19 @@ bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
       return false;
     }
   }
-  for (const QString& name : fetched) {
-    const QString to = target + LocalDatabaseName(name);
-    if (std::rename(QFile::encodeName(staging + QLatin1Char('/') + name).constData(),
-                    QFile::encodeName(to).constData()) != 0) {
-      lastError_ = Translate(QStringLiteral("Cannot write the file: ")) + to;
-      return false;
-    }
+  const QDir dir(staging);
+  for (const QString& name : fetched) SetNewFileMode(dir.filePath(name), target + LocalDatabaseName(name));
+  // The set is complete: from the marker on, a start-up finishes what a
+  // crash interrupts below.
+  QSaveFile marker(dir.filePath(kStagingComplete));
+  if (!marker.open(QIODevice::WriteOnly) || !marker.commit()) {
+    lastError_ = Translate(QStringLiteral("Cannot write the file: ")) + marker.fileName();
+    return false;
   }
-  return true;
+  QString failed;
+  if (FinishSwap(staging, target, &failed)) return true;
+  lastError_ = Translate(QStringLiteral("Cannot write the file: ")) + failed;
+  return false;
 }
 
 bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch) {

@@ -15,8 +15,12 @@
 // A fetch downloads and unpacks everything into a folder of its own first;
 // the files replace those of the data folder only when every download and
 // unpack succeeded, so a failed fetch never leaves a half-replaced kernel,
-// and the marker is written only after a complete fetch. A database that
-// another program has open is never replaced: the fetch is refused then.
+// and the marker is written only after a complete fetch. A fetch cut off by
+// a crash is cleaned up, or finished, by the next start-up. A database
+// that another program has open is never replaced: the fetch is refused
+// then. A data folder the fetch makes is the user's alone (0700), and so
+// are new databases (0600); a replaced database keeps the mode of the one
+// before.
 //
 // One TalmaroLVC works on a data folder at a time: the lock file
 // "TalmaroLVC.lock" beside the databases says which process holds it. A
@@ -128,5 +132,12 @@ bool FindHost(const QString& address, bool show);
 // Asks for the frame controller's address (preset to Address) until the
 // operator gives an IPv4 address that answers a ping, or cancels (empty).
 QString AskControllerAddress(const QString& address);
+
+// Start-up's look at what earlier fetches left in the data folder Target
+// (ending with "/"): a staging folder of this account that no running fetch
+// holds is either finished (every database had arrived: its renames are
+// completed, so the kernel and the books never stay a mixed pair) or
+// removed (the download was cut off).
+void RecoverFetchLeftovers(const QString& target);
 
 }  // namespace talmaro

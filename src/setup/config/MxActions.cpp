@@ -120,7 +120,7 @@ QStringList TMXActionNameList::GetLines() const {
   for (int i = 0; i < Count(); ++i) {
     const TMXActionName& n = (*this)[i];
     // A "#" in the stored name would shift the confirmation field.
-    lines.append(IntToCfg(n.ActionNumber) + QLatin1Char('#') + StripHash(n.Name) + QLatin1Char('#') +
+    lines.append(IntToCfg(n.ActionNumber) + QLatin1Char('#') + CfgText(n.Name, cfgwidth::Name) + QLatin1Char('#') +
                  BoolToCfg(n.Confirmation));
   }
   return lines;

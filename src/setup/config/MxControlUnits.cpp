@@ -53,11 +53,12 @@ QStringList TMxCUList::GetLines() const {
     for (int k = 0; k < TMxCU::kKeys; ++k) {
       QString& name = u.KeyNames[static_cast<size_t>(k)];
       if (name.isEmpty() && u.KeyLines[static_cast<size_t>(k)] != kNoLine) name = QStringLiteral("***");
-      // A "#" in a display text would shift every later field of the unit.
-      f.append(StripHash(name));
+      // A "#" or a line break in a display text would shift every later
+      // field of the unit.
+      f.append(CfgText(name, cfgwidth::Unit));
     }
-    f.append(StripHash(u.Status));
-    f.append(StripHash(u.Name));
+    f.append(CfgText(u.Status, cfgwidth::Whole));
+    f.append(CfgText(u.Name, cfgwidth::Unit));
     f.append(BoolToCfg(u.Guest));
     f.append(N(u.Position));
     lines.append(Join(f));
@@ -69,9 +70,9 @@ QStringList TMxVCUList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {
     const TMxVCU& v = (*this)[i];
-    lines.append(Join({N(v.IdVCU), N(v.PrgGo), N(v.PrgReturnGo), N(v.PrgFeedback), StripHash(v.Prg_name), N(v.CCGo),
-                       N(v.CCReturnGo), N(v.CCFeedback), StripHash(v.CC_name), N(v.TalkbackGo), N(v.TalkbackFeedback),
-                       N(v.IS1), N(v.is_gain), N(v.IS2)}));
+    lines.append(Join({N(v.IdVCU), N(v.PrgGo), N(v.PrgReturnGo), N(v.PrgFeedback), CfgText(v.Prg_name, cfgwidth::Unit),
+                       N(v.CCGo), N(v.CCReturnGo), N(v.CCFeedback), CfgText(v.CC_name, cfgwidth::Unit), N(v.TalkbackGo),
+                       N(v.TalkbackFeedback), N(v.IS1), N(v.is_gain), N(v.IS2)}));
   }
   return lines;
 }
@@ -80,7 +81,7 @@ QStringList TMxVCCUList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {
     const TMxVCCU& c = (*this)[i];
-    const QString address = StripHash(c.Address);
+    const QString address = CfgText(c.Address, cfgwidth::Address);
     const bool free = c.Channel == 0;
     lines.append(
         Join({N(free ? c.Number : 0), address, N(free ? c.Number - 1 : c.Channel), address, N(c.Line), N(c.Line)}));
@@ -107,7 +108,16 @@ QStringList TMxTalkoverList::GetLines() const {
 
 QStringList TMxCUPasswordList::GetLines() const {
   QStringList lines;
-  for (int i = 0; i < Count(); ++i) lines.append((*this)[i].Password);
+  for (int i = 0; i < Count(); ++i) {
+    // The code is the line's only field: a "#" in it separates nothing and
+    // stays; a line break would end the record.
+    const QString& stored = (*this)[i].Password;
+    QString written;
+    for (const QChar c : stored)
+      if (c.category() != QChar::Other_Control) written.append(c.unicode() > 0xFF ? QLatin1Char('?') : c);
+    if (written != stored) TCfgTextChanges::Note(stored, written);
+    lines.append(written);
+  }
   return lines;
 }
 
@@ -115,7 +125,8 @@ QStringList TMxLocalPanelList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {
     const TMxLocalPanel& p = (*this)[i];
-    lines.append(Join({N(i + 1), StripHash(p.Name), N(p.ActionNumber), N(p.Priority), N(p.ConflictAction)}));
+    lines.append(
+        Join({N(i + 1), CfgText(p.Name, cfgwidth::Name), N(p.ActionNumber), N(p.Priority), N(p.ConflictAction)}));
   }
   return lines;
 }

@@ -5,7 +5,7 @@ namespace talmaro {
 namespace {
 
 QString OrZeroAddress(const QString& text) {
-  const QString t = StripHash(text);
+  const QString t = CfgText(text, cfgwidth::Address);
   return t.isEmpty() ? QStringLiteral("0.0.0.0") : t;
 }
 
@@ -155,7 +155,7 @@ QStringList TMxMACList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {
     const TMxMAC& m = (*this)[i];
-    lines.append(QStringLiteral("%1#%2#").arg(m.Slot).arg(m.Interface) + StripHash(m.Mac));
+    lines.append(QStringLiteral("%1#%2#").arg(m.Slot).arg(m.Interface) + CfgText(m.Mac, cfgwidth::Whole));
   }
   return lines;
 }
@@ -201,7 +201,8 @@ std::vector<TGenerateObject*> TMxSatellite::Writers() {
 QStringList TMxSatelliteList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i)
-    lines.append(QString::number(i + 1) + QLatin1Char('#') + StripHash((*this)[i].Address) + QStringLiteral("#0#0"));
+    lines.append(QString::number(i + 1) + QLatin1Char('#') + CfgText((*this)[i].Address, cfgwidth::Address) +
+                 QStringLiteral("#0#0"));
   return lines;
 }
 

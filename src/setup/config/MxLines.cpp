@@ -108,10 +108,10 @@ QStringList TMxInputList::GetLines() const {
   const QChar sep = QLatin1Char('#');
   for (int i = 0; i < Count(); ++i) {
     const TMxInput& in = (*this)[i];
-    QString line = QString::number(i + 1) + sep + StripHash(in.Name) + sep + QString::number(in.LoopbackOutput) + sep +
-                   QString::number(in.GainCode) + sep + BoolToCfg(in.Phase) + sep + in.ProcessText() + sep +
-                   BoolToCfg(in.VU) + sep + BoolToCfg(in.Fade) + sep + QString::number(in.FadeIn) + sep +
-                   QString::number(in.FadeOut);
+    QString line = QString::number(i + 1) + sep + CfgText(in.Name, cfgwidth::LineName) + sep +
+                   QString::number(in.LoopbackOutput) + sep + QString::number(in.GainCode) + sep + BoolToCfg(in.Phase) +
+                   sep + in.ProcessText() + sep + BoolToCfg(in.VU) + sep + BoolToCfg(in.Fade) + sep +
+                   QString::number(in.FadeIn) + sep + QString::number(in.FadeOut);
     if (ControllerV2) line += sep + QString::number(RvlnMode ? SpecialInput(in.Name) : 0);
     lines.append(line);
   }
@@ -124,9 +124,9 @@ QStringList TMxOutputList::GetLines() const {
   for (int i = 0; i < Count(); ++i) {
     const TMxOutput& out = (*this)[i];
     if (out.OutputKind == 4) continue;  // keeps its number, writes no line
-    lines.append(QString::number(i + 1) + sep + StripHash(out.Name) + sep + QString::number(out.GainCode) + sep +
-                 BoolToCfg(out.Phase) + sep + QString::number(out.OutputKind) + sep + BoolToCfg(out.VU) + sep +
-                 BoolToCfg(out.Fade));
+    lines.append(QString::number(i + 1) + sep + CfgText(out.Name, cfgwidth::LineName) + sep +
+                 QString::number(out.GainCode) + sep + BoolToCfg(out.Phase) + sep + QString::number(out.OutputKind) +
+                 sep + BoolToCfg(out.VU) + sep + BoolToCfg(out.Fade));
   }
   return lines;
 }

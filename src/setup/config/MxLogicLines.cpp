@@ -21,7 +21,7 @@ QStringList TMxLInputList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {
     const TMxLInput& l = (*this)[i];
-    lines.append(QString::number(i) + QLatin1Char('#') + StripHash(l.Name) + QLatin1Char('#') +
+    lines.append(QString::number(i) + QLatin1Char('#') + CfgText(l.Name, cfgwidth::LogicName) + QLatin1Char('#') +
                  QString::number(l.Layers.size()) + QLatin1Char('#') + QString::number(l.IdRoutingMode) +
                  QLatin1Char('#') + l.Layers.CfgText());
   }
@@ -32,7 +32,7 @@ QStringList TMxLOutputList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {
     const TMxLOutput& l = (*this)[i];
-    lines.append(QString::number(i) + QLatin1Char('#') + StripHash(l.Name) + QLatin1Char('#') +
+    lines.append(QString::number(i) + QLatin1Char('#') + CfgText(l.Name, cfgwidth::LogicName) + QLatin1Char('#') +
                  QString::number(l.Layers.size()) + QLatin1Char('#') + l.Layers.CfgText());
   }
   return lines;

@@ -17,7 +17,8 @@ QString XList(const std::array<int, K>& values) {
 
 QStringList TMxPGroupList::GetLines() const {
   QStringList lines;
-  for (int i = 0; i < Count(); ++i) lines.append(N(i + 1) + QLatin1Char('#') + StripHash((*this)[i].Name));
+  for (int i = 0; i < Count(); ++i)
+    lines.append(N(i + 1) + QLatin1Char('#') + CfgText((*this)[i].Name, cfgwidth::Name));
   return lines;
 }
 
@@ -27,8 +28,9 @@ QStringList TMxUserList::GetLines() const {
     const TMxUser& u = (*this)[i];
     // A "#" in the password would split it into a further field for the
     // panel; the record format cannot carry one.
-    lines.append(N(i + 1) + QLatin1Char('#') + StripHash(u.UserName) + QLatin1Char('#') + N(u.OperatePriority) +
-                 QLatin1Char('#') + N(u.GroupNumber) + QLatin1Char('#') + StripHash(u.Password));
+    lines.append(N(i + 1) + QLatin1Char('#') + CfgText(u.UserName, cfgwidth::Name) + QLatin1Char('#') +
+                 N(u.OperatePriority) + QLatin1Char('#') + N(u.GroupNumber) + QLatin1Char('#') +
+                 CfgText(u.Password, cfgwidth::Whole));
   }
   return lines;
 }
@@ -37,8 +39,9 @@ QStringList TMxXYPanelList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i) {
     const TMxXYPanel& p = (*this)[i];
-    lines.append(N(i + 1) + QLatin1Char('#') + StripHash(p.Name) + QLatin1Char('#') + StripHash(p.FrameName) +
-                 QLatin1Char('#') + StripHash(p.IP) + QLatin1Char('#') + p.Users.GetCfgText());
+    lines.append(N(i + 1) + QLatin1Char('#') + CfgText(p.Name, cfgwidth::Name) + QLatin1Char('#') +
+                 CfgText(p.FrameName, cfgwidth::Name) + QLatin1Char('#') + CfgText(p.IP, cfgwidth::Address) +
+                 QLatin1Char('#') + p.Users.GetCfgText());
   }
   return lines;
 }

@@ -5,7 +5,7 @@ namespace talmaro {
 namespace {
 
 QString EmptyIfZeroAddress(const QString& text) {
-  return text == QLatin1String("0.0.0.0") ? QString() : StripHash(text);
+  return text == QLatin1String("0.0.0.0") ? QString() : CfgText(text, cfgwidth::Address);
 }
 
 }  // namespace
@@ -19,18 +19,18 @@ QStringList TMxMatrixList::GetLines() const {
         QString::number(m.LogicInputs),
         QString::number(m.LogicOutputs),
         QString::number(m.LinkMode),
-        StripHash(m.MasterAddress),
+        CfgText(m.MasterAddress, cfgwidth::Address),
         QString::number(m.IdRack),
         BoolToCfg(m.ExternalResource1),
         EmptyIfZeroAddress(m.NTPServerIP),
         QString::number(m.NTPPoolInterval),
         BoolToCfg(m.LocalNTPServer),
-        StripHash(m.TimeZone),
+        CfgText(m.TimeZone, cfgwidth::Whole),
         QString::number(m.DSPVersion),
         BoolToCfg(m.LocalPanels),
         QString::number(m.CUPanelPosition),
         BoolToCfg(m.CUPanelPosition >= 1),
-        StripHash(m.Name).left(16),
+        CfgText(m.Name, cfgwidth::FrameName),
         QString::number(m.OptimizedCodecs),
         QString::number(m.AlarmLog),
         EmptyIfZeroAddress(m.McIP),
@@ -50,7 +50,7 @@ QStringList TMxSizeList::GetLines() const {
 QStringList TMxVersionList::GetLines() const {
   QStringList lines;
   for (int i = 0; i < Count(); ++i)
-    lines.append(StripHash((*this)[i].Version) + QLatin1Char('#') + BoolToCfg(ControllerV2));
+    lines.append(CfgText((*this)[i].Version, cfgwidth::Whole) + QLatin1Char('#') + BoolToCfg(ControllerV2));
   return lines;
 }
 

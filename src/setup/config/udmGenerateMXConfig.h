@@ -146,6 +146,9 @@ class TdmGenerateMXConfig {
   TProgressEvent OnProgress;
   TProgressEvent OnSubProgress;
   TMessageEvent OnMessage;
+  // A note for the user that is no error: the names a save wrote otherwise
+  // than stored (translated, one a call).
+  TMessageEvent OnNotice;
 
   QString Host;
   bool NewConfig = false;
@@ -658,6 +661,11 @@ class TdmGenerateMXConfig {
   // then the satellites, the scheduler.dat compaction and alarms.dat.
   void SaveChanged();
   void SaveSatellitesChanged();
+  // Tells OnNotice which texts the save wrote otherwise than stored (line
+  // breaks, control characters, "#" removed, or cut to the field's width):
+  // one note a text, at most kChangedTextNotes, then how many more.
+  void ReportChangedTexts(const TCfgTextChanges& changes);
+  static constexpr int kChangedTextNotes = 20;
   // Purges the main frame's scheduler.dat of the records of schedules that
   // no longer exist; true when the frame's file was replaced or needed no
   // change. A file that cannot be fetched or purged stays as it was.

@@ -230,8 +230,28 @@ bool TdmGenerateMXConfig::SwitchingSave() {
 
 // --- the full save ----------------------------------------------------------
 
+void TdmGenerateMXConfig::ReportChangedTexts(const TCfgTextChanges& changes) {
+  // Both names fit the check list's subject of 100 characters.
+  constexpr int kNoteNameWidth = 24;
+  const auto& all = changes.Changes();
+  for (const auto& c : all) qCInfo(lcConfig) << "Text written otherwise than stored:" << c.Stored << "->" << c.Written;
+  if (!OnNotice) return;
+  const int shown = std::min(static_cast<int>(all.size()), kChangedTextNotes);
+  for (int i = 0; i < shown; ++i)
+    OnNotice(
+        Translate(QStringLiteral("Name changed for the frame: %1 sent as %2"))
+            .arg(QLatin1Char('"') + TCfgTextChanges::Printable(all[static_cast<size_t>(i)].Stored, kNoteNameWidth) +
+                     QLatin1Char('"'),
+                 QLatin1Char('"') + TCfgTextChanges::Printable(all[static_cast<size_t>(i)].Written, kNoteNameWidth) +
+                     QLatin1Char('"')));
+  if (static_cast<int>(all.size()) > shown)
+    OnNotice(
+        Translate(QStringLiteral("%1 more names changed for the frame")).arg(static_cast<int>(all.size()) - shown));
+}
+
 void TdmGenerateMXConfig::SaveAll() {
   if (!built_) throw EGenerateError("The configuration is saved only after it is built.");
+  TCfgTextChanges changedTexts;
   auto status = [this](const char* text) { SetStatus(Translate(QString::fromUtf8(text))); };
   const bool jqd = SwitchingSave();
 
@@ -369,6 +389,7 @@ void TdmGenerateMXConfig::SaveAll() {
   status("Deleting alarms.dat");
   DeleteFrameFile(Host, QStringLiteral("alarms.dat"));
   DeleteFrameFile(Host, QStringLiteral("scheduler.dat"));
+  ReportChangedTexts(changedTexts);
   // 16.
   status("Finished...");
   SetProgress(100);

@@ -82,6 +82,7 @@ bool TdmGenerateMXConfig::HardwareUnchanged() {
 
 void TdmGenerateMXConfig::SaveChanged() {
   if (!built_) throw EGenerateError("The configuration is saved only after it is built.");
+  TCfgTextChanges changedTexts;
   auto status = [this](const char* text) { SetStatus(Translate(QString::fromUtf8(text))); };
   // Each comparison comes before its save, so that it describes the frame's
   // copy as it was before the send.
@@ -149,6 +150,7 @@ void TdmGenerateMXConfig::SaveChanged() {
     status("Deleting alarms.dat");
     DeleteFrameFile(Host, QStringLiteral("alarms.dat"));
   }
+  ReportChangedTexts(changedTexts);
   // 10.
   status("Finished...");
   SetProgress(100);

@@ -11,6 +11,7 @@
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "platform/FileHolders.h"
+#include "platform/PrivateFiles.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "transfer/FrameDatabases.h"
@@ -141,6 +142,7 @@ bool TFrameConfigReader::ReplaceDatabases(const QString& stage, const QString& t
   };
   for (const QString& name : files) {
     const QString local = target + name;
+    SetNewFileMode(stage + name, local);
     QFile::remove(local + QStringLiteral(".old"));
     if (QFileInfo::exists(local)) {
       if (!QFile::rename(local, local + QStringLiteral(".old"))) {

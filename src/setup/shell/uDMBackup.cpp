@@ -12,6 +12,7 @@
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "platform/FileHolders.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -97,7 +98,7 @@ bool TdmBackup::Restore() {
   const QString data = WithSlash(DataFolder);
   const QString archiveName = WithSlash(BackupFolder) + FileName;
   try {
-    if (!QDir().mkpath(data))
+    if (!MakePrivateFolder(data))
       throw EZLBArchiveError(Translate(QStringLiteral("Cannot write into the folder: ")) + data);
     // The whole archive is read and checked beside the databases first.
     QTemporaryDir stage(data + QStringLiteral(".restore-XXXXXX"));
@@ -115,6 +116,8 @@ bool TdmBackup::Restore() {
       const QString local = LocalDatabaseName(name);
       if (local != name && !QFile::rename(staged + name, staged + local))
         throw EZLBArchiveError(Translate(QStringLiteral("Cannot write the file: ")) + staged + local);
+      // A restored database is the user's alone unless it replaces one.
+      SetNewFileMode(staged + local, data + local);
       incoming << local;
     }
     if (!incoming.contains(QStringLiteral("Kernel.zdb")))

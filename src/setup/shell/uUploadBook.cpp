@@ -367,6 +367,11 @@ void TUploadBook::GeneratorMessage(const QString& text) {
   Notify();
 }
 
+void TUploadBook::GeneratorNotice(const QString& text) {
+  tbCheck_->Append(static_cast<int>(Rows().size()) + checkrow::GeneratorBase, text, 2);
+  Notify();
+}
+
 void TUploadBook::GenerateProgress(int percent, const QString& text) {
   if (percent == pb.Position) return;
   pb.Position = percent;
@@ -470,7 +475,7 @@ void TUploadBook::SendCopyData(int code, const QString& text) {
     CopyDataSink(code, record);
     return;
   }
-  static const TCopyDataChannel channel;
+  static TCopyDataChannel channel;
   channel.Send(static_cast<quint32>(QCoreApplication::applicationPid()), static_cast<quint32>(code), record);
 }
 

@@ -205,6 +205,9 @@ class TUploadBook : public QObject {
 
   // --- progress ---
   void GeneratorMessage(const QString& text);
+  // A generator's note that is no error (a name the frame got otherwise than
+  // stored): a row of its own that does not hold the send back.
+  void GeneratorNotice(const QString& text);
   void GenerateProgress(int percent, const QString& text);
   void UpdateProgress(int percent, const QString& text);
   void SetSendProgress(int percent);
@@ -227,8 +230,9 @@ class TUploadBook : public QObject {
   QStringList UnattendedFailures() const;
   void GenerateOnly(bool testMode);
   void SendCopyData(int code, const QString& text);
-  // Where the progress records go; by default the local server
-  // "TfmSendConfigs". Code and the text after the job text and "#".
+  // Where the progress records go; by default the socket "TfmSendConfigs"
+  // of the user's runtime folder. Code and the text after the job text and
+  // "#".
   std::function<void(int code, const QByteArray& record)> CopyDataSink;
 
  Q_SIGNALS:

@@ -37,6 +37,7 @@ std::unique_ptr<TdmGenerateMXConfig> TUploadBook::MakeGenerator() {
   auto gen = std::make_unique<TdmGenerateMXConfig>(session_.Engine.get(), session_.Kernel.get());
   gen->Supports1024 = Supports1024;
   gen->OnMessage = [this](const QString& text) { GeneratorMessage(text); };
+  gen->OnNotice = [this](const QString& text) { GeneratorNotice(text); };
   gen->SetHost(FrameAddress);
   gen->FTPPort = FTPPort;
   gen->OnSubProgress = [this](int percent, const QString& text) { UpdateProgress(percent, text); };

@@ -5,7 +5,11 @@
 // fetches that leave the data folder as it was, and saving the databases
 // back into the frame.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QProcess>
@@ -165,6 +169,65 @@ TEST_F(DatabaseStartup, LoadingFromTheFrameFetchesAgainAndRewritesTheMarkers) {
   EXPECT_EQ(Data("Kernel.zdb"), kKernel);
   EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
   EXPECT_TRUE(server_.Exists(kMatrix + "/CONFIG.NEW"));
+}
+
+// The databases hold scrambled passwords: a data folder the fetch makes is
+// the user's alone, and so are new databases; what exists keeps its mode,
+// and a replaced database the mode of the one it replaces.
+TEST_F(DatabaseStartup, FetchedFilesAreTheUsersOwn) {
+  const auto mode = [&](const QString& name) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(program_.file(name)).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  StartFrame();
+  Start();
+  EXPECT_EQ(DataEntries(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+  EXPECT_EQ(mode("matrix"), 0700);
+  EXPECT_EQ(mode("matrix/Kernel.zdb"), 0600);
+  EXPECT_EQ(mode("matrix/Book1.zdb"), 0600);
+  lvc_.reset();
+  engine_.reset();
+  server_.Stop();
+
+  QDir(DataDir()).removeRecursively();
+  WriteData("Kernel.zdb", "old kernel");
+  ASSERT_EQ(::chmod(QFile::encodeName(DataDir()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(program_.file("matrix/Kernel.zdb")).constData(), 0640), 0);
+  QFile::remove(server_.Local(kMatrix + "/" + Marker()));
+  StartFrame();
+  Start();
+  EXPECT_EQ(Data("Kernel.zdb"), kKernel);
+  EXPECT_EQ(mode("matrix"), 0755);
+  EXPECT_EQ(mode("matrix/Kernel.zdb"), 0640);
+  EXPECT_EQ(mode("matrix/Book1.zdb"), 0600);
+}
+
+// What fetches cut off by a crash (kill -9) left in the data folder: a
+// staging folder whose download did not finish goes; one whose databases
+// had all arrived (its marker written) is finished, so that a crash between
+// putting the kernel and the book in place never leaves a mixed pair; one a
+// running fetch holds, and folders of other names, stay.
+TEST_F(DatabaseStartup, StartUpClearsOrFinishesWhatCutOffFetchesLeft) {
+  const auto stage = [&](const QString& folder, const QMap<QString, QByteArray>& files) {
+    for (auto it = files.cbegin(); it != files.cend(); ++it) WriteData(folder + '/' + it.key(), it.value());
+  };
+  WriteData("Kernel.zdb", "new kernel");  // renamed before the crash
+  WriteData("Book1.zdb", "old book");
+  stage(".fetch-Ab3xYz", {{"Book1.zdb", "new book"}, {".complete", ""}});
+  stage(".fetch-Q1w2E3", {{"Kernel.zdb", "half a kern"}});
+  stage(".fetch-Held01", {{"Kernel.zdb", "still coming"}});
+  stage(".fetch-keep-me", {{"x", "not a staging folder"}});
+  stage("notes", {{"x", "the user's"}});
+  const QByteArray held = QFile::encodeName(program_.file("matrix/.fetch-Held01"));
+  const int fd = ::open(held.constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  WriteSettings({{"CONTROLLER/Connect", "0"}});
+  Start();
+  ::close(fd);
+  EXPECT_EQ(DataEntries(), (QStringList{".fetch-Held01", ".fetch-keep-me", "Book1.zdb", "Kernel.zdb", "notes"}));
+  EXPECT_EQ(Data("Kernel.zdb"), "new kernel");
+  EXPECT_EQ(Data("Book1.zdb"), "new book");
 }
 
 TEST_F(DatabaseStartup, AnOlderFrameWithPlainDatabaseFiles) {

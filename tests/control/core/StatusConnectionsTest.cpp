@@ -6,6 +6,7 @@
 
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/StatusConnections.h"
+#include "support/LogCapture.h"
 
 using namespace talmaro;
 
@@ -131,4 +132,51 @@ TEST_F(StatusTable, BatchCommitsOnceAndErrorsAreSwallowed) {
   TStatusConnections closed;               // no database at all
   closed.SetStatusConnected(1, 1, true);
   SUCCEED();
+}
+
+// A full disk while the program runs: the book takes no new pages, so the
+// writes of the pairs that keep coming fail. The failure is logged once,
+// the table is known to be stale, and the first write that succeeds after
+// space returns brings back every pair the model holds, keeping the
+// information of the rows that were there.
+TEST_F(StatusTable, AFullDiskIsLoggedOnceAndTheTableCatchesUpWithTheModel) {
+  std::vector<TStatusConnections::TModelRow> model;
+  status->ModelRows = [&] { return model; };
+  const auto add = [&](int in, int out, int protect = -1) {
+    model.push_back({in, out, true, 5, protect});
+    status->SetStatusConnected(in, out, true);
+    status->SetStatusConnectPriority(in, out, 5);
+    if (protect >= 0) status->SetStatusProtectPriority(in, out, protect);
+  };
+  add(1, 1);
+  status->SetStatusInfo(1, 1, 7, 8, 9, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), QStringLiteral("kept"));
+  // A row the model no longer has (its release was lost with the disk).
+  status->SetStatusConnected(2, 2, true);
+
+  talmaro::test::LogCapture log;
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = 1")));  // no page beyond those in use
+  for (int i = 10; i < 400; ++i) add(i, 1000 + i, i % 3 == 0 ? 2 : -1);
+  status->BeginBatch();
+  for (int i = 400; i < 420; ++i) add(i, 1000 + i);
+  status->EndBatch();
+  model.erase(model.begin() + 1);  // (10, 1010) released meanwhile
+  ASSERT_LT(Rows(), 200) << "the disk did not fill";
+  EXPECT_TRUE(status->IsStale());
+  EXPECT_EQ(talmaro::test::LogCapture::Warnings("talmaro.link").filter(QStringLiteral("StatusConnections")).size(), 1)
+      << talmaro::test::LogCapture::Warnings("talmaro.link").join('\n').toStdString();
+
+  ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = 1000000")));
+  add(500, 1500);
+  EXPECT_FALSE(status->IsStale());
+  EXPECT_EQ(Rows(), static_cast<int>(model.size()));
+  for (const auto& r : model)
+    EXPECT_EQ(Row(r.Input, r.Output), QStringLiteral("-1/5/%1").arg(r.ProtectPriority)) << r.Input;
+  EXPECT_EQ(Row(2, 2), "none");
+  EXPECT_EQ(Row(10, 1010), "none");
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT IdColor, Comment FROM StatusConnections WHERE InputLine = 1")));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 7);
+  EXPECT_EQ(q.value(1).toString(), "kept");
+  EXPECT_EQ(talmaro::test::LogCapture::Warnings("talmaro.link").filter(QStringLiteral("StatusConnections")).size(), 1);
 }

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace talmaro {
 namespace {
@@ -150,6 +152,101 @@ TEST(FieldTexts, HashInsideATextNeverShiftsAField) {
     EXPECT_EQ(withHash, c.lines(QStringLiteral("ABC"))) << c.file;
     ASSERT_FALSE(withHash.isEmpty()) << c.file;
   }
+}
+
+// A line break or another control character inside a text would make the
+// frame read a record as two (the second one the text's to choose): they
+// go like the "#", in every text field of every file.
+TEST(FieldTexts, ControlCharactersNeverBreakARecord) {
+  const QString dirty = QStringLiteral("A\r\nB\tC") + QChar(0x01) + QChar(0x7F) + QChar(0x85) + QStringLiteral("#");
+  for (const TextCase& c : TextCases()) {
+    const QStringList lines = c.lines(dirty);
+    EXPECT_EQ(lines, c.lines(QStringLiteral("ABC"))) << c.file;
+    const QByteArray bytes = TGenerateObject::LinesToBytes(lines);
+    EXPECT_EQ(bytes.count("\r\n"), lines.size()) << c.file;
+    for (const char b : bytes) EXPECT_FALSE(static_cast<uchar>(b) < 0x20 && b != '\r' && b != '\n') << c.file;
+  }
+}
+
+// A name far longer than any field (a book made elsewhere) is cut to the
+// width the frame reads for that field, never written whole.
+TEST(FieldTexts, AnOverLongNameIsCutToItsFieldsWidth) {
+  struct Case {
+    const char* file;
+    int field;  // 1-based
+    int width;
+  };
+  const Case cases[] = {
+      {"inputs.cfg", 2, cfgwidth::LineName},
+      {"outputs.cfg", 2, cfgwidth::LineName},
+      {"linputs.cfg", 2, cfgwidth::LogicName},
+      {"loutputs.cfg", 2, cfgwidth::LogicName},
+      {"matrix.cfg", 16, 16},
+      {"matrix.cfg", 5, cfgwidth::Address},
+      {"pactionname.cfg", 2, cfgwidth::Name},
+      {"xypanels.cfg", 2, cfgwidth::Name},
+      {"xypanels.cfg", 3, cfgwidth::Name},
+      {"xypanels.cfg", 4, cfgwidth::Address},
+      {"pusers.cfg", 2, cfgwidth::Name},
+      {"pgroups.cfg", 2, cfgwidth::Name},
+      {"cu.cfg", 32, cfgwidth::Unit},
+      {"cu.cfg", 52, cfgwidth::Unit},
+      {"cu.cfg", 54, cfgwidth::Unit},
+      {"vcu.cfg", 5, cfgwidth::Unit},
+      {"vcu.cfg", 9, cfgwidth::Unit},
+      {"vccu.cfg", 2, cfgwidth::Address},
+      {"local.cfg", 2, cfgwidth::Name},
+      {"subframes.cfg", 2, cfgwidth::Address},
+      {"satellites.cfg", 2, cfgwidth::Address},
+      {"voip.cfg", 5, cfgwidth::Address},
+  };
+  const QString huge(10000, QLatin1Char('N'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " field " + std::to_string(c.field));
+    const auto it = std::find_if(TextCases().begin(), TextCases().end(),
+                                 [&](const TextCase& t) { return std::string(t.file) == c.file; });
+    ASSERT_NE(it, TextCases().end());
+    const QStringList lines = it->lines(huge);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0].section(QLatin1Char('#'), c.field - 1, c.field - 1), QString(c.width, QLatin1Char('N')));
+  }
+}
+
+// The rule every text field goes through, and what it tells the send.
+TEST(FieldTexts, CleanedTextsAreNotedOnceEach) {
+  struct Case {
+    QString stored;
+    int width;
+    QString written;
+  };
+  const Case cases[] = {
+      {QStringLiteral("Mic 1"), cfgwidth::Name, QStringLiteral("Mic 1")},
+      {QStringLiteral("Mic#1"), cfgwidth::Name, QStringLiteral("Mic1")},
+      {QStringLiteral("Mic\r\n3#0#1"), cfgwidth::Name, QStringLiteral("Mic301")},
+      {QStringLiteral("Tab\tDel") + QChar(0x7F) + QChar(0x9B), cfgwidth::Whole, QStringLiteral("TabDel")},
+      {QStringLiteral("S\u00fcd \u20ac"), cfgwidth::Name, QStringLiteral("S\u00fcd ?")},
+      {QStringLiteral("ABCDEFGHIJ"), cfgwidth::LogicName, QStringLiteral("ABCDEFGHI")},
+      {QString(40, QLatin1Char('x')), cfgwidth::Whole, QString(40, QLatin1Char('x'))},
+  };
+  EXPECT_EQ(CfgText(QStringLiteral("A\nB"), 0), QStringLiteral("AB")) << "no collection: nothing noted, no fault";
+  TCfgTextChanges changes;
+  for (const Case& c : cases) EXPECT_EQ(CfgText(c.stored, c.width), c.written) << c.stored.toStdString();
+  CfgText(QStringLiteral("Mic#1"), cfgwidth::Name);
+  std::vector<std::pair<QString, QString>> noted;
+  for (const auto& n : changes.Changes()) noted.emplace_back(n.Stored, n.Written);
+  std::vector<std::pair<QString, QString>> expected;
+  for (const Case& c : cases)
+    if (c.stored != c.written) expected.emplace_back(c.stored, c.written);
+  EXPECT_EQ(noted, expected);
+  {
+    TCfgTextChanges inner;
+    CfgText(QStringLiteral("In#ner"), cfgwidth::Name);
+    EXPECT_EQ(inner.Changes().size(), 1u);
+  }
+  EXPECT_EQ(changes.Changes().size(), expected.size()) << "an inner collection hides the outer one";
+  EXPECT_EQ(TCfgTextChanges::Printable(QStringLiteral("A\r\nB") + QChar(0x01), 30), QStringLiteral("A\\r\\nB\\x01"));
+  EXPECT_EQ(TCfgTextChanges::Printable(QString(40, QLatin1Char('L')), 30),
+            QString(30, QLatin1Char('L')) + QStringLiteral("..."));
 }
 
 // Files as the controller receives them: single-byte characters, CR LF

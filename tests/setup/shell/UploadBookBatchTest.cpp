@@ -1,6 +1,6 @@
 // The unattended send of the real program (command-line mode 3) without
 // any display: a private program folder with the demo data, a private
-// temporary folder holding the receiver "TfmSendConfigs", and the records
+// runtime folder holding the receiver "TfmSendConfigs", and the records
 // the program sends there.
 
 #include <gtest/gtest.h>

@@ -294,6 +294,53 @@ TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
   EXPECT_TRUE(records.isEmpty());
 }
 
+// Names of a book made elsewhere: a line break with fields after it, a
+// control character and a name of 10,000 characters reach the frame as one
+// record a line of the usual fields, the long one cut to its field's width,
+// and the check list says which names were changed, without holding the
+// send back.
+TEST_F(UploadBookTest, NamesTheFrameCannotTakeAreCleanedAndListed) {
+  Prepare();
+  Setting("FTP", "SENDCHECK", "0");
+  const QString longName(10000, QLatin1Char('L'));
+  fx.ExecB(QStringLiteral("UPDATE PhysicLines SET Name = ? WHERE Name = 'ANA IN 2'"),
+           {QStringLiteral("ANA\r\n99#INJECTED#1#0")});
+  fx.ExecB(QStringLiteral("UPDATE PhysicLines SET Name = ? WHERE Name = 'DIG OUT 3'"),
+           {QString(QStringLiteral("DIG") + QChar(0x1B) + QStringLiteral("OUT"))});
+  fx.ExecB(QStringLiteral("UPDATE PhysicLines SET Name = ? WHERE Name = 'ANA OUT 1'"), {longName});
+  Script().answers = {mrYes};
+  send->btUploadClick();
+  EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"}) << RowTexts().join('\n').toStdString();
+
+  for (const char* file : {"inputs.cfg", "outputs.cfg"}) {
+    SCOPED_TRACE(file);
+    const QByteArray bytes = mainFtp.Read(kLive + '/' + file);
+    const QStringList lines = TGenerateObject::BytesToLines(bytes);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(bytes.count("\r\n"), lines.size()) << "a bare CR or LF inside a record";
+    for (const QString& line : lines) {
+      EXPECT_EQ(line.count(QLatin1Char('#')), lines[0].count(QLatin1Char('#'))) << line.toStdString();
+      EXPECT_LT(line.size(), 300) << line.left(60).toStdString();
+      for (const QChar c : line) EXPECT_GE(c.unicode(), 0x20) << line.toStdString();
+    }
+  }
+  EXPECT_TRUE(mainFtp.Read(kLive + "/inputs.cfg").contains("#ANA99INJECTED10#"));
+  EXPECT_TRUE(mainFtp.Read(kLive + "/outputs.cfg").contains("#DIGOUT#"));
+  const QByteArray cut = QByteArray(31, 'L').prepend('#').append('#');
+  EXPECT_TRUE(mainFtp.Read(kLive + "/outputs.cfg").contains(cut));
+
+  const QStringList notes = RowTexts().filter(QRegularExpression("^20\\d\\d\\|Name changed for the frame: "));
+  const auto noted = [&](const QString& text) {
+    return notes.filter(QStringLiteral("Name changed for the frame: ") + text + QStringLiteral("|2")).size() == 1;
+  };
+  EXPECT_TRUE(noted(QStringLiteral("\"ANA\\r\\n99INJECTED10\" sent as \"ANA99INJECTED10\"")))
+      << notes.join('\n').toStdString();
+  EXPECT_TRUE(noted(QStringLiteral("\"DIG\\x1bOUT\" sent as \"DIGOUT\"")));
+  EXPECT_TRUE(noted(QStringLiteral("\"") + QString(24, QLatin1Char('L')) + QStringLiteral("...\" sent as \"") +
+                    QString(24, QLatin1Char('L')) + QStringLiteral("...\"")))
+      << notes.join('\n').toStdString();
+}
+
 TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrameOnly) {
   Prepare(true);
   Script().answers = {mrYes};

@@ -27,7 +27,7 @@ bool TUnattendedSend::Prepare(const QString& program, const QString& folder) {
   for (const char* sub : {"tmp", "config", "runtime"}) QDir(folder).mkdir(QString::fromLatin1(sub));
   QFile::setPermissions(folder + QStringLiteral("/runtime"),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (!server_.listen(folder + QStringLiteral("/tmp/TfmSendConfigs"))) {
+  if (!server_.listen(folder + QStringLiteral("/runtime/TfmSendConfigs"))) {
     ADD_FAILURE() << server_.errorString().toStdString();
     return false;
   }

@@ -3,7 +3,7 @@
 // program from a program folder of a test's own, without any display: the
 // program copied into the folder, private temporary, configuration and
 // runtime folders, and the receiver "TfmSendConfigs" listening in the
-// private temporary folder for the records the program sends it.
+// private runtime folder for the records the program sends it.
 
 #include <QList>
 #include <QLocalServer>
