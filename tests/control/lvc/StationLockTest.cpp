@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <QCryptographicHash>
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "control/core/udmSQLEngineLVC.h"
@@ -66,13 +66,14 @@ class StationLock : public MainLVCTest {
         << "the program did not take its data folder";
   }
 
-  // The databases' names and contents.
-  QMap<QString, QByteArray> Databases() const {
-    QMap<QString, QByteArray> out;
+  // The databases' names and the files behind them: a fetch would put new
+  // files in their place. Their contents are the running program's to
+  // change.
+  QMap<QString, ino_t> Databases() const {
+    QMap<QString, ino_t> out;
     for (const QString& name : QDir(Matrix()).entryList({QStringLiteral("*.zdb")}, QDir::Files)) {
-      QFile file(Matrix() + QLatin1Char('/') + name);
-      if (file.open(QIODevice::ReadOnly))
-        out[name] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+      struct stat st {};
+      if (::stat(QFile::encodeName(Matrix() + QLatin1Char('/') + name).constData(), &st) == 0) out[name] = st.st_ino;
     }
     return out;
   }
@@ -82,7 +83,7 @@ class StationLock : public MainLVCTest {
 
 TEST_F(StationLock, ASecondStartOnTheDataFolderIsRefusedUntilTheFirstIsGone) {
   ASSERT_NO_FATAL_FAILURE(StartRealProgram());
-  const QMap<QString, QByteArray> before = Databases();
+  const QMap<QString, ino_t> before = Databases();
 
   // Online to a frame that does not know this station: still nothing is
   // asked of the frame, nothing fetched.
