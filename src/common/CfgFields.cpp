@@ -44,19 +44,19 @@ void TCfgTextChanges::Note(const QString& stored, const QString& written) {
 QString TCfgTextChanges::Printable(const QString& text, int width) {
   QString out;
   for (const QChar c : text) {
-    QString piece;
+    QString shown;
     if (c == QLatin1Char('\r'))
-      piece = QStringLiteral("\\r");
+      shown = QStringLiteral("\\r");
     else if (c == QLatin1Char('\n'))
-      piece = QStringLiteral("\\n");
+      shown = QStringLiteral("\\n");
     else if (c == QLatin1Char('\t'))
-      piece = QStringLiteral("\\t");
+      shown = QStringLiteral("\\t");
     else if (c.category() == QChar::Other_Control)
-      piece = QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+      shown = QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
     else
-      piece = c;
-    if (out.size() + piece.size() > width) return out + QStringLiteral("...");
-    out += piece;
+      shown = c;
+    if (out.size() + shown.size() > width) return out + QStringLiteral("...");
+    out += shown;
   }
   return out;
 }
