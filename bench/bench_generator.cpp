@@ -9,8 +9,8 @@
 // The full build of the 1024-line frame with every file written to a local
 // folder through the writers' write handler, beside writing the same bytes
 // with plain file writes in the same run (counters: plain_ms, save_ms the
-// write handler's part, ratio the whole build and save over the plain
-// writes, save_ratio the save alone over them): under 2 s, within 20x of
+// write handler's part, full_ms the whole build and save, ratio that over
+// the plain writes, save_ratio the save alone over them): under 2 s, within 20x of
 // the plain writes.
 //
 // SaveAll of the 1024-line frame onto a real FTP server on loopback
@@ -250,9 +250,11 @@ void BM_GenerateAndSaveFull(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(total);
   const double runs = static_cast<double>(state.iterations());
   state.counters["plain_ms"] = static_cast<double>(plainNs) / 1e6;
+  state.counters["full_ms"] = static_cast<double>(fullNs) / 1e6 / runs;
   state.counters["save_ms"] = static_cast<double>(saveNs) / 1e6 / runs;
-  // The whole build and save, and the save alone, over the plain writes.
-  state.counters["ratio"] = static_cast<double>(saveNs) / static_cast<double>(plainNs);
+  // The whole build and save, and the save alone, each of one run, over the
+  // plain writes.
+  state.counters["ratio"] = static_cast<double>(fullNs) / runs / static_cast<double>(plainNs);
   state.counters["save_ratio"] = static_cast<double>(saveNs) / runs / static_cast<double>(plainNs);
 }
 BENCHMARK(BM_GenerateAndSaveFull)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -341,5 +343,12 @@ BENCHMARK(BM_SaveAllFtp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  return talmaro::bench::RunBenchmarks(argc, argv, [] { return true; });
+  // The lines benchmarks' frame holds the program's book module: it goes
+  // while the application still exists.
+  return talmaro::bench::RunBenchmarks(
+      argc, argv, [] { return true; },
+      [] {
+        linesFrame.reset();
+        linesSize = 0;
+      });
 }

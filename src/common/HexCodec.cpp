@@ -134,7 +134,14 @@ std::uint32_t TakeHex(QByteArrayView& s, int digits) {
   return v;
 }
 
-int TakeHexByte(QByteArrayView& s) { return static_cast<int>(TakeHex(s, 2)); }
+int TakeHexByte(QByteArrayView& s) {
+  // The most frequent field of a reply: its two digits read directly.
+  if (s.size() < 2) return static_cast<int>(TakeHex(s, 2));
+  const int high = kTable.v[static_cast<unsigned char>(s[0])];
+  const int low = kTable.v[static_cast<unsigned char>(s[1])];
+  s = QByteArrayView(s.data() + 2, s.size() - 2);
+  return (high | low) < 0 ? 0 : high << 4 | low;
+}
 
 int TakeHexWord(QByteArrayView& s) { return static_cast<int>(TakeHex(s, 4)); }
 

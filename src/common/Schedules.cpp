@@ -36,8 +36,8 @@ QDate DateOf(qint64 ms) { return QDate::fromJulianDay(ms / kMsPerDay); }
 // Judges the candidates of one expansion and gathers the listed ones.
 class TCollector {
  public:
-  TCollector(const TSchedule& s, int maxCount, qint64 from, qint64 to, qint64 now)
-      : id_(s.IdHwSchedule), maxCount_(maxCount == -1 ? INT_MAX : maxCount) {
+  TCollector(const TSchedule& s, int maxCount, qint64 from, qint64 to, qint64 now, TLocalDays& days)
+      : days_(days), id_(s.IdHwSchedule), maxCount_(maxCount == -1 ? INT_MAX : maxCount) {
     start_ = WallMs(s.ActionStartTime);
     duration_ = std::max<qint64>(0, WallMs(s.ActionEndTime) - start_);
     limit_ = std::min({WallMs(s.ValidEndTime), to, kLastMs});
@@ -59,8 +59,8 @@ class TCollector {
     if (s > limit_) return false;
     if (s >= threshold_) {
       auto e = std::make_shared<TEvent>();
-      e->Start = LocalDateTime(s, startDay_);
-      if (duration_ > 0) e->End = LocalDateTime(s + duration_, endDay_);
+      e->Start = LocalDateTime(s);
+      if (duration_ > 0) e->End = LocalDateTime(s + duration_);
       e->IdHwSchedule = id_;
       list_.Add(std::move(e));
     }
@@ -70,35 +70,12 @@ class TCollector {
   TEventList Take() { return std::move(list_); }
 
  private:
-  // The offset of local time from UTC on one calendar day, when the whole
-  // day has the same offset.
-  struct TDayOffset {
-    qint64 day = -1;
-    bool uniform = false;
-    int offset = 0;
-  };
-
-  // The date-time of a wall-clock value: its calendar fields, at the local
-  // offset from UTC of that moment. Turning calendar fields into a local
-  // moment goes through the C library's zone settings, which is slow for
-  // long series; the offset is found once per day and the events carry it
-  // as a fixed offset. A day with a change of summer time takes the slow
-  // way for each of its events.
-  static QDateTime LocalDateTime(qint64 wall, TDayOffset& cache) {
-    const qint64 day = wall / kMsPerDay;
-    const QDate d = QDate::fromJulianDay(day);
-    const QTime t = QTime::fromMSecsSinceStartOfDay(static_cast<int>(wall % kMsPerDay));
-    if (cache.day != day) {
-      const QDateTime first(d, QTime(0, 0)), last(d, QTime(23, 59, 59, 999));
-      cache = {day, first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc(),
-               first.offsetFromUtc()};
-    }
-    if (cache.uniform) return QDateTime(d, t, Qt::OffsetFromUTC, cache.offset);
-    const QDateTime exact(d, t);
-    return exact.toOffsetFromUtc(exact.offsetFromUtc());
+  QDateTime LocalDateTime(qint64 wall) {
+    return days_.At(QDate::fromJulianDay(wall / kMsPerDay),
+                    QTime::fromMSecsSinceStartOfDay(static_cast<int>(wall % kMsPerDay)));
   }
 
-  TDayOffset startDay_, endDay_;
+  TLocalDays& days_;
   std::int32_t id_;
   int maxCount_;
   qint64 start_ = 0, duration_ = 0, limit_ = 0, threshold_ = 0;
@@ -180,6 +157,26 @@ void ExpandWeekdays(const TSchedule& s, TCollector& c) {
 
 }  // namespace
 
+bool TLocalDays::Uniform(const QDate& date, int& offset) {
+  // A day is asked for its first and last moment; when both have the same
+  // offset, so has every moment between them.
+  auto [it, fresh] = days_.try_emplace(date.toJulianDay());
+  if (fresh) {
+    const QDateTime first(date, QTime(0, 0)), last(date, QTime(23, 59, 59, 999));
+    it->second = {first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc(),
+                  first.offsetFromUtc()};
+  }
+  offset = it->second.offset;
+  return it->second.uniform;
+}
+
+QDateTime TLocalDays::At(const QDate& date, const QTime& time) {
+  int offset = 0;
+  if (Uniform(date, offset)) return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+  const QDateTime exact(date, time);
+  return exact.toOffsetFromUtc(exact.offsetFromUtc());
+}
+
 std::uint8_t KindFromTimerType(int timerType) {
   switch (timerType) {
     case 2:
@@ -197,7 +194,13 @@ TEventList TSchedule::Expand(int maxCount, const QDateTime& fromDate, const QDat
 
 TEventList TSchedule::Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate,
                              const QDateTime& now) const {
-  TCollector c(*this, maxCount, WallMs(fromDate), WallMs(toDate), WallMs(now));
+  TLocalDays days;
+  return Expand(maxCount, fromDate, toDate, now, days);
+}
+
+TEventList TSchedule::Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate, const QDateTime& now,
+                             TLocalDays& days) const {
+  TCollector c(*this, maxCount, WallMs(fromDate), WallMs(toDate), WallMs(now), days);
   if (c.Full()) return c.Take();
   switch (Kind) {
     case skInterval:

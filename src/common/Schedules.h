@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace talmaro {
@@ -59,6 +60,28 @@ class TSharedList {
 };
 
 class TEventList : public TSharedList<TEvent> {};
+
+// The offsets of local time from UTC of calendar days, each day's found
+// once. Turning calendar fields into a local moment goes through the C
+// library's zone settings, which is slow; a day whose every moment has the
+// same offset is asked once, a day with a change of summer time for each
+// moment. One holder may serve several expansions made together (the
+// schedules of one view) but not outlive a change of the zone settings.
+class TLocalDays {
+ public:
+  // The local date-time of a calendar date and time of day, carrying its
+  // offset from UTC as a fixed offset.
+  QDateTime At(const QDate& date, const QTime& time);
+  // Whether every moment of the day has the same offset, and which.
+  bool Uniform(const QDate& date, int& offset);
+
+ private:
+  struct TDay {
+    bool uniform = false;
+    int offset = 0;
+  };
+  std::unordered_map<qint64, TDay> days_;
+};
 
 enum TScheduleKind : std::uint8_t { skInterval = 0, skMonthly = 1, skWeekdays = 2 };
 
@@ -106,6 +129,10 @@ class TSchedule {
   TEventList Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate) const;
   // The same with the current time given.
   TEventList Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate, const QDateTime& now) const;
+  // The same with the local offsets of the days shared with other
+  // expansions.
+  TEventList Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate, const QDateTime& now,
+                    TLocalDays& days) const;
 };
 
 class TScheduleList : public TSharedList<TSchedule> {};

@@ -398,3 +398,53 @@ TEST(Schedules, SummerTimeKeepsTheWallClock) {
   EXPECT_EQ(nights[1]->Start.date(), QDate(2090, 3, 26));
   EXPECT_EQ(nights[2]->Start.time(), QTime(2, 30));
 }
+
+TEST(Schedules, BothChangesOfSummerTimeThroughSharedDays) {
+  // Summer time runs from Sunday 26 March to Sunday 29 October 2090 in this
+  // zone; each change happens at night, so a night-time series meets both.
+  TimeZoneScope zone("Europe/Berlin");
+  TSchedule night = Daily(At(2090, 3, 20, 2, 30));
+  night.ActionEndTime = At(2090, 3, 20, 3, 30);
+  TSchedule noon = Daily(At(2090, 3, 20, 12));
+  noon.IdHwSchedule = 43;
+  const QDateTime from = At(2090, 3, 20), to = At(2090, 11, 5, 23);
+  // Two expansions sharing the days' offsets answer as each alone does.
+  TLocalDays days;
+  const TEventList nights = night.Expand(-1, from, to, kEarlyClock, days);
+  const TEventList noons = noon.Expand(-1, from, to, kEarlyClock, days);
+  EXPECT_EQ(Starts(nights), Starts(night.Expand(-1, from, to, kEarlyClock)));
+  EXPECT_EQ(Starts(noons), Starts(noon.Expand(-1, from, to, kEarlyClock)));
+  ASSERT_EQ(nights.Count(), 231);
+  ASSERT_EQ(noons.Count(), 231);
+
+  struct Case {
+    QDate day;
+    int noonOffset;
+  };
+  const Case cases[] = {
+      {QDate(2090, 3, 25), 3600},  {QDate(2090, 3, 26), 7200},  {QDate(2090, 3, 27), 7200},  {QDate(2090, 7, 1), 7200},
+      {QDate(2090, 10, 28), 7200}, {QDate(2090, 10, 29), 3600}, {QDate(2090, 10, 30), 3600}, {QDate(2090, 11, 5), 3600},
+  };
+  for (const Case& c : cases) {
+    const int i = static_cast<int>(QDate(2090, 3, 20).daysTo(c.day));
+    const TEvent& n = *nights[i];
+    const TEvent& d = *noons[i];
+    EXPECT_EQ(d.Start.date(), c.day);
+    EXPECT_EQ(d.Start.time(), QTime(12, 0)) << "the wall clock stays";
+    EXPECT_EQ(d.Start.offsetFromUtc(), c.noonOffset) << c.day.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(d.Start, QDateTime(c.day, QTime(12, 0))) << "the same moment as local time";
+    // At night the occurrence is the moment local time gives those fields;
+    // on the days of the changes, whose 02:30 is skipped or comes twice,
+    // it still comes out on its day.
+    ASSERT_TRUE(n.Start.isValid());
+    EXPECT_EQ(n.Start.date(), c.day);
+    const bool change = c.day == QDate(2090, 3, 26) || c.day == QDate(2090, 10, 29);
+    if (!change) {
+      EXPECT_EQ(n.Start, QDateTime(c.day, QTime(2, 30))) << c.day.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(n.End, QDateTime(c.day, QTime(3, 30))) << c.day.toString(Qt::ISODate).toStdString();
+  }
+  // Away from the changes an hour's occurrence lasts an hour.
+  EXPECT_EQ(nights[0]->Start.secsTo(nights[0]->End), 3600);
+  EXPECT_EQ(nights[130]->Start.secsTo(nights[130]->End), 3600);
+}

@@ -19,6 +19,47 @@ int StatusAt(const QDateTime& controllerTime, const QDateTime& moment) {
   return controllerTime.msecsTo(moment) > 1000 ? tsPending : tsDone;
 }
 
+// The fill's limits as instants, found once: a local date-time finds its
+// instant through the C library's zone settings each time it is compared.
+struct TFillMoments {
+  explicit TFillMoments(const TScheduleFillInput& in)
+      : clock(in.ControllerTime), valid(in.ControllerTime.isValid() && in.To.isValid()) {
+    if (valid) clockMs = in.ControllerTime.toMSecsSinceEpoch(), toMs = in.To.toMSecsSinceEpoch();
+  }
+
+  int StatusAt(const QDateTime& moment) const {
+    if (!valid || !moment.isValid()) return talmaro::StatusAt(clock, moment);
+    return moment.toMSecsSinceEpoch() - clockMs > 1000 ? tsPending : tsDone;
+  }
+  bool NotAfterTo(const QDateTime& moment, const QDateTime& to) const {
+    return valid && moment.isValid() ? moment.toMSecsSinceEpoch() <= toMs : moment <= to;
+  }
+
+  const QDateTime& clock;
+  bool valid;
+  qint64 clockMs = 0, toMs = 0;
+};
+
+// Sorts the rows by time, keeping the order of rows of the same moment.
+void SortByTime(TScheduleRows& rows) {
+  std::vector<std::pair<qint64, size_t>> keys;
+  keys.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    // An invalid time has no instant: such rows are sorted the plain way.
+    if (!rows[i].Time.isValid()) {
+      std::stable_sort(rows.begin(), rows.end(),
+                       [](const TScheduleRow& a, const TScheduleRow& b) { return a.Time < b.Time; });
+      return;
+    }
+    keys.emplace_back(rows[i].Time.toMSecsSinceEpoch(), i);
+  }
+  std::sort(keys.begin(), keys.end());
+  TScheduleRows sorted;
+  sorted.reserve(rows.size());
+  for (const auto& key : keys) sorted.push_back(std::move(rows[key.second]));
+  rows = std::move(sorted);
+}
+
 using TRowKey = QPair<int, QString>;
 
 }  // namespace
@@ -26,13 +67,26 @@ using TRowKey = QPair<int, QString>;
 TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomic<bool>* stop) {
   TScheduleRows rows;
   int nextId = 1;
+  const TFillMoments moments(input);
   if (input.Schedules) {
+    // The schedules mostly fall on the same days: each day's local offset
+    // is found once for all of them. The rows of all occurrences are then
+    // made in room taken once.
+    TLocalDays days;
+    std::vector<std::pair<const TSchedule*, TEventList>> expanded;
+    expanded.reserve(static_cast<size_t>(input.Schedules->Count()));
+    size_t most = input.Tasks.size();
     for (const auto& schedule : *input.Schedules) {
-      if (Stopped(stop)) return rows;
-      const TEventList events = schedule->Expand(input.MaxEventsBySchedule, input.From, input.To, input.ControllerTime);
+      if (Stopped(stop)) break;
+      expanded.emplace_back(schedule.get(), schedule->Expand(input.MaxEventsBySchedule, input.From, input.To,
+                                                             input.ControllerTime, days));
+      most += 2 * static_cast<size_t>(expanded.back().second.Count());
+    }
+    rows.reserve(most);
+    for (const auto& [schedule, events] : expanded) {
       for (const auto& event : events) {
         TScheduleRow row;
-        row.Status = StatusAt(input.ControllerTime, event->Start);
+        row.Status = moments.StatusAt(event->Start);
         row.Time = event->Start;
         row.ExpectedTime = event->Start;
         row.Type = srtStart;
@@ -46,10 +100,10 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
         row.IDObject = schedule->IdObject;
         row.TimeStamp = TaskStamp(event->Start);
         row.ID = nextId++;
-        rows.push_back(row);
         const QDateTime& end = event->End;
-        if (end.isValid() && end != event->Start && end <= input.To) {
-          row.Status = StatusAt(input.ControllerTime, end);
+        if (end.isValid() && end != event->Start && moments.NotAfterTo(end, input.To)) {
+          rows.push_back(row);
+          row.Status = moments.StatusAt(end);
           row.Time = end;
           row.ExpectedTime = end;
           row.Type = srtEnd;
@@ -57,10 +111,11 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
           row.IDAction = schedule->EndAction;
           row.TimeStamp = TaskStamp(end);
           row.ID = nextId++;
-          rows.push_back(row);
         }
+        rows.push_back(std::move(row));
       }
     }
+    if (Stopped(stop)) return rows;
   }
   // The tasks: a task of an occurrence (same schedule and stamp) takes over
   // its row; looked up by schedule number and stamp, not row by row.
@@ -97,8 +152,7 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
     row.ExpectedTime = task.EndDateTime();
     row.Priority = task.Priority;
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const TScheduleRow& a, const TScheduleRow& b) { return a.Time < b.Time; });
+  SortByTime(rows);
   return rows;
 }
 

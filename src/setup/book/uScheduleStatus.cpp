@@ -34,6 +34,38 @@ QString NameOf(const QSqlDatabase& book, const QString& sql, const QVariant& id)
   return SqlValue(book, sql, {id}).toString();
 }
 
+// A stored date-time. The book holds it as ISO text, "yyyy-MM-ddTHH:mm:ss"
+// with or without ".zzz", in local time; read that way each value would
+// find its offset from UTC through the C library's zone settings, which is
+// slow for the thousands of events of a wide window. A value of that form
+// on a day of one offset takes the day's offset from Days; any other value
+// is read as before.
+QDateTime StoredDateTime(const QVariant& value, TLocalDays& days) {
+  if (value.typeId() != QMetaType::QString) return value.toDateTime();
+  const QString text = value.toString();
+  const qsizetype n = text.size();
+  if (n != 19 && n != 23) return value.toDateTime();
+  static const char pattern[] = "dddd-dd-ddTdd:dd:dd.ddd";
+  int fields[7] = {};
+  int field = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (pattern[i] == 'd') {
+      if (c < u'0' || c > u'9') return value.toDateTime();
+      fields[field] = fields[field] * 10 + (c.unicode() - u'0');
+    } else if (c != QLatin1Char(pattern[i])) {
+      return value.toDateTime();
+    } else {
+      ++field;
+    }
+  }
+  const QDate date(fields[0], fields[1], fields[2]);
+  const QTime time(fields[3], fields[4], fields[5], fields[6]);
+  int offset = 0;
+  if (!date.isValid() || !time.isValid() || !days.Uniform(date, offset)) return value.toDateTime();
+  return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+}
+
 }  // namespace
 
 QString ScheduleActionDetail(const QSqlDatabase& book, int objectType, const QVariant& idObject, const QString& joint) {
@@ -91,14 +123,15 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
                                             "ObjectType, IdObject FROM ScheduleStatus WHERE IdSchedule = ? "
                                             "ORDER BY ActionStartTime, ActionEndTime"),
                              {idSchedule});
+  TLocalDays days;
   while (stored.next()) {
-    const QDateTime start = stored.value(2).toDateTime();
+    const QDateTime start = StoredDateTime(stored.value(2), days);
     if (!start.isValid() || start.date() < first || start.date() > last) continue;
     TStatusEvent e;
     e.Name = stored.value(0).toString();
     e.Hold = stored.value(1).toInt() != 0;
     e.Start = start;
-    e.End = stored.value(3).toDateTime();
+    e.End = StoredDateTime(stored.value(3), days);
     e.ConflictAction = stored.value(4).toInt();
     e.ObjectType = stored.value(5).toInt();
     // The stored events of a schedule mostly name the same object: its
@@ -113,23 +146,32 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
   }
   const QString detail = ScheduleActionDetail(book, objectType, idObject, QStringLiteral(" => "));
   const QDateTime from = std::max(schedule.ActionStartTime, now.addDays(-window.PrevDays));
-  const TEventList occurrences = schedule.Expand(window.Events, from, now.addDays(window.NextDays), now);
+  const TEventList occurrences = schedule.Expand(window.Events, from, now.addDays(window.NextDays), now, days);
   events.reserve(events.size() + static_cast<size_t>(occurrences.Count()));
-  // The first event of each start time, found by the instant: a search
-  // through the list for every occurrence grows with the square of a wide
-  // window.
+  // Each event's instant, found once: a stored local date-time finds it
+  // through the C library's zone settings on every comparison. The first
+  // event of each start time is found by the instant: a search through the
+  // list for every occurrence grows with the square of a wide window.
+  std::vector<qint64> at;
+  at.reserve(events.capacity());
   std::unordered_map<qint64, size_t> byStart;
   byStart.reserve(events.size() + static_cast<size_t>(occurrences.Count()));
-  for (size_t i = 0; i < events.size(); ++i) byStart.emplace(events[i].Start.toMSecsSinceEpoch(), i);
+  for (size_t i = 0; i < events.size(); ++i) {
+    at.push_back(events[i].Start.toMSecsSinceEpoch());
+    byStart.emplace(at.back(), i);
+  }
+  bool allValid = true;
   for (const auto& occurrence : occurrences) {
-    const qint64 at = occurrence->Start.toMSecsSinceEpoch();
+    const qint64 instant = occurrence->Start.toMSecsSinceEpoch();
     if (occurrence->Start.isValid()) {
-      const auto match = byStart.find(at);
+      const auto match = byStart.find(instant);
       if (match != byStart.end()) {
         events[match->second].Ok = true;
         continue;
       }
-      byStart.emplace(at, events.size());
+      byStart.emplace(instant, events.size());
+    } else {
+      allValid = false;
     }
     TStatusEvent e;
     e.Start = occurrence->Start;
@@ -139,10 +181,21 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
     e.Detail = detail;
     e.Ok = true;
     events.push_back(std::move(e));
+    at.push_back(instant);
   }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const TStatusEvent& a, const TStatusEvent& b) { return a.Start < b.Start; });
-  return events;
+  if (!allValid) {
+    // An invalid start has no instant: the plain comparison orders it.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TStatusEvent& a, const TStatusEvent& b) { return a.Start < b.Start; });
+    return events;
+  }
+  std::vector<size_t> order(events.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return at[a] < at[b]; });
+  std::vector<TStatusEvent> sorted;
+  sorted.reserve(events.size());
+  for (const size_t i : order) sorted.push_back(std::move(events[i]));
+  return sorted;
 }
 
 // ---- the view ----------------------------------------------------------------

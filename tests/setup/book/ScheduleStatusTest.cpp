@@ -5,10 +5,12 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
 #include "common/cdsIni.h"
 #include "setup/book/uScheduleStatus.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TimeZoneScope.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
 
@@ -88,6 +90,53 @@ TEST_F(ScheduleStatus, MissingRowsGiveEmptyTexts) {
   EXPECT_EQ(events[1].Detail, "");
   EXPECT_EQ(ScheduleActionDetail(Book(), 1, QVariant(), " => "), "");
   EXPECT_THROW(GenerateScheduleEvents(Book(), 7, {}, now), EBookError);
+}
+
+TEST_F(ScheduleStatus, StoredTimesReadAsLocalTimeAcrossTheChangeOfSummerTime) {
+  // Summer time begins on Sunday 28 March 2027 at 02:00 in this zone.
+  TimeZoneScope zone("Europe/Berlin");
+  Hourly(1, QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+  struct Case {
+    const char* name;
+    const char* text;  // as the book holds it
+    int ok;            // 1: an hourly occurrence starts then; -1: not a local time, not listed
+  };
+  const Case cases[] = {
+      {"winter", "2027-03-27T15:00:00.000", 1},
+      {"winter late", "2027-03-27T15:30:00", 0},
+      {"skipped hour", "2027-03-28T02:30:00.000", -1},
+      {"change day", "2027-03-28T05:00:00.000", 1},
+      {"summer", "2027-03-29T09:00:00", 1},
+      {"summer with a blank", "2027-03-29 10:00:00", 1},
+      {"with an offset", "2027-03-29T11:00:00+02:00", 1},
+  };
+  for (const Case& c : cases)
+    ExecSql(Book(),
+            "INSERT INTO ScheduleStatus (IdSchedule, Name, Hold, ActionStartTime, ActionEndTime, ConflictAction, "
+            "ObjectType, IdObject) VALUES (1, ?, 0, ?, ?, 0, 1, 1)",
+            {QString::fromLatin1(c.name), QString::fromLatin1(c.text), QString::fromLatin1(c.text)});
+  const QDateTime at(QDate(2027, 3, 28), QTime(12, 30));
+  const std::vector<TStatusEvent> events = GenerateScheduleEvents(Book(), 1, {2, 2, 250}, at.addDays(-1));
+  for (const Case& c : cases) {
+    const QDateTime expected = QVariant(QString::fromLatin1(c.text)).toDateTime();
+    const auto e = std::find_if(events.begin(), events.end(),
+                                [&](const TStatusEvent& x) { return x.Name == QLatin1String(c.name); });
+    if (c.ok < 0) {
+      EXPECT_EQ(e, events.end()) << c.name;
+      continue;
+    }
+    ASSERT_NE(e, events.end()) << c.name;
+    EXPECT_EQ(e->Start, expected) << c.name;
+    EXPECT_EQ(e->Start.date(), expected.date()) << c.name;
+    EXPECT_EQ(e->Start.time(), expected.time()) << c.name;
+    EXPECT_EQ(e->End, expected) << c.name;
+    EXPECT_EQ(e->Ok, c.ok == 1) << c.name;
+  }
+  // Each stored start an occurrence yields is listed once.
+  for (size_t i = 1; i < events.size(); ++i) {
+    EXPECT_LE(events[i - 1].Start, events[i].Start);
+    EXPECT_NE(events[i - 1].Start, events[i].Start);
+  }
 }
 
 TEST_F(ScheduleStatus, ViewReadsItsWindowAndWritesNothing) {
