@@ -134,16 +134,12 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
 
   // --- the book -------------------------------------------------------------------
 
-  // The id of a demo line by name.
-  int LineId(const QString& name) {
+  // The id, and the hardware id, of a demo line by name.
+  int LineId(const QString& name) { return LineColumn("IdLogicLine", name); }
+  int LineHwId(const QString& name) { return LineColumn("IdHwLogicLine", name); }
+  int LineColumn(const char* column, const QString& name) {
     return SqlValue(window->SQLEngine()->ConnBook(),
-                    QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name = ?"), {name})
-        .toInt();
-  }
-  // The hardware id of a demo line by name.
-  int LineHwId(const QString& name) {
-    return SqlValue(window->SQLEngine()->ConnBook(),
-                    QStringLiteral("SELECT IdHwLogicLine FROM LogicLines WHERE Name = ?"), {name})
+                    QStringLiteral("SELECT %1 FROM LogicLines WHERE Name = ?").arg(QLatin1String(column)), {name})
         .toInt();
   }
   // The rows of StatusConnections as "input>output" for connected rows.
