@@ -11,7 +11,6 @@
 #include <QMenu>
 
 #include "common/udmResources.h"
-#include "control/core/ZolLockForm.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/LVCActionRights.h"
@@ -20,6 +19,7 @@
 #include "control/lvc/uLVCSaveView.h"
 #include "control/lvc/uLVCViews.h"
 #include "control/lvc/uMainLVC.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/uTouchPanel.h"
 #include "control/views/udmLVCDatabase.h"
 #include "database/SecurityObjects.h"
@@ -70,54 +70,6 @@ class TDesktopBusy {
  private:
   QWidget* cover_;
   TdmNetwork* link_;
-};
-
-// The frame of a view on the desktop: what the operator closes, moves and
-// resizes, and so what the user's rights of views apply to. Its lock keeps
-// it in place; a frame that may not be resized keeps its size and has no
-// maximise box. A minimised or maximised frame is placed and sized by the
-// desktop, and comes back to its place and size.
-class TViewFrame : public QMdiSubWindow, public IViewActionRights {
- public:
-  TViewFrame() : lock_(new TZolLockForm(this)) {
-    // The rights are given after the frame is made; its first showing
-    // takes no step of its own.
-    lock_->FormCreated();
-  }
-  QObjectList ViewCloseButtons() override { return ViewCloseControls(widget()); }
-  void SetViewLocked(bool locked) override { lock_->SetLockedForm(locked); }
-  void SetViewSizeable(bool sizeable) override {
-    sizeable_ = sizeable;
-    // The size of a minimised or maximised frame is taken when it is back.
-    size_ = PlacedByDesktop() ? QSize() : size();
-    // A maximised window is a resized one; the box comes back only with
-    // the system menu the closing right leaves.
-    setWindowFlag(Qt::WindowMaximizeButtonHint, sizeable && (windowFlags() & Qt::WindowSystemMenuHint));
-  }
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::Resize && !PlacedByDesktop()) {
-      if (sizeable_ || !size_.isValid()) {
-        size_ = size();
-      } else if (!restoring_ && size() != size_) {
-        // The frame goes back to its size; the resize is not passed on.
-        restoring_ = true;
-        resize(size_);
-        restoring_ = false;
-        return true;
-      }
-    }
-    return QMdiSubWindow::event(event);
-  }
-
- private:
-  bool PlacedByDesktop() const { return windowState().testAnyFlags(Qt::WindowMinimized | Qt::WindowMaximized); }
-
-  TZolLockForm* lock_;
-  bool sizeable_ = true;
-  bool restoring_ = false;
-  QSize size_;
 };
 
 }  // namespace
@@ -236,10 +188,7 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
 }
 
 void TfmMainLVC::ApplyViewRights(QMdiSubWindow* frame) {
-  if (!session_->Security || !frame) return;
-  // Closing, resizing, then moving: the resizing right decides about the
-  // maximise box the closing right has just given back.
-  for (int kind : {arCloseViews, arResizeViews, arMoveViews}) session_->Security->ApplyViewActionRights(frame, kind);
+  if (frame) talmaro::ApplyViewRights(session_->Security.get(), frame->widget());
 }
 
 QWidget* TfmMainLVC::ShowSingleWindow(const QString& name) {

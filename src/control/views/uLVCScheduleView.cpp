@@ -661,7 +661,7 @@ QString ClockText(const QDateTime& time, const QString& none) {
 
 }  // namespace
 
-TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : QWidget(parent) {
+TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : QWidget(parent), session_(session) {
   setObjectName(QStringLiteral("fmLVCScheduleView"));
   setWindowTitle(Tr("Schedule View"));
   if (session.Link) session.Link->SetKeepAliveHold(true);
@@ -859,6 +859,8 @@ void TfmLVCScheduleView::MakeFree() {
   setAttribute(Qt::WA_DeleteOnClose);
   setGeometry(place);
   show();
+  // A window of its own comes with every box: the rights are given again.
+  ApplyViewRights(session_.Security.get(), this);
   ShowPlace();
 }
 
@@ -868,11 +870,15 @@ void TfmLVCScheduleView::MakeChild() {
     qCInfo(lcViews) << "Schedule view: there is no desktop to go back into";
     return;
   }
-  // The desktop's frame owns the view from now on.
+  // The desktop's frame owns the view from now on; a new frame comes with
+  // every box, so the user's rights are given to it.
   setAttribute(Qt::WA_DeleteOnClose, false);
-  QMdiSubWindow* frame = area_->addSubWindow(this);
+  auto* frame = new TViewFrame;
+  frame->setWidget(this);
+  area_->addSubWindow(frame);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   frame->show();
+  ApplyViewRights(session_.Security.get(), this);
   area_->setActiveSubWindow(frame);
   ShowPlace();
 }

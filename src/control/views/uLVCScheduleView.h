@@ -26,6 +26,7 @@
 #include "common/Schedules.h"
 #include "common/Tasks.h"
 #include "control/views/ScheduleFill.h"
+#include "control/views/ViewFrame.h"
 
 class QAction;
 class QLabel;
@@ -230,7 +231,8 @@ class TScheduleViewLogic : public QObject {
   std::vector<QMetaObject::Connection> hooks_;
 };
 
-class TfmLVCScheduleView : public QWidget {
+// Floats out of the desktop and back; the user's rights of views follow it.
+class TfmLVCScheduleView : public QWidget, public TFloatingViewRights {
   Q_OBJECT
  public:
   explicit TfmLVCScheduleView(TLvcSession& session, QWidget* parent = nullptr);
@@ -270,6 +272,7 @@ class TfmLVCScheduleView : public QWidget {
   void ShowClocks();
   void Lamp(QLabel* lamp, const QColor& colour);
 
+  TLvcSession& session_;
   std::unique_ptr<TScheduleViewLogic> logic_;
   QTimer timer1_, tiBlink_, tiTX_, tiRX_;
   bool blinkOn_ = false;

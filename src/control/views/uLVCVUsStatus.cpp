@@ -597,7 +597,8 @@ void TfmLVCVUsStatus::RenameView1Click() {
 }
 
 void TfmLVCVUsStatus::miHideShowClick() {
-  QWidget* frame = parentWidget() ? parentWidget() : this;
+  // The desktop's frame, or the view itself while it floats.
+  QWidget* frame = isWindow() || !parentWidget() ? this : parentWidget();
   if (pVUStatusView->isVisible()) {
     frame->setWindowFlag(Qt::FramelessWindowHint, true);
     pVUStatusView->hide();
@@ -608,32 +609,24 @@ void TfmLVCVUsStatus::miHideShowClick() {
     miHideShow->setText(Translate(QStringLiteral("Hide borders")));
   }
   frame->show();
+  // Borders shown again come with every box: the rights are given again.
+  ApplyViewRights(session_.Security.get(), this);
 }
 
 void TfmLVCVUsStatus::MinInOutClick() {
   if (!floating_) {
-    // Out of the desktop's frame into a window of its own, still owned by
-    // the main window.
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    dockFrame_ = frame;
-    QWidget* owner = frame ? frame->window() : parentWidget();
-    const QSize size = this->size();
-    setParent(owner, Qt::Window);
-    if (frame) frame->hide();
-    resize(size);
+    dockFrame_ = FloatView(this);
     show();
     floating_ = true;
     MinInOut->setText(Translate(QStringLiteral("Dock Window")));
   } else {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(dockFrame_.data())) {
-      setParent(frame, Qt::Widget);
-      frame->setWidget(this);
-      frame->show();
-    }
+    DockView(this, qobject_cast<QMdiSubWindow*>(dockFrame_.data()));
     show();
     floating_ = false;
     MinInOut->setText(Translate(QStringLiteral("Float Window")));
   }
+  // A window of its own, or the frame again: the rights go to it.
+  ApplyViewRights(session_.Security.get(), this);
 }
 
 void TfmLVCVUsStatus::PanelTextClicked() {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "control/views/ViewFrame.h"
 #include "control/views/VuStatusItemState.h"
 #include "control/views/VuStatusRows.h"
 
@@ -90,7 +91,8 @@ class TfrPanelStatus : public QFrame {
   std::vector<TVuVerticalFrame*> Frames;  // of both rows, in the order added
 };
 
-class TfmLVCVUsStatus : public QWidget {
+// Floats out of the desktop and back; the user's rights of views follow it.
+class TfmLVCVUsStatus : public QWidget, public TFloatingViewRights {
   Q_OBJECT
  public:
   explicit TfmLVCVUsStatus(TLvcSession& session, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -366,14 +367,16 @@ void TfmLVCVuMeter::StopAllOthers() {
 }
 
 void TfmLVCVuMeter::tbMaxMinClick() {
-  // A child of the main window's desktop, or a free-floating window.
-  if (parentWidget()) {
-    dockParent_ = parentWidget();
-    setParent(nullptr, Qt::Window);
-  } else if (dockParent_) {
-    setParent(dockParent_, Qt::SubWindow);
-  }
+  // A child of the main window's desktop, or a free-floating window still
+  // owned by the main window; its desktop frame waits hidden meanwhile and
+  // takes it back.
+  if (!isWindow())
+    dockParent_ = FloatView(this);
+  else
+    DockView(this, qobject_cast<QMdiSubWindow*>(dockParent_.data()));
   show();
+  // A window of its own, or the frame again: the rights go to it.
+  ApplyViewRights(session_.Security.get(), this);
 }
 
 void TfmLVCVuMeter::RequestVuList() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "control/views/ViewFrame.h"
 #include "control/views/VuCapacity.h"
 
 class QAction;
@@ -36,7 +37,8 @@ using TSelectLogicLines = std::function<QList<int>(QWidget* parent, const QList<
 TSelectLogicLines SetSelectLogicLines(TSelectLogicLines picker);
 QList<int> SelectLogicLines(QWidget* parent, const QList<int>& types);
 
-class TfmLVCVuMeter : public QWidget {
+// Floats out of the desktop and back; the user's rights of views follow it.
+class TfmLVCVuMeter : public QWidget, public TFloatingViewRights {
   Q_OBJECT
  public:
   // BoardCount: DSP boards working as VU processors (the main window opens
@@ -104,7 +106,7 @@ class TfmLVCVuMeter : public QWidget {
   bool restored_ = false;
   bool closed_ = false;
   int frozen_ = 0;
-  QPointer<QWidget> dockParent_;  // the desktop while the window floats
+  QPointer<QWidget> dockParent_;  // its desktop frame while the window floats
 };
 
 }  // namespace talmaro

@@ -2,7 +2,8 @@
 // whose profile refuses closing, moving or resizing views cannot close,
 // drag or resize a view with its frame's own boxes, its system menu or the
 // view's own close button, whether the view was restored with the default
-// view, opened from the menu or arranged by "Cascade"; with the right the
+// view, opened from the menu, arranged by "Cascade", taken out of the
+// desktop and back or shown with its borders again; with the right the
 // frame behaves as usual.
 
 #include <gtest/gtest.h>
@@ -13,14 +14,28 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <set>
 
 #include "control/lvc/LVCActionRights.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/ViewFormKind.h"
+#include "control/views/uLVCScheduleView.h"
+#include "control/views/uLVCVUsStatus.h"
+#include "control/views/uLVCVuMeter.h"
 
 namespace talmaro::test {
 namespace {
+
+// The controls that take a view out of its frame and back, or hide and
+// show its frame's borders: each pressed twice brings the view back.
+QObjectList ViewReframeControls(QWidget* view) {
+  if (auto* schedule = qobject_cast<TfmLVCScheduleView*>(view)) return {schedule->tbMaxMin};  // "Outside LVC"
+  if (auto* status = qobject_cast<TfmLVCVUsStatus*>(view))
+    return {status->miHideShow, status->MinInOut};  // "Hide borders", "Float window"
+  if (auto* meter = qobject_cast<TfmLVCVuMeter*>(view)) return {meter->tbMaxMin};
+  return {};
+}
 
 // A person's drag on a view's frame: the mouse rests on From, the left
 // button goes down, the mouse travels By in a few steps and the button
@@ -48,8 +63,8 @@ QStringList VisibleSystemEntries(QMdiSubWindow* frame) {
   return out;
 }
 
-// Presses a view's own close control as a person does.
-void PressViewClose(QObject* control) {
+// Presses a view's own control (a button or a menu entry) as a person does.
+void PressViewControl(QObject* control) {
   if (auto* button = qobject_cast<QAbstractButton*>(control))
     button->click();
   else if (auto* action = qobject_cast<QAction*>(control))
@@ -184,12 +199,42 @@ TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
     }
     check("cascaded");
 
+    // Out of the desktop and back, borders hidden and shown again: a
+    // window of its own or a frame shown again holds the same rights.
+    int reframed = 0;
+    for (const auto& [view, hasClose] : views) {
+      for (QObject* control : ViewReframeControls(view)) {
+        SCOPED_TRACE(std::string(view->metaObject()->className()) + " " + control->objectName().toStdString());
+        ++reframed;
+        PressViewControl(control);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (view->isWindow()) {
+          EXPECT_TRUE(view->isVisible());
+          EXPECT_EQ(bool(view->windowFlags() & Qt::WindowCloseButtonHint), mayClose);
+          EXPECT_EQ(bool(view->windowFlags() & Qt::WindowSystemMenuHint), mayClose);
+          for (QObject* close : ViewCloseControls(view)) {
+            const bool enabled = qobject_cast<QAction*>(close) ? qobject_cast<QAction*>(close)->isEnabled()
+                                                               : qobject_cast<QWidget*>(close)->isEnabled();
+            EXPECT_EQ(enabled, mayClose) << close->objectName().toStdString();
+          }
+          const QSize sized = view->size();
+          view->resize(sized + QSize(40, 30));
+          EXPECT_EQ(view->size(), mayResize ? sized + QSize(40, 30) : sized);
+        }
+        PressViewControl(control);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(view->isWindow()) << "back on the desktop";
+      }
+    }
+    EXPECT_EQ(reframed, 4) << "the schedule status view, the VU meters and status view and the VU meter window";
+    check("re-framed");
+
     // The view's own close button: it closes the view only with the right.
     for (const auto& [view, hasClose] : views) {
       if (!hasClose) continue;
       const std::string name = view->metaObject()->className();
       QPointer<QWidget> open = view;
-      PressViewClose(ViewCloseControls(view).first());
+      PressViewControl(ViewCloseControls(view).first());
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_EQ(open.isNull() || !open->isVisible(), mayClose) << name;
     }

@@ -1,0 +1,82 @@
+#pragma once
+// Where the user's rights of views (closing, moving, resizing) live on the
+// operator's desktop, and how they are given again after a view changes
+// its frame.
+//
+// A view on the main window's desktop sits in a TViewFrame: the frame is
+// what the operator closes, moves and resizes, so the rights go to it. A
+// view that can leave the desktop (float as a window of its own) derives
+// from TFloatingViewRights, so that the rights go to the view itself while
+// it floats. Whatever re-frames a view (docks, floats, hides or shows its
+// borders) calls ApplyViewRights afterwards: a frame made or re-flagged
+// comes with every box, whatever the user may do.
+
+#include <QMdiSubWindow>
+#include <QObjectList>
+#include <QSize>
+
+#include "database/udmSecurity.h"
+
+namespace talmaro {
+
+class TZolLockForm;
+
+// The frame of a view on the desktop. Its lock keeps it in place; a frame
+// that may not be resized keeps its size and has no maximise box. A
+// minimised or maximised frame is placed and sized by the desktop, and
+// comes back to its place and size.
+class TViewFrame : public QMdiSubWindow, public IViewActionRights {
+ public:
+  TViewFrame();
+  QObjectList ViewCloseButtons() override;
+  void SetViewLocked(bool locked) override;
+  void SetViewSizeable(bool sizeable) override;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  bool PlacedByDesktop() const;
+
+  TZolLockForm* lock_;
+  bool sizeable_ = true;
+  bool restoring_ = false;
+  QSize size_;
+};
+
+// The rights of a view while it floats as a window of its own: its title
+// bar's boxes, its own close controls, its place and its size. Back on the
+// desktop the view gives up its own holds; its frame holds it then.
+class TFloatingViewRights : public IViewActionRights {
+ public:
+  QObjectList ViewCloseButtons() override;
+  void SetViewLocked(bool locked) override;
+  void SetViewSizeable(bool sizeable) override;
+  // Back in a frame: no lock and the view's own size limits again.
+  void ReleaseViewHolds();
+
+ private:
+  QWidget* View();
+
+  TZolLockForm* lock_ = nullptr;
+  bool fixed_ = false;
+  QSize minimum_;
+  QSize maximum_;
+};
+
+// Takes View out of its desktop frame into a window of its own, still
+// owned by the main window and at its size; the frame waits hidden.
+// Answers the frame (null when the view was in none).
+QMdiSubWindow* FloatView(QWidget* view);
+// Puts a floating View back into its Frame and shows the frame (nothing
+// without a frame).
+void DockView(QWidget* view, QMdiSubWindow* frame);
+
+// Gives View's present holder the logged-on user's rights of views:
+// closing, then resizing (which decides about the maximise box closing has
+// just given back), then moving. The holder is the view's desktop frame,
+// or the view itself while it is a window of its own. Nothing without a
+// security module.
+void ApplyViewRights(TdmSecurity* security, QWidget* view);
+
+}  // namespace talmaro
