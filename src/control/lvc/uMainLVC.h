@@ -297,9 +297,11 @@ class TfmMainLVC : public QMainWindow {
   void LoadViewButtons(const QList<TViewButton>& rows);
   // One tool button per list item, the last first; hidden ones stay hidden.
   void BuildButtonBar();
-  // The button at that index runs its macro (nothing without a hardware
-  // action), with [PROG BUTTONS] Override.
+  // The button at that index runs its macro, with [PROG BUTTONS] Override,
+  // as the book holds it now; a macro deleted or without a hardware action
+  // runs nothing, and the status bar says why.
   void ProgButtonClick(int index);
+  void RefuseProgButton(const TSortButtonItem& item, const QString& text);
   // The key hook found a button: key lamp, then as a click.
   void HotKeyPressed(int index);
   // "Prog Buttons": the editor over the list, the key hook paused meanwhile,

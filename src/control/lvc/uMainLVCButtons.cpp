@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 #include "control/lvc/LVCActionRights.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/LvcLog.h"
@@ -14,7 +15,9 @@
 #include "control/lvc/uMainLVC.h"
 #include "control/lvc/uViewButtons.h"
 #include "database/SecurityObjects.h"
+#include "database/SqlHelpers.h"
 #include "database/udmBook.h"
+#include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 
 namespace talmaro {
@@ -69,9 +72,36 @@ void TfmMainLVC::BuildButtonBar() {
 
 void TfmMainLVC::ProgButtonClick(int index) {
   const TSortButtonItemPtr item = Buttons.Item(index);
-  if (!item || item->IdHwAction <= 0) return;
+  if (!item) return;
+  // The book may have lost the macro, or got it generated anew, since the
+  // bar was built: what it holds now is what runs.
+  if (session_->Book() && session_->Engine) {
+    const QVariant hw =
+        SqlValue(session_->Engine->ConnBook(),
+                 QStringLiteral("SELECT coalesce(IdHwAction, 0) FROM Macros WHERE IdMacro = ?"), {item->IdMacro});
+    item->IdHwAction = hw.isValid() ? hw.toInt() : 0;
+    if (!hw.isValid()) {
+      RefuseProgButton(*item, Translate(QStringLiteral("The macro of the programmable button %1 no longer exists in "
+                                                       "the book; nothing was run.")));
+      return;
+    }
+  }
+  if (item->IdHwAction <= 0) {
+    RefuseProgButton(*item, Translate(QStringLiteral("The macro of the programmable button %1 has no hardware action "
+                                                     "yet (the configuration was not generated); nothing was run.")));
+    return;
+  }
   TdsIni ini;
-  ExecuteMacro(item->IdHwAction, ReadSetting(ini, ini::ProgButtonsOverride));
+  if (ExecuteMacro(item->IdHwAction, ReadSetting(ini, ini::ProgButtonsOverride))) barModel_->ShowMessage(QString());
+}
+
+void TfmMainLVC::RefuseProgButton(const TSortButtonItem& item, const QString& text) {
+  // Named as the bar shows it: its caption, else its number.
+  const QString name = item.Caption.isEmpty() ? QString::number(item.Position) : item.Caption;
+  const QString why = text.arg(name);
+  qCWarning(lcLvc).noquote() << "programmable button" << name << "(macro" << item.IdMacro << "):" << why;
+  // Said in the status bar, without a box in the operator's way.
+  barModel_->ShowMessage(why);
 }
 
 void TfmMainLVC::HotKeyPressed(int index) {

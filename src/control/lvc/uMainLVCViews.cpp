@@ -572,6 +572,8 @@ void TfmMainLVC::TouchButtonPressed(TTouchButton& button, int& state) {
   services.SendButtons = [this](QByteArrayView records) {
     return session_->Live && session_->Live->SendTouchPanelButton(records);
   };
+  // Said in the status bar, without a box in the operator's way.
+  services.Refused = [this](const QString& why) { barModel_->ShowMessage(why); };
   ExecuteTouchButton(button, state, services);
 }
 

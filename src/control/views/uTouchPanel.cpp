@@ -246,8 +246,28 @@ bool TfmTouchPanel::eventFilter(QObject* watched, QEvent* event) {
 
 // --- executor ------------------------------------------------------------------------------------
 
+QString TouchActionRefusal(const TTouchButton& button, int flag) {
+  const bool down = flag == 0;
+  const int id = down ? button.OnDownAction : button.OnUpAction;
+  const int number = down ? button.OnDownHwAction : button.OnUpHwAction;
+  // A click button has no up action; an action never chosen has no id.
+  if (number != -1 || id <= 0 || (!down && button.WorkMode != twmToggle && button.WorkMode != twmPtt)) return {};
+  // The book answers both alike (no number, no name): the macro or salvo
+  // is gone, or the configuration was not generated since it was made.
+  return Translate(QStringLiteral("The macro or salvo of the touch button \"%1\" no longer exists in the book or has "
+                                  "no hardware action yet (the configuration was not generated); nothing was run."))
+      .arg(button.ButtonName);
+}
+
 void ExecuteTouchButton(TTouchButton& button, int& flag, const TTouchExecutorServices& services) {
   const QString critical = Translate(QStringLiteral("This button is marked as critical! Really execute?"));
+  if (const QString why = TouchActionRefusal(button, flag); !why.isEmpty()) {
+    qCWarning(lcViews).noquote() << "touch button" << button.IdButton << ":" << why;
+    if (services.Refused) services.Refused(why);
+    flag = -1;
+    if (QWidget* control = button.PanelControl.data()) control->update();
+    return;
+  }
   if (button.AskConfirmation && MessageDlg(critical, MsgDlgType::Warning, mbYesNoCancel) != mrYes) {
     flag = -1;
     return;

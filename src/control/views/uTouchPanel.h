@@ -108,13 +108,22 @@ struct TTouchExecutorServices {
   std::function<bool(int hwAction)> MacroAsksConfirmation;
   std::function<bool(int hwAction)> SendExec;
   std::function<bool(QByteArrayView records)> SendButtons;
+  // Why a press ran nothing (its macro or salvo gone from the book, or
+  // without a hardware action), for the operator.
+  std::function<void(const QString& why)> Refused;
 };
+
+// Why the action a press with Flag would run cannot run (its macro or
+// salvo is gone, or has no hardware action yet); empty when it can, or when
+// the button has no action for that flag.
+QString TouchActionRefusal(const TTouchButton& button, int flag);
 
 // Runs a press: the critical question of the button (anything but Yes
 // refuses with Flag -1), the action of the flag unless it has none (-1)
 // with the macro's own question, the release of the group's other down
 // toggles with their up actions, and one TPBUTTON with the states of the
-// toggles collected.
+// toggles collected. A press whose action cannot run runs nothing, says
+// why and is refused (Flag -1).
 void ExecuteTouchButton(TTouchButton& button, int& flag, const TTouchExecutorServices& services);
 
 }  // namespace talmaro

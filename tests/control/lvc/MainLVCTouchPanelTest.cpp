@@ -93,6 +93,53 @@ TEST_F(MainLVCTouchPanel, TheDemoPanelRunsItsButtonsThroughTheController) {
   EXPECT_TRUE(window->findChildren<QDockWidget*>().isEmpty());
 }
 
+// A button whose salvo the book lost, or holds without a hardware action
+// (not generated yet), runs nothing: the status bar says why, the toggle
+// stays up, and the other buttons still run.
+TEST_F(MainLVCTouchPanel, AButtonWhoseSalvoIsGoneOrNotGeneratedSaysWhyAndRunsNothing) {
+  StartConnected();
+  QAction* entry = window->mnTouchPanels->actions().first();
+  const QSqlDatabase book = window->SQLEngine()->ConnBook();
+  const int salvo = SqlValue(book, QStringLiteral("SELECT OnDownAction FROM TouchPanelButtons WHERE ButtonName = ?"),
+                             {QStringLiteral("Morning Show")})
+                        .toInt();
+  struct Case {
+    const char* what;
+    QStringList sql;  // on top of the cases before
+    QString said;
+  };
+  const Case cases[] = {
+      {"salvo deleted",
+       {QStringLiteral("UPDATE TouchPanelButtons SET OnDownAction = 9999 WHERE ButtonName = 'Morning Show'")},
+       QStringLiteral("The macro or salvo of the touch button \"Morning Show\" no longer exists in the book or has no "
+                      "hardware action yet (the configuration was not generated); nothing was run.")},
+      {"salvo not generated",
+       {QStringLiteral("UPDATE TouchPanelButtons SET OnDownAction = %1 WHERE ButtonName = 'Morning Show'").arg(salvo),
+        QStringLiteral("UPDATE Salvos SET IdHwActionTake = NULL WHERE IdSalvo = %1").arg(salvo)},
+       QStringLiteral("The macro or salvo of the touch button \"Morning Show\" no longer exists in the book or has no "
+                      "hardware action yet (the configuration was not generated); nothing was run.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& sql : c.sql) ExecSql(book, sql);
+    // The panel reads its buttons when it is shown.
+    entry->trigger();
+    ASSERT_NE(window->TouchPanelWindow(), nullptr);
+    sim->ClearReceived();
+    QTest::mouseClick(Button("Morning Show"), Qt::LeftButton);
+    EXPECT_EQ(window->StatusBarModel().Message().toStdString(), c.said.toStdString());
+    EXPECT_FALSE(Button("Morning Show")->isChecked()) << "the toggle did not go on";
+    // The next button still runs, and is the only thing sent: the link
+    // keeps the order, so anything the refused press sent came first.
+    QTest::mouseClick(Button("Show Start"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !Received("EXEC").isEmpty(); }));
+    EXPECT_EQ(Received("EXEC").size(), 1);
+    EXPECT_TRUE(Received("TPBUTTON").isEmpty());
+    entry->trigger();
+    ASSERT_EQ(window->TouchPanelWindow(), nullptr);
+  }
+}
+
 TEST_F(MainLVCTouchPanel, APanelGoneFromTheBookIsReportedAndNothingIsShown) {
   StartConnected();
   EXPECT_THROW(window->ShowTouchPanel(99), std::exception);

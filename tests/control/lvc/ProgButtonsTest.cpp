@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
@@ -24,6 +25,7 @@
 #include "control/lvc/uKeyHook.h"
 #include "control/lvc/uViewButtons.h"
 #include "control/views/udmLVCDatabase.h"
+#include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 
 namespace talmaro::test {
@@ -475,6 +477,79 @@ TEST_F(MainLVCButtonsOnline, ClickAndChordRunTheMacro) {
   ASSERT_TRUE(WaitForWord("EXEC", 2));
   QTest::keyRelease(&other, Qt::Key_F5, Qt::ControlModifier);
   QTest::keyRelease(&other, Qt::Key_Control);
+}
+
+// A button whose macro the book lost (before the view was restored, or
+// after the bar was built) or holds without a hardware action runs
+// nothing, whether clicked or fired by its shortcut: the status bar says
+// why, naming the button as the bar shows it. A button that runs again
+// clears the note.
+TEST_F(MainLVCButtonsOnline, AButtonWhoseMacroIsGoneOrNotGeneratedSaysWhy) {
+  ASSERT_TRUE(StartOnline());
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }));
+  ASSERT_TRUE(window->RestoreView(ButtonView()));
+  const QSqlDatabase book = window->SQLEngine()->ConnBook();
+  const int macro = MacroId(), hw = MacroHwAction();
+  const auto click = [&](int index) { window->tbButtons->actions()[index]->trigger(); };
+  const auto chord = [&](int) {
+    QLineEdit other;
+    other.show();
+    QTest::keyPress(&other, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(&other, Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyRelease(&other, Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyRelease(&other, Qt::Key_Control);
+  };
+  struct Case {
+    const char* what;
+    QStringList sql;  // on top of the cases before
+    std::function<void(int)> press;
+    int button;
+    QString said;
+    bool generatedAfter;  // then generated again, and pressed once more
+  };
+  const Case cases[] = {
+      {"deleted before the view was restored",
+       {},
+       click,
+       1,
+       QStringLiteral("The macro of the programmable button OLD no longer exists in the book; nothing was run."),
+       false},
+      {"not generated",
+       {QStringLiteral("UPDATE Macros SET IdHwAction = NULL WHERE IdMacro = %1").arg(macro)},
+       click,
+       2,
+       QStringLiteral("The macro of the programmable button 2 has no hardware action yet (the configuration was not "
+                      "generated); nothing was run."),
+       false},
+      {"not generated, by the shortcut",
+       {},
+       chord,
+       0,
+       QStringLiteral("The macro of the programmable button GO has no hardware action yet (the configuration was not "
+                      "generated); nothing was run."),
+       true},
+      {"deleted after the bar was built",
+       {QStringLiteral("DELETE FROM Macros WHERE IdMacro = %1").arg(macro)},
+       chord,
+       0,
+       QStringLiteral("The macro of the programmable button GO no longer exists in the book; nothing was run."),
+       false},
+  };
+  sim->ClearReceived();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& sql : c.sql) ExecSql(book, sql);
+    c.press(c.button);
+    EXPECT_EQ(window->StatusBarModel().Message().toStdString(), c.said.toStdString());
+    if (c.generatedAfter) {
+      // Generated again: the same button runs, and the note goes.
+      ExecSql(book, QStringLiteral("UPDATE Macros SET IdHwAction = %1 WHERE IdMacro = %2").arg(hw).arg(macro));
+      click(2);
+      ASSERT_TRUE(WaitForWord("EXEC"));
+      EXPECT_EQ(Received("EXEC").size(), 1) << "the refused presses sent nothing before it";
+      EXPECT_TRUE(window->StatusBarModel().Message().isEmpty());
+    }
+  }
 }
 
 }  // namespace
