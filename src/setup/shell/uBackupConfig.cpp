@@ -32,6 +32,12 @@ QString BackupSizeText(qint64 size) {
 namespace {
 enum { colFilename, colTime, colSize };
 constexpr int SizeRole = Qt::UserRole + 1;
+
+// The utility's own message, and on the line below why it failed (the
+// operation's error, already in the user's language) when there is one.
+QString WithCause(const QString& message, const QString& why) {
+  return why.isEmpty() ? message : message + QLatin1Char('\n') + why;
+}
 }  // namespace
 
 TfmBackupConfig::TfmBackupConfig(TSetupSession& session, QWidget* parent)
@@ -134,7 +140,8 @@ void TfmBackupConfig::dsFilesDataChange() {
 
 void TfmBackupConfig::btBackupClick() {
   btBackup->setEnabled(false);
-  const QDateTime made = MakeBackup(session_, DataFolder, BackupFolder);
+  QString why;
+  const QDateTime made = MakeBackup(session_, DataFolder, BackupFolder, &why);
   // The databases are opened again for the program's windows.
   TdmBackup(session_).ReopenDatabases();
   if (made.isValid()) {
@@ -142,16 +149,16 @@ void TfmBackupConfig::btBackupClick() {
     SelectFile(TdmBackup::BackupName(made));
     MessageDlg(Translate(QStringLiteral("Backup done sucessfully")), MsgDlgType::Information, mbOK);
   } else {
-    MessageDlg(Translate(QStringLiteral("Can´t do backup now.")), MsgDlgType::Error, mbCancel);
+    MessageDlg(WithCause(Translate(QStringLiteral("Can´t do backup now.")), why), MsgDlgType::Error, mbCancel);
   }
   btBackup->setEnabled(true);
 }
 
-void TfmBackupConfig::AfterRestore(bool ok) {
+void TfmBackupConfig::AfterRestore(bool ok, const QString& why) {
   if (ok)
     MessageDlg(Translate(QStringLiteral("Restore done sucessfully")), MsgDlgType::Information, mbOK);
   else
-    MessageDlg(Translate(QStringLiteral("Can´t restore backup now")), MsgDlgType::Error, mbOK);
+    MessageDlg(WithCause(Translate(QStringLiteral("Can´t restore backup now")), why), MsgDlgType::Error, mbOK);
   TdmBackup(session_).ReopenDatabases();
 }
 
@@ -161,14 +168,18 @@ void TfmBackupConfig::btRestoreClick() {
   if (MessageDlg(Translate(QStringLiteral("Restore current configuration from selected backup?")), MsgDlgType::Warning,
                  mbYesNoCancel) != mrYes)
     return;
-  AfterRestore(RestoreBackup(session_, file, DataFolder, BackupFolder));
+  QString why;
+  const bool ok = RestoreBackup(session_, file, DataFolder, BackupFolder, &why);
+  AfterRestore(ok, why);
 }
 
 void TfmBackupConfig::SpeedButton1Click() {
   const QString chosen = ChooseRestoreFile ? ChooseRestoreFile() : QString();
   if (chosen.isEmpty()) return;
   const QFileInfo info(chosen);
-  AfterRestore(RestoreBackup(session_, info.fileName(), DataFolder, info.absolutePath() + QLatin1Char('/')));
+  QString why;
+  const bool ok = RestoreBackup(session_, info.fileName(), DataFolder, info.absolutePath() + QLatin1Char('/'), &why);
+  AfterRestore(ok, why);
 }
 
 void TfmBackupConfig::btCopyClick() {

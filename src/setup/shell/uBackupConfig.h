@@ -62,7 +62,9 @@ class TfmBackupConfig : public TSetupModule {
   void dsFilesDataChange();
 
  private:
-  void AfterRestore(bool ok);
+  // The outcome of a restore; a failure says why on the line below the
+  // message.
+  void AfterRestore(bool ok, const QString& why);
 
   TSetupSession& session_;
   QStandardItemModel* files_ = nullptr;

@@ -166,20 +166,24 @@ bool TdmBackup::Restore() {
   return false;
 }
 
-QDateTime MakeBackup(TSetupSession& session, const QString& dataFolder, const QString& backupFolder) {
+QDateTime MakeBackup(TSetupSession& session, const QString& dataFolder, const QString& backupFolder, QString* why) {
   TdmBackup backup(session);
   backup.DataFolder = dataFolder;
   backup.BackupFolder = backupFolder;
-  return backup.CreateBackup();
+  const QDateTime made = backup.CreateBackup();
+  if (why) *why = backup.LastError;
+  return made;
 }
 
 bool RestoreBackup(TSetupSession& session, const QString& fileName, const QString& dataFolder,
-                   const QString& backupFolder) {
+                   const QString& backupFolder, QString* why) {
   TdmBackup backup(session);
   backup.FileName = fileName;
   backup.DataFolder = dataFolder;
   backup.BackupFolder = backupFolder;
-  return backup.Restore();
+  const bool done = backup.Restore();
+  if (why) *why = backup.LastError;
+  return done;
 }
 
 }  // namespace talmaro

@@ -52,9 +52,11 @@ class TdmBackup {
   TSetupSession& session_;
 };
 
-// The routines of the backup utility (each makes its own module).
-QDateTime MakeBackup(TSetupSession& session, const QString& dataFolder, const QString& backupFolder);
+// The routines of the backup utility (each makes its own module). Why a
+// failed one failed goes to Why when given (empty on success).
+QDateTime MakeBackup(TSetupSession& session, const QString& dataFolder, const QString& backupFolder,
+                     QString* why = nullptr);
 bool RestoreBackup(TSetupSession& session, const QString& fileName, const QString& dataFolder,
-                   const QString& backupFolder);
+                   const QString& backupFolder, QString* why = nullptr);
 
 }  // namespace talmaro

@@ -153,7 +153,13 @@ TEST_F(Backups, ARestoreReplacesNoDatabaseAnotherProgramHasOpen) {
   Script().Reset();
   Script().answers = {mrYes};
   utility->btRestore->click();
-  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Can´t restore backup now"));
+  // The utility's own message, and below it which program holds which
+  // database.
+  EXPECT_EQ(Script().Texts().value(1),
+            QStringLiteral("Can´t restore backup now\nThe database %1 is open in sleep (process %2); it is not "
+                           "replaced.")
+                .arg(utility->DataFolder + "Kernel.zdb")
+                .arg(station.processId()));
   EXPECT_EQ(BookName(), QStringLiteral("Changed"));
   EXPECT_EQ(DataFiles(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
   station.kill();
@@ -209,13 +215,21 @@ TEST_F(Backups, DamagedArchivesLeaveTheDatabasesAsTheyWere) {
     EXPECT_TRUE(hasPath);
   }
   utility->RefreshList();
-  for (const QString name : {"BCK-cut.Talmaro", "BCK-junk.Talmaro", "BCK-nokernel.Talmaro"}) {
+  // Each says why on the line below the utility's own message (the
+  // beginning of the reason: a cut archive names the version it read).
+  const std::pair<QString, QString> damaged[] = {
+      {"BCK-cut.Talmaro", "The archive was created with a different version of ZLBArchive"},
+      {"BCK-junk.Talmaro", "The archive appears to be corrupted"},
+      {"BCK-nokernel.Talmaro", "The backup holds no kernel database."},
+  };
+  for (const auto& [name, why] : damaged) {
     SCOPED_TRACE(name.toStdString());
     ASSERT_TRUE(utility->SelectFile(name));
     Script().Reset();
     Script().answers = {mrYes};
     utility->btRestore->click();
-    EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Can´t restore backup now"));
+    const QString shown = Script().Texts().value(1);
+    EXPECT_TRUE(shown.startsWith("Can´t restore backup now\n" + why)) << shown.toStdString();
     EXPECT_EQ(FileBytes(KernelFile()), kernel);
     EXPECT_EQ(FileBytes(Matrix() + "/Book1.zdb"), book);
     EXPECT_EQ(DataFiles(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
@@ -371,7 +385,12 @@ TEST_F(Backups, FailuresOfTheCommandsSaySoAndChangeNothingElse) {
   utility->BackupFolder = program.path() + "/missing/";
   Script().Reset();
   utility->btBackup->click();
-  EXPECT_EQ(Script().Texts(), QStringList{"Can´t do backup now."});
+  // The utility's own message, and below it the file that could not be
+  // written.
+  ASSERT_EQ(Script().Texts().size(), 1);
+  const QString shown = Script().Texts().value(0);
+  EXPECT_TRUE(shown.startsWith("Can´t do backup now.\nError writing " + utility->BackupFolder + "BCK-"))
+      << shown.toStdString();
   EXPECT_EQ(Script().shown.front().type, MsgDlgType::Error);
   EXPECT_TRUE(utility->btBackup->isEnabled());
   EXPECT_TRUE(session->Engine->KernelConnected());
