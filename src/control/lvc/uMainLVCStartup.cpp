@@ -19,6 +19,7 @@
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/views/udmVoIP.h"
 #include "control/views/udmVuMeters.h"
@@ -375,6 +376,11 @@ void TfmMainLVC::miChangeUserClick() {
   BuildTouchPanelMenu();
   LoadUserActions();
   MDIArea->closeAllSubWindows();
+  // A view floating outside the desktop is no frame of it and stays: it
+  // takes the new user's rights of views.
+  for (QWidget* view : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (view->isWindow() && dynamic_cast<TFloatingViewRights*>(view))
+      talmaro::ApplyViewRights(session_->Security.get(), view);
   LoadViewBars(false, false, false);
   LoadViewButtons({});
 

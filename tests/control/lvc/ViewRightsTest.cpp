@@ -23,6 +23,9 @@
 #include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVuMeter.h"
+#include "database/SqlHelpers.h"
+#include "database/udmSQLEngine.h"
+#include "demodata/DemoData.h"
 
 namespace talmaro::test {
 namespace {
@@ -240,6 +243,32 @@ TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
     }
     Close();
   }
+}
+
+// A view floating outside the desktop is no frame of it: a change of user
+// closes the desktop's views but not it, and it takes the rights of the
+// user now logged on.
+TEST_F(ViewRights, AFloatingViewTakesTheRightsOfTheNextUser) {
+  StartWith({arMoveViews, arResizeViews});  // closing refused
+  window->Entry(QStringLiteral("miNewVuStatus"))->trigger();
+  QPointer<TfmLVCVUsStatus> view = qobject_cast<TfmLVCVUsStatus*>(window->ViewForms().last());
+  ASSERT_TRUE(view);
+  view->MinInOut->trigger();
+  ASSERT_TRUE(view->isWindow());
+  EXPECT_FALSE(view->windowFlags() & Qt::WindowCloseButtonHint);
+
+  // The profile grants closing now; the user logs on again.
+  ExecSql(window->SQLEngine()->ConnKernel(),
+          QStringLiteral("INSERT INTO UserActions (idUser, idAction) SELECT IdUser, %1 FROM Users WHERE UserName = "
+                         "'demo'")
+              .arg(arCloseViews));
+  AnswerLogon(QString::fromLatin1(demo::UserName), QString());
+  window->miChangeUserClick();
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->isWindow());
+  EXPECT_TRUE(view->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(view->windowFlags() & Qt::WindowSystemMenuHint);
+  Close();
 }
 
 }  // namespace
