@@ -20,6 +20,7 @@
 #include "database/udmMatrixdbUpgrade.h"
 #include "platform/DialogService.h"
 #include "platform/FileHolders.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramPaths.h"
 
 namespace talmaro {
@@ -448,6 +449,9 @@ bool TdmSQLEngine::CompactDatabase(const QString& file) {
   ok = ok && WithPrivateConnection(temp, [](QSqlDatabase& db) {
          return SqlValue(db, QStringLiteral("PRAGMA quick_check")).toString() == QStringLiteral("ok");
        });
+  // The compacted copy takes over the mode the file had (VACUUM INTO
+  // makes it with SQLite's default, readable by every account).
+  ok = ok && SetNewFileMode(temp, full);
   ok = ok && SyncPath(temp, false);
   ok = ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(full).constData()) == 0;
   if (ok) {

@@ -1,12 +1,12 @@
 #pragma once
-// The warnings logged while it lives, by category, for tests that check a
-// failure the code swallows on purpose is still told to the engineer.
+// The warnings (and notes) logged while it lives, by category, for tests
+// that check a failure the code swallows on purpose is still told to the
+// engineer, and that its end is told too.
 
 #include <QMessageLogContext>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <utility>
 #include <vector>
 
 namespace talmaro::test {
@@ -14,7 +14,7 @@ namespace talmaro::test {
 class LogCapture {
  public:
   LogCapture() {
-    warnings_.clear();
+    entries_.clear();
     previous_ = qInstallMessageHandler(&LogCapture::Handle);
   }
   ~LogCapture() { qInstallMessageHandler(previous_); }
@@ -22,19 +22,27 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   // The warning texts of one category ("talmaro.db").
-  static QStringList Warnings(const char* category) {
-    QStringList texts;
-    for (const auto& [c, text] : warnings_)
-      if (c == QLatin1String(category)) texts << text;
-    return texts;
-  }
+  static QStringList Warnings(const char* category) { return Texts(category, QtWarningMsg); }
+  // The informational texts of one category.
+  static QStringList Infos(const char* category) { return Texts(category, QtInfoMsg); }
 
  private:
-  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtWarningMsg)
-      warnings_.emplace_back(QString::fromLatin1(context.category ? context.category : ""), text);
+  struct Entry {
+    QtMsgType type;
+    QString category;
+    QString text;
+  };
+  static QStringList Texts(const char* category, QtMsgType type) {
+    QStringList texts;
+    for (const Entry& e : entries_)
+      if (e.type == type && e.category == QLatin1String(category)) texts << e.text;
+    return texts;
   }
-  static inline std::vector<std::pair<QString, QString>> warnings_;
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg || type == QtInfoMsg)
+      entries_.push_back({type, QString::fromLatin1(context.category ? context.category : ""), text});
+  }
+  static inline std::vector<Entry> entries_;
   QtMessageHandler previous_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 // fails; the program reports its progress and its errors.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -407,6 +408,56 @@ TEST_F(DemoData, ExistingFolderIsRefusedOrReplacedWhole) {
   QDir().mkpath(empty);
   EXPECT_TRUE(Build(empty)) << error.toStdString();
   EXPECT_TRUE(QFile::exists(empty + QStringLiteral("/Kernel.zdb")));
+}
+
+// The demo folder holds the demo operator's scrambled password as every
+// data folder does: a new folder and its databases are the user's alone; a
+// folder it takes the place of keeps its mode, and so does each database
+// it replaces.
+TEST_F(DemoData, ItsFolderAndDatabasesAreTheUsersOwn) {
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  const auto setMode = [](const QString& path, int mode) {
+    return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
+  };
+  struct Case {
+    const char* what;
+    bool replace;
+    std::function<void(const QString&)> before;
+    int folderMode, kernelMode;
+  };
+  const Case cases[] = {
+      {"a new folder", false, [](const QString&) {}, 0700, 0600},
+      {"an empty folder", false,
+       [&](const QString& folder) {
+         ASSERT_TRUE(QDir().mkpath(folder));
+         ASSERT_TRUE(setMode(folder, 0750));
+       },
+       0750, 0600},
+      {"a data folder replaced", true,
+       [&](const QString& folder) {
+         ASSERT_TRUE(Build(folder)) << error.toStdString();
+         ASSERT_TRUE(setMode(folder, 0750));
+         ASSERT_TRUE(setMode(folder + QStringLiteral("/Kernel.zdb"), 0640));
+         ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Book1.zdb")));
+       },
+       0750, 0640},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = dir.path() + QStringLiteral("/demo%1").arg(++n);
+    ASSERT_NO_FATAL_FAILURE(c.before(folder));
+    ASSERT_TRUE(Build(folder, c.replace)) << error.toStdString();
+    EXPECT_EQ(modeOf(folder), c.folderMode);
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/Kernel.zdb")), c.kernelMode);
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/Book1.zdb")), 0600);
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/Empty")), 0700);
+    for (const char* name : {"EmptyKernel.zdb", "EmptyBook.zdb"})
+      EXPECT_EQ(modeOf(folder + QStringLiteral("/Empty/") + QString::fromLatin1(name)), 0600) << name;
+  }
 }
 
 TEST_F(DemoData, FailedBuildLeavesNothingBehind) {

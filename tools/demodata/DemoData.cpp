@@ -28,6 +28,7 @@
 #include "database/udmTouchPanel.h"
 #include "database/udmXYPanel.h"
 #include "platform/DialogService.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramPaths.h"
 #include "setup/book/XYPanelSetup.h"
 
@@ -145,7 +146,9 @@ void CopyOrThrow(const QString& from, const QString& to) {
   QFile::remove(to);
   if (!QFile::copy(from, to))
     throw EDatabaseError(Tr("Cannot copy %1 to %2.").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
-  QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+  // A new database of the folder is the user's alone, whatever the
+  // template's mode (a read-only one too: the copy is a working database).
+  SetNewFileMode(to, QString());
 }
 
 // Sets the fields of the edit table's new row and posts it.
@@ -165,7 +168,7 @@ class TDemoFill {
 
   void Run(const QString& templates) {
     progress_(Tr("Copying the database templates"));
-    QDir().mkpath(folder_ + QStringLiteral("/Empty"));
+    MakePrivateFolder(folder_ + QStringLiteral("/Empty"));
     for (const char* name : {"EmptyKernel.zdb", "EmptyBook.zdb"})
       CopyOrThrow(templates + QString::fromLatin1(name),
                   folder_ + QStringLiteral("/Empty/") + QString::fromLatin1(name));
@@ -964,6 +967,15 @@ bool TDemoDataBuilder::CheckTarget(bool& replacing) {
 
 bool TDemoDataBuilder::PutInPlace(const QString& stage, bool replacing) {
   const QString target = options_.Folder;
+  // A folder that takes the place of one keeps the mode its owner gave it
+  // (a new one stays the user's alone), and so does each database that
+  // replaces one.
+  if (QFileInfo::exists(target)) {
+    SetNewFileMode(stage, target);
+    for (const QString& name : QDir(stage).entryList({QStringLiteral("*.zdb")}, QDir::Files))
+      if (QFileInfo::exists(target + QLatin1Char('/') + name))
+        SetNewFileMode(stage + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
+  }
   QDir dir;
   if (!replacing) {
     // An empty folder gives way to the new one.

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 #include "control/core/LinkLog.h"
@@ -161,6 +162,37 @@ void TStatusConnections::WriteFailed(const QString& why) {
                       << "); the table is stale and is rebuilt from the live model once the book takes writes again";
   stale_ = true;
   rebuilt_ = false;
+  if (!ModelRows) return;
+  if (!catchUp_) {
+    catchUp_ = std::make_unique<QTimer>();
+    QObject::connect(catchUp_.get(), &QTimer::timeout, catchUp_.get(), [this] { CatchUp(); });
+  }
+  if (!catchUp_->isActive()) catchUp_->start(catchUpInterval_);
+}
+
+void TStatusConnections::SetCatchUpInterval(std::chrono::milliseconds interval) {
+  catchUpInterval_ = interval;
+  if (catchUp_ && catchUp_->isActive()) catchUp_->start(interval);
+}
+
+void TStatusConnections::CatchUp() {
+  if (!stale_ || !ModelRows || !IsOpen()) {
+    catchUp_->stop();
+    return;
+  }
+  // A batch in progress rebuilds with its next write that succeeds.
+  if (batchDepth_ > 0 || !db_.transaction()) return;
+  if (!RebuildRows() || !db_.commit()) {
+    db_.rollback();
+    return;
+  }
+  stale_ = false;
+  CaughtUp();
+}
+
+void TStatusConnections::CaughtUp() {
+  if (catchUp_) catchUp_->stop();
+  qCInfo(lcLink) << "StatusConnections takes writes again: rebuilt from the live model";
 }
 
 void TStatusConnections::RebuildIfStale() {
@@ -262,7 +294,7 @@ void TStatusConnections::Commit() {
   }
   if (rebuilt_) {
     rebuilt_ = false;
-    qCInfo(lcLink) << "StatusConnections takes writes again: rebuilt from the live model";
+    CaughtUp();
   }
 }
 

@@ -8,15 +8,20 @@
 // is logged (once, not per write) and marks the table stale; the first
 // write that succeeds afterwards brings the whole table back in step with
 // the live model (ModelRows), keeping the information columns of the rows
-// that stay. A connected pair is stored as -1 (true), as every Boolean of
+// that stay. Space may return while nothing changes, so a stale table is
+// also rebuilt on a timer of the event loop until a rebuild goes through;
+// the catching up is logged once. A connected pair is stored as -1 (true), as every Boolean of
 // the book. Every value, the operator's comment included, reaches SQL bound.
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 namespace talmaro {
 
@@ -43,6 +48,9 @@ class TStatusConnections {
   std::function<std::vector<TModelRow>()> ModelRows;
   // A write failed since the table was last in step with the model.
   bool IsStale() const { return stale_; }
+  // How often a stale table tries to catch up with the model on its own.
+  static constexpr std::chrono::milliseconds kCatchUpInterval{5000};
+  void SetCatchUpInterval(std::chrono::milliseconds interval);
 
   void SetStatusConnected(int input, int output, bool connected);
   void SetStatusConnectPriority(int input, int output, int priority);
@@ -77,6 +85,11 @@ class TStatusConnections {
   // After a write that succeeded on a stale table: the rebuild under a
   // savepoint of its own, undone alone when it fails.
   void RebuildIfStale();
+  // The timer's attempt: the rebuild in a transaction of its own, outside
+  // any batch; a refusal leaves the table stale, silently.
+  void CatchUp();
+  // The table is in step with the model again: logged, the timer stops.
+  void CaughtUp();
 
   QSqlDatabase db_;
   std::unique_ptr<Statements> st_;
@@ -84,6 +97,8 @@ class TStatusConnections {
   bool batchOpen_ = false;
   bool stale_ = false;
   bool rebuilt_ = false;  // stale_ cleared by a rebuild not yet committed
+  std::unique_ptr<QTimer> catchUp_;
+  std::chrono::milliseconds catchUpInterval_ = kCatchUpInterval;
 };
 
 // The writes made while it lives share one batch of the table (none when

@@ -252,7 +252,9 @@ bool TdmSQLEngineLVC::LocalKernelUsable() {
 bool TdmSQLEngineLVC::LockDataFolder() {
   if (DataFolderLocked()) return true;
   const QString folder = TdmSQLEngine::MatrixDir();
-  if (!QDir().mkpath(folder)) {
+  // The first start of a station makes the data folder the databases are
+  // fetched into: the user's alone, as the fetch would make it.
+  if (!MakePrivateFolder(folder)) {
     lastError_ = Translate(QStringLiteral("Cannot write into the folder: ")) + folder;
     return false;
   }

@@ -15,6 +15,7 @@
 
 #include "common/udmResources.h"
 #include "platform/DialogService.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -92,7 +93,9 @@ TfmBackupConfig::TfmBackupConfig(TSetupSession& session, QWidget* parent)
   connect(btRename, &QToolButton::clicked, this, &TfmBackupConfig::btRenameClick);
   connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfmBackupConfig::dsFilesDataChange);
 
-  if (!QDir().mkpath(BackupFolder)) qCWarning(lcSetup) << "the backup folder" << BackupFolder << "was not made";
+  // The backups hold copies of the databases: their folder is the user's
+  // alone, as the data folder is.
+  if (!MakePrivateFolder(BackupFolder)) qCWarning(lcSetup) << "the backup folder" << BackupFolder << "was not made";
   RefreshList();
 }
 

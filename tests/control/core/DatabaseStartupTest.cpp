@@ -101,6 +101,12 @@ class DatabaseStartup : public ::testing::Test {
     return QDir(DataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   }
   QByteArray Data(const QString& name) const { return program_.read("matrix/" + name); }
+  // The permission bits of a file or folder of the program folder, -1
+  // when it is not there.
+  int Mode(const QString& name) const {
+    struct stat st {};
+    return ::stat(QFile::encodeName(program_.file(name)).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  }
   void WriteData(const QString& name, const QByteArray& bytes) { program_.write("matrix/" + name, bytes); }
 
   std::vector<ShownDialog> Warnings() const {
@@ -175,10 +181,7 @@ TEST_F(DatabaseStartup, LoadingFromTheFrameFetchesAgainAndRewritesTheMarkers) {
 // the user's alone, and so are new databases; what exists keeps its mode,
 // and a replaced database the mode of the one it replaces.
 TEST_F(DatabaseStartup, FetchedFilesAreTheUsersOwn) {
-  const auto mode = [&](const QString& name) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(program_.file(name)).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-  };
+  const auto mode = [&](const QString& name) { return Mode(name); };
   StartFrame();
   Start();
   EXPECT_EQ(DataEntries(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
@@ -200,6 +203,29 @@ TEST_F(DatabaseStartup, FetchedFilesAreTheUsersOwn) {
   EXPECT_EQ(mode("matrix"), 0755);
   EXPECT_EQ(mode("matrix/Kernel.zdb"), 0640);
   EXPECT_EQ(mode("matrix/Book1.zdb"), 0600);
+}
+
+// A station's first start takes the lock of its data folder before any
+// fetch: a folder it makes for that is the user's alone, as the fetch
+// would make it; one that is there keeps its mode.
+TEST_F(DatabaseStartup, TheLockMakesANewDataFolderTheUsersOwn) {
+  struct Case {
+    const char* what;
+    int before;  // -1: not there
+    int after;
+  };
+  for (const Case& c : {Case{"not there", -1, 0700}, Case{"there", 0755, 0755}}) {
+    SCOPED_TRACE(c.what);
+    QDir(DataDir()).removeRecursively();
+    if (c.before >= 0) {
+      ASSERT_TRUE(QDir().mkpath(DataDir()));
+      ASSERT_EQ(::chmod(QFile::encodeName(DataDir()).constData(), static_cast<mode_t>(c.before)), 0);
+    }
+    ASSERT_TRUE(Make().LockDataFolder());
+    EXPECT_EQ(Mode("matrix"), c.after);
+    lvc_.reset();
+    engine_.reset();
+  }
 }
 
 // What fetches cut off by a crash (kill -9) left in the data folder: a

@@ -134,49 +134,108 @@ TEST_F(StatusTable, BatchCommitsOnceAndErrorsAreSwallowed) {
   SUCCEED();
 }
 
-// A full disk while the program runs: the book takes no new pages, so the
-// writes of the pairs that keep coming fail. The failure is logged once,
-// the table is known to be stale, and the first write that succeeds after
-// space returns brings back every pair the model holds, keeping the
-// information of the rows that were there.
-TEST_F(StatusTable, AFullDiskIsLoggedOnceAndTheTableCatchesUpWithTheModel) {
+// The table of a running program whose disk fills: the model's pairs, the
+// writes that mirror them, and the checks that the table is back in step.
+struct FullDiskStatusTable : StatusTable {
   std::vector<TStatusConnections::TModelRow> model;
-  status->ModelRows = [&] { return model; };
-  const auto add = [&](int in, int out, int protect = -1) {
+  int modelReads = 0;
+  std::unique_ptr<talmaro::test::LogCapture> log;
+
+  void SetUp() override {
+    StatusTable::SetUp();
+    status->ModelRows = [this] {
+      ++modelReads;
+      return model;
+    };
+  }
+  void Add(int in, int out, int protect = -1) {
     model.push_back({in, out, true, 5, protect});
     status->SetStatusConnected(in, out, true);
     status->SetStatusConnectPriority(in, out, 5);
     if (protect >= 0) status->SetStatusProtectPriority(in, out, protect);
-  };
-  add(1, 1);
-  status->SetStatusInfo(1, 1, 7, 8, 9, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), QStringLiteral("kept"));
-  // A row the model no longer has (its release was lost with the disk).
-  status->SetStatusConnected(2, 2, true);
+  }
+  void SetPageLimit(int pages) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+  }
+  // A pair with information and a row the model will not have (its release
+  // is lost with the disk); then the disk fills (the book takes no page
+  // beyond those in use) while pairs keep coming, singly and in a batch.
+  void FillTheDiskWhilePairsCome() {
+    Add(1, 1);
+    status->SetStatusInfo(1, 1, 7, 8, 9, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), QStringLiteral("kept"));
+    status->SetStatusConnected(2, 2, true);
+    log = std::make_unique<talmaro::test::LogCapture>();
+    SetPageLimit(1);
+    for (int i = 10; i < 400; ++i) Add(i, 1000 + i, i % 3 == 0 ? 2 : -1);
+    status->BeginBatch();
+    for (int i = 400; i < 420; ++i) Add(i, 1000 + i);
+    status->EndBatch();
+    model.erase(model.begin() + 1);  // (10, 1010) released meanwhile
+    ASSERT_LT(Rows(), 200) << "the disk did not fill";
+    ASSERT_TRUE(status->IsStale());
+  }
+  static QStringList Warnings() {
+    return talmaro::test::LogCapture::Warnings("talmaro.link").filter(QStringLiteral("StatusConnections"));
+  }
+  static QStringList CaughtUpNotes() {
+    return talmaro::test::LogCapture::Infos("talmaro.link").filter(QStringLiteral("StatusConnections"));
+  }
+  // Every pair of the model and no other, the information of the row that
+  // stayed kept, and the failure logged once.
+  void ExpectInStepWithTheModel() {
+    EXPECT_FALSE(status->IsStale());
+    EXPECT_EQ(Rows(), static_cast<int>(model.size()));
+    for (const auto& r : model)
+      EXPECT_EQ(Row(r.Input, r.Output), QStringLiteral("-1/5/%1").arg(r.ProtectPriority)) << r.Input;
+    EXPECT_EQ(Row(2, 2), "none");
+    EXPECT_EQ(Row(10, 1010), "none");
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT IdColor, Comment FROM StatusConnections WHERE InputLine = 1")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 7);
+    EXPECT_EQ(q.value(1).toString(), "kept");
+    EXPECT_EQ(Warnings().size(), 1) << Warnings().join('\n').toStdString();
+  }
+};
 
-  talmaro::test::LogCapture log;
-  QSqlQuery q(db);
-  ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = 1")));  // no page beyond those in use
-  for (int i = 10; i < 400; ++i) add(i, 1000 + i, i % 3 == 0 ? 2 : -1);
-  status->BeginBatch();
-  for (int i = 400; i < 420; ++i) add(i, 1000 + i);
-  status->EndBatch();
-  model.erase(model.begin() + 1);  // (10, 1010) released meanwhile
-  ASSERT_LT(Rows(), 200) << "the disk did not fill";
+// A full disk while the program runs: the writes of the pairs that keep
+// coming fail. The failure is logged once, the table is known to be stale,
+// and the first write that succeeds after space returns brings back every
+// pair the model holds, keeping the information of the rows that were
+// there.
+TEST_F(FullDiskStatusTable, AFullDiskIsLoggedOnceAndTheTableCatchesUpWithTheModel) {
+  ASSERT_NO_FATAL_FAILURE(FillTheDiskWhilePairsCome());
+  EXPECT_EQ(Warnings().size(), 1) << Warnings().join('\n').toStdString();
+
+  SetPageLimit(1000000);
+  Add(500, 1500);
+  ExpectInStepWithTheModel();
+}
+
+// Space returns while nothing changes: no write comes to rebuild the stale
+// table, so it catches up with the model on its own timer. While the disk
+// is still full its attempts fail quietly (the failure was logged once);
+// the catching up is logged once too.
+TEST_F(FullDiskStatusTable, AStaleTableCatchesUpOnItsOwnWhenNoWriteComes) {
+  status->SetCatchUpInterval(std::chrono::milliseconds(10));
+  ASSERT_NO_FATAL_FAILURE(FillTheDiskWhilePairsCome());
+
+  // Still full: the timer tries, and fails, again and again.
+  const int readsWhileFull = modelReads;
+  ASSERT_TRUE(talmaro::test::WaitUntil([&] { return modelReads >= readsWhileFull + 3; }, 30000));
   EXPECT_TRUE(status->IsStale());
-  EXPECT_EQ(talmaro::test::LogCapture::Warnings("talmaro.link").filter(QStringLiteral("StatusConnections")).size(), 1)
-      << talmaro::test::LogCapture::Warnings("talmaro.link").join('\n').toStdString();
+  EXPECT_LT(Rows(), 200);
+  EXPECT_EQ(Warnings().size(), 1) << Warnings().join('\n').toStdString();
+  EXPECT_TRUE(CaughtUpNotes().isEmpty());
 
-  ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = 1000000")));
-  add(500, 1500);
-  EXPECT_FALSE(status->IsStale());
-  EXPECT_EQ(Rows(), static_cast<int>(model.size()));
-  for (const auto& r : model)
-    EXPECT_EQ(Row(r.Input, r.Output), QStringLiteral("-1/5/%1").arg(r.ProtectPriority)) << r.Input;
-  EXPECT_EQ(Row(2, 2), "none");
-  EXPECT_EQ(Row(10, 1010), "none");
-  ASSERT_TRUE(q.exec(QStringLiteral("SELECT IdColor, Comment FROM StatusConnections WHERE InputLine = 1")));
-  ASSERT_TRUE(q.next());
-  EXPECT_EQ(q.value(0).toInt(), 7);
-  EXPECT_EQ(q.value(1).toString(), "kept");
-  EXPECT_EQ(talmaro::test::LogCapture::Warnings("talmaro.link").filter(QStringLiteral("StatusConnections")).size(), 1);
+  SetPageLimit(1000000);
+  ASSERT_TRUE(talmaro::test::WaitUntil([&] { return !status->IsStale(); }, 30000));
+  ExpectInStepWithTheModel();
+  EXPECT_EQ(CaughtUpNotes().size(), 1) << CaughtUpNotes().join('\n').toStdString();
+
+  // Caught up, the table takes the next writes as before.
+  status->SetStatusConnected(2, 2, true);
+  EXPECT_EQ(Row(2, 2), "-1/-1/-1");
+  EXPECT_EQ(CaughtUpNotes().size(), 1);
 }

@@ -3,6 +3,7 @@
 // and "Read config from frame" against a real FTP server.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QProcess>
 
@@ -19,6 +20,8 @@
 #include "database/SqlHelpers.h"
 #include "setup/shell/FrameConfigReader.h"
 #include "setup/shell/SetupTestSupport.h"
+#include "setup/shell/uBackupConfig.h"
+#include "setup/shell/uDMBackup.h"
 #include "setup/shell/uTalmaroBooks.h"
 #include "setup/shell/uUploadBook.h"
 #include "support/ModalDriver.h"
@@ -603,6 +606,143 @@ TEST_F(ReadConfig, EnterOnEveryQuestionAnswersNo) {
   }
   Close();
   ExpectLocalUnchanged();
+}
+
+// The databases hold scrambled passwords. Every way the engineer's program
+// makes or replaces a database leaves a new one closed to other accounts
+// (0600) and a replaced one with the mode its owner gave the old file; a
+// folder it makes for databases or their backups is the user's alone
+// (0700).
+TEST_F(ReadConfig, EveryDatabaseMadeOrReplacedIsTheUsersOwn) {
+  ASSERT_TRUE(StartFtp());
+  ServePacked();
+  // A book the local folder does not have.
+  {
+    ASSERT_TRUE(QFile::copy(frameBook, stage.path() + "/Book7.zdb"));
+    TdmFTP packer(QStringLiteral("127.0.0.1"), 21);
+    ASSERT_TRUE(packer.PackFile(stage.path() + "/Book7.zdb", stage.path() + "/book7.cfg"));
+    ftp.Write(kFrameFolder + "/book7.cfg", stage.read("book7.cfg"));
+  }
+  ASSERT_TRUE(OpenList());
+  session->ShowBookWindow = [](TSetupSession&, int, int) {};
+  const QString backups = program.path() + "/Backup/";
+  const auto modeOf = [&](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(program.path() + "/" + path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  // The files of a path whose name may hold a wildcard ("Backup/*.Talmaro").
+  const auto filesOf = [&](const QString& pattern) {
+    const QFileInfo info(program.path() + "/" + pattern);
+    QStringList out;
+    for (const QString& name : QDir(info.path()).entryList({info.fileName()}, QDir::Files))
+      out << QFileInfo(pattern).path() + "/" + name;
+    return out;
+  };
+  // The books list and the backup utility take turns in the main window.
+  const auto closeModule = [&] {
+    if (window->Module()) window->Module()->CloseModule();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  const auto openBackups = [&]() -> TfmBackupConfig* {
+    closeModule();
+    window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgBackup));
+    auto* utility = qobject_cast<TfmBackupConfig*>(window->Module());
+    if (utility && utility->RowCount() > 0) utility->Grid->setCurrentIndex(utility->Grid->model()->index(0, 0));
+    return utility;
+  };
+  QString archive;
+
+  struct Case {
+    const char* path;
+    QStringList kept;     // there before (mode 0640): they keep their mode
+    QStringList made;     // not there before: 0600
+    QStringList folders;  // not there before: 0700
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"Backup Now",
+       {"matrix/Kernel.zdb"},
+       {"Backup/*.Talmaro"},
+       {"Backup"},
+       [&] {
+         TfmBackupConfig* utility = openBackups();
+         ASSERT_TRUE(utility);
+         utility->btBackup->click();
+         EXPECT_EQ(Script().Texts(), QStringList{"Backup done sucessfully"});
+         ASSERT_EQ(utility->RowCount(), 1);
+         archive = utility->FileNameAt(0);
+       }},
+      {"&New Book",
+       {"matrix/Kernel.zdb", "matrix/Book1.zdb"},
+       {"matrix/Book2.zdb"},
+       {},
+       [&] {
+         closeModule();
+         ASSERT_TRUE(Open());
+         list->btAddBook->click();
+         EXPECT_EQ(list->CurrentBookId(), 2);
+       }},
+      {"compacting before a send",
+       {"matrix/Kernel.zdb", "matrix/Book1.zdb"},
+       {},
+       {},
+       [&] {
+         session->Engine->OpenBook(1);
+         EXPECT_TRUE(session->Engine->CompactKernel());
+         EXPECT_TRUE(session->Engine->CompactBook());
+       }},
+      {"Read config from frame",
+       {"matrix/Kernel.zdb", "matrix/Book1.zdb"},
+       {"matrix/Book7.zdb"},
+       {},
+       [&] {
+         closeModule();
+         ASSERT_TRUE(Open());
+         Script().answers = {mrYes, mrYes, mrYes};
+         list->SpeedButton1->click();
+         EXPECT_EQ(Script().Texts().value(3),
+                   "The configuration was read from the frame: Book1.zdb, Book7.zdb, Kernel.zdb");
+       }},
+      {"restore into a data folder not there",
+       {},
+       {"fresh/matrix/Kernel.zdb", "fresh/matrix/Book1.zdb"},
+       {"fresh", "fresh/matrix"},
+       [&] {
+         // Restoring closes the databases: the list goes first.
+         closeModule();
+         EXPECT_TRUE(RestoreBackup(*session, archive, program.path() + "/fresh/matrix/", backups));
+       }},
+      {"Restore Backup",
+       {"matrix/Kernel.zdb"},
+       {"matrix/Book1.zdb"},
+       {},
+       [&] {
+         session->Engine->OpenBook(-1);
+         TfmBackupConfig* utility = openBackups();
+         ASSERT_TRUE(utility);
+         Script().answers = {mrYes};
+         utility->btRestore->click();
+         EXPECT_EQ(Script().Texts().value(1), "Restore done sucessfully");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Script().Reset();
+    for (const QString& file : c.kept)
+      ASSERT_EQ(::chmod(QFile::encodeName(program.path() + "/" + file).constData(), 0640), 0);
+    for (const QString& pattern : c.made)
+      for (const QString& file : filesOf(pattern)) QFile::remove(program.path() + "/" + file);
+    for (const QString& folder : c.folders) QDir(program.path() + "/" + folder).removeRecursively();
+    c.run();
+
+    for (const QString& file : c.kept) EXPECT_EQ(modeOf(file), 0640) << file.toStdString();
+    for (const QString& pattern : c.made) {
+      EXPECT_FALSE(filesOf(pattern).isEmpty()) << pattern.toStdString();
+      for (const QString& file : filesOf(pattern)) EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+    }
+    for (const QString& folder : c.folders) EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+  }
+  EXPECT_EQ(LocalBookName(), QString::fromLatin1(demo::BookName)) << "the backup came back";
 }
 
 }  // namespace
