@@ -37,6 +37,7 @@ class QToolButton;
 
 namespace talmaro {
 
+struct IniIntKey;
 class TLvcSession;
 class TdmBook;
 class TdmLVCSchedule;
@@ -210,7 +211,7 @@ class TScheduleViewLogic : public QObject {
   void RequestRefresh();
   TScheduleFillInput FillInput() const;
   int FindRow(int idSchedule, const QString& stamp) const;
-  void StoreSetting(const char* key, int value);
+  void StoreSetting(const IniIntKey& key, int value);
 
   TScheduleViewContext context_;
   std::unique_ptr<TdmLVCSchedule> data_;
