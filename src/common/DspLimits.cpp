@@ -14,7 +14,7 @@ int DspMaxRouter = 0;
 int DspMaxVumeter = 0;
 int DspMaxOutputsByDSPVumeter = 0;
 
-void LoadDspLimits(bool is1024) {
+TDspLimits LoadDspLimits(bool is1024) {
   const QString fileName = QStringLiteral("DSP.INI");
   // A deleted file comes back with the defaults, not the last mirrored values.
   if (!QFile::exists(ProgramFolder() + fileName)) TRegistryMirror::DeleteMirror(fileName);
@@ -29,6 +29,7 @@ void LoadDspLimits(bool is1024) {
   DspMaxRouter = ReadSetting(ini, l.maxRouter);
   DspMaxVumeter = ReadSetting(ini, l.maxVumeter);
   DspMaxOutputsByDSPVumeter = ReadSetting(ini, l.maxOutputsByDspVumeter);
+  return {DspIniVersion, DspMaxRouter, DspMaxVumeter, DspMaxOutputsByDSPVumeter};
 }
 
 }  // namespace talmaro

@@ -4,11 +4,22 @@
 
 namespace talmaro {
 
+struct TDspLimits {
+  int IniVersion = 2;
+  int MaxRouter = 0;
+  int MaxVumeter = 0;
+  int MaxOutputsByDSPVumeter = 0;
+};
+
+// The last limits read, for the configuration generator and the card
+// settings, which read the file again for each matrix size they meet.
 extern int DspIniVersion;
 extern int DspMaxRouter;
 extern int DspMaxVumeter;
 extern int DspMaxOutputsByDSPVumeter;
 
-void LoadDspLimits(bool is1024);
+// Reads the limits of that matrix size, keeps them in the four above and
+// answers them.
+TDspLimits LoadDspLimits(bool is1024);
 
 }  // namespace talmaro

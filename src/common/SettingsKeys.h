@@ -92,6 +92,9 @@ inline constexpr IniIntKey GenerateAlarmLog{"GENERATE", "ALARM_LOG", 1};
 inline constexpr IniBoolKey GenerateCompactDat{"GENERATE", "CompactDAT", true};
 inline constexpr IniBoolKey GenerateEtherMpxFull{"GENERATE", "ETHER_MPX_FULL", false};
 inline constexpr IniIntKey GenerateNameIndex{"GENERATE", "NAMEINDEX", 2};
+// What the values of NAMEINDEX mean, written beside it for whoever edits the file.
+inline constexpr IniStringKey GenerateNameIndexHelp{"GENERATE",
+                                                    "NAMEINDEX HELP:", "0->Name, 1->Description, 2->DisplayText"};
 inline constexpr IniIntKey DspMinMatrix{"DSP", "MinMatrix", 0};
 inline constexpr IniIntKey DspMinVUMeters{"DSP", "MinVUMeters", 0};
 inline constexpr IniIntKey DspMinRouters{"DSP", "MinRouters", 0};

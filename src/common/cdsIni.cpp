@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <optional>
 
+#include "common/SettingsKeys.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Registry.h"
@@ -32,21 +33,21 @@ void TdsIni::Migrate(IniFile& file, TRegistryMirror& mirror) {
     const auto n = v ? ParseIniInteger(*v) : std::nullopt;
     return n.value_or(0) != 0;
   };
-  if (updated(file.Value("REGISTRY", "UPDATED"))) return;
-  if (updated(mirror.ReadString("REGISTRY", "UPDATED"))) {
+  const QString section = QString::fromLatin1(ini::RegistryUpdated.section);
+  const QString key = QString::fromLatin1(ini::RegistryUpdated.key);
+  if (updated(file.Value(section, key))) return;
+  if (updated(mirror.ReadString(section, key))) {
     // A fresh or replaced file: the user's settings come back from the mirror.
-    for (const QString& section : mirror.Sections())
-      for (const QString& key : mirror.Keys(section))
-        file.SetValue(section, key, mirror.ReadString(section, key).value_or(QString()));
+    for (const QString& s : mirror.Sections())
+      for (const QString& k : mirror.Keys(s)) file.SetValue(s, k, mirror.ReadString(s, k).value_or(QString()));
   } else {
     // No mirror yet: seed it from the file.
-    for (const QString& section : file.Sections())
-      for (const QString& key : file.Keys(section))
-        mirror.WriteString(section, key, file.Value(section, key).value_or(QString()));
+    for (const QString& s : file.Sections())
+      for (const QString& k : file.Keys(s)) mirror.WriteString(s, k, file.Value(s, k).value_or(QString()));
   }
-  mirror.WriteString("REGISTRY", "UPDATED", "1");
+  mirror.WriteString(section, key, QStringLiteral("1"));
   mirror.Flush();
-  file.SetValue("REGISTRY", "UPDATED", "1");
+  file.SetValue(section, key, QStringLiteral("1"));
   file.Save();
 }
 

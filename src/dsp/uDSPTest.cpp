@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/GainDspTexts.h"
+#include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "control/core/DSPStream.h"
@@ -73,7 +74,7 @@ TfmDSPTest::TfmDSPTest(TdsIni* settings, QWidget* parent) : TfmDSPSetting(dspTes
   });
   TdsIni programSettings;
   if (!settings) settings = &programSettings;
-  ckDis->setVisible(settings->ReadBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false));
+  ckDis->setVisible(ReadSetting(*settings, ini::ShowCU));
   ShowControls(TTestControls{});
 }
 

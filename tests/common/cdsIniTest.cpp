@@ -207,7 +207,8 @@ TEST_F(SettingsStore, EveryKnownKeyIsReadWithItsDefaultAndWrittenBack) {
                               AutosizeCols,
                               AutosizeRows,
                               XYAllowDuplicate};
-  const IniStringKey strings[] = {SharedResource, ControllerIP, SecurityLastUser, SwitchingDbPath, VoIPHpCodec};
+  const IniStringKey strings[] = {SharedResource,  ControllerIP,          SecurityLastUser,
+                                  SwitchingDbPath, GenerateNameIndexHelp, VoIPHpCodec};
   TdsIni ini;
   for (const auto& k : ints) {
     EXPECT_EQ(ReadSetting(ini, k), k.def) << k.section << " " << k.key;

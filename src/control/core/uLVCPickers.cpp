@@ -26,25 +26,26 @@ int SelectedGroup(const QComboBox* groupCombo) {
 // The profile is among those the logged-on user may use; a row without a
 // profile (0) always is. Before any user was loaded there is no list, and
 // only such rows pass.
-bool ProfileAllowed(int idAccessProfile) {
+bool ProfileAllowed(const TdmSecurity* security, int idAccessProfile) {
   if (idAccessProfile == 0) return true;
-  return dmSecurity && dmSecurity->AllowedProfiles && dmSecurity->AllowedProfiles->FindProfile(idAccessProfile) >= 0;
+  return security && security->AllowedProfiles && security->AllowedProfiles->FindProfile(idAccessProfile) >= 0;
 }
 
 // The user's operate test; refused before any user was loaded (but a row
 // without a profile passes).
-bool OperateAllowed(int idAccessProfile) {
+bool OperateAllowed(const TdmSecurity* security, int idAccessProfile) {
   if (idAccessProfile == 0) return true;
-  return dmSecurity && dmSecurity->CurrentSecurity && dmSecurity->CurrentSecurity->CheckOperateAccess(idAccessProfile);
+  return security && security->CurrentSecurity && security->CurrentSecurity->CheckOperateAccess(idAccessProfile);
 }
 
 // Opens the query (with its working group when one is given), hands every
 // row to AddRow, closes the query and selects the combo's first entry.
 template <class AddRow>
-void WalkQuery(QComboBox& combo, TBookDataSet& query, const int* idWorkingGroup, AddRow addRow) {
+void WalkQuery(const TPickerSource& source, QComboBox& combo, TBookDataSet& query, const int* idWorkingGroup,
+               AddRow addRow) {
   if (idWorkingGroup) query.SetParam(QStringLiteral("IdWorkingGroup"), *idWorkingGroup);
   query.Close();
-  query.Open(dmSQLEngine->ConnBook());
+  query.Open(source.Book);
   for (int row = 0; row < query.RecordCount(); ++row) addRow(row);
   query.Close();
   combo.setCurrentIndex(combo.count() > 0 ? 0 : -1);
@@ -69,50 +70,69 @@ QString NameOf(const TBookDataSet& query, int row) { return query.Value(row, QSt
 // query (CheckedName) pass the allowed list and the operate test, rows of
 // any other query all pass; MakeObject gives a row's entry object.
 template <class MakeObject>
-void FillActionCombo(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query, const char* checkedName,
-                     MakeObject makeObject) {
+void FillActionCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query,
+                     const char* checkedName, MakeObject makeObject) {
   combo.clear();
   const int group = SelectedGroup(groupCombo);
   const bool checked = NamedAs(query, checkedName);
-  WalkQuery(combo, query, &group, [&](int row) {
+  WalkQuery(source, combo, query, &group, [&](int row) {
     const int profile = Profile(query, row);
-    if (checked && !(ProfileAllowed(profile) && OperateAllowed(profile))) return;
+    if (checked && !(ProfileAllowed(source.Security, profile) && OperateAllowed(source.Security, profile))) return;
     AddEntry(combo, NameOf(query, row), makeObject(row), 0);
   });
 }
 
 }  // namespace
 
-void FillComboFromQuery(QComboBox& combo, TBookDataSet& query) {
+TPickerSource ProgramPickerSource() { return {dmSecurity, dmSQLEngine->ConnBook()}; }
+
+void FillComboFromQuery(const TPickerSource& source, QComboBox& combo, TBookDataSet& query) {
   combo.clear();
-  WalkQuery(combo, query, nullptr,
+  WalkQuery(source, combo, query, nullptr,
             [&](int row) { AddEntry(combo, NameOf(query, row), TObjectID::Create(FirstColumn(query, row), 0), 0); });
 }
 
-void FillLogicLineCombo(QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query, bool clear,
-                        bool hardwareIds) {
+void FillComboFromQuery(QComboBox& combo, TBookDataSet& query) {
+  FillComboFromQuery(ProgramPickerSource(), combo, query);
+}
+
+void FillLogicLineCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query,
+                        bool clear, bool hardwareIds) {
   if (clear) lineCombo.clear();
   const int group = SelectedGroup(groupCombo);
   const bool lines = NamedAs(query, "QRYINPUTLOGICLINES") || NamedAs(query, "QRYOUTPUTLOGICLINES");
   const QString idColumn = hardwareIds ? QStringLiteral("IdHwLogicLine") : QStringLiteral("IdLogicLine");
-  WalkQuery(lineCombo, query, &group, [&](int row) {
-    if (!lines || !ProfileAllowed(Profile(query, row))) return;
+  WalkQuery(source, lineCombo, query, &group, [&](int row) {
+    if (!lines || !ProfileAllowed(source.Security, Profile(query, row))) return;
     const QVariant id = query.Value(row, idColumn);
     if (id.isNull()) return;
     AddEntry(lineCombo, NameOf(query, row), TObjectID::Create(id.toInt(), 0), 0);
   });
 }
 
-void FillSalvoCombo(QComboBox* groupCombo, QComboBox& salvoCombo, TBookDataSet& query) {
-  FillActionCombo(groupCombo, salvoCombo, query, "QRYSALVOSLVC", [&](int row) {
+void FillLogicLineCombo(QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query, bool clear,
+                        bool hardwareIds) {
+  FillLogicLineCombo(ProgramPickerSource(), groupCombo, lineCombo, query, clear, hardwareIds);
+}
+
+void FillSalvoCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& salvoCombo, TBookDataSet& query) {
+  FillActionCombo(source, groupCombo, salvoCombo, query, "QRYSALVOSLVC", [&](int row) {
     return TSalvoAction::Create(query.Value(row, QStringLiteral("IdHwActionTake")).toInt(), 0,
                                 query.Value(row, QStringLiteral("IdHwActionRelease")).toInt());
   });
 }
 
-void FillMacroCombo(QComboBox* groupCombo, QComboBox& macroCombo, TBookDataSet& query) {
-  FillActionCombo(groupCombo, macroCombo, query, "QRYMACROSLVC",
+void FillSalvoCombo(QComboBox* groupCombo, QComboBox& salvoCombo, TBookDataSet& query) {
+  FillSalvoCombo(ProgramPickerSource(), groupCombo, salvoCombo, query);
+}
+
+void FillMacroCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& macroCombo, TBookDataSet& query) {
+  FillActionCombo(source, groupCombo, macroCombo, query, "QRYMACROSLVC",
                   [&](int row) { return TObjectID::Create(FirstColumn(query, row), 0); });
+}
+
+void FillMacroCombo(QComboBox* groupCombo, QComboBox& macroCombo, TBookDataSet& query) {
+  FillMacroCombo(ProgramPickerSource(), groupCombo, macroCombo, query);
 }
 
 }  // namespace talmaro

@@ -225,6 +225,10 @@ int TdmLVCSchedule::GpoHwId(int idLogicIOResource) {
                     idLogicIOResource);
 }
 
+int TdmLVCSchedule::GpoResourceOfHw(int hwGpo) {
+  return IntOrMinus(QStringLiteral("SELECT IdLogicIOResource FROM LogicIOResources WHERE IdHwGPO = ?"), hwGpo);
+}
+
 int TdmLVCSchedule::MacroHwAction(int idMacro) {
   return IntOrMinus(QStringLiteral("SELECT IdHwAction FROM Macros WHERE IdMacro = ?"), idMacro);
 }

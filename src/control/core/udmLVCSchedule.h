@@ -91,6 +91,8 @@ class TdmLVCSchedule {
   bool ParseCrosspointAction(QByteArrayView text, int& inputLine, int& outputLine, int& connected, int& protect);
 
   int GpoHwId(int idLogicIOResource);
+  // The logic GPO resource of a hardware GPO number, -1 when none has it.
+  int GpoResourceOfHw(int hwGpo);
   int MacroHwAction(int idMacro);
   int SalvoHwAction(int idSalvo, bool release);
   // The book object and action type of a hardware action id.

@@ -106,7 +106,7 @@ TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
 }
 
 void TfmMainLVC::FormCreate() {
-  LoadDspLimits(false);
+  session_->DspLimits = LoadDspLimits(false);
 
   BuildMenus();
   BuildToolBar();
@@ -702,27 +702,29 @@ void TfmMainLVC::SplashProgress(int step) {
 void TfmMainLVC::RefillInputs() {
   if (!session_->Book()) return;
   const QSignalBlocker block(cbInput);
-  FillLogicLineCombo(cbInputGroup, *cbInput, *session_->Book()->DataSet(QStringLiteral("qryInputLogicLines")), true,
-                     true);
+  FillLogicLineCombo(session_->Pickers(), cbInputGroup, *cbInput,
+                     *session_->Book()->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
 }
 
 void TfmMainLVC::RefillOutputs() {
   if (!session_->Book()) return;
   const QSignalBlocker block(cbOutput);
-  FillLogicLineCombo(cbOutputGroup, *cbOutput, *session_->Book()->DataSet(QStringLiteral("qryOutputLogicLines")), true,
-                     true);
+  FillLogicLineCombo(session_->Pickers(), cbOutputGroup, *cbOutput,
+                     *session_->Book()->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
 }
 
 void TfmMainLVC::RefillSalvos() {
   if (!session_->Book()) return;
   const QSignalBlocker block(cbSalvo);
-  FillSalvoCombo(cbSalvoGroup, *cbSalvo, *session_->Book()->DataSet(QStringLiteral("qrySalvosLVC")));
+  FillSalvoCombo(session_->Pickers(), cbSalvoGroup, *cbSalvo,
+                 *session_->Book()->DataSet(QStringLiteral("qrySalvosLVC")));
 }
 
 void TfmMainLVC::RefillMacros() {
   if (!session_->Book()) return;
   const QSignalBlocker block(cbMacro);
-  FillMacroCombo(cbMacroGroup, *cbMacro, *session_->Book()->DataSet(QStringLiteral("qryMacrosLVC")));
+  FillMacroCombo(session_->Pickers(), cbMacroGroup, *cbMacro,
+                 *session_->Book()->DataSet(QStringLiteral("qryMacrosLVC")));
 }
 
 void TfmMainLVC::FillSelectors() {
@@ -740,7 +742,7 @@ void TfmMainLVC::FillSelectors() {
     });
   Guarded("the connection types", [&] {
     const QSignalBlocker block(cbConnType);
-    FillComboFromQuery(*cbConnType, *session_->Book()->DataSet(QStringLiteral("qryConnTypes")));
+    FillComboFromQuery(session_->Pickers(), *cbConnType, *session_->Book()->DataSet(QStringLiteral("qryConnTypes")));
   });
   Guarded("the inputs", [&] { RefillInputs(); });
   SplashProgress(18);

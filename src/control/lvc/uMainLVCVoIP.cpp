@@ -132,8 +132,10 @@ void TfmMainLVC::RefillVoipLines(QComboBox* group, QComboBox* lines) {
   const QSignalBlocker block(lines);
   // Any line of the group, input or output, by its logic line id (the VoIP
   // monitor looks its layers up by it).
-  FillLogicLineCombo(group, *lines, *session_->Book()->DataSet(QStringLiteral("qryInputLogicLines")), true, false);
-  FillLogicLineCombo(group, *lines, *session_->Book()->DataSet(QStringLiteral("qryOutputLogicLines")), false, false);
+  FillLogicLineCombo(session_->Pickers(), group, *lines,
+                     *session_->Book()->DataSet(QStringLiteral("qryInputLogicLines")), true, false);
+  FillLogicLineCombo(session_->Pickers(), group, *lines,
+                     *session_->Book()->DataSet(QStringLiteral("qryOutputLogicLines")), false, false);
   // A line that is input and output at once is listed once.
   QSet<int> seen;
   for (int i = 0; i < lines->count();) {

@@ -221,7 +221,7 @@ void TfmViewButtons::FillMacroGroups() {
 void TfmViewButtons::FillMacros() {
   TdmBook* book = session_.Book();
   if (!book) return;
-  FillMacroCombo(cbMacroGroup, *cbMacro, *book->DataSet(QStringLiteral("qryMacrosLVC")));
+  FillMacroCombo(session_.Pickers(), cbMacroGroup, *cbMacro, *book->DataSet(QStringLiteral("qryMacrosLVC")));
 }
 
 void TfmViewButtons::ShowButton(int index) {

@@ -2,6 +2,7 @@
 
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
+#include "control/core/uLVCPickers.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/core/udmSQLEngineLVC.h"
@@ -22,6 +23,8 @@ TLvcSession::TLvcSession() = default;
 TLvcSession::~TLvcSession() { Free(); }
 
 TdmBook* TLvcSession::Book() const { return Engine ? qobject_cast<TdmBook*>(Engine->BookModule()) : nullptr; }
+
+TPickerSource TLvcSession::Pickers() const { return {Security.get(), Engine ? Engine->ConnBook() : QSqlDatabase()}; }
 
 void TLvcSession::Free() {
   VoIP.reset();

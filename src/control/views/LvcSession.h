@@ -13,10 +13,12 @@
 
 #include <memory>
 
+#include "common/DspLimits.h"
 #include "common/cdsIni.h"
 
 namespace talmaro {
 
+struct TPickerSource;
 class TLogicTake;
 class TSalvoConflictChecker;
 class TdmActions;
@@ -42,6 +44,9 @@ class TLvcSession {
 
   // The book module of the engine's open book; null while none is open.
   TdmBook* Book() const;
+  // What the line, salvo and macro pickers read: the security module and
+  // the engine's book connection.
+  TPickerSource Pickers() const;
   // The modules freed: the VoIP monitor and the link (its worker and
   // sockets) first, then what they reported to, the engines last.
   void Free();
@@ -63,6 +68,8 @@ class TLvcSession {
   // Only when the kernel has a VoIP card.
   std::unique_ptr<TdmVoIP> VoIP;
   TdsIni Settings;
+  // The limits of a DSP card of this station's matrix, read at start.
+  TDspLimits DspLimits;
 };
 
 }  // namespace talmaro

@@ -17,6 +17,7 @@
 
 #include "common/FieldDefsStream.h"
 #include "common/HexCodec.h"
+#include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "control/core/DSPStream.h"
 #include "control/core/udmLVCStatus.h"
@@ -376,7 +377,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
       session_(session) {
   setObjectName(QStringLiteral("fmLVCConnection"));
   setWindowTitle(Translate(QStringLiteral("Connection View List")));
-  List.Interval = session.Settings.ReadInteger(QStringLiteral("CONNECTION"), QStringLiteral("Interval"), 2000);
+  List.Interval = ReadSetting(session.Settings, ini::ConnectionInterval);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   tbMain = new QToolBar(this);

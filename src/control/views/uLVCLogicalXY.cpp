@@ -591,7 +591,7 @@ void TfmLVCLogicalXY::RefillSalvos() {
   if (TdmBook* book = session_.Book())
     Guarded("the salvos", [&] {
       const QSignalBlocker block(cbSalvo);
-      FillSalvoCombo(cbSalvoGroup, *cbSalvo, *book->DataSet(QStringLiteral("qrySalvosLVC")));
+      FillSalvoCombo(session_.Pickers(), cbSalvoGroup, *cbSalvo, *book->DataSet(QStringLiteral("qrySalvosLVC")));
     });
   UpdateActions();
 }
@@ -600,7 +600,7 @@ void TfmLVCLogicalXY::RefillMacros() {
   if (TdmBook* book = session_.Book())
     Guarded("the macros", [&] {
       const QSignalBlocker block(cbMacro);
-      FillMacroCombo(cbMacroGroup, *cbMacro, *book->DataSet(QStringLiteral("qryMacrosLVC")));
+      FillMacroCombo(session_.Pickers(), cbMacroGroup, *cbMacro, *book->DataSet(QStringLiteral("qryMacrosLVC")));
     });
   UpdateActions();
 }

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "control/core/uNetwork.h"
@@ -36,8 +37,6 @@
 namespace talmaro {
 
 namespace {
-
-const QString kSection = QStringLiteral("SCHEDULESTATUS");
 
 QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
@@ -144,11 +143,11 @@ TScheduleViewLogic::TScheduleViewLogic(TScheduleViewContext context, QObject* pa
   model_.RowColour = [this](const TScheduleRow& row) { return RowColour(row); };
 
   if (TdsIni* ini = context_.Settings) {
-    hotHours_ = std::clamp(ini->ReadInteger(kSection, QStringLiteral("HotHours"), 1), 0, 1024);
-    nextDays_ = std::clamp(ini->ReadInteger(kSection, QStringLiteral("NextDays"), 1), 1, 366);
-    lastDays_ = std::clamp(ini->ReadInteger(kSection, QStringLiteral("LastDays"), 1), 1, 366);
-    autoRefresh_ = std::clamp(ini->ReadInteger(kSection, QStringLiteral("AutoRefresh"), 1), 1, 1024);
-    maxEvents_ = ini->ReadInteger(kSection, QStringLiteral("MaxEventsBySchedule"), 1000);
+    hotHours_ = std::clamp(ReadSetting(*ini, ini::ScheduleHotHours), 0, 1024);
+    nextDays_ = std::clamp(ReadSetting(*ini, ini::ScheduleNextDays), 1, 366);
+    lastDays_ = std::clamp(ReadSetting(*ini, ini::ScheduleLastDays), 1, 366);
+    autoRefresh_ = std::clamp(ReadSetting(*ini, ini::ScheduleAutoRefresh), 1, 1024);
+    maxEvents_ = ReadSetting(*ini, ini::ScheduleMaxEventsBySchedule);
   }
   if (TdmNetwork* link = context_.Link) {
     link->ClearTasks();
@@ -572,8 +571,8 @@ void TScheduleViewLogic::UnlistedTaskStatus(int idSchedule, const QString& stamp
 
 // --- spinners ---------------------------------------------------------------------------------
 
-void TScheduleViewLogic::StoreSetting(const char* key, int value) {
-  if (context_.Settings) context_.Settings->WriteInteger(kSection, QString::fromLatin1(key), value);
+void TScheduleViewLogic::StoreSetting(const IniIntKey& key, int value) {
+  if (context_.Settings) WriteSetting(*context_.Settings, key, value);
 }
 
 void TScheduleViewLogic::SetLastDays(int days) {
@@ -581,7 +580,7 @@ void TScheduleViewLogic::SetLastDays(int days) {
   if (shownTime_.isValid()) from_ = shownTime_.addDays(-lastDays_);
   Q_EMIT DaySpinnersEnabled(false);
   RequestRefresh();
-  StoreSetting("LastDays", lastDays_);
+  StoreSetting(ini::ScheduleLastDays, lastDays_);
 }
 
 void TScheduleViewLogic::SetNextDays(int days) {
@@ -589,18 +588,18 @@ void TScheduleViewLogic::SetNextDays(int days) {
   if (shownTime_.isValid()) to_ = shownTime_.addDays(nextDays_);
   Q_EMIT DaySpinnersEnabled(false);
   RequestRefresh();
-  StoreSetting("NextDays", nextDays_);
+  StoreSetting(ini::ScheduleNextDays, nextDays_);
 }
 
 void TScheduleViewLogic::SetHotHours(int hours) {
   hotHours_ = std::clamp(hours, 0, 1024);
   Q_EMIT GridChanged();
-  StoreSetting("HotHours", hotHours_);
+  StoreSetting(ini::ScheduleHotHours, hotHours_);
 }
 
 void TScheduleViewLogic::SetAutoRefresh(int hours) {
   autoRefresh_ = std::clamp(hours, 1, 1024);
-  StoreSetting("AutoRefresh", autoRefresh_);
+  StoreSetting(ini::ScheduleAutoRefresh, autoRefresh_);
 }
 
 // --- window -------------------------------------------------------------------------------------

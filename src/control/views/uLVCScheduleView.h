@@ -38,6 +38,7 @@ class QToolButton;
 
 namespace talmaro {
 
+struct IniIntKey;
 class TLvcSession;
 class TdmBook;
 class TdmLVCSchedule;
@@ -211,7 +212,7 @@ class TScheduleViewLogic : public QObject {
   void RequestRefresh();
   TScheduleFillInput FillInput() const;
   int FindRow(int idSchedule, const QString& stamp) const;
-  void StoreSetting(const char* key, int value);
+  void StoreSetting(const IniIntKey& key, int value);
 
   TScheduleViewContext context_;
   std::unique_ptr<TdmLVCSchedule> data_;

@@ -82,11 +82,7 @@ bool LoadGpoEntries(QByteArrayView text, TdmLVCSchedule& data, TTaskEntries& ent
   entries.Activation = static_cast<int>(HexAt(text, 5, 2));
   entries.Duration = static_cast<int>(HexAt(text, 7, 4));
   entries.GpoState = static_cast<int>(HexAt(text, 11, 2));
-  const QVariant id =
-      SqlValue(dmSQLEngine->ConnBook(),
-               QStringLiteral("SELECT IdLogicIOResource FROM LogicIOResources WHERE IdHwGPO = ?"), {hwGpo});
-  entries.GpoResource = id.isValid() && !id.isNull() ? id.toInt() : -1;
-  (void)data;
+  entries.GpoResource = data.GpoResourceOfHw(hwGpo);
   return true;
 }
 
@@ -328,7 +324,7 @@ TfmLVCTask::TfmLVCTask(TLvcSession& session, TTask& task, QWidget* parent)
   connect(bbOk, &QPushButton::clicked, this, [this] { TryAccept(); });
   connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  if (session_.Book()) data_ = std::make_unique<TdmLVCSchedule>(*session_.Book(), dmSQLEngine->ConnBook());
+  if (session_.Book()) data_ = std::make_unique<TdmLVCSchedule>(*session_.Book(), session_.Engine->ConnBook());
   FillCombos();
   if (data_) {
     try {
@@ -362,10 +358,10 @@ void TfmLVCTask::FillCombos() {
     // The logic resources of the kernel's GPO resources (I/O type 2).
     QSet<int> gpos;
     QSqlQuery k =
-        OpenSql(dmSQLEngine->ConnKernel(), QStringLiteral("SELECT IdIOResource FROM IOResources WHERE IOType = 2"));
+        OpenSql(session_.Engine->ConnKernel(), QStringLiteral("SELECT IdIOResource FROM IOResources WHERE IOType = 2"));
     while (k.next()) gpos.insert(k.value(0).toInt());
     QSqlQuery q =
-        OpenSql(dmSQLEngine->ConnBook(),
+        OpenSql(session_.Engine->ConnBook(),
                 QStringLiteral("SELECT IdLogicIOResource, Name, IdIOResource FROM LogicIOResources ORDER BY Name"));
     cbGPO->clear();
     while (q.next())
@@ -378,7 +374,7 @@ void TfmLVCTask::FillCombos() {
 void TfmLVCTask::RefillInputs() {
   if (!session_.Book()) return;
   Guarded("the inputs", [&] {
-    FillLogicLineCombo(cbInputLineGroup, *cbInputLogicline,
+    FillLogicLineCombo(session_.Pickers(), cbInputLineGroup, *cbInputLogicline,
                        *session_.Book()->DataSet(QStringLiteral("qryInputLogicLines")), true, false);
   });
 }
@@ -386,21 +382,25 @@ void TfmLVCTask::RefillInputs() {
 void TfmLVCTask::RefillOutputs() {
   if (!session_.Book()) return;
   Guarded("the outputs", [&] {
-    FillLogicLineCombo(cbOutputLineGroup, *cbOutputLogicline,
+    FillLogicLineCombo(session_.Pickers(), cbOutputLineGroup, *cbOutputLogicline,
                        *session_.Book()->DataSet(QStringLiteral("qryOutputLogicLines")), true, false);
   });
 }
 
 void TfmLVCTask::RefillSalvos() {
   if (!session_.Book()) return;
-  Guarded("the salvos",
-          [&] { FillSalvoCombo(cbSalvoGroup, *cbSalvo, *session_.Book()->DataSet(QStringLiteral("qrySalvosLVC"))); });
+  Guarded("the salvos", [&] {
+    FillSalvoCombo(session_.Pickers(), cbSalvoGroup, *cbSalvo,
+                   *session_.Book()->DataSet(QStringLiteral("qrySalvosLVC")));
+  });
 }
 
 void TfmLVCTask::RefillMacros() {
   if (!session_.Book()) return;
-  Guarded("the macros",
-          [&] { FillMacroCombo(cbMacroGroup, *cbMacro, *session_.Book()->DataSet(QStringLiteral("qryMacrosLVC"))); });
+  Guarded("the macros", [&] {
+    FillMacroCombo(session_.Pickers(), cbMacroGroup, *cbMacro,
+                   *session_.Book()->DataSet(QStringLiteral("qryMacrosLVC")));
+  });
 }
 
 void TfmLVCTask::SelectLine(QComboBox* groupCombo, QComboBox* lineCombo, void (TfmLVCTask::*refill)(),

@@ -186,7 +186,8 @@ TVuCapacity TfmLVCVuMeter::Capacity() const {
   const TdmLVCStatus* live = session_.Live.get();
   const int outputs = live ? live->ActiveOutputVuCount : 0;
   const int inputs = live ? live->ActiveInputVuCount : 0;
-  return TVuCapacity(BoardCount, DspMaxOutputsByDSPVumeter, DspMaxVumeter, outputs, inputs + outputs);
+  const TDspLimits& limits = session_.DspLimits;
+  return TVuCapacity(BoardCount, limits.MaxOutputsByDSPVumeter, limits.MaxVumeter, outputs, inputs + outputs);
 }
 
 void TfmLVCVuMeter::Send(const QList<TVuMeterLine>& lines, bool on) {

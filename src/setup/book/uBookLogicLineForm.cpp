@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -247,7 +248,7 @@ TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicL
   auto* groups = new QGroupBox(Translate(QStringLiteral("Working Groups")), this);
   cbGroup = new QComboBox(groups);
   FillIdCombo(cbGroup, db, QStringLiteral("SELECT IdWorkingGroup, Name FROM WorkingGroup ORDER BY Name"));
-  SelectId(cbGroup, settings_.ReadInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_LL"), 1));
+  SelectId(cbGroup, ReadSetting(settings_, ini::TmpWorkingGroupLogicLines));
   lbGroups = new QListWidget(groups);
   btAddGroup = new QPushButton(Translate(QStringLiteral("Add")), groups);
   btDeleteGroup = new QPushButton(Translate(QStringLiteral("Delete")), groups);
@@ -453,7 +454,7 @@ void TfmBookLogicLine::AddGroupClick() {
   const int id = cbGroup->currentData().toInt();
   if (!edit_->AddGroup(id)) return;
   FillGroups();
-  settings_.WriteInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_LL"), id);
+  WriteSetting(settings_, ini::TmpWorkingGroupLogicLines, id);
 }
 
 void TfmBookLogicLine::PresetClick(int row) {

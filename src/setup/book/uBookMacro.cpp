@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "common/ResourceIds.h"
+#include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "database/udmBook.h"
@@ -282,7 +283,7 @@ TfmBookMacro::TfmBookMacro(TdmBook& book, TdsIni& settings, int idMacro, QWidget
   groupNames_ = WorkingGroupNames(db);
 
   const TBookItemHead itemHead =
-      MakeBookItemHead(this, groupNames_, settings_.ReadInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_MC"), 1));
+      MakeBookItemHead(this, groupNames_, ReadSetting(settings_, ini::TmpWorkingGroupMacros));
   edName = itemHead.Name;
   edAlias = itemHead.Alias;
   cbAskConfirmation = itemHead.AskConfirmation;
@@ -515,7 +516,7 @@ void TfmBookMacro::AddGroupClick() {
   const int id = ItemId(cbGroup);
   if (id < 0) return;
   if (edit_->AddGroup(id)) FillGroups();
-  settings_.WriteInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_MC"), id);
+  WriteSetting(settings_, ini::TmpWorkingGroupMacros, id);
 }
 
 bool TfmBookMacro::StepAccepted(const TMacroStepValues& values) {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "database/udmBook.h"
@@ -222,7 +223,7 @@ TfmBookSalvo::TfmBookSalvo(TdmBook& book, TdsIni& settings, int idSalvo, QWidget
   }
 
   const TBookItemHead itemHead =
-      MakeBookItemHead(this, groupNames_, settings_.ReadInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_SV"), 1));
+      MakeBookItemHead(this, groupNames_, ReadSetting(settings_, ini::TmpWorkingGroupSalvos));
   edName = itemHead.Name;
   edAlias = itemHead.Alias;
   cbAskConfirmation = itemHead.AskConfirmation;
@@ -348,7 +349,7 @@ void TfmBookSalvo::AddGroupClick() {
   if (cbGroup->currentIndex() < 0 || !data.canConvert<TObjectID>()) return;
   const int id = data.value<TObjectID>().Id;
   if (edit_->AddGroup(id)) FillGroups();
-  settings_.WriteInteger(QStringLiteral("TMP"), QStringLiteral("WKGRP_SV"), id);
+  WriteSetting(settings_, ini::TmpWorkingGroupSalvos, id);
 }
 
 void TfmBookSalvo::AddCrossClick(bool shift) {

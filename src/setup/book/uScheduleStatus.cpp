@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "common/Schedules.h"
+#include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "database/udmBook.h"
@@ -263,10 +264,9 @@ TfmScheduleStatus::TfmScheduleStatus(TdmBook& book, TdsIni& settings, int idSche
   edNextDays->setRange(0, 36500);
   edEvents = new QSpinBox(this);
   edEvents->setRange(1, 5000);
-  const QString section = QStringLiteral("SCHEDULESTATUS");
-  edPrevDays->setValue(settings.ReadInteger(section, QStringLiteral("PrevDays"), 1));
-  edNextDays->setValue(settings.ReadInteger(section, QStringLiteral("NextDays"), 1));
-  edEvents->setValue(settings.ReadInteger(section, QStringLiteral("Events"), 250));
+  edPrevDays->setValue(ReadSetting(settings, ini::SchedulePrevDays));
+  edNextDays->setValue(ReadSetting(settings, ini::ScheduleNextDays));
+  edEvents->setValue(ReadSetting(settings, ini::ScheduleEvents));
   auto* window = new QHBoxLayout;
   window->addWidget(new QLabel(Translate(QStringLiteral("View last")), this));
   window->addWidget(edPrevDays);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -229,8 +230,7 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   connect(btClose, &QToolButton::clicked, this, [this] { btCloseClick(); });
 
   // Pages; the CU pages only when [SHOW] CU is on.
-  const bool showCU =
-      options_.Settings && options_.Settings->ReadBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false);
+  const bool showCU = options_.Settings && ReadSetting(*options_.Settings, ini::ShowCU);
   pgBook = new QTabWidget(paMain);
   pgBook->setObjectName(QStringLiteral("pgBook"));
   pgBook->tabBar()->setExpanding(false);

@@ -26,8 +26,7 @@ bool TMxBoardItem::TransportOnly() const {
 TdmGenerateMXConfig::TdmGenerateMXConfig(TdmSQLEngine* engine, TdmKernel* kernel)
     : engine_(&EngineOrProgram(engine)), kernel_(kernel ? kernel : dmKernel) {
   if (!kernel_) throw EGenerateError("The configuration generator needs the kernel module.");
-  Ini.WriteString(QStringLiteral("GENERATE"), QStringLiteral("NAMEINDEX HELP:"),
-                  QStringLiteral("0->Name, 1->Description, 2->DisplayText"));
+  WriteSetting(Ini, ini::GenerateNameIndexHelp, QString::fromLatin1(ini::GenerateNameIndexHelp.def));
   NameIndex = ReadSetting(Ini, ini::GenerateNameIndex);
 }
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "control/core/uNetwork.h"
 #include "database/SqlHelpers.h"
@@ -193,7 +194,7 @@ TSetupGalleryEntry BookWindowPage(int tag) {
   const bool cu = page.OnlyWithCU;
   return {name,
           [tag, cu](TfmMainSetup& main) -> QWidget* {
-            if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), true);
+            if (cu) WriteSetting(main.Session().Settings, ini::ShowCU, true);
             QTreeWidgetItem* node = main.FindNode(TfmMainSetup::imgActiveBook);
             if (!node) return nullptr;
             main.SystemTreeChange(node);
@@ -203,7 +204,7 @@ TSetupGalleryEntry BookWindowPage(int tag) {
           [cu](TfmMainSetup& main, QWidget*) {
             if (TSetupModule* module = main.Module()) module->CloseModule();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false);
+            if (cu) WriteSetting(main.Session().Settings, ini::ShowCU, false);
           }};
 }
 
@@ -292,7 +293,7 @@ TSetupGalleryEntry SystemEditorPage(const QString& caption, bool cu) {
     if (c.isLetterOrNumber()) name += c;
   return {name,
           [caption, cu](TfmMainSetup& main) -> QWidget* {
-            if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), true);
+            if (cu) WriteSetting(main.Session().Settings, ini::ShowCU, true);
             QTreeWidgetItem* node = main.FindNode(TfmMainSetup::imgSystem);
             if (!node) return nullptr;
             main.SystemTreeChange(node);
@@ -302,7 +303,7 @@ TSetupGalleryEntry SystemEditorPage(const QString& caption, bool cu) {
           [cu](TfmMainSetup& main, QWidget*) {
             if (TSetupModule* module = main.Module()) module->CloseModule();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (cu) main.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false);
+            if (cu) WriteSetting(main.Session().Settings, ini::ShowCU, false);
           }};
 }
 

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "common/DspLimits.h"
+#include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/SqlChange.h"
 #include "database/udmKernel.h"
@@ -122,7 +123,7 @@ TfmSpecialBoards::TfmSpecialBoards(TSetupSession& session, QWidget* owner, int i
   BuildNetPages();
 
   // The transport router options only where the control units are shown.
-  const bool cu = session_.Settings.ReadBool(QStringLiteral("SHOW"), QStringLiteral("CU"), false);
+  const bool cu = ReadSetting(session_.Settings, ini::ShowCU);
   for (QWidget* w : {static_cast<QWidget*>(cbTransportRouter), static_cast<QWidget*>(lbTransportRouter),
                      static_cast<QWidget*>(cbTransportRouter413), static_cast<QWidget*>(lbTransportRouter413)})
     w->setVisible(cu);
