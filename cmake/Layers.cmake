@@ -45,7 +45,7 @@ talmaro_layer(talmaro_dsp
   LINKS talmaro_control_core talmaro_ui talmaro_database talmaro_common talmaro_platform
   WIDGETS)                                              # the DSP editors: live on a line (operator) or on a parameter text (setup)
 talmaro_layer(talmaro_setup_book LINKS talmaro_dsp talmaro_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
-talmaro_layer(talmaro_setup_config LINKS talmaro_setup_book talmaro_transfer talmaro_database talmaro_common)
+talmaro_layer(talmaro_setup_config LINKS talmaro_transfer talmaro_database talmaro_common)
 talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_config talmaro_setup_book talmaro_dsp talmaro_control_core talmaro_ui talmaro_transfer talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
 talmaro_layer(talmaro_control_audio LINKS talmaro_common talmaro_platform)  # the audio server's channel
 talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_ui talmaro_common WIDGETS)  # the session owns the DSP presets
