@@ -9,6 +9,15 @@
 # checked (PUBLIC, PRIVATE and INTERFACE alike); what a target reaches through
 # others follows from theirs.
 #
+# NO_WIDGETS marks a library that code without windows uses (the unattended
+# send, the configuration generator, the data modules): it may not be given
+# WIDGETS, and configuring fails when it links, directly or through the
+# public links of the libraries it links, Qt Widgets; a library that keeps
+# Widgets private (the platform's dialog service) does not count, as no
+# header of it shows a window. Windows over such a library live in a
+# library above it; where the library needs one shown (the splash window's
+# progress) it calls a hook that the window layer sets.
+#
 # To allow a new edge, add the library to the LINKS of the library that links
 # it, keeping the layers one-way: a library links only libraries declared
 # above it in this list. A new library gets a talmaro_layer() line of its own
@@ -21,7 +30,10 @@
 set(TALMARO_LAYER_TARGETS "")
 
 function(talmaro_layer name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;NO_WIDGETS" "" "LINKS" ${ARGN})
+  if(ARG_WIDGETS AND ARG_NO_WIDGETS)
+    message(FATAL_ERROR "Layers: ${name} is declared NO_WIDGETS and cannot be given WIDGETS")
+  endif()
   foreach(lib ${ARG_LINKS})
     if(NOT lib IN_LIST TALMARO_LAYER_TARGETS)
       message(FATAL_ERROR "Layers: ${name} may link ${lib} only when ${lib} is declared above it")
@@ -30,6 +42,7 @@ function(talmaro_layer name)
   set(TALMARO_LAYER_TARGETS ${TALMARO_LAYER_TARGETS} ${name} PARENT_SCOPE)
   set(TALMARO_LAYER_LINKS_${name} ${ARG_LINKS} PARENT_SCOPE)
   set(TALMARO_LAYER_WIDGETS_${name} ${ARG_WIDGETS} PARENT_SCOPE)
+  set(TALMARO_LAYER_NO_WIDGETS_${name} ${ARG_NO_WIDGETS} PARENT_SCOPE)
 endfunction()
 
 # --- the libraries of src/, lowest first ---
@@ -37,20 +50,21 @@ talmaro_layer(talmaro_platform WIDGETS)                 # the Qt dialog service
 talmaro_layer(talmaro_common LINKS talmaro_platform)
 talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting windows, codec box, crosspoint grid control
 talmaro_layer(talmaro_transfer LINKS talmaro_common)
-talmaro_layer(talmaro_database LINKS talmaro_ui talmaro_common WIDGETS)  # logon, access profiles
+talmaro_layer(talmaro_database LINKS talmaro_common NO_WIDGETS)
+talmaro_layer(talmaro_database_ui LINKS talmaro_database talmaro_ui talmaro_common WIDGETS)  # logon, access profiles, touch buttons
 talmaro_layer(talmaro_control_core
   LINKS talmaro_ui talmaro_transfer talmaro_database talmaro_common
   WIDGETS)                                              # form lock, host search
 talmaro_layer(talmaro_dsp
   LINKS talmaro_control_core talmaro_ui talmaro_database talmaro_common talmaro_platform
   WIDGETS)                                              # the DSP editors: live on a line (operator) or on a parameter text (setup)
-talmaro_layer(talmaro_setup_book LINKS talmaro_dsp talmaro_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
-talmaro_layer(talmaro_setup_config LINKS talmaro_setup_book talmaro_transfer talmaro_database talmaro_common)
-talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_config talmaro_setup_book talmaro_dsp talmaro_control_core talmaro_ui talmaro_transfer talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
+talmaro_layer(talmaro_setup_book LINKS talmaro_dsp talmaro_ui talmaro_database_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
+talmaro_layer(talmaro_setup_config LINKS talmaro_transfer talmaro_database talmaro_common NO_WIDGETS)
+talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_config talmaro_setup_book talmaro_dsp talmaro_control_core talmaro_ui talmaro_transfer talmaro_database_ui talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
 talmaro_layer(talmaro_control_audio LINKS talmaro_common talmaro_platform)  # the audio server's channel
-talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_ui talmaro_common WIDGETS)  # the session owns the DSP presets
+talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_database_ui talmaro_ui talmaro_common WIDGETS)  # the session owns the DSP presets
 talmaro_layer(talmaro_lvc_main
-  LINKS talmaro_ui talmaro_control_views talmaro_dsp talmaro_control_core talmaro_database talmaro_common talmaro_setup_book
+  LINKS talmaro_ui talmaro_control_views talmaro_dsp talmaro_control_core talmaro_database_ui talmaro_database talmaro_common talmaro_setup_book
   WIDGETS)                                              # the operator program's main window
 
 # --- the programs ---
@@ -59,7 +73,7 @@ talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_ui talmaro_common W
 
 # --- the libraries of tools/ ---
 talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_common)
-talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book talmaro_database talmaro_common)
+talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book talmaro_database_ui talmaro_database talmaro_common)
 
 # --- the test support of tests/support/ ---
 talmaro_layer(talmaro_test_main LINKS talmaro_platform WIDGETS)  # the tests' Qt application
@@ -67,6 +81,30 @@ talmaro_layer(talmaro_test_pch LINKS talmaro_test_main WIDGETS)  # the tests' pr
 talmaro_layer(talmaro_test_servers LINKS talmaro_test_main)
 talmaro_layer(talmaro_test_db LINKS talmaro_test_main talmaro_database)
 talmaro_layer(talmaro_test_live LINKS talmaro_test_main talmaro_control_core talmaro_framesim)
+
+# Whether Target hands Qt Widgets to the code that links it: Widgets among
+# its public links, or a library of ours among them that does. Private links
+# of a static library ($<LINK_ONLY:...>) hand nothing to compile against.
+function(_talmaro_exposes_widgets target out)
+  set(_found FALSE)
+  get_target_property(_interface ${target} INTERFACE_LINK_LIBRARIES)
+  if(_interface)
+    foreach(entry ${_interface})
+      if(entry MATCHES "^Qt6?::Widgets$")
+        set(_found TRUE)
+      elseif(entry MATCHES "^talmaro_[A-Za-z0-9_]+$" AND TARGET ${entry} AND NOT entry STREQUAL "talmaro_options")
+        _talmaro_exposes_widgets(${entry} _below)
+        if(_below)
+          set(_found TRUE)
+        endif()
+      endif()
+      if(_found)
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
 
 # Every target defined in Dir and its sub-folders.
 function(_talmaro_layer_targets dir out)
@@ -109,6 +147,11 @@ function(talmaro_check_layers)
         endif()
       elseif(NOT lib IN_LIST TALMARO_LAYER_LINKS_${t})
         list(APPEND _errors "${t} -> ${lib}: not an allowed edge")
+      elseif(TALMARO_LAYER_NO_WIDGETS_${t} AND TARGET ${lib})
+        _talmaro_exposes_widgets(${lib} _widgets)
+        if(_widgets)
+          list(APPEND _errors "${t} -> ${lib}: ${t} is NO_WIDGETS and ${lib} brings Qt Widgets")
+        endif()
       endif()
     endforeach()
   endforeach()

@@ -1,6 +1,5 @@
 #include "database/udmAccessProfile.h"
 
-#include <QListWidget>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
@@ -182,16 +181,6 @@ QList<TMaskEntry> TdmAccessProfile::ReadMasks(TMaskQuery query, int profileId) {
   return masks;
 }
 
-void TdmAccessProfile::LoadMaskListBox(TMaskQuery query, QListWidget& listBox, int profileId) {
-  for (const TMaskEntry& mask : ReadMasks(query, profileId)) {
-    auto* item = new QListWidgetItem(mask.Name);
-    item->setData(Qt::UserRole, mask.Id);
-    listBox.addItem(item);
-  }
-}
-
-int MaskIdOfItem(const QListWidgetItem& item) { return item.data(Qt::UserRole).toInt(); }
-
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -235,12 +224,6 @@ bool TdmAccessProfile::SaveAccessProfile(TAccessProfile& profile, const QList<in
             {profile.Id, id});
   change.Commit();
   return true;
-}
-
-bool TdmAccessProfile::SaveAccessProfile(TAccessProfile& profile, const QListWidget& listBox, bool onBook) {
-  QList<int> ids;
-  for (int i = 0; i < listBox.count(); ++i) ids.append(MaskIdOfItem(*listBox.item(i)));
-  return SaveAccessProfile(profile, ids, onBook);
 }
 
 int TdmAccessProfile::GetUserPriority(int userId, const QString& fieldName, bool useMax) {

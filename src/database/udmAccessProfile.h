@@ -68,7 +68,9 @@ class TdmAccessProfile : public QObject {
   // The masks the query gives for a profile, in mask id order.
   QList<TMaskEntry> ReadMasks(TMaskQuery query, int profileId);
   // Fills the list box with the masks' names, each item carrying its mask id
-  // (Qt::UserRole); items it held already stay.
+  // (Qt::UserRole); items it held already stay. Built with the windows
+  // (talmaro_database_ui), as are the list box's SaveAccessProfile and
+  // MaskIdOfItem.
   void LoadMaskListBox(TMaskQuery query, QListWidget& listBox, int profileId);
 
   // Writes the profile row and replaces its operate masks by MaskIds, on the

@@ -10,13 +10,13 @@
 #include <QSqlTableModel>
 #include <vector>
 
+#include "common/LoadProgress.h"
 #include "common/PasswordScrambler.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
-#include "ui/uLoadApp.h"
 
 namespace talmaro {
 
@@ -152,18 +152,18 @@ const QStringList& TdmSecurity::ProfileTables() {
 
 void TdmSecurity::LoadProfiles() {
   AllowedProfiles = std::make_unique<TSortProfileList>();
-  if (fmLoadApp) {
+  if (TLoadProgress* progress = CurrentLoadProgress()) {
     // Fifteen on the gauge for ten steps, as the splash has always shown it.
-    fmLoadApp->SetMax(15);
-    fmLoadApp->SetStatus(Translate(QStringLiteral("Loading User Profile Data...")));
+    progress->SetMax(15);
+    progress->SetStatus(Translate(QStringLiteral("Loading User Profile Data...")), false);
   }
   if (!CurrentSecurity || !Engine().BookConnected()) return;
   const QStringList& tables = ProfileTables();
   for (int i = 0; i < tables.size(); ++i) {
     accessProfile_->BuildAllowedProfileList(*AllowedProfiles, tables.at(i), *CurrentSecurity);
-    if (fmLoadApp) {
-      fmLoadApp->SetProgress(i + 1);
-      fmLoadApp->repaint();
+    if (TLoadProgress* progress = CurrentLoadProgress()) {
+      progress->SetProgress(i + 1);
+      progress->Repaint();
     }
   }
 }

@@ -49,7 +49,7 @@ class IViewActionRights {
   // The view's lock component: a locked view cannot be moved.
   virtual void SetViewLocked(bool locked) = 0;
   // A sizeable border, or a fixed one. The default fixes the window at its
-  // present size, or frees it.
+  // present size, or frees it (built with the windows, talmaro_database_ui).
   virtual void SetViewSizeable(bool sizeable);
 };
 
@@ -170,6 +170,8 @@ class TdmSecurity : public QObject {
   // of SalvoPriorityRole for salvos; a combo without selection requires
   // more than anyone has). Macros: Combo only; salvos: SecondButton and no
   // SecondCombo; lines: both combos. SecondButton follows Button.
+  // Built with the windows (talmaro_database_ui), as is
+  // ApplyViewActionRights.
   void EnableByPriority(QAbstractButton* button, QAbstractButton* secondButton, QComboBox* secondCombo,
                         QComboBox* combo);
   static constexpr int RequiredPriorityRole = Qt::UserRole + 1;

@@ -1,12 +1,10 @@
 // The operator program's side of the security module: the user's operate
-// priority and masks at logon, priorities by name, enabling command buttons
-// by priority, the action rights of view windows and the hardware user ids.
+// priority and masks at logon, priorities by name, the view action rights
+// and the hardware user ids. Enabling command buttons by priority and
+// applying the action rights to a view window are the window layer's
+// (database_ui/udmSecurityWindows.cpp).
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QComboBox>
 #include <QSqlQuery>
-#include <QWidget>
 #include <algorithm>
 #include <climits>
 
@@ -65,82 +63,8 @@ int TdmSecurity::GetHighestOperatePriority() {
   return highest;
 }
 
-void TdmSecurity::EnableByPriority(QAbstractButton* button, QAbstractButton* secondButton, QComboBox* secondCombo,
-                                   QComboBox* combo) {
-  // What the selected item asks for; more than anyone has without one.
-  auto required = [](const QComboBox* box, int role) {
-    if (!box || box->currentIndex() < 0) return INT_MAX;
-    return box->itemData(box->currentIndex(), role).toInt();
-  };
-  const int user = CurrentSecurity && CurrentSecurity->User ? CurrentSecurity->User->OperatePriority : 0;
-  bool enabled;
-  if (!secondButton && !secondCombo)  // macros
-    enabled = user >= required(combo, RequiredPriorityRole);
-  else if (!secondCombo)  // salvos
-    enabled = user >= required(combo, SalvoPriorityRole);
-  else  // logic lines: both ends
-    enabled = user >= required(combo, RequiredPriorityRole) && user >= required(secondCombo, RequiredPriorityRole);
-  if (button) button->setEnabled(enabled);
-  // The state just given, not isEnabled(): a button inside a window that is
-  // disabled for the moment (start-up) reads as disabled.
-  if (secondButton) secondButton->setEnabled(enabled);
-}
-
 bool TdmSecurity::ViewActionRefused(int actionId) const {
   return ActionRights && !ActionRights->Granted.IsEmpty() && ActionRights->Granted.IndexOfAction(actionId) == -1;
-}
-
-void IViewActionRights::SetViewSizeable(bool sizeable) {
-  auto* form = dynamic_cast<QWidget*>(this);
-  if (!form) return;
-  if (sizeable) {
-    form->setMinimumSize(0, 0);
-    form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  } else {
-    form->setFixedSize(form->size());
-  }
-}
-
-void TdmSecurity::ApplyViewActionRights(QWidget* form, int kind) {
-  auto* view = dynamic_cast<IViewActionRights*>(form);
-  if (!view) return;
-  switch (kind) {
-    case 7: {
-      // Closing: without the right the window has no system menu and with
-      // it no close box and no minimise and maximise boxes, and the view's
-      // own close buttons are disabled; with it all come back.
-      const bool refused = ViewActionRefused(7);
-      const Qt::WindowFlags before = form->windowFlags();
-      Qt::WindowFlags flags = before;
-      if (refused) {
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
-      } else {
-        flags &= ~Qt::CustomizeWindowHint;
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint;
-      }
-      if (flags != before) {
-        const bool visible = form->isVisible();
-        form->setWindowFlags(flags);
-        if (visible) form->show();
-      }
-      for (QObject* close : view->ViewCloseButtons()) {
-        if (auto* action = qobject_cast<QAction*>(close))
-          action->setEnabled(!refused);
-        else if (auto* button = qobject_cast<QWidget*>(close))
-          button->setEnabled(!refused);
-      }
-      break;
-    }
-    case 8:
-      view->SetViewLocked(ViewActionRefused(8));
-      break;
-    case 9:
-      view->SetViewSizeable(!ViewActionRefused(9));
-      break;
-    default:
-      break;
-  }
 }
 
 int TdmSecurity::GetHwUserId(const QString& userName) {

@@ -1,7 +1,5 @@
 #include "database/udmXYPanel.h"
 
-#include <QComboBox>
-
 #include "database/SecurityObjects.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
@@ -55,17 +53,6 @@ std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<
   return entries;
 }
 
-void FillComboByGroup(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query) {
-  std::optional<int> group;
-  if (groupCombo && groupCombo->currentIndex() >= 0) {
-    const QVariant data = groupCombo->currentData();
-    if (data.canConvert<TObjectID>()) group = data.value<TObjectID>().Id;
-  }
-  combo.clear();
-  for (const TComboEntry& e : ComboEntriesByGroup(query, group)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
-  if (combo.count() > 0) combo.setCurrentIndex(0);
-}
-
 std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query) {
   query.Close();
   query.Open(dmSQLEngine->ConnBook());
@@ -76,20 +63,6 @@ std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query) {
                        TObjectID::Create(query.data(query.index(row, 0), Qt::EditRole).toInt(), 0)});
   }
   return entries;
-}
-
-void FillComboBySetupAccess(QComboBox& combo, TBookDataSet& query) {
-  combo.clear();
-  for (const TComboEntry& e : ComboEntriesBySetupAccess(query)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
-  if (combo.count() > 0) combo.setCurrentIndex(0);
-}
-
-int FindComboItemById(const QComboBox& combo, int id) {
-  for (int i = 0; i < combo.count(); ++i) {
-    const QVariant data = combo.itemData(i);
-    if (data.canConvert<TObjectID>() && data.value<TObjectID>().Id == id) return i;
-  }
-  return -1;
 }
 
 }  // namespace talmaro

@@ -112,6 +112,8 @@ struct TComboEntry {
 // row's first column; rows of QRYSALVOSLVC and QRYMACROSLVC pass the operate
 // test first.
 std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<int> idWorkingGroup);
+// The combo functions below are built with the windows
+// (talmaro_database_ui, udmXYPanelCombos.cpp).
 // Fills Combo with those entries (each entry's data a TObjectID); the group
 // is the selected entry of GroupCombo when it has one; selects the first
 // entry.

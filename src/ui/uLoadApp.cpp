@@ -10,6 +10,17 @@ namespace talmaro {
 
 TfmLoadApp* fmLoadApp = nullptr;
 
+namespace {
+
+// The splash window is the progress the code below the windows reports to.
+// Installed with this unit, which every program that sets fmLoadApp links.
+[[maybe_unused]] const bool splashIsLoadProgress = [] {
+  SetLoadProgressSource([]() -> TLoadProgress* { return fmLoadApp; });
+  return true;
+}();
+
+}  // namespace
+
 bool IsUnattendedStart(const QStringList& args) { return args.size() >= 3 && args.at(1) == QLatin1String("3"); }
 
 TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments)

@@ -8,12 +8,16 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "common/LoadProgress.h"
+
 class QLabel;
 class QProgressBar;
 
 namespace talmaro {
 
-class TfmLoadApp : public QWidget {
+// It is the TLoadProgress of the code below the windows while fmLoadApp
+// names it.
+class TfmLoadApp : public QWidget, public TLoadProgress {
   Q_OBJECT
  public:
   // Shown at once (not modal) unless the program runs an unattended send
@@ -21,9 +25,10 @@ class TfmLoadApp : public QWidget {
   explicit TfmLoadApp(bool animate = false, const QStringList& arguments = QCoreApplication::arguments());
   ~TfmLoadApp() override;
 
-  void SetStatus(const QString& text, bool hideGauge = false);
-  void SetMax(int value);
-  void SetProgress(int value);
+  void SetStatus(const QString& text, bool hideGauge = false) override;
+  void SetMax(int value) override;
+  void SetProgress(int value) override;
+  void Repaint() override { repaint(); }
 
   int Max() const;
   int Progress() const { return progress_; }

@@ -13,10 +13,10 @@
 #include <QToolButton>
 
 #include "database/SqlHelpers.h"
-#include "database/uAccessProfile.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmActions.h"
 #include "database/udmSecurity.h"
+#include "database_ui/uAccessProfile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
 #include "support/db/SecurityTestSupport.h"

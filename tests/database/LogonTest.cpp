@@ -11,9 +11,9 @@
 
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
-#include "database/uLogin.h"
 #include "database/udmSecurity.h"
 #include "database/udsLogon.h"
+#include "database_ui/uLogin.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
 #include "support/db/SecurityTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "database/udmTouchPanel.h"
 
-#include "database/TouchButton.h"
+#include "database_ui/TouchButton.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 

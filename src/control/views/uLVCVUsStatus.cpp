@@ -30,8 +30,8 @@
 #include "control/views/ufrVerticalMediumVU.h"
 #include "control/views/ufrVerticalPrecisionVUGreat.h"
 #include "control/views/ufrVerticalStandardVU.h"
-#include "database/uLogin.h"
 #include "database/udmSecurity.h"
+#include "database_ui/uLogin.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {

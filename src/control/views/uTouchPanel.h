@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "database/TouchButton.h"
+#include "database_ui/TouchButton.h"
 
 class QDockWidget;
 class QMainWindow;

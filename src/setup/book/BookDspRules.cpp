@@ -2,9 +2,8 @@
 
 #include <cmath>
 
+#include "common/DspLoad.h"
 #include "dsp/DspProcesses.h"
-#include "setup/book/uBookDSP.h"
-#include "setup/book/uProcess.h"
 
 namespace talmaro {
 

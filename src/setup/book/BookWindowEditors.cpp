@@ -1,7 +1,7 @@
 #include "setup/book/BookWindowEditors.h"
 
-#include "database/uAccessProfile.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/uAccessProfile.h"
 #include "setup/book/uAddUserToTouchPanel.h"
 #include "setup/book/uBookAlarmFunction.h"
 #include "setup/book/uBookCU.h"

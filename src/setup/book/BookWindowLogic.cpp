@@ -8,10 +8,10 @@
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
-#include "database/uAccessProfile.h"
 #include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/uAccessProfile.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"

@@ -1,8 +1,6 @@
 #pragma once
-// The DSP load of a book's audio processes: how much of one DSP card the
-// processes that run at the same time take, and how many processing cards
-// that load asks for. The process settings window shows it; the
-// configuration generator refuses a book whose load exceeds the cards.
+// The process settings window of a book; the load formula it shows is in
+// common/DspLoad.h, shared with the configuration generator.
 //
 // "Talmaro DSP Processing Settings": the number of processes of each kind
 // that run at the same time (the book's HwConfig row), their load on the
@@ -12,6 +10,7 @@
 #include <QDialog>
 #include <array>
 
+#include "common/DspLoad.h"
 #include "setup/book/BookDspRules.h"
 
 class QFrame;
@@ -23,29 +22,6 @@ class QSpinBox;
 namespace talmaro {
 
 class TdmBook;
-
-// Percent of one DSP card taken by one process of each kind.
-namespace processweight {
-inline constexpr double Reverb = 25.0;
-inline constexpr double Delay = 6.66;
-inline constexpr double Test = 5.0;
-inline constexpr double EQ = 4.54;
-inline constexpr double Compressor = 3.125;  // compressor/limiter and DLP alike
-inline constexpr double NoiseGate = 3.125;
-inline constexpr double Filter = 2.63;
-}  // namespace processweight
-
-// The load in percent of one card (it can exceed 100): the kinds are taken
-// in the order reverb, delay, test generator, equaliser, compressor/limiter
-// with DLP, noise gate, filter, each costing its weight per unit, until
-// maxConcurrent units are counted. With vuCards (the kernel has VU-meter
-// cards) test generators cost nothing, though they still count towards
-// maxConcurrent.
-double ProcessDSPLoad(int reverb, int delay, int test, int eq, int compressor, int dlp, int noiseGate, int filter,
-                      int maxConcurrent, bool vuCards = false);
-
-// Processing cards for a load: whole hundreds, any remainder one card more.
-int ProcessDSPCards(double load);
 
 class TfmProcess : public QDialog {
   Q_OBJECT

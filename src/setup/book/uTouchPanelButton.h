@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "database/TouchButton.h"
+#include "database_ui/TouchButton.h"
 
 class QButtonGroup;
 class QCheckBox;

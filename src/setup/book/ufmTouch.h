@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "database/TouchButton.h"
+#include "database_ui/TouchButton.h"
 #include "platform/DialogService.h"
 
 class QComboBox;

@@ -7,14 +7,13 @@
 #include <algorithm>
 
 #include "common/DspLimits.h"
+#include "common/DspLoad.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
-#include "setup/book/uBookDSP.h"
-#include "setup/book/uProcess.h"
 #include "setup/config/ConfigLog.h"
 #include "setup/config/udmGenerateMXConfig.h"
 

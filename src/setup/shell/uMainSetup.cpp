@@ -16,12 +16,12 @@
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
-#include "database/uLogin.h"
 #include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database_ui/uLogin.h"
 #include "platform/DialogService.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"

@@ -20,11 +20,11 @@
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
-#include "database/uAccessProfile.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmActions.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database_ui/uAccessProfile.h"
 #include "platform/DialogService.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"

@@ -27,7 +27,7 @@
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/uMainLVC.h"
 #include "database/SqlHelpers.h"
-#include "database/uLogin.h"
+#include "database_ui/uLogin.h"
 #include "demodata/DemoData.h"
 #include "framesim/FrameSimulator.h"
 #include "platform/IniFile.h"

@@ -17,10 +17,10 @@
 #include <QToolButton>
 
 #include "common/cdsIni.h"
-#include "database/uAccessProfile.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmActions.h"
 #include "database/udmBook.h"
+#include "database_ui/uAccessProfile.h"
 #include "setup/book/uBookLogicLine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"

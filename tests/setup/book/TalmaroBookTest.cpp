@@ -16,11 +16,11 @@
 #include <map>
 
 #include "common/cdsIni.h"
-#include "database/uAccessProfile.h"
 #include "database/udmActions.h"
 #include "database/udmKernel.h"
 #include "database/udmTouchPanel.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/uAccessProfile.h"
 #include "setup/book/BookWindowLogic.h"
 #include "setup/book/uTalmaroBook.h"
 #include "support/LogCapture.h"

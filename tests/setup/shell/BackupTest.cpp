@@ -16,7 +16,7 @@
 #include <QRegularExpression>
 #include "common/ZLIBArchive2.h"
 #include "database/SqlHelpers.h"
-#include "database/uLogin.h"
+#include "database_ui/uLogin.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uBackupConfig.h"
 #include "setup/shell/uDMBackup.h"

@@ -12,9 +12,9 @@
 #include <QTreeWidget>
 
 #include "database/SqlHelpers.h"
-#include "database/uLogin.h"
 #include "database/udmActions.h"
 #include "database/udmSecurity.h"
+#include "database_ui/uLogin.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupStatusBar.h"

@@ -19,8 +19,8 @@
 
 #include "common/PasswordScrambler.h"
 #include "database/SqlHelpers.h"
-#include "database/uAccessProfile.h"
 #include "database/udmSecurity.h"
+#include "database_ui/uAccessProfile.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uUserSetup.h"

@@ -18,9 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "database/uLogin.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "database_ui/uLogin.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uMainSetup.h"
 #include "support/ScriptedDialogs.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "database/uLogin.h"
+#include "database_ui/uLogin.h"
 #include "demodata/DemoData.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"

@@ -1,4 +1,4 @@
-#include "database/uAccessProfile.h"
+#include "database_ui/uAccessProfile.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "database/uLogin.h"
+#include "database_ui/uLogin.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

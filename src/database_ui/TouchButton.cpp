@@ -1,6 +1,6 @@
 // Touch-panel button objects and their list.
 
-#include "database/TouchButton.h"
+#include "database_ui/TouchButton.h"
 
 #include <QAbstractButton>
 #include <QColor>

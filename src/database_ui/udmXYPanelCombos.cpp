@@ -1,0 +1,37 @@
+// Filling a combo box with the entries of a book query, and finding an
+// entry by its object's id: the window side of the XY panel module's pick
+// lists, built with the windows so that the database library itself needs
+// no Qt Widgets.
+
+#include <QComboBox>
+
+#include "database/udmXYPanel.h"
+
+namespace talmaro {
+
+void FillComboByGroup(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query) {
+  std::optional<int> group;
+  if (groupCombo && groupCombo->currentIndex() >= 0) {
+    const QVariant data = groupCombo->currentData();
+    if (data.canConvert<TObjectID>()) group = data.value<TObjectID>().Id;
+  }
+  combo.clear();
+  for (const TComboEntry& e : ComboEntriesByGroup(query, group)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
+  if (combo.count() > 0) combo.setCurrentIndex(0);
+}
+
+void FillComboBySetupAccess(QComboBox& combo, TBookDataSet& query) {
+  combo.clear();
+  for (const TComboEntry& e : ComboEntriesBySetupAccess(query)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
+  if (combo.count() > 0) combo.setCurrentIndex(0);
+}
+
+int FindComboItemById(const QComboBox& combo, int id) {
+  for (int i = 0; i < combo.count(); ++i) {
+    const QVariant data = combo.itemData(i);
+    if (data.canConvert<TObjectID>() && data.value<TObjectID>().Id == id) return i;
+  }
+  return -1;
+}
+
+}  // namespace talmaro
