@@ -4,6 +4,7 @@
 #include <QTime>
 #include <algorithm>
 #include <climits>
+#include <ctime>
 
 namespace talmaro {
 
@@ -157,14 +158,62 @@ void ExpandWeekdays(const TSchedule& s, TCollector& c) {
 
 }  // namespace
 
+namespace {
+
+// The offset of local time from UTC at a moment (seconds since the epoch),
+// through the zone the C library holds: unlike the conversion of calendar
+// fields, this does not look at the zone settings again each time.
+bool LoadedOffsetAt(qint64 secs, long& offset) {
+  const auto t = static_cast<std::time_t>(secs);
+  std::tm fields{};
+  if (!localtime_r(&t, &fields)) return false;
+  offset = fields.tm_gmtoff;
+  return true;
+}
+
+const qint64 kEpochDay = QDate(1970, 1, 1).toJulianDay();
+constexpr qint64 kSecsPerDay = 86400;
+
+// Whether the day lies two days or more away from every change of the
+// offset, and its offset: the offset at its first and last second and two
+// days on either side agree. Such a day's moments each have one local
+// date-time and the reverse, as the conversion of calendar fields gives it.
+bool SettledDay(const QDate& date, int& offset) {
+  if (date.year() < 1971 || date.year() > 2099) return false;
+  const qint64 midnight = (date.toJulianDay() - kEpochDay) * kSecsPerDay;
+  long guess = 0, o = 0;
+  if (!LoadedOffsetAt(midnight, guess) || !LoadedOffsetAt(midnight - guess, o)) return false;
+  const qint64 first = midnight - o, last = first + kSecsPerDay - 1;
+  for (const qint64 at : {first, last, first - 2 * kSecsPerDay, last + 2 * kSecsPerDay}) {
+    long other = 0;
+    if (!LoadedOffsetAt(at, other) || other != o) return false;
+  }
+  offset = static_cast<int>(o);
+  return true;
+}
+
+}  // namespace
+
 bool TLocalDays::Uniform(const QDate& date, int& offset) {
   // A day is asked for its first and last moment; when both have the same
   // offset, so has every moment between them.
   auto [it, fresh] = days_.try_emplace(date.toJulianDay());
   if (fresh) {
-    const QDateTime first(date, QTime(0, 0)), last(date, QTime(23, 59, 59, 999));
-    it->second = {first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc(),
-                  first.offsetFromUtc()};
+    // The zone settings are read once for the holder; a day far from a
+    // change of the offset is then answered from the zone held, any other
+    // day through the conversion of calendar fields.
+    if (!zoneRead_) {
+      tzset();
+      zoneRead_ = true;
+    }
+    int settled = 0;
+    if (SettledDay(date, settled)) {
+      it->second = {true, settled};
+    } else {
+      const QDateTime first(date, QTime(0, 0)), last(date, QTime(23, 59, 59, 999));
+      it->second = {first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc(),
+                    first.offsetFromUtc()};
+    }
   }
   offset = it->second.offset;
   return it->second.uniform;

@@ -66,7 +66,8 @@ class TEventList : public TSharedList<TEvent> {};
 // library's zone settings, which is slow; a day whose every moment has the
 // same offset is asked once, a day with a change of summer time for each
 // moment. One holder may serve several expansions made together (the
-// schedules of one view) but not outlive a change of the zone settings.
+// schedules of one view) but not outlive a change of the zone settings:
+// it reads them once.
 class TLocalDays {
  public:
   // The local date-time of a calendar date and time of day, carrying its
@@ -81,6 +82,7 @@ class TLocalDays {
     int offset = 0;
   };
   std::unordered_map<qint64, TDay> days_;
+  bool zoneRead_ = false;
 };
 
 enum TScheduleKind : std::uint8_t { skInterval = 0, skMonthly = 1, skWeekdays = 2 };

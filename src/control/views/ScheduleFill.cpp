@@ -83,8 +83,13 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
       most += 2 * static_cast<size_t>(expanded.back().second.Count());
     }
     rows.reserve(most);
+    // A stop is seen every few thousand occurrences: the rows of a wide
+    // window take a while to make.
+    constexpr size_t kStopCheck = 4096;
+    size_t made = 0;
     for (const auto& [schedule, events] : expanded) {
       for (const auto& event : events) {
+        if (++made % kStopCheck == 0 && Stopped(stop)) return rows;
         TScheduleRow row;
         row.Status = moments.StatusAt(event->Start);
         row.Time = event->Start;
@@ -115,8 +120,8 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
         rows.push_back(std::move(row));
       }
     }
-    if (Stopped(stop)) return rows;
   }
+  if (Stopped(stop)) return rows;
   // The tasks: a task of an occurrence (same schedule and stamp) takes over
   // its row; looked up by schedule number and stamp, not row by row.
   QHash<TRowKey, size_t> index;
@@ -152,6 +157,7 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
     row.ExpectedTime = task.EndDateTime();
     row.Priority = task.Priority;
   }
+  if (Stopped(stop)) return rows;
   SortByTime(rows);
   return rows;
 }

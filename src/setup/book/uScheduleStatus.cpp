@@ -113,8 +113,18 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
   const QVariant idObject = s.value(9);
   const int conflict = s.value(10).toInt();
   const int objectType = s.value(11).toInt();
+  TLocalDays days;
 
+  // Room for every stored event and occurrence at once: the list is large
+  // for a wide window, and growing it step by step moves it each time.
+  const TEventList occurrences =
+      schedule.Expand(window.Events, std::max(schedule.ActionStartTime, now.addDays(-window.PrevDays)),
+                      now.addDays(window.NextDays), now, days);
+  const qint64 storedCount =
+      SqlValue(book, QStringLiteral("SELECT COUNT(*) FROM ScheduleStatus WHERE IdSchedule = ?"), {idSchedule})
+          .toLongLong();
   std::vector<TStatusEvent> events;
+  events.reserve(static_cast<size_t>(storedCount + occurrences.Count()));
   using TDetailKey = std::tuple<int, bool, qint64>;
   std::map<TDetailKey, QString> details;
   const QDate first = now.date().addDays(-window.PrevDays);
@@ -124,7 +134,6 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
                                             "ObjectType, IdObject FROM ScheduleStatus WHERE IdSchedule = ? "
                                             "ORDER BY ActionStartTime, ActionEndTime"),
                              {idSchedule});
-  TLocalDays days;
   while (stored.next()) {
     const QDateTime start = StoredDateTime(stored.value(2), days);
     if (!start.isValid() || start.date() < first || start.date() > last) continue;
@@ -146,9 +155,6 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
     events.push_back(std::move(e));
   }
   const QString detail = ScheduleActionDetail(book, objectType, idObject, QStringLiteral(" => "));
-  const QDateTime from = std::max(schedule.ActionStartTime, now.addDays(-window.PrevDays));
-  const TEventList occurrences = schedule.Expand(window.Events, from, now.addDays(window.NextDays), now, days);
-  events.reserve(events.size() + static_cast<size_t>(occurrences.Count()));
   // Each event's instant, found once: a stored local date-time finds it
   // through the C library's zone settings on every comparison. The first
   // event of each start time is found by the instant: a search through the
@@ -190,13 +196,28 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
                      [](const TStatusEvent& a, const TStatusEvent& b) { return a.Start < b.Start; });
     return events;
   }
+  // Stored events and occurrences mostly come in time order already; the
+  // rest are put in order where they are, each moved once.
+  if (std::is_sorted(at.begin(), at.end())) return events;
   std::vector<size_t> order(events.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return at[a] < at[b]; });
-  std::vector<TStatusEvent> sorted;
-  sorted.reserve(events.size());
-  for (const size_t i : order) sorted.push_back(std::move(events[i]));
-  return sorted;
+  // Place i takes the event at order[i]: each cycle of the permutation is
+  // followed once, the places done marked by setting order to themselves.
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    TStatusEvent held = std::move(events[i]);
+    size_t place = i;
+    while (order[place] != i) {
+      const size_t from = order[place];
+      events[place] = std::move(events[from]);
+      order[place] = place;
+      place = from;
+    }
+    events[place] = std::move(held);
+    order[place] = place;
+  }
+  return events;
 }
 
 // ---- the view ----------------------------------------------------------------

@@ -52,6 +52,7 @@ class TdmGeneratePanelXYConfig;
 class IPanelConfigSource;
 class TdmFTP;
 class TdmJQD;
+class TPreparedStatements;
 
 // A build that refuses the configuration; Text() is the (translated) text,
 // what() the same text in UTF-8.
@@ -287,9 +288,14 @@ class TdmGenerateMXConfig {
   int AddLoopbackInput(int outputNumber, int kernelLine, const QString& name, int layer, bool summing);
   bool LogicLineHasVU(int idLogicLine) const;
 
+  // One statement of the write-back into the book: within a write-back
+  // each statement is prepared once for all its rows.
+  void WriteBook(const QString& sql, const QVariantList& values);
+
   TdmSQLEngine* engine_;
   TdmKernel* kernel_;
   TdsIni Ini;
+  TPreparedStatements* writeBack_ = nullptr;  // while a write-back runs
   bool built_ = false;
   int progress_ = 0;
   QString status_;

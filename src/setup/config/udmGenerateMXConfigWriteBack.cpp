@@ -12,16 +12,84 @@
 #include "setup/config/udmGenerateMXConfig.h"
 #include "setup/config/udmGeneratePanelXYConfig.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace talmaro {
+
+// Statements run again and again with other values, as the write-back of
+// thousands of lines does: each is prepared (its text compiled) once, then
+// run as ExecSql runs it.
+class TPreparedStatements {
+ public:
+  explicit TPreparedStatements(QSqlDatabase db) : db_(std::move(db)) {}
+
+  // Runs one statement with its values bound in order; raises
+  // EDatabaseError.
+  void Exec(const QString& sql, const QVariantList& values) {
+    auto [it, fresh] = queries_.try_emplace(sql);
+    if (fresh) {
+      auto q = std::make_unique<QSqlQuery>(db_);
+      q->setForwardOnly(true);
+      if (!q->prepare(sql)) {
+        const QString error = ErrorText(*q, sql);
+        queries_.erase(it);
+        throw EDatabaseError(error);
+      }
+      it->second = std::move(q);
+    }
+    QSqlQuery& q = *it->second;
+    for (qsizetype i = 0; i < values.size(); ++i) q.bindValue(static_cast<int>(i), values[i]);
+    if (!q.exec()) throw EDatabaseError(ErrorText(q, sql));
+    q.finish();
+  }
+
+ private:
+  static QString ErrorText(const QSqlQuery& q, const QString& sql) {
+    const QString text = q.lastError().text().trimmed();
+    return text.isEmpty() ? QStringLiteral("Cannot run: ") + sql : text;
+  }
+
+  QSqlDatabase db_;
+  std::unordered_map<QString, std::unique_ptr<QSqlQuery>> queries_;
+};
+
+namespace {
+
+// The prepared statements of one write-back, let go before its change ends
+// (kept or taken back).
+class TWriteBackStatements {
+ public:
+  TWriteBackStatements(TPreparedStatements*& current, const QSqlDatabase& db) : current_(current), statements_(db) {
+    current_ = &statements_;
+  }
+  ~TWriteBackStatements() { current_ = nullptr; }
+  TWriteBackStatements(const TWriteBackStatements&) = delete;
+  TWriteBackStatements& operator=(const TWriteBackStatements&) = delete;
+
+ private:
+  TPreparedStatements*& current_;
+  TPreparedStatements statements_;
+};
+
+}  // namespace
+
+void TdmGenerateMXConfig::WriteBook(const QString& sql, const QVariantList& values) {
+  if (writeBack_)
+    writeBack_->Exec(sql, values);
+  else
+    ExecSql(Book(), sql, values);
+}
 
 int TdmGenerateMXConfig::NearestEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 void TdmGenerateMXConfig::UpdateFrameNumbers() {
-  ExecSql(Book(), QStringLiteral("Update Rack Set idHWFrame=? Where idRack=?"), {MasterRackId, MasterRackId});
-  for (int id : satelliteRacks_)
-    ExecSql(Book(), QStringLiteral("Update Rack Set idHWFrame=? Where idRack=?"), {id, id});
+  WriteBook(QStringLiteral("Update Rack Set idHWFrame=? Where idRack=?"), {MasterRackId, MasterRackId});
+  for (int id : satelliteRacks_) WriteBook(QStringLiteral("Update Rack Set idHWFrame=? Where idRack=?"), {id, id});
 }
 
 void TdmGenerateMXConfig::ResetLogicLines() {
@@ -35,30 +103,29 @@ void TdmGenerateMXConfig::ResetLayers() {
 void TdmGenerateMXConfig::ResetAlarms() { ExecSql(Book(), QStringLiteral("Update AlarmFunctions Set idHWEvent=null")); }
 
 void TdmGenerateMXConfig::SetLayerTdmByKernelLine(int kernelLine, int pos, int inPos) {
-  ExecSql(Book(),
-          QStringLiteral("Update PLLayers Set TDMPos=?, TDMInPos=? Where idPhysicLine in "
-                         "(Select P.idPhysicLine from Physiclines P Where P.idKernelLine=?)"),
-          {pos, inPos, kernelLine});
+  WriteBook(QStringLiteral("Update PLLayers Set TDMPos=?, TDMInPos=? Where idPhysicLine in "
+                           "(Select P.idPhysicLine from Physiclines P Where P.idKernelLine=?)"),
+            {pos, inPos, kernelLine});
 }
 
 void TdmGenerateMXConfig::SetLayerTdmByLogicLine(int logicLine, int layer, int pos, int inPos) {
-  ExecSql(Book(), QStringLiteral("Update PLLayers Set TDMPos=?, TDMInPos=? Where (idLogicLine=?) and (CrossLayer=?)"),
-          {pos, inPos, logicLine, layer});
+  WriteBook(QStringLiteral("Update PLLayers Set TDMPos=?, TDMInPos=? Where (idLogicLine=?) and (CrossLayer=?)"),
+            {pos, inPos, logicLine, layer});
 }
 
 void TdmGenerateMXConfig::SetLogicLineHw(int idLogicLine, int n, int m) {
   if (m == -99)
-    ExecSql(Book(), QStringLiteral("Update LogicLines Set IdHwLogicLine=? Where IdLogicLine=?"), {n, idLogicLine});
+    WriteBook(QStringLiteral("Update LogicLines Set IdHwLogicLine=? Where IdLogicLine=?"), {n, idLogicLine});
   else if (m <= 0)
-    ExecSql(Book(), QStringLiteral("Update LogicLines Set IdHwLogicLine=?, IdHwLogicIO=null Where IdLogicLine=?"),
-            {n, idLogicLine});
+    WriteBook(QStringLiteral("Update LogicLines Set IdHwLogicLine=?, IdHwLogicIO=null Where IdLogicLine=?"),
+              {n, idLogicLine});
   else
-    ExecSql(Book(), QStringLiteral("Update LogicLines Set IdHwLogicLine=?, IdHwLogicIO=? Where IdLogicLine=?"),
-            {m, n, idLogicLine});
+    WriteBook(QStringLiteral("Update LogicLines Set IdHwLogicLine=?, IdHwLogicIO=? Where IdLogicLine=?"),
+              {m, n, idLogicLine});
 }
 
 void TdmGenerateMXConfig::SetDSPWorkMode(int idBoard, int role) {
-  ExecSql(Book(), QStringLiteral("Update QX420 Set WorkMode=? Where idBoard=?"), {role, idBoard});
+  WriteBook(QStringLiteral("Update QX420 Set WorkMode=? Where idBoard=?"), {role, idBoard});
 }
 
 void TdmGenerateMXConfig::UpdateAlarmEvents() {
@@ -74,7 +141,7 @@ void TdmGenerateMXConfig::UpdateAlarmEvents() {
     const TMxEvent& e = (*events)[i];
     if (e.Kind != 1) continue;
     const int alarm = std::get<TMxEventAlarm>(e.Detail).IdAlarm;
-    ExecSql(Book(), QStringLiteral("Update AlarmFunctions Set idHWEvent=? Where idAlarmFunction=?"), {alarm, alarm});
+    WriteBook(QStringLiteral("Update AlarmFunctions Set idHWEvent=? Where idAlarmFunction=?"), {alarm, alarm});
   }
 }
 
@@ -82,16 +149,16 @@ void TdmGenerateMXConfig::UpdateSchedules() {
   if (!schedules_) return;
   for (int k = 1; k <= schedules_->Count(); ++k) {
     const TMxSchedule& s = (*schedules_)[k - 1];
-    ExecSql(Book(), QStringLiteral("Update Schedule Set idHWSchedule=? Where idSchedule=?"), {k, s.IdSchedule});
-    ExecSql(Book(),
-            QStringLiteral("Update ScheduleObject Set idActionTake=?, idActionRelease=? "
-                           "Where IdObject = (Select IdObject From Schedule Where IdSchedule=?)"),
-            {s.StartAction, s.EndAction, s.IdSchedule});
+    WriteBook(QStringLiteral("Update Schedule Set idHWSchedule=? Where idSchedule=?"), {k, s.IdSchedule});
+    WriteBook(QStringLiteral("Update ScheduleObject Set idActionTake=?, idActionRelease=? "
+                             "Where IdObject = (Select IdObject From Schedule Where IdSchedule=?)"),
+              {s.StartAction, s.EndAction, s.IdSchedule});
   }
 }
 
 void TdmGenerateMXConfig::UpdateFrameInfo() {
   TSqlChange change(Book());
+  std::optional<TWriteBackStatements> statements(std::in_place, writeBack_, Book());
   const auto status = [this](const char* text) { SetSubStatus(Translate(QString::fromUtf8(text))); };
 
   status("Updating Frame(s) Info");
@@ -163,6 +230,7 @@ void TdmGenerateMXConfig::UpdateFrameInfo() {
 
   status("Updating Scheduler");
   UpdateSchedules();
+  statements.reset();
   change.Commit();
   SetSubStatus(QString());
   SetSubProgress(100);
@@ -171,6 +239,7 @@ void TdmGenerateMXConfig::UpdateFrameInfo() {
 
 void TdmGenerateMXConfig::UpdateChangedInfo() {
   TSqlChange change(Book());
+  std::optional<TWriteBackStatements> statements(std::in_place, writeBack_, Book());
   SetSubProgress(5);
   SetSubStatus(Translate(QStringLiteral("Updating Alarms")));
   ResetAlarms();
@@ -187,6 +256,7 @@ void TdmGenerateMXConfig::UpdateChangedInfo() {
   SetSubProgress(75);
   SetSubStatus(Translate(QStringLiteral("Updating Scheduler")));
   UpdateSchedules();
+  statements.reset();
   change.Commit();
   SetSubStatus(QString());
   qCDebug(lcConfig) << "Changed hardware numbers written back into the book";
