@@ -8,6 +8,10 @@
 //     protection priority ticked, and with the connection priority ticked
 //     (each connected cell then also releases the other inputs of its
 //     output).
+// Figures (Release, medians of three, machine loaded): OK with protection
+// 89 -> 55 ms, with connection 103 -> 67 ms, bare inserts 12-13 ms: 7.3x
+// and 8.4x -> 4.2x and 5.2x (goal 3x: missed) since the reload after OK
+// skips the cells with nothing to clear and reads only the shown columns.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <QApplication>

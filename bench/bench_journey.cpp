@@ -40,6 +40,11 @@
 //     kernel and book the plain uploads do not do (they send the packed
 //     files); the configuration files alone take about 60 ms.
 //   BM_OperatorStart  133-225 ms (view_ms 114-191); goal 2 s.
+//   Since kernel and book are packed on a worker thread while the
+//   configuration uploads (Release, medians of three, machine loaded):
+//   BM_EngineerSend/1 copy 76 -> 19 ms, send 133 -> 116 ms, ratio 2.5 ->
+//   1.7 (curl 43-77 ms between runs); the packing then slows the uploads
+//   it runs beside on a busy machine.
 //   Before the satellite's folder was listed once instead of asked for
 //   every name of its delete list (39 questions, each on a data connection
 //   of its own), the demo book's send took 135-141 ms (averages of three).

@@ -12,11 +12,14 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "platform/ProgramPaths.h"
+#include "transfer/TransferLog.h"
 
 namespace talmaro {
 
@@ -89,7 +92,32 @@ QString FindLocalFile(const QString& folder, const QString& name) {
   return {};
 }
 
+// The frame's archives are packed hardest, whoever packs them.
+void SetUpPacking(TZLBArc2& archive) {
+  archive.MaxMemoryUsage = 48;
+  archive.CompressionLevel = fcMaximum;
+  archive.VerifyArchiveCRC = false;
+}
+
+// The file holds exactly Content.
+bool HoldsBytes(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() != content.size()) return false;
+  constexpr qint64 kChunk = 256 * 1024;
+  QByteArray chunk(kChunk, Qt::Uninitialized);
+  for (qint64 at = 0; at < content.size();) {
+    const qint64 n = file.read(chunk.data(), std::min(kChunk, content.size() - at));
+    if (n <= 0 || std::memcmp(chunk.constData(), content.constData() + at, static_cast<size_t>(n)) != 0) return false;
+    at += n;
+  }
+  char extra;
+  return file.read(&extra, 1) == 0;
+}
+
 }  // namespace
+
+TPackedAhead::TPackedAhead() = default;
+TPackedAhead::~TPackedAhead() = default;
 
 // --- the connection -----------------------------------------------------
 
@@ -153,9 +181,7 @@ TdmFTP::TdmFTP(const QString& address, int port) {
   timeoutSeconds_ = ReadSetting(Ini, ini::FtpConnectionTimeout);
   if (timeoutSeconds_ <= 0) timeoutSeconds_ = ini::FtpConnectionTimeout.def;
   password_ = ReadSetting(Ini, ini::FtpPassword);
-  Compress.MaxMemoryUsage = 48;
-  Compress.CompressionLevel = fcMaximum;
-  Compress.VerifyArchiveCRC = false;
+  SetUpPacking(Compress);
   Compress.OnProgress = [this](const QString& message, int percent) {
     if (OnProgress) OnProgress(message, percent);
   };
@@ -494,6 +520,14 @@ bool TdmFTP::RenameRemoteFile(const QString& oldName, const QString& newName) {
 // --- uploads ----------------------------------------------------------------
 
 bool TdmFTP::UploadFile(const QString& localFolder, const QString& name, bool pack) {
+  return Upload(localFolder, name, pack, nullptr);
+}
+
+bool TdmFTP::UploadPacked(const QString& localFolder, const QString& name, const TPackedAhead* ahead) {
+  return Upload(localFolder, name, true, ahead);
+}
+
+bool TdmFTP::Upload(const QString& localFolder, const QString& name, bool pack, const TPackedAhead* ahead) {
   packed_ = false;
   if (!RequireLoggedOn()) return false;
   const QString local = FindLocalFile(localFolder, name);
@@ -505,7 +539,15 @@ bool TdmFTP::UploadFile(const QString& localFolder, const QString& name, bool pa
   if (sendName.isEmpty() || HasControl(sendName)) return false;
   QString source = local;
   QString archive;
-  if (pack) {
+  // The archive made ahead serves only for the very bytes it was made of.
+  const bool useAhead = pack && ahead && ahead->Name == name && QFileInfo(local).fileName() == ahead->LocalName &&
+                        QFileInfo(ahead->Archive).isFile() && HoldsBytes(local, ahead->Content);
+  if (useAhead) {
+    archivePath_ = ahead->Archive;
+    packed_ = true;
+    source = ahead->Archive;
+  } else if (pack) {
+    if (ahead) qCDebug(lcTransfer) << name << "is packed again: it changed since it was packed ahead";
     // The archive is made under a name of its own beside the file, so that
     // nothing of that folder is replaced, and removed after the upload.
     {
@@ -537,8 +579,51 @@ bool TdmFTP::UploadFile(const QString& localFolder, const QString& name, bool pa
     ok = Run(r, sendName);
   }
   file.close();
-  if (pack) QFile::remove(archive);
+  if (pack && !useAhead) QFile::remove(archive);
   return ok;
+}
+
+std::shared_ptr<const TPackedAhead> TdmFTP::PackAhead(const QString& localFolder, const QString& name) {
+  const QString local = FindLocalFile(localFolder, name);
+  if (local.isEmpty()) {
+    qCWarning(lcTransfer) << "not packed ahead: no file" << name << "in" << localFolder;
+    return nullptr;
+  }
+  auto ahead = std::make_shared<TPackedAhead>();
+  ahead->Name = name;
+  ahead->LocalName = QFileInfo(local).fileName();
+  QFile file(local);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qCWarning(lcTransfer) << "not packed ahead: cannot read" << local;
+    return nullptr;
+  }
+  ahead->Content = file.readAll();
+  file.close();
+  // The copy keeps the file's name, which the archive records; the
+  // archive stands beside its folder.
+  ahead->Folder = std::make_unique<QTemporaryDir>();
+  const QString copyFolder = ahead->Folder->filePath(QStringLiteral("file"));
+  const QString copy = copyFolder + QLatin1Char('/') + ahead->LocalName;
+  QFile out(copy);
+  if (!ahead->Folder->isValid() || !QDir().mkpath(copyFolder) || !out.open(QIODevice::WriteOnly) ||
+      out.write(ahead->Content) != ahead->Content.size() || !out.flush()) {
+    qCWarning(lcTransfer) << "not packed ahead: cannot write a copy of" << local;
+    return nullptr;
+  }
+  out.close();
+  ahead->Archive = ahead->Folder->filePath(QStringLiteral("archive.cfg"));
+  TZLBArc2 archive;
+  SetUpPacking(archive);
+  try {
+    archive.CreateArchive(ahead->Archive);
+    archive.AddFile(copy);
+    archive.CloseArchive();
+  } catch (const EZLBArchiveError& e) {
+    qCWarning(lcTransfer) << "not packed ahead:" << local << ":" << e.Message();
+    return nullptr;
+  }
+  QFile::remove(copy);
+  return ahead;
 }
 
 bool TdmFTP::UploadStream(const QByteArray& data, const QString& remoteName) {

@@ -29,6 +29,8 @@
 #include "common/ZLIBArchive2.h"
 #include "common/cdsIni.h"
 
+class QTemporaryDir;
+
 namespace talmaro {
 
 // One entry of a remote listing.
@@ -39,6 +41,18 @@ struct TFTPFileInfo {
   bool Folder = false;
 };
 using TFTPFileList = std::vector<TFTPFileInfo>;
+
+// A file packed ahead of its upload, from a copy of its bytes taken then:
+// the archive is the one UploadFile would make of those bytes.
+struct TPackedAhead {
+  TPackedAhead();
+  ~TPackedAhead();
+  QString Name;        // the name asked for
+  QString LocalName;   // the file's own name in its folder
+  QByteArray Content;  // the bytes packed
+  QString Archive;     // the archive's path, in Folder
+  std::unique_ptr<QTemporaryDir> Folder;
+};
 
 class TdmFTP {
  public:
@@ -105,6 +119,13 @@ class TdmFTP {
   // removed afterwards). A missing local file is looked for without regard
   // to case, as the names callers give come from a case-blind system.
   [[nodiscard]] bool UploadFile(const QString& localFolder, const QString& name, bool pack);
+  // UploadFile with Pack; when the file still holds the bytes Ahead was
+  // packed from, Ahead's archive goes instead of a new one.
+  [[nodiscard]] bool UploadPacked(const QString& localFolder, const QString& name, const TPackedAhead* ahead);
+  // Packs LocalFolder/Name (looked for as UploadFile does) as UploadFile
+  // would, into a temporary folder of its own; none when the file cannot
+  // be read or packed. Touches no connection: runs on any thread.
+  static std::shared_ptr<const TPackedAhead> PackAhead(const QString& localFolder, const QString& name);
   // Uploads the bytes under RemoteName into the current folder.
   [[nodiscard]] bool UploadStream(const QByteArray& data, const QString& remoteName);
 
@@ -165,6 +186,7 @@ class TdmFTP {
   int Perform(const Request& r);
   bool Run(const Request& r, const QString& subject);
   bool RequireLoggedOn();
+  bool Upload(const QString& localFolder, const QString& name, bool pack, const TPackedAhead* ahead);
   // Lists the current folder (or Folder) into fileList_, keeping what the
   // listing mode keeps and what matches Mask.
   bool List(ListingMode mode, const QString& mask, const QString& folder = QString());

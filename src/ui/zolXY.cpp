@@ -838,13 +838,27 @@ void TzolXY::ResetCells() {
 void TzolXY::ClearConnections() {
   isDown_ = false;
   noPaint_ = true;
+  // An inner cell neither connected nor selected nor listed has nothing to
+  // clear: on a large grid nearly all of them.
+  constexpr quint8 kCleared = cfConnected | cfSelected | cfInList;
   for (int c = 0; c < colCount_; ++c)
     for (int r = 0; r < rowCount_; ++r) {
+      if (c > 0 && r > 0 && !(Cell(c, r).Flags & kCleared)) continue;
       TCellStatus cell(this, c, r);
       cell.SetConnected(false);
       if (c > 0 && r > 0) Deselect(cell);
     }
   noPaint_ = false;
+}
+
+void TzolXY::UnprotectAll() {
+  for (int c = 1; c < colCount_; ++c)
+    for (int r = 1; r < rowCount_; ++r) {
+      qint8& p = Cell(c, r).ProtectPriority;
+      if (p == -1) continue;
+      p = -1;
+      MarkChanged(c, r);
+    }
 }
 
 void TzolXY::RepaintVisible() {

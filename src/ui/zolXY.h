@@ -342,6 +342,8 @@ class TzolXY : public QAbstractScrollArea {
   // Ends a drag and clears the connections and selection without repainting
   // (the setup program's crosspoint editors repaint afterwards).
   void ClearConnections();
+  // Every inner cell without protection (changed cells marked changed).
+  void UnprotectAll();
   // Draws every shown cell.
   void RepaintVisible();
   // Repaints the whole window.

@@ -211,6 +211,45 @@ TEST_F(FTPTest, UploadFileFindsTheLocalFileWithoutRegardToCase) {
   EXPECT_TRUE(ftp->LastError().contains("File not found")) << ftp->LastError().toStdString();
 }
 
+// An archive packed ahead goes only while the file holds the bytes it was
+// packed from; otherwise the file is packed again as it stands. Either way
+// the frame gets the archive a pack at that moment makes.
+TEST_F(FTPTest, UploadPackedSendsTheArchiveMadeAheadOnlyForUnchangedBytes) {
+  StartServer();
+  const QByteArray packed = "kernel database bytes " + QByteArray(5000, 'k');
+  struct Case {
+    const char* name;
+    QString asked;   // the name the upload asks for
+    QByteArray now;  // the file when it uploads
+    bool ahead;      // the archive made ahead goes
+  } cases[] = {
+      {"unchanged", "Kernel.zdb", packed, true},
+      {"same size, other bytes", "Kernel.zdb", QByteArray(packed).replace(100, 1, "x"), false},
+      {"grown", "Kernel.zdb", packed + "more", false},
+      {"shrunk", "Kernel.zdb", packed.left(100), false},
+      {"asked under another name", "kernel.zdb", packed, false},
+  };
+  auto ftp = LogOn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    local_.write("Kernel.zdb", packed);
+    const std::shared_ptr<const TPackedAhead> ahead = TdmFTP::PackAhead(local_.path(), "Kernel.zdb");
+    ASSERT_TRUE(ahead);
+    local_.write("Kernel.zdb", c.now);
+    const QString remote = kLive + "/" + QString(c.asked).replace(".zdb", ".cfg");
+    EXPECT_TRUE(ftp->UploadPacked(local_.path(), c.asked, ahead.get()));
+    EXPECT_TRUE(ftp->Packed());
+    EXPECT_EQ(ftp->ArchivePath() == ahead->Archive, c.ahead);
+    const QByteArray sent = server_.Read(remote);
+    EXPECT_EQ(ReadArchive(sent), (QMap<QString, QByteArray>{{"Kernel.zdb", c.now}}));
+    EXPECT_TRUE(ftp->UploadFile(local_.path(), c.asked, true));
+    EXPECT_EQ(server_.Read(remote), sent) << "the archive differs from a pack made now";
+    EXPECT_EQ(LocalEntries(), QStringList{"Kernel.zdb"});
+  }
+  EXPECT_FALSE(TdmFTP::PackAhead(local_.path(), "book4.zdb"));
+  EXPECT_TRUE(ftp->UploadPacked(local_.path(), "Kernel.zdb", nullptr)) << "without an archive made ahead it packs";
+}
+
 TEST_F(FTPTest, UploadStreamWritesTheBytesUnderTheName) {
   StartServer();
   auto ftp = LogOn();

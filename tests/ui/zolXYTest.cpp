@@ -516,6 +516,41 @@ TEST_F(XYGridTest, ProtectLeavesTheReleaseMarkOfAOneSourceColumn) {
 
 // -------------------------------------------------------- states by line
 
+// The editors' reload: clearing takes every connection and selection
+// (headers too) and leaves protection; unprotecting takes every
+// protection and marks the cells it changed.
+TEST_F(XYGridTest, ClearingConnectionsAndProtectionLeavesNothingBehind) {
+  Connect(1, 1);
+  Connect(3, 4, 2);
+  grid->SetCellProtect(2, 2, 4);
+  grid->SetCellProtect(3, 4, 0);
+  ASSERT_TRUE(grid->Select(grid->GetCell(4, 5), false));
+  ASSERT_TRUE(grid->Select(grid->GetCell(2, 2), true));
+  grid->ClearConnections();
+  EXPECT_EQ(grid->SelectedCount(), 0);
+  EXPECT_EQ(Selected(), Cells{});
+  for (int c = 0; c < grid->ColCount(); ++c)
+    for (int r = 0; r < grid->RowCount(); ++r) {
+      SCOPED_TRACE(testing::Message() << c << "," << r);
+      EXPECT_FALSE(grid->GetCell(c, r).Connected());
+    }
+  EXPECT_EQ(grid->GetCell(2, 2).ProtectPriority(), 4);
+  EXPECT_EQ(grid->GetCell(3, 4).ProtectPriority(), 0);
+  // Connecting again counts from nothing: the headers follow the one cell.
+  grid->SetCellConnected(1, 1, false, true);
+  grid->SetCellConnected(1, 1, false, false);
+  EXPECT_FALSE(grid->GetCell(1, 0).Connected());
+  EXPECT_FALSE(grid->GetCell(0, 1).Connected());
+
+  for (auto [c, r] : Cells{{2, 2}, {3, 4}, {1, 1}}) grid->GetCell(c, r).SetChanged(false);
+  grid->UnprotectAll();
+  for (int c = 1; c < grid->ColCount(); ++c)
+    for (int r = 1; r < grid->RowCount(); ++r) EXPECT_EQ(grid->GetCell(c, r).ProtectPriority(), -1);
+  EXPECT_TRUE(grid->GetCell(2, 2).Changed());
+  EXPECT_TRUE(grid->GetCell(3, 4).Changed());
+  EXPECT_FALSE(grid->GetCell(1, 1).Changed()) << "an unprotected cell is left as it was";
+}
+
 TEST_F(XYGridTest, OperationsByLinesReachEveryHeaderWithTheLineId) {
   // Rows 1 and 3 show the same input, columns 2 and 4 the same output.
   grid->GetCell(0, 3).SetLineId(101);

@@ -175,7 +175,6 @@ class TCrossPointsLogic {
   void SaveStartupCrosspoint(TSaveContext& context, int input, int output, TCellStatus cell);
   bool OutputAllowsMixing(TSaveContext& context, int output);
   bool OtherInputConnected(TSaveContext& context, TCellStatus cell);
-  void UnprotectAllCells();
   void Reload();
 
   TdmBook& book_;

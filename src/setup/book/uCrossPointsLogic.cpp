@@ -185,26 +185,33 @@ void TCrossPointsLogic::BuildGrid() {
 }
 
 void TCrossPointsLogic::LoadStartupCrosspoints() {
-  std::vector<TStartupRow> rows;
+  // Only the columns the grid shows, in table order (a later row of a pair
+  // wins), read as the grid takes them: every OK reloads them all.
+  std::optional<QSqlQuery> q;
   try {
-    rows = StartupRows(book_.Book());
+    q = OpenSql(book_.Book(), QStringLiteral("SELECT InputLine, OutputLine, ConnectValue, ProtectValue, Gain "
+                                             "FROM CrossPointsCheck ORDER BY IdCrossPointCheck"));
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "startup crosspoints not read:" << e.Message();
     return;
   }
   const bool oldNoPaint = grid_.NoPaint();
   grid_.SetNoPaint(true);
-  for (const TStartupRow& r : rows) {
+  while (q->next()) {
+    const int input = q->value(0).toInt();
+    const int output = q->value(1).toInt();
     // Rows of lines that are not on this grid (another frame, a deleted
     // line, another type) have no cell and are left alone.
-    TCellStatus cell = PairCell(grid_, r.InputLine, r.OutputLine);
+    TCellStatus cell = PairCell(grid_, input, output);
     if (!cell) continue;
-    const int connect = r.ConnectValue.value_or(0);
+    const int connect = q->value(2).toInt();
+    const int protect = q->value(3).toInt();
+    const QVariant gain = q->value(4);
     cell.SetConnected(connect > 0);
-    grid_.SetConnectionByLines(qint16(r.InputLine), qint16(r.OutputLine), false, connect > 0);
-    cell.SetProtectPriority(r.ProtectValue == 0 ? -1 : r.ProtectValue);
+    grid_.SetConnectionByLines(qint16(input), qint16(output), false, connect > 0);
+    cell.SetProtectPriority(protect == 0 ? -1 : protect);
     cell.SetConnectPriority(connect == 0 ? 255 : connect);
-    cell.SetTag(quint8(r.Gain));
+    cell.SetTag(quint8(gain.isNull() ? TCrossPanel::kDefaultGain : gain.toInt()));
   }
   grid_.SetNoPaint(oldNoPaint);
 }
@@ -396,16 +403,11 @@ bool TCrossPointsLogic::Ok(const TCrossPanel& panel, QString& error, const std::
   return ok;
 }
 
-void TCrossPointsLogic::UnprotectAllCells() {
-  for (int c = 1; c < grid_.ColCount(); ++c)
-    for (int r = 1; r < grid_.RowCount(); ++r) grid_.GetCell(c, r).SetProtectPriority(-1);
-}
-
 void TCrossPointsLogic::Reload() {
   grid_.ClearConnections();
   const bool oldNoPaint = grid_.NoPaint();
   grid_.SetNoPaint(true);
-  UnprotectAllCells();
+  grid_.UnprotectAll();
   grid_.SetNoPaint(oldNoPaint);
   LoadStartupCrosspoints();
   grid_.Repaint();

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -39,6 +40,7 @@ namespace talmaro {
 class TSetupSession;
 class TdmNetwork;
 class TdmGenerateMXConfig;
+struct TPackedAhead;
 
 // --- the check list ------------------------------------------------------------------
 
@@ -254,6 +256,14 @@ class TUploadBook : public QObject {
   void ActivateMainFrameByClient();
   // Steps 8 on of the full send: build, save, copy, mark, commit, activate.
   void FullSendBuildAndSave(bool sendCheck, const QString& frameName);
+  // Starts packing the kernel and the active book on a worker thread while
+  // the configuration files upload; CopyDatabases sends these archives
+  // unless the files changed meanwhile.
+  void PackDatabasesAhead();
+  struct TPackedDatabases {
+    std::shared_ptr<const TPackedAhead> Kernel, Book;
+  };
+  TPackedDatabases TakePackedDatabases();
   // Runs a step of a send that builds or saves; an error it raises is
   // listed as a row before it ends the send.
   void StoppableSendStep(const std::function<void()>& step);
@@ -293,6 +303,7 @@ class TUploadBook : public QObject {
   TSetupSession& session_;
   TCheckListModel* tbCheck_;
   std::unique_ptr<TdmGenerateMXConfig> gen_;
+  std::future<TPackedDatabases> packing_;
   TdmNetwork* link_ = nullptr;
   TRackRow currentRack_;
   bool linkHandled_ = false;

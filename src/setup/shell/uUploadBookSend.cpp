@@ -28,6 +28,8 @@ const QString kLiveFolder = QStringLiteral("/home/config/matrix");
 }  // namespace
 
 TUploadBook::TSendEnd::~TSendEnd() {
+  // Archives a send made ahead and did not use are of no further use.
+  if (Send.packing_.valid()) Send.TakePackedDatabases();
   Send.ShowPanel(false);
   Send.Controls.Busy = false;
   Send.Notify();
@@ -117,6 +119,7 @@ void TUploadBook::StoppableSendStep(const std::function<void()>& step) {
 void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName) {
   gen_->Generate(true, true);
   const bool proceed = !gen_->Refused;
+  if (proceed) PackDatabasesAhead();
   // 9.
   if (proceed) {
     std::unique_ptr<TdmJQD> jqd;
@@ -252,6 +255,7 @@ void TUploadBook::PartialSend() {
     // 6.
     gen_->Generate(false, true);
     proceed = !gen_->Refused;
+    if (proceed) PackDatabasesAhead();
     // 7.
     if (proceed) {
       gen_->SaveChanged();
@@ -289,6 +293,29 @@ void TUploadBook::PartialSend() {
   }
 }
 
+void TUploadBook::PackDatabasesAhead() {
+  if (!session_.Engine || !ReadSetting(session_.Settings, ini::FtpSendDb)) return;
+  const QString local = session_.Engine->DataDir;
+  const QString book = ActiveBookFileName(false);
+  try {
+    packing_ = std::async(std::launch::async, [local, book] {
+      return TPackedDatabases{TdmFTP::PackAhead(local, QStringLiteral("Kernel.zdb")), TdmFTP::PackAhead(local, book)};
+    });
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "send: the databases are packed when they are copied:" << e.what();
+  }
+}
+
+TUploadBook::TPackedDatabases TUploadBook::TakePackedDatabases() {
+  if (!packing_.valid()) return {};
+  try {
+    return packing_.get();
+  } catch (const std::exception& e) {
+    qCWarning(lcSetup) << "send: packing the databases ahead failed:" << e.what();
+    return {};
+  }
+}
+
 bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
   if (!ReadSetting(session_.Settings, ini::FtpSendDb)) {
     pbSend.Position = 100;
@@ -310,13 +337,16 @@ bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
       // SQLite keeps a file whole between statements: the files are read
       // as they stand, without closing the connections.
       if (ftp.RemoteFileExists(QStringLiteral("Kernel.cfg"))) ftp.DeleteRemoteFile(QStringLiteral("Kernel.cfg"), false);
-      const bool kernel = ftp.UploadFile(local, QStringLiteral("Kernel.zdb"), true);
+      // The archives packed while the configuration uploaded, when the
+      // files still hold what they were packed from.
+      const TPackedDatabases ahead = TakePackedDatabases();
+      const bool kernel = ftp.UploadPacked(local, QStringLiteral("Kernel.zdb"), ahead.Kernel.get());
       if (!kernel) qCWarning(lcSetup) << "send: the kernel did not reach" << address << ":" << ftp.LastError();
       pbSend.Position = 50;
       Notify();
       const QString packed = ActiveBookFileName(true);
       if (ftp.RemoteFileExists(packed)) ftp.DeleteRemoteFile(packed, false);
-      const bool book = ftp.UploadFile(local, ActiveBookFileName(false), true);
+      const bool book = ftp.UploadPacked(local, ActiveBookFileName(false), ahead.Book.get());
       if (!book) qCWarning(lcSetup) << "send: the book did not reach" << address << ":" << ftp.LastError();
       SetSendProgress(100);
       result = kernel && book;
