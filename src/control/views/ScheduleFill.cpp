@@ -13,6 +13,9 @@ namespace {
 
 bool Stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
 
+// How many rows a fill makes or indexes between two looks at the stop.
+constexpr size_t kStopCheck = 4096;
+
 // Pending while the controller's time lies more than a second before the
 // moment, else done.
 int StatusAt(const QDateTime& controllerTime, const QDateTime& moment) {
@@ -85,7 +88,6 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
     rows.reserve(most);
     // A stop is seen every few thousand occurrences: the rows of a wide
     // window take a while to make.
-    constexpr size_t kStopCheck = 4096;
     size_t made = 0;
     for (const auto& [schedule, events] : expanded) {
       for (const auto& event : events) {
@@ -126,7 +128,10 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
   // its row; looked up by schedule number and stamp, not row by row.
   QHash<TRowKey, size_t> index;
   index.reserve(static_cast<qsizetype>(rows.size()));
-  for (size_t i = 0; i < rows.size(); ++i) index.insert(TRowKey(rows[i].IDSchedule, rows[i].TimeStamp), i);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if ((i + 1) % kStopCheck == 0 && Stopped(stop)) return rows;
+    index.insert(TRowKey(rows[i].IDSchedule, rows[i].TimeStamp), i);
+  }
   for (TTask task : input.Tasks) {
     if (Stopped(stop)) break;
     const QDateTime start = task.StartDateTime();
