@@ -37,8 +37,9 @@ QDate DateOf(qint64 ms) { return QDate::fromJulianDay(ms / kMsPerDay); }
 // Judges the candidates of one expansion and gathers the listed ones.
 class TCollector {
  public:
-  TCollector(const TSchedule& s, int maxCount, qint64 from, qint64 to, qint64 now, TLocalDays& days)
-      : days_(days), id_(s.IdHwSchedule), maxCount_(maxCount == -1 ? INT_MAX : maxCount) {
+  TCollector(const TSchedule& s, int maxCount, qint64 from, qint64 to, qint64 now, TLocalDays& days,
+             const std::atomic<bool>* stop)
+      : days_(days), stop_(stop), id_(s.IdHwSchedule), maxCount_(maxCount == -1 ? INT_MAX : maxCount) {
     start_ = WallMs(s.ActionStartTime);
     duration_ = std::max<qint64>(0, WallMs(s.ActionEndTime) - start_);
     limit_ = std::min({WallMs(s.ValidEndTime), to, kLastMs});
@@ -58,6 +59,9 @@ class TCollector {
   // False when the candidate lies after the limit: the expansion stops.
   bool Offer(qint64 s) {
     if (s > limit_) return false;
+    // A series of a step of minutes over a wide window runs to a million
+    // candidates: a stop is looked at every few thousand.
+    if (stop_ && (++offered_ & 4095) == 0 && stop_->load()) return false;
     if (s >= threshold_) {
       auto e = std::make_shared<TEvent>();
       e->Start = LocalDateTime(s);
@@ -77,6 +81,8 @@ class TCollector {
   }
 
   TLocalDays& days_;
+  const std::atomic<bool>* stop_;
+  std::uint32_t offered_ = 0;
   std::int32_t id_;
   int maxCount_;
   qint64 start_ = 0, duration_ = 0, limit_ = 0, threshold_ = 0;
@@ -248,8 +254,8 @@ TEventList TSchedule::Expand(int maxCount, const QDateTime& fromDate, const QDat
 }
 
 TEventList TSchedule::Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate, const QDateTime& now,
-                             TLocalDays& days) const {
-  TCollector c(*this, maxCount, WallMs(fromDate), WallMs(toDate), WallMs(now), days);
+                             TLocalDays& days, const std::atomic<bool>* stop) const {
+  TCollector c(*this, maxCount, WallMs(fromDate), WallMs(toDate), WallMs(now), days, stop);
   if (c.Full()) return c.Take();
   switch (Kind) {
     case skInterval:

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -132,9 +133,10 @@ class TSchedule {
   // The same with the current time given.
   TEventList Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate, const QDateTime& now) const;
   // The same with the local offsets of the days shared with other
-  // expansions.
+  // expansions; a set stop ends the expansion early (seen every few
+  // thousand candidates), its list then incomplete.
   TEventList Expand(int maxCount, const QDateTime& fromDate, const QDateTime& toDate, const QDateTime& now,
-                    TLocalDays& days) const;
+                    TLocalDays& days, const std::atomic<bool>* stop = nullptr) const;
 };
 
 class TScheduleList : public TSharedList<TSchedule> {};

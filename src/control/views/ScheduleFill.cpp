@@ -82,9 +82,10 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
     for (const auto& schedule : *input.Schedules) {
       if (Stopped(stop)) break;
       expanded.emplace_back(schedule.get(), schedule->Expand(input.MaxEventsBySchedule, input.From, input.To,
-                                                             input.ControllerTime, days));
+                                                             input.ControllerTime, days, stop));
       most += 2 * static_cast<size_t>(expanded.back().second.Count());
     }
+    if (Stopped(stop)) return rows;
     rows.reserve(most);
     // A stop is seen every few thousand occurrences: the rows of a wide
     // window take a while to make.
