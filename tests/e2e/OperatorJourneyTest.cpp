@@ -395,6 +395,13 @@ class OperatorJourney : public ::testing::Test {
     ASSERT_GE(row, 0);
     const int hwEvent = alarms->List.Row(row)->IdHwEvent;
     EXPECT_FALSE(window->StatusBarModel().AlarmActive());
+    // Until the controller's first report of the door's input reaches the
+    // wall, the item blinks and may sound as a dead input does; on a busy
+    // machine that report can come after a tick or two. It is steady once
+    // reported: what it played by then is the baseline.
+    TfrStatusitem* door = wall->Panels()[0]->Items[0];
+    ASSERT_TRUE(WaitUntil([&] { return !door->tmBlink->isActive(); }));
+    const int playedBefore = door->AlarmsPlayed;
     sim->SendReply("ALARM", W(hwEvent) + B(1));
 
     ASSERT_TRUE(WaitUntil([&] { return alarms->List.AlarmOnStyle(row); }));
@@ -406,8 +413,7 @@ class OperatorJourney : public ::testing::Test {
 
     // The alarm function itself makes no sound: the wall's item stays
     // quiet through the lamp's blinking.
-    TfrStatusitem* door = wall->Panels()[0]->Items[0];
-    EXPECT_EQ(door->AlarmsPlayed, 0);
+    EXPECT_EQ(door->AlarmsPlayed, playedBefore);
     EXPECT_EQ(door->pnlbtn->text(), QStringLiteral("OK"));
 
     // The studio door opens (its input falls): the item shows the failure,
@@ -416,7 +422,7 @@ class OperatorJourney : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return door->pnlbtn->text() == QStringLiteral("FAIL"); }));
     EXPECT_FALSE(door->sbSound->isHidden());
     EXPECT_TRUE(door->tmBlink->isActive());
-    EXPECT_TRUE(WaitUntil([&] { return door->AlarmsPlayed > 0; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return door->AlarmsPlayed > playedBefore; }, 3000));
     // ...until the operator acknowledges it through the controller, which
     // relays it to every station: the highest priority silences it.
     sim->ClearReceived();
