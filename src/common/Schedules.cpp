@@ -162,10 +162,6 @@ void ExpandWeekdays(const TSchedule& s, TCollector& c) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The offset of local time from UTC at a moment (seconds since the epoch),
 // through the zone the C library holds: unlike the conversion of calendar
 // fields, this does not look at the zone settings again each time.

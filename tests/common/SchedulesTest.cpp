@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -85,6 +86,24 @@ TEST(Schedules, IntervalStepsBelowOneSecondGiveNothing) {
   TSchedule negative = Make(skInterval, start);
   negative.IntervalDay = -1;
   EXPECT_TRUE(negative.Expand(-1, start, At(2090, 6, 20), kEarlyClock).IsEmpty());
+}
+
+TEST(Schedules, AStopEndsAnExpansionEarlyAndAnUnsetOneChangesNothing) {
+  // Ten days of one-minute steps: far more candidates than the stop is
+  // looked at after.
+  TSchedule s = Make(skInterval, At(2090, 6, 10));
+  s.IntervalHour = At(1899, 12, 30, 0, 1);
+  const QDateTime from = At(2090, 6, 10), to = At(2090, 6, 19, 23, 59);
+  const int all = 10 * 24 * 60;
+  std::atomic<bool> stop{false};
+  TLocalDays days;
+  EXPECT_EQ(s.Expand(-1, from, to, kEarlyClock, days, &stop).Count(), all);
+  stop = true;
+  const TEventList cut = s.Expand(-1, from, to, kEarlyClock, days, &stop);
+  EXPECT_LT(cut.Count(), all);
+  // What was listed before the stop was seen is right as far as it goes.
+  ASSERT_FALSE(cut.IsEmpty());
+  EXPECT_EQ(cut[cut.Count() - 1]->Start, from.addSecs(60LL * (cut.Count() - 1)));
 }
 
 TEST(Schedules, IntervalFromLongAgoJumpsToTheWindow) {
