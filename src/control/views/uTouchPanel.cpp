@@ -293,7 +293,14 @@ void ExecuteTouchButton(TTouchButton& button, int& flag, const TTouchExecutorSer
       auto* frame = qobject_cast<TfrButton*>(other->PanelControl.data());
       if (!frame || !frame->Down()) continue;
       frame->SetDown(false);
-      if (other->OnUpHwAction != -1 && services.SendExec) services.SendExec(other->OnUpHwAction);
+      if (other->OnUpHwAction != -1) {
+        if (services.SendExec) services.SendExec(other->OnUpHwAction);
+      } else if (const QString why = TouchActionRefusal(*other, 1); !why.isEmpty()) {
+        // The group still puts it up, but its own release cannot run: the
+        // operator is told, as for a press of that button.
+        qCWarning(lcViews).noquote() << "touch button" << other->IdButton << ":" << why;
+        if (services.Refused) services.Refused(why);
+      }
       TdmLVCStatus::AppendButtonRecord(other->IdButton, false, records, records);
     }
   }

@@ -123,7 +123,8 @@ QString TouchActionRefusal(const TTouchButton& button, int flag);
 // with the macro's own question, the release of the group's other down
 // toggles with their up actions, and one TPBUTTON with the states of the
 // toggles collected. A press whose action cannot run runs nothing, says
-// why and is refused (Flag -1).
+// why and is refused (Flag -1); a toggle of the group whose up action
+// cannot run is still put up, and why its release ran nothing is said.
 void ExecuteTouchButton(TTouchButton& button, int& flag, const TTouchExecutorServices& services);
 
 }  // namespace talmaro

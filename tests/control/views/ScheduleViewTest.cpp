@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <atomic>
 #include <cstdlib>
@@ -558,20 +557,13 @@ TEST_F(ScheduleView, ClosingInTheMiddleOfAFillStopsTheWorker) {
       worker, &TFillDataThread::Filled, worker, [&] { filled = true; }, Qt::DirectConnection);
   ASSERT_TRUE(v.Model().Rows().empty()) << "the first fill ended before the window closed";
 
-  QElapsedTimer join;
-  join.start();
   view.reset();  // stops and joins
-  const qint64 joinMs = join.elapsed();
 
   EXPECT_TRUE(finished) << "the worker thread still runs after the window closed";
-  EXPECT_FALSE(filled) << "the fill ran to its end instead of stopping";
-  // The worker wakes at once on the stop, or at worst at its next poll
-  // (100 ms), and gives the fill up as soon as it sees the stop. Twenty
-  // polls leave room for a sanitizer build on two busy cores; a fill that
-  // only stops at its end takes far longer (seconds here).
-  constexpr qint64 kPollMs = 100;
-  constexpr qint64 kJoinLimitMs = 20 * kPollMs;
-  EXPECT_LE(joinMs, kJoinLimitMs) << "closing the window waited for the fill";
+  EXPECT_FALSE(filled) << "a stopped fill still handed its rows over";
+  // That the fill itself gives up at the stop, rather than running to its
+  // end first, is shown without a clock by the stop cases of the expansion
+  // and of FillScheduleRows.
 }
 
 }  // namespace

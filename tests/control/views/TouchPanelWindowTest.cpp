@@ -316,6 +316,29 @@ TEST_F(TouchPanelRun, AGroupedToggleReleasesTheOthersInOneMessage) {
   for (int id : {1, 2, 3}) EXPECT_FALSE(Bt(id)->isChecked()) << id;
 }
 
+// A toggle of the group whose release salvo is gone from the book is still
+// put up by the press, but the operator is told that its release ran
+// nothing; the press itself runs as usual.
+TEST_F(TouchPanelRun, AGroupPartnerWhoseReleaseIsGoneIsPutUpAndSaidSo) {
+  Panel(tppTop);
+  Button(1, "A", twmToggle, false, 4, 3, tatTakeSalvo, 1, tatReleaseSalvo, 9999, 3);
+  Button(2, "B", twmToggle, false, 100, 3, tatTakeSalvo, 2, tatReleaseSalvo, 2, 3);
+  QStringList said;
+  TTouchExecutorServices services = Connected();
+  services.Refused = [&said](const QString& why) { said << why; };
+  Open(services);
+  panel->SetButtonStates({1});
+  Click(2);
+  EXPECT_FALSE(Bt(1)->isChecked());
+  EXPECT_TRUE(Bt(2)->isChecked());
+  EXPECT_EQ(said, QStringList{QStringLiteral("The macro or salvo of the touch button \"A\" no longer exists in the "
+                                             "book or has no hardware action yet (the configuration was not "
+                                             "generated); nothing was run.")});
+  Settle();
+  EXPECT_EQ(Sent("EXEC"), QStringList{"003D0100"}) << "B's take only";
+  EXPECT_EQ(SentBeforeMarker("TPBUTTON"), QStringList{"000201000100"});
+}
+
 // Only a press puts the others of a group up: releasing a button of the
 // group (a toggle pressed again, a push-to-talk let go) runs its own up
 // action and leaves the other buttons of the group down.
