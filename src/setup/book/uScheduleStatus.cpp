@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+
+#include <sqlite3.h>
 
 #include "common/Schedules.h"
 #include "common/SettingsKeys.h"
@@ -35,37 +38,223 @@ QString NameOf(const QSqlDatabase& book, const QString& sql, const QVariant& id)
   return SqlValue(book, sql, {id}).toString();
 }
 
+// A column's value as the book's driver gives it: the rare values the
+// direct reads below do not cover are converted from it, as elsewhere.
+QVariant DriverValue(sqlite3_stmt* row, int column) {
+  switch (sqlite3_column_type(row, column)) {
+    case SQLITE_INTEGER:
+      return QVariant(qlonglong(sqlite3_column_int64(row, column)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(row, column));
+    case SQLITE_NULL:
+      return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(row, column)), sqlite3_column_bytes(row, column));
+    default:
+      return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(row, column)),
+                     sqlite3_column_bytes16(row, column) / qsizetype(sizeof(QChar)));
+  }
+}
+
+int IntColumn(sqlite3_stmt* row, int column) {
+  if (sqlite3_column_type(row, column) == SQLITE_INTEGER) return static_cast<int>(sqlite3_column_int64(row, column));
+  return DriverValue(row, column).toInt();
+}
+
 // A stored date-time. The book holds it as ISO text, "yyyy-MM-ddTHH:mm:ss"
 // with or without ".zzz", in local time; read that way each value would
 // find its offset from UTC through the C library's zone settings, which is
 // slow for the thousands of events of a wide window. A value of that form
 // on a day of one offset takes the day's offset from Days; any other value
-// is read as before.
-QDateTime StoredDateTime(const QVariant& value, TLocalDays& days) {
-  if (value.typeId() != QMetaType::QString) return value.toDateTime();
-  const QString text = value.toString();
-  const qsizetype n = text.size();
-  if (n != 19 && n != 23) return value.toDateTime();
-  static const char pattern[] = "dddd-dd-ddTdd:dd:dd.ddd";
-  int fields[7] = {};
-  int field = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (pattern[i] == 'd') {
-      if (c < u'0' || c > u'9') return value.toDateTime();
-      fields[field] = fields[field] * 10 + (c.unicode() - u'0');
-    } else if (c != QLatin1Char(pattern[i])) {
-      return value.toDateTime();
-    } else {
-      ++field;
+// is converted from the driver's value.
+class TStoredTime {
+ public:
+  // Whether the column holds a text of that form on a day of one offset.
+  bool Read(sqlite3_stmt* row, int column, TLocalDays& days) {
+    if (sqlite3_column_type(row, column) != SQLITE_TEXT) return false;
+    const auto* text = sqlite3_column_text(row, column);
+    const int n = sqlite3_column_bytes(row, column);
+    if (!text || (n != 19 && n != 23)) return false;
+    static const char pattern[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    int fields[7] = {};
+    int field = 0;
+    for (int i = 0; i < n; ++i) {
+      const unsigned char c = text[i];
+      if (pattern[i] == 'd') {
+        if (c < '0' || c > '9') return false;
+        fields[field] = fields[field] * 10 + (c - '0');
+      } else if (c != static_cast<unsigned char>(pattern[i])) {
+        return false;
+      } else {
+        ++field;
+      }
     }
+    date = QDate(fields[0], fields[1], fields[2]);
+    time = QTime(fields[3], fields[4], fields[5], fields[6]);
+    if (!date.isValid() || !time.isValid()) return false;
+    // Rows in time order come day by day: the day's answer is kept.
+    if (date != day_) {
+      uniform_ = days.Uniform(date, dayOffset_);
+      day_ = date;
+    }
+    offset = dayOffset_;
+    return uniform_;
   }
-  const QDate date(fields[0], fields[1], fields[2]);
-  const QTime time(fields[3], fields[4], fields[5], fields[6]);
+  QDateTime Value() const { return QDateTime(date, time, Qt::OffsetFromUTC, offset); }
+
+  // Read, or else the value as the driver gives it.
+  QDateTime Get(sqlite3_stmt* row, int column, TLocalDays& days) {
+    return Read(row, column, days) ? Value() : DriverValue(row, column).toDateTime();
+  }
+
+  QDate date;
+  QTime time;
   int offset = 0;
-  if (!date.isValid() || !time.isValid() || !days.Uniform(date, offset)) return value.toDateTime();
-  return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+
+ private:
+  QDate day_;
+  bool uniform_ = false;
+  int dayOffset_ = 0;
+};
+
+// The book's own SQLite connection. The stored events of a wide window run
+// to thousands of rows: read through the driver each cell becomes a
+// variant and each text a converted copy, which costs several times the
+// expansion they are merged with.
+sqlite3* BookHandle(const QSqlDatabase& book) {
+  const QVariant handle = book.driver() ? book.driver()->handle() : QVariant();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
 }
+
+// One statement on that connection; raises EDatabaseError.
+class TBookStatement {
+ public:
+  TBookStatement(const QSqlDatabase& book, const char* sql) : sql_(sql), db_(BookHandle(book)) {
+    if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &row_, nullptr) != SQLITE_OK) Fail();
+  }
+  ~TBookStatement() { sqlite3_finalize(row_); }
+  TBookStatement(const TBookStatement&) = delete;
+  TBookStatement& operator=(const TBookStatement&) = delete;
+
+  void Bind(int index, qint64 value) {
+    if (sqlite3_bind_int64(row_, index, value) != SQLITE_OK) Fail();
+  }
+  // False past the last row.
+  bool Next() {
+    const int rc = sqlite3_step(row_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Fail();
+    return false;
+  }
+  sqlite3_stmt* Row() const { return row_; }
+
+ private:
+  [[noreturn]] void Fail() {
+    const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)).trimmed() : QString();
+    throw EDatabaseError(text.isEmpty() ? QStringLiteral("Cannot run: ") + QString::fromUtf8(sql_) : text);
+  }
+
+  const char* sql_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* row_ = nullptr;
+};
+
+// The stored events of a schedule whose start falls in a window of days.
+class TStoredEvents {
+ public:
+  TStoredEvents(const QSqlDatabase& book, int idSchedule, const QDate& first, const QDate& last, TLocalDays& days)
+      : book_(book), idSchedule_(idSchedule), first_(first), last_(last), days_(days) {}
+
+  // Appends them to Events by their stored times (Sorted) or in row order,
+  // then by start time; false, and Events incomplete, when read in row
+  // order and two of them start at the same moment.
+  bool Read(std::vector<TStatusEvent>& events, bool sorted) {
+    TBookStatement stored(book_, sorted ? "SELECT Name, Hold, ActionStartTime, ActionEndTime, ConflictAction, "
+                                          "ObjectType, IdObject FROM ScheduleStatus WHERE IdSchedule = ? "
+                                          "ORDER BY ActionStartTime, ActionEndTime"
+                                        : "SELECT Name, Hold, ActionStartTime, ActionEndTime, ConflictAction, "
+                                          "ObjectType, IdObject FROM ScheduleStatus WHERE IdSchedule = ?");
+    stored.Bind(1, idSchedule_);
+    sqlite3_stmt* const row = stored.Row();
+    const size_t begin = events.size();
+    while (stored.Next()) {
+      QDateTime startTime;
+      if (start_.Read(row, 2, days_)) {
+        if (start_.date < first_ || start_.date > last_) continue;
+        startTime = start_.Value();
+      } else {
+        startTime = DriverValue(row, 2).toDateTime();
+        if (!startTime.isValid() || startTime.date() < first_ || startTime.date() > last_) continue;
+      }
+      TStatusEvent e;
+      e.Name = Name(row);
+      e.Hold = IntColumn(row, 1) != 0;
+      e.Start = std::move(startTime);
+      e.End = end_.Get(row, 3, days_);
+      e.ConflictAction = IntColumn(row, 4);
+      e.ObjectType = IntColumn(row, 5);
+      e.Detail = Detail(row, e.ObjectType);
+      events.push_back(std::move(e));
+    }
+    if (sorted) return true;
+    return ByStart(events, begin);
+  }
+
+ private:
+  using TDetailKey = std::tuple<int, bool, qint64>;
+
+  // The stored events of a schedule mostly carry the same name and name
+  // the same object: each is read once while it repeats.
+  QString Name(sqlite3_stmt* row) {
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return DriverValue(row, 0).toString();
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    const qsizetype n = sqlite3_column_bytes(row, 0);
+    if (nameText_.isNull() || QByteArrayView(text, n) != QByteArrayView(nameText_)) {
+      nameText_ = QByteArray(text ? text : "", n);
+      name_ = DriverValue(row, 0).toString();
+    }
+    return name_;
+  }
+
+  QString Detail(sqlite3_stmt* row, int objectType) {
+    const bool integer = sqlite3_column_type(row, 6) == SQLITE_INTEGER;
+    const QVariant idObject = integer ? QVariant() : DriverValue(row, 6);
+    const TDetailKey key = integer ? TDetailKey{objectType, false, sqlite3_column_int64(row, 6)}
+                                   : TDetailKey{objectType, idObject.isNull(), idObject.toLongLong()};
+    if (detail_ == details_.end() || detail_->first != key) {
+      detail_ = details_.find(key);
+      if (detail_ == details_.end())
+        detail_ = details_
+                      .emplace(key, ScheduleActionDetail(book_, objectType, integer ? DriverValue(row, 6) : idObject,
+                                                         QStringLiteral("=>")))
+                      .first;
+    }
+    return detail_->second;
+  }
+
+  // Puts the events from Begin on in order of their start; false when two
+  // start at the same moment.
+  static bool ByStart(std::vector<TStatusEvent>& events, size_t begin) {
+    const auto from = events.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto earlier = [](const TStatusEvent& a, const TStatusEvent& b) { return a.Start < b.Start; };
+    // Mostly stored in time order already.
+    if (!std::is_sorted(from, events.end(), earlier)) std::sort(from, events.end(), earlier);
+    return std::adjacent_find(from, events.end(), [](const TStatusEvent& a, const TStatusEvent& b) {
+             return a.Start == b.Start;
+           }) == events.end();
+  }
+
+  const QSqlDatabase& book_;
+  int idSchedule_;
+  QDate first_, last_;
+  TLocalDays& days_;
+  TStoredTime start_, end_;
+  QByteArray nameText_;
+  QString name_;
+  std::map<TDetailKey, QString> details_;
+  std::map<TDetailKey, QString>::iterator detail_ = details_.end();
+};
 
 }  // namespace
 
@@ -125,34 +314,17 @@ std::vector<TStatusEvent> GenerateScheduleEvents(const QSqlDatabase& book, int i
           .toLongLong();
   std::vector<TStatusEvent> events;
   events.reserve(static_cast<size_t>(storedCount + occurrences.Count()));
-  using TDetailKey = std::tuple<int, bool, qint64>;
-  std::map<TDetailKey, QString> details;
   const QDate first = now.date().addDays(-window.PrevDays);
   const QDate last = now.date().addDays(window.NextDays);
-  QSqlQuery stored = OpenSql(book,
-                             QStringLiteral("SELECT Name, Hold, ActionStartTime, ActionEndTime, ConflictAction, "
-                                            "ObjectType, IdObject FROM ScheduleStatus WHERE IdSchedule = ? "
-                                            "ORDER BY ActionStartTime, ActionEndTime"),
-                             {idSchedule});
-  while (stored.next()) {
-    const QDateTime start = StoredDateTime(stored.value(2), days);
-    if (!start.isValid() || start.date() < first || start.date() > last) continue;
-    TStatusEvent e;
-    e.Name = stored.value(0).toString();
-    e.Hold = stored.value(1).toInt() != 0;
-    e.Start = start;
-    e.End = StoredDateTime(stored.value(3), days);
-    e.ConflictAction = stored.value(4).toInt();
-    e.ObjectType = stored.value(5).toInt();
-    // The stored events of a schedule mostly name the same object: its
-    // names are read once.
-    const QVariant idObject = stored.value(6);
-    const TDetailKey key{e.ObjectType, idObject.isNull(), idObject.toLongLong()};
-    auto detail = details.find(key);
-    if (detail == details.end())
-      detail = details.emplace(key, ScheduleActionDetail(book, e.ObjectType, idObject, QStringLiteral("=>"))).first;
-    e.Detail = detail->second;
-    events.push_back(std::move(e));
+  // The stored events are read in the order of their rows and put in order
+  // of their start here: sorting them in the query, by their times as
+  // texts, costs more than the rest of the view. Events that start at the
+  // same moment are listed in the order of their stored times; when there
+  // are such, the query sorts them after all.
+  TStoredEvents stored(book, idSchedule, first, last, days);
+  if (!stored.Read(events, false)) {
+    events.clear();
+    stored.Read(events, true);
   }
   const QString detail = ScheduleActionDetail(book, objectType, idObject, QStringLiteral(" => "));
   // Each event's instant, found once: a stored local date-time finds it

@@ -139,6 +139,56 @@ TEST_F(ScheduleStatus, StoredTimesReadAsLocalTimeAcrossTheChangeOfSummerTime) {
   }
 }
 
+TEST_F(ScheduleStatus, EventsStartingTogetherKeepTheOrderOfTheirStoredTimes) {
+  Hourly(1, QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+  // Stored out of order; three start at 15:00, written three ways. As texts
+  // the plain one sorts first, then the one that ends later, then the one
+  // with milliseconds: the first of them is the occurrence's.
+  struct Row {
+    const char* name;
+    const char* start;
+    const char* end;
+  };
+  const Row rows[] = {
+      {"at four", "2027-03-10T16:00:00.000", "2027-03-10T16:10:00.000"},
+      {"with milliseconds", "2027-03-10T15:00:00.000", "2027-03-10T15:10:00.000"},
+      {"later end", "2027-03-10T15:00:00", "2027-03-10T15:20:00"},
+      {"plain", "2027-03-10T15:00:00", "2027-03-10T15:10:00"},
+      {"before", "2027-03-10T14:30:00", "2027-03-10T14:40:00"},
+  };
+  for (const Row& r : rows)
+    ExecSql(Book(),
+            "INSERT INTO ScheduleStatus (IdSchedule, Name, Hold, ActionStartTime, ActionEndTime, ConflictAction, "
+            "ObjectType, IdObject) VALUES (1, ?, 0, ?, ?, 0, 1, 1)",
+            {QString::fromLatin1(r.name), QString::fromLatin1(r.start), QString::fromLatin1(r.end)});
+  const std::vector<TStatusEvent> events = GenerateScheduleEvents(Book(), 1, {1, 1, 250}, now);
+  QStringList named;
+  for (const TStatusEvent& e : events)
+    if (!e.Name.isEmpty()) named << e.Name + (e.Ok ? QStringLiteral(" ok") : QString());
+  EXPECT_EQ(named, QStringList({"before", "plain ok", "later end", "with milliseconds", "at four ok"}));
+  // 24 occurrences, those at 15:00 and 16:00 merged.
+  EXPECT_EQ(events.size(), 27u);
+  for (size_t i = 1; i < events.size(); ++i) EXPECT_LE(events[i - 1].Start, events[i].Start);
+}
+
+TEST_F(ScheduleStatus, StoredValuesMissingOrNotNumbersReadAsEmpty) {
+  Hourly(1, QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+  Exec(
+      "INSERT INTO ScheduleStatus (IdSchedule, Name, Hold, ActionStartTime, ActionEndTime, ConflictAction, "
+      "ObjectType, IdObject) VALUES (1, NULL, 'paused', '2027-03-10T15:30:00', NULL, NULL, 1, NULL)");
+  const std::vector<TStatusEvent> events = GenerateScheduleEvents(Book(), 1, {1, 1, 250}, now);
+  ASSERT_EQ(events.size(), 25u);
+  const TStatusEvent& e = events[3];
+  EXPECT_EQ(e.Start, QDateTime(QDate(2027, 3, 10), QTime(15, 30)));
+  EXPECT_EQ(e.Name, "");
+  EXPECT_FALSE(e.Hold);
+  EXPECT_FALSE(e.End.isValid());
+  EXPECT_EQ(e.ConflictAction, 0);
+  EXPECT_EQ(e.ObjectType, 1);
+  EXPECT_EQ(e.Detail, "");
+  EXPECT_FALSE(e.Ok);
+}
+
 TEST_F(ScheduleStatus, ViewReadsItsWindowAndWritesNothing) {
   const QDateTime start(QDate::currentDate().addDays(-3), QTime(0, 0));
   Hourly(1, start);
