@@ -10,13 +10,14 @@
 # others follows from theirs.
 #
 # NO_WIDGETS marks a library that code without windows uses (the unattended
-# send, the configuration generator, the data modules): it may not be given
-# WIDGETS, and configuring fails when it links, directly or through the
-# public links of the libraries it links, Qt Widgets; a library that keeps
-# Widgets private (the platform's dialog service) does not count, as no
-# header of it shows a window. Windows over such a library live in a
-# library above it; where the library needs one shown (the splash window's
-# progress) it calls a hook that the window layer sets.
+# send, the configuration generator, the data modules, the simulated
+# controller): it may not be given WIDGETS, and configuring fails when it
+# links, directly or through the public links of the libraries it links, Qt
+# Widgets; a library that keeps Widgets private (the platform's dialog
+# service) does not count, as no header of it shows a window. Windows over
+# such a library live in a library above it; where the library needs one shown
+# (the splash window's progress, the controller search) it calls a hook that
+# the window layer sets.
 #
 # To allow a new edge, add the library to the LINKS of the library that links
 # it, keeping the layers one-way: a library links only libraries declared
@@ -52,9 +53,7 @@ talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting win
 talmaro_layer(talmaro_transfer LINKS talmaro_common)
 talmaro_layer(talmaro_database LINKS talmaro_common NO_WIDGETS)
 talmaro_layer(talmaro_database_ui LINKS talmaro_database talmaro_ui talmaro_common WIDGETS)  # logon, access profiles, touch buttons
-talmaro_layer(talmaro_control_core
-  LINKS talmaro_ui talmaro_transfer talmaro_database talmaro_common
-  WIDGETS)                                              # form lock, host search
+talmaro_layer(talmaro_control_core LINKS talmaro_transfer talmaro_database talmaro_common NO_WIDGETS)
 talmaro_layer(talmaro_dsp
   LINKS talmaro_control_core talmaro_ui talmaro_database talmaro_common talmaro_platform
   WIDGETS)                                              # the DSP editors: live on a line (operator) or on a parameter text (setup)
@@ -72,7 +71,7 @@ talmaro_layer(TalmaroLVC LINKS talmaro_lvc_main talmaro_ui talmaro_common WIDGET
 talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_ui talmaro_common WIDGETS)
 
 # --- the libraries of tools/ ---
-talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_common)
+talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_common NO_WIDGETS)
 talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book talmaro_database_ui talmaro_database talmaro_common)
 
 # --- the test support of tests/support/ ---

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace talmaro {
 
@@ -24,5 +25,15 @@ class TLoadProgress {
 TLoadProgress* CurrentLoadProgress();
 // Set once by the window layer.
 void SetLoadProgressSource(std::function<TLoadProgress*()> source);
+
+// A progress window of its own for a step that shows one while it runs (the
+// transfer of the databases to and from the frame), gone with the object;
+// Animate shows the busy picture. nullptr when the window layer set no maker
+// or cannot show a window now (a program without windows): the caller
+// logs its steps instead.
+std::unique_ptr<TLoadProgress> OpenLoadProgressWindow(bool animate);
+using TLoadProgressWindowMaker = std::function<std::unique_ptr<TLoadProgress>(bool animate)>;
+// Set once by the window layer; answers the maker it replaces.
+TLoadProgressWindowMaker SetLoadProgressWindowMaker(TLoadProgressWindowMaker maker);
 
 }  // namespace talmaro

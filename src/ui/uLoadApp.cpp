@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace talmaro {
 
@@ -12,10 +13,16 @@ TfmLoadApp* fmLoadApp = nullptr;
 
 namespace {
 
-// The splash window is the progress the code below the windows reports to.
-// Installed with this unit, which every program that sets fmLoadApp links.
+// The splash window is the progress the code below the windows reports to,
+// and the window of a step that shows its own (made only where a window can
+// be shown). Installed with this unit, which every program that sets
+// fmLoadApp links.
 [[maybe_unused]] const bool splashIsLoadProgress = [] {
   SetLoadProgressSource([]() -> TLoadProgress* { return fmLoadApp; });
+  SetLoadProgressWindowMaker([](bool animate) -> std::unique_ptr<TLoadProgress> {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    return std::make_unique<TfmLoadApp>(animate);
+  });
   return true;
 }();
 

@@ -17,8 +17,8 @@
 #include "control/core/EventLogFile.h"
 #include "control/core/GpioLogFile.h"
 #include "control/core/LogicTake.h"
-#include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/views/uLVCPickers.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
@@ -144,16 +144,17 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
   EXPECT_EQ(security.GetHighestOperatePriority(), 31);
 
   // What the operator's pickers offer the demo user.
+  const TPickerSource pickers{&security, engine.ConnBook()};
   QComboBox groups, combo;
-  FillComboFromQuery(groups, *dmBook->DataSet(QStringLiteral("qryWorkingGroup")));
+  FillComboFromQuery(pickers, groups, *dmBook->DataSet(QStringLiteral("qryWorkingGroup")));
   EXPECT_EQ(Names(groups), (QStringList{"Master Control", "Studio"}));
   groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::StudioGroup)));
-  FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+  FillLogicLineCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
   EXPECT_EQ(Names(combo),
             (QStringList{"CD Player", "Codec Link", "Commentary", "Mic Guest", "Mic Presenter", "Phone Hybrid",
                          "Playout 1", "Playout 2", "Remote Studio", "Studio Phone", "Test Tone"}));
   const int cdPlayer = combo.itemData(0).value<TObjectID>().Id;
-  FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
+  FillLogicLineCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
   EXPECT_EQ(Names(combo), (QStringList{"Codec Send", "Commentary", "Phone Send", "Recorder", "Remote Return",
                                        "Studio Monitor", "Studio Phone", "Transmitter"}));
   const int monitor = combo.itemData(combo.findText(QStringLiteral("Studio Monitor"))).value<TObjectID>().Id;
@@ -169,19 +170,19 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
     EXPECT_TRUE(model.CrossPoints().Find(cdPlayer, monitor)->HasPhysicalConnection());
   }
 
-  FillSalvoCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qrySalvosLVC")));
+  FillSalvoCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qrySalvosLVC")));
   ASSERT_EQ(Names(combo), QStringList{QString::fromLatin1(demo::SalvoName)});
   const TSalvoAction salvo = combo.itemData(0).value<TSalvoAction>();
   EXPECT_EQ(salvo.TakeId, 1);
   EXPECT_EQ(salvo.ReleaseId, 2);
   EXPECT_EQ(dmBook->LoadSalvoContent(1)->Count(), 6);  // three stereo crosspoints
-  FillMacroCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryMacrosLVC")));
+  FillMacroCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qryMacrosLVC")));
   ASSERT_EQ(Names(combo), QStringList{QString::fromLatin1(demo::MacroName)});
   EXPECT_EQ(combo.itemData(0).value<TObjectID>().Id, 3);
   EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT ActionData FROM MacroActions")).toString(), "MXSV000101");
 
   groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::MasterGroup)));
-  FillLogicLineCombo(&groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+  FillLogicLineCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
   EXPECT_EQ(Names(combo), (QStringList{"Codec Link", "Commentary", "Data In", "Playout 1", "Playout 2", "Remote Studio",
                                        "Test Tone"}));
 }

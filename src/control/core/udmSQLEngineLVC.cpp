@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,12 +19,13 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
+#include "common/LoadProgress.h"
 #include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "control/core/LinkLog.h"
-#include "control/core/uPing.h"
 #include "platform/DialogService.h"
 #include "platform/FileHolders.h"
 #include "platform/IcmpProbe.h"
@@ -33,7 +34,6 @@
 #include "transfer/FrameDatabases.h"
 #include "transfer/NewConfigMarker.h"
 #include "transfer/udmFTP.h"
-#include "ui/uLoadApp.h"
 
 namespace talmaro {
 
@@ -148,14 +148,47 @@ void RecoverFetchLeftovers(const QString& target) {
 
 // --- finding the controller ------------------------------------------------------
 
+namespace {
+
+THostSearchWindowMaker& HostSearchWindowMaker() {
+  static THostSearchWindowMaker maker;
+  return maker;
+}
+
+// The window of a transfer to or from the frame, or, in a program without
+// windows, the log of its steps.
+class TTransferProgress {
+ public:
+  TTransferProgress() : window_(OpenLoadProgressWindow(true)) {}
+  void SetStatus(const QString& text) {
+    if (window_)
+      window_->SetStatus(text, true);
+    else
+      qCInfo(lcLink).noquote() << text;
+  }
+
+ private:
+  std::unique_ptr<TLoadProgress> window_;
+};
+
+}  // namespace
+
+THostSearchWindowMaker SetHostSearchWindowMaker(THostSearchWindowMaker maker) {
+  return std::exchange(HostSearchWindowMaker(), std::move(maker));
+}
+
 bool FindHost(const QString& address, bool show) {
-  std::unique_ptr<TfmPing> window;
+  std::unique_ptr<QObject> window;
   std::function<void()> idle;
-  if (show && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    window = std::make_unique<TfmPing>(address);
-    window->show();
-    idle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    idle();
+  if (show) {
+    if (HostSearchWindowMaker()) window = HostSearchWindowMaker()(address);
+    if (window) {
+      // The window stays drawn while the probe waits.
+      idle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+      idle();
+    } else {
+      qCInfo(lcLink).noquote() << "Looking for the frame controller at" << address;
+    }
   }
   TdsIni ini;
   return Probe().Echo(address, ReadSetting(ini, ini::ControllerPort), idle);
@@ -349,8 +382,8 @@ bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
 
 bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch) {
   const QString name = GetComputerName();
-  TfmLoadApp splash(true);
-  splash.SetStatus(Translate(QStringLiteral("Reading data files ...")), true);
+  TTransferProgress splash;
+  splash.SetStatus(Translate(QStringLiteral("Reading data files ...")));
   if (!fetch) return true;
   const QString host = Engine.ControllerHost;
   if (!FetchDatabases(host)) {
@@ -360,11 +393,10 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch) {
                MsgDlgType::Warning, mbOK);
     return false;
   }
-  splash.SetStatus(
-      Translate(QStringLiteral("Generating ")) + name + QStringLiteral(".LVC") + Translate(QStringLiteral(" file")),
-      true);
+  splash.SetStatus(Translate(QStringLiteral("Generating ")) + name + QStringLiteral(".LVC") +
+                   Translate(QStringLiteral(" file")));
   bool ok = UploadEmptyFile(host, name + QStringLiteral(".LVC"));
-  splash.SetStatus(Translate(QStringLiteral("Generating CONFIG.NEW file")), true);
+  splash.SetStatus(Translate(QStringLiteral("Generating CONFIG.NEW file")));
   ok = UploadNewConfigMarker(host) && ok;
   return ok;
 }
@@ -389,8 +421,8 @@ bool TdmSQLEngineLVC::UploadNewConfigMarker(const QString& host) {
 }
 
 bool TdmSQLEngineLVC::SaveDataFilesToFrame() {
-  TfmLoadApp splash(true);
-  splash.SetStatus(Translate(QStringLiteral("Saving data files ...")), true);
+  TTransferProgress splash;
+  splash.SetStatus(Translate(QStringLiteral("Saving data files ...")));
   TdmFTP ftp(Engine.ControllerHost, FtpPort);
   if (!OpenSession(ftp, lastError_)) return false;
   const QString bookDb = ActiveBookArchiveName(false);

@@ -32,11 +32,13 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "database/udmSQLEngine.h"
 
 class QLockFile;
+class QObject;
 
 namespace talmaro {
 
@@ -127,8 +129,16 @@ class TdmSQLEngineLVC {
 // The frame controller is there at the address: it answers a ping, or,
 // where the system allows no ping, takes a connection on its command port
 // ([CONTROLLER] PORT). With Show the "Looking for Host" window is shown
-// while the probe runs.
+// while the probe runs (where the window layer set its maker; otherwise the
+// search is logged).
 bool FindHost(const QString& address, bool show);
+// Makes the window shown while FindHost looks for the controller at an
+// address; the window is up while the object lives. nullptr: none can be
+// shown now.
+using THostSearchWindowMaker = std::function<std::unique_ptr<QObject>(const QString& address)>;
+// Set by the window layer at start-up (without it a search shows nothing);
+// answers the maker it replaces.
+THostSearchWindowMaker SetHostSearchWindowMaker(THostSearchWindowMaker maker);
 // Asks for the frame controller's address (preset to Address) until the
 // operator gives an IPv4 address that answers a ping, or cancels (empty).
 QString AskControllerAddress(const QString& address);

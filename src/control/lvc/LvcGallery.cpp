@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include "common/udmResources.h"
-#include "control/core/uPing.h"
 #include "control/core/udmSQLEngineLVC.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/LvcLog.h"
@@ -37,6 +36,7 @@
 #include "control/views/uLVCTask.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/uLVCVuMeter.h"
+#include "control/views/uPing.h"
 #include "control/views/uTouchPanel.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"

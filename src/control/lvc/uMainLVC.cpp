@@ -34,11 +34,9 @@
 #include "common/udmResources.h"
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
-#include "control/core/uLVCPickers.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/core/udmSQLEngineLVC.h"
-#include "control/core/zolHistory.h"
 #include "control/lvc/LVCActionRights.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/LvcBookDialogs.h"
@@ -47,10 +45,13 @@
 #include "control/lvc/uKeyHook.h"
 #include "control/views/ConnectionColours.h"
 #include "control/views/LvcSession.h"
+#include "control/views/uLVCPickers.h"
+#include "control/views/uPing.h"
 #include "control/views/uTouchPanel.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/views/udmVoIP.h"
 #include "control/views/udmVuMeters.h"
+#include "control/views/zolHistory.h"
 #include "database/SqlHelpers.h"
 #include "database/udmActions.h"
 #include "database/udmBook.h"
@@ -165,6 +166,7 @@ void TfmMainLVC::FormCreate() {
     EndStartup(lecDataFolderInUse);
     return;
   }
+  InstallHostSearchWindow();
   session_->EngineLVC->DataModuleCreate(options_.Arguments);
   if (!session_->Engine->Ready) {
     Terminate();

@@ -7,10 +7,10 @@
 #include <QToolButton>
 
 #include "common/udmResources.h"
-#include "control/core/uLVCPickers.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/views/uLVCPanic.h"
+#include "control/views/uLVCPickers.h"
 #include "database/SecurityObjects.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"

@@ -13,11 +13,11 @@
 #include <QTableView>
 
 #include "common/udmResources.h"
-#include "control/core/uLVCPickers.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/VoipPanelModel.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/views/LvcSession.h"
+#include "control/views/uLVCPickers.h"
 #include "control/views/udmVoIP.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"

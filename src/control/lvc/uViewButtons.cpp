@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "common/udmResources.h"
-#include "control/core/uLVCPickers.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/ReportedCommand.h"
 #include "control/views/LvcSession.h"
+#include "control/views/uLVCPickers.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"

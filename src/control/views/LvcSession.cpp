@@ -2,10 +2,10 @@
 
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
-#include "control/core/uLVCPickers.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/core/udmSQLEngineLVC.h"
+#include "control/views/uLVCPickers.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/views/udmVoIP.h"
 #include "control/views/udmVuMeters.h"

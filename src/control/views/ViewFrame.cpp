@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "control/core/ZolLockForm.h"
 #include "control/views/ViewFormKind.h"
+#include "control/views/ZolLockForm.h"
 
 namespace talmaro {
 

@@ -17,12 +17,12 @@
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
-#include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LineEditors.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCConfigXY.h"
+#include "control/views/uLVCPickers.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/udmLVCDatabase.h"
 #include "database/SecurityObjects.h"

@@ -19,11 +19,11 @@
 
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
-#include "control/core/uLVCPickers.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCSchedule.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
+#include "control/views/uLVCPickers.h"
 #include "database/SecurityObjects.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"

@@ -20,11 +20,13 @@
 #include <QTcpServer>
 #include <memory>
 
+#include "common/LoadProgress.h"
 #include "common/SettingsKeys.h"
 #include "control/core/udmSQLEngineLVC.h"
 #include "framesim/FrameSimulator.h"
 #include "platform/IniFile.h"
 #include "support/ArchiveTestUtil.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"
 #include "support/TestUtil.h"
@@ -606,6 +608,115 @@ TEST_F(SavingIntoTheFrame, FailuresAreReported) {
   server_.Stop();
   EXPECT_FALSE(lvc_->SaveDataFilesToFrame());
   EXPECT_TRUE(lvc_->LastError().contains("does not answer")) << lvc_->LastError().toStdString();
+}
+
+// What the start-up's windows were asked to show.
+struct StartupWindowRecord {
+  QStringList searched;  // the address of each search window
+  int searchWindowsOpen = 0;
+  QList<bool> animated;  // of each progress window
+  QStringList statuses;
+  int progressWindowsOpen = 0;
+};
+
+class RecordingSearchWindow final : public QObject {
+ public:
+  RecordingSearchWindow(StartupWindowRecord& record, const QString& address) : record_(record) {
+    record_.searched << address;
+    ++record_.searchWindowsOpen;
+  }
+  ~RecordingSearchWindow() override { --record_.searchWindowsOpen; }
+
+ private:
+  StartupWindowRecord& record_;
+};
+
+class RecordingProgressWindow final : public TLoadProgress {
+ public:
+  RecordingProgressWindow(StartupWindowRecord& record, bool animate) : record_(record) {
+    record_.animated << animate;
+    ++record_.progressWindowsOpen;
+  }
+  ~RecordingProgressWindow() override { --record_.progressWindowsOpen; }
+  void SetStatus(const QString& text, bool hideGauge) override {
+    record_.statuses << text + (hideGauge ? "" : " (with gauge)");
+  }
+  void SetMax(int) override {}
+  void SetProgress(int) override {}
+  void Repaint() override {}
+
+ private:
+  StartupWindowRecord& record_;
+};
+
+// The window layer's makers (or none) for the test's lifetime; those it
+// replaced are put back.
+class StartupWindowMakers {
+ public:
+  StartupWindowMakers(THostSearchWindowMaker search, TLoadProgressWindowMaker progress)
+      : search_(SetHostSearchWindowMaker(std::move(search))),
+        progress_(SetLoadProgressWindowMaker(std::move(progress))) {}
+  ~StartupWindowMakers() {
+    SetHostSearchWindowMaker(std::move(search_));
+    SetLoadProgressWindowMaker(std::move(progress_));
+  }
+  StartupWindowMakers(const StartupWindowMakers&) = delete;
+  StartupWindowMakers& operator=(const StartupWindowMakers&) = delete;
+
+ private:
+  THostSearchWindowMaker search_;
+  TLoadProgressWindowMaker progress_;
+};
+
+// The data module shows the start-up's windows through the makers the window
+// layer sets; a program without them searches and transfers all the same,
+// and its log tells each step instead.
+TEST_F(SavingIntoTheFrame, TheSearchAndTheTransfersShowWindowsOrAreLogged) {
+  StartFrame();
+  server_.Write(kMatrix + "/" + Marker(), "");
+  MakeLocalDatabases();
+  const QStringList steps = {"Saving data files ...", "Reading data files ...", "Generating " + Marker() + " file",
+                             "Generating CONFIG.NEW file"};
+  for (bool windows : {false, true}) {
+    SCOPED_TRACE(windows ? "with the window layer" : "without windows");
+    StartupWindowRecord record;
+    StartupWindowMakers makers(windows
+                                   ? THostSearchWindowMaker([&](const QString& address) -> std::unique_ptr<QObject> {
+                                       return std::make_unique<RecordingSearchWindow>(record, address);
+                                     })
+                                   : THostSearchWindowMaker(),
+                               windows ? TLoadProgressWindowMaker([&](bool animate) -> std::unique_ptr<TLoadProgress> {
+                                 return std::make_unique<RecordingProgressWindow>(record, animate);
+                               })
+                                       : TLoadProgressWindowMaker());
+    LogCapture log;
+    probe_->asked.clear();
+    TdmSQLEngineLVC& lvc = Start();
+    EXPECT_TRUE(engine_->Ready);
+    EXPECT_EQ(probe_->asked, QStringList{kFrame}) << "the search runs either way";
+    EXPECT_TRUE(lvc.SaveDataFilesToFrame()) << lvc.LastError().toStdString();
+    EXPECT_TRUE(lvc.LoadDataFromFrame(true)) << lvc.LastError().toStdString();
+
+    const QStringList logged = LogCapture::Infos("talmaro.link");
+    if (windows) {
+      EXPECT_EQ(record.searched, QStringList{kFrame});
+      EXPECT_EQ(record.animated, (QList<bool>{true, true}));
+      EXPECT_EQ(record.statuses, steps) << "each step on its window, the gauge hidden";
+      EXPECT_EQ(record.searchWindowsOpen, 0);
+      EXPECT_EQ(record.progressWindowsOpen, 0) << "each window goes with its step";
+      for (const QString& step : steps) EXPECT_FALSE(logged.contains(step)) << step.toStdString();
+      EXPECT_FALSE(logged.contains("Looking for the frame controller at " + kFrame));
+    } else {
+      EXPECT_TRUE(record.searched.isEmpty());
+      EXPECT_TRUE(record.statuses.isEmpty());
+      for (const QString& step : steps) EXPECT_TRUE(logged.contains(step)) << step.toStdString();
+      EXPECT_TRUE(logged.contains("Looking for the frame controller at " + kFrame)) << logged.join('\n').toStdString();
+    }
+    lvc_.reset();
+    engine_.reset();
+    QDir(DataDir()).removeRecursively();
+    MakeLocalDatabases();
+  }
 }
 
 }  // namespace

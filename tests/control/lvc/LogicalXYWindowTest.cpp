@@ -19,11 +19,11 @@
 #include <QTimer>
 
 #include "control/core/LogicTake.h"
-#include "control/core/uLVCPickers.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCPhysicalXY.h"
+#include "control/views/uLVCPickers.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/udmLVCDatabase.h"
 

@@ -23,9 +23,9 @@
 #include <memory>
 
 #include "common/SettingsKeys.h"
-#include "control/core/zolHistory.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/uMainLVC.h"
+#include "control/views/zolHistory.h"
 #include "database/SqlHelpers.h"
 #include "database_ui/uLogin.h"
 #include "demodata/DemoData.h"

@@ -1,10 +1,9 @@
-#include "control/core/uLVCPickers.h"
+#include "control/views/uLVCPickers.h"
 
 #include <QComboBox>
 
 #include "database/SecurityObjects.h"
 #include "database/udmBook.h"
-#include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
 
@@ -84,16 +83,10 @@ void FillActionCombo(const TPickerSource& source, QComboBox* groupCombo, QComboB
 
 }  // namespace
 
-TPickerSource ProgramPickerSource() { return {dmSecurity, dmSQLEngine->ConnBook()}; }
-
 void FillComboFromQuery(const TPickerSource& source, QComboBox& combo, TBookDataSet& query) {
   combo.clear();
   WalkQuery(source, combo, query, nullptr,
             [&](int row) { AddEntry(combo, NameOf(query, row), TObjectID::Create(FirstColumn(query, row), 0), 0); });
-}
-
-void FillComboFromQuery(QComboBox& combo, TBookDataSet& query) {
-  FillComboFromQuery(ProgramPickerSource(), combo, query);
 }
 
 void FillLogicLineCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query,
@@ -110,11 +103,6 @@ void FillLogicLineCombo(const TPickerSource& source, QComboBox* groupCombo, QCom
   });
 }
 
-void FillLogicLineCombo(QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query, bool clear,
-                        bool hardwareIds) {
-  FillLogicLineCombo(ProgramPickerSource(), groupCombo, lineCombo, query, clear, hardwareIds);
-}
-
 void FillSalvoCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& salvoCombo, TBookDataSet& query) {
   FillActionCombo(source, groupCombo, salvoCombo, query, "QRYSALVOSLVC", [&](int row) {
     return TSalvoAction::Create(query.Value(row, QStringLiteral("IdHwActionTake")).toInt(), 0,
@@ -122,17 +110,9 @@ void FillSalvoCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBo
   });
 }
 
-void FillSalvoCombo(QComboBox* groupCombo, QComboBox& salvoCombo, TBookDataSet& query) {
-  FillSalvoCombo(ProgramPickerSource(), groupCombo, salvoCombo, query);
-}
-
 void FillMacroCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& macroCombo, TBookDataSet& query) {
   FillActionCombo(source, groupCombo, macroCombo, query, "QRYMACROSLVC",
                   [&](int row) { return TObjectID::Create(FirstColumn(query, row), 0); });
-}
-
-void FillMacroCombo(QComboBox* groupCombo, QComboBox& macroCombo, TBookDataSet& query) {
-  FillMacroCombo(ProgramPickerSource(), groupCombo, macroCombo, query);
 }
 
 }  // namespace talmaro

@@ -23,8 +23,6 @@ struct TPickerSource {
   TdmSecurity* Security = nullptr;
   QSqlDatabase Book;
 };
-// The program's security module and SQL engine, for code without a session.
-TPickerSource ProgramPickerSource();
 
 // The object behind a salvo entry: the salvo's take and release action
 // numbers and a third integer the fillers set to 0.
@@ -39,7 +37,6 @@ struct TSalvoAction {
 
 // One entry per row of Query: NAME with a TObjectID of the first column.
 void FillComboFromQuery(const TPickerSource& source, QComboBox& combo, TBookDataSet& query);
-void FillComboFromQuery(QComboBox& combo, TBookDataSet& query);
 
 // The logic lines of the group selected in GroupCombo (none without a
 // selection) whose access profile is in the user's allowed list; only
@@ -51,18 +48,15 @@ void FillComboFromQuery(QComboBox& combo, TBookDataSet& query);
 // address it.
 void FillLogicLineCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query,
                         bool clear, bool hardwareIds);
-void FillLogicLineCombo(QComboBox* groupCombo, QComboBox& lineCombo, TBookDataSet& query, bool clear, bool hardwareIds);
 
 // The salvos of the selected group, each with a TSalvoAction. Rows of
 // QRYSALVOSLVC are listed when their profile is allowed and the user's
 // operate test accepts it; any other query lists every row.
 void FillSalvoCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& salvoCombo, TBookDataSet& query);
-void FillSalvoCombo(QComboBox* groupCombo, QComboBox& salvoCombo, TBookDataSet& query);
 
 // The macros of the selected group, each with a TObjectID of the first
 // column; rows of QRYMACROSLVC pass the same two tests as salvos.
 void FillMacroCombo(const TPickerSource& source, QComboBox* groupCombo, QComboBox& macroCombo, TBookDataSet& query);
-void FillMacroCombo(QComboBox* groupCombo, QComboBox& macroCombo, TBookDataSet& query);
 
 }  // namespace talmaro
 

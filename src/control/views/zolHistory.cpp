@@ -1,4 +1,4 @@
-#include "control/core/zolHistory.h"
+#include "control/views/zolHistory.h"
 
 namespace talmaro {
 

@@ -13,7 +13,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include "control/core/ZolLockForm.h"
+#include "control/views/ZolLockForm.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {

@@ -1,4 +1,4 @@
-#include "control/core/ZolLockForm.h"
+#include "control/views/ZolLockForm.h"
 
 #include <QEvent>
 #include <QMdiSubWindow>

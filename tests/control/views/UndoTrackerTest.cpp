@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "control/core/zolHistory.h"
+#include "control/views/zolHistory.h"
 
 namespace talmaro::test {
 namespace {

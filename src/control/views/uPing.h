@@ -24,4 +24,9 @@ class TfmPing : public QDialog {
   }
 };
 
+// Makes this the window the controller search shows (FindHost). Run by the
+// operator program at start-up; where no window can be shown the search
+// shows none.
+void InstallHostSearchWindow();
+
 }  // namespace talmaro

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "control/core/uLVCPickers.h"
+#include "control/views/uLVCPickers.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
 #include "support/db/BookTestSupport.h"
@@ -15,16 +15,16 @@
 namespace talmaro::test {
 namespace {
 
-struct Entry {
+struct PickerEntry {
   QString name;
   int id;
-  bool operator==(const Entry&) const = default;
+  bool operator==(const PickerEntry&) const = default;
 };
 
-void PrintTo(const Entry& e, std::ostream* os) { *os << e.name.toStdString() << "=" << e.id; }
+void PrintTo(const PickerEntry& e, std::ostream* os) { *os << e.name.toStdString() << "=" << e.id; }
 
-std::vector<Entry> Entries(const QComboBox& combo) {
-  std::vector<Entry> out;
+std::vector<PickerEntry> PickerEntries(const QComboBox& combo) {
+  std::vector<PickerEntry> out;
   for (int i = 0; i < combo.count(); ++i) {
     const QVariant data = combo.itemData(i);
     const int id = data.canConvert<TSalvoAction>() ? data.value<TSalvoAction>().TakeId : data.value<TObjectID>().Id;
@@ -71,11 +71,13 @@ class LVCPickers : public BookModuleTest {
 
     security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, &inst.Engine());
     security->LoadUser(QStringLiteral("op"), false);
-    FillComboFromQuery(groups, *book->DataSet("qryWorkingGroup"));
+    FillComboFromQuery(Pickers(), groups, *book->DataSet("qryWorkingGroup"));
     SelectGroup("Studio");
   }
   void SelectGroup(const QString& name) { groups.setCurrentIndex(groups.findText(name)); }
   TBookDataSet& Query(const char* name) { return *book->DataSet(QString::fromLatin1(name)); }
+  // The fillers read this fixture's user (none once it is reset) and book.
+  TPickerSource Pickers() { return {security.get(), Book()}; }
 
   int mine = 0, allowed = 0, refused = 0;
   std::unique_ptr<TdmSecurity> security;
@@ -84,10 +86,10 @@ class LVCPickers : public BookModuleTest {
 };
 
 TEST_F(LVCPickers, GroupComboFromAQuery) {
-  EXPECT_EQ(Entries(groups), (std::vector<Entry>{{"News", 2}, {"Studio", 1}}));
+  EXPECT_EQ(PickerEntries(groups), (std::vector<PickerEntry>{{"News", 2}, {"Studio", 1}}));
   QComboBox empty;
   ExecSql(Book(), "DELETE FROM WorkingGroup");
-  FillComboFromQuery(empty, *book->DataSet("qryWorkingGroup"));
+  FillComboFromQuery(Pickers(), empty, *book->DataSet("qryWorkingGroup"));
   EXPECT_EQ(empty.count(), 0);
   EXPECT_EQ(empty.currentIndex(), -1);
   EXPECT_FALSE(book->DataSet("qryWorkingGroup")->Active());
@@ -100,7 +102,7 @@ TEST_F(LVCPickers, LogicLinesOfTheGroupThatTheProfilesAllow) {
   struct Case {
     const char* query;
     bool hardwareIds;
-    std::vector<Entry> expected;
+    std::vector<PickerEntry> expected;
   };
   const std::vector<Case> cases = {
       {"qryInputLogicLines", true, {{"Bus", 12}, {"Conf", 21}, {"Mic 1", 10}, {"Tone", 14}}},
@@ -111,28 +113,28 @@ TEST_F(LVCPickers, LogicLinesOfTheGroupThatTheProfilesAllow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.query) + (c.hardwareIds ? " by hardware id" : " by line id"));
     combo.addItem("stale");
-    FillLogicLineCombo(&groups, combo, Query(c.query), true, c.hardwareIds);
-    EXPECT_EQ(Entries(combo), c.expected);
+    FillLogicLineCombo(Pickers(), &groups, combo, Query(c.query), true, c.hardwareIds);
+    EXPECT_EQ(PickerEntries(combo), c.expected);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_FALSE(Query(c.query).Active());
   }
   SelectGroup("News");
-  FillLogicLineCombo(&groups, combo, Query("qryInputLogicLines"), true, true);
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"News mic", 13}}));
+  FillLogicLineCombo(Pickers(), &groups, combo, Query("qryInputLogicLines"), true, true);
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"News mic", 13}}));
 }
 
 TEST_F(LVCPickers, InputsThenOutputsMakeOneCombo) {
-  FillLogicLineCombo(&groups, combo, Query("qryInputLogicLines"), true, true);
+  FillLogicLineCombo(Pickers(), &groups, combo, Query("qryInputLogicLines"), true, true);
   combo.setCurrentIndex(2);
-  FillLogicLineCombo(&groups, combo, Query("qryOutputLogicLines"), false, true);
-  EXPECT_EQ(Entries(combo),
-            (std::vector<Entry>{
+  FillLogicLineCombo(Pickers(), &groups, combo, Query("qryOutputLogicLines"), false, true);
+  EXPECT_EQ(PickerEntries(combo),
+            (std::vector<PickerEntry>{
                 {"Bus", 12}, {"Conf", 21}, {"Mic 1", 10}, {"Tone", 14}, {"Bus", 31}, {"Conf", 20}, {"Speaker", 30}}));
   EXPECT_EQ(combo.currentIndex(), 0);
   // Any other query adds nothing and leaves what the combo had.
-  FillLogicLineCombo(&groups, combo, Query("qryLogicLines"), false, true);
+  FillLogicLineCombo(Pickers(), &groups, combo, Query("qryLogicLines"), false, true);
   EXPECT_EQ(combo.count(), 7);
-  FillLogicLineCombo(&groups, combo, Query("qryLogicLines"), true, true);
+  FillLogicLineCombo(Pickers(), &groups, combo, Query("qryLogicLines"), true, true);
   EXPECT_EQ(combo.count(), 0);
   EXPECT_EQ(combo.currentIndex(), -1);
   // The line queries also give each line's level and type.
@@ -150,16 +152,16 @@ TEST_F(LVCPickers, NoGroupSelectedGivesAnEmptyCombo) {
     combo.addItem("stale");
     switch (which) {
       case 0:
-        FillLogicLineCombo(&groups, combo, Query("qryInputLogicLines"), true, true);
+        FillLogicLineCombo(Pickers(), &groups, combo, Query("qryInputLogicLines"), true, true);
         break;
       case 1:
-        FillSalvoCombo(&groups, combo, Query("qrySalvosLVC"));
+        FillSalvoCombo(Pickers(), &groups, combo, Query("qrySalvosLVC"));
         break;
       case 2:
-        FillMacroCombo(&groups, combo, Query("qryMacrosLVC"));
+        FillMacroCombo(Pickers(), &groups, combo, Query("qryMacrosLVC"));
         break;
       default:
-        FillMacroCombo(nullptr, combo, Query("qryMacrosLVC"));
+        FillMacroCombo(Pickers(), nullptr, combo, Query("qryMacrosLVC"));
         break;
     }
   };
@@ -172,8 +174,8 @@ TEST_F(LVCPickers, NoGroupSelectedGivesAnEmptyCombo) {
 }
 
 TEST_F(LVCPickers, SalvosAndMacrosPassTheListAndTheOperateTest) {
-  FillSalvoCombo(&groups, combo, Query("qrySalvosLVC"));
-  ASSERT_EQ(Entries(combo), (std::vector<Entry>{{"Morning", 1}, {"Open", 5}}));
+  FillSalvoCombo(Pickers(), &groups, combo, Query("qrySalvosLVC"));
+  ASSERT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Morning", 1}, {"Open", 5}}));
   const TSalvoAction morning = combo.itemData(0).value<TSalvoAction>();
   EXPECT_EQ(morning.ReleaseId, 2);
   EXPECT_EQ(morning.Value, 0);
@@ -185,17 +187,18 @@ TEST_F(LVCPickers, SalvosAndMacrosPassTheListAndTheOperateTest) {
   EXPECT_TRUE(take.isEnabled());
   EXPECT_TRUE(release.isEnabled());
 
-  FillMacroCombo(&groups, combo, Query("qryMacrosLVC"));
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Alpha", 101}, {"Gamma", 103}}));
+  FillMacroCombo(Pickers(), &groups, combo, Query("qryMacrosLVC"));
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Alpha", 101}, {"Gamma", 103}}));
   SelectGroup("News");
-  FillSalvoCombo(&groups, combo, Query("qrySalvosLVC"));
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Elsewhere", 7}}));
+  FillSalvoCombo(Pickers(), &groups, combo, Query("qrySalvosLVC"));
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Elsewhere", 7}}));
 
   // Other queries list every row.
-  FillSalvoCombo(&groups, combo, Query("qrySalvos"));
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Elsewhere", 7}, {"Morning", 1}, {"Night", 3}, {"Open", 5}}));
-  FillMacroCombo(&groups, combo, Query("qryMacros"));
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Alpha", 1}, {"Beta", 2}, {"Delta", 4}, {"Gamma", 3}}));
+  FillSalvoCombo(Pickers(), &groups, combo, Query("qrySalvos"));
+  EXPECT_EQ(PickerEntries(combo),
+            (std::vector<PickerEntry>{{"Elsewhere", 7}, {"Morning", 1}, {"Night", 3}, {"Open", 5}}));
+  FillMacroCombo(Pickers(), &groups, combo, Query("qryMacros"));
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Alpha", 1}, {"Beta", 2}, {"Delta", 4}, {"Gamma", 3}}));
 }
 
 TEST_F(LVCPickers, LinesNeedTheListSalvosAndMacrosAlsoTheOperateTest) {
@@ -203,12 +206,12 @@ TEST_F(LVCPickers, LinesNeedTheListSalvosAndMacrosAlsoTheOperateTest) {
   // the list made at logon, salvos and macros the operate test of now.
   ExecSql(Kernel(), "DELETE FROM OperateMasks WHERE IdAccessProfile = ?", {allowed});
   AddOperateMasks(Kernel(), allowed, {AddMask(Kernel(), QStringLiteral("other"))});
-  FillLogicLineCombo(&groups, combo, Query("qryOutputLogicLines"), true, false);
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Bus", 5}, {"Conf", 2}, {"Speaker", 4}}));
-  FillSalvoCombo(&groups, combo, Query("qrySalvosLVC"));
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Open", 5}}));
-  FillMacroCombo(&groups, combo, Query("qryMacrosLVC"));
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Gamma", 103}}));
+  FillLogicLineCombo(Pickers(), &groups, combo, Query("qryOutputLogicLines"), true, false);
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Bus", 5}, {"Conf", 2}, {"Speaker", 4}}));
+  FillSalvoCombo(Pickers(), &groups, combo, Query("qrySalvosLVC"));
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Open", 5}}));
+  FillMacroCombo(Pickers(), &groups, combo, Query("qryMacrosLVC"));
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Gamma", 103}}));
 
   // A profile the operate test accepts but the list of the logon does not
   // hold is not offered either.
@@ -216,17 +219,17 @@ TEST_F(LVCPickers, LinesNeedTheListSalvosAndMacrosAlsoTheOperateTest) {
   AddOperateMasks(Kernel(), later, {mine});
   ExecSql(Book(), "UPDATE Salvos SET IdAccessProfile = ? WHERE IdSalvo = 3", {later});
   ASSERT_TRUE(security->CurrentSecurity->CheckOperateAccess(later));
-  FillSalvoCombo(&groups, combo, Query("qrySalvosLVC"));
+  FillSalvoCombo(Pickers(), &groups, combo, Query("qrySalvosLVC"));
   EXPECT_EQ(combo.count(), 0);
   EXPECT_EQ(combo.currentIndex(), -1);
 }
 
 TEST_F(LVCPickers, WithoutALoggedUserOnlyUnprotectedItems) {
   security.reset();
-  FillSalvoCombo(&groups, combo, Query("qrySalvosLVC"));
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Open", 5}}));
-  FillLogicLineCombo(&groups, combo, Query("qryOutputLogicLines"), true, true);
-  EXPECT_EQ(Entries(combo), (std::vector<Entry>{{"Bus", 31}, {"Speaker", 30}}));
+  FillSalvoCombo(Pickers(), &groups, combo, Query("qrySalvosLVC"));
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Open", 5}}));
+  FillLogicLineCombo(Pickers(), &groups, combo, Query("qryOutputLogicLines"), true, true);
+  EXPECT_EQ(PickerEntries(combo), (std::vector<PickerEntry>{{"Bus", 31}, {"Speaker", 30}}));
 }
 
 }  // namespace
