@@ -24,6 +24,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "platform/ProcessHeap.h"
 #include "platform/ProgramPaths.h"
 
 namespace talmaro::bench {
@@ -185,6 +186,8 @@ inline void FillLinesOnBoards(const QSqlDatabase& k, const QSqlDatabase& b, cons
 template <class App = QCoreApplication>
 int RunBenchmarks(int argc, char** argv, const std::function<bool()>& setup,
                   const std::function<void()>& teardown = {}) {
+  // The heap as the programs set it up: what a benchmark frees stays for its next iteration.
+  KeepFreedHeap();
   if (!std::is_same_v<App, QCoreApplication> && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   App app(argc, argv);

@@ -19,9 +19,11 @@
 #include "common/udmResources.h"
 #include "control/lvc/LvcGallery.h"
 #include "control/lvc/uMainLVC.h"
+#include "platform/ProcessHeap.h"
 #include "ui/WindowGallery.h"
 
 int main(int argc, char** argv) {
+  talmaro::KeepFreedHeap();
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("TalmaroLVC"));
   app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));

@@ -20,6 +20,7 @@
 
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "platform/ProcessHeap.h"
 #include "setup/shell/SetupCommandLine.h"
 #include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
@@ -32,6 +33,7 @@
 #include "ui/uProgress.h"
 
 int main(int argc, char** argv) {
+  talmaro::KeepFreedHeap();
   // The unattended send runs without any display: nobody is at the screen.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

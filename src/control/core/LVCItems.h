@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,12 +27,14 @@ class TLVCLogicList {
   bool Add(TLVCLogicItem* item);
   bool Remove(TLVCLogicItem* item);
   int Count() const { return static_cast<int>(items_.size()); }
-  TLVCLogicItem* GetItem(int index) const { return items_[static_cast<size_t>(index)]; }
+  TLVCLogicItem* GetItem(int index) const { return items_[index]; }
   int IndexOf(int hardwareId) const;
   void Clear() { items_.clear(); }
 
  private:
-  std::vector<TLVCLogicItem*> items_;
+  // Almost every physical item has one or two users: they are kept inside
+  // the item, so building the model allocates nothing per user.
+  QVarLengthArray<TLVCLogicItem*, 2> items_;
 };
 
 // One physical input or output at one TDM position (the key).
