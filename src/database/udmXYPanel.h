@@ -107,17 +107,18 @@ struct TComboEntry {
   TObjectID Object;
 };
 
-// The entries FillComboByGroup lists: Query is opened (with IdWorkingGroup
-// set when a group is given) and gives one entry per row, NAME with the
-// row's first column; rows of QRYSALVOSLVC and QRYMACROSLVC pass the operate
-// test first.
-std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<int> idWorkingGroup);
+// The entries FillComboByGroup lists: Query is opened on the book's
+// connection (with IdWorkingGroup set when a group is given) and gives one
+// entry per row, NAME with the row's first column; rows of QRYSALVOSLVC and
+// QRYMACROSLVC pass the operate test first.
+std::vector<TComboEntry> ComboEntriesByGroup(const QSqlDatabase& book, TBookDataSet& query,
+                                             std::optional<int> idWorkingGroup);
 // The combo functions below are built with the windows
 // (talmaro_database_ui, udmXYPanelCombos.cpp).
 // Fills Combo with those entries (each entry's data a TObjectID); the group
 // is the selected entry of GroupCombo when it has one; selects the first
 // entry.
-void FillComboByGroup(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query);
+void FillComboByGroup(const QSqlDatabase& book, QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query);
 // The entries of Query's rows (NAME, first column) whose IdAccessProfile
 // passes the setup test.
 std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query);
