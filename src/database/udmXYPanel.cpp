@@ -54,9 +54,9 @@ std::vector<TComboEntry> ComboEntriesByGroup(const QSqlDatabase& book, TBookData
   return entries;
 }
 
-std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query) {
+std::vector<TComboEntry> ComboEntriesBySetupAccess(const QSqlDatabase& book, TBookDataSet& query) {
   query.Close();
-  query.Open(dmSQLEngine->ConnBook());
+  query.Open(book);
   std::vector<TComboEntry> entries;
   for (int row = 0; row < query.RecordCount(); ++row) {
     if (BookSetupTest && !BookSetupTest(query.Value(row, QStringLiteral("IdAccessProfile")).toInt())) continue;

@@ -119,11 +119,11 @@ std::vector<TComboEntry> ComboEntriesByGroup(const QSqlDatabase& book, TBookData
 // is the selected entry of GroupCombo when it has one; selects the first
 // entry.
 void FillComboByGroup(const QSqlDatabase& book, QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query);
-// The entries of Query's rows (NAME, first column) whose IdAccessProfile
-// passes the setup test.
-std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query);
+// The entries of Query's rows (NAME, first column), opened on the book's
+// connection, whose IdAccessProfile passes the setup test.
+std::vector<TComboEntry> ComboEntriesBySetupAccess(const QSqlDatabase& book, TBookDataSet& query);
 // Fills Combo with those entries and selects the first.
-void FillComboBySetupAccess(QComboBox& combo, TBookDataSet& query);
+void FillComboBySetupAccess(const QSqlDatabase& book, QComboBox& combo, TBookDataSet& query);
 // The index of the first entry whose TObjectID has that Id; -1 when none.
 int FindComboItemById(const QComboBox& combo, int id);
 

@@ -21,9 +21,10 @@ void FillComboByGroup(const QSqlDatabase& book, QComboBox* groupCombo, QComboBox
   if (combo.count() > 0) combo.setCurrentIndex(0);
 }
 
-void FillComboBySetupAccess(QComboBox& combo, TBookDataSet& query) {
+void FillComboBySetupAccess(const QSqlDatabase& book, QComboBox& combo, TBookDataSet& query) {
   combo.clear();
-  for (const TComboEntry& e : ComboEntriesBySetupAccess(query)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
+  for (const TComboEntry& e : ComboEntriesBySetupAccess(book, query))
+    combo.addItem(e.Name, QVariant::fromValue(e.Object));
   if (combo.count() > 0) combo.setCurrentIndex(0);
 }
 
