@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   app.setApplicationDisplayName(QStringLiteral("Talmaro Matrix Real Time Control"));
   talmaro::TdmResources resources;
   talmaro::TMainLVCOptions options;
+  options.Resources = &resources;
   const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);
   auto* window = new talmaro::TfmMainLVC(options);
   if (window->TerminateRequested()) {

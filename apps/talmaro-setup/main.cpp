@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   splash->SetProgress(3);
   // What the program opens; its windows are handed the session.
   talmaro::TSetupSession session;
+  session.Resources = &resources;
   session.Engine = std::make_unique<talmaro::TdmSQLEngine>();
   talmaro::InstallSetupWindows(session);
   splash->SetProgress(4);

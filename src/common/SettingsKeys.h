@@ -132,6 +132,38 @@ inline constexpr IniIntKey TmpWorkingGroupLogicLines{"TMP", "WKGRP_LL", 1};
 inline constexpr IniIntKey TmpWorkingGroupMacros{"TMP", "WKGRP_MC", 1};
 inline constexpr IniIntKey TmpWorkingGroupSalvos{"TMP", "WKGRP_SV", 1};
 
+// The VoIP monitor's audio settings: the normal and the high-quality
+// channel each keep the same keys in a section of their own, with their own
+// codec and payload defaults.
+struct AudioConfigKeys {
+  IniStringKey codec;
+  IniIntKey maxJitterBuffer;
+  IniIntKey minJitterBuffer;
+  IniIntKey packetTime;
+  IniIntKey payload;
+  IniBoolKey softwareMode;
+  IniIntKey soundCardBufferDepth;
+  IniStringKey audioInput;
+  IniStringKey audioOutput;
+  IniIntKey outputVolume;
+  IniBoolKey createChannelKeepVolume;
+};
+constexpr AudioConfigKeys AudioConfig(const char* section, const char* codec, int payload) {
+  return {{section, "Codec", codec},
+          {section, "MaxJitterBuffer", 250},
+          {section, "MinJitterBuffer", 40},
+          {section, "PacketTime", 20},
+          {section, "Payload", payload},
+          {section, "SoftwareMode", true},
+          {section, "SoundCardBufferDepth", 26},
+          {section, "AudioInput", "Default"},
+          {section, "AudioOutput", "Default"},
+          {section, "OutputVolume", 65535},
+          {section, "CreateChannelKeepVolume", true}};
+}
+inline constexpr AudioConfigKeys AudioNormal = AudioConfig("AUDIO CONFIG", "G.722-64k", 0);
+inline constexpr AudioConfigKeys AudioHighQuality = AudioConfig("AUDIO HQ CONFIG", "Linear-16-Mono-16kHz", 126);
+
 }  // namespace ini
 
 // DSP.INI beside the program: the limits of one DSP card by matrix size, a

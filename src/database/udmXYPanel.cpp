@@ -37,10 +37,11 @@ void TdmXYPanel::Reopen() {
   table_->Open(engine_->ConnBook());
 }
 
-std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<int> idWorkingGroup) {
+std::vector<TComboEntry> ComboEntriesByGroup(const QSqlDatabase& book, TBookDataSet& query,
+                                             std::optional<int> idWorkingGroup) {
   if (idWorkingGroup) query.SetParam(QStringLiteral("IdWorkingGroup"), *idWorkingGroup);
   query.Close();
-  query.Open(dmSQLEngine->ConnBook());
+  query.Open(book);
   const bool checked = query.Name().compare(QStringLiteral("QRYSALVOSLVC"), Qt::CaseInsensitive) == 0 ||
                        query.Name().compare(QStringLiteral("QRYMACROSLVC"), Qt::CaseInsensitive) == 0;
   std::vector<TComboEntry> entries;
@@ -53,9 +54,9 @@ std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<
   return entries;
 }
 
-std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query) {
+std::vector<TComboEntry> ComboEntriesBySetupAccess(const QSqlDatabase& book, TBookDataSet& query) {
   query.Close();
-  query.Open(dmSQLEngine->ConnBook());
+  query.Open(book);
   std::vector<TComboEntry> entries;
   for (int row = 0; row < query.RecordCount(); ++row) {
     if (BookSetupTest && !BookSetupTest(query.Value(row, QStringLiteral("IdAccessProfile")).toInt())) continue;

@@ -107,22 +107,23 @@ struct TComboEntry {
   TObjectID Object;
 };
 
-// The entries FillComboByGroup lists: Query is opened (with IdWorkingGroup
-// set when a group is given) and gives one entry per row, NAME with the
-// row's first column; rows of QRYSALVOSLVC and QRYMACROSLVC pass the operate
-// test first.
-std::vector<TComboEntry> ComboEntriesByGroup(TBookDataSet& query, std::optional<int> idWorkingGroup);
+// The entries FillComboByGroup lists: Query is opened on the book's
+// connection (with IdWorkingGroup set when a group is given) and gives one
+// entry per row, NAME with the row's first column; rows of QRYSALVOSLVC and
+// QRYMACROSLVC pass the operate test first.
+std::vector<TComboEntry> ComboEntriesByGroup(const QSqlDatabase& book, TBookDataSet& query,
+                                             std::optional<int> idWorkingGroup);
 // The combo functions below are built with the windows
 // (talmaro_database_ui, udmXYPanelCombos.cpp).
 // Fills Combo with those entries (each entry's data a TObjectID); the group
 // is the selected entry of GroupCombo when it has one; selects the first
 // entry.
-void FillComboByGroup(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query);
-// The entries of Query's rows (NAME, first column) whose IdAccessProfile
-// passes the setup test.
-std::vector<TComboEntry> ComboEntriesBySetupAccess(TBookDataSet& query);
+void FillComboByGroup(const QSqlDatabase& book, QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query);
+// The entries of Query's rows (NAME, first column), opened on the book's
+// connection, whose IdAccessProfile passes the setup test.
+std::vector<TComboEntry> ComboEntriesBySetupAccess(const QSqlDatabase& book, TBookDataSet& query);
 // Fills Combo with those entries and selects the first.
-void FillComboBySetupAccess(QComboBox& combo, TBookDataSet& query);
+void FillComboBySetupAccess(const QSqlDatabase& book, QComboBox& combo, TBookDataSet& query);
 // The index of the first entry whose TObjectID has that Id; -1 when none.
 int FindComboItemById(const QComboBox& combo, int id);
 

@@ -115,9 +115,8 @@ TfmAccessProfile::TfmAccessProfile(const QString& description, bool useBook, boo
 }
 
 TdmAccessProfile& TfmAccessProfile::Profiles() const {
-  TdmAccessProfile* p = profiles_ ? profiles_ : dmAccessProfile;
-  if (!p) throw EDatabaseError(QStringLiteral("No access-profile module"));
-  return *p;
+  if (!profiles_) throw EDatabaseError(QStringLiteral("No access-profile module"));
+  return *profiles_;
 }
 
 void TfmAccessProfile::LoadProfile(int id) {
@@ -144,8 +143,7 @@ void TfmAccessProfile::LoadProfile(int id) {
 void TfmAccessProfile::ApplyRights() {
   // The operator program applies no right here.
   if (Profiles().Program() == TSecurityProgram::Control) return;
-  TdmActions* actions = actions_ ? actions_ : dmActions;
-  const bool allowed = actions && actions->IsActionAllowed(kEditSecurityAction);
+  const bool allowed = actions_ && actions_->IsActionAllowed(kEditSecurityAction);
   for (QWidget* w : std::initializer_list<QWidget*>{sbAdd, sbAddAll, sbRemove, sbRemoveAll, cbActive, sePriority})
     w->setEnabled(allowed);
 }
@@ -194,9 +192,9 @@ void TfmAccessProfile::bbCancelClick() {
   reject();
 }
 
-std::unique_ptr<TAccessProfile> ChooseAccessProfile(int idAccessProfile, const QString& description, bool useBook,
-                                                    bool hidePriority) {
-  TfmAccessProfile dialog(description, useBook, hidePriority);
+std::unique_ptr<TAccessProfile> ChooseAccessProfile(const TAccessProfileModules& modules, int idAccessProfile,
+                                                    const QString& description, bool useBook, bool hidePriority) {
+  TfmAccessProfile dialog(description, useBook, hidePriority, modules.Profiles, modules.Actions);
   dialog.LoadProfile(idAccessProfile);
   dialog.ApplyRights();
   auto result = std::make_unique<TAccessProfile>();
@@ -227,12 +225,12 @@ void TTableRowTarget::Post() {
   while (model_.canFetchMore()) model_.fetchMore();
 }
 
-bool ApplyAccessProfile(TAccessProfileTarget& dataSet, int idAccessProfile, const QString& description, bool useBook,
-                        bool hidePriority) {
+bool ApplyAccessProfile(const TAccessProfileModules& modules, TAccessProfileTarget& dataSet, int idAccessProfile,
+                        const QString& description, bool useBook, bool hidePriority) {
   if (dataSet.IsEmpty() && !dataSet.IsEditing())
     throw EDatabaseError(QStringLiteral("No object or user for which to apply the Access Profile!"));
   const std::unique_ptr<TAccessProfile> profile =
-      ChooseAccessProfile(idAccessProfile, description, useBook, hidePriority);
+      ChooseAccessProfile(modules, idAccessProfile, description, useBook, hidePriority);
   if (profile->Id == 0) return false;
   try {
     const bool wasEditing = dataSet.IsEditing();

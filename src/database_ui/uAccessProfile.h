@@ -29,11 +29,12 @@ class TdmActions;
 class TfmAccessProfile : public QDialog {
   Q_OBJECT
  public:
-  // Profiles and Actions default to the program's dmAccessProfile and
-  // dmActions. UseBook saves through the book's link to the kernel;
+  // Profiles are the program's access profiles, Actions its action rights
+  // (without them the editing controls stay disabled in the setup
+  // program). UseBook saves through the book's link to the kernel;
   // HidePriority hides the "Active" box and the priority.
-  TfmAccessProfile(const QString& description, bool useBook, bool hidePriority, TdmAccessProfile* profiles = nullptr,
-                   TdmActions* actions = nullptr, QWidget* parent = nullptr);
+  TfmAccessProfile(const QString& description, bool useBook, bool hidePriority, TdmAccessProfile* profiles,
+                   TdmActions* actions, QWidget* parent = nullptr);
 
   QLabel* lbHeader = nullptr;
   QListWidget* lbAvailable = nullptr;  // "Avaliable Masks"
@@ -82,10 +83,17 @@ class TfmAccessProfile : public QDialog {
   TAccessProfile result_;
 };
 
+// What the dialog works with: the program's access profiles and its action
+// rights.
+struct TAccessProfileModules {
+  TdmAccessProfile* Profiles = nullptr;
+  TdmActions* Actions = nullptr;
+};
+
 // Shows the dialog for a profile; answers the saved profile, or a profile
 // of id 0 when the dialog was cancelled.
-std::unique_ptr<TAccessProfile> ChooseAccessProfile(int idAccessProfile, const QString& description, bool useBook,
-                                                    bool hidePriority);
+std::unique_ptr<TAccessProfile> ChooseAccessProfile(const TAccessProfileModules& modules, int idAccessProfile,
+                                                    const QString& description, bool useBook, bool hidePriority);
 
 // The row an access profile is applied to: the current row of a data set.
 class TAccessProfileTarget {
@@ -121,7 +129,7 @@ class TTableRowTarget : public TAccessProfileTarget {
 // being edited already. False when the dialog was cancelled or storing
 // failed. A target without a row (and not being edited) raises
 // "No object or user for which to apply the Access Profile!".
-bool ApplyAccessProfile(TAccessProfileTarget& dataSet, int idAccessProfile, const QString& description, bool useBook,
-                        bool hidePriority);
+bool ApplyAccessProfile(const TAccessProfileModules& modules, TAccessProfileTarget& dataSet, int idAccessProfile,
+                        const QString& description, bool useBook, bool hidePriority);
 
 }  // namespace talmaro

@@ -41,7 +41,7 @@ TLogon::TLogon(TdmSecurity* security) : security_(security) {
   };
 }
 
-TdmSecurity* TLogon::Security() const { return security_ ? security_ : dmSecurity; }
+TdmSecurity* TLogon::Security() const { return security_; }
 
 QString TLogon::LastUser() { return ReadSetting(Ini, ini::SecurityLastUser); }
 
@@ -70,11 +70,6 @@ QString TLogon::LogonUser(bool startUp) {
     if (RequestTerminate) RequestTerminate();
   }
   return QString();
-}
-
-QString LogonUser(bool startUp) {
-  TLogon logon;
-  return logon.LogonUser(startUp);
 }
 
 // ---------------------------------------------------------------------------

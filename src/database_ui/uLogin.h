@@ -22,8 +22,9 @@ class TdmSecurity;
 // The logic of the logon, apart from its window.
 class TLogon {
  public:
-  // Checks through Security (the program's dmSecurity when none is named).
-  explicit TLogon(TdmSecurity* security = nullptr);
+  // Checks through Security, the program's security module; with none,
+  // nobody is accepted.
+  explicit TLogon(TdmSecurity* security);
 
   // The settings of the program (the dialog's own store).
   TdsIni Ini;
@@ -74,8 +75,5 @@ class TfmLogon : public QDialog {
  private:
   TLogon& logon_;
 };
-
-// The logon with the program's security module and settings.
-QString LogonUser(bool startUp);
 
 }  // namespace talmaro

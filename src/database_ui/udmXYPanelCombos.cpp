@@ -9,20 +9,22 @@
 
 namespace talmaro {
 
-void FillComboByGroup(QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query) {
+void FillComboByGroup(const QSqlDatabase& book, QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query) {
   std::optional<int> group;
   if (groupCombo && groupCombo->currentIndex() >= 0) {
     const QVariant data = groupCombo->currentData();
     if (data.canConvert<TObjectID>()) group = data.value<TObjectID>().Id;
   }
   combo.clear();
-  for (const TComboEntry& e : ComboEntriesByGroup(query, group)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
+  for (const TComboEntry& e : ComboEntriesByGroup(book, query, group))
+    combo.addItem(e.Name, QVariant::fromValue(e.Object));
   if (combo.count() > 0) combo.setCurrentIndex(0);
 }
 
-void FillComboBySetupAccess(QComboBox& combo, TBookDataSet& query) {
+void FillComboBySetupAccess(const QSqlDatabase& book, QComboBox& combo, TBookDataSet& query) {
   combo.clear();
-  for (const TComboEntry& e : ComboEntriesBySetupAccess(query)) combo.addItem(e.Name, QVariant::fromValue(e.Object));
+  for (const TComboEntry& e : ComboEntriesBySetupAccess(book, query))
+    combo.addItem(e.Name, QVariant::fromValue(e.Object));
   if (combo.count() > 0) combo.setCurrentIndex(0);
 }
 

@@ -183,10 +183,11 @@ TEST_F(AccessProfileDialog, ApplyToARow) {
   users.setFilter(QStringLiteral("IdUser = %1").arg(user));
   ASSERT_TRUE(users.select());
   TTableRowTarget row(users, 0);
+  const TAccessProfileModules modules{profilesModule.get(), actionsModule.get()};
 
   // Cancel leaves the row's profile as it was.
   OnNextModal([](QWidget* w) { static_cast<TfmAccessProfile*>(w)->bbCancel->click(); });
-  EXPECT_FALSE(ApplyAccessProfile(row, 0, QStringLiteral("User :op"), false, false));
+  EXPECT_FALSE(ApplyAccessProfile(modules, row, 0, QStringLiteral("User :op"), false, false));
   EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {user}).toInt(), 0);
 
   // A row without a profile gets a new one.
@@ -196,7 +197,7 @@ TEST_F(AccessProfileDialog, ApplyToARow) {
     d->sbAdd->click();
     d->bbOk->click();
   });
-  EXPECT_TRUE(ApplyAccessProfile(row, 0, QStringLiteral("User :op"), false, false));
+  EXPECT_TRUE(ApplyAccessProfile(modules, row, 0, QStringLiteral("User :op"), false, false));
   const int created =
       SqlValue(K(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {user}).toInt();
   EXPECT_GT(created, 0);
@@ -211,7 +212,7 @@ TEST_F(AccessProfileDialog, ApplyToARow) {
     d->sbRemoveAll->click();
     d->bbOk->click();
   });
-  EXPECT_TRUE(ApplyAccessProfile(row, profile, QStringLiteral("Macro: m"), true, true));
+  EXPECT_TRUE(ApplyAccessProfile(modules, row, profile, QStringLiteral("Macro: m"), true, true));
   EXPECT_EQ(SqlValue(K(), QStringLiteral("SELECT IdAccessProfile FROM Users WHERE IdUser = ?"), {user}).toInt(),
             profile);
   EXPECT_EQ(OperateMasks(profile), QString());
@@ -223,11 +224,17 @@ TEST_F(AccessProfileDialog, ApplyToARow) {
   ASSERT_TRUE(none.select());
   TTableRowTarget missing(none, 0);
   try {
-    ApplyAccessProfile(missing, 0, QString(), false, false);
+    ApplyAccessProfile(modules, missing, 0, QString(), false, false);
     ADD_FAILURE() << "no error";
   } catch (const EDatabaseError& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("No object or user for which to apply the Access Profile!"));
   }
+
+  // Without the access profiles the dialog does not open: it does not
+  // borrow the module the program made.
+  ASSERT_EQ(dmAccessProfile, profilesModule.get());
+  const TAccessProfileModules noProfiles{nullptr, actionsModule.get()};
+  EXPECT_THROW(ApplyAccessProfile(noProfiles, row, 0, QString(), false, false), EDatabaseError);
 }
 
 }  // namespace

@@ -164,19 +164,19 @@ TEST_F(BookDataSets, GroupCombosOfferWhatTheProfileMayOperate) {
   groups.addItem("News", QVariant::fromValue(TObjectID::Create(2, 0)));
   groups.setCurrentIndex(0);
   QComboBox combo;
-  FillComboByGroup(&groups, combo, *book->DataSet("qryMacrosLVC"));
+  FillComboByGroup(book->Book(), &groups, combo, *book->DataSet("qryMacrosLVC"));
   ASSERT_EQ(combo.count(), 1);
   EXPECT_EQ(combo.itemText(0), "Alpha");
   EXPECT_EQ(combo.itemData(0).value<TObjectID>().Id, 101);
   EXPECT_EQ(combo.currentIndex(), 0);
   // Other queries are not filtered by the operate test.
   TBookDataSet* lines = book->DataSet("qryOutputLogicLines");
-  FillComboByGroup(&groups, combo, *lines);
+  FillComboByGroup(book->Book(), &groups, combo, *lines);
   EXPECT_EQ(combo.count(), 1);
   BookOperateTest = nullptr;
   groups.setCurrentIndex(1);
-  EXPECT_EQ(ComboEntriesByGroup(*book->DataSet("qryMacrosLVC"), 2).size(), 1u);
-  EXPECT_EQ(ComboEntriesByGroup(*book->DataSet("qryMacrosLVC"), 1).size(), 2u);
+  EXPECT_EQ(ComboEntriesByGroup(book->Book(), *book->DataSet("qryMacrosLVC"), 2).size(), 1u);
+  EXPECT_EQ(ComboEntriesByGroup(book->Book(), *book->DataSet("qryMacrosLVC"), 1).size(), 2u);
 }
 
 TEST_F(BookDataSets, ConnectionTypeKeysFillTheFirstGap) {

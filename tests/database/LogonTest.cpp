@@ -59,7 +59,7 @@ class Logon : public ::testing::Test {
 
   Installation inst;
   std::unique_ptr<TdmSecurity> security;
-  TLogon logon;
+  TLogon logon{nullptr};
   int terminations = 0;
 };
 
@@ -216,6 +216,10 @@ TEST_F(Logon, WithoutSecurityModuleOrUsers) {
   ASSERT_EQ(dmSecurity, nullptr);
   EXPECT_FALSE(bare.Logon(QStringLiteral("Admin"), QString()));
   Security(TSecurityProgram::Control);
+  // Nor does it borrow the module the program has made since.
+  ASSERT_EQ(dmSecurity, security.get());
+  EXPECT_FALSE(bare.Logon(QStringLiteral("Admin"), QString()));
+  EXPECT_TRUE(logon.Logon(QStringLiteral("Admin"), QString()));
   ExecSql(K(), QStringLiteral("DELETE FROM Users"));
   Script().Reset();
   EXPECT_FALSE(logon.Logon(QStringLiteral("Admin"), QString()));

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "common/SettingsKeys.h"
 #include "control/audio/AudioLog.h"
 #include "control/audio/PBShare.h"
 #include "platform/DialogService.h"
@@ -18,24 +19,22 @@ namespace {
 
 constexpr int kNoKind = 65535;
 constexpr int kServerStartWaitMs = 2000;
-const QString kNormalSection = QStringLiteral("AUDIO CONFIG");
-const QString kHighQualitySection = QStringLiteral("AUDIO HQ CONFIG");
-const QString kDefaultCodec = QStringLiteral("G.722-64k");
-const QString kDefaultDevice = QStringLiteral("Default");
+const QString kDefaultCodec = QString::fromLatin1(ini::AudioNormal.codec.def);
+const QString kDefaultDevice = QString::fromLatin1(ini::AudioNormal.audioInput.def);
 
-TAudioSettings ReadSettings(TdsIni& ini, const QString& section, const QString& codec, int payload) {
+TAudioSettings ReadSettings(TdsIni& ini, const ini::AudioConfigKeys& k) {
   TAudioSettings s;
-  s.Codec = ini.ReadString(section, QStringLiteral("Codec"), codec);
-  s.MaxJitterBuffer = ini.ReadInteger(section, QStringLiteral("MaxJitterBuffer"), 250);
-  s.MinJitterBuffer = ini.ReadInteger(section, QStringLiteral("MinJitterBuffer"), 40);
-  s.PacketTime = ini.ReadInteger(section, QStringLiteral("PacketTime"), 20);
-  s.Payload = ini.ReadInteger(section, QStringLiteral("Payload"), payload);
-  s.SoftwareMode = ini.ReadBool(section, QStringLiteral("SoftwareMode"), true);
-  s.SoundCardBufferDepth = ini.ReadInteger(section, QStringLiteral("SoundCardBufferDepth"), 26);
-  s.AudioInput = ini.ReadString(section, QStringLiteral("AudioInput"), kDefaultDevice);
-  s.AudioOutput = ini.ReadString(section, QStringLiteral("AudioOutput"), kDefaultDevice);
-  s.OutputVolume = ini.ReadInteger(section, QStringLiteral("OutputVolume"), 65535);
-  ini.ReadBool(section, QStringLiteral("CreateChannelKeepVolume"), true);
+  s.Codec = ReadSetting(ini, k.codec);
+  s.MaxJitterBuffer = ReadSetting(ini, k.maxJitterBuffer);
+  s.MinJitterBuffer = ReadSetting(ini, k.minJitterBuffer);
+  s.PacketTime = ReadSetting(ini, k.packetTime);
+  s.Payload = ReadSetting(ini, k.payload);
+  s.SoftwareMode = ReadSetting(ini, k.softwareMode);
+  s.SoundCardBufferDepth = ReadSetting(ini, k.soundCardBufferDepth);
+  s.AudioInput = ReadSetting(ini, k.audioInput);
+  s.AudioOutput = ReadSetting(ini, k.audioOutput);
+  s.OutputVolume = ReadSetting(ini, k.outputVolume);
+  ReadSetting(ini, k.createChannelKeepVolume);
   return s;
 }
 
@@ -317,8 +316,8 @@ void TdmAudioClient::DoReadAll(QBuffer& stream, qint32 fromHandle, int extraInfo
 TAudioClient::TAudioClient(const QString& localInterface)
     : module_(std::make_unique<TdmAudioClient>()), localInterface_(localInterface) {
   BindEvents();
-  normal_ = ReadSettings(Ini, kNormalSection, kDefaultCodec, 0);
-  hq_ = ReadSettings(Ini, kHighQualitySection, QStringLiteral("Linear-16-Mono-16kHz"), 126);
+  normal_ = ReadSettings(Ini, ini::AudioNormal);
+  hq_ = ReadSettings(Ini, ini::AudioHighQuality);
 }
 
 TAudioClient::~TAudioClient() {
@@ -431,17 +430,17 @@ void TAudioClient::ListReceived(const QStringList& strings, int kind) {
 }
 
 void TAudioClient::WriteConfig() {
-  const QString& s = kNormalSection;
-  Ini.WriteString(s, QStringLiteral("Codec"), normal_.Codec);
-  Ini.WriteInteger(s, QStringLiteral("MaxJitterBuffer"), normal_.MaxJitterBuffer);
-  Ini.WriteInteger(s, QStringLiteral("MinJitterBuffer"), normal_.MinJitterBuffer);
-  Ini.WriteInteger(s, QStringLiteral("OutputVolume"), normal_.OutputVolume);
-  Ini.WriteInteger(s, QStringLiteral("PacketTime"), normal_.PacketTime);
-  Ini.WriteInteger(s, QStringLiteral("Payload"), normal_.Payload);
-  Ini.WriteBool(s, QStringLiteral("SoftwareMode"), normal_.SoftwareMode);
-  Ini.WriteInteger(s, QStringLiteral("SoundCardBufferDepth"), normal_.SoundCardBufferDepth);
-  Ini.WriteString(s, QStringLiteral("AudioInput"), normal_.AudioInput);
-  Ini.WriteString(s, QStringLiteral("AudioOutput"), normal_.AudioOutput);
+  const ini::AudioConfigKeys& k = ini::AudioNormal;
+  WriteSetting(Ini, k.codec, normal_.Codec);
+  WriteSetting(Ini, k.maxJitterBuffer, normal_.MaxJitterBuffer);
+  WriteSetting(Ini, k.minJitterBuffer, normal_.MinJitterBuffer);
+  WriteSetting(Ini, k.outputVolume, normal_.OutputVolume);
+  WriteSetting(Ini, k.packetTime, normal_.PacketTime);
+  WriteSetting(Ini, k.payload, normal_.Payload);
+  WriteSetting(Ini, k.softwareMode, normal_.SoftwareMode);
+  WriteSetting(Ini, k.soundCardBufferDepth, normal_.SoundCardBufferDepth);
+  WriteSetting(Ini, k.audioInput, normal_.AudioInput);
+  WriteSetting(Ini, k.audioOutput, normal_.AudioOutput);
 }
 
 TChannelItem* TAudioClient::ChannelByNumber(int channel) const {

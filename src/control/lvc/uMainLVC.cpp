@@ -143,7 +143,7 @@ void TfmMainLVC::FormCreate() {
   pnDSPLoad->hide();
   move(0, 0);
   resize(1024, 700);
-  if (dmResources) dmResources->ivDict.SetLanguage(-1);
+  if (options_.Resources) options_.Resources->ivDict.SetLanguage(-1);
 
   // The cover that hides the desktop during long operations.
   TdsIni ini;
@@ -740,7 +740,8 @@ void TfmMainLVC::FillSelectors() {
     Guarded("a group list", [&, combo = combo, open = open] {
       const QSignalBlocker block(combo);
       (session_->Book()->*open)();
-      FillComboByGroup(nullptr, *combo, *session_->Book()->DataSet(QStringLiteral("qryWorkingGroup")));
+      FillComboByGroup(session_->Book()->Book(), nullptr, *combo,
+                       *session_->Book()->DataSet(QStringLiteral("qryWorkingGroup")));
     });
   Guarded("the connection types", [&] {
     const QSignalBlocker block(cbConnType);

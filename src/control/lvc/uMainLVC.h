@@ -50,6 +50,7 @@ class TLvcBookDialogs;
 class TLVCStatusBar;
 class TLVCStatusBarModel;
 class TLogon;
+class TdmResources;
 class TdmTouchPanel;
 class TVoipPanelModel;
 class TdmVoIP;
@@ -73,6 +74,9 @@ struct TMainLVCOptions {
   // Asked when the program is to end during start-up; the default ends the
   // application once control returns to its event loop.
   std::function<void()> RequestTerminate;
+  // The program's dictionary, set to the operator's language at logon;
+  // none when the program made none.
+  TdmResources* Resources = nullptr;
 };
 
 class TfmMainLVC : public QMainWindow {

@@ -84,7 +84,7 @@ void TfmMainLVC::FormActivate() {
     // replace the station's.
     if (!FetchAfterLogon(name) || !self || terminateRequested_ || closed_) return;
     barModel_->SetUserName(name);
-    if (dmResources) dmResources->SetLanguage(session_->Security->GetUserLanguage(name));
+    if (options_.Resources) options_.Resources->SetLanguage(session_->Security->GetUserLanguage(name));
 
     if (!OpenActiveBook()) return;
     RvlnMode = session_->Kernel->HasRVLNRouter();

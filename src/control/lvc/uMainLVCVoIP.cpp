@@ -121,7 +121,8 @@ void TfmMainLVC::FillVoIPSelectors() {
   for (QComboBox* group : {cbLineGroup, cbMicGroup}) {
     const QSignalBlocker block(group);
     session_->Book()->OpenAllGroups();
-    FillComboByGroup(nullptr, *group, *session_->Book()->DataSet(QStringLiteral("qryWorkingGroup")));
+    FillComboByGroup(session_->Book()->Book(), nullptr, *group,
+                     *session_->Book()->DataSet(QStringLiteral("qryWorkingGroup")));
   }
   RefillVoipLines(cbLineGroup, cbLogicLine);
   RefillVoipLines(cbMicGroup, cbMicLine);

@@ -215,7 +215,7 @@ void TfmViewButtons::FillMacroGroups() {
   if (!book) return;
   const QSignalBlocker block(cbMacroGroup);
   book->OpenMacroGroups();
-  FillComboByGroup(nullptr, *cbMacroGroup, *book->DataSet(QStringLiteral("qryWorkingGroup")));
+  FillComboByGroup(book->Book(), nullptr, *cbMacroGroup, *book->DataSet(QStringLiteral("qryWorkingGroup")));
 }
 
 void TfmViewButtons::FillMacros() {

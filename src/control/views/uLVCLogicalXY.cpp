@@ -581,7 +581,7 @@ void TfmLVCLogicalXY::FillBars() {
     Guarded("a group list", [&, combo = combo, open = open] {
       const QSignalBlocker block(combo);
       (book->*open)();
-      FillComboByGroup(nullptr, *combo, *book->DataSet(QStringLiteral("qryWorkingGroup")));
+      FillComboByGroup(book->Book(), nullptr, *combo, *book->DataSet(QStringLiteral("qryWorkingGroup")));
     });
   RefillSalvos();
   RefillMacros();

@@ -348,7 +348,7 @@ void TfmLVCTask::FillCombos() {
     Guarded("a group list", [&, combo = combo, open = open] {
       const QSignalBlocker block(combo);
       (book->*open)();
-      FillComboByGroup(nullptr, *combo, *book->DataSet(QStringLiteral("qryWorkingGroup")));
+      FillComboByGroup(book->Book(), nullptr, *combo, *book->DataSet(QStringLiteral("qryWorkingGroup")));
     });
   Guarded("the inputs", [&] { RefillInputs(); });
   Guarded("the outputs", [&] { RefillOutputs(); });

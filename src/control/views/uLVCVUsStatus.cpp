@@ -633,7 +633,8 @@ void TfmLVCVUsStatus::PanelTextClicked() {
   const bool statusPanels =
       std::any_of(panels_.cbegin(), panels_.cend(), [](const TfrPanelStatus* p) { return p->PanelType == 1; });
   if (!statusPanels) return;
-  const QString user = LogonUser(false);
+  TLogon logon(session_.Security.get());
+  const QString user = logon.LogonUser(false);
   if (user.isEmpty() || !session_.Security) return;
   const int priority = session_.Security->GetOperatePriority(user);
   for (TfrPanelStatus* panel : panels_)

@@ -29,8 +29,9 @@ void BindBookEditors(TBookEditors& e, const TBookEditorContext& c) {
   TdmBook& book = *c.Book;
   QWidget* parent = c.Parent;
   e.PhysicLine = [&book, rack = c.MasterRack, parent](int id) { return ShowBookPhysicLine(book, rack, id, parent); };
-  e.LogicLine = [&book, settings = c.Settings, parent](int id) {
-    return ShowBookLogicLine(book, *settings, id, parent);
+  const TAccessProfileModules access{c.AccessProfiles, c.Actions};
+  e.LogicLine = [&book, settings = c.Settings, access, parent](int id) {
+    return ShowBookLogicLine(book, *settings, access, id, parent);
   };
   e.IOResource = [&book, parent](int id) { return ShowBookIOResource(book, id, parent); };
   e.Macro = [&book, settings = c.Settings, parent](int id) { return ShowBookMacro(book, *settings, id, parent); };
@@ -45,8 +46,8 @@ void BindBookEditors(TBookEditors& e, const TBookEditorContext& c) {
   e.TouchPanelUser = [engine = c.Engine, parent](int idTouchPanel) {
     return TfmAddUserToTouchPanel::ShowAddUser(engine, idTouchPanel, parent);
   };
-  e.AccessProfile = [](TAccessProfileTarget& row, int profile, const QString& caption, bool hidePriority) {
-    return ApplyAccessProfile(row, profile, caption, true, hidePriority);
+  e.AccessProfile = [access](TAccessProfileTarget& row, int profile, const QString& caption, bool hidePriority) {
+    return ApplyAccessProfile(access, row, profile, caption, true, hidePriority);
   };
   e.CrossPoints = [&book, parent] { return ShowCrossPoints(book, parent); };
   e.RouterCrosspoints = [&book, parent] { return ShowRouterCrosspoints(book, parent); };
@@ -66,8 +67,8 @@ void BindBookEditors(TBookEditors& e, const TBookEditorContext& c) {
   e.InternationalSound = [&book, parent] { ShowBookCUIS(book, false, parent); };
   e.ISTalkover = [&book, parent] { ShowBookISTalkover(book, false, parent); };
   e.CUPassword = [&book, parent] { ShowCUPassword(book, false, parent); };
-  e.LocalPanelMacro = [&book, parent](int idLocalPanel, int idLine) {
-    return ShowLocalPanelMacro(book, idLocalPanel, idLine, false, parent);
+  e.LocalPanelMacro = [&book, access, parent](int idLocalPanel, int idLine) {
+    return ShowLocalPanelMacro(book, access, idLocalPanel, idLine, false, parent);
   };
   e.BookData = [&book, parent](int innerPage, bool isNew, int id) {
     return ShowModBookData(book, innerPage, isNew ? -1 : id, parent);

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace talmaro {
 
+class TdmAccessProfile;
+class TdmActions;
 class TdmBook;
 class TdmSQLEngine;
 class TdmTouchPanel;
@@ -21,6 +23,10 @@ struct TBookEditorContext {
   TdmTouchPanel* TouchPanel = nullptr;
   // The main frame, for the physical line editor.
   int MasterRack = -1;
+  // The program's access profiles and action rights, for the access-profile
+  // dialog.
+  TdmAccessProfile* AccessProfiles = nullptr;
+  TdmActions* Actions = nullptr;
   QWidget* Parent = nullptr;
 };
 

@@ -90,8 +90,9 @@ class TLocalPanelProfileTarget : public TAccessProfileTarget {
 
 }  // namespace
 
-TfmBookLocalPanel::TfmBookLocalPanel(TdmBook& book, int idLocalPanel, int idLine, bool readOnly, QWidget* parent)
-    : QDialog(parent), book_(book) {
+TfmBookLocalPanel::TfmBookLocalPanel(TdmBook& book, int idLocalPanel, int idLine, bool readOnly, QWidget* parent,
+                                     const TAccessProfileModules& access)
+    : QDialog(parent), book_(book), access_(access) {
   setObjectName(QStringLiteral("fmBookLocalPanel"));
   setWindowTitle(Translate(QStringLiteral("Local Panel")));
   if (idLine >= 0) key_ = LoadLocalPanelMacro(book.Book(), idLine);
@@ -164,15 +165,16 @@ void TfmBookLocalPanel::OkClick() {
 void TfmBookLocalPanel::AccessProfileClick() {
   TLocalPanelProfileTarget target(*this);
   try {
-    ApplyAccessProfile(target, key_.IdAccessProfile, Translate(QStringLiteral("Local Panel: ")) + edName->text(), true,
-                       false);
+    ApplyAccessProfile(access_, target, key_.IdAccessProfile,
+                       Translate(QStringLiteral("Local Panel: ")) + edName->text(), true, false);
   } catch (const EDatabaseError& e) {
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
   }
 }
 
-bool ShowLocalPanelMacro(TdmBook& book, int idLocalPanel, int idLine, bool readOnly, QWidget* parent) {
-  return ExecBookDialog<TfmBookLocalPanel>(book, idLocalPanel, idLine, readOnly, parent);
+bool ShowLocalPanelMacro(TdmBook& book, const TAccessProfileModules& access, int idLocalPanel, int idLine,
+                         bool readOnly, QWidget* parent) {
+  return ExecBookDialog<TfmBookLocalPanel>(book, idLocalPanel, idLine, readOnly, parent, access);
 }
 
 }  // namespace talmaro

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+#include "database_ui/uAccessProfile.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -48,8 +50,10 @@ class TfmBookLocalPanel : public QDialog {
  public:
   // IdLine -1: a new key of panel IdLocalPanel. ReadOnly: nothing can be
   // changed (the user may not edit the book). Raises EBookError when the
-  // key does not exist.
-  TfmBookLocalPanel(TdmBook& book, int idLocalPanel, int idLine, bool readOnly, QWidget* parent = nullptr);
+  // key does not exist. Access: what the "Access Profile" button edits the
+  // key's profile with.
+  TfmBookLocalPanel(TdmBook& book, int idLocalPanel, int idLine, bool readOnly, QWidget* parent = nullptr,
+                    const TAccessProfileModules& access = {});
 
   const TLocalPanelMacro& Key() const { return key_; }
   // Sets the access profile the key gets on OK.
@@ -72,11 +76,13 @@ class TfmBookLocalPanel : public QDialog {
   void AccessProfileClick();
 
   TdmBook& book_;
+  TAccessProfileModules access_;
   TLocalPanelMacro key_;
 };
 
 // Edits key IdLine of the local panel (-1: a new key); true when it closed
 // with OK.
-bool ShowLocalPanelMacro(TdmBook& book, int idLocalPanel, int idLine, bool readOnly, QWidget* parent = nullptr);
+bool ShowLocalPanelMacro(TdmBook& book, const TAccessProfileModules& access, int idLocalPanel, int idLine,
+                         bool readOnly, QWidget* parent = nullptr);
 
 }  // namespace talmaro

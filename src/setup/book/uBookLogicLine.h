@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "database_ui/uAccessProfile.h"
 #include "setup/book/BookEditCommon.h"
 
 class QButtonGroup;
@@ -191,7 +192,8 @@ std::vector<TPhysicLineRow> BookPhysicLines(TdmBook& book, bool inputs);
 class TfmBookLogicLine : public QDialog {
   Q_OBJECT
  public:
-  TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, bool hideAllowSum, QWidget* parent = nullptr);
+  TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, bool hideAllowSum, QWidget* parent = nullptr,
+                   const TAccessProfileModules& access = {});
   ~TfmBookLogicLine() override;
 
   TBookLogicLineEdit& Edit() { return *edit_; }
@@ -251,6 +253,8 @@ class TfmBookLogicLine : public QDialog {
 
   TdmBook& book_;
   TdsIni& settings_;
+  // What the "Access Profile" button edits the line's profile with.
+  TAccessProfileModules access_;
   std::unique_ptr<TBookLogicLineEdit> edit_;
   std::unique_ptr<TLogicLinePresetsWindow> presets_;
   std::map<int, QString> groupNames_;
@@ -258,6 +262,7 @@ class TfmBookLogicLine : public QDialog {
 };
 
 // Edits logic line Id (-1: a new one); true when it closed with OK.
-bool ShowBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, QWidget* parent = nullptr);
+bool ShowBookLogicLine(TdmBook& book, TdsIni& settings, const TAccessProfileModules& access, int idLogicLine,
+                       QWidget* parent = nullptr);
 
 }  // namespace talmaro

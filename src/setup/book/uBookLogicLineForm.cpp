@@ -124,10 +124,12 @@ void SelectId(QComboBox* combo, int id) { combo->setCurrentIndex(id == 0 ? -1 : 
 
 }  // namespace
 
-TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, bool hideAllowSum, QWidget* parent)
+TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, bool hideAllowSum, QWidget* parent,
+                                   const TAccessProfileModules& access)
     : QDialog(parent),
       book_(book),
       settings_(settings),
+      access_(access),
       edit_(std::make_unique<TBookLogicLineEdit>(book, idLogicLine)) {
   setObjectName(QStringLiteral("fmBookLogicLine"));
   setWindowTitle(Translate(QStringLiteral("Book Logic Line")));
@@ -475,8 +477,12 @@ void TfmBookLogicLine::ShowPresets(int layerFilter, const std::vector<int>& targ
 void TfmBookLogicLine::AccessProfileClick() {
   TWorkingRowTarget target(*edit_);
   const QVariant profile = edit_->IdAccessProfile;
-  ApplyAccessProfile(target, profile.isNull() ? 0 : profile.toInt(),
-                     Translate(QStringLiteral("Logic Line: ")) + edName->text(), true, false);
+  try {
+    ApplyAccessProfile(access_, target, profile.isNull() ? 0 : profile.toInt(),
+                       Translate(QStringLiteral("Logic Line: ")) + edName->text(), true, false);
+  } catch (const EDatabaseError& e) {
+    MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
+  }
 }
 
 void TfmBookLogicLine::OkClick() {
@@ -506,7 +512,8 @@ void TfmBookLogicLine::done(int result) {
   QDialog::done(result);
 }
 
-bool ShowBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, QWidget* parent) {
+bool ShowBookLogicLine(TdmBook& book, TdsIni& settings, const TAccessProfileModules& access, int idLogicLine,
+                       QWidget* parent) {
   // Frames with router cards have no summing on logic lines.
   bool hideAllowSum = false;
   try {
@@ -514,7 +521,7 @@ bool ShowBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, QWidget
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "router cards not counted:" << e.Message();
   }
-  return ExecBookDialog<TfmBookLogicLine>(book, settings, idLogicLine, hideAllowSum, parent);
+  return ExecBookDialog<TfmBookLogicLine>(book, settings, idLogicLine, hideAllowSum, parent, access);
 }
 
 }  // namespace talmaro

@@ -256,12 +256,12 @@ int ItemId(const QComboBox* combo) {
 }
 
 // A pick list of the book through the user's setup access.
-void FillPickList(QComboBox* combo, const QString& name, const QString& sql,
+void FillPickList(const QSqlDatabase& book, QComboBox* combo, const QString& name, const QString& sql,
                   const std::function<void(TBookDataSet&)>& params = {}) {
   TBookDataSet query(name, sql);
   if (params) params(query);
   try {
-    FillComboBySetupAccess(*combo, query);
+    FillComboBySetupAccess(book, *combo, query);
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "pick list" << name << "not read:" << e.Message();
   }
@@ -359,21 +359,21 @@ TfmBookMacro::TfmBookMacro(TdmBook& book, TdsIni& settings, int idMacro, QWidget
   layout->addLayout(buttons);
 
   // Pick lists, each by name, through the user's setup access.
-  FillPickList(cbInput, QStringLiteral("qryMacroInputs"),
+  FillPickList(book.Book(), cbInput, QStringLiteral("qryMacroInputs"),
                QStringLiteral("SELECT IdLogicLine, Name, IdAccessProfile FROM LogicLines "
                               "WHERE IdLogicLineType IN (1, 3, 6, 8) ORDER BY Name"));
-  FillPickList(cbOutput, QStringLiteral("qryMacroOutputs"),
+  FillPickList(book.Book(), cbOutput, QStringLiteral("qryMacroOutputs"),
                QStringLiteral("SELECT IdLogicLine, Name, IdAccessProfile FROM LogicLines "
                               "WHERE IdLogicLineType IN (2, 3, 5, 7, 8) ORDER BY Name"));
-  FillPickList(cbGPO, QStringLiteral("qryMacroGPO"),
+  FillPickList(book.Book(), cbGPO, QStringLiteral("qryMacroGPO"),
                QStringLiteral("SELECT R.IdLogicIOResource, R.Name, R.IdAccessProfile FROM LogicIOResources R "
                               "INNER JOIN IOResources K ON K.IdIOResource = R.IdIOResource WHERE K.IOType = 2 "
                               "ORDER BY R.Name"));
-  FillPickList(cbMacro, QStringLiteral("qryMacroMacros"),
+  FillPickList(book.Book(), cbMacro, QStringLiteral("qryMacroMacros"),
                QStringLiteral("SELECT IdMacro, Name, IdAccessProfile FROM Macros WHERE IdMacro <> :IdMacro "
                               "ORDER BY Name"),
                [idMacro](TBookDataSet& q) { q.SetParam(QStringLiteral("IdMacro"), idMacro); });
-  FillPickList(cbSalvo, QStringLiteral("qryMacroSalvos"),
+  FillPickList(book.Book(), cbSalvo, QStringLiteral("qryMacroSalvos"),
                QStringLiteral("SELECT IdSalvo, Name, IdAccessProfile FROM Salvos ORDER BY Name"));
   qryGPO_ = new TBookDataSet(QStringLiteral("qryMacroGPODefaults"),
                              QStringLiteral("SELECT IdLogicIOResource, ActivationMode, State, Duration FROM "

@@ -93,7 +93,7 @@ TfmBookPanicFunction::TfmBookPanicFunction(TdmBook& book, int id, QWidget* paren
   TBookDataSet macros(QStringLiteral("qryPanicMacros"),
                       QStringLiteral("SELECT IdMacro, Name, IdAccessProfile FROM Macros ORDER BY Name"));
   try {
-    FillComboBySetupAccess(*cbMacro, macros);
+    FillComboBySetupAccess(book.Book(), *cbMacro, macros);
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "macros not read:" << e.Message();
   }

@@ -165,7 +165,7 @@ TfmBooksIOResource::TfmBooksIOResource(TdmBook& book, int idLogicIOResource, QWi
     TBookDataSet macros(QStringLiteral("qryIOMacros"),
                         QStringLiteral("SELECT IdMacro, Name, IdAccessProfile FROM Macros"));
     try {
-      FillComboBySetupAccess(*cbMacro, macros);
+      FillComboBySetupAccess(book_, *cbMacro, macros);
     } catch (const EDatabaseError& e) {
       qCWarning(lcBookEdit) << "macro list not read:" << e.Message();
     }

@@ -148,7 +148,7 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
                         QStringLiteral("SELECT IdMacro, Name, IdAccessProfile FROM Macros ORDER BY Name"));
     for (QComboBox* combo : {cbMacroOnConn, cbMacroOnDisc}) {
       try {
-        FillComboBySetupAccess(*combo, macros);
+        FillComboBySetupAccess(book.Book(), *combo, macros);
       } catch (const EDatabaseError& e) {
         qCWarning(lcBookEdit) << "macro list not read:" << e.Message();
       }

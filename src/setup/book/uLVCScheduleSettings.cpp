@@ -425,7 +425,7 @@ TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bo
   auto groups = [&book](QComboBox* combo, void (TdmBook::*open)()) {
     try {
       (book.*open)();
-      FillComboByGroup(nullptr, *combo, *book.DataSet(QStringLiteral("qryWorkingGroup")));
+      FillComboByGroup(book.Book(), nullptr, *combo, *book.DataSet(QStringLiteral("qryWorkingGroup")));
     } catch (const EDatabaseError& e) {
       qCWarning(lcBookEdit) << "working groups not read:" << e.Message();
     }
@@ -512,7 +512,7 @@ void TfmLVCScheduleSettings::FillItems(QComboBox* group, QComboBox* items, const
   TBookDataSet query(name, sql);
   query.SetParam(QStringLiteral("IdWorkingGroup"), ComboId(group));
   try {
-    FillComboByGroup(group, *items, query);
+    FillComboByGroup(book_.Book(), group, *items, query);
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "schedule list" << name << "not read:" << e.Message();
     items->clear();

@@ -176,6 +176,8 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   context.Engine = options_.Engine;
   context.TouchPanel = touchPanel_;
   context.MasterRack = options_.Kernel ? options_.Kernel->GetMasterRackId() : -1;
+  context.AccessProfiles = options_.AccessProfiles;
+  context.Actions = options_.Actions;
   context.Parent = this;
   if (options_.BindEditors)
     options_.BindEditors(editors, context);
@@ -207,7 +209,8 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   // Header.
   auto* header = new QHBoxLayout;
   imBook = new QLabel(paMain);
-  if (dmResources && dmResources->imgBig.size() > 2) imBook->setPixmap(dmResources->imgBig[2]);
+  if (const TdmResources* resources = options_.Resources; resources && resources->imgBig.size() > 2)
+    imBook->setPixmap(resources->imgBig[2]);
   header->addWidget(imBook);
   lbTitle = new QLabel(Translate(QStringLiteral("Talmaro Book")), paMain);
   QFont titleFont = lbTitle->font();

@@ -34,8 +34,11 @@ class QWidget;
 namespace talmaro {
 
 class TBookDataSet;
+class TdmAccessProfile;
+class TdmActions;
 class TdmBook;
 class TdmKernel;
+class TdmResources;
 class TdmSQLEngine;
 class TdmTouchPanel;
 class TdsIni;
@@ -91,6 +94,12 @@ struct TTalmaroBookOptions {
   TdmKernel* Kernel = nullptr;
   TdmSQLEngine* Engine = nullptr;
   TdsIni* Settings = nullptr;
+  // The program's access profiles and action rights, for the access-profile
+  // dialog of the book's items.
+  TdmAccessProfile* AccessProfiles = nullptr;
+  TdmActions* Actions = nullptr;
+  // The program's pictures (the header's book picture); none without.
+  TdmResources* Resources = nullptr;
   // The kernel's BOOKS row the header edits.
   int IdBook = -1;
   // Binds the editors (BindBookEditors by default); tests put stand-ins.

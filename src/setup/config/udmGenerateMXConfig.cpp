@@ -115,6 +115,8 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   // the same instance would number every line twice.
   if (built_) throw EGenerateError("A configuration generator builds only once; make a new one for the next build.");
   built_ = true;
+  // The writers and the card data classes read the program-wide flag.
+  ::talmaro::ControllerV2 = ControllerV2;
 
   // 1.
   Upload = upload;

@@ -155,6 +155,8 @@ class TdmGenerateMXConfig {
   bool NewConfig = false;
   bool Upload = false;
   bool Supports1024 = false;
+  // The controller generation is above 1; the build is for that generation.
+  bool ControllerV2 = true;
   bool EtherMpxFull = false;
   int NameIndex = 2;
   int MasterRackId = 0;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
 #include "setup/book/uTalmaroBook.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -18,6 +19,9 @@ TTalmaroBookOptions OptionsFor(TSetupSession& session, int idBook) {
   o.Kernel = session.Kernel.get();
   o.Engine = session.Engine.get();
   o.Settings = &session.Settings;
+  o.AccessProfiles = session.Security ? &session.Security->AccessProfiles() : nullptr;
+  o.Actions = session.Actions.get();
+  o.Resources = session.Resources;
   o.IdBook = idBook;
   return o;
 }

@@ -21,6 +21,7 @@ class TSetupModule;
 class TdmActions;
 class TdmBook;
 class TdmKernel;
+class TdmResources;
 class TdmSQLEngine;
 class TdmSecurity;
 
@@ -39,8 +40,14 @@ class TSetupSession {
   std::unique_ptr<TdmSecurity> Security;
   std::unique_ptr<TdmKernel> Kernel;
   TdsIni Settings;
+  // The program's dictionary and pictures, made before the session and
+  // freed after it; none when the program made none.
+  TdmResources* Resources = nullptr;
   // The logged-on user, empty when nobody is logged on.
   QString UserName;
+  // The frames' controller generation is above 1: what the send last learnt
+  // from the settings or from the frame; configurations are built for it.
+  bool ControllerV2 = true;
 
   // --- windows of other parts of the program --------------------------------
 

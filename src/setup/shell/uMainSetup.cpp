@@ -67,9 +67,9 @@ class TStepSplash {
   TfmLoadApp* previous_ = nullptr;
 };
 
-QIcon BigImage(int index) {
-  if (!dmResources || index < 0 || index >= static_cast<int>(dmResources->imgBig.size())) return {};
-  return QIcon(dmResources->imgBig[static_cast<size_t>(index)]);
+QIcon BigImage(const TdmResources* resources, int index) {
+  if (!resources || index < 0 || index >= static_cast<int>(resources->imgBig.size())) return {};
+  return QIcon(resources->imgBig[static_cast<size_t>(index)]);
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ void TfmMainSetup::FormCreate() {
   SystemTree->setMinimumWidth(260);
   auto* root = new QTreeWidgetItem(SystemTree, {Translate(QStringLiteral("Configuration Space"))});
   root->setData(0, ImageRole, imgRoot);
-  root->setIcon(0, BigImage(imgRoot));
+  root->setIcon(0, BigImage(session_.Resources, imgRoot));
   layout->addWidget(SystemTree);
   paMain = new QWidget(central);
   paMain->setObjectName(QStringLiteral("paMain"));
@@ -296,7 +296,7 @@ void TfmMainSetup::LoadUserSession() {
 }
 
 void TfmMainSetup::SetUserLanguage(int id) {
-  if (dmResources) dmResources->SetLanguage(id);
+  if (session_.Resources) session_.Resources->SetLanguage(id);
 }
 
 void TfmMainSetup::LoadUserActions() {
@@ -311,10 +311,10 @@ void TfmMainSetup::BuildSystemTree() {
   QTreeWidgetItem* root = Root();
   const QSignalBlocker block(SystemTree);
   qDeleteAll(root->takeChildren());
-  auto add = [](QTreeWidgetItem* parent, const QString& text, int image) {
+  auto add = [resources = session_.Resources](QTreeWidgetItem* parent, const QString& text, int image) {
     auto* item = new QTreeWidgetItem(parent, {text});
     item->setData(0, ImageRole, image);
-    item->setIcon(0, BigImage(image));
+    item->setIcon(0, BigImage(resources, image));
     return item;
   };
   QTreeWidgetItem* kernel = add(root, Translate(QStringLiteral("Kernel")), imgKernel);

@@ -599,7 +599,8 @@ void TfmSecurity::btAPUserClick() {
   const QSqlRecord r = users->record(row);
   TTableRowTarget target(*users, row);
   ApplyAccessProfile(
-      target, r.value(QStringLiteral("IdAccessProfile")).toInt(),
+      {&session_.Security->AccessProfiles(), session_.Actions.get()}, target,
+      r.value(QStringLiteral("IdAccessProfile")).toInt(),
       Translate(QStringLiteral("User")) + QStringLiteral(" :") + r.value(QStringLiteral("UserName")).toString(), false,
       false);
   users->select();
@@ -675,7 +676,8 @@ void TfmSecurity::btAPGroupClick() {
   const QSqlRecord r = groups->record(row);
   TTableRowTarget target(*groups, row);
   ApplyAccessProfile(
-      target, r.value(QStringLiteral("IdAccessProfile")).toInt(),
+      {&session_.Security->AccessProfiles(), session_.Actions.get()}, target,
+      r.value(QStringLiteral("IdAccessProfile")).toInt(),
       Translate(QStringLiteral("Group")) + QStringLiteral(" :") + r.value(QStringLiteral("Name")).toString(), false,
       false);
   groups->select();

@@ -65,8 +65,8 @@ QVariant TBooksGridModel::data(const QModelIndex& index, int role) const {
     const bool active = QIdentityProxyModel::data(index, Qt::EditRole).toBool();
     if (role == Qt::DisplayRole) return QVariant();
     if (role == Qt::DecorationRole) {
-      if (!active || !dmResources || dmResources->imgActiveBooks.empty()) return QVariant();
-      return dmResources->imgActiveBooks.front();
+      if (!active || !resources_ || resources_->imgActiveBooks.empty()) return QVariant();
+      return resources_->imgActiveBooks.front();
     }
   }
   if (role == Qt::TextAlignmentRole && index.isValid() && index.column() == Column(this, "IDBOOK"))
@@ -140,7 +140,7 @@ TfmTalmaroBooks::TfmTalmaroBooks(TSetupSession& session, TTalmaroBooksOptions op
   btEdBook->setEnabled(right23);
   Processes1->setVisible(true);
   TKernelDataSet& books = Books(session_);
-  gridModel_ = new TBooksGridModel(this);
+  gridModel_ = new TBooksGridModel(session_.Resources, this);
   gridModel_->setSourceModel(&books);
   Grid->setModel(gridModel_);
   connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfmTalmaroBooks::dsBooksDataChange);

@@ -17,6 +17,7 @@ class QToolButton;
 namespace talmaro {
 
 class TSetupSession;
+class TdmResources;
 
 // Which commands of the list are enabled.
 struct TBooksButtons {
@@ -36,8 +37,13 @@ struct TBooksButtons {
 // The grid's view of the books table: IsActive as a picture.
 class TBooksGridModel : public QIdentityProxyModel {
  public:
-  using QIdentityProxyModel::QIdentityProxyModel;
+  // Resources: the pictures of the "Active" column; none without.
+  TBooksGridModel(const TdmResources* resources, QObject* parent)
+      : QIdentityProxyModel(parent), resources_(resources) {}
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+ private:
+  const TdmResources* resources_;
 };
 
 struct TTalmaroBooksOptions {

@@ -432,7 +432,7 @@ void TUploadBook::ShowPanel(bool show) {
 
 void TUploadBook::btTestClick() {
   RunChecks();
-  ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
+  session_.ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
   TestController();
 }
 
@@ -492,7 +492,7 @@ void TUploadBook::RunUnattended(int job) {
       GenerateOnly(false);
     } else if (ReadSetting(session_.Settings, ini::FtpSendConfig)) {
       RunChecks();
-      ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
+      session_.ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
       FullSend(true);
     } else {
       GenerateOnly(true);

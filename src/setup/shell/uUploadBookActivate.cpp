@@ -260,7 +260,7 @@ void TUploadBook::ControllerVersionReply(QString text) {
     s = s.sliced(std::min<qsizetype>(28, s.size()));
     QString rest = QString::fromLatin1(s.toByteArray());
     const QString version = DecodeVersionText(rest);
-    ControllerV2 = version.section(QLatin1Char('.'), 0, 0).toInt() > 1;
+    session_.ControllerV2 = version.section(QLatin1Char('.'), 0, 0).toInt() > 1;
     AddLinkRow(Translate(QStringLiteral("Controller Version - %s")).replace(QStringLiteral("%s"), version), 2);
     LinkDone = true;
     break;

@@ -38,6 +38,7 @@ TUploadBook::TSendEnd::~TSendEnd() {
 std::unique_ptr<TdmGenerateMXConfig> TUploadBook::MakeGenerator() {
   auto gen = std::make_unique<TdmGenerateMXConfig>(session_.Engine.get(), session_.Kernel.get());
   gen->Supports1024 = Supports1024;
+  gen->ControllerV2 = session_.ControllerV2;
   gen->OnMessage = [this](const QString& text) { GeneratorMessage(text); };
   gen->OnNotice = [this](const QString& text) { GeneratorNotice(text); };
   gen->SetHost(FrameAddress);
@@ -388,6 +389,7 @@ void TUploadBook::GenerateOnly(bool testMode) {
   } end{*this};
   gen_ = std::make_unique<TdmGenerateMXConfig>(session_.Engine.get(), session_.Kernel.get());
   gen_->Supports1024 = true;
+  gen_->ControllerV2 = session_.ControllerV2;
   gen_->OnMessage = [this](const QString& text) { GeneratorMessage(text); };
   gen_->SetHost(FrameAddress);
   gen_->FTPPort = FTPPort;

@@ -88,7 +88,7 @@ TEST_F(LocalPanelTest, EditingAKeyWhoseMacroIsNotPermittedStoresTheFirstPermitte
   EXPECT_FALSE(viewer.btAccessProfile->isEnabled());
 
   // A key that is gone says so instead of opening.
-  EXPECT_FALSE(ShowLocalPanelMacro(*book, 1, 77, false));
+  EXPECT_FALSE(ShowLocalPanelMacro(*book, {}, 1, 77, false));
   EXPECT_EQ(Script().Texts(), QStringList{"The local panel macro no longer exists."});
 }
 

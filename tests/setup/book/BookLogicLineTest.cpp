@@ -423,7 +423,7 @@ TEST_F(BookLogicLine, NewLineWrittenOnOkOnly) {
     EXPECT_EQ(Count("SELECT count(*) FROM LogicLines"), 1);
     QTest::keyClick(dialog->edName, Qt::Key_Return);
   });
-  EXPECT_TRUE(ShowBookLogicLine(*book, settings, -1));
+  EXPECT_TRUE(ShowBookLogicLine(*book, settings, {}, -1));
   SetLogicLinePresetsFactory(previous);
   EXPECT_EQ(Script().Texts(), QStringList{"Cross Layer in use!"});
   EXPECT_EQ(SqlValue(Book(), "SELECT Name FROM LogicLines WHERE IdLogicLine = 8").toString(), "News In");
@@ -454,7 +454,7 @@ TEST_F(BookLogicLine, StoredLineChecksCancelAndEscapeChangeNothing) {
     EXPECT_TRUE(dialog->isVisible());
     dialog->btCancel->click();
   });
-  EXPECT_FALSE(ShowBookLogicLine(*book, settings, 7));
+  EXPECT_FALSE(ShowBookLogicLine(*book, settings, {}, 7));
   EXPECT_EQ(Script().Texts(), QStringList{"The physical lines are incompatible!"});
   EXPECT_EQ(Dump(), before);
   OnNextModal([](QWidget* w) {
@@ -467,7 +467,7 @@ TEST_F(BookLogicLine, StoredLineChecksCancelAndEscapeChangeNothing) {
     QTest::keyClick(w, Qt::Key_Escape);
   });
   Script().Reset();
-  EXPECT_FALSE(ShowBookLogicLine(*book, settings, 7));
+  EXPECT_FALSE(ShowBookLogicLine(*book, settings, {}, 7));
   EXPECT_EQ(Script().Texts(), QStringList{"Nothing to be deleted!"});
   EXPECT_EQ(Dump(), before);
 }
@@ -557,7 +557,7 @@ TEST_F(BookLogicLine, AccessProfileButton) {
       EXPECT_EQ(written.isNull() ? -1 : written.toInt(), c.lineHasProfile ? stored : -1);
       (c.editorOk ? editor->btOK : editor->btCancel)->click();
     });
-    EXPECT_EQ(ShowBookLogicLine(*book, settings, 7), c.editorOk);
+    EXPECT_EQ(ShowBookLogicLine(*book, settings, {&profiles, &actions}, 7), c.editorOk);
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(Script().Texts(), QStringList());
     const QVariant now = SqlValue(Book(), "SELECT IdAccessProfile FROM LogicLines WHERE IdLogicLine = 7");
@@ -579,6 +579,18 @@ TEST_F(BookLogicLine, AccessProfileButton) {
     EXPECT_EQ(operateMasks(stored), c.storedMasks);
     Script().Reset();
   }
+
+  // An editor given no access profiles says so instead of borrowing the
+  // program's module; the line keeps its profile.
+  ASSERT_EQ(dmAccessProfile, &profiles);
+  OnNextModal([&](QWidget* w) {
+    auto* editor = qobject_cast<TfmBookLogicLine*>(w);
+    ASSERT_NE(editor, nullptr);
+    editor->btAccessProfile->click();
+    editor->btCancel->click();
+  });
+  EXPECT_FALSE(ShowBookLogicLine(*book, settings, {}, 7));
+  EXPECT_EQ(Script().Texts(), QStringList{"No access-profile module"});
 }
 
 }  // namespace

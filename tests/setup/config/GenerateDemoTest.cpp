@@ -13,11 +13,13 @@
 #include <map>
 #include <memory>
 
+#include "common/CfgFields.h"
 #include "common/HexCodec.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "setup/config/ControllerV2Scope.h"
 #include "setup/config/GeneratorTestSupport.h"
 #include "setup/config/udmGenerateMXConfig.h"
 #include "support/TestUtil.h"
@@ -122,6 +124,7 @@ class GenerateDemoTest : public ::testing::Test {
     }
 
     TdmGenerateMXConfig gen(&engine, &kernel);
+    gen.ControllerV2 = controllerV2;
     gen.Clock = [] { return QDateTime(QDate(2026, 6, 15), QTime(12, 0, 0)); };
     QStringList messages;
     gen.OnMessage = [&](const QString& text) { messages << text; };
@@ -154,6 +157,9 @@ class GenerateDemoTest : public ::testing::Test {
     for (const auto& [name, w] : writers) unsaved << name;
     EXPECT_EQ(unsaved, QStringList{QStringLiteral("presets.cfg")});
   }
+
+  // The controller generation the build is for.
+  bool controllerV2 = true;
 };
 
 TEST_F(GenerateDemoTest, BuildsEveryMainFrameFileAndTheSameBytesTwice) {
@@ -196,6 +202,20 @@ TEST_F(GenerateDemoTest, BuildsEveryMainFrameFileAndTheSameBytesTwice) {
     matrix = "(stamp)" + matrix.mid(hash);
   }
   for (const auto& [name, bytes] : a) EXPECT_EQ(bytes, b[name]) << name.toStdString();
+}
+
+// The build is for the generator's controller generation, whatever the
+// program-wide flag said before it started: version.cfg's last field.
+TEST_F(GenerateDemoTest, BuildsForTheGeneratorsControllerGeneration) {
+  for (bool v2 : {false, true}) {
+    SCOPED_TRACE(v2 ? "second generation" : "first generation");
+    const ControllerV2Scope before(!v2);
+    controllerV2 = v2;
+    TempDir out;
+    ASSERT_NO_FATAL_FAILURE(BuildDemo(out.path()));
+    const QByteArray version = ReadFolder(out.path())[QStringLiteral("version.cfg")].trimmed();
+    EXPECT_EQ(version.split('#').last(), BoolToCfg(v2).toLatin1()) << version.toStdString();
+  }
 }
 
 // The demo's silence alarm moved onto the remote studio and its return,

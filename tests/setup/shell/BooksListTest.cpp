@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "setup/shell/FrameConfigReader.h"
 #include "setup/shell/SetupTestSupport.h"
@@ -120,6 +121,31 @@ TEST_F(BooksList, OpensFromTheTreeWithTheBooksOfTheKernel) {
   ASSERT_TRUE(window->NodeAt(remembered));
   EXPECT_EQ(window->NodeAt(remembered)->text(0), QStringLiteral("Books"));
   EXPECT_TRUE(window->NodeAt(remembered)->isExpanded());
+}
+
+// The pictures come from the program's resources as the session names
+// them, not from whichever resources module was made first.
+TEST_F(BooksList, PicturesAreTheSessionsResources) {
+  TdmResources first;
+  TdmResources programs;
+  ASSERT_EQ(dmResources, &first);
+  prepareSession = [&programs](TSetupSession& s) { s.Resources = &programs; };
+  AddActiveSpareBook();
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(list->RowCount(), 2);
+  QAbstractItemModel& grid = *list->Grid->model();
+  int activeColumn = -1;
+  for (int c = 0; c < grid.columnCount(); ++c)
+    if (grid.headerData(c, Qt::Horizontal).toString().toUpper() == QStringLiteral("ISACTIVE")) activeColumn = c;
+  ASSERT_GE(activeColumn, 0);
+  // Only the active book, the second row, has the picture.
+  EXPECT_FALSE(grid.index(0, activeColumn).data(Qt::DecorationRole).isValid());
+  const QVariant picture = grid.index(1, activeColumn).data(Qt::DecorationRole);
+  ASSERT_TRUE(picture.canConvert<QPixmap>());
+  EXPECT_EQ(picture.value<QPixmap>().cacheKey(), programs.imgActiveBooks.front().cacheKey());
+  EXPECT_FALSE(window->Root()->icon(0).isNull());
+  // Closed while the resources are still there.
+  Close();
 }
 
 TEST_F(BooksList, NewBookOpensTheBookWindowAndShowsInTheTree) {

@@ -157,7 +157,7 @@ TEST_F(UploadBookState, TimeOutRowMakesTheButtonsUsableAgain) {
 TEST_F(UploadBookTest, StartTestPassesAndEnablesTheSends) {
   Prepare();
   mainSim->State.FiStatus = sim::TSimMatrixState::FirmwareRecord("0305111209");
-  ControllerV2 = false;
+  session.ControllerV2 = false;
   send->btTestClick();
   EXPECT_EQ(RowTexts().mid(0, 5),
             (QStringList{"1|Refresh Kernel Information|2", "2|Local/Remote kernel compatibility|2",
@@ -165,7 +165,7 @@ TEST_F(UploadBookTest, StartTestPassesAndEnablesTheSends) {
                          "5|Main frame supports up to 512x512 inputs & outputs|2"}));
   EXPECT_EQ(RowsWithId(102), QStringList{"Login to frame 127.0.0.1 OK!|2"});
   EXPECT_EQ(RowsWithId(101), QStringList{"Controller Version - 3.05 12/11/2009|2"});
-  EXPECT_TRUE(ControllerV2);
+  EXPECT_TRUE(session.ControllerV2);
   EXPECT_EQ(mainSim->StationHello(0), "FIUPGRADE");
   EXPECT_TRUE(send->Controls.btUpload && send->Controls.btReload && send->Controls.btTest);
   EXPECT_FALSE(send->Controls.btActivate);
@@ -191,10 +191,10 @@ TEST_F(UploadBookTest, ControllerVersionDecidesControllerV2) {
   };
   for (const Case& c : cases) {
     MakeSend();
-    ControllerV2 = !c.v2;
+    session.ControllerV2 = !c.v2;
     send->ControllerVersionReply(QString::fromLatin1(c.payload));
     EXPECT_EQ(RowsWithId(101), QStringList{c.row + "|2"}) << c.payload.constData();
-    EXPECT_EQ(ControllerV2, c.v2) << c.payload.constData();
+    EXPECT_EQ(session.ControllerV2, c.v2) << c.payload.constData();
     EXPECT_TRUE(send->LinkDone);
   }
   MakeSend();
