@@ -153,7 +153,10 @@ TCrossPointsLogic::TCrossPointsLogic(TdmBook& book, TzolXY& grid) : book_(book),
 void TCrossPointsLogic::Open() {
   frame_ = FirstXYFrame(book_.Book());
   BuildGrid();
-  LoadStartupCrosspoints();
+  // A grid built again keeps its cells' states: it starts from nothing, so
+  // that it shows exactly what is stored (each OK then shows only the
+  // pairs it changed).
+  Reload();
   grid_.SetPriority(kTakeAll);
   grid_.SetOverrideProtection(true);
   grid_.Repaint();
@@ -204,16 +207,19 @@ void TCrossPointsLogic::LoadStartupCrosspoints() {
     // line, another type) have no cell and are left alone.
     TCellStatus cell = PairCell(grid_, input, output);
     if (!cell) continue;
-    const int connect = q->value(2).toInt();
-    const int protect = q->value(3).toInt();
     const QVariant gain = q->value(4);
-    cell.SetConnected(connect > 0);
-    grid_.SetConnectionByLines(qint16(input), qint16(output), false, connect > 0);
-    cell.SetProtectPriority(protect == 0 ? -1 : protect);
-    cell.SetConnectPriority(connect == 0 ? 255 : connect);
-    cell.SetTag(quint8(gain.isNull() ? TCrossPanel::kDefaultGain : gain.toInt()));
+    ShowStoredPair(cell, input, output, q->value(2).toInt(), q->value(3).toInt(),
+                   gain.isNull() ? TCrossPanel::kDefaultGain : gain.toInt());
   }
   grid_.SetNoPaint(oldNoPaint);
+}
+
+void TCrossPointsLogic::ShowStoredPair(TCellStatus cell, int input, int output, int connect, int protect, int gain) {
+  cell.SetConnected(connect > 0);
+  grid_.SetConnectionByLines(qint16(input), qint16(output), false, connect > 0);
+  cell.SetProtectPriority(protect == 0 ? -1 : protect);
+  cell.SetConnectPriority(connect == 0 ? 255 : connect);
+  cell.SetTag(quint8(gain));
 }
 
 void TCrossPointsLogic::CellClicked(int col, int row) {
@@ -260,8 +266,10 @@ struct TCrossPointsLogic::TSaveContext {
     auto prepare = [](QSqlQuery& q, const QString& sql) {
       if (!q.prepare(sql)) throw EDatabaseError(q.lastError().text());
     };
-    prepare(Find, QStringLiteral("SELECT IdCrossPointCheck FROM CrossPointsCheck WHERE InputLine = ? AND "
-                                 "OutputLine = ? ORDER BY IdCrossPointCheck LIMIT 1"));
+    // A second row of the pair tells that the first one (the row written)
+    // is not the one the grid shows.
+    prepare(Find, QStringLiteral("SELECT IdCrossPointCheck, ConnectValue FROM CrossPointsCheck WHERE InputLine = ? "
+                                 "AND OutputLine = ? ORDER BY IdCrossPointCheck LIMIT 2"));
     prepare(Delete, QStringLiteral("DELETE FROM CrossPointsCheck WHERE InputLine = ? AND OutputLine = ?"));
     prepare(Release, QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = 0 WHERE IdCrossPointCheck = ?"));
     prepare(Insert, QStringLiteral("INSERT INTO CrossPointsCheck (InputLine, OutputLine, ConnectValue, "
@@ -296,9 +304,18 @@ struct TCrossPointsLogic::TSaveContext {
         continue;
       }
       Run(Release, {row->first});
+      Released(row->second, output);
       row = rows.erase(row);
     }
   }
+  // What the pairs this OK changed now store, for the grid to show.
+  void Shown(int input, int output, const TShownPair& pair) { ShownPairs[PairKey(input, output)] = pair; }
+  // A pair's row released: it stores ConnectValue 0, the rest as it was.
+  void Released(int input, int output) {
+    const auto [it, added] = ShownPairs.try_emplace(PairKey(input, output), TShownPair{TShownPair::kReleased});
+    if (!added && it->second.Kind == TShownPair::kStored) it->second.Connect = 0;
+  }
+  static quint64 PairKey(int input, int output) { return (quint64(quint32(input)) << 32) | quint32(output); }
   // A row written with a connect value: a later release may change it.
   void Written(int id, int output, int input, bool connectValueZero) {
     if (!releasable) return;
@@ -313,6 +330,10 @@ struct TCrossPointsLogic::TSaveContext {
   const TCrossPanel* Panel = nullptr;
   std::unordered_map<int, bool> MixingOf;
   std::unordered_map<int, int> ConnectedInColumn;
+  // The pairs this OK changed, by PairKey; false when a pair written holds
+  // more than one row, so that only reading every row tells what shows.
+  std::unordered_map<quint64, TShownPair> ShownPairs;
+  bool ShownPairsKnown = true;
 };
 
 bool TCrossPointsLogic::OutputAllowsMixing(TSaveContext& context, int output) {
@@ -340,10 +361,17 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
   const TCrossPanel& panel = *context.Panel;
   if (panel.IsEmpty()) {
     TSaveContext::Run(context.Delete, {input, output});
+    context.Shown(input, output, {TShownPair::kDeleted});
     return;
   }
   TSaveContext::Run(context.Find, {input, output});
-  const int id = context.Find.next() ? context.Find.value(0).toInt() : -1;
+  int id = -1;
+  int storedConnect = 0;
+  if (context.Find.next()) {
+    id = context.Find.value(0).toInt();
+    storedConnect = context.Find.value(1).toInt();
+    if (context.Find.next()) context.ShownPairsKnown = false;
+  }
   context.Find.finish();
 
   // Whether ConnectValue is written, and with what.
@@ -375,18 +403,23 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
   } else {
     TSaveContext::Run(context.UpdateKeep, {protect, phase, panel.Gain, onConn, onDisc, id});
   }
+  // A row without a written ConnectValue keeps the stored one (none on a
+  // new row).
+  const int shownConnect = writeConnect ? connect : (id < 0 ? 0 : storedConnect);
+  context.Shown(input, output,
+                {TShownPair::kStored, shownConnect, panel.ProtectTicked ? panel.ProtectPriority : 0, panel.Gain});
 }
 
 bool TCrossPointsLogic::Ok(const TCrossPanel& panel, QString& error, const std::function<void(int, int)>& progress) {
   const TCellStatusList cells = TakeSelectedCells(grid_);
 
   bool ok = true;
+  const QSqlDatabase db = book_.Book();
+  TSaveContext context(db);
   if (!cells.isEmpty()) {
-    const QSqlDatabase db = book_.Book();
     ok = InBookTransaction(
         db,
         [&] {
-          TSaveContext context(db);
           context.Prepare();
           context.Panel = &panel;
           const int total = int(cells.size());
@@ -399,8 +432,40 @@ bool TCrossPointsLogic::Ok(const TCrossPanel& panel, QString& error, const std::
         },
         error);
   }
-  Reload();
+  // The grid showed what was stored before the take; after a save that
+  // wrote what it knows, only the pairs it changed need showing again. A
+  // failed save (rolled back, the take's toggles on the grid) or a pair of
+  // several rows needs every stored row read.
+  if (ok && context.ShownPairsKnown && !grid_.IsDown())
+    ShowSaved(context);
+  else
+    Reload();
   return ok;
+}
+
+void TCrossPointsLogic::ShowSaved(const TSaveContext& context) {
+  const bool oldNoPaint = grid_.NoPaint();
+  grid_.SetNoPaint(true);
+  for (const auto& [key, pair] : context.ShownPairs) {
+    const int input = int(qint32(key >> 32));
+    const int output = int(qint32(quint32(key)));
+    TCellStatus cell = PairCell(grid_, input, output);
+    if (!cell) continue;
+    if (pair.Kind == TShownPair::kStored) {
+      ShowStoredPair(cell, input, output, pair.Connect, pair.Protect, pair.Gain);
+      continue;
+    }
+    // Without its row the cell is neither connected nor protected; a
+    // released row keeps its protection and gain.
+    cell.SetConnected(false);
+    grid_.SetConnectionByLines(qint16(input), qint16(output), false, false);
+    if (pair.Kind == TShownPair::kDeleted)
+      cell.SetProtectPriority(-1);
+    else
+      cell.SetConnectPriority(255);
+  }
+  grid_.SetNoPaint(oldNoPaint);
+  grid_.Repaint();
 }
 
 void TCrossPointsLogic::Reload() {
