@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <unordered_set>
 
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
@@ -262,8 +263,10 @@ bool TCrossPointsLogic::EditData(TCrossPanel& panel) const {
 struct TCrossPointsLogic::TSaveContext {
   explicit TSaveContext(const QSqlDatabase& db)
       : Find(db), Delete(db), Release(db), Insert(db), Update(db), UpdateKeep(db), Mixing(db) {}
+  static constexpr int kReleaseBatch = 500;
   void Prepare() {
     auto prepare = [](QSqlQuery& q, const QString& sql) {
+      q.setForwardOnly(true);
       if (!q.prepare(sql)) throw EDatabaseError(q.lastError().text());
     };
     // A second row of the pair tells that the first one (the row written)
@@ -271,7 +274,7 @@ struct TCrossPointsLogic::TSaveContext {
     prepare(Find, QStringLiteral("SELECT IdCrossPointCheck, ConnectValue FROM CrossPointsCheck WHERE InputLine = ? "
                                  "AND OutputLine = ? ORDER BY IdCrossPointCheck LIMIT 2"));
     prepare(Delete, QStringLiteral("DELETE FROM CrossPointsCheck WHERE InputLine = ? AND OutputLine = ?"));
-    prepare(Release, QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = 0 WHERE IdCrossPointCheck = ?"));
+    prepare(Release, ReleaseSql(kReleaseBatch));
     prepare(Insert, QStringLiteral("INSERT INTO CrossPointsCheck (InputLine, OutputLine, ConnectValue, "
                                    "ProtectValue, InvertPhase, Gain, idMacroOnConn, idMacroOnDisc) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -281,13 +284,19 @@ struct TCrossPointsLogic::TSaveContext {
                                        "idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
     prepare(Mixing, QStringLiteral("SELECT AllowMixing FROM LogicLines WHERE IdLogicLine = ?"));
   }
+  static QString ReleaseSql(int ids) {
+    QString marks = QStringLiteral("?");
+    for (int i = 1; i < ids; ++i) marks += QStringLiteral(", ?");
+    return QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = 0 WHERE IdCrossPointCheck IN (%1)").arg(marks);
+  }
   static void Run(QSqlQuery& q, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
     if (!q.exec()) throw EDatabaseError(q.lastError().text());
   }
-  // Sets ConnectValue 0 on every other row of the output. The table has no
-  // index by output, so the rows a release can still change (ConnectValue
-  // not 0) are read once per OK and followed through its writes.
+  // Releases every other row of the output (ConnectValue 0, written by
+  // ReleasePending). The table has no index by output, so the rows a
+  // release can still change (ConnectValue not 0) are read once per OK and
+  // followed through its writes.
   void ReleaseOtherInputs(const QSqlDatabase& db, int output, int input) {
     if (!releasable) {
       releasable.emplace();
@@ -303,10 +312,25 @@ struct TCrossPointsLogic::TSaveContext {
         ++row;
         continue;
       }
-      Run(Release, {row->first});
+      PendingRelease.insert(row->first);
       Released(row->second, output);
       row = rows.erase(row);
     }
+  }
+  // The releases, written together once every pair is saved (one
+  // statement per batch of rows); a row that a later save writes its own
+  // ConnectValue to leaves them, as that value is the one stored.
+  void ReleasePending(const QSqlDatabase& db) {
+    const std::vector<int> ids(PendingRelease.begin(), PendingRelease.end());
+    for (size_t from = 0; from < ids.size(); from += kReleaseBatch) {
+      const int count = int(std::min(ids.size() - from, size_t(kReleaseBatch)));
+      QSqlQuery last(db);
+      QSqlQuery& q = count == kReleaseBatch ? Release : last;
+      if (&q == &last && !last.prepare(ReleaseSql(count))) throw EDatabaseError(last.lastError().text());
+      for (int i = 0; i < count; ++i) q.bindValue(i, ids[from + size_t(i)]);
+      if (!q.exec()) throw EDatabaseError(q.lastError().text());
+    }
+    PendingRelease.clear();
   }
   // What the pairs this OK changed now store, for the grid to show.
   void Shown(int input, int output, const TShownPair& pair) { ShownPairs[PairKey(input, output)] = pair; }
@@ -325,6 +349,7 @@ struct TCrossPointsLogic::TSaveContext {
     if (!connectValueZero && row == rows.end()) rows.push_back({id, input});
   }
   QSqlQuery Find, Delete, Release, Insert, Update, UpdateKeep, Mixing;
+  std::unordered_set<int> PendingRelease;
   // Output -> (row id, input) of rows whose ConnectValue is not 0.
   std::optional<std::unordered_map<int, std::vector<std::pair<int, int>>>> releasable;
   const TCrossPanel* Panel = nullptr;
@@ -399,6 +424,7 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
     if (writeConnect) context.Written(context.Insert.lastInsertId().toInt(), output, input, connect == 0);
   } else if (writeConnect) {
     TSaveContext::Run(context.Update, {connect, protect, phase, panel.Gain, onConn, onDisc, id});
+    context.PendingRelease.erase(id);
     context.Written(id, output, input, connect == 0);
   } else {
     TSaveContext::Run(context.UpdateKeep, {protect, phase, panel.Gain, onConn, onDisc, id});
@@ -428,6 +454,7 @@ bool TCrossPointsLogic::Ok(const TCrossPanel& panel, QString& error, const std::
             const TCellStatus cell = cells[i];
             SaveStartupCrosspoint(context, grid_.GetRowLineId(cell.Row()), grid_.GetColLineId(cell.Col()), cell);
           }
+          context.ReleasePending(db);
           if (progress) progress(total, total);
         },
         error);

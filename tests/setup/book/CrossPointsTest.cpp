@@ -353,6 +353,7 @@ TEST_F(StartupCrossPoints, AfterOkTheGridShowsWhatIsStored) {
       {"a protected input refuses the click", {{a, p, 3, 6, 40}, {a, m, 2, 0, 51}}, {{b, p}}, ticked},
       {"a released row left out of the take", {{a, p, 3, 0, 40}}, {{b, p}}, ticked, {{a, p}}},
       {"a released row keeps its protection and gain", {{a, p, 3, 6, 40}}, {}, ticked, {{b, p}}},
+      {"a row released, then saved connected", {{a, p, none, 0, 51}}, {{b, p}}, ticked, {{a, p}}},
       {"a released row with no connect value", {{a, p, none, 4, 20}, {b, m, 1, 0, 51}}, {{b, p}}, ticked},
       {"a deleted row leaves its cell unprotected", {{a, p, 3, 6, 40}}, {{a, p}}, TCrossPanel()},
       {"a cell the take released keeps its stored connection", {{a, p, 3, 2, 40}}, {{b, p}}, gainOnly},
