@@ -262,7 +262,7 @@ bool TCrossPointsLogic::EditData(TCrossPanel& panel) const {
 // The statements of one OK, prepared once, and what it has looked up.
 struct TCrossPointsLogic::TSaveContext {
   explicit TSaveContext(const QSqlDatabase& db)
-      : Find(db), Delete(db), Release(db), Insert(db), Update(db), UpdateKeep(db), Mixing(db) {}
+      : Find(db), Delete(db), Release(db), Insert(db), Update(db), UpdateKeep(db) {}
   static constexpr int kReleaseBatch = 500;
   void Prepare() {
     auto prepare = [](QSqlQuery& q, const QString& sql) {
@@ -282,7 +282,6 @@ struct TCrossPointsLogic::TSaveContext {
                                    "Gain = ?, idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
     prepare(UpdateKeep, QStringLiteral("UPDATE CrossPointsCheck SET ProtectValue = ?, InvertPhase = ?, Gain = ?, "
                                        "idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
-    prepare(Mixing, QStringLiteral("SELECT AllowMixing FROM LogicLines WHERE IdLogicLine = ?"));
   }
   static QString ReleaseSql(int ids) {
     QString marks = QStringLiteral("?");
@@ -348,12 +347,13 @@ struct TCrossPointsLogic::TSaveContext {
     if (connectValueZero && row != rows.end()) rows.erase(row);
     if (!connectValueZero && row == rows.end()) rows.push_back({id, input});
   }
-  QSqlQuery Find, Delete, Release, Insert, Update, UpdateKeep, Mixing;
+  QSqlQuery Find, Delete, Release, Insert, Update, UpdateKeep;
   std::unordered_set<int> PendingRelease;
   // Output -> (row id, input) of rows whose ConnectValue is not 0.
   std::optional<std::unordered_map<int, std::vector<std::pair<int, int>>>> releasable;
   const TCrossPanel* Panel = nullptr;
-  std::unordered_map<int, bool> MixingOf;
+  // AllowMixing of every logic line, read at the first need.
+  std::optional<std::unordered_map<int, bool>> MixingOf;
   std::unordered_map<int, int> ConnectedInColumn;
   // The pairs this OK changed, by PairKey; false when a pair written holds
   // more than one row, so that only reading every row tells what shows.
@@ -362,13 +362,14 @@ struct TCrossPointsLogic::TSaveContext {
 };
 
 bool TCrossPointsLogic::OutputAllowsMixing(TSaveContext& context, int output) {
-  const auto it = context.MixingOf.find(output);
-  if (it != context.MixingOf.end()) return it->second;
-  TSaveContext::Run(context.Mixing, {output});
-  const bool mixing = context.Mixing.next() && context.Mixing.value(0).toInt() != 0;
-  context.Mixing.finish();
-  context.MixingOf.emplace(output, mixing);
-  return mixing;
+  if (!context.MixingOf) {
+    context.MixingOf.emplace();
+    QSqlQuery q = OpenSql(book_.Book(), QStringLiteral("SELECT IdLogicLine, AllowMixing FROM LogicLines"));
+    while (q.next()) context.MixingOf->emplace(q.value(0).toInt(), q.value(1).toInt() != 0);
+  }
+  // A line that is not there does not mix.
+  const auto it = context.MixingOf->find(output);
+  return it != context.MixingOf->end() && it->second;
 }
 
 bool TCrossPointsLogic::OtherInputConnected(TSaveContext& context, TCellStatus cell) {
