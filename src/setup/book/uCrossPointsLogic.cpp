@@ -269,10 +269,8 @@ struct TCrossPointsLogic::TSaveContext {
       q.setForwardOnly(true);
       if (!q.prepare(sql)) throw EDatabaseError(q.lastError().text());
     };
-    // A second row of the pair tells that the first one (the row written)
-    // is not the one the grid shows.
-    prepare(Find, QStringLiteral("SELECT IdCrossPointCheck, ConnectValue FROM CrossPointsCheck WHERE InputLine = ? "
-                                 "AND OutputLine = ? ORDER BY IdCrossPointCheck LIMIT 2"));
+    prepare(Find, QStringLiteral("SELECT IdCrossPointCheck, OutputLine, ConnectValue FROM CrossPointsCheck "
+                                 "WHERE InputLine = ? ORDER BY IdCrossPointCheck"));
     prepare(Delete, QStringLiteral("DELETE FROM CrossPointsCheck WHERE InputLine = ? AND OutputLine = ?"));
     prepare(Release, ReleaseSql(kReleaseBatch));
     prepare(Insert, QStringLiteral("INSERT INTO CrossPointsCheck (InputLine, OutputLine, ConnectValue, "
@@ -282,6 +280,27 @@ struct TCrossPointsLogic::TSaveContext {
                                    "Gain = ?, idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
     prepare(UpdateKeep, QStringLiteral("UPDATE CrossPointsCheck SET ProtectValue = ?, InvertPhase = ?, Gain = ?, "
                                        "idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
+  }
+  // The stored rows of the pairs to save, read by input before any is
+  // written: a pair's rows change only by its own save (and a release, which
+  // sets only ConnectValue 0, that no save of a released pair reads back).
+  void ReadPairRows(const std::vector<std::pair<int, int>>& pairs) {
+    std::unordered_map<int, std::vector<int>> outputsOf;
+    for (const auto& [input, output] : pairs) outputsOf[input].push_back(output);
+    for (const auto& [input, outputs] : outputsOf) {
+      const std::unordered_set<int> wanted(outputs.begin(), outputs.end());
+      Run(Find, {input});
+      while (Find.next()) {
+        const int output = Find.value(1).toInt();
+        if (!wanted.count(output)) continue;
+        TPairRows& rows = PairRows[PairKey(input, output)];
+        if (rows.Count++ == 0) {
+          rows.FirstId = Find.value(0).toInt();
+          rows.FirstConnect = Find.value(2).toInt();
+        }
+      }
+      Find.finish();
+    }
   }
   static QString ReleaseSql(int ids) {
     QString marks = QStringLiteral("?");
@@ -349,6 +368,14 @@ struct TCrossPointsLogic::TSaveContext {
   }
   QSqlQuery Find, Delete, Release, Insert, Update, UpdateKeep;
   std::unordered_set<int> PendingRelease;
+  // The pairs to save with stored rows: the first row (the one a save
+  // writes) and how many there are, by PairKey.
+  struct TPairRows {
+    int FirstId = -1;
+    int FirstConnect = 0;
+    int Count = 0;
+  };
+  std::unordered_map<quint64, TPairRows> PairRows;
   // Output -> (row id, input) of rows whose ConnectValue is not 0.
   std::optional<std::unordered_map<int, std::vector<std::pair<int, int>>>> releasable;
   const TCrossPanel* Panel = nullptr;
@@ -390,15 +417,14 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
     context.Shown(input, output, {TShownPair::kDeleted});
     return;
   }
-  TSaveContext::Run(context.Find, {input, output});
   int id = -1;
   int storedConnect = 0;
-  if (context.Find.next()) {
-    id = context.Find.value(0).toInt();
-    storedConnect = context.Find.value(1).toInt();
-    if (context.Find.next()) context.ShownPairsKnown = false;
+  if (const auto rows = context.PairRows.find(TSaveContext::PairKey(input, output)); rows != context.PairRows.end()) {
+    id = rows->second.FirstId;
+    storedConnect = rows->second.FirstConnect;
+    // A later row of the pair is the one the grid shows.
+    if (rows->second.Count > 1) context.ShownPairsKnown = false;
   }
-  context.Find.finish();
 
   // Whether ConnectValue is written, and with what.
   bool writeConnect = true;
@@ -450,10 +476,13 @@ bool TCrossPointsLogic::Ok(const TCrossPanel& panel, QString& error, const std::
           context.Prepare();
           context.Panel = &panel;
           const int total = int(cells.size());
+          std::vector<std::pair<int, int>> pairs;
+          for (const TCellStatus& cell : cells)
+            pairs.emplace_back(grid_.GetRowLineId(cell.Row()), grid_.GetColLineId(cell.Col()));
+          if (!panel.IsEmpty()) context.ReadPairRows(pairs);
           for (int i = 0; i < total; ++i) {
             if (progress) progress(i, total);
-            const TCellStatus cell = cells[i];
-            SaveStartupCrosspoint(context, grid_.GetRowLineId(cell.Row()), grid_.GetColLineId(cell.Col()), cell);
+            SaveStartupCrosspoint(context, pairs[size_t(i)].first, pairs[size_t(i)].second, cells[i]);
           }
           context.ReleasePending(db);
           if (progress) progress(total, total);
