@@ -282,8 +282,8 @@ struct TCrossPointsLogic::TSaveContext {
                                        "idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
   }
   // The stored rows of the pairs to save, read by input before any is
-  // written: a pair's rows change only by its own save (and a release, which
-  // sets only ConnectValue 0, that no save of a released pair reads back).
+  // written: a pair's rows change only by its own save, and the releases
+  // are written after every save.
   void ReadPairRows(const std::vector<std::pair<int, int>>& pairs) {
     std::unordered_map<int, std::vector<int>> outputsOf;
     for (const auto& [input, output] : pairs) outputsOf[input].push_back(output);
