@@ -12,6 +12,14 @@
 // 89 -> 55 ms, with connection 103 -> 67 ms, bare inserts 12-13 ms: 7.3x
 // and 8.4x -> 4.2x and 5.2x (goal 3x: missed) since the reload after OK
 // skips the cells with nothing to clear and reads only the shown columns.
+// Then, before and after side by side (two runs): OK with protection
+// 62 / 51 -> 27 / 22 ms, with connection 90 / 77 -> 54 / 39 ms, bare
+// inserts 15 / 12 -> 13 / 9 ms: 4.2x and 6.3x -> 2.3x and 4.4x, since OK
+// shows again only the pairs it changed instead of every stored row, reads
+// the pairs' rows by input, whether outputs mix in one query, and writes
+// the releases in batches. With connection the goal is still missed: that
+// OK also releases the ~5,000 stored connected rows of the outputs it
+// connects, so it writes 7,000 rows to the bare inserts' 2,000.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <QApplication>

@@ -171,10 +171,21 @@ class TCrossPointsLogic {
   bool Ok(const TCrossPanel& panel, QString& error, const std::function<void(int, int)>& progress = {});
 
  private:
+  // What a pair changed by an OK stores: its row's values, no row left, or
+  // its row released (ConnectValue 0, the rest as the grid shows it).
+  struct TShownPair {
+    enum TKind { kStored, kDeleted, kReleased };
+    TKind Kind = kStored;
+    int Connect = 0;
+    int Protect = 0;
+    int Gain = TCrossPanel::kDefaultGain;
+  };
   struct TSaveContext;
   void SaveStartupCrosspoint(TSaveContext& context, int input, int output, TCellStatus cell);
   bool OutputAllowsMixing(TSaveContext& context, int output);
   bool OtherInputConnected(TSaveContext& context, TCellStatus cell);
+  void ShowStoredPair(TCellStatus cell, int input, int output, int connect, int protect, int gain);
+  void ShowSaved(const TSaveContext& context);
   void Reload();
 
   TdmBook& book_;

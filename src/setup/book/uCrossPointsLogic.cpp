@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <unordered_set>
 
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
@@ -153,7 +154,10 @@ TCrossPointsLogic::TCrossPointsLogic(TdmBook& book, TzolXY& grid) : book_(book),
 void TCrossPointsLogic::Open() {
   frame_ = FirstXYFrame(book_.Book());
   BuildGrid();
-  LoadStartupCrosspoints();
+  // A grid built again keeps its cells' states: it starts from nothing, so
+  // that it shows exactly what is stored (each OK then shows only the
+  // pairs it changed).
+  Reload();
   grid_.SetPriority(kTakeAll);
   grid_.SetOverrideProtection(true);
   grid_.Repaint();
@@ -204,16 +208,19 @@ void TCrossPointsLogic::LoadStartupCrosspoints() {
     // line, another type) have no cell and are left alone.
     TCellStatus cell = PairCell(grid_, input, output);
     if (!cell) continue;
-    const int connect = q->value(2).toInt();
-    const int protect = q->value(3).toInt();
     const QVariant gain = q->value(4);
-    cell.SetConnected(connect > 0);
-    grid_.SetConnectionByLines(qint16(input), qint16(output), false, connect > 0);
-    cell.SetProtectPriority(protect == 0 ? -1 : protect);
-    cell.SetConnectPriority(connect == 0 ? 255 : connect);
-    cell.SetTag(quint8(gain.isNull() ? TCrossPanel::kDefaultGain : gain.toInt()));
+    ShowStoredPair(cell, input, output, q->value(2).toInt(), q->value(3).toInt(),
+                   gain.isNull() ? TCrossPanel::kDefaultGain : gain.toInt());
   }
   grid_.SetNoPaint(oldNoPaint);
+}
+
+void TCrossPointsLogic::ShowStoredPair(TCellStatus cell, int input, int output, int connect, int protect, int gain) {
+  cell.SetConnected(connect > 0);
+  grid_.SetConnectionByLines(qint16(input), qint16(output), false, connect > 0);
+  cell.SetProtectPriority(protect == 0 ? -1 : protect);
+  cell.SetConnectPriority(connect == 0 ? 255 : connect);
+  cell.SetTag(quint8(gain));
 }
 
 void TCrossPointsLogic::CellClicked(int col, int row) {
@@ -255,15 +262,17 @@ bool TCrossPointsLogic::EditData(TCrossPanel& panel) const {
 // The statements of one OK, prepared once, and what it has looked up.
 struct TCrossPointsLogic::TSaveContext {
   explicit TSaveContext(const QSqlDatabase& db)
-      : Find(db), Delete(db), Release(db), Insert(db), Update(db), UpdateKeep(db), Mixing(db) {}
+      : Find(db), Delete(db), Release(db), Insert(db), Update(db), UpdateKeep(db) {}
+  static constexpr int kReleaseBatch = 500;
   void Prepare() {
     auto prepare = [](QSqlQuery& q, const QString& sql) {
+      q.setForwardOnly(true);
       if (!q.prepare(sql)) throw EDatabaseError(q.lastError().text());
     };
-    prepare(Find, QStringLiteral("SELECT IdCrossPointCheck FROM CrossPointsCheck WHERE InputLine = ? AND "
-                                 "OutputLine = ? ORDER BY IdCrossPointCheck LIMIT 1"));
+    prepare(Find, QStringLiteral("SELECT IdCrossPointCheck, OutputLine, ConnectValue FROM CrossPointsCheck "
+                                 "WHERE InputLine = ? ORDER BY IdCrossPointCheck"));
     prepare(Delete, QStringLiteral("DELETE FROM CrossPointsCheck WHERE InputLine = ? AND OutputLine = ?"));
-    prepare(Release, QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = 0 WHERE IdCrossPointCheck = ?"));
+    prepare(Release, ReleaseSql(kReleaseBatch));
     prepare(Insert, QStringLiteral("INSERT INTO CrossPointsCheck (InputLine, OutputLine, ConnectValue, "
                                    "ProtectValue, InvertPhase, Gain, idMacroOnConn, idMacroOnDisc) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -271,15 +280,41 @@ struct TCrossPointsLogic::TSaveContext {
                                    "Gain = ?, idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
     prepare(UpdateKeep, QStringLiteral("UPDATE CrossPointsCheck SET ProtectValue = ?, InvertPhase = ?, Gain = ?, "
                                        "idMacroOnConn = ?, idMacroOnDisc = ? WHERE IdCrossPointCheck = ?"));
-    prepare(Mixing, QStringLiteral("SELECT AllowMixing FROM LogicLines WHERE IdLogicLine = ?"));
+  }
+  // The stored rows of the pairs to save, read by input before any is
+  // written: a pair's rows change only by its own save, and the releases
+  // are written after every save.
+  void ReadPairRows(const std::vector<std::pair<int, int>>& pairs) {
+    std::unordered_map<int, std::vector<int>> outputsOf;
+    for (const auto& [input, output] : pairs) outputsOf[input].push_back(output);
+    for (const auto& [input, outputs] : outputsOf) {
+      const std::unordered_set<int> wanted(outputs.begin(), outputs.end());
+      Run(Find, {input});
+      while (Find.next()) {
+        const int output = Find.value(1).toInt();
+        if (!wanted.count(output)) continue;
+        TPairRows& rows = PairRows[PairKey(input, output)];
+        if (rows.Count++ == 0) {
+          rows.FirstId = Find.value(0).toInt();
+          rows.FirstConnect = Find.value(2).toInt();
+        }
+      }
+      Find.finish();
+    }
+  }
+  static QString ReleaseSql(int ids) {
+    QString marks = QStringLiteral("?");
+    for (int i = 1; i < ids; ++i) marks += QStringLiteral(", ?");
+    return QStringLiteral("UPDATE CrossPointsCheck SET ConnectValue = 0 WHERE IdCrossPointCheck IN (%1)").arg(marks);
   }
   static void Run(QSqlQuery& q, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
     if (!q.exec()) throw EDatabaseError(q.lastError().text());
   }
-  // Sets ConnectValue 0 on every other row of the output. The table has no
-  // index by output, so the rows a release can still change (ConnectValue
-  // not 0) are read once per OK and followed through its writes.
+  // Releases every other row of the output (ConnectValue 0, written by
+  // ReleasePending). The table has no index by output, so the rows a
+  // release can still change (ConnectValue not 0) are read once per OK and
+  // followed through its writes.
   void ReleaseOtherInputs(const QSqlDatabase& db, int output, int input) {
     if (!releasable) {
       releasable.emplace();
@@ -295,10 +330,34 @@ struct TCrossPointsLogic::TSaveContext {
         ++row;
         continue;
       }
-      Run(Release, {row->first});
+      PendingRelease.insert(row->first);
+      Released(row->second, output);
       row = rows.erase(row);
     }
   }
+  // The releases, written together once every pair is saved (one
+  // statement per batch of rows); a row that a later save writes its own
+  // ConnectValue to leaves them, as that value is the one stored.
+  void ReleasePending(const QSqlDatabase& db) {
+    const std::vector<int> ids(PendingRelease.begin(), PendingRelease.end());
+    for (size_t from = 0; from < ids.size(); from += kReleaseBatch) {
+      const int count = int(std::min(ids.size() - from, size_t(kReleaseBatch)));
+      QSqlQuery last(db);
+      QSqlQuery& q = count == kReleaseBatch ? Release : last;
+      if (&q == &last && !last.prepare(ReleaseSql(count))) throw EDatabaseError(last.lastError().text());
+      for (int i = 0; i < count; ++i) q.bindValue(i, ids[from + size_t(i)]);
+      if (!q.exec()) throw EDatabaseError(q.lastError().text());
+    }
+    PendingRelease.clear();
+  }
+  // What the pairs this OK changed now store, for the grid to show.
+  void Shown(int input, int output, const TShownPair& pair) { ShownPairs[PairKey(input, output)] = pair; }
+  // A pair's row released: it stores ConnectValue 0, the rest as it was.
+  void Released(int input, int output) {
+    const auto [it, added] = ShownPairs.try_emplace(PairKey(input, output), TShownPair{TShownPair::kReleased});
+    if (!added && it->second.Kind == TShownPair::kStored) it->second.Connect = 0;
+  }
+  static quint64 PairKey(int input, int output) { return (quint64(quint32(input)) << 32) | quint32(output); }
   // A row written with a connect value: a later release may change it.
   void Written(int id, int output, int input, bool connectValueZero) {
     if (!releasable) return;
@@ -307,22 +366,37 @@ struct TCrossPointsLogic::TSaveContext {
     if (connectValueZero && row != rows.end()) rows.erase(row);
     if (!connectValueZero && row == rows.end()) rows.push_back({id, input});
   }
-  QSqlQuery Find, Delete, Release, Insert, Update, UpdateKeep, Mixing;
+  QSqlQuery Find, Delete, Release, Insert, Update, UpdateKeep;
+  std::unordered_set<int> PendingRelease;
+  // The pairs to save with stored rows: the first row (the one a save
+  // writes) and how many there are, by PairKey.
+  struct TPairRows {
+    int FirstId = -1;
+    int FirstConnect = 0;
+    int Count = 0;
+  };
+  std::unordered_map<quint64, TPairRows> PairRows;
   // Output -> (row id, input) of rows whose ConnectValue is not 0.
   std::optional<std::unordered_map<int, std::vector<std::pair<int, int>>>> releasable;
   const TCrossPanel* Panel = nullptr;
-  std::unordered_map<int, bool> MixingOf;
+  // AllowMixing of every logic line, read at the first need.
+  std::optional<std::unordered_map<int, bool>> MixingOf;
   std::unordered_map<int, int> ConnectedInColumn;
+  // The pairs this OK changed, by PairKey; false when a pair written holds
+  // more than one row, so that only reading every row tells what shows.
+  std::unordered_map<quint64, TShownPair> ShownPairs;
+  bool ShownPairsKnown = true;
 };
 
 bool TCrossPointsLogic::OutputAllowsMixing(TSaveContext& context, int output) {
-  const auto it = context.MixingOf.find(output);
-  if (it != context.MixingOf.end()) return it->second;
-  TSaveContext::Run(context.Mixing, {output});
-  const bool mixing = context.Mixing.next() && context.Mixing.value(0).toInt() != 0;
-  context.Mixing.finish();
-  context.MixingOf.emplace(output, mixing);
-  return mixing;
+  if (!context.MixingOf) {
+    context.MixingOf.emplace();
+    QSqlQuery q = OpenSql(book_.Book(), QStringLiteral("SELECT IdLogicLine, AllowMixing FROM LogicLines"));
+    while (q.next()) context.MixingOf->emplace(q.value(0).toInt(), q.value(1).toInt() != 0);
+  }
+  // A line that is not there does not mix.
+  const auto it = context.MixingOf->find(output);
+  return it != context.MixingOf->end() && it->second;
 }
 
 bool TCrossPointsLogic::OtherInputConnected(TSaveContext& context, TCellStatus cell) {
@@ -340,11 +414,17 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
   const TCrossPanel& panel = *context.Panel;
   if (panel.IsEmpty()) {
     TSaveContext::Run(context.Delete, {input, output});
+    context.Shown(input, output, {TShownPair::kDeleted});
     return;
   }
-  TSaveContext::Run(context.Find, {input, output});
-  const int id = context.Find.next() ? context.Find.value(0).toInt() : -1;
-  context.Find.finish();
+  int id = -1;
+  int storedConnect = 0;
+  if (const auto rows = context.PairRows.find(TSaveContext::PairKey(input, output)); rows != context.PairRows.end()) {
+    id = rows->second.FirstId;
+    storedConnect = rows->second.FirstConnect;
+    // A later row of the pair is the one the grid shows.
+    if (rows->second.Count > 1) context.ShownPairsKnown = false;
+  }
 
   // Whether ConnectValue is written, and with what.
   bool writeConnect = true;
@@ -371,36 +451,78 @@ void TCrossPointsLogic::SaveStartupCrosspoint(TSaveContext& context, int input, 
     if (writeConnect) context.Written(context.Insert.lastInsertId().toInt(), output, input, connect == 0);
   } else if (writeConnect) {
     TSaveContext::Run(context.Update, {connect, protect, phase, panel.Gain, onConn, onDisc, id});
+    context.PendingRelease.erase(id);
     context.Written(id, output, input, connect == 0);
   } else {
     TSaveContext::Run(context.UpdateKeep, {protect, phase, panel.Gain, onConn, onDisc, id});
   }
+  // A row without a written ConnectValue keeps the stored one (none on a
+  // new row).
+  const int shownConnect = writeConnect ? connect : (id < 0 ? 0 : storedConnect);
+  context.Shown(input, output,
+                {TShownPair::kStored, shownConnect, panel.ProtectTicked ? panel.ProtectPriority : 0, panel.Gain});
 }
 
 bool TCrossPointsLogic::Ok(const TCrossPanel& panel, QString& error, const std::function<void(int, int)>& progress) {
   const TCellStatusList cells = TakeSelectedCells(grid_);
 
   bool ok = true;
+  const QSqlDatabase db = book_.Book();
+  TSaveContext context(db);
   if (!cells.isEmpty()) {
-    const QSqlDatabase db = book_.Book();
     ok = InBookTransaction(
         db,
         [&] {
-          TSaveContext context(db);
           context.Prepare();
           context.Panel = &panel;
           const int total = int(cells.size());
+          std::vector<std::pair<int, int>> pairs;
+          for (const TCellStatus& cell : cells)
+            pairs.emplace_back(grid_.GetRowLineId(cell.Row()), grid_.GetColLineId(cell.Col()));
+          if (!panel.IsEmpty()) context.ReadPairRows(pairs);
           for (int i = 0; i < total; ++i) {
             if (progress) progress(i, total);
-            const TCellStatus cell = cells[i];
-            SaveStartupCrosspoint(context, grid_.GetRowLineId(cell.Row()), grid_.GetColLineId(cell.Col()), cell);
+            SaveStartupCrosspoint(context, pairs[size_t(i)].first, pairs[size_t(i)].second, cells[i]);
           }
+          context.ReleasePending(db);
           if (progress) progress(total, total);
         },
         error);
   }
-  Reload();
+  // The grid showed what was stored before the take; after a save that
+  // wrote what it knows, only the pairs it changed need showing again. A
+  // failed save (rolled back, the take's toggles on the grid) or a pair of
+  // several rows needs every stored row read.
+  if (ok && context.ShownPairsKnown && !grid_.IsDown())
+    ShowSaved(context);
+  else
+    Reload();
   return ok;
+}
+
+void TCrossPointsLogic::ShowSaved(const TSaveContext& context) {
+  const bool oldNoPaint = grid_.NoPaint();
+  grid_.SetNoPaint(true);
+  for (const auto& [key, pair] : context.ShownPairs) {
+    const int input = int(qint32(key >> 32));
+    const int output = int(qint32(quint32(key)));
+    TCellStatus cell = PairCell(grid_, input, output);
+    if (!cell) continue;
+    if (pair.Kind == TShownPair::kStored) {
+      ShowStoredPair(cell, input, output, pair.Connect, pair.Protect, pair.Gain);
+      continue;
+    }
+    // Without its row the cell is neither connected nor protected; a
+    // released row keeps its protection and gain.
+    cell.SetConnected(false);
+    grid_.SetConnectionByLines(qint16(input), qint16(output), false, false);
+    if (pair.Kind == TShownPair::kDeleted)
+      cell.SetProtectPriority(-1);
+    else
+      cell.SetConnectPriority(255);
+  }
+  grid_.SetNoPaint(oldNoPaint);
+  grid_.Repaint();
 }
 
 void TCrossPointsLogic::Reload() {

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
@@ -320,6 +321,85 @@ TEST_F(StartupCrossPoints, SaveRules) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(grid.SelectedCount(), 0);
+  }
+}
+
+// After OK the grid shows what is stored: each cell as the last stored row
+// of its pair gives it (connection, protection, and for a pair with a row
+// its connect priority and gain), every header connected while a cell of
+// its line is, as a grid opened afresh on the book shows them.
+TEST_F(StartupCrossPoints, AfterOkTheGridShowsWhatIsStored) {
+  struct StoredRow {
+    int in, out;
+    QVariant connect;
+    int protect, gain;
+  };
+  struct Case {
+    const char* what;
+    std::vector<StoredRow> rows;
+    std::vector<std::pair<int, int>> clicks;  // (input, output)
+    TCrossPanel panel;
+    // Cells whose selection is then toggled on the grid itself, past the
+    // rule of one input per output.
+    std::vector<std::pair<int, int>> toggled = {};
+  };
+  const QVariant none(QMetaType(QMetaType::Int));
+  TCrossPanel ticked, gainOnly;
+  ticked.ConnectTicked = true;
+  ticked.ConnectPriority = 5;
+  gainOnly.Gain = 30;
+  const int a = inA, b = inB, p = outPlain, m = outMix;
+  const std::vector<Case> cases = {
+      {"a protected input refuses the click", {{a, p, 3, 6, 40}, {a, m, 2, 0, 51}}, {{b, p}}, ticked},
+      {"a released row left out of the take", {{a, p, 3, 0, 40}}, {{b, p}}, ticked, {{a, p}}},
+      {"a released row keeps its protection and gain", {{a, p, 3, 6, 40}}, {}, ticked, {{b, p}}},
+      {"a row released, then saved connected", {{a, p, none, 0, 51}}, {{b, p}}, ticked, {{a, p}}},
+      {"a released row with no connect value", {{a, p, none, 4, 20}, {b, m, 1, 0, 51}}, {{b, p}}, ticked},
+      {"a deleted row leaves its cell unprotected", {{a, p, 3, 6, 40}}, {{a, p}}, TCrossPanel()},
+      {"a cell the take released keeps its stored connection", {{a, p, 3, 2, 40}}, {{b, p}}, gainOnly},
+      {"a pair of two rows shows the later one", {{a, p, 3, 0, 51}, {a, p, 0, 9, 12}}, {{a, p}}, gainOnly},
+      {"the earlier of two rows released", {{b, p, 2, 7, 33}, {b, p, 0, 0, 51}}, {{a, p}}, ticked},
+      {"a mixing output keeps several inputs", {{a, m, 4, 1, 10}}, {{b, m}, {bus, m}}, ticked},
+  };
+  // Per inner cell: connected and protection, with the connect priority
+  // and gain where the pair has a row; per header: connected.
+  auto shown = [this](TzolXY& on) {
+    std::set<std::pair<int, int>> withRow;
+    for (const TStartupRow& r : StartupRows(Book())) withRow.insert({r.InputLine, r.OutputLine});
+    std::vector<std::string> cells;
+    for (int c = 0; c < on.ColCount(); ++c)
+      for (int r = 0; r < on.RowCount(); ++r) {
+        if (c == 0 && r == 0) continue;
+        const TCellStatus cell = on.GetCell(c, r);
+        QString text = QString("%1>%2 %3").arg(on.GetRowLineId(r)).arg(on.GetColLineId(c)).arg(cell.Connected());
+        if (cell.IsInner()) {
+          text += QString(" p%1").arg(cell.ProtectPriority());
+          if (withRow.count({on.GetRowLineId(r), on.GetColLineId(c)}))
+            text += QString(" c%1 g%2").arg(cell.ConnectPriority()).arg(cell.Tag());
+        }
+        cells.push_back(text.toStdString());
+      }
+    return cells;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.ExecB("DELETE FROM CrossPointsCheck");
+    for (const StoredRow& r : c.rows) Store(r.in, r.out, r.connect, r.protect, r.gain);
+    TCrossPointsLogic logic(*f.book, grid);
+    logic.Open();
+    for (const auto& [in, out] : c.clicks) Click(logic, in, out);
+    for (const auto& [in, out] : c.toggled)
+      if (Cell(in, out).Selected())
+        grid.Deselect(Cell(in, out));
+      else
+        grid.Select(Cell(in, out), false);
+    QString error;
+    ASSERT_TRUE(logic.Ok(c.panel, error)) << error.toStdString();
+    EXPECT_EQ(grid.SelectedCount(), 0);
+    TzolXY fresh;
+    TCrossPointsLogic afresh(*f.book, fresh);
+    afresh.Open();
+    EXPECT_EQ(shown(grid), shown(fresh));
   }
 }
 
