@@ -309,9 +309,9 @@ TEST_F(CardSettings, MicrophoneLinePanelByDirection) {
 // ---- DSP card ---------------------------------------------------------------------
 
 TEST_F(CardSettings, DspButtonsSetTheWorkMode) {
-  const int saved[] = {DspMaxVumeter, DspMaxOutputsByDSPVumeter};
-  DspMaxVumeter = 128;
-  DspMaxOutputsByDSPVumeter = 64;
+  // The window shows the session's limits; the file is not read for them.
+  session.DspLimits.MaxVumeter = 128;
+  session.DspLimits.MaxOutputsByDSPVumeter = 64;
   const int other = AddBoard(20);
   ExecSql(K(), QStringLiteral("UPDATE QX420 SET WorkMode = 0 WHERE IdBoard = ?"), {other});
   const int id = AddBoard(20);
@@ -340,8 +340,6 @@ TEST_F(CardSettings, DspButtonsSetTheWorkMode) {
   EXPECT_EQ(f.lbVUCapacity->text(),
             "Currently there are 2 DSP boards used for VU Meters. System can process up to 256 Input VUMeters or a "
             "maximum of 128 Inputs and 128 Outputs");
-  DspMaxVumeter = saved[0];
-  DspMaxOutputsByDSPVumeter = saved[1];
 
   // A mode this page does not set, as stored elsewhere.
   ExecSql(K(), QStringLiteral("UPDATE QX420 SET WorkMode = 1 WHERE IdBoard = ?"), {id});
