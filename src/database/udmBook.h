@@ -154,6 +154,8 @@ class TdmBook : public QObject {
   // The setup program sets it before any book opens: its book module then
   // makes the XY panel module dmXYPanel and frees it with itself.
   static bool CreatesXYPanelModule;
+  // That XY panel module; null when this book made none.
+  TdmXYPanel* XYPanelModule() const { return xyPanel_.get(); }
 
   // Registers the module's factory with the engine: every book that opens
   // gets a module, every book that closes frees it.

@@ -18,7 +18,8 @@ namespace {
 constexpr int kFirst = 3, kLast = 8;
 }
 
-TfmDSPCompLimiter::TfmDSPCompLimiter(QWidget* parent) : TfmDSPSetting(dspCompLimiter, parent) {
+TfmDSPCompLimiter::TfmDSPCompLimiter(TdmBookSettings* bookSettings, QWidget* parent)
+    : TfmDSPSetting(dspCompLimiter, bookSettings, parent) {
   SetTitle(Translate(QStringLiteral("Compressor / Limiter")));
   setWindowTitle(Translate(QStringLiteral("DSP Compressor / Limiter")));
   auto* box = new QVBoxLayout(pacont);

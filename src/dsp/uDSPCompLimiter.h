@@ -11,11 +11,13 @@ class QLabel;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 class TzolCompressor;
 
 class TfmDSPCompLimiter : public TfmDSPSetting {
  public:
-  explicit TfmDSPCompLimiter(QWidget* parent = nullptr);
+  explicit TfmDSPCompLimiter(TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
 
   void GetSettingsText(QString& text) override;
   void LoadSettingsText(const QString& text) override;

@@ -176,7 +176,7 @@ void TDlpImage::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- the window -------------------------------------------------------------------------------
 
-TfmDSPDLP::TfmDSPDLP(QWidget* parent) : TfmDSPSetting(dspDlp, parent) {
+TfmDSPDLP::TfmDSPDLP(TdmBookSettings* bookSettings, QWidget* parent) : TfmDSPSetting(dspDlp, bookSettings, parent) {
   setObjectName(QStringLiteral("fmDSPDLP"));
   SetTitle(Translate(QStringLiteral("DLP")));
   auto* box = new QVBoxLayout(pacont);

@@ -23,6 +23,8 @@ class QToolButton;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 // Two arrow buttons, up and down; Tag holds a number of its owner's.
 class TDlpSpinButton : public QWidget {
  public:
@@ -60,7 +62,7 @@ void DrawDlpCurve(QPainter& painter, const TDlpCurve& curve);
 
 class TfmDSPDLP : public TfmDSPSetting {
  public:
-  explicit TfmDSPDLP(QWidget* parent = nullptr);
+  explicit TfmDSPDLP(TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
   ~TfmDSPDLP() override;
 
   void GetSettingsText(QString& text) override;

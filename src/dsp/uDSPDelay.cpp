@@ -19,7 +19,8 @@ namespace {
 constexpr int kFirst = 15, kLast = 19;
 }
 
-TfmDSPDelay::TfmDSPDelay(QWidget* parent) : TfmDSPSetting(dspDelay, parent) {
+TfmDSPDelay::TfmDSPDelay(TdmBookSettings* bookSettings, QWidget* parent)
+    : TfmDSPSetting(dspDelay, bookSettings, parent) {
   SetTitle(Translate(QStringLiteral("Delay")));
   auto* box = new QVBoxLayout(pacont);
   auto* top = new QHBoxLayout;

@@ -12,9 +12,11 @@ class QSlider;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 class TfmDSPDelay : public TfmDSPSetting {
  public:
-  explicit TfmDSPDelay(QWidget* parent = nullptr);
+  explicit TfmDSPDelay(TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
 
   void GetSettingsText(QString& text) override;
   void LoadSettingsText(const QString& text) override;

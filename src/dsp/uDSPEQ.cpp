@@ -37,7 +37,7 @@ QLabel* ValueLabel(QGridLayout* grid, int row, int col, const QString& name) {
 
 }  // namespace
 
-TfmDSPEQ::TfmDSPEQ(QWidget* parent) : TfmDSPSetting(dspEqualizer, parent) {
+TfmDSPEQ::TfmDSPEQ(TdmBookSettings* bookSettings, QWidget* parent) : TfmDSPSetting(dspEqualizer, bookSettings, parent) {
   SetTitle(Translate(QStringLiteral("4 Band Parametric Equalizer")));
   setWindowTitle(Translate(QStringLiteral("DSP Equalizer")));
   auto* box = new QVBoxLayout(pacont);

@@ -13,11 +13,13 @@ class QLabel;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 class TzolEQ;
 
 class TfmDSPEQ : public TfmDSPSetting {
  public:
-  explicit TfmDSPEQ(QWidget* parent = nullptr);
+  explicit TfmDSPEQ(TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
 
   void GetSettingsText(QString& text) override;
   void LoadSettingsText(const QString& text) override;

@@ -30,7 +30,8 @@ QCheckBox* FilterSwitch(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-TfmDSPHLPF::TfmDSPHLPF(QWidget* parent) : TfmDSPSetting(dspFilter, parent) {
+TfmDSPHLPF::TfmDSPHLPF(TdmBookSettings* bookSettings, QWidget* parent)
+    : TfmDSPSetting(dspFilter, bookSettings, parent) {
   SetTitle(Translate(QStringLiteral("High/Low Pass Filter")));
   setWindowTitle(Translate(QStringLiteral("DSP High/Low Pass Filter")));
   auto* box = new QVBoxLayout(pacont);

@@ -13,11 +13,13 @@ class QLabel;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 class TzolFilter;
 
 class TfmDSPHLPF : public TfmDSPSetting {
  public:
-  explicit TfmDSPHLPF(QWidget* parent = nullptr);
+  explicit TfmDSPHLPF(TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
 
   void GetSettingsText(QString& text) override;
   void LoadSettingsText(const QString& text) override;

@@ -17,7 +17,8 @@ namespace {
 constexpr int kFirst = 9, kLast = 14;
 }
 
-TfmDSPNoiseGate::TfmDSPNoiseGate(QWidget* parent) : TfmDSPSetting(dspNoiseGate, parent) {
+TfmDSPNoiseGate::TfmDSPNoiseGate(TdmBookSettings* bookSettings, QWidget* parent)
+    : TfmDSPSetting(dspNoiseGate, bookSettings, parent) {
   SetTitle(Translate(QStringLiteral("Noise Gate")));
   auto* box = new QVBoxLayout(pacont);
   auto* top = new QHBoxLayout;

@@ -10,9 +10,11 @@ class QLabel;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 class TfmDSPNoiseGate : public TfmDSPSetting {
  public:
-  explicit TfmDSPNoiseGate(QWidget* parent = nullptr);
+  explicit TfmDSPNoiseGate(TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
 
   void GetSettingsText(QString& text) override;
   void LoadSettingsText(const QString& text) override;

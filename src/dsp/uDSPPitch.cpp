@@ -19,7 +19,8 @@ namespace {
 constexpr int kFirst = 25, kLast = 28;
 }
 
-TfmDSPPitch::TfmDSPPitch(QWidget* parent) : TfmDSPSetting(dspPitch, parent) {
+TfmDSPPitch::TfmDSPPitch(TdmBookSettings* bookSettings, QWidget* parent)
+    : TfmDSPSetting(dspPitch, bookSettings, parent) {
   SetTitle(Translate(QStringLiteral("Pitch Scaling")));
   setWindowTitle(Translate(QStringLiteral("Pitch scaling")));
   auto* box = new QVBoxLayout(pacont);

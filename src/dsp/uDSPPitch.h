@@ -13,9 +13,11 @@ class QSlider;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 class TfmDSPPitch : public TfmDSPSetting {
  public:
-  explicit TfmDSPPitch(QWidget* parent = nullptr);
+  explicit TfmDSPPitch(TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
 
   void GetSettingsText(QString& text) override;
   void LoadSettingsText(const QString& text) override;

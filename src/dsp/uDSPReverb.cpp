@@ -21,7 +21,8 @@ namespace {
 constexpr int kFirst = 20, kLast = 24;
 }
 
-TfmDSPReverb::TfmDSPReverb(QWidget* parent) : TfmDSPSetting(dspReverb, parent) {
+TfmDSPReverb::TfmDSPReverb(TdmBookSettings* bookSettings, QWidget* parent)
+    : TfmDSPSetting(dspReverb, bookSettings, parent) {
   SetTitle(Translate(QStringLiteral("Reverb")));
   setWindowTitle(Translate(QStringLiteral("DSP Reverb")));
   auto* box = new QVBoxLayout(pacont);

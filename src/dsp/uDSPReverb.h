@@ -12,9 +12,11 @@ class QSlider;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 class TfmDSPReverb : public TfmDSPSetting {
  public:
-  explicit TfmDSPReverb(QWidget* parent = nullptr);
+  explicit TfmDSPReverb(TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
 
   void GetSettingsText(QString& text) override;
   void LoadSettingsText(const QString& text) override;

@@ -36,7 +36,8 @@ bool gPresetSaving = false;
 
 }  // namespace
 
-TfmDSPSetting::TfmDSPSetting(int protocol, QWidget* parent) : QDialog(parent), protocol_(protocol) {
+TfmDSPSetting::TfmDSPSetting(int protocol, TdmBookSettings* bookSettings, QWidget* parent)
+    : QDialog(parent), protocol_(protocol), bookSettings_(bookSettings) {
   setWindowTitle(QStringLiteral("fmDSPSetting"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -103,7 +104,7 @@ void TfmDSPSetting::SetPresetTable(TBookDataSet* table) {
     paPreset->hide();
     return;
   }
-  presetForm_ = std::make_unique<TfmPreset>(paPreset, table);
+  presetForm_ = std::make_unique<TfmPreset>(paPreset, bookSettings_, table);
   presetForm_->SetCallbacks([this](const QString&, const QString& config) { LoadSettingsText(config); },
                             [this](QString& config) {
                               gPresetSaving = true;
@@ -213,11 +214,11 @@ void TfmDSPSetting::accept() {
   if (storedMode_) {
     QString text;
     GetSettingsText(text);
-    if (!dmBookSettings) {
+    if (!bookSettings_) {
       qCWarning(lcDsp) << "no book settings to check the preset of DSP type" << IdDSPType();
       return;
     }
-    if (!dmBookSettings->CheckPresetText(IdDSPType(), text)) return;
+    if (!bookSettings_->CheckPresetText(IdDSPType(), text)) return;
   }
   QDialog::accept();
 }
@@ -228,27 +229,28 @@ namespace {
 
 // The editors of this build, by protocol number. An editor unit adds its
 // line here.
-std::unique_ptr<TfmDSPSetting> MakeBuiltInEditor(int protocol, QWidget* parent) {
+std::unique_ptr<TfmDSPSetting> MakeBuiltInEditor(int protocol, TdmBookSettings* bookSettings, QWidget* parent) {
   switch (protocol) {
     case dspTest:
-      return std::make_unique<TfmDSPTest>(nullptr, parent);
+      return std::make_unique<TfmDSPTest>(nullptr, bookSettings, parent);
     case dspCompLimiter:
-      return std::make_unique<TfmDSPCompLimiter>(parent);
+      return std::make_unique<TfmDSPCompLimiter>(bookSettings, parent);
     case dspNoiseGate:
-      return std::make_unique<TfmDSPNoiseGate>(parent);
+      return std::make_unique<TfmDSPNoiseGate>(bookSettings, parent);
     case dspDelay:
-      return std::make_unique<TfmDSPDelay>(parent);
+      return std::make_unique<TfmDSPDelay>(bookSettings, parent);
     case dspReverb:
-      return std::make_unique<TfmDSPReverb>(parent);
+      return std::make_unique<TfmDSPReverb>(bookSettings, parent);
     case dspPitch:
-      return std::make_unique<TfmDSPPitch>(parent);
+      return std::make_unique<TfmDSPPitch>(bookSettings, parent);
     case dspEqualizer:
-      return std::make_unique<TfmDSPEQ>(parent);
+      return std::make_unique<TfmDSPEQ>(bookSettings, parent);
     case dspFilter:
-      return std::make_unique<TfmDSPHLPF>(parent);
+      return std::make_unique<TfmDSPHLPF>(bookSettings, parent);
     case dspDlp:
-      return std::make_unique<TfmDSPDLP>(parent);
+      return std::make_unique<TfmDSPDLP>(bookSettings, parent);
     default:
+      (void)bookSettings;
       (void)parent;
       return nullptr;
   }
@@ -261,9 +263,9 @@ TDspEditorFactory& EditorFactory() {
 
 }  // namespace
 
-std::unique_ptr<TfmDSPSetting> MakeDspEditor(int protocol, QWidget* parent) {
-  if (EditorFactory()) return EditorFactory()(protocol, parent);
-  return MakeBuiltInEditor(protocol, parent);
+std::unique_ptr<TfmDSPSetting> MakeDspEditor(int protocol, TdmBookSettings* bookSettings, QWidget* parent) {
+  if (EditorFactory()) return EditorFactory()(protocol, bookSettings, parent);
+  return MakeBuiltInEditor(protocol, bookSettings, parent);
 }
 
 TDspEditorFactory SetDspEditorFactory(TDspEditorFactory factory) {
@@ -272,18 +274,17 @@ TDspEditorFactory SetDspEditorFactory(TDspEditorFactory factory) {
   return previous;
 }
 
-void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                    QWidget* parent) {
+void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings,
+                    int logicLine, int physicalLine, QWidget* parent) {
   const TDspProcess* process = DspProcessByProtocol(protocol);
-  std::unique_ptr<TfmDSPSetting> editor = process ? MakeDspEditor(protocol, parent) : nullptr;
+  std::unique_ptr<TfmDSPSetting> editor = process ? MakeDspEditor(protocol, bookSettings, parent) : nullptr;
   if (!editor) {
     qCWarning(lcDsp) << "no DSP editor for process" << protocol << "in this program; line" << logicLine;
     return;
   }
   try {
     TBookDataSet* table = nullptr;
-    if (dmBookSettings && process->PresetTable)
-      table = dmBookSettings->PresetTable(QLatin1String(process->PresetTable));
+    if (bookSettings && process->PresetTable) table = bookSettings->PresetTable(QLatin1String(process->PresetTable));
     editor->SetPresetTable(table);
     editor->SetSendMode(dsmNothing);
     editor->SetLiveModel(&status, network);
@@ -302,29 +303,40 @@ void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, int
   }
 }
 
-void EditDSPTest(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspTest, s, n, l, p, w); }
-void EditDSPCompLimiter(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) {
-  EditDSPProcess(dspCompLimiter, s, n, l, p, w);
+void EditDSPTest(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspTest, s, n, b, l, p, w);
 }
-void EditDSPNoiseGate(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) {
-  EditDSPProcess(dspNoiseGate, s, n, l, p, w);
+void EditDSPCompLimiter(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspCompLimiter, s, n, b, l, p, w);
 }
-void EditDSPDelay(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspDelay, s, n, l, p, w); }
-void EditDSPReverb(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) {
-  EditDSPProcess(dspReverb, s, n, l, p, w);
+void EditDSPNoiseGate(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspNoiseGate, s, n, b, l, p, w);
 }
-void EditDSPPitch(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspPitch, s, n, l, p, w); }
-void EditDSPEQ(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) {
-  EditDSPProcess(dspEqualizer, s, n, l, p, w);
+void EditDSPDelay(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspDelay, s, n, b, l, p, w);
 }
-void EditDSPHLPF(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspFilter, s, n, l, p, w); }
-void EditDSPDLP(TdmLVCStatus& s, TdmNetwork* n, int l, int p, QWidget* w) { EditDSPProcess(dspDlp, s, n, l, p, w); }
+void EditDSPReverb(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspReverb, s, n, b, l, p, w);
+}
+void EditDSPPitch(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspPitch, s, n, b, l, p, w);
+}
+void EditDSPEQ(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspEqualizer, s, n, b, l, p, w);
+}
+void EditDSPHLPF(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspFilter, s, n, b, l, p, w);
+}
+void EditDSPDLP(TdmLVCStatus& s, TdmNetwork* n, TdmBookSettings* b, int l, int p, QWidget* w) {
+  EditDSPProcess(dspDlp, s, n, b, l, p, w);
+}
 
-bool EditDspText(int idDspType, TBookDataSet* presetTable, QString& text, QWidget* parent) {
+bool EditDspText(int idDspType, TdmBookSettings* bookSettings, TBookDataSet* presetTable, QString& text,
+                 QWidget* parent) {
   const int protocol = DspTypeToProtocol(idDspType);
   // The setup program has no pitch editor.
   std::unique_ptr<TfmDSPSetting> editor =
-      (protocol > 0 && protocol != dspPitch) ? MakeDspEditor(protocol, parent) : nullptr;
+      (protocol > 0 && protocol != dspPitch) ? MakeDspEditor(protocol, bookSettings, parent) : nullptr;
   if (!editor) {
     qCWarning(lcDsp) << "no DSP editor for DSP type" << idDspType << "in this program";
     return false;

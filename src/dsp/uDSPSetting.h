@@ -22,6 +22,7 @@ class TBookDataSet;
 class TDSPStream;
 class TLVCLogicItem;
 class TLVCPhysicItem;
+class TdmBookSettings;
 class TdmLVCStatus;
 class TdmNetwork;
 class TfmPreset;
@@ -42,8 +43,10 @@ enum : int {
 
 class TfmDSPSetting : public QDialog {
  public:
-  // Protocol: the process's protocol number (DspProcesses.h).
-  explicit TfmDSPSetting(int protocol, QWidget* parent = nullptr);
+  // Protocol: the process's protocol number (DspProcesses.h). BookSettings:
+  // the book's presets the preset list saves into and the stored-mode OK
+  // checks against (null: saves and that OK are refused, and logged).
+  TfmDSPSetting(int protocol, TdmBookSettings* bookSettings, QWidget* parent = nullptr);
   ~TfmDSPSetting() override;
 
   int Protocol() const { return protocol_; }
@@ -70,6 +73,7 @@ class TfmDSPSetting : public QDialog {
   // the preset-save flag set.
   void SetPresetTable(TBookDataSet* table);
   TBookDataSet* PresetTable() const { return presetTable_; }
+  TdmBookSettings* BookSettings() const { return bookSettings_; }
   TfmPreset* PresetForm() const { return presetForm_.get(); }
 
   // Program-wide: set only while a preset list fetches the text it stores.
@@ -125,6 +129,7 @@ class TfmDSPSetting : public QDialog {
 
  private:
   int protocol_;
+  TdmBookSettings* bookSettings_;
   TBookDataSet* presetTable_ = nullptr;
   std::unique_ptr<TfmPreset> presetForm_;
   int logicLine_ = -1;
@@ -142,41 +147,49 @@ class TfmDSPSetting : public QDialog {
 
 // ---- editors by process ----
 
-// Makes the editor of a protocol number (1..9); nullptr when that editor
-// is not part of this build (logged by the callers).
-using TDspEditorFactory = std::function<std::unique_ptr<TfmDSPSetting>(int protocol, QWidget* parent)>;
-std::unique_ptr<TfmDSPSetting> MakeDspEditor(int protocol, QWidget* parent = nullptr);
+// Makes the editor of a protocol number (1..9) on the book's presets;
+// nullptr when that editor is not part of this build (logged by the
+// callers).
+using TDspEditorFactory =
+    std::function<std::unique_ptr<TfmDSPSetting>(int protocol, TdmBookSettings* bookSettings, QWidget* parent)>;
+std::unique_ptr<TfmDSPSetting> MakeDspEditor(int protocol, TdmBookSettings* bookSettings, QWidget* parent = nullptr);
 // Replaces the way editors are made (tests); answers the previous factory.
 // An empty factory restores the built-in one.
 TDspEditorFactory SetDspEditorFactory(TDspEditorFactory factory);
 
 // The operator program's editing flow of one process on a line: makes the
-// editor, binds the book's preset table, binds the line, shows the editor
-// and applies on OK. A line not in the model is reported and opens nothing.
-void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                    QWidget* parent = nullptr);
+// editor, binds the preset table of BookSettings (none when it is null),
+// binds the line, shows the editor and applies on OK. A line not in the
+// model is reported and opens nothing.
+void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings,
+                    int logicLine, int physicalLine, QWidget* parent = nullptr);
 
 // The entry routines of the operator views: LogicLine the hardware id of
 // the input line, PhysicalLine a TDM position of it or -1 for all layers.
-void EditDSPTest(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine, QWidget* parent = nullptr);
-void EditDSPCompLimiter(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                        QWidget* parent = nullptr);
-void EditDSPNoiseGate(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                      QWidget* parent = nullptr);
-void EditDSPDelay(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                  QWidget* parent = nullptr);
-void EditDSPReverb(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                   QWidget* parent = nullptr);
-void EditDSPPitch(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine,
-                  QWidget* parent = nullptr);
-void EditDSPEQ(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine, QWidget* parent = nullptr);
-void EditDSPHLPF(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine, QWidget* parent = nullptr);
-void EditDSPDLP(TdmLVCStatus& status, TdmNetwork* network, int logicLine, int physicalLine, QWidget* parent = nullptr);
+void EditDSPTest(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+                 int physicalLine, QWidget* parent = nullptr);
+void EditDSPCompLimiter(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+                        int physicalLine, QWidget* parent = nullptr);
+void EditDSPNoiseGate(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+                      int physicalLine, QWidget* parent = nullptr);
+void EditDSPDelay(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+                  int physicalLine, QWidget* parent = nullptr);
+void EditDSPReverb(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+                   int physicalLine, QWidget* parent = nullptr);
+void EditDSPPitch(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+                  int physicalLine, QWidget* parent = nullptr);
+void EditDSPEQ(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+               int physicalLine, QWidget* parent = nullptr);
+void EditDSPHLPF(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+                 int physicalLine, QWidget* parent = nullptr);
+void EditDSPDLP(TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings, int logicLine,
+                int physicalLine, QWidget* parent = nullptr);
 
 // The setup program's editing of a parameter text with the editor of a
-// book DSP type and its preset table (nullptr allowed); false when the
-// editor closed otherwise than with OK or the type has no editor here. Text
-// is always the editor's text afterwards.
-bool EditDspText(int idDspType, TBookDataSet* presetTable, QString& text, QWidget* parent = nullptr);
+// book DSP type on the book's presets and its preset table (nullptr
+// allowed); false when the editor closed otherwise than with OK or the type
+// has no editor here. Text is always the editor's text afterwards.
+bool EditDspText(int idDspType, TdmBookSettings* bookSettings, TBookDataSet* presetTable, QString& text,
+                 QWidget* parent = nullptr);
 
 }  // namespace talmaro

@@ -32,7 +32,8 @@ QString Db(int v) { return ToneLevelText(v) + QStringLiteral(" dB"); }
 
 }  // namespace
 
-TfmDSPTest::TfmDSPTest(TdsIni* settings, QWidget* parent) : TfmDSPSetting(dspTest, parent) {
+TfmDSPTest::TfmDSPTest(TdsIni* settings, TdmBookSettings* bookSettings, QWidget* parent)
+    : TfmDSPSetting(dspTest, bookSettings, parent) {
   SetTitle(Translate(QStringLiteral("Test Tone Generator")));
   auto* box = new QVBoxLayout(pacont);
   fTestOn = new QCheckBox(Translate(QStringLiteral("On")), pacont);

@@ -14,13 +14,15 @@ class QTabWidget;
 
 namespace talmaro {
 
+class TdmBookSettings;
+
 class TdsIni;
 
 class TfmDSPTest : public TfmDSPSetting {
  public:
   // "DISCONTINUOUS" shows only with [SHOW] CU set in Settings (by default
   // the program's own settings file).
-  explicit TfmDSPTest(TdsIni* settings = nullptr, QWidget* parent = nullptr);
+  explicit TfmDSPTest(TdsIni* settings = nullptr, TdmBookSettings* bookSettings = nullptr, QWidget* parent = nullptr);
 
   void GetSettingsText(QString& text) override;
   void LoadSettingsText(const QString& text) override;

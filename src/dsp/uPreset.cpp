@@ -14,7 +14,6 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
-#include "database/udmSQLEngine.h"
 #include "dsp/DspLog.h"
 #include "dsp/uDSPSetting.h"
 #include "dsp/udmBookSettings.h"
@@ -22,7 +21,8 @@
 
 namespace talmaro {
 
-TfmPreset::TfmPreset(QWidget* hostPanel, TBookDataSet* table) : QWidget(nullptr), table_(table) {
+TfmPreset::TfmPreset(QWidget* hostPanel, TdmBookSettings* settings, TBookDataSet* table)
+    : QWidget(nullptr), settings_(settings), table_(table) {
   if (!hostPanel || !table) throw EDspEditError(Translate(QStringLiteral("Bad function call")).toStdString());
   setObjectName(QStringLiteral("paPreset"));
   setWindowTitle(QStringLiteral("Preset Selection"));
@@ -83,7 +83,7 @@ TfmPreset::TfmPreset(QWidget* hostPanel, TBookDataSet* table) : QWidget(nullptr)
 
   if (!table_->Active()) {
     try {
-      if (dmSQLEngine) table_->Open(dmSQLEngine->ConnBook());
+      if (settings_) settings_->OpenPresetTable(table_->Name());
     } catch (const EDatabaseError& e) {
       qCWarning(lcDsp) << "preset table" << table_->Name() << "did not open:" << e.what();
     }
@@ -151,7 +151,7 @@ bool TfmPreset::CheckEntry() {
 }
 
 bool TfmPreset::TakeEditorText(QString& config) {
-  if (!dmBookSettings) {
+  if (!settings_) {
     qCWarning(lcDsp) << "no book settings: preset not saved";
     return false;
   }
@@ -163,7 +163,7 @@ void TfmPreset::btSaveClick() {
   QString config;
   if (!CheckEntry() || !TakeEditorText(config)) return;
   const QString name = edName->text();
-  if (dmBookSettings->AddPreset(table_->Name(), name, edDescription->text(), config) == pcDuplicated) {
+  if (settings_->AddPreset(table_->Name(), name, edDescription->text(), config) == pcDuplicated) {
     MessageDlg(Translate(QStringLiteral("This preset name is duplicated! Please type a new preset name.")),
                MsgDlgType::Information, mbOK);
     return;
@@ -187,8 +187,8 @@ void TfmPreset::btEditClick() {
   const int row = PresetCurrentRow(*table_);
   const QVariant id =
       table_->RecordCount() > 0 ? table_->Value(row, TdmBookSettings::PresetKeyColumn(table_->Name())) : QVariant();
-  dmBookSettings->UpdatePreset(table_->Name(), id.isValid() ? id.toInt() : -1, edName->text(), edDescription->text(),
-                               config);
+  settings_->UpdatePreset(table_->Name(), id.isValid() ? id.toInt() : -1, edName->text(), edDescription->text(),
+                          config);
 }
 
 void TfmPreset::btDeleteClick() {
@@ -196,14 +196,14 @@ void TfmPreset::btDeleteClick() {
   if (MessageDlg(Translate(QStringLiteral("Are you sure you want to delete current setting?")), MsgDlgType::Warning,
                  mbYesNoCancel) != mrYes)
     return;
-  if (!dmBookSettings) {
+  if (!settings_) {
     qCWarning(lcDsp) << "no book settings: preset not deleted";
     return;
   }
   const int id = table_->Value(PresetCurrentRow(*table_), TdmBookSettings::PresetKeyColumn(table_->Name())).toInt();
   setEnabled(false);
   try {
-    dmBookSettings->DeletePreset(table_->Name(), id);
+    settings_->DeletePreset(table_->Name(), id);
   } catch (...) {
     setEnabled(true);
     throw;

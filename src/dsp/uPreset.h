@@ -15,15 +15,18 @@ class QTableView;
 namespace talmaro {
 
 class TBookDataSet;
+class TdmBookSettings;
 
 class TfmPreset : public QWidget {
  public:
   using LoadCallback = std::function<void(const QString& name, const QString& config)>;
   using SaveCallback = std::function<void(QString& config)>;
 
-  // Moves the list into HostPanel and opens Table on the book connection.
-  // Raises EDspEditError "Bad function call" when either is missing.
-  TfmPreset(QWidget* hostPanel, TBookDataSet* table);
+  // Moves the list into HostPanel and opens Table on the book connection of
+  // Settings, the book's presets its saves and deletes go to (null: the
+  // list only shows and loads, and refuses those, logged). Raises
+  // EDspEditError "Bad function call" when the panel or table is missing.
+  TfmPreset(QWidget* hostPanel, TdmBookSettings* settings, TBookDataSet* table);
   ~TfmPreset() override;
 
   void SetCallbacks(LoadCallback load, SaveCallback save);
@@ -61,6 +64,7 @@ class TfmPreset : public QWidget {
   bool TakeEditorText(QString& config);
   void ShowRows();
 
+  TdmBookSettings* settings_;
   TBookDataSet* table_;
   LoadCallback load_;
   SaveCallback save_;

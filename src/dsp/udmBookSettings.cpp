@@ -115,6 +115,8 @@ TBookDataSet* TdmBookSettings::PresetTable(const QString& tableName) const {
   return presets_.at(CheckedTable(tableName).toUpper());
 }
 
+void TdmBookSettings::OpenPresetTable(const QString& tableName) { OpenTables({tableName}); }
+
 void TdmBookSettings::OpenTables(const QStringList& names) {
   const QSqlDatabase db = Engine().ConnBook();
   for (const QString& name : names) PresetTable(name)->Open(db);

@@ -35,6 +35,10 @@ class TdmBookSettings : public QObject {
   // Raises EDatabaseError.
   void OpenPresetTables();
 
+  // Opens one preset table on the book connection (a preset list shown
+  // before the start-up opened it). Raises EDatabaseError.
+  void OpenPresetTable(const QString& tableName);
+
   // Every preset table, as the book names them.
   static const QStringList& PresetTableNames();
   // The data set of a preset table (name compared without regard to case);

@@ -292,7 +292,7 @@ class DlpLive : public DspLiveEditing {
   // EditDSPDLP on line 9, layer TDM 12; Act sees the editor while it is
   // shown and closes it.
   void Edit(const std::function<void(TfmDSPDLP&)>& act) {
-    ASSERT_TRUE(WhileModal<TfmDSPDLP>([&] { EditDSPDLP(*model, link.get(), 9, 12, nullptr); }, act));
+    ASSERT_TRUE(WhileModal<TfmDSPDLP>([&] { EditDSPDLP(*model, link.get(), nullptr, 9, 12, nullptr); }, act));
   }
   QStringList Sent(int n) { return DspLiveEditing::Sent("DLP", n); }
 };
@@ -363,7 +363,7 @@ TEST_F(DlpWindow, StoredTextWithoutSwitch) {
   const QString given = text;
   bool hidden = false;
   QStringList rows;
-  EXPECT_TRUE(WhileModal<TfmDSPDLP>([&] { EXPECT_FALSE(EditDspText(9, nullptr, text)); },
+  EXPECT_TRUE(WhileModal<TfmDSPDLP>([&] { EXPECT_FALSE(EditDspText(9, nullptr, nullptr, text)); },
                                     [&](TfmDSPDLP& e) {
                                       hidden = !e.DLPOn->isVisible() && !e.lDLP->isVisible();
                                       rows = Rows(e);
@@ -421,7 +421,7 @@ TEST_F(DlpPresets, OkClosesOnlyWhenThePresetCheckAgrees) {
     Script().Reset();
     QString text = "00000000003C00000000";
     bool ok = false;
-    EXPECT_TRUE(WhileModal<TfmDSPDLP>([&] { ok = EditDspText(9, table, text); }, s.act));
+    EXPECT_TRUE(WhileModal<TfmDSPDLP>([&] { ok = EditDspText(9, settings.get(), table, text); }, s.act));
     EXPECT_EQ(ok, s.ok);
     EXPECT_EQ(text, s.text);
   }

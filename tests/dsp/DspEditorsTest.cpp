@@ -48,10 +48,11 @@ class DspEditors : public DspLiveEditing {
   // while it is shown and closes it.
   template <class Editor>
   void Edit(int protocol, int logicLine, int physicalLine, const std::function<void(Editor&)>& act) {
-    using TEntry = void (*)(TdmLVCStatus&, TdmNetwork*, int, int, QWidget*);
+    using TEntry = void (*)(TdmLVCStatus&, TdmNetwork*, TdmBookSettings*, int, int, QWidget*);
     static const TEntry entries[] = {nullptr,       EditDSPTest,  EditDSPCompLimiter, EditDSPNoiseGate, EditDSPDelay,
                                      EditDSPReverb, EditDSPPitch, EditDSPEQ,          EditDSPHLPF};
-    shown = WhileModal<Editor>([&] { entries[protocol](*model, link.get(), logicLine, physicalLine, nullptr); }, act);
+    shown = WhileModal<Editor>(
+        [&] { entries[protocol](*model, link.get(), nullptr, logicLine, physicalLine, nullptr); }, act);
     ASSERT_TRUE(shown);
   }
 
@@ -416,7 +417,7 @@ TEST(DspEditorsStored, EditTextHandsBackTheEditorsText) {
     SCOPED_TRACE(c.in);
     QString text = QString::fromLatin1(c.in);
     bool hidden = false;
-    WhileModal<TfmDSPSetting>([&] { EXPECT_FALSE(EditDspText(c.type, nullptr, text)); },
+    WhileModal<TfmDSPSetting>([&] { EXPECT_FALSE(EditDspText(c.type, nullptr, nullptr, text)); },
                               [&](TfmDSPSetting& e) {
                                 auto* sw = e.findChild<QCheckBox*>(QLatin1String(c.hiddenSwitch));
                                 hidden = sw && !sw->isVisible();
@@ -426,7 +427,7 @@ TEST(DspEditorsStored, EditTextHandsBackTheEditorsText) {
     EXPECT_EQ(text, QString::fromLatin1(c.out));
   }
   QString pitch = QStringLiteral("010A00");
-  EXPECT_FALSE(EditDspText(5, nullptr, pitch)) << "no pitch editor in stored mode";
+  EXPECT_FALSE(EditDspText(5, nullptr, nullptr, pitch)) << "no pitch editor in stored mode";
   QLocale::setDefault(QLocale::c());
 }
 

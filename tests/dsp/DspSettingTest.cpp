@@ -89,8 +89,8 @@ class DspEditing : public LiveStation {
  protected:
   void SetUp() override {
     LiveStation::SetUp();
-    previous_ = SetDspEditorFactory([this](int protocol, QWidget*) {
-      auto e = std::make_unique<TTestEditor>(protocol);
+    previous_ = SetDspEditorFactory([this](int protocol, TdmBookSettings* bookSettings, QWidget*) {
+      auto e = std::make_unique<TTestEditor>(protocol, bookSettings);
       made = e.get();
       return e;
     });
@@ -111,7 +111,8 @@ class DspEditing : public LiveStation {
   // Runs the entry routine of the noise gate; Act sees the editor while it
   // is shown and closes it.
   void Edit(int logicLine, int physicalLine, const std::function<void(TTestEditor&)>& act) {
-    shown = WhileModal<TTestEditor>([&] { EditDSPNoiseGate(*model, link.get(), logicLine, physicalLine); }, act);
+    shown =
+        WhileModal<TTestEditor>([&] { EditDSPNoiseGate(*model, link.get(), nullptr, logicLine, physicalLine); }, act);
   }
   static void SetAndOk(TTestEditor& e, bool on, int value) {
     e.on->setChecked(on);
@@ -361,7 +362,7 @@ TEST_F(DspEditing, BlocksOfTheLineOutliveTheEditor) {
 
 TEST_F(DspEditing, EntryRoutinesOpenTheirProcess) {
   Offline();
-  const std::pair<void (*)(TdmLVCStatus&, TdmNetwork*, int, int, QWidget*), int> routines[] = {
+  const std::pair<void (*)(TdmLVCStatus&, TdmNetwork*, TdmBookSettings*, int, int, QWidget*), int> routines[] = {
       {EditDSPTest, 1},  {EditDSPCompLimiter, 2}, {EditDSPNoiseGate, 3}, {EditDSPDelay, 4}, {EditDSPReverb, 5},
       {EditDSPPitch, 6}, {EditDSPEQ, 7},          {EditDSPHLPF, 8},      {EditDSPDLP, 9},
   };
@@ -373,7 +374,7 @@ TEST_F(DspEditing, EntryRoutinesOpenTheirProcess) {
         e->reject();
       }
     });
-    routine(*model, link.get(), 9, 11, nullptr);
+    routine(*model, link.get(), nullptr, 9, 11, nullptr);
     EXPECT_EQ(seen, protocol);
   }
 }

@@ -16,7 +16,8 @@ namespace talmaro::test {
 
 class TTestEditor : public TfmDSPSetting {
  public:
-  explicit TTestEditor(int protocol = dspNoiseGate) : TfmDSPSetting(protocol) {
+  explicit TTestEditor(int protocol = dspNoiseGate, TdmBookSettings* bookSettings = nullptr)
+      : TfmDSPSetting(protocol, bookSettings) {
     auto* layout = new QVBoxLayout(pacont);
     on = new QCheckBox(QStringLiteral("On"), pacont);
     value = new QSpinBox(pacont);

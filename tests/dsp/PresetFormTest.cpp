@@ -46,7 +46,7 @@ class PresetForm : public ::testing::Test {
   QString Rows(const QString& sql) { return QueryRows(Book(), sql); }
 
   TfmPreset& MakeEditor() {
-    editor = std::make_unique<TTestEditor>();
+    editor = std::make_unique<TTestEditor>(dspNoiseGate, settings.get());
     editor->SetPresetTable(table);
     return *editor->PresetForm();
   }
@@ -61,7 +61,7 @@ TEST_F(PresetForm, MadeOnlyWithAPanelAndATable) {
   QWidget panel;
   for (auto [host, t] : {std::pair<QWidget*, TBookDataSet*>{nullptr, table}, {&panel, nullptr}}) {
     try {
-      TfmPreset p(host, t);
+      TfmPreset p(host, settings.get(), t);
       ADD_FAILURE() << "made";
     } catch (const EDspEditError& e) {
       EXPECT_STREQ(e.what(), "Bad function call");
@@ -72,6 +72,26 @@ TEST_F(PresetForm, MadeOnlyWithAPanelAndATable) {
   e.SetPresetTable(nullptr);
   EXPECT_EQ(e.PresetForm(), nullptr);
   EXPECT_TRUE(e.paPreset->isHidden());
+}
+
+TEST_F(PresetForm, AnEditorGivenNoPresetsWritesNoneThoughTheProgramHasSome) {
+  // The fixture's module is the program-wide one; this editor was handed
+  // none, so its list shows and loads the rows but saves and deletes none.
+  TTestEditor e(dspNoiseGate, nullptr);
+  e.SetPresetTable(table);
+  TfmPreset& p = *e.PresetForm();
+  p.SelectRow(1);
+  EXPECT_EQ(e.value->value(), 0x20);
+  e.value->setValue(0x66);
+  p.edName->setText("Other");
+  p.edDescription->setText("d");
+  Script().Reset();
+  Script().answers = {mrYes, mrYes};
+  for (QPushButton* button : {p.btSave, p.btEdit, p.btDelete}) button->click();
+  EXPECT_EQ(Script().Texts(), QStringList({"Are you sure you want to change preset value?",
+                                           "Are you sure you want to delete current setting?"}));
+  EXPECT_EQ(Rows("SELECT Name, DSPConfig FROM NGPRESET ORDER BY IDNGPRESET"),
+            "Soft,1000000000;Hard,2000000000;Wide,3000000000");
 }
 
 TEST_F(PresetForm, TheEditorFollowsTheGridRow) {
@@ -259,7 +279,7 @@ TEST_F(PresetForm, EditTextClosesOnOkOnlyWhenThePresetCheckAgrees) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    TTestEditor e;
+    TTestEditor e(dspNoiseGate, settings.get());
     e.SetPresetTable(table);
     e.PresetForm()->SelectRow(1);
     QTimer::singleShot(0, [&] { s.act(e); });
@@ -272,7 +292,7 @@ TEST_F(PresetForm, EditTextClosesOnOkOnlyWhenThePresetCheckAgrees) {
   Exec("DELETE FROM NGPRESET");
   table->Refresh();
   Script().Reset();
-  TTestEditor e;
+  TTestEditor e(dspNoiseGate, settings.get());
   e.SetPresetTable(table);
   QTimer::singleShot(0, [&] {
     e.BitBtn1->click();

@@ -52,6 +52,7 @@
 #include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVuMeter.h"
+#include "database/udmBook.h"
 #include "database/udmXYPanel.h"
 #include "database_ui/uAccessProfile.h"
 #include "database_ui/uLogin.h"
@@ -377,11 +378,12 @@ TEST_F(SetupEntryPoints, TheSessionAndTheBookWindowReachEveryWindow) {
           {"PositionXYPanel",
            [&] { e.PositionXYPanel(xyPanel.Id); },
            {},
-           [](QWidget*) {
+           [&s](QWidget*) {
              // The book's XY panel module, which the setup program makes
              // with every book, on that panel.
-             return dmXYPanel ? QStringLiteral("on panel %1").arg(dmXYPanel->CurrentPanelId())
-                              : QStringLiteral("no XY panel module");
+             const TdmXYPanel* module = s.Book() ? s.Book()->XYPanelModule() : nullptr;
+             return module ? QStringLiteral("on panel %1").arg(module->CurrentPanelId())
+                           : QStringLiteral("no XY panel module");
            },
            QStringLiteral("on panel %1").arg(xyPanel.Id)},
           {"SetupXYPanel", [&] { e.SetupXYPanel(kernelXYPanel); }, Is<TfmSetupXYPanel>("TfmSetupXYPanel"),
@@ -475,6 +477,11 @@ QString GainFrames(QWidget* w) {
     if (dynamic_cast<TfrCrossPointGain*>(frame)) return QStringLiteral("crosspoint gains");
   return QStringLiteral("line gains");
 }
+// Whether a DSP editor lists the presets of the session's book.
+QString DspPresets(QWidget* w) {
+  return static_cast<TfmDSPSetting*>(w)->PresetForm() ? QStringLiteral("the book's presets")
+                                                      : QStringLiteral("no presets");
+}
 
 TEST_F(LvcEntryPoints, TheOperatorWindowsReachEveryEditorAndDialog) {
   ASSERT_NO_FATAL_FAILURE(StartConnected());
@@ -505,7 +512,8 @@ TEST_F(LvcEntryPoints, TheOperatorWindowsReachEveryEditorAndDialog) {
                 {
                     {"ShowGainControl", [&] { list->Editors.ShowGainControl(in, out); }, Is<TfmLVCGain>("TfmLVCGain"),
                      GainFrames, QStringLiteral("crosspoint gains")},
-                    {"EditDsp", [&] { list->Editors.EditDsp(deEQ, in, -1); }, Is<TfmDSPSetting>("TfmDSPSetting")},
+                    {"EditDsp", [&] { list->Editors.EditDsp(deEQ, in, -1); }, Is<TfmDSPSetting>("TfmDSPSetting"),
+                     DspPresets, QStringLiteral("the book's presets")},
                     {"ShowPhysical", [&] { list->ShowPhysical(in, out); },
                      Is<TfmLVCPhysicalConnection>("TfmLVCPhysicalConnection")},
                 });
@@ -530,7 +538,8 @@ TEST_F(LvcEntryPoints, TheOperatorWindowsReachEveryEditorAndDialog) {
                 {
                     {"ShowGainControl", [&] { xy->Logic.Editors.ShowGainControl(in, -1); },
                      Is<TfmLVCGain>("TfmLVCGain"), GainFrames, QStringLiteral("line gains")},
-                    {"EditDsp", [&] { xy->Logic.Editors.EditDsp(deEQ, in, -1); }, Is<TfmDSPSetting>("TfmDSPSetting")},
+                    {"EditDsp", [&] { xy->Logic.Editors.EditDsp(deEQ, in, -1); }, Is<TfmDSPSetting>("TfmDSPSetting"),
+                     DspPresets, QStringLiteral("the book's presets")},
                     {"ShowCustomize", [&] { xy->ShowCustomize(inputs, outputs); }, Is<TfmLVCConfigXY>("TfmLVCConfigXY"),
                      [](QWidget* w) {
                        const TXYLineLists& lists = static_cast<TfmLVCConfigXY*>(w)->Lists;

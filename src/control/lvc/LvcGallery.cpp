@@ -193,7 +193,7 @@ int HwLine(TfmMainLVC& main, const char* name) {
 // input line, its controls from the line's live block.
 QWidget* LiveDspEditor(TfmMainLVC& main, int protocol) {
   if (!main.LVCStatus()) return nullptr;
-  std::unique_ptr<TfmDSPSetting> editor = MakeDspEditor(protocol, &main);
+  std::unique_ptr<TfmDSPSetting> editor = MakeDspEditor(protocol, main.Session().BookSettings.get(), &main);
   if (!editor) return nullptr;
   editor->SetLiveModel(main.LVCStatus(), nullptr);
   editor->SetLine(HwLine(main, "CD Player"), -1);
@@ -327,7 +327,7 @@ QWidget* LiveDlpEditor(TfmMainLVC& main) {
 
 // The DSP editors' base form with the noise gate's preset list.
 QWidget* DspBaseEditor(TfmMainLVC& main) {
-  auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
+  auto* editor = new TfmDSPSetting(dspNoiseGate, main.Session().BookSettings.get(), &main);
   if (TdmBookSettings* presets = main.Session().BookSettings.get())
     editor->SetPresetTable(presets->PresetTable(QStringLiteral("NGPRESET")));
   editor->SetLiveModel(main.Session().Live.get(), main.Session().Link.get());

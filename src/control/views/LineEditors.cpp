@@ -21,7 +21,7 @@ TLineEditors LineEditorsOf(TLvcSession& session, QWidget* parent) {
       qCWarning(lcViews) << "DSP editor" << editor << "of line" << line << "not opened: no live configuration";
       return;
     }
-    EditDSPProcess(editor, *session.Live, session.Link.get(), line, tdm, parent);
+    EditDSPProcess(editor, *session.Live, session.Link.get(), session.BookSettings.get(), line, tdm, parent);
   };
   return editors;
 }

@@ -1,5 +1,6 @@
 #include "setup/book/BookWindowEditors.h"
 
+#include "database/udmBook.h"
 #include "database/udmXYPanel.h"
 #include "database_ui/uAccessProfile.h"
 #include "setup/book/uAddUserToTouchPanel.h"
@@ -52,8 +53,8 @@ void BindBookEditors(TBookEditors& e, const TBookEditorContext& c) {
   e.CrossPoints = [&book, parent] { return ShowCrossPoints(book, parent); };
   e.RouterCrosspoints = [&book, parent] { return ShowRouterCrosspoints(book, parent); };
   e.SelectXYPanel = [&book, parent] { return SelectXYPanel(book, parent); };
-  e.PositionXYPanel = [](int idXYPanel) {
-    if (dmXYPanel) dmXYPanel->LocatePanel(idXYPanel);
+  e.PositionXYPanel = [&book](int idXYPanel) {
+    if (TdmXYPanel* module = book.XYPanelModule()) module->LocatePanel(idXYPanel);
   };
   e.SetupXYPanel = [&book, parent](int idKXYPanel) { return ShowSetupXYPanel(book, idKXYPanel, parent); };
   e.PanicFunction = [&book, parent](int id) { return ShowBookPanicFunction(book, id, parent); };

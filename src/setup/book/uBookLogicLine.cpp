@@ -1,11 +1,13 @@
 #include "setup/book/uBookLogicLine.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <algorithm>
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
+#include "dsp/udmBookSettings.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uLogicLinesPresets.h"
 
@@ -374,7 +376,12 @@ TLogicLinePresetsFactory SetLogicLinePresetsFactory(TLogicLinePresetsFactory fac
 std::unique_ptr<TLogicLinePresetsWindow> MakeLogicLinePresets(QWidget* owner, bool testLine, int idLogicLine,
                                                               TdmBook* book) {
   if (PresetsFactory()) return PresetsFactory()(owner, testLine, idLogicLine);
-  if (book) return std::make_unique<TfmLogicLinesPresets>(*book, owner, testLine, idLogicLine);
+  if (book) {
+    // The book window hands its editors no presets: the logic line editor
+    // shares the program's one module, as the process settings do.
+    if (!dmBookSettings) new TdmBookSettings(nullptr, QCoreApplication::instance());
+    return std::make_unique<TfmLogicLinesPresets>(*book, *dmBookSettings, owner, testLine, idLogicLine);
+  }
   qCWarning(lcBookEdit) << "no DSP settings window in this program; logic line" << idLogicLine;
   return nullptr;
 }

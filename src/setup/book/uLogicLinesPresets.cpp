@@ -225,13 +225,13 @@ QVariant TLogicLinesPresetsModel::headerData(int section, Qt::Orientation orient
 
 // ---- the window -----------------------------------------------------------------------
 
-TfmLogicLinesPresets::TfmLogicLinesPresets(TdmBook& book, QWidget* owner, bool testLineOnly, int idLogicLine)
-    : QDialog(owner), book_(book), testLine_(testLineOnly), presets_(book, idLogicLine) {
+TfmLogicLinesPresets::TfmLogicLinesPresets(TdmBook& book, TdmBookSettings& presets, QWidget* owner, bool testLineOnly,
+                                           int idLogicLine)
+    : QDialog(owner), book_(book), bookSettings_(presets), testLine_(testLineOnly), presets_(book, idLogicLine) {
   setObjectName(QStringLiteral("fmLogicLinesPresets"));
   setWindowTitle(Translate(QStringLiteral("DSP Settings")));
   // Closed only through "Exit".
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  if (!dmBookSettings) new TdmBookSettings(nullptr, QCoreApplication::instance());
 
   auto* tools = new QHBoxLayout;
   const std::pair<int, const char*> types[] = {
@@ -318,15 +318,15 @@ void TfmLogicLinesPresets::AddClick(int idDspType) {
   try {
     if (idDspType == 5 || idDspType == 7 || idDspType == 10) throw EDspEditError("DSP Function not activated");
     const TDspProcess* process = DspProcessByType(idDspType);
-    if (!process || !process->PresetTable || !dmBookSettings) {
+    if (!process || !process->PresetTable) {
       qCWarning(lcBookEdit) << "no preset table for DSP type" << idDspType;
       return;
     }
-    TBookDataSet* table = dmBookSettings->PresetTable(QLatin1String(process->PresetTable));
+    TBookDataSet* table = bookSettings_.PresetTable(QLatin1String(process->PresetTable));
     if (!table->Active()) table->Open(book_.Book());
     QString text;
     if (table->RecordCount() > 0) text = table->Value(PresetCurrentRow(*table), QStringLiteral("DSPCONFIG")).toString();
-    if (!EditDspText(idDspType, table, text, this)) return;
+    if (!EditDspText(idDspType, &bookSettings_, table, text, this)) return;
     // The preset chosen or saved in the editor's list, not the edited text.
     if (table->RecordCount() == 0) return;
     const int idPreset =

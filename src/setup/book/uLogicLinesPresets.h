@@ -21,6 +21,7 @@ class QTableView;
 namespace talmaro {
 
 class TdmBook;
+class TdmBookSettings;
 
 // One process of one layer.
 struct TLogicLinePresetRow {
@@ -111,7 +112,8 @@ class TLogicLinesPresetsModel : public QAbstractTableModel {
 class TfmLogicLinesPresets : public QDialog, public TLogicLinePresetsWindow {
  public:
   // TestLineOnly: only "Test" is offered. IdLogicLine -1 for a new line.
-  TfmLogicLinesPresets(TdmBook& book, QWidget* owner, bool testLineOnly, int idLogicLine);
+  // The type buttons edit and choose the presets of Presets.
+  TfmLogicLinesPresets(TdmBook& book, TdmBookSettings& presets, QWidget* owner, bool testLineOnly, int idLogicLine);
   ~TfmLogicLinesPresets() override;
 
   void ShowLayers(int layerFilter, const std::vector<int>& targetLayers) override;
@@ -140,6 +142,7 @@ class TfmLogicLinesPresets : public QDialog, public TLogicLinePresetsWindow {
 
  private:
   TdmBook& book_;
+  TdmBookSettings& bookSettings_;
   bool testLine_;
   TLogicLinesPresets presets_;
   TLogicLinesPresetsModel* model_ = nullptr;

@@ -1,6 +1,5 @@
 #include "setup/book/uProcess.h"
 
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,7 +58,8 @@ QString HwConfigColumns(const QString& separator) {
 
 }  // namespace
 
-TfmProcess::TfmProcess(TdmBook& book, QWidget* parent) : QDialog(parent), book_(book) {
+TfmProcess::TfmProcess(TdmBook& book, TdmBookSettings& presets, QWidget* parent)
+    : QDialog(parent), book_(book), presets_(presets) {
   setObjectName(QStringLiteral("fmProcess"));
   setMinimumWidth(560);
   auto* layout = new QVBoxLayout(this);
@@ -213,14 +213,13 @@ void TfmProcess::LoadProcessesClick() {
 void TfmProcess::ProcessButtonClick(int tag) {
   if (tag < 0 || tag >= ProcessKindCount) return;
   try {
-    if (!dmBookSettings) new TdmBookSettings(nullptr, QCoreApplication::instance());
-    TBookDataSet* table = dmBookSettings->PresetTable(ProcessKindPresetTable(tag));
+    TBookDataSet* table = presets_.PresetTable(ProcessKindPresetTable(tag));
     // Read on this book: the presets may have been read on another.
     table->Open(book_.Book());
     QString text;
     if (table->RecordCount() > 0) text = table->Value(PresetCurrentRow(*table), QStringLiteral("DSPConfig")).toString();
     // The editor manages the presets; its text is not kept here.
-    EditDspText(ProcessKindDspType(tag), table, text, this);
+    EditDspText(ProcessKindDspType(tag), &presets_, table, text, this);
   } catch (const EDatabaseError& e) {
     ReportDspError("presets of a process not opened:", e);
   }
@@ -247,8 +246,8 @@ void TfmProcess::OkClick() {
   accept();
 }
 
-void ShowProcessSettings(TdmBook& book, QWidget* parent) {
-  ExecDspWindow<TfmProcess>("DSP process settings not read:", book, parent);
+void ShowProcessSettings(TdmBook& book, TdmBookSettings& presets, QWidget* parent) {
+  ExecDspWindow<TfmProcess>("DSP process settings not read:", book, presets, parent);
 }
 
 }  // namespace talmaro

@@ -22,13 +22,15 @@ class QSpinBox;
 namespace talmaro {
 
 class TdmBook;
+class TdmBookSettings;
 
 class TfmProcess : public QDialog {
   Q_OBJECT
  public:
   // Reads the book's HwConfig row, appending one with every count 0 when
-  // the book has none. Raises EDatabaseError.
-  explicit TfmProcess(TdmBook& book, QWidget* parent = nullptr);
+  // the book has none; the process editors manage the presets of Presets.
+  // Raises EDatabaseError.
+  TfmProcess(TdmBook& book, TdmBookSettings& presets, QWidget* parent = nullptr);
   ~TfmProcess() override;
 
   // The counts by kind (TProcessKind, the tag of the kind's button).
@@ -86,6 +88,7 @@ class TfmProcess : public QDialog {
   void WriteHwConfig();
 
   TdmBook& book_;
+  TdmBookSettings& presets_;
   int idHwConfig_ = -1;
   // Set while the counts are filled together: one recalculation after.
   bool filling_ = false;
@@ -97,6 +100,6 @@ class TfmProcess : public QDialog {
 
 // Shows the process settings of the book modally. A book that cannot be
 // read is reported.
-void ShowProcessSettings(TdmBook& book, QWidget* parent = nullptr);
+void ShowProcessSettings(TdmBook& book, TdmBookSettings& presets, QWidget* parent = nullptr);
 
 }  // namespace talmaro

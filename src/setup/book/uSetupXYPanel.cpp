@@ -483,7 +483,7 @@ int SelectXYPanel(TdmBook& book, QWidget* parent) {
 
 bool ShowSetupXYPanel(TdmBook& book, int idKXYPanel, QWidget* parent) {
   std::unique_ptr<TdmXYPanel> local;
-  TdmXYPanel* module = dmXYPanel;
+  TdmXYPanel* module = book.XYPanelModule();
   try {
     if (!module) {
       local = std::make_unique<TdmXYPanel>();

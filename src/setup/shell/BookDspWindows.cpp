@@ -11,7 +11,7 @@ namespace talmaro {
 void InstallBookDspWindows(TSetupSession& session) {
   session.ShowProcessSettings = [](TSetupSession& s) {
     if (TdmBook* book = s.Book())
-      ShowProcessSettings(*book);
+      ShowProcessSettings(*book, s.BookSettings());
     else
       qCWarning(lcSetup) << "no open book: no DSP process settings";
   };

@@ -214,7 +214,7 @@ QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
   const QVariant idK = SqlValue(book.Book(), QStringLiteral("SELECT MIN(idKXYPanel) FROM XYPanel"));
   if (idK.isNull()) return nullptr;
   std::unique_ptr<TdmXYPanel> own;
-  TdmXYPanel* module = dmXYPanel;
+  TdmXYPanel* module = book.XYPanelModule();
   if (!module) {
     own = std::make_unique<TdmXYPanel>(main.Session().Engine.get());
     module = own.get();
@@ -231,7 +231,7 @@ QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
 TSetupGalleryEntry StoredDspEditor(const QString& name, int protocol, const char* text) {
   return {name,
           [protocol, text](TfmMainSetup& main) -> QWidget* {
-            std::unique_ptr<TfmDSPSetting> editor = MakeDspEditor(protocol, &main);
+            std::unique_ptr<TfmDSPSetting> editor = MakeDspEditor(protocol, &main.Session().BookSettings(), &main);
             if (!editor) return nullptr;
             editor->SetStoredMode(true);
             editor->LoadSettingsText(QString::fromLatin1(text));
@@ -686,20 +686,23 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
       BookEditor(QStringLiteral("TfmDSPSetting"),
                  [](TfmMainSetup& main, TdmBook&) -> QWidget* {
                    // The editors' base form in stored mode with the noise gate's preset list.
-                   if (!dmBookSettings) new TdmBookSettings(nullptr, &main);
-                   auto* editor = new TfmDSPSetting(dspNoiseGate, &main);
-                   editor->SetPresetTable(dmBookSettings->PresetTable(QStringLiteral("NGPRESET")));
+                   TdmBookSettings& presets = main.Session().BookSettings();
+                   auto* editor = new TfmDSPSetting(dspNoiseGate, &presets, &main);
+                   editor->SetPresetTable(presets.PresetTable(QStringLiteral("NGPRESET")));
                    return editor;
                  }),
       BookEditor(QStringLiteral("TfmLogicLinesPresets"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    auto* window = new TfmLogicLinesPresets(
-                       book, &main, false, FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")));
+                       book, main.Session().BookSettings(), &main, false,
+                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")));
                    window->SetLayerFilter(-1);
                    return window;
                  }),
       BookEditor(QStringLiteral("TfmProcess"),
-                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* { return new TfmProcess(book, &main); }),
+                 [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
+                   return new TfmProcess(book, main.Session().BookSettings(), &main);
+                 }),
       BookEditor(QStringLiteral("TfmBookDSP"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    TdmKernel* kernel = main.Session().Kernel.get();

@@ -1,10 +1,13 @@
 #include "setup/shell/SetupSession.h"
 
+#include <QCoreApplication>
+
 #include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "dsp/udmBookSettings.h"
 #include "setup/shell/SetupModule.h"
 
 namespace talmaro {
@@ -19,5 +22,13 @@ TSetupSession::~TSetupSession() {
 }
 
 TdmBook* TSetupSession::Book() const { return Engine ? qobject_cast<TdmBook*>(Engine->BookModule()) : nullptr; }
+
+TdmBookSettings& TSetupSession::BookSettings() {
+  // The book's logic line editor reaches the presets through the
+  // program-wide module, so there is only ever the one; it follows the
+  // program's engine and lives as long as the program.
+  if (!dmBookSettings) new TdmBookSettings(nullptr, QCoreApplication::instance());
+  return *dmBookSettings;
+}
 
 }  // namespace talmaro

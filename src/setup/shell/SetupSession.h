@@ -1,9 +1,10 @@
 #pragma once
 // Everything a window of TalmaroSetup works with, handed to it in its
 // constructor: the SQL engine, the kernel, the open book, the security and
-// action-rights modules and the settings. Made at the program's start; it
-// holds what the program has opened, and each module stays null until the
-// program opens it. It frees them in the reverse order of their dependence.
+// action-rights modules, the book's DSP presets, the DSP card limits and the
+// settings. Made at the program's start; it holds what the program has
+// opened, and each module stays null until the program opens it. It frees
+// them in the reverse order of their dependence.
 //
 // The windows of the setup program that other parts of the program provide
 // (the book window, the hardware editor, the send dialog, the DSP windows of
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/DspLimits.h"
 #include "common/cdsIni.h"
 
 namespace talmaro {
@@ -20,6 +22,7 @@ namespace talmaro {
 class TSetupModule;
 class TdmActions;
 class TdmBook;
+class TdmBookSettings;
 class TdmKernel;
 class TdmResources;
 class TdmSQLEngine;
@@ -34,6 +37,10 @@ class TSetupSession {
 
   // The book module of the engine's open book; null while none is open.
   TdmBook* Book() const;
+  // The book's DSP presets the DSP windows work on: one for the whole run
+  // (a preset list keeps its current preset from one window to the next),
+  // made at the first that asks, shared with the book's logic line editor.
+  TdmBookSettings& BookSettings();
 
   std::unique_ptr<TdmSQLEngine> Engine;
   std::unique_ptr<TdmActions> Actions;
@@ -48,6 +55,9 @@ class TSetupSession {
   // The frames' controller generation is above 1: what the send last learnt
   // from the settings or from the frame; configurations are built for it.
   bool ControllerV2 = true;
+  // The limits of a DSP card the card settings show; read from the file
+  // when first needed (MaxVumeter still 0).
+  TDspLimits DspLimits;
 
   // --- windows of other parts of the program --------------------------------
 

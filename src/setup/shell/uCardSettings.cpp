@@ -597,9 +597,10 @@ void TfmSpecialBoards::SetDspWorkModeClick(int mode) {
 void TfmSpecialBoards::ShowDspWorkMode() { lbWorkMode->setText(DspWorkModeText(GetDspWorkMode(Kernel(), idBoard_))); }
 
 void TfmSpecialBoards::ShowVUCapacity() {
-  if (DspMaxVumeter == 0) LoadDspLimits(false);
+  TDspLimits& limits = session_.DspLimits;
+  if (limits.MaxVumeter == 0) limits = LoadDspLimits(false);
   const int n = CountDspBoardsInMode(Kernel(), 0);
-  lbVUCapacity->setText(VuCapacityText(n, DspMaxVumeter, DspMaxOutputsByDSPVumeter));
+  lbVUCapacity->setText(VuCapacityText(n, limits.MaxVumeter, limits.MaxOutputsByDSPVumeter));
 }
 
 // ---- entry points ----------------------------------------------------------------

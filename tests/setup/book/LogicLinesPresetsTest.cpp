@@ -61,7 +61,9 @@ class LogicLinesPresets : public BookModuleTest {
         "INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) VALUES (7, 0, 2, 1, -1), "
         "(7, 1, 11, 1, 0), (8, 0, 4, 1, -1), (9, 5, 3, 1, -1)");
     settings = std::make_unique<TdmBookSettings>(&inst.Engine());
-    previous_ = SetDspEditorFactory([](int protocol, QWidget*) { return std::make_unique<TTestEditor>(protocol); });
+    previous_ = SetDspEditorFactory([](int protocol, TdmBookSettings* bookSettings, QWidget*) {
+      return std::make_unique<TTestEditor>(protocol, bookSettings);
+    });
   }
   void TearDown() override {
     SetDspEditorFactory(std::move(previous_));
@@ -83,10 +85,12 @@ class LogicLinesPresets : public BookModuleTest {
   // Adds a process through its button; the editor is closed with OK on
   // the preset row given.
   void Add(TfmLogicLinesPresets& w, int type, int presetRow = 0) {
-    OnNextModal([presetRow](QWidget* m) {
+    OnNextModal([presetRow, this](QWidget* m) {
       auto* e = dynamic_cast<TfmDSPSetting*>(m);
       ASSERT_NE(e, nullptr);
       EXPECT_TRUE(e->StoredMode());
+      // The window's presets: its OK checks and its list saves there.
+      EXPECT_EQ(e->BookSettings(), settings.get());
       if (e->PresetForm()) e->PresetForm()->SelectRow(presetRow);
       e->BitBtn1->click();
     });
@@ -107,7 +111,7 @@ class LogicLinesPresets : public BookModuleTest {
 };
 
 TEST_F(LogicLinesPresets, LoadsTheLinesProcessesWithTheirTexts) {
-  TfmLogicLinesPresets w(*book, nullptr, false, 7);
+  TfmLogicLinesPresets w(*book, *settings, nullptr, false, 7);
   EXPECT_EQ(w.Presets().HadPresets, (std::set<int>{0, 1}));
   EXPECT_EQ(Grid(w), (QStringList{"Noise Gate|Soft|" + DspParamsOf(2, "1000000000") + "|Left|on",
                                   "Com/Lim|Comp|" + DspParamsOf(11, "0000000000") + "|Right|off"}));
@@ -127,7 +131,7 @@ TEST_F(LogicLinesPresets, LoadsTheLinesProcessesWithTheirTexts) {
 }
 
 TEST_F(LogicLinesPresets, ATestLineOffersOnlyTest) {
-  TfmLogicLinesPresets w(*book, nullptr, true, 10);
+  TfmLogicLinesPresets w(*book, *settings, nullptr, true, 10);
   for (const auto& [type, b] : w.TypeButtons) EXPECT_EQ(b->isEnabled(), type == 14) << type;
   EXPECT_FALSE(w.btLogicLines->isEnabled());
   w.SetLayerFilter(-1);
@@ -139,7 +143,7 @@ TEST_F(LogicLinesPresets, ATestLineOffersOnlyTest) {
 }
 
 TEST_F(LogicLinesPresets, AddingForAllTargetLayersRefusesWhatALayerHas) {
-  TfmLogicLinesPresets w(*book, nullptr, false, 7);
+  TfmLogicLinesPresets w(*book, *settings, nullptr, false, 7);
   w.SetLayerFilter(-1);
   w.SetTargetLayers({0, 1, 2});
   w.Presets().TargetLayerCount = 3;
@@ -176,7 +180,7 @@ TEST_F(LogicLinesPresets, AddingForAllTargetLayersRefusesWhatALayerHas) {
 }
 
 TEST_F(LogicLinesPresets, AddingForOneLayer) {
-  TfmLogicLinesPresets w(*book, nullptr, false, 7);
+  TfmLogicLinesPresets w(*book, *settings, nullptr, false, 7);
   w.SetLayerFilter(2);
   w.SetTargetLayers({2});
   w.Presets().TargetLayerCount = 1;
@@ -186,7 +190,7 @@ TEST_F(LogicLinesPresets, AddingForOneLayer) {
 }
 
 TEST_F(LogicLinesPresets, DeleteAsksFirst) {
-  TfmLogicLinesPresets w(*book, nullptr, false, 7);
+  TfmLogicLinesPresets w(*book, *settings, nullptr, false, 7);
   w.SetLayerFilter(2);  // no rows
   w.DeleteClick();
   EXPECT_EQ(Script().Texts(), QStringList{"Don\u00b4t exists Logic Line DSP Functions"});
@@ -207,7 +211,7 @@ TEST_F(LogicLinesPresets, DeleteAsksFirst) {
 // carries a process, also a layer whose first process was added in the
 // window.
 TEST_F(LogicLinesPresets, SavePresetsStoresTheTableAndSwitchesItsLayersOn) {
-  TfmLogicLinesPresets w(*book, nullptr, false, 7);
+  TfmLogicLinesPresets w(*book, *settings, nullptr, false, 7);
   w.SetLayerFilter(2);
   w.SetTargetLayers({2});
   w.Presets().TargetLayerCount = 1;
@@ -221,7 +225,7 @@ TEST_F(LogicLinesPresets, SavePresetsStoresTheTableAndSwitchesItsLayersOn) {
   // A new line: the rows go under the saved line's id.
   Exec("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name) VALUES (11, 1, 'New')");
   Exec("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine, ProcessActive) VALUES (11, 3, 3, 0)");
-  TfmLogicLinesPresets fresh(*book, nullptr, false, -1);
+  TfmLogicLinesPresets fresh(*book, *settings, nullptr, false, -1);
   fresh.SetTargetLayers({3});
   fresh.Presets().TargetLayerCount = 1;
   Add(fresh, 2);
@@ -245,7 +249,7 @@ TEST_F(LogicLinesPresets, CopyToOtherLines) {
 
 // One chosen line receives the copy too.
 TEST_F(LogicLinesPresets, CopyThroughThePickerToASingleLine) {
-  TfmLogicLinesPresets w(*book, nullptr, false, 7);
+  TfmLogicLinesPresets w(*book, *settings, nullptr, false, 7);
   w.SetLayerFilter(-1);
   OnNextModal([](QWidget* m) {
     auto* picker = qobject_cast<TfmSelectLogicLine*>(m);

@@ -78,13 +78,9 @@ class ProcessWindow : public BookModuleTest {
  protected:
   void SetUp() override {
     BookModuleTest::SetUp();
-    hadSettings_ = dmBookSettings != nullptr;
+    presets = std::make_unique<TdmBookSettings>(&inst.Engine());
   }
-  void TearDown() override {
-    // The window makes the program's preset module; it must not outlive
-    // this test's book.
-    if (!hadSettings_) delete dmBookSettings;
-  }
+  void TearDown() override { presets.reset(); }
   void AddDspCards(int workMode, int count) {
     for (int i = 0; i < count; ++i) {
       const int id = nextBoard_++;
@@ -102,24 +98,24 @@ class ProcessWindow : public BookModuleTest {
   }
 
   int nextBoard_ = 50;
-  bool hadSettings_ = false;
+  std::unique_ptr<TdmBookSettings> presets;
 };
 
 TEST_F(ProcessWindow, MakesTheHwConfigRowOnceAndReadsItsCounts) {
   Exec("DELETE FROM HwConfig");
   {
-    TfmProcess w(*book);
+    TfmProcess w(*book, *presets);
     EXPECT_EQ(w.windowTitle(), "Talmaro DSP Processing Settings");
     for (int kind = 0; kind < ProcessKindCount; ++kind) EXPECT_EQ(w.CountEdit(kind)->value(), 0);
   }
-  { TfmProcess again(*book); }
+  { TfmProcess again(*book, *presets); }
   EXPECT_EQ(Count("SELECT count(*) FROM HwConfig"), 1);
   EXPECT_EQ(HwConfig(), "0,0,0,0,0,0,0,0,0");
 
   Exec(
       "UPDATE HwConfig SET NumEQ = 1, NumFilter = 2, NumCompressor = 3, NumDLP = 4, NumNGate = 5, NumDelay = 6, "
       "NumReverb = 7, NumPitch = 8, MaxConcurrent = 9");
-  TfmProcess w(*book);
+  TfmProcess w(*book, *presets);
   const QSpinBox* edits[] = {w.nProcEQ,    w.nProcFilter, w.nProcComp, w.nProcDLP, w.nProcNG,
                              w.nProcDelay, w.nProcRev,    w.nProcTest, w.nMaxConc};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(edits[i]->value(), i + 1) << edits[i]->objectName().toStdString();
@@ -131,14 +127,14 @@ TEST_F(ProcessWindow, OkWritesEveryCountAndCancelNothing) {
   AddDspCards(2, 1);
   const QString before = Dump();
   {
-    TfmProcess w(*book);
+    TfmProcess w(*book, *presets);
     SetCounts(w, Counts(1, 2, 3, 4, 5, 6, 7, 8), 9);
     w.btCancel->click();
     EXPECT_EQ(w.result(), QDialog::Rejected);
   }
   EXPECT_EQ(Dump(), before);
 
-  TfmProcess w(*book);
+  TfmProcess w(*book, *presets);
   // Far more than one card carries: the overload is shown, not refused.
   SetCounts(w, Counts(1, 2, 3, 4, 5, 6, 7, 8), 9);
   EXPECT_TRUE(w.Figures().Overload);
@@ -169,7 +165,7 @@ TEST_F(ProcessWindow, ShowsTheLoadOnTheKernelsCards) {
     ExecK("DELETE FROM QX420");
     AddDspCards(2, c.processCards);
     AddDspCards(0, c.vuCards);
-    TfmProcess w(*book);
+    TfmProcess w(*book, *presets);
     SetCounts(w, c.counts, c.maxConcurrent);
     EXPECT_EQ(w.lNumRProc->text(), QString::number(c.processCards));
     EXPECT_EQ(w.lNumVU->text(), QString::number(c.vuCards));
@@ -188,7 +184,7 @@ TEST_F(ProcessWindow, ShowsTheLoadOnTheKernelsCards) {
 
 TEST_F(ProcessWindow, TheOverloadPanelComesAndGoesWithTheCounts) {
   AddDspCards(2, 1);
-  TfmProcess w(*book);
+  TfmProcess w(*book, *presets);
   EXPECT_TRUE(w.btRefresh->isHidden());
   EXPECT_TRUE(w.paOverload->isHidden());
   EXPECT_EQ(w.height(), 572);
@@ -225,7 +221,7 @@ TEST_F(ProcessWindow, LoadProcessesCountsThePresetsOfLayersThatExist) {
       "INSERT INTO LogicLinePreset (IdLogicLine, CrossLayer, IdDSPType, IdPreset, Active) VALUES (1, 0, 6, 1, -1), "
       "(1, 1, 6, 1, -1), (1, 0, 9, 1, -1), (2, 0, 11, 1, 0), (2, 0, 3, 1, -1), (2, 0, 1, 1, -1), (3, 0, 14, 1, -1), "
       "(2, 4, 2, 1, -1)");
-  TfmProcess w(*book);
+  TfmProcess w(*book, *presets);
   w.btLoadProcesses->click();
   EXPECT_EQ(w.Counts(), Counts(2, 1, 1, 0, 0, 1, 1, 1));
   EXPECT_EQ(w.nMaxConc->value(), 7);
@@ -251,15 +247,19 @@ TEST_F(ProcessWindow, EachProcessButtonOpensItsEditorOnItsPresetTable) {
     int value = -1;
   };
   std::vector<Opened> opened;
-  TDspEditorFactory previous = SetDspEditorFactory(
-      [](int protocol, QWidget*) -> std::unique_ptr<TfmDSPSetting> { return std::make_unique<TTestEditor>(protocol); });
+  TDspEditorFactory previous =
+      SetDspEditorFactory([](int protocol, TdmBookSettings* bookSettings, QWidget*) -> std::unique_ptr<TfmDSPSetting> {
+        return std::make_unique<TTestEditor>(protocol, bookSettings);
+      });
   {
-    TfmProcess w(*book);
+    TfmProcess w(*book, *presets);
     for (int tag = 0; tag < ProcessKindCount; ++tag) {
-      OnNextModal([&opened](QWidget* m) {
+      OnNextModal([&opened, this](QWidget* m) {
         auto* e = dynamic_cast<TTestEditor*>(m);
         ASSERT_NE(e, nullptr);
         EXPECT_TRUE(e->StoredMode());
+        // Its presets are the window's, not any other module's.
+        EXPECT_EQ(e->BookSettings(), presets.get());
         opened.push_back(
             {e->Protocol(), e->PresetTable() ? e->PresetTable()->Name() : QString(), QString(), e->value->value()});
         e->BitBtn2->click();
@@ -295,7 +295,6 @@ TEST_F(ProcessWindow, EachProcessButtonOpensItsEditorOnItsPresetTable) {
       EXPECT_EQ(opened[tag].value, 0x2A);
     }
   }
-  ASSERT_NE(dmBookSettings, nullptr);
   EXPECT_EQ(opened[static_cast<size_t>(pkTest)].value, 0);
   EXPECT_EQ(HwConfig(), "0,0,0,null,0,0,0,0,0");
 }

@@ -309,9 +309,10 @@ TEST_F(CardSettings, MicrophoneLinePanelByDirection) {
 // ---- DSP card ---------------------------------------------------------------------
 
 TEST_F(CardSettings, DspButtonsSetTheWorkMode) {
-  const int saved[] = {DspMaxVumeter, DspMaxOutputsByDSPVumeter};
-  DspMaxVumeter = 128;
-  DspMaxOutputsByDSPVumeter = 64;
+  // The window shows the session's limits (not those of the file's
+  // defaults); the file is not read for them.
+  session.DspLimits.MaxVumeter = 100;
+  session.DspLimits.MaxOutputsByDSPVumeter = 40;
   const int other = AddBoard(20);
   ExecSql(K(), QStringLiteral("UPDATE QX420 SET WorkMode = 0 WHERE IdBoard = ?"), {other});
   const int id = AddBoard(20);
@@ -338,10 +339,8 @@ TEST_F(CardSettings, DspButtonsSetTheWorkMode) {
   }
   EXPECT_TRUE(f.Changed());
   EXPECT_EQ(f.lbVUCapacity->text(),
-            "Currently there are 2 DSP boards used for VU Meters. System can process up to 256 Input VUMeters or a "
-            "maximum of 128 Inputs and 128 Outputs");
-  DspMaxVumeter = saved[0];
-  DspMaxOutputsByDSPVumeter = saved[1];
+            "Currently there are 2 DSP boards used for VU Meters. System can process up to 200 Input VUMeters or a "
+            "maximum of 120 Inputs and 80 Outputs");
 
   // A mode this page does not set, as stored elsewhere.
   ExecSql(K(), QStringLiteral("UPDATE QX420 SET WorkMode = 1 WHERE IdBoard = ?"), {id});
