@@ -40,15 +40,19 @@ class FramesimProgram {
     }
     const QRegularExpression said(QStringLiteral("FTP port (\\d+), folder (\\S+)/home/config/matrix"));
     QRegularExpressionMatch m;
+    // Python and its FTP module start slowly on a loaded machine: the wait
+    // is long, but ends at once when the simulator gives up.
     WaitUntil(
         [&] {
           output_ += process_.readAllStandardOutput();
           m = said.match(QString::fromLocal8Bit(output_));
-          return m.hasMatch();
+          return m.hasMatch() || process_.state() == QProcess::NotRunning;
         },
-        20000);
+        60000);
     if (!m.hasMatch()) {
-      ADD_FAILURE() << "framesim did not start its FTP server: " << output_.constData();
+      output_ += process_.readAllStandardOutput();
+      ADD_FAILURE() << "framesim did not start its FTP server: " << output_.constData()
+                    << process_.readAllStandardError().constData();
       return false;
     }
     ftpPort_ = static_cast<quint16>(m.captured(1).toUInt());

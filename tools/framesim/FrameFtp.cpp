@@ -80,7 +80,8 @@ bool TFrameFtp::Start(const QString& address, quint16 port, const QString& root,
     return false;
   }
   QByteArray out;
-  const QDeadlineTimer deadline(10000);
+  // Python and its FTP module take a while to start on a loaded machine.
+  const QDeadlineTimer deadline(30000);
   while (!out.contains('\n') && !deadline.hasExpired() && process_->state() == QProcess::Running) {
     process_->waitForReadyRead(100);
     out += process_->readAllStandardOutput();
