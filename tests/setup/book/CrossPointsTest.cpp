@@ -343,7 +343,7 @@ TEST_F(StartupCrossPoints, AfterOkTheGridShowsWhatIsStored) {
     // rule of one input per output.
     std::vector<std::pair<int, int>> toggled = {};
   };
-  const QVariant none(QMetaType(QMetaType::Int));
+  const QVariant none{QMetaType(QMetaType::Int)};
   TCrossPanel ticked, gainOnly;
   ticked.ConnectTicked = true;
   ticked.ConnectPriority = 5;
