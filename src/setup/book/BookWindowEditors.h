@@ -11,6 +11,7 @@ namespace talmaro {
 class TdmAccessProfile;
 class TdmActions;
 class TdmBook;
+class TdmBookSettings;
 class TdmSQLEngine;
 class TdmTouchPanel;
 class TdsIni;
@@ -27,6 +28,8 @@ struct TBookEditorContext {
   // dialog.
   TdmAccessProfile* AccessProfiles = nullptr;
   TdmActions* Actions = nullptr;
+  // The program's DSP presets, for the logic line editor.
+  TdmBookSettings* Presets = nullptr;
   QWidget* Parent = nullptr;
 };
 

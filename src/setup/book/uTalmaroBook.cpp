@@ -178,6 +178,7 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   context.MasterRack = options_.Kernel ? options_.Kernel->GetMasterRackId() : -1;
   context.AccessProfiles = options_.AccessProfiles;
   context.Actions = options_.Actions;
+  context.Presets = options_.Presets;
   context.Parent = this;
   if (options_.BindEditors)
     options_.BindEditors(editors, context);

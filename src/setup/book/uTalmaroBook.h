@@ -37,6 +37,7 @@ class TBookDataSet;
 class TdmAccessProfile;
 class TdmActions;
 class TdmBook;
+class TdmBookSettings;
 class TdmKernel;
 class TdmResources;
 class TdmSQLEngine;
@@ -100,6 +101,8 @@ struct TTalmaroBookOptions {
   TdmActions* Actions = nullptr;
   // The program's pictures (the header's book picture); none without.
   TdmResources* Resources = nullptr;
+  // The program's DSP presets, for the logic line editor's DSP settings.
+  TdmBookSettings* Presets = nullptr;
   // The kernel's BOOKS row the header edits.
   int IdBook = -1;
   // Binds the editors (BindBookEditors by default); tests put stand-ins.

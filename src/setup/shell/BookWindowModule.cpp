@@ -22,6 +22,7 @@ TTalmaroBookOptions OptionsFor(TSetupSession& session, int idBook) {
   o.AccessProfiles = session.Security ? &session.Security->AccessProfiles() : nullptr;
   o.Actions = session.Actions.get();
   o.Resources = session.Resources;
+  o.Presets = &session.BookSettings();
   o.IdBook = idBook;
   return o;
 }

@@ -599,7 +599,8 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    return new TfmBookLogicLine(
                        book, main.Session().Settings,
-                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")), false, &main);
+                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")), false, &main, {},
+                       &main.Session().BookSettings());
                  }),
       BookEditor(QStringLiteral("TfmBookPhysicLine"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
