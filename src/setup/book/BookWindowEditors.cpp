@@ -56,7 +56,9 @@ void BindBookEditors(TBookEditors& e, const TBookEditorContext& c) {
   e.PositionXYPanel = [&book](int idXYPanel) {
     if (TdmXYPanel* module = book.XYPanelModule()) module->LocatePanel(idXYPanel);
   };
-  e.SetupXYPanel = [&book, parent](int idKXYPanel) { return ShowSetupXYPanel(book, idKXYPanel, parent); };
+  e.SetupXYPanel = [&book, resources = c.Resources, parent](int idKXYPanel) {
+    return ShowSetupXYPanel(book, idKXYPanel, parent, resources);
+  };
   e.PanicFunction = [&book, parent](int id) { return ShowBookPanicFunction(book, id, parent); };
   e.AlarmFunction = [&book, rack = c.MasterRack, parent](int id) {
     return ShowBookAlarmFunction(book, rack, id, parent);

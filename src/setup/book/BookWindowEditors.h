@@ -12,6 +12,7 @@ class TdmAccessProfile;
 class TdmActions;
 class TdmBook;
 class TdmBookSettings;
+class TdmResources;
 class TdmSQLEngine;
 class TdmTouchPanel;
 class TdsIni;
@@ -30,6 +31,8 @@ struct TBookEditorContext {
   TdmActions* Actions = nullptr;
   // The program's DSP presets, for the logic line editor.
   TdmBookSettings* Presets = nullptr;
+  // The program's pictures, for the salvo and macro pickers.
+  TdmResources* Resources = nullptr;
   QWidget* Parent = nullptr;
 };
 

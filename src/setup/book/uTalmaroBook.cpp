@@ -179,6 +179,7 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   context.AccessProfiles = options_.AccessProfiles;
   context.Actions = options_.Actions;
   context.Presets = options_.Presets;
+  context.Resources = options_.Resources;
   context.Parent = this;
   if (options_.BindEditors)
     options_.BindEditors(editors, context);

@@ -220,7 +220,7 @@ QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
     module = own.get();
   }
   if (!module->OpenPanel(idK.toInt())) return nullptr;
-  auto* form = new TfmSetupXYPanel(book, *module, &main);
+  auto* form = new TfmSetupXYPanel(book, *module, &main, main.Session().Resources);
   if (own) own.release()->setParent(form);
   if (!module->Users().empty()) form->SetUser(module->Users().front().first);
   form->tvPages->setCurrentItem(form->PageNode(5));
@@ -680,7 +680,7 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  }),
       BookEditor(QStringLiteral("TfmSelectPanel"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
-                   return new TfmSelectPanel(book, ppkSalvos, true, &main);
+                   return new TfmSelectPanel(book, ppkSalvos, true, &main, main.Session().Resources);
                  }),
       BookEditor(QStringLiteral("TfmSelectActionType"),
                  [](TfmMainSetup& main, TdmBook&) -> QWidget* { return new TfmSelectActionType(&main); }),
