@@ -170,6 +170,12 @@ int FirstId(TdmBook& book, const QString& table, const QString& key) {
   return id.isNull() ? -1 : id.toInt();
 }
 
+// The session's access profiles and action rights, as the book window
+// hands them to its editors.
+TAccessProfileModules SessionAccessModules(TSetupSession& session) {
+  return {session.Security ? &session.Security->AccessProfiles() : nullptr, session.Actions.get()};
+}
+
 // A book editor pictured on the active book.
 TSetupGalleryEntry BookEditor(const QString& name, std::function<QWidget*(TfmMainSetup&, TdmBook&)> open) {
   return {name,
@@ -599,8 +605,8 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    return new TfmBookLogicLine(
                        book, main.Session().Settings,
-                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")), false, &main, {},
-                       &main.Session().BookSettings());
+                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")), false, &main,
+                       SessionAccessModules(main.Session()), &main.Session().BookSettings());
                  }),
       BookEditor(QStringLiteral("TfmBookPhysicLine"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
@@ -655,7 +661,8 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    // A new key; the demo book has no local panel, so the picture
                    // names panel 1.
                    const int panel = FirstId(book, QStringLiteral("LocalPanel"), QStringLiteral("IdLocalPanel"));
-                   return new TfmBookLocalPanel(book, panel < 0 ? 1 : panel, -1, false, &main);
+                   return new TfmBookLocalPanel(book, panel < 0 ? 1 : panel, -1, false, &main,
+                                                SessionAccessModules(main.Session()));
                  }),
       BookEditor(QStringLiteral("TfmModBookData"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
