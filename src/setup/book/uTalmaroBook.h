@@ -96,9 +96,13 @@ struct TTalmaroBookOptions {
   TdmSQLEngine* Engine = nullptr;
   TdsIni* Settings = nullptr;
   // The program's access profiles and action rights, for the access-profile
-  // dialog of the book's items.
+  // dialog of the book's items and the right to edit the book (refused
+  // without Actions).
   TdmAccessProfile* AccessProfiles = nullptr;
   TdmActions* Actions = nullptr;
+  // Whether the user may see a row of that access profile; every row
+  // without.
+  std::function<bool(int idAccessProfile)> SetupAccess;
   // The program's pictures (the header's book picture); none without.
   TdmResources* Resources = nullptr;
   // The program's DSP presets, for the logic line editor's DSP settings.
