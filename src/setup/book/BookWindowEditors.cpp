@@ -31,8 +31,8 @@ void BindBookEditors(TBookEditors& e, const TBookEditorContext& c) {
   QWidget* parent = c.Parent;
   e.PhysicLine = [&book, rack = c.MasterRack, parent](int id) { return ShowBookPhysicLine(book, rack, id, parent); };
   const TAccessProfileModules access{c.AccessProfiles, c.Actions};
-  e.LogicLine = [&book, settings = c.Settings, access, parent](int id) {
-    return ShowBookLogicLine(book, *settings, access, id, parent);
+  e.LogicLine = [&book, settings = c.Settings, access, presets = c.Presets, parent](int id) {
+    return ShowBookLogicLine(book, *settings, access, id, parent, presets);
   };
   e.IOResource = [&book, parent](int id) { return ShowBookIOResource(book, id, parent); };
   e.Macro = [&book, settings = c.Settings, parent](int id) { return ShowBookMacro(book, *settings, id, parent); };
@@ -56,7 +56,9 @@ void BindBookEditors(TBookEditors& e, const TBookEditorContext& c) {
   e.PositionXYPanel = [&book](int idXYPanel) {
     if (TdmXYPanel* module = book.XYPanelModule()) module->LocatePanel(idXYPanel);
   };
-  e.SetupXYPanel = [&book, parent](int idKXYPanel) { return ShowSetupXYPanel(book, idKXYPanel, parent); };
+  e.SetupXYPanel = [&book, resources = c.Resources, parent](int idKXYPanel) {
+    return ShowSetupXYPanel(book, idKXYPanel, parent, resources);
+  };
   e.PanicFunction = [&book, parent](int id) { return ShowBookPanicFunction(book, id, parent); };
   e.AlarmFunction = [&book, rack = c.MasterRack, parent](int id) {
     return ShowBookAlarmFunction(book, rack, id, parent);

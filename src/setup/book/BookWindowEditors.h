@@ -11,6 +11,8 @@ namespace talmaro {
 class TdmAccessProfile;
 class TdmActions;
 class TdmBook;
+class TdmBookSettings;
+class TdmResources;
 class TdmSQLEngine;
 class TdmTouchPanel;
 class TdsIni;
@@ -27,6 +29,10 @@ struct TBookEditorContext {
   // dialog.
   TdmAccessProfile* AccessProfiles = nullptr;
   TdmActions* Actions = nullptr;
+  // The program's DSP presets, for the logic line editor.
+  TdmBookSettings* Presets = nullptr;
+  // The program's pictures, for the salvo and macro pickers.
+  TdmResources* Resources = nullptr;
   QWidget* Parent = nullptr;
 };
 

@@ -8,7 +8,6 @@
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
-#include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
 #include "database_ui/uAccessProfile.h"
@@ -405,10 +404,7 @@ const TBookWindowLogic::TDispatch* TBookWindowLogic::Find(int tag) const {
 // The commands
 // ---------------------------------------------------------------------------
 
-TBookWindowLogic::TBookWindowLogic(TdmBook& book, TBookEditors editors) : Editors(std::move(editors)), book_(book) {
-  MayEdit = [] { return dmActions && dmActions->IsActionAllowed(23); };
-  SetupAccess = [](int profile) { return !BookSetupTest || BookSetupTest(profile); };
-}
+TBookWindowLogic::TBookWindowLogic(TdmBook& book, TBookEditors editors) : Editors(std::move(editors)), book_(book) {}
 
 TBookDataSet* TBookWindowLogic::DataSet(int tag) const {
   const TBookPageInfo* page = BookPage(tag);

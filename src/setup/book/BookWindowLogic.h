@@ -156,11 +156,10 @@ class TBookWindowLogic {
   TdmBook& Book() const { return book_; }
   TBookEditors Editors;
 
-  // The right to edit books (action 23); by default dmActions, refused
-  // without it.
+  // The right to edit books (action 23); refused while unset.
   std::function<bool()> MayEdit;
-  // Whether the user may see a row of that access profile; by default
-  // BookSetupTest.
+  // Whether the user may see a row of that access profile; every row while
+  // unset.
   std::function<bool(int idAccessProfile)> SetupAccess;
   // The kernel holds a local panel board; false when unset.
   std::function<bool()> KernelHasLocalPanelBoard;

@@ -1,13 +1,11 @@
 #include "setup/book/uBookLogicLine.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <algorithm>
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
-#include "dsp/udmBookSettings.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uLogicLinesPresets.h"
 
@@ -374,15 +372,13 @@ TLogicLinePresetsFactory SetLogicLinePresetsFactory(TLogicLinePresetsFactory fac
 }
 
 std::unique_ptr<TLogicLinePresetsWindow> MakeLogicLinePresets(QWidget* owner, bool testLine, int idLogicLine,
-                                                              TdmBook* book) {
+                                                              TdmBook* book, TdmBookSettings* presets) {
   if (PresetsFactory()) return PresetsFactory()(owner, testLine, idLogicLine);
-  if (book) {
-    // The book window hands its editors no presets: the logic line editor
-    // shares the program's one module, as the process settings do.
-    if (!dmBookSettings) new TdmBookSettings(nullptr, QCoreApplication::instance());
-    return std::make_unique<TfmLogicLinesPresets>(*book, *dmBookSettings, owner, testLine, idLogicLine);
-  }
-  qCWarning(lcBookEdit) << "no DSP settings window in this program; logic line" << idLogicLine;
+  if (book && presets) return std::make_unique<TfmLogicLinesPresets>(*book, *presets, owner, testLine, idLogicLine);
+  if (book)
+    qCWarning(lcBookEdit) << "no presets module for the DSP settings of logic line" << idLogicLine;
+  else
+    qCWarning(lcBookEdit) << "no DSP settings window in this program; logic line" << idLogicLine;
   return nullptr;
 }
 

@@ -33,6 +33,7 @@ class QTableWidget;
 namespace talmaro {
 
 class TdmBook;
+class TdmBookSettings;
 class TdsIni;
 
 // The line types the editor knows by number.
@@ -176,9 +177,11 @@ using TLogicLinePresetsFactory =
 // Settings" is logged and nothing opens.
 TLogicLinePresetsFactory SetLogicLinePresetsFactory(TLogicLinePresetsFactory factory);
 // The window from the installed factory; without one the book's own DSP
-// settings window on Book, or null (logged) when no book is given.
+// settings window on Book with the Presets module, or null (logged) when
+// either is missing.
 std::unique_ptr<TLogicLinePresetsWindow> MakeLogicLinePresets(QWidget* owner, bool testLine, int idLogicLine,
-                                                              TdmBook* book = nullptr);
+                                                              TdmBook* book = nullptr,
+                                                              TdmBookSettings* presets = nullptr);
 
 // The book's physical lines as the editor lists them, inputs (IOType 1) or
 // the others.
@@ -192,8 +195,10 @@ std::vector<TPhysicLineRow> BookPhysicLines(TdmBook& book, bool inputs);
 class TfmBookLogicLine : public QDialog {
   Q_OBJECT
  public:
+  // Presets: the program's DSP presets, for "DSP Settings"; without them
+  // the button opens nothing (logged).
   TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, bool hideAllowSum, QWidget* parent = nullptr,
-                   const TAccessProfileModules& access = {});
+                   const TAccessProfileModules& access = {}, TdmBookSettings* presets = nullptr);
   ~TfmBookLogicLine() override;
 
   TBookLogicLineEdit& Edit() { return *edit_; }
@@ -255,6 +260,7 @@ class TfmBookLogicLine : public QDialog {
   TdsIni& settings_;
   // What the "Access Profile" button edits the line's profile with.
   TAccessProfileModules access_;
+  TdmBookSettings* bookSettings_;
   std::unique_ptr<TBookLogicLineEdit> edit_;
   std::unique_ptr<TLogicLinePresetsWindow> presets_;
   std::map<int, QString> groupNames_;
@@ -263,6 +269,6 @@ class TfmBookLogicLine : public QDialog {
 
 // Edits logic line Id (-1: a new one); true when it closed with OK.
 bool ShowBookLogicLine(TdmBook& book, TdsIni& settings, const TAccessProfileModules& access, int idLogicLine,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, TdmBookSettings* presets = nullptr);
 
 }  // namespace talmaro

@@ -125,11 +125,12 @@ void SelectId(QComboBox* combo, int id) { combo->setCurrentIndex(id == 0 ? -1 : 
 }  // namespace
 
 TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicLine, bool hideAllowSum, QWidget* parent,
-                                   const TAccessProfileModules& access)
+                                   const TAccessProfileModules& access, TdmBookSettings* presets)
     : QDialog(parent),
       book_(book),
       settings_(settings),
       access_(access),
+      bookSettings_(presets),
       edit_(std::make_unique<TBookLogicLineEdit>(book, idLogicLine)) {
   setObjectName(QStringLiteral("fmBookLogicLine"));
   setWindowTitle(Translate(QStringLiteral("Book Logic Line")));
@@ -470,7 +471,8 @@ void TfmBookLogicLine::PresetClick(int row) {
 }
 
 void TfmBookLogicLine::ShowPresets(int layerFilter, const std::vector<int>& targetLayers) {
-  if (!presets_) presets_ = MakeLogicLinePresets(this, edit_->IdLogicLineType == lltTest, edit_->LineId(), &book_);
+  if (!presets_)
+    presets_ = MakeLogicLinePresets(this, edit_->IdLogicLineType == lltTest, edit_->LineId(), &book_, bookSettings_);
   if (presets_) presets_->ShowLayers(layerFilter, targetLayers);
 }
 
@@ -513,7 +515,7 @@ void TfmBookLogicLine::done(int result) {
 }
 
 bool ShowBookLogicLine(TdmBook& book, TdsIni& settings, const TAccessProfileModules& access, int idLogicLine,
-                       QWidget* parent) {
+                       QWidget* parent, TdmBookSettings* presets) {
   // Frames with router cards have no summing on logic lines.
   bool hideAllowSum = false;
   try {
@@ -521,7 +523,7 @@ bool ShowBookLogicLine(TdmBook& book, TdsIni& settings, const TAccessProfileModu
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "router cards not counted:" << e.Message();
   }
-  return ExecBookDialog<TfmBookLogicLine>(book, settings, idLogicLine, hideAllowSum, parent, access);
+  return ExecBookDialog<TfmBookLogicLine>(book, settings, idLogicLine, hideAllowSum, parent, access, presets);
 }
 
 }  // namespace talmaro

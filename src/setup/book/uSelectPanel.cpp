@@ -61,20 +61,21 @@ QLineEdit* FilterEdit(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TfmSelectPanel::TfmSelectPanel(TdmBook& book, int kind, bool multiple, QWidget* parent)
+TfmSelectPanel::TfmSelectPanel(TdmBook& book, int kind, bool multiple, QWidget* parent, TdmResources* resources)
     : QDialog(parent), list_(book.Book(), kind), multiple_(multiple) {
   setObjectName(QStringLiteral("fmSelectPanel"));
   setWindowTitle(Translate(QStringLiteral("Select ")));
   const bool macros = kind == ppkMacros;
   auto* layout = new QVBoxLayout(this);
   auto* head = new QHBoxLayout;
-  auto* picture = new QLabel(this);
-  if (dmResources) {
-    const TImageList& images = dmResources->imSalvos;
+  lbPicture = new QLabel(this);
+  lbPicture->setObjectName(QStringLiteral("lbPicture"));
+  if (resources) {
+    const TImageList& images = resources->imSalvos;
     const size_t index = macros ? 6 : 9;
-    if (index < images.size()) picture->setPixmap(images[index]);
+    if (index < images.size()) lbPicture->setPixmap(images[index]);
   }
-  head->addWidget(picture);
+  head->addWidget(lbPicture);
   head->addWidget(new QLabel(Translate(macros ? QStringLiteral("Macros") : QStringLiteral("Salvos")), this));
   head->addStretch();
   layout->addLayout(head);
@@ -131,34 +132,35 @@ std::vector<int> TfmSelectPanel::Result(bool ok) const {
   return ids;
 }
 
-bool PickSalvosOrMacros(TdmBook& book, int kind, bool multiple, std::vector<int>& ids, QWidget* parent) {
-  TfmSelectPanel dialog(book, kind, multiple, parent);
+bool PickSalvosOrMacros(TdmBook& book, int kind, bool multiple, std::vector<int>& ids, QWidget* parent,
+                        TdmResources* resources) {
+  TfmSelectPanel dialog(book, kind, multiple, parent, resources);
   const bool ok = dialog.exec() == QDialog::Accepted;
   ids = dialog.Result(ok);
   return ok;
 }
 
-std::vector<int> PickSalvos(TdmBook& book, QWidget* parent) {
+std::vector<int> PickSalvos(TdmBook& book, QWidget* parent, TdmResources* resources) {
   std::vector<int> ids;
-  PickSalvosOrMacros(book, ppkSalvos, true, ids, parent);
+  PickSalvosOrMacros(book, ppkSalvos, true, ids, parent, resources);
   return ids;
 }
 
-std::vector<int> PickMacros(TdmBook& book, QWidget* parent) {
+std::vector<int> PickMacros(TdmBook& book, QWidget* parent, TdmResources* resources) {
   std::vector<int> ids;
-  PickSalvosOrMacros(book, ppkMacros, true, ids, parent);
+  PickSalvosOrMacros(book, ppkMacros, true, ids, parent, resources);
   return ids;
 }
 
-int PickSalvo(TdmBook& book, QWidget* parent) {
+int PickSalvo(TdmBook& book, QWidget* parent, TdmResources* resources) {
   std::vector<int> ids;
-  PickSalvosOrMacros(book, ppkSalvos, false, ids, parent);
+  PickSalvosOrMacros(book, ppkSalvos, false, ids, parent, resources);
   return ids.empty() ? -1 : ids.front();
 }
 
-int PickMacro(TdmBook& book, QWidget* parent) {
+int PickMacro(TdmBook& book, QWidget* parent, TdmResources* resources) {
   std::vector<int> ids;
-  PickSalvosOrMacros(book, ppkMacros, false, ids, parent);
+  PickSalvosOrMacros(book, ppkMacros, false, ids, parent, resources);
   return ids.empty() ? -1 : ids.front();
 }
 

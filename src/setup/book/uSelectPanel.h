@@ -12,6 +12,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -19,6 +20,7 @@ class QTreeWidget;
 namespace talmaro {
 
 class TdmBook;
+class TdmResources;
 
 // What PickSalvosOrMacros lists.
 enum TPanelPickKind : int { ppkSalvos = 1, ppkMacros = 2 };
@@ -47,11 +49,14 @@ class TPanelPickList {
 class TfmSelectPanel : public QDialog {
   Q_OBJECT
  public:
-  TfmSelectPanel(TdmBook& book, int kind, bool multiple, QWidget* parent = nullptr);
+  // Resources: the program's pictures, for the heading's salvo or macro
+  // picture; none without.
+  TfmSelectPanel(TdmBook& book, int kind, bool multiple, QWidget* parent = nullptr, TdmResources* resources = nullptr);
   // The ids the dialog hands back for its result (see PickSalvosOrMacros).
   std::vector<int> Result(bool ok) const;
   TPanelPickList& List() { return list_; }
 
+  QLabel* lbPicture = nullptr;
   QLineEdit* edName = nullptr;
   QLineEdit* edAlias = nullptr;
   QPushButton* btClear = nullptr;
@@ -69,12 +74,13 @@ class TfmSelectPanel : public QDialog {
 // The modal picker: true after OK. Ids: single choice one element (the
 // current row, -1 for an empty list; -1 after Cancel); multiple choice the
 // selected rows in selection order (empty after Cancel).
-bool PickSalvosOrMacros(TdmBook& book, int kind, bool multiple, std::vector<int>& ids, QWidget* parent = nullptr);
-std::vector<int> PickSalvos(TdmBook& book, QWidget* parent = nullptr);
-std::vector<int> PickMacros(TdmBook& book, QWidget* parent = nullptr);
+bool PickSalvosOrMacros(TdmBook& book, int kind, bool multiple, std::vector<int>& ids, QWidget* parent = nullptr,
+                        TdmResources* resources = nullptr);
+std::vector<int> PickSalvos(TdmBook& book, QWidget* parent = nullptr, TdmResources* resources = nullptr);
+std::vector<int> PickMacros(TdmBook& book, QWidget* parent = nullptr, TdmResources* resources = nullptr);
 // One salvo / macro; -1 after Cancel.
-int PickSalvo(TdmBook& book, QWidget* parent = nullptr);
-int PickMacro(TdmBook& book, QWidget* parent = nullptr);
+int PickSalvo(TdmBook& book, QWidget* parent = nullptr, TdmResources* resources = nullptr);
+int PickMacro(TdmBook& book, QWidget* parent = nullptr, TdmResources* resources = nullptr);
 
 class TfmSelectActionType : public QDialog {
   Q_OBJECT

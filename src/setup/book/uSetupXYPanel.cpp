@@ -113,8 +113,12 @@ QVariant TXYListModel::headerData(int section, Qt::Orientation orientation, int 
 
 // ---- TfmSetupXYPanel ----------------------------------------------------------
 
-TfmSetupXYPanel::TfmSetupXYPanel(TdmBook& book, TdmXYPanel& module, QWidget* parent)
-    : QDialog(parent), book_(book), module_(module), setup_(book.Book(), module.CurrentPanelId()) {
+TfmSetupXYPanel::TfmSetupXYPanel(TdmBook& book, TdmXYPanel& module, QWidget* parent, TdmResources* resources)
+    : QDialog(parent),
+      book_(book),
+      module_(module),
+      resources_(resources),
+      setup_(book.Book(), module.CurrentPanelId()) {
   setObjectName(QStringLiteral("fmSetupXYPanel"));
   setWindowTitle(Translate(QStringLiteral("Setup XY Panel")));
   auto* layout = new QVBoxLayout(this);
@@ -342,10 +346,10 @@ void TfmSetupXYPanel::KeyClick(int n) {
   int id = -1;
   switch (type) {
     case xktSalvo:
-      id = PickSalvo(book_, this);
+      id = PickSalvo(book_, this, resources_);
       break;
     case xktMacro:
-      id = PickMacro(book_, this);
+      id = PickMacro(book_, this, resources_);
       break;
     case xktInput:
       id = SelectLogicLineOfTypes(book_, XYInputLineTypes(), true, this);
@@ -381,10 +385,10 @@ void TfmSetupXYPanel::AddItemClick() {
       SelectLogicLines(book_, XYOutputLineTypes(), false, false, ids, this);
       break;
     case xlSalvos:
-      ids = PickSalvos(book_, this);
+      ids = PickSalvos(book_, this, resources_);
       break;
     default:
-      ids = PickMacros(book_, this);
+      ids = PickMacros(book_, this, resources_);
       break;
   }
   if (!ids.empty()) Change([&] { setup_.AddItems(page_, ids); });
@@ -481,7 +485,7 @@ int SelectXYPanel(TdmBook& book, QWidget* parent) {
   return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : -1;
 }
 
-bool ShowSetupXYPanel(TdmBook& book, int idKXYPanel, QWidget* parent) {
+bool ShowSetupXYPanel(TdmBook& book, int idKXYPanel, QWidget* parent, TdmResources* resources) {
   std::unique_ptr<TdmXYPanel> local;
   TdmXYPanel* module = book.XYPanelModule();
   try {
@@ -498,7 +502,7 @@ bool ShowSetupXYPanel(TdmBook& book, int idKXYPanel, QWidget* parent) {
     MessageDlg(Translate(QStringLiteral("The XY panel could not be opened: ")) + e.Message(), MsgDlgType::Error, mbOK);
     return false;
   }
-  TfmSetupXYPanel form(book, *module, parent);
+  TfmSetupXYPanel form(book, *module, parent, resources);
   form.exec();
   return true;
 }

@@ -32,6 +32,7 @@ class QTreeWidgetItem;
 namespace talmaro {
 
 class TdmBook;
+class TdmResources;
 class TdmXYPanel;
 
 // A content list shown: Name, "Description", then "Type" or "Ask
@@ -55,8 +56,9 @@ class TXYListModel : public QAbstractTableModel {
 class TfmSetupXYPanel : public QDialog {
   Q_OBJECT
  public:
-  // The panel current in Module (opened by OpenPanel).
-  TfmSetupXYPanel(TdmBook& book, TdmXYPanel& module, QWidget* parent = nullptr);
+  // The panel current in Module (opened by OpenPanel). Resources: the
+  // program's pictures, for the salvo and macro pickers.
+  TfmSetupXYPanel(TdmBook& book, TdmXYPanel& module, QWidget* parent = nullptr, TdmResources* resources = nullptr);
 
   // The user chosen in "Select User To Setup".
   void SetUser(int idUser);
@@ -111,6 +113,7 @@ class TfmSetupXYPanel : public QDialog {
 
   TdmBook& book_;
   TdmXYPanel& module_;
+  TdmResources* resources_;
   TXYPanelSetup setup_;
   TXYListModel* model_ = nullptr;
   int page_ = 0;
@@ -133,6 +136,6 @@ class TfmSelectXYPanel : public QDialog {
 int SelectXYPanel(TdmBook& book, QWidget* parent = nullptr);
 // Opens the book's row of the kernel panel (made when missing) and shows
 // the setup window; false when the panel cannot be opened (said so).
-bool ShowSetupXYPanel(TdmBook& book, int idKXYPanel, QWidget* parent = nullptr);
+bool ShowSetupXYPanel(TdmBook& book, int idKXYPanel, QWidget* parent = nullptr, TdmResources* resources = nullptr);
 
 }  // namespace talmaro

@@ -21,6 +21,7 @@
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
+#include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
@@ -178,12 +179,16 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   context.MasterRack = options_.Kernel ? options_.Kernel->GetMasterRackId() : -1;
   context.AccessProfiles = options_.AccessProfiles;
   context.Actions = options_.Actions;
+  context.Presets = options_.Presets;
+  context.Resources = options_.Resources;
   context.Parent = this;
   if (options_.BindEditors)
     options_.BindEditors(editors, context);
   else
     BindBookEditors(editors, context);
   logic_ = std::make_unique<TBookWindowLogic>(book, std::move(editors));
+  logic_->MayEdit = [actions = options_.Actions] { return actions && actions->IsActionAllowed(23); };
+  logic_->SetupAccess = options_.SetupAccess;
   logic_->Reopen = [this](int tag) { Reopen(tag); };
   logic_->ReopenTouchPanels = [this] { ReopenTouchPanels(); };
   if (options_.Kernel) logic_->KernelHasLocalPanelBoard = [k = options_.Kernel] { return k->CountLocalPanelBoards(); };

@@ -37,6 +37,7 @@ class TBookDataSet;
 class TdmAccessProfile;
 class TdmActions;
 class TdmBook;
+class TdmBookSettings;
 class TdmKernel;
 class TdmResources;
 class TdmSQLEngine;
@@ -95,11 +96,17 @@ struct TTalmaroBookOptions {
   TdmSQLEngine* Engine = nullptr;
   TdsIni* Settings = nullptr;
   // The program's access profiles and action rights, for the access-profile
-  // dialog of the book's items.
+  // dialog of the book's items and the right to edit the book (refused
+  // without Actions).
   TdmAccessProfile* AccessProfiles = nullptr;
   TdmActions* Actions = nullptr;
+  // Whether the user may see a row of that access profile; every row
+  // without.
+  std::function<bool(int idAccessProfile)> SetupAccess;
   // The program's pictures (the header's book picture); none without.
   TdmResources* Resources = nullptr;
+  // The program's DSP presets, for the logic line editor's DSP settings.
+  TdmBookSettings* Presets = nullptr;
   // The kernel's BOOKS row the header edits.
   int IdBook = -1;
   // Binds the editors (BindBookEditors by default); tests put stand-ins.

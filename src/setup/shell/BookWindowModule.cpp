@@ -21,7 +21,12 @@ TTalmaroBookOptions OptionsFor(TSetupSession& session, int idBook) {
   o.Settings = &session.Settings;
   o.AccessProfiles = session.Security ? &session.Security->AccessProfiles() : nullptr;
   o.Actions = session.Actions.get();
+  o.SetupAccess = [&session](int idAccessProfile) {
+    const TdmSecurity* security = session.Security.get();
+    return !security || !security->CurrentSecurity || security->CurrentSecurity->CheckSetupAccess(idAccessProfile);
+  };
   o.Resources = session.Resources;
+  o.Presets = &session.BookSettings();
   o.IdBook = idBook;
   return o;
 }

@@ -170,6 +170,12 @@ int FirstId(TdmBook& book, const QString& table, const QString& key) {
   return id.isNull() ? -1 : id.toInt();
 }
 
+// The session's access profiles and action rights, as the book window
+// hands them to its editors.
+TAccessProfileModules SessionAccessModules(TSetupSession& session) {
+  return {session.Security ? &session.Security->AccessProfiles() : nullptr, session.Actions.get()};
+}
+
 // A book editor pictured on the active book.
 TSetupGalleryEntry BookEditor(const QString& name, std::function<QWidget*(TfmMainSetup&, TdmBook&)> open) {
   return {name,
@@ -220,7 +226,7 @@ QWidget* XYPanelSetupWindow(TfmMainSetup& main, TdmBook& book) {
     module = own.get();
   }
   if (!module->OpenPanel(idK.toInt())) return nullptr;
-  auto* form = new TfmSetupXYPanel(book, *module, &main);
+  auto* form = new TfmSetupXYPanel(book, *module, &main, main.Session().Resources);
   if (own) own.release()->setParent(form);
   if (!module->Users().empty()) form->SetUser(module->Users().front().first);
   form->tvPages->setCurrentItem(form->PageNode(5));
@@ -599,7 +605,8 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
                    return new TfmBookLogicLine(
                        book, main.Session().Settings,
-                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")), false, &main);
+                       FirstId(book, QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine")), false, &main,
+                       SessionAccessModules(main.Session()), &main.Session().BookSettings());
                  }),
       BookEditor(QStringLiteral("TfmBookPhysicLine"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
@@ -654,7 +661,8 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                    // A new key; the demo book has no local panel, so the picture
                    // names panel 1.
                    const int panel = FirstId(book, QStringLiteral("LocalPanel"), QStringLiteral("IdLocalPanel"));
-                   return new TfmBookLocalPanel(book, panel < 0 ? 1 : panel, -1, false, &main);
+                   return new TfmBookLocalPanel(book, panel < 0 ? 1 : panel, -1, false, &main,
+                                                SessionAccessModules(main.Session()));
                  }),
       BookEditor(QStringLiteral("TfmModBookData"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
@@ -679,7 +687,7 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                  }),
       BookEditor(QStringLiteral("TfmSelectPanel"),
                  [](TfmMainSetup& main, TdmBook& book) -> QWidget* {
-                   return new TfmSelectPanel(book, ppkSalvos, true, &main);
+                   return new TfmSelectPanel(book, ppkSalvos, true, &main, main.Session().Resources);
                  }),
       BookEditor(QStringLiteral("TfmSelectActionType"),
                  [](TfmMainSetup& main, TdmBook&) -> QWidget* { return new TfmSelectActionType(&main); }),

@@ -24,9 +24,9 @@ TSetupSession::~TSetupSession() {
 TdmBook* TSetupSession::Book() const { return Engine ? qobject_cast<TdmBook*>(Engine->BookModule()) : nullptr; }
 
 TdmBookSettings& TSetupSession::BookSettings() {
-  // The book's logic line editor reaches the presets through the
-  // program-wide module, so there is only ever the one; it follows the
-  // program's engine and lives as long as the program.
+  // The program's one presets module, still reachable as dmBookSettings
+  // for older code; it follows the program's engine and lives as long as
+  // the program.
   if (!dmBookSettings) new TdmBookSettings(nullptr, QCoreApplication::instance());
   return *dmBookSettings;
 }

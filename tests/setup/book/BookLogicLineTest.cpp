@@ -21,7 +21,11 @@
 #include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "database_ui/uAccessProfile.h"
+#include "dsp/DspTestEditor.h"
+#include "dsp/udmBookSettings.h"
 #include "setup/book/uBookLogicLine.h"
+#include "setup/book/uLogicLinesPresets.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
@@ -491,6 +495,54 @@ TEST_F(BookLogicLine, SummingBusWindow) {
   EXPECT_EQ(Script().Texts(), QStringList{"There are not Physical Lines."});
   EXPECT_EQ(made, 0);
   SetLogicLinePresetsFactory(previous);
+}
+
+// "DSP Settings" of a layer opens the book's DSP settings on the presets
+// module the editor is given, not on the program-wide one; an editor given
+// none opens nothing and logs it.
+TEST_F(BookLogicLine, DspSettingsWorkOnThePresetsGiven) {
+  TdmBookSettings programWide(&inst.Engine());
+  TdmBookSettings given(&inst.Engine());
+  ASSERT_NE(dmBookSettings, &given);
+  std::vector<TdmBookSettings*> editorPresets;
+  const TDspEditorFactory previousEditors = SetDspEditorFactory([&](int protocol, TdmBookSettings* presets, QWidget*) {
+    editorPresets.push_back(presets);
+    return std::make_unique<TTestEditor>(protocol, presets);
+  });
+  QStringList windowLayers;
+  auto openSecondLayersPresets = [&](bool expectWindow) {
+    OnNextModal([&, expectWindow](QWidget* w) {
+      auto* editor = qobject_cast<TfmBookLogicLine*>(w);
+      ASSERT_NE(editor, nullptr);
+      if (expectWindow)
+        OnNextModal([&](QWidget* p) {
+          auto* window = dynamic_cast<TfmLogicLinesPresets*>(p);
+          ASSERT_NE(window, nullptr);
+          windowLayers << QString::number(window->Presets().LayerFilter);
+          OnNextModal([](QWidget* e) { QTest::keyClick(e, Qt::Key_Escape); });
+          window->TypeButtons.at(2)->click();  // the noise gate
+          window->btExit->click();
+        });
+      // The second layer (cross layer 3, "Mux In").
+      qobject_cast<QPushButton*>(editor->grLayers->cellWidget(1, 4))->click();
+      QTest::keyClick(editor, Qt::Key_Escape);
+    });
+  };
+  openSecondLayersPresets(true);
+  EXPECT_FALSE(ShowBookLogicLine(*book, settings, {}, 7, nullptr, &given));
+  EXPECT_EQ(windowLayers, QStringList{"3"});
+  EXPECT_EQ(editorPresets, std::vector<TdmBookSettings*>{&given});
+  EXPECT_EQ(Script().Texts(), QStringList());
+
+  LogCapture log;
+  openSecondLayersPresets(false);
+  EXPECT_FALSE(ShowBookLogicLine(*book, settings, {}, 7));
+  SetDspEditorFactory(previousEditors);
+  EXPECT_EQ(windowLayers.size(), 1);
+  EXPECT_EQ(editorPresets.size(), 1u);
+  const QStringList warnings = LogCapture::Warnings("talmaro.setup.book");
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains("no presets module")) << warnings[0].toStdString();
 }
 
 // "Access Profile" lets the user edit the profile of the edited line in the

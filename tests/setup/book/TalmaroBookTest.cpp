@@ -153,7 +153,9 @@ class BookWindow : public BookModuleTest {
     BookModuleTest::SetUp();
     actions = std::make_unique<TdmActions>(&inst.Engine());
     touchModule = std::make_unique<TdmTouchPanel>(&inst.Engine());
-    dmActions = actions.get();
+    // The window and its logic use the rights they are given, never the
+    // program-wide module.
+    dmActions = nullptr;
     actions->CurrentActions = std::make_unique<TUserAction>();  // every right
     Script().Reset();
   }
@@ -264,6 +266,7 @@ class BookWindow : public BookModuleTest {
   // The logic over the book with stand-in editors; Reopen counts.
   std::unique_ptr<TBookWindowLogic> Logic() {
     auto logic = std::make_unique<TBookWindowLogic>(*book, StandIns());
+    logic->MayEdit = [this] { return actions->IsActionAllowed(23); };
     logic->KernelHasLocalPanelBoard = [this] { return inst.Kernel().CountLocalPanelBoards(); };
     logic->CurrentTouchPanel = [this] {
       const QVariant id = SqlValue(Book(), "SELECT MIN(IDTouchPanel) FROM TouchPanel");
@@ -389,6 +392,7 @@ TEST_F(BookWindow, WithoutTheRightNothingWritesTheBook) {
 TEST_F(BookWindow, AnEditorNotInTheProgramIsLoggedAndSkipped) {
   Fill();
   TBookWindowLogic logic(*book, TBookEditors{});
+  logic.MayEdit = [] { return true; };
   book->Open("qryCUs");
   LogCapture log;
   logic.Edit(bptCUs);
@@ -727,12 +731,16 @@ TEST_F(BookWindow, SystemLogLists) {
 
 class BookWindowForm : public BookWindow {
  protected:
-  std::unique_ptr<TfmTalmaroBook> Open() {
+  // SetupAccess: the user's view of the rows by access profile (all rows
+  // without).
+  std::unique_ptr<TfmTalmaroBook> Open(std::function<bool(int)> setupAccess = {}) {
     TTalmaroBookOptions o;
     o.Book = book;
     o.Kernel = &inst.Kernel();
     o.Engine = &inst.Engine();
     o.Settings = &settings;
+    o.Actions = actions.get();
+    o.SetupAccess = std::move(setupAccess);
     o.IdBook = SqlValue(Kernel(), "SELECT MAX(IdBook) FROM BOOKS").toInt();
     o.BindEditors = [this](TBookEditors& e, const TBookEditorContext&) { e = StandIns(); };
     auto window = std::make_unique<TfmTalmaroBook>(o);
@@ -1146,9 +1154,11 @@ TEST_F(BookWindowForm, HeaderIsPostedWhicheverWayTheWindowCloses) {
 TEST_F(BookWindowForm, LogicLinesStayFilteredAfterLeavingThePage) {
   Fill();
   Exec("UPDATE LogicLines SET IdAccessProfile = 9 WHERE IdLogicLine = 21");
+  // The window filters with the rights it is given, not the program-wide
+  // test, which here would hide every row.
   const auto previous = BookSetupTest;
-  BookSetupTest = [](int profile) { return profile != 9; };
-  auto window = Open();
+  BookSetupTest = [](int) { return false; };
+  auto window = Open([](int profile) { return profile != 9; });
   EXPECT_EQ(window->Grid(bptLogicLines)->model()->rowCount(), 0);  // not shown yet
   window->ShowPage(bptLogicLines);
   EXPECT_EQ(window->Grid(bptLogicLines)->model()->rowCount(), 1);

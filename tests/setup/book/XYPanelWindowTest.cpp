@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmXYPanel.h"
 #include "setup/book/XYPanelSetup.h"
@@ -327,6 +328,50 @@ TEST_F(XYPanelWindow, KeysActOnTheKeyClicked) {
   EXPECT_EQ(form.keys[5].Action->text(), "");
   EXPECT_EQ(form.keys[11].Action->text(), "LIGHTS");
   form.btClose->click();
+}
+
+// The salvo and macro pickers of the setup window show the pictures of the
+// resources the window is given, not the program-wide ones; a cancelled
+// picker changes nothing. Closed once by its button, once by Escape.
+TEST_F(XYPanelWindow, PickersShowThePicturesOfTheGivenResources) {
+  TdmResources programWide;
+  TdmResources given;
+  ASSERT_NE(dmResources, &given);
+  ASSERT_GT(given.imSalvos.size(), 9u);
+  ASSERT_TRUE(xy->OpenPanel(1));
+  TXYPanelSetup::AddUser(Book(), Panel(), anna);
+  TXYPanelSetup::AddUser(Book(), Panel(), bob);
+  xy->RefreshUsers();
+  const QString before = QueryRows(Book(), "SELECT count(*) FROM PanelSalvos UNION ALL SELECT count(*) FROM PanelKey");
+  for (const bool byEscape : {false, true}) {
+    SCOPED_TRACE(byEscape);
+    std::vector<qint64> pickers;
+    WhenModal<TfmSetupXYPanel>([&](TfmSetupXYPanel* form) {
+      form->SetUser(bob);
+      auto recordPicker = [&] {
+        WhenModal<TfmSelectPanel>([&](TfmSelectPanel* d) {
+          pickers.push_back(d->lbPicture->pixmap().cacheKey());
+          d->btCancel->click();
+        });
+      };
+      form->tvPages->setCurrentItem(form->PageNode(7));  // the salvo keys
+      recordPicker();
+      form->keys[4].Key->click();
+      form->tvPages->setCurrentItem(form->PageNode(4));  // the macro list
+      recordPicker();
+      form->btAddItem->click();
+      if (byEscape)
+        QTest::keyClick(form, Qt::Key_Escape);
+      else
+        form->btClose->click();
+    });
+    EXPECT_TRUE(ShowSetupXYPanel(*book, 1, nullptr, &given));
+    ASSERT_EQ(pickers.size(), 2u);
+    EXPECT_EQ(pickers[0], given.imSalvos[9].cacheKey());
+    EXPECT_EQ(pickers[1], given.imSalvos[6].cacheKey());
+  }
+  EXPECT_EQ(QueryRows(Book(), "SELECT count(*) FROM PanelSalvos UNION ALL SELECT count(*) FROM PanelKey"), before);
+  EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('|').toStdString();
 }
 
 TEST_F(XYPanelWindow, APanelTheKernelLacksSaysSo) {
