@@ -217,36 +217,19 @@ TEST_F(FaultsLvc, LoadingFromTheFrameOntoAFullDiskKeepsTheLocalDatabases) {
   }
 }
 
-// A station the frame does not know takes the frame's databases only once
-// its operator has logged on, and never replaces a database another
+// A station the frame does not know takes the frame's databases at its
+// start, before its operator logs on, but never replaces a database another
 // program has open (here a program reading the kernel, as the setup
-// program on the same data folder does): each refusal is said, and the
-// station's databases stay whole and as they were until a start that may
-// fetch them.
-TEST_F(FaultsLvc, TheFetchWaitsForTheLogonAndForTheDatabasesToBeFree) {
+// program on the same data folder does): the refusal is said, and the
+// station works on with its databases whole and as they were until a
+// start that may fetch them. A refused logon after a fetch leaves the
+// fetched databases in place.
+TEST_F(FaultsLvc, TheFetchWaitsForTheDatabasesToBeFree) {
   const auto packed = FrameDatabases();
   StartFrame(FrameAt(9), faults::FrameFtp(FrameAt(9)), false);
   ServeDatabases(packed);
   const QString localRacks = faults::RowsOf(KernelFile(), kRackNames);
-  const auto unchanged = [&] {
-    EXPECT_FALSE(ftp.Exists(MarkerPath())) << "the station fetches next time";
-    EXPECT_EQ(faults::RowsOf(KernelFile(), kRackNames), localRacks);
-    EXPECT_EQ(faults::Integrity(KernelFile()), QStringLiteral("ok"));
-    EXPECT_EQ(faults::Integrity(BookFile()), QStringLiteral("ok"));
-  };
 
-  {
-    SCOPED_TRACE("a wrong password");
-    Script().Reset();
-    Make({QString::fromLatin1(demo::UserName), QStringLiteral("wrong"), host_});
-    ASSERT_TRUE(window);
-    window->show();
-    window->FormActivate();
-    EXPECT_TRUE(Closed());
-    EXPECT_EQ(Script().Texts(),
-              QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
-    unchanged();
-  }
   {
     SCOPED_TRACE("another program reads the kernel");
     QProcess reader;
@@ -264,18 +247,34 @@ TEST_F(FaultsLvc, TheFetchWaitsForTheLogonAndForTheDatabasesToBeFree) {
     Close();
     reader.kill();
     reader.waitForFinished(10000);
-    unchanged();
+    EXPECT_FALSE(ftp.Exists(MarkerPath())) << "the station fetches next time";
+    EXPECT_EQ(faults::RowsOf(KernelFile(), kRackNames), localRacks);
+    EXPECT_EQ(faults::Integrity(KernelFile()), QStringLiteral("ok"));
+    EXPECT_EQ(faults::Integrity(BookFile()), QStringLiteral("ok"));
   }
   {
-    SCOPED_TRACE("logged on, the databases free");
+    SCOPED_TRACE("the databases free, a wrong password");
+    Script().Reset();
+    Make({QString::fromLatin1(demo::UserName), QStringLiteral("wrong"), host_});
+    ASSERT_TRUE(window);
+    window->show();
+    window->FormActivate();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Script().Texts(),
+              QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
+    EXPECT_TRUE(ftp.Exists(MarkerPath()));
+    EXPECT_TRUE(faults::RowsOf(KernelFile(), kRackNames).contains(QStringLiteral("FromFrame")));
+    EXPECT_EQ(faults::Integrity(KernelFile()), QStringLiteral("ok"));
+    EXPECT_EQ(faults::Integrity(BookFile()), QStringLiteral("ok"));
+  }
+  {
+    SCOPED_TRACE("logged on");
     Script().Reset();
     ASSERT_TRUE(StartOnlineAt());
     EXPECT_TRUE(window->Started);
     EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
-    EXPECT_TRUE(ftp.Exists(MarkerPath()));
     EXPECT_EQ(window->UserName, QString::fromLatin1(demo::UserName));
     Close();
-    EXPECT_TRUE(faults::RowsOf(KernelFile(), kRackNames).contains(QStringLiteral("FromFrame")));
   }
 }
 

@@ -162,8 +162,8 @@ class FaultsProgramExit : public FaultsProgram {
 
 // A send that stops ends the program with exit code 1 and the reason on
 // standard error, without the records of a send that got past the build; a
-// good one ends with 0, its progress only rising to 300 and its end record
-// last.
+// good one ends with 0, each progress record a change of the overall value
+// (falls included) up to 300 and its end record last.
 TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
   struct Case {
     const char* what;
@@ -200,7 +200,7 @@ TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
     QList<int> progress;
     for (const TSendConfigsRecord& r : Heard())
       if (r.Code == 3) progress << r.Text.toInt();
-    for (qsizetype i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << i;
+    for (qsizetype i = 1; i < progress.size(); ++i) EXPECT_NE(progress[i], progress[i - 1]) << i;
     if (c.exitCode != 0) {
       EXPECT_FALSE(Codes().contains(6u) || Codes().contains(5u));
       for (sim::TFrameSimulator& f : frames) EXPECT_FALSE(f.ReceivedWords().contains("ACTIVENEWCFG"));

@@ -240,44 +240,9 @@ void TdmSQLEngineLVC::DataModuleCreate(const QStringList& arguments) {
   if (!e.Ready) return;
   e.DataDir = TdmSQLEngine::MatrixDir();
   RecoverFetchLeftovers(e.DataDir);
-  if (e.Offline) return;
-  if (LocalKernelUsable())
-    fetchAfterLogon_ = true;
-  else
-    LoadDataFromFrame(!StationMarkerExists());
-}
-
-bool TdmSQLEngineLVC::FetchAfterLogon() {
-  if (!fetchAfterLogon_) return false;
-  fetchAfterLogon_ = false;
-  if (StationMarkerExists()) return false;
-  // The kernel the logon read is closed while the frame's replaces it.
-  const bool kernelOpen = Engine.KernelConnected();
-  if (kernelOpen) Engine.SetKernelFile(QString());
-  const bool fetched = LoadDataFromFrame(true);
-  if (kernelOpen) Engine.OpenKernel();
-  return fetched;
-}
-
-bool TdmSQLEngineLVC::LocalKernelUsable() {
-  const QString file = TdmSQLEngine::MatrixDir() + QStringLiteral("Kernel.zdb");
-  if (!QFileInfo(file).isFile()) return false;
-  static std::atomic<int> counter{0};
-  const QString name = QStringLiteral("TdmSQLEngineLVC-kernel#") + QString::number(++counter);
-  bool usable = false;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (db.open()) {
-      QSqlQuery q(db);
-      usable = q.exec(QStringLiteral("SELECT COUNT(*) FROM Users")) && q.next();
-      q.finish();
-      db.close();
-    }
-  }
-  QSqlDatabase::removeDatabase(name);
-  return usable;
+  // Before the kernel is opened, and so before anybody logs on: the
+  // operator logs on against the frame's users.
+  if (!e.Offline) LoadDataFromFrame(!StationMarkerExists());
 }
 
 // --- the data folder's lock ----------------------------------------------------------

@@ -23,11 +23,10 @@
 // before.
 //
 // One TalmaroLVC works on a data folder at a time: the lock file
-// "TalmaroLVC.lock" beside the databases says which process holds it. A
-// station whose data folder holds a kernel fetches only once its operator
-// has logged on (FetchAfterLogon), so a start that is refused changes
-// nothing; one without a usable kernel fetches at once, as it has nobody to
-// log on against otherwise.
+// "TalmaroLVC.lock" beside the databases says which process holds it, and
+// is taken before anything is fetched. The fetch runs once, at the
+// engine's creation, before the kernel is opened: the operator then logs
+// on against the users the frame holds.
 
 #include <QCoreApplication>
 #include <QString>
@@ -56,20 +55,12 @@ class TdmSQLEngineLVC {
   // The frame's folder of the databases and markers.
   static QString RemoteFolder() { return QStringLiteral("/home/config/matrix"); }
 
-  // Run after the engine is constructed: Offline from [CONTROLLER] Connect;
-  // connected, the controller's address (asked for when needed; a
-  // cancelled question clears Ready) and, when Ready, the fetch of the
-  // databases unless the frame holds this station's marker: at once when
-  // the data folder holds no usable kernel, else left to FetchAfterLogon.
+  // Run after the engine is constructed and before the kernel is opened:
+  // Offline from [CONTROLLER] Connect; connected, the controller's address
+  // (asked for when needed; a cancelled question clears Ready) and, when
+  // Ready, the fetch of the databases unless the frame holds this
+  // station's marker.
   void DataModuleCreate(const QStringList& arguments = QCoreApplication::arguments());
-  // Run once the operator has logged on: the fetch DataModuleCreate left
-  // for then, when the frame does not know this station. The kernel
-  // connection is closed around it and opened again (OpenKernel). True
-  // when the databases were replaced.
-  bool FetchAfterLogon();
-  bool FetchPending() const { return fetchAfterLogon_; }
-  // The data folder holds a kernel that opens and has its users table.
-  static bool LocalKernelUsable();
 
   // Takes the data folder for this program ("TalmaroLVC.lock" in it; a
   // lock whose process is gone is taken over). False, with who holds it in
@@ -122,7 +113,6 @@ class TdmSQLEngineLVC {
   bool SwapIntoDataFolder(const QString& staging);
 
   QString lastError_;
-  bool fetchAfterLogon_ = false;
   std::unique_ptr<QLockFile> folderLock_;
 };
 

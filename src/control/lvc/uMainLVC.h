@@ -430,8 +430,6 @@ class TfmMainLVC : public QMainWindow {
   void Terminate();
   // Ends the program during start-up with that exit code (ProgramEnds).
   void EndStartup(int exitCode);
-  // The fetch left for after the logon; false when the program ends.
-  bool FetchAfterLogon(const QString& user);
   void BuildMenus();
   void BuildToolBar();
   void BuildConnectionPanel();

@@ -80,9 +80,6 @@ void TfmMainLVC::FormActivate() {
     if (!self || name.isEmpty() || terminateRequested_ || closed_) return;
     UserName = name;
     UserId = session_->Security->GetUserId(name);
-    // Only now, with the operator logged on, may the frame's databases
-    // replace the station's.
-    if (!FetchAfterLogon(name) || !self || terminateRequested_ || closed_) return;
     barModel_->SetUserName(name);
     if (options_.Resources) options_.Resources->SetLanguage(session_->Security->GetUserLanguage(name));
 
@@ -154,32 +151,6 @@ QString TfmMainLVC::StartupLogon() {
   EndStartup(lecLogonRefused);
   close();
   return QString();
-}
-
-bool TfmMainLVC::FetchAfterLogon(const QString& user) {
-  TdmSQLEngineLVC& lvc = *session_->EngineLVC;
-  if (!lvc.FetchPending()) return true;
-  try {
-    if (!lvc.FetchAfterLogon()) return true;
-  } catch (const std::exception& e) {
-    // The engine said "Application not correctly installed!" of a kernel
-    // that does not open again.
-    qCWarning(lcLvc) << "the kernel could not be opened after the fetch; the program ends:" << e.what();
-    Terminate();
-    return false;
-  }
-  // The frame's kernel is the one the operator works with now: it must
-  // know the operator too.
-  if (session_->Security->GetUserId(user) > 0) {
-    UserId = session_->Security->GetUserId(user);
-    return true;
-  }
-  qCWarning(lcLvc) << "the user" << user << "is not in the kernel fetched from the frame";
-  MessageDlg(Translate(QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")),
-             MsgDlgType::Error, mbOK);
-  EndStartup(lecLogonRefused);
-  close();
-  return false;
 }
 
 bool TfmMainLVC::OpenActiveBook() {

@@ -200,7 +200,10 @@ void TFillDataThread::FillOnce(const TScheduleFillInput& input) {
   Q_EMIT Working(true);
   try {
     auto rows = std::make_shared<TScheduleRows>(FillScheduleRows(input, &stop_));
-    if (!stop_) Q_EMIT Filled(std::move(rows));
+    if (!stop_)
+      Q_EMIT Filled(std::move(rows));
+    else
+      qCInfo(lcViews) << "Schedule view: the fill was stopped with" << rows->size() << "rows made";
   } catch (const std::exception& e) {
     qCWarning(lcViews) << "Schedule view: filling the rows failed:" << e.what();
     Q_EMIT Failed(ExceptionText(e));

@@ -65,7 +65,8 @@ TScheduleRows FillScheduleRows(const TScheduleFillInput& input, const std::atomi
 
 // The worker thread: one fill at its start, then one per refresh request,
 // until it is stopped. Each finished fill is announced by Filled (queued to
-// the receiver's thread); a failure by Failed, after which it goes on.
+// the receiver's thread); a failure by Failed, after which it goes on. A
+// fill the stop cuts off hands nothing over; the log tells how far it got.
 class TFillDataThread : public QThread {
   Q_OBJECT
  public:

@@ -32,6 +32,17 @@ namespace talmaro {
 class TLvcSession;
 struct TViewForm;
 
+// The views the user's rights of views (closing, moving, resizing) apply
+// to carry this property: the connection list, schedule list, controller
+// log, alarm status, logical XY and VU meter views. A window of any other
+// class on the desktop (a connection panel, "VU Meters and Status", the
+// schedule status view) is left as it is, whatever the rights.
+inline constexpr char kViewTakesRights[] = "talmaroViewRights";
+inline void MarkViewTakesRights(QObject* view) {
+  if (view) view->setProperty(kViewTakesRights, true);
+}
+inline bool ViewTakesRights(const QObject* view) { return view && view->property(kViewTakesRights).toBool(); }
+
 // A view's own close controls (its tool-bar button, its menu entry) carry
 // this property; the main window enables and disables them by the user's
 // right to close views, with the close box of the window's frame.

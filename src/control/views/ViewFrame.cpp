@@ -1,5 +1,6 @@
 #include "control/views/ViewFrame.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QWidget>
 
@@ -80,6 +81,11 @@ void TFloatingViewRights::SetViewSizeable(bool sizeable) {
 void TFloatingViewRights::ReleaseViewHolds() {
   if (lock_) lock_->SetLockedForm(false);
   SetViewSizeable(true);
+  closeRefused_ = false;
+}
+
+bool TFloatingViewRights::RefusesWindowClose(const QCloseEvent* event) const {
+  return closeRefused_ && event && event->spontaneous();
 }
 
 QMdiSubWindow* FloatView(QWidget* view) {
@@ -100,13 +106,16 @@ void DockView(QWidget* view, QMdiSubWindow* frame) {
 }
 
 void ApplyViewRights(TdmSecurity* security, QWidget* view) {
-  if (!security || !view) return;
+  if (!security || !ViewTakesRights(view)) return;
   QWidget* holder = view;
+  auto* floating = dynamic_cast<TFloatingViewRights*>(view);
   if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()); frame && frame->widget() == view) {
-    if (auto* floating = dynamic_cast<TFloatingViewRights*>(view)) floating->ReleaseViewHolds();
+    if (floating) floating->ReleaseViewHolds();
     holder = frame;
   } else if (!view->isWindow()) {
     return;
+  } else if (floating) {
+    floating->SetViewCloseRefused(security->ViewActionRefused(7));
   }
   // Closing 7, resizing 9, moving 8.
   for (int kind : {7, 9, 8}) security->ApplyViewActionRights(holder, kind);

@@ -3,19 +3,22 @@
 // operator's desktop, and how they are given again after a view changes
 // its frame.
 //
-// A view on the main window's desktop sits in a TViewFrame: the frame is
-// what the operator closes, moves and resizes, so the rights go to it. A
-// view that can leave the desktop (float as a window of its own) derives
-// from TFloatingViewRights, so that the rights go to the view itself while
-// it floats. Whatever re-frames a view (docks, floats, hides or shows its
-// borders) calls ApplyViewRights afterwards: a frame made or re-flagged
-// comes with every box, whatever the user may do.
+// The rights apply to the views marked for them (MarkViewTakesRights);
+// any other window is left as it is. A view on the main window's desktop
+// sits in a TViewFrame: the frame is what the operator closes, moves and
+// resizes, so the rights go to it. A view that can leave the desktop
+// (float as a window of its own) derives from TFloatingViewRights, so that
+// the rights go to the view itself while it floats. Whatever re-frames a
+// view (docks, floats) calls ApplyViewRights afterwards: a frame made or
+// re-flagged comes with every box, whatever the user may do.
 
 #include <QMdiSubWindow>
 #include <QObjectList>
 #include <QSize>
 
 #include "database/udmSecurity.h"
+
+class QCloseEvent;
 
 namespace talmaro {
 
@@ -54,11 +57,18 @@ class TFloatingViewRights : public IViewActionRights {
   void SetViewSizeable(bool sizeable) override;
   // Back in a frame: no lock and the view's own size limits again.
   void ReleaseViewHolds();
+  // Whether the user may close the view while it floats.
+  void SetViewCloseRefused(bool refused) { closeRefused_ = refused; }
+  // The view's close event comes from the window system (the window
+  // manager's close button or keys) while closing is refused: the view
+  // ignores it and stays. The program's own closes pass.
+  bool RefusesWindowClose(const QCloseEvent* event) const;
 
  private:
   QWidget* View();
 
   TZolLockForm* lock_ = nullptr;
+  bool closeRefused_ = false;
   bool fixed_ = false;
   QSize minimum_;
   QSize maximum_;
@@ -76,7 +86,7 @@ void DockView(QWidget* view, QMdiSubWindow* frame);
 // closing, then resizing (which decides about the maximise box closing has
 // just given back), then moving. The holder is the view's desktop frame,
 // or the view itself while it is a window of its own. Nothing without a
-// security module.
+// security module, nor for a view not marked for the rights.
 void ApplyViewRights(TdmSecurity* security, QWidget* view);
 
 }  // namespace talmaro

@@ -244,6 +244,7 @@ TfmLVCAlarm::TfmLVCAlarm(TLvcSession& session, QWidget* parent)
   btPause->setObjectName(QStringLiteral("btPause"));
   tbMain->addSeparator();
   tbClose = tbMain->addAction(Translate(QStringLiteral("Close")));
+  MarkViewTakesRights(this);
   MarkViewCloseControl(tbClose);
   tbClose->setObjectName(QStringLiteral("tbClose"));
   layout->addWidget(tbMain);

@@ -412,6 +412,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   tbDSPFunc->setPopupMode(QToolButton::InstantPopup);
   tbMain->addWidget(tbDSPFunc);
   tbMain->addAction(Translate(QStringLiteral("Details")), this, &TfmLVCConnection::PhysicConnections);
+  MarkViewTakesRights(this);
   MarkViewCloseControl(tbMain->addAction(Translate(QStringLiteral("Exit")), this, [this] {
     if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
       parentWidget()->close();

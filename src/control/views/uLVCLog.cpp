@@ -435,6 +435,7 @@ TfmLVCLog::TfmLVCLog(TLvcSession& session, QWidget* parent) : QWidget(parent), R
   tbSave->setToolTip(Translate(QStringLiteral("Save Log To File")));
   bar->addSeparator();
   tbClose = bar->addAction(Translate(QStringLiteral("Close")));
+  MarkViewTakesRights(this);
   MarkViewCloseControl(tbClose);
   layout->addWidget(bar);
 

@@ -112,6 +112,7 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
   btPanic->hide();
   tools->addStretch();
   btClose = Button(PaToolbar, tools, "Close XY", "btClose");
+  MarkViewTakesRights(this);
   MarkViewCloseControl(btClose);
   layout->addWidget(PaToolbar);
 

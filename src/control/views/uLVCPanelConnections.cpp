@@ -353,7 +353,6 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
   auto* tbExit = new QToolButton(title);
   tbExit->setObjectName(QStringLiteral("tbExit"));
   tbExit->setText(Translate(QStringLiteral("Exit")));
-  MarkViewCloseControl(tbExit);
   connect(tbExit, &QToolButton::clicked, this, [this] {
     if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
       parentWidget()->close();

@@ -126,6 +126,7 @@ TfmLVCSchedule::TfmLVCSchedule(TLvcSession& session, QWidget* parent) : QWidget(
   tbViewEvents = button("tbViewEvents", "View Schedule Events");
   tbViewEvents->setVisible(false);
   sbClose = button("sbClose", "Close");
+  MarkViewTakesRights(this);
   MarkViewCloseControl(sbClose);
   cxgSchedule = new QTableView(this);
   cxgSchedule->setObjectName(QStringLiteral("cxgSchedule"));

@@ -25,6 +25,7 @@
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCSchedule.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCTask.h"
 #include "database/SecurityObjects.h"
@@ -858,8 +859,6 @@ void TfmLVCScheduleView::MakeFree() {
   setAttribute(Qt::WA_DeleteOnClose);
   setGeometry(place);
   show();
-  // A window of its own comes with every box: the rights are given again.
-  ApplyViewRights(session_.Security.get(), this);
   ShowPlace();
 }
 
@@ -869,15 +868,13 @@ void TfmLVCScheduleView::MakeChild() {
     qCInfo(lcViews) << "Schedule view: there is no desktop to go back into";
     return;
   }
-  // The desktop's frame owns the view from now on; a new frame comes with
-  // every box, so the user's rights are given to it.
+  // The desktop's frame owns the view from now on.
   setAttribute(Qt::WA_DeleteOnClose, false);
   auto* frame = new TViewFrame;
   frame->setWidget(this);
   area_->addSubWindow(frame);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   frame->show();
-  ApplyViewRights(session_.Security.get(), this);
   area_->setActiveSubWindow(frame);
   ShowPlace();
 }

@@ -26,7 +26,6 @@
 #include "common/Schedules.h"
 #include "common/Tasks.h"
 #include "control/views/ScheduleFill.h"
-#include "control/views/ViewFrame.h"
 
 class QAction;
 class QLabel;
@@ -232,8 +231,9 @@ class TScheduleViewLogic : public QObject {
   std::vector<QMetaObject::Connection> hooks_;
 };
 
-// Floats out of the desktop and back; the user's rights of views follow it.
-class TfmLVCScheduleView : public QWidget, public TFloatingViewRights {
+// Floats out of the desktop and back. The user's rights of views do not
+// apply to it: it keeps every box of its frame or window.
+class TfmLVCScheduleView : public QWidget {
   Q_OBJECT
  public:
   explicit TfmLVCScheduleView(TLvcSession& session, QWidget* parent = nullptr);

@@ -23,6 +23,7 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewFormKind.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCCustomVUsStatus.h"
 #include "control/views/uUtilsSound.h"
@@ -279,7 +280,6 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   connect(custom, &QAction::triggered, this, &TfmLVCVUsStatus::tbCustomClick);
   QAction* exit = bar->addAction(Translate(QStringLiteral("Close")));
   exit->setObjectName(QStringLiteral("tbExit"));
-  MarkViewCloseControl(exit);
   connect(exit, &QAction::triggered, this, &QWidget::close);
   header->addWidget(bar);
   layout->addWidget(pVUStatusView);
@@ -296,7 +296,7 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   entry(QStringLiteral("Customize1"), QStringLiteral("Customize..."), &TfmLVCVUsStatus::Customize1Click);
   miHideShow = entry(QStringLiteral("miHideShow"), QStringLiteral("Hide borders"), &TfmLVCVUsStatus::miHideShowClick);
   MinInOut = entry(QStringLiteral("MinInOut"), QStringLiteral("Float window"), &TfmLVCVUsStatus::MinInOutClick);
-  MarkViewCloseControl(entry(QStringLiteral("CloseWindow1"), QStringLiteral("Close Window"), &QWidget::close));
+  entry(QStringLiteral("CloseWindow1"), QStringLiteral("Close Window"), &QWidget::close);
 
   ScrollBox = new QScrollArea(this);
   ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
@@ -326,6 +326,9 @@ void TfmLVCVUsStatus::FormClose() {
 void TfmLVCVUsStatus::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
+  // Closed while it floats: the frame that waited for it on the desktop
+  // goes with it.
+  if (floating_ && dockFrame_) dockFrame_->close();
 }
 
 bool TfmLVCVUsStatus::LoadView(const QByteArray& stream) {
@@ -609,8 +612,6 @@ void TfmLVCVUsStatus::miHideShowClick() {
     miHideShow->setText(Translate(QStringLiteral("Hide borders")));
   }
   frame->show();
-  // Borders shown again come with every box: the rights are given again.
-  ApplyViewRights(session_.Security.get(), this);
 }
 
 void TfmLVCVUsStatus::MinInOutClick() {
@@ -625,8 +626,6 @@ void TfmLVCVUsStatus::MinInOutClick() {
     floating_ = false;
     MinInOut->setText(Translate(QStringLiteral("Float Window")));
   }
-  // A window of its own, or the frame again: the rights go to it.
-  ApplyViewRights(session_.Security.get(), this);
 }
 
 void TfmLVCVUsStatus::PanelTextClicked() {

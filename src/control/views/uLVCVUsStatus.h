@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "control/views/ViewFrame.h"
 #include "control/views/VuStatusItemState.h"
 #include "control/views/VuStatusRows.h"
 
@@ -91,8 +90,9 @@ class TfrPanelStatus : public QFrame {
   std::vector<TVuVerticalFrame*> Frames;  // of both rows, in the order added
 };
 
-// Floats out of the desktop and back; the user's rights of views follow it.
-class TfmLVCVUsStatus : public QWidget, public TFloatingViewRights {
+// Floats out of the desktop and back. The user's rights of views do not
+// apply to it: it keeps every box of its frame or window.
+class TfmLVCVUsStatus : public QWidget {
   Q_OBJECT
  public:
   explicit TfmLVCVUsStatus(TLvcSession& session, QWidget* parent = nullptr);

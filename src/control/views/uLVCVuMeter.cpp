@@ -132,6 +132,7 @@ TfmLVCVuMeter::TfmLVCVuMeter(TLvcSession& session, int boardCount, QWidget* pare
   connect(tbMaxMin, &QToolButton::clicked, this, &TfmLVCVuMeter::tbMaxMinClick);
   tbMaxMinAction = bar->addWidget(tbMaxMin);
   tbMaxMinAction->setVisible(ReadSetting(session_.Settings, ini::VuMeterExternalWindows));
+  MarkViewTakesRights(this);
   MarkViewCloseControl(
       button(QStringLiteral("tbtExit"), QStringLiteral("Close"), QStringLiteral("Close Window"), &QWidget::close));
   headerLayout->addWidget(bar);
@@ -434,8 +435,20 @@ void TfmLVCVuMeter::ReactivateAll() {
 }
 
 void TfmLVCVuMeter::closeEvent(QCloseEvent* event) {
+  // Floating, it has no close box when the user may not close views; the
+  // window manager's close does not close it either.
+  if (RefusesWindowClose(event)) {
+    qCInfo(lcViews) << "VU meter window: closing refused by the user's rights of views";
+    event->ignore();
+    MessageDlg(Translate(QStringLiteral("Cannot execute that operation due to user permissions.")), MsgDlgType::Error,
+               mbOK);
+    return;
+  }
   FormClose();
   event->accept();
+  // Closed while it floats: the frame that waited for it on the desktop
+  // goes with it.
+  if (isWindow() && dockParent_) dockParent_->close();
 }
 
 void TfmLVCVuMeter::FormClose() {

@@ -188,14 +188,6 @@ void TUploadBook::Inform(const QString& text, int type) {
   MessageDlg(text, static_cast<MsgDlgType>(type), mbOK);
 }
 
-void TUploadBook::RestoreButtons(const TControls& before) {
-  Controls.btTest = before.btTest;
-  Controls.btUpload = before.btUpload;
-  Controls.btActivate = before.btActivate;
-  Controls.btReload = before.btReload;
-  Notify();
-}
-
 void TUploadBook::FillCheckList() {
   tbCheck_->Clear();
   const QDateTime now = QDateTime::currentDateTime();
@@ -246,9 +238,7 @@ bool TUploadBook::RunCheck(int id) {
 }
 
 void TUploadBook::RunChecks() {
-  const TControls before = Controls;
   ContinueWithoutFrames = false;
-  SkippedFrames.clear();
   Controls.paMain = false;
   FillCheckList();
   Controls.Busy = true;
@@ -278,24 +268,12 @@ void TUploadBook::RunChecks() {
   }
   Controls.btTest = true;
   const QString master = session_.Kernel ? session_.Kernel->GetMasterRackIP() : QString();
-  framesDeclined_ = false;
   const bool frames = CheckFrameLogins(master, true);
+  // Only a test that passed, or a frame the user chose to go on without,
+  // opens the sends; "Start Test" goes with them.
   Controls.btUpload = frames && !failed;
   Controls.btReload = Controls.btUpload;
   Controls.btTest = Controls.btUpload;
-  if (framesDeclined_) {
-    // The user would not go on without a frame: the dialog is as it was,
-    // to test again once the frame answers; a failed check still keeps
-    // the sends disabled.
-    Controls.btTest = before.btTest;
-    Controls.btUpload = before.btUpload && !failed;
-    Controls.btReload = before.btReload && !failed;
-    Controls.btActivate = before.btActivate;
-    Controls.paMain = true;
-    Controls.Busy = false;
-    Notify();
-    return;
-  }
   Controls.paMain = true;
   Controls.Busy = false;
   Controls.btActivate = false;
@@ -310,27 +288,18 @@ bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
   bool failed = false;
   auto test = [&](const QString& frame, bool ask) {
     if (TestFrameFTPLogin(frame, QStringLiteral("/home/config/matrix"), FTPPort)) {
-      SkippedFrames.removeAll(frame);
       tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame), 2);
     } else {
       qCWarning(lcSetup) << "send: no FTP log-on to the frame" << frame;
-      if (ask && !ContinueWithoutFrames) {
+      if (ask && !ContinueWithoutFrames)
         ContinueWithoutFrames =
             Ask(QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.")
                     .arg(frame),
                 mbYesNoCancel);
-        framesDeclined_ = !ContinueWithoutFrames;
-      }
-      if (ContinueWithoutFrames) {
-        // The user chose to go on without it: no error of the send, which
-        // would withhold the activation of the frames that got their files.
-        if (!SkippedFrames.contains(frame)) SkippedFrames << frame;
-        tbCheck_->Append(checkrow::Login,
-                         Translate(QStringLiteral("Login to frame %s failed! Frame skipped.")).replace("%s", frame), 0);
-      } else {
-        tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame),
-                         1);
-      }
+      // An error of the send even when the user goes on without the frame:
+      // the frames are linked, so the activation of every frame is withheld
+      // (the row stays red).
+      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame), 1);
       failed = true;
     }
     Notify();
@@ -402,12 +371,10 @@ void TUploadBook::UpdateOverallProgress() {
   const int n = pbSend.Position * 100 / max + pb.Position + pbupdate.Position;
   if (n == OverallProgress) return;
   OverallProgress = n;
-  if (!Unattended) {
-    pgOverAll = n;
-  } else if (n > ReportedProgress) {
-    ReportedProgress = n;
+  if (Unattended)
     SendCopyData(3, QString::number(n));
-  }
+  else
+    pgOverAll = n;
   Notify();
 }
 

@@ -147,15 +147,9 @@ class TUploadBook : public QObject {
   bool Unattended = false;
   bool ErrorsFound = false;
   bool ContinueWithoutFrames = false;
-  // The frames that did not answer and that the user chose to go on
-  // without: listed as skipped, and told nothing.
-  QStringList SkippedFrames;
   bool Supports1024 = false;
   QString FrameAddress;
   int OverallProgress = 0;
-  // The last overall value reported to the batch receiver: the record only
-  // ever rises, even when a bar starts a new stage lower.
-  int ReportedProgress = 0;
   std::set<int> ReloadTags;
   QStringList AudioReloadFrames;
   QString LinkText;
@@ -296,9 +290,6 @@ class TUploadBook : public QObject {
   void LinkError();
   bool Ask(const QString& text, int buttons);
   void Inform(const QString& text, int type);
-  // The state of the buttons before a send's question, put back when the
-  // user does not answer Yes.
-  void RestoreButtons(const TControls& before);
 
   TSetupSession& session_;
   TCheckListModel* tbCheck_;
@@ -314,9 +305,6 @@ class TUploadBook : public QObject {
   int timeOutSerial_ = 0;
   // The messages an unattended run showed.
   QStringList shownMessages_;
-  // The last question about a frame that did not answer was not answered
-  // Yes.
-  bool framesDeclined_ = false;
 };
 
 // --- the dialog -----------------------------------------------------------------------

@@ -168,13 +168,6 @@ void TUploadBook::ActivateFrames() {
     // The frame's own address: a cluster address of "0.0.0.0" names no
     // frame.
     const QString address = FrameAddressOf(rack.IP1, rack.ClusterIP);
-    if (SkippedFrames.contains(address)) {
-      // The user chose to go on without it: it got none of the files.
-      qCInfo(lcSetup) << "send: the skipped frame" << address << "is not activated";
-      AddLinkRow(Translate(QStringLiteral("Frame %s skipped: not activated.")).replace(QStringLiteral("%s"), address),
-                 0);
-      continue;
-    }
     if (CheckFrameLogins(address, true)) {
       TdmFTP ftp(address, FTPPort);
       ftp.SetConnected(true);

@@ -60,7 +60,7 @@ void TUploadBook::FullSend(bool silent) {
   // 1.
   const bool sendCheck = ReadSetting(session_.Settings, ini::FtpSendCheck);
   pb.Position = pbupdate.Position = pbSend.Position = 0;
-  OverallProgress = ReportedProgress = 0;
+  OverallProgress = 0;
   UpdateOverallProgress();
   // 2.
   if (!silent && !Ask(Translate(QStringLiteral("Really Send Configuration & Reset Frame(s)?")), mbYesNoCancel)) return;
@@ -137,7 +137,7 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
       else
         jqd->Rollback();
     }
-    // A frame the user chose to go on without is skipped on purpose.
+    // A frame the user chose to go on without gets none of its files.
     for (const QString& frame : gen_->FailedFrames())
       qCWarning(lcSetup) << "send: the frame" << frame << "did not get the whole configuration";
   }
@@ -218,18 +218,15 @@ bool TUploadBook::CommitMainFrame() {
 
 void TUploadBook::PartialSend() {
   // 1.
-  const TControls before = Controls;
-  OverallProgress = ReportedProgress = 0;
+  OverallProgress = 0;
   pb.Position = 0;
   Controls.btReload = false;
   pbupdate.Position = pbSend.Position = 0;
   UpdateOverallProgress();
   Notify();
-  // 2. Not sending leaves the dialog as it was, to send or test again.
-  if (!Ask(Translate(QStringLiteral("Really Send Configuration & Reload Frame(s) Changes?")), mbYesNoCancel)) {
-    RestoreButtons(before);
-    return;
-  }
+  // 2. Not sending leaves "Save Configuration && Reload" disabled: one
+  // dialog serves one send.
+  if (!Ask(Translate(QStringLiteral("Really Send Configuration & Reload Frame(s) Changes?")), mbYesNoCancel)) return;
   // 3.
   FrameAddress = session_.Kernel->GetMasterRackIP();
   if (FrameAddress.isEmpty()) {

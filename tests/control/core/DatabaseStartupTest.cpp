@@ -281,11 +281,11 @@ TEST_F(DatabaseStartup, DatabasesPackedOnACaseBlindSystemGetTheNamesTheEngineOpe
   EXPECT_EQ(Data("Book1.zdb"), kBook);
 }
 
-// A station that holds a kernel has its operator log on against it first:
-// its creation asks the frame nothing, the fetch comes after the logon
-// (FetchAfterLogon), and it never replaces a database another program has
-// open; the next start fetches.
-TEST_F(DatabaseStartup, AStationWithAKernelFetchesAfterTheLogonAndNotUnderAnotherProgram) {
+// A station that holds a kernel fetches at its creation all the same,
+// before the kernel is opened (its operator logs on against the frame's
+// users), but it never replaces a database another program has open; the
+// next start fetches.
+TEST_F(DatabaseStartup, AStationWithAKernelFetchesAtOnceButNotUnderAnotherProgram) {
   QDir().mkpath(DataDir());
   ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TALMARO_BINARY_DIR") + "/bin/matrix/Empty/EmptyKernel.zdb",
                           DataDir() + "Kernel.zdb"));
@@ -293,19 +293,17 @@ TEST_F(DatabaseStartup, AStationWithAKernelFetchesAfterTheLogonAndNotUnderAnothe
   const QByteArray local = Data("Kernel.zdb");
   StartFrame();
   {
-    TdmSQLEngineLVC& lvc = Start();
-    EXPECT_TRUE(engine_->Ready);
-    EXPECT_TRUE(lvc.FetchPending());
-    EXPECT_TRUE(server_.Commands().isEmpty()) << "nothing is asked of the frame before the logon";
     QProcess reader;
     reader.setStandardInputFile(DataDir() + "Kernel.zdb");
     reader.start("sleep", {"600"});
     ASSERT_TRUE(reader.waitForStarted(10000));
     const qint64 readerPid = reader.processId();
-    EXPECT_FALSE(lvc.FetchAfterLogon());
-    EXPECT_FALSE(lvc.FetchPending());
+    Start();
     reader.kill();
     reader.waitForFinished(10000);
+    EXPECT_TRUE(engine_->Ready) << "the start-up goes on with the local databases";
+    EXPECT_FALSE(engine_->KernelConnected()) << "the fetch comes before the kernel is opened";
+    EXPECT_TRUE(server_.Verbs().contains("RETR")) << "the frame's databases were fetched to be put in place";
     EXPECT_EQ(Data("Kernel.zdb"), local);
     EXPECT_EQ(DataEntries(), QStringList{"Kernel.zdb"});
     EXPECT_FALSE(server_.Exists(kMatrix + "/" + Marker()));
@@ -317,8 +315,8 @@ TEST_F(DatabaseStartup, AStationWithAKernelFetchesAfterTheLogonAndNotUnderAnothe
   lvc_.reset();
   engine_.reset();
   Script().Reset();
-  TdmSQLEngineLVC& next = Start();
-  EXPECT_TRUE(next.FetchAfterLogon());
+  Start();
+  EXPECT_FALSE(engine_->KernelConnected());
   EXPECT_EQ(Data("Kernel.zdb"), kKernel);
   EXPECT_EQ(Data("Book1.zdb"), kBook);
   EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
@@ -675,8 +673,10 @@ TEST_F(SavingIntoTheFrame, TheSearchAndTheTransfersShowWindowsOrAreLogged) {
   StartFrame();
   server_.Write(kMatrix + "/" + Marker(), "");
   MakeLocalDatabases();
-  const QStringList steps = {"Saving data files ...", "Reading data files ...", "Generating " + Marker() + " file",
-                             "Generating CONFIG.NEW file"};
+  // The start-up reads (a known station: no fetch), then the saving and
+  // the loading of the menu commands.
+  const QStringList steps = {"Reading data files ...", "Saving data files ...", "Reading data files ...",
+                             "Generating " + Marker() + " file", "Generating CONFIG.NEW file"};
   for (bool windows : {false, true}) {
     SCOPED_TRACE(windows ? "with the window layer" : "without windows");
     StartupWindowRecord record;
@@ -700,7 +700,7 @@ TEST_F(SavingIntoTheFrame, TheSearchAndTheTransfersShowWindowsOrAreLogged) {
     const QStringList logged = LogCapture::Infos("talmaro.link");
     if (windows) {
       EXPECT_EQ(record.searched, QStringList{kFrame});
-      EXPECT_EQ(record.animated, (QList<bool>{true, true}));
+      EXPECT_EQ(record.animated, (QList<bool>{true, true, true}));
       EXPECT_EQ(record.statuses, steps) << "each step on its window, the gauge hidden";
       EXPECT_EQ(record.searchWindowsOpen, 0);
       EXPECT_EQ(record.progressWindowsOpen, 0) << "each window goes with its step";

@@ -1,12 +1,15 @@
 // Takes and releases of logic pairs offline: the records apply to the live
 // model at once, and the controller's connect priorities are played by
-// calling the model as the reply handler does.
+// calling the model as the reply handler does. Connected to the simulated
+// controller with the link lost, both are refused and say why.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "control/core/LiveModelTestSupport.h"
+#include "control/core/LiveStationTestSupport.h"
 #include "control/core/LogicTake.h"
 
 using namespace talmaro;
@@ -308,4 +311,52 @@ TEST_F(LogicTakeFixture, PanelReleaseQueuesTheUnprotection) {
   ASSERT_EQ(take->Release(3, 10, 5, {false, true, true, TTakeRules::Panel}), TTakeResult::Sent);
   ASSERT_EQ(take->PendingProtections.Count(), 1);
   EXPECT_EQ(take->PendingProtections.Items(0).Priority, 0);
+}
+
+namespace {
+
+// A station connected to the simulated controller (see LiveStation):
+// inputs Mic (1) and Stereo (9), outputs Spk (2, mixing) and StOut (10).
+struct LogicTakeLinkDown : talmaro::test::LiveStation {};
+
+}  // namespace
+
+// Connected mode with the link lost: a take and a release send nothing and
+// say why, whatever the options and the rules; the model keeps what the
+// controller last reported (nothing is applied as offline), and no
+// protection waits for a confirmation.
+TEST_F(LogicTakeLinkDown, TakeAndReleaseAreRefusedAndSaid) {
+  ASSERT_NO_FATAL_FAILURE(Online());
+  // Mic on Spk, as the controller reports it.
+  sim->SendReply("CROSSPOINT", "000A001401");
+  ASSERT_TRUE(talmaro::test::WaitUntil([&] { return model->CrossPoints().Find(1, 2) != nullptr; }));
+  sim->StopListening();
+  sim->DropStations();
+  ASSERT_TRUE(talmaro::test::WaitUntil([&] { return !link->IsConnected(); }));
+  ASSERT_TRUE(model->LinkDown());
+
+  TLogicTake take(*model);
+  EXPECT_EQ(TLogicTake::NotConnectedText(), "The controller is not connected: nothing was sent.");
+  const TTakeOptions options[] = {{},
+                                  {true, false, true},
+                                  {false, true, true},
+                                  {false, false, false, TTakeRules::Panel},
+                                  {true, false, true, TTakeRules::Panel}};
+  for (const TTakeOptions& o : options) {
+    SCOPED_TRACE(std::to_string(o.Protect) + std::to_string(o.Unprotect) + std::to_string(o.Override) +
+                 (o.Rules == TTakeRules::Panel ? " panel" : " selectors"));
+    take.Reason = QStringLiteral("an older reason");
+    EXPECT_EQ(take.Release(1, 2, 4, o), TTakeResult::NotConnected);
+    EXPECT_EQ(take.Reason, TLogicTake::NotConnectedText());
+    take.Reason.clear();
+    EXPECT_EQ(take.Take(9, 10, 4, o, TCrosspointInfo{}), TTakeResult::NotConnected);
+    EXPECT_EQ(take.Reason, TLogicTake::NotConnectedText());
+    const TCrossPoint* kept = model->CrossPoints().Find(1, 2);
+    EXPECT_TRUE(kept && kept->HasPhysicalConnection()) << "the release went nowhere";
+    EXPECT_EQ(model->CrossPoints().Find(9, 10), nullptr) << "the take went nowhere";
+    EXPECT_EQ(take.PendingProtections.Count(), 0);
+  }
+  // Lines the model does not know end silently, as ever.
+  EXPECT_EQ(take.Release(1, 999, 4, {}), TTakeResult::Stopped);
+  EXPECT_TRUE(take.Reason.isEmpty());
 }

@@ -2,7 +2,9 @@
 // opens from its menu entry, takes its lines from the customization, takes
 // a crosspoint pressed on the grid and shows what the model reports back,
 // runs the bars' salvos and macros through the main window, keeps its lines
-// when writing them fails, and comes back with a saved view.
+// when writing them fails, and comes back with a saved view; with the
+// controller's link lost, a take or a release on the grid goes nowhere and
+// says so.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,15 @@ class LogicalXYWindow : public MainLVCTest {
  public:
   void SetUp() override {
     MainLVCTest::SetUp();
-    ASSERT_TRUE(Start());
+    if (online) {
+      // Against the simulated controller, synchronised.
+      ASSERT_NO_FATAL_FAILURE(StartFtp());
+      StartSim();
+      ASSERT_TRUE(StartOnline());
+      ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; })) << window->LinkState();
+    } else {
+      ASSERT_TRUE(Start());
+    }
     ASSERT_TRUE(window->Started);
     QSqlQuery q = OpenSql(window->SQLEngine()->ConnBook(),
                           QStringLiteral("SELECT IdLogicLine, IdLogicLineType FROM LogicLines "
@@ -72,6 +82,12 @@ class LogicalXYWindow : public MainLVCTest {
   int Rows(const QString& sql) { return SqlValue(window->SQLEngine()->ConnBook(), sql).toInt(); }
 
   QList<TXYLine> inputs, outputs;
+  bool online = false;
+};
+
+class LogicalXYWindowOnline : public LogicalXYWindow {
+ public:
+  LogicalXYWindowOnline() { online = true; }
 };
 
 }  // namespace
@@ -444,6 +460,47 @@ TEST_F(LogicalXYWindow, RefusedPressesAndTakesSayWhy) {
   EXPECT_EQ(xy->hd->currentMessage(), QStringLiteral("The connection of ") + name1 + QStringLiteral(" to ") + output1 +
                                           QStringLiteral(" is protected."));
   EXPECT_TRUE(live->CrossPoints().Find(in1, out1)->HasPhysicalConnection());
+  EXPECT_EQ(Script().shown.size(), boxes) << "no box in the operator's way";
+}
+
+// The controller's link lost: a release (a connected crosspoint pressed)
+// and a take on the grid send nothing, the cells show again what the model
+// holds, and the window says why without a box.
+TEST_F(LogicalXYWindowOnline, WithTheLinkLostTakesAndReleasesSayWhy) {
+  TfmLVCLogicalXY* xy = OpenShown();
+  ASSERT_TRUE(xy);
+  TzolXY* grid = xy->zolXY1;
+  const auto press = [&](int col, int row) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+  };
+  const auto connected = [&](int col, int row) {
+    const TCrossPoint* c = window->LVCStatus()->CrossPoints().Find(grid->GetRowLineId(row), grid->GetColLineId(col));
+    return c && c->HasPhysicalConnection();
+  };
+  // Input 1 on output 1, as the controller answers the take.
+  press(1, 1);
+  QTest::mouseClick(xy->btTake, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return connected(1, 1) && grid->GetCell(1, 1).Connected(); }));
+  ASSERT_FALSE(connected(2, 2));
+
+  sim->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  const size_t boxes = Script().shown.size();
+  const struct {
+    const char* what;
+    int col, row;
+    bool wasConnected;
+  } commands[] = {{"release", 1, 1, true}, {"take", 2, 2, false}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    xy->hd->clearMessage();
+    press(c.col, c.row);
+    ASSERT_TRUE(grid->GetCell(c.col, c.row).Selected());
+    QTest::mouseClick(xy->btTake, Qt::LeftButton);
+    EXPECT_EQ(xy->hd->currentMessage(), QStringLiteral("The controller is not connected: nothing was sent."));
+    EXPECT_EQ(grid->GetCell(c.col, c.row).Connected(), c.wasConnected);
+    EXPECT_EQ(connected(c.col, c.row), c.wasConnected);
+  }
   EXPECT_EQ(Script().shown.size(), boxes) << "no box in the operator's way";
 }
 

@@ -31,6 +31,11 @@ namespace {
 
 class PanelsOnline : public MainLVCConnectedTest {
  public:
+  static void Select(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+  }
   // A panel of one input and one output page.
   TPanelDefinition Definition(const QString& input, const QString& output) {
     TPanelDefinition d;
@@ -153,19 +158,43 @@ TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtecti
   EXPECT_EQ(tile.InputsText(), QStringLiteral("Mic Guest"));
   EXPECT_EQ(Script().shown.size(), boxes);
 
-  // The link lost: a take says so and changes nothing, in the panel and in
-  // the main window's status bar.
+  // The link lost: a take or a release says so and changes nothing, in the
+  // panel and in the main window's status bar.
+  const int guest = LineHwId(QStringLiteral("Mic Guest"));
+  const auto connected = [&](int input) {
+    const TCrossPoint* c = window->LVCStatus()->CrossPoints().Find(input, monitor);
+    return c && c->HasPhysicalConnection();
+  };
+  ASSERT_TRUE(connected(guest));
   sim->Stop();
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  const QString notSent = QStringLiteral("The controller is not connected: nothing was sent.");
   take(0, false, true);
-  EXPECT_EQ(panel->lbMessage->text(), QStringLiteral("The controller is not connected: nothing was sent."));
+  EXPECT_EQ(panel->lbMessage->text(), notSent);
   EXPECT_EQ(tile.InputsText(), QStringLiteral("Mic Guest"));
-  EXPECT_FALSE(window->LVCStatus()->CrossPoints().Find(cd, monitor) &&
-               window->LVCStatus()->CrossPoints().Find(cd, monitor)->HasPhysicalConnection());
-  window->btTake->click();
-  EXPECT_EQ(window->StatusBarModel().Message(), QStringLiteral("The controller is not connected: nothing was sent."));
-  EXPECT_EQ(window->StatusBarModel().Look(spConfigChanged, QDateTime::currentDateTime()).Text,
-            window->StatusBarModel().Message());
+  EXPECT_FALSE(connected(cd));
+  panel->lbMessage->clear();
+  QTest::mouseClick(panel->InputTiles[1], Qt::LeftButton);
+  QTest::mouseClick(panel->OutputTiles[0], Qt::LeftButton);
+  panel->ckOverride->setChecked(true);
+  QTest::mouseClick(panel->sbLogicLineDisConnect, Qt::LeftButton);
+  EXPECT_EQ(panel->lbMessage->text(), notSent) << "the release";
+  EXPECT_EQ(tile.InputsText(), QStringLiteral("Mic Guest"));
+  EXPECT_TRUE(connected(guest)) << "the release went nowhere";
+  // The main window's selectors on the same pair.
+  ASSERT_NO_FATAL_FAILURE(Select(window->cbInputGroup, QString::fromLatin1(demo::StudioGroup)));
+  ASSERT_NO_FATAL_FAILURE(Select(window->cbOutputGroup, QString::fromLatin1(demo::StudioGroup)));
+  ASSERT_NO_FATAL_FAILURE(Select(window->cbInput, QStringLiteral("Mic Guest")));
+  ASSERT_NO_FATAL_FAILURE(Select(window->cbOutput, QStringLiteral("Studio Monitor")));
+  for (QPushButton* button : {window->btRelease, window->btTake}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    window->StatusBarModel().ShowMessage(QString());
+    button->click();
+    EXPECT_EQ(window->StatusBarModel().Message(), notSent);
+    EXPECT_EQ(window->StatusBarModel().Look(spConfigChanged, QDateTime::currentDateTime()).Text,
+              window->StatusBarModel().Message());
+    EXPECT_TRUE(connected(guest));
+  }
   EXPECT_EQ(Script().shown.size(), boxes);
 }
 

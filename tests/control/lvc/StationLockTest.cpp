@@ -1,13 +1,15 @@
 // One TalmaroLVC per data folder. The real program runs offscreen on the
 // test's demo folder; this process's start-up on the same folder is then
 // refused, says which process holds the folder and ends with its exit code,
-// and leaves the databases as they were. The lock of a program that died is
-// taken over, and a closed window gives the folder back. A wrong password
-// on the command line is said and ends the program with its exit code.
+// and leaves the databases as they were, files and contents. The lock of a
+// program that died is taken over, and a closed window gives the folder
+// back. A wrong password on the command line is said and ends the program
+// with its exit code.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -24,6 +26,7 @@ class StationLock : public MainLVCTest {
  public:
   void TearDown() override {
     if (running.state() != QProcess::NotRunning) {
+      Thaw();
       running.kill();
       running.waitForFinished(10000);
     }
@@ -66,27 +69,62 @@ class StationLock : public MainLVCTest {
         << "the program did not take its data folder";
   }
 
-  // The databases' names and the files behind them: a fetch would put new
-  // files in their place. Their contents are the running program's to
-  // change.
-  QMap<QString, ino_t> Databases() const {
-    QMap<QString, ino_t> out;
+  // The databases' names, the files behind them (a fetch would put new
+  // files in their place) and their contents (a write in place changes
+  // those).
+  struct Database {
+    ino_t inode = 0;
+    QByteArray digest;
+    bool operator==(const Database& other) const { return inode == other.inode && digest == other.digest; }
+  };
+  QMap<QString, Database> Databases() const {
+    QMap<QString, Database> out;
     for (const QString& name : QDir(Matrix()).entryList({QStringLiteral("*.zdb")}, QDir::Files)) {
+      const QString path = Matrix() + QLatin1Char('/') + name;
       struct stat st {};
-      if (::stat(QFile::encodeName(Matrix() + QLatin1Char('/') + name).constData(), &st) == 0) out[name] = st.st_ino;
+      QFile file(path);
+      if (::stat(QFile::encodeName(path).constData(), &st) == 0 && file.open(QIODevice::ReadOnly))
+        out[name] = {st.st_ino, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)};
     }
     return out;
   }
+  bool Journals() const { return !QDir(Matrix()).entryList({QStringLiteral("*-journal")}, QDir::Files).isEmpty(); }
+  // The process state letter of /proc/PID/stat.
+  char ProcessState() const {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(running.processId()));
+    if (!stat.open(QIODevice::ReadOnly)) return '?';
+    const QByteArray line = stat.readAll();
+    const qsizetype at = line.lastIndexOf(')');
+    return at >= 0 && at + 2 < line.size() ? line.at(at + 2) : '?';
+  }
+  // Holds the running program still at a moment when none of its own writes
+  // is under way (no rollback journal beside the databases): the databases'
+  // contents are then whatever the other start makes of them.
+  void Freeze() {
+    for (;;) {
+      ASSERT_EQ(::kill(static_cast<pid_t>(running.processId()), SIGSTOP), 0);
+      ASSERT_TRUE(WaitUntil([&] { return ProcessState() == 'T'; })) << ProcessState();
+      if (!Journals()) return;
+      Thaw();
+      ASSERT_TRUE(WaitUntil([&] { return !Journals(); }));
+    }
+  }
+  void Thaw() { ::kill(static_cast<pid_t>(running.processId()), SIGCONT); }
 
   QProcess running;
 };
 
 TEST_F(StationLock, ASecondStartOnTheDataFolderIsRefusedUntilTheFirstIsGone) {
   ASSERT_NO_FATAL_FAILURE(StartRealProgram());
-  const QMap<QString, ino_t> before = Databases();
-
-  // Online to a frame that does not know this station: still nothing is
-  // asked of the frame, nothing fetched.
+  // Online to a frame that does not know this station and holds databases
+  // of its own: still nothing is asked of the frame, nothing fetched,
+  // nothing written.
+  ASSERT_NO_FATAL_FAILURE(StartFtp(false));
+  ftp.Write(kFrameFolder + QStringLiteral("/Kernel.zdb"), QByteArrayLiteral("the frame's kernel"));
+  ftp.Write(kFrameFolder + QStringLiteral("/Book1.zdb"), QByteArrayLiteral("the frame's book"));
+  ASSERT_NO_FATAL_FAILURE(Freeze());
+  const QMap<QString, Database> before = Databases();
+  ASSERT_EQ(before.size(), 2);
   settings["CONTROLLER/Connect"] = QStringLiteral("1");
   probe->answering = {kFrameHost};
   Make({QString::fromLatin1(demo::UserName), QString(), kFrameHost});
@@ -103,7 +141,9 @@ TEST_F(StationLock, ASecondStartOnTheDataFolderIsRefusedUntilTheFirstIsGone) {
   EXPECT_TRUE(probe->asked.isEmpty()) << "the frame is not looked for";
   EXPECT_EQ(window->SQLEngine()->KernelConnected(), false);
   Close();
-  EXPECT_EQ(Databases(), before);
+  EXPECT_TRUE(Databases() == before) << "a database was replaced or written";
+  EXPECT_TRUE(ftp.Commands().isEmpty()) << ftp.Commands().join('\n').toStdString();
+  Thaw();
   EXPECT_EQ(running.state(), QProcess::Running) << "the first program goes on";
 
   // The first one dies without giving the folder back: its lock is stale

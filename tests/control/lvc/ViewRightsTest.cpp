@@ -1,25 +1,31 @@
 // The rights of views on the real windows of the demo desktop: an operator
 // whose profile refuses closing, moving or resizing views cannot close,
-// drag or resize a view with its frame's own boxes, its system menu or the
-// view's own close button, whether the view was restored with the default
-// view, opened from the menu, arranged by "Cascade", taken out of the
-// desktop and back or shown with its borders again; with the right the
-// frame behaves as usual.
+// drag or resize a connection list, alarm, log, logical XY, schedule list
+// or VU meter view with its frame's own boxes, its system menu, the view's
+// own close button or, floating, the window manager's close button,
+// whether the view was restored with the default view, opened from the
+// menu, arranged by "Cascade", taken out of the desktop and back or shown
+// with its borders again; with the right the frame behaves as usual. The
+// views of other classes (the connection panel, "VU Meters and Status",
+// the schedule status view) are left with every box whatever the rights.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QWindow>
 #include <set>
 
 #include "control/lvc/LVCActionRights.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/ViewFormKind.h"
+#include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVuMeter.h"
@@ -66,6 +72,29 @@ QStringList VisibleSystemEntries(QMdiSubWindow* frame) {
   return out;
 }
 
+// A window's close box: the system's own decorations (no customised
+// hints), or the close button asked for.
+bool WindowCloseBox(const QWidget* w) {
+  const Qt::WindowFlags flags = w->windowFlags();
+  return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint);
+}
+
+// Whether a button or a menu entry can be used.
+bool ControlEnabled(const QObject* control) {
+  if (auto* action = qobject_cast<const QAction*>(control)) return action->isEnabled();
+  auto* widget = qobject_cast<const QWidget*>(control);
+  return widget && widget->isEnabled();
+}
+
+// The close controls of the views of other classes, which the rights leave
+// alone: the connection panel's and the "VU Meters and Status" view's "Exit"
+// and "Close".
+QObjectList OwnCloseControls(QWidget* view) {
+  if (qobject_cast<TfmLVCConnectionPanel*>(view) || qobject_cast<TfmLVCVUsStatus*>(view))
+    if (QObject* exit = view->findChild<QObject*>(QStringLiteral("tbExit"))) return {exit};
+  return {};
+}
+
 // Presses a view's own control (a button or a menu entry) as a person does.
 void PressViewControl(QObject* control) {
   if (auto* button = qobject_cast<QAbstractButton*>(control))
@@ -96,6 +125,8 @@ class ViewRights : public MainLVCTest {
                           .arg(a);
     }
     Kernel(statements);
+    // The VU meter window offers to float.
+    settings["VUMETER/Externalwindows"] = QStringLiteral("1");
     ASSERT_TRUE(Start());
     ASSERT_TRUE(window->Started);
     window->resize(1400, 1000);
@@ -104,7 +135,7 @@ class ViewRights : public MainLVCTest {
   QMdiSubWindow* FrameOf(QWidget* view) { return qobject_cast<QMdiSubWindow*>(view->parentWidget()); }
 };
 
-TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
+TEST_F(ViewRights, EachRefusedRightHoldsEveryViewOfItsClasses) {
   struct Case {
     const char* what;
     std::set<int> rights;
@@ -118,12 +149,14 @@ TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
       {"resizing refused", {arCloseViews, arMoveViews}, false},
       {"all three refused", {}, false},
   };
-  // The entries that open the views, and whether the view has close
-  // buttons of its own.
+  // The entries that open the views, and whether the rights of views apply
+  // to the view's class: the connection list, alarm, log, logical XY,
+  // schedule list and VU meter views; the "VU Meters and Status" view, the
+  // connection panel and the schedule status view are left as they are.
   const std::pair<const char*, bool> openers[] = {
-      {"miNewConnectionList", true}, {"miNewAlarm", true},           {"miNewLog", true},
-      {"miNewLogicalXY", true},      {"miNewSchedule", true},        {"miNewVuStatus", true},
-      {"miNewVuMeter", true},        {"miNewConnectionPanel", true}, {"mnScheduleLVC", false},
+      {"miNewConnectionList", true}, {"miNewAlarm", true},   {"miNewLog", true},       {"miNewLogicalXY", true},
+      {"miNewSchedule", true},       {"miNewVuMeter", true}, {"miNewVuStatus", false}, {"miNewConnectionPanel", false},
+      {"mnScheduleLVC", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,54 +168,59 @@ TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
     // The demo's default view restores its connection panel; the menu
     // opens the others.
     std::vector<std::pair<QWidget*, bool>> views;
-    for (QWidget* restored : window->ViewForms()) views.emplace_back(restored, true);
+    for (QWidget* restored : window->ViewForms()) {
+      ASSERT_TRUE(qobject_cast<TfmLVCConnectionPanel*>(restored)) << restored->metaObject()->className();
+      views.emplace_back(restored, false);
+    }
     ASSERT_FALSE(views.empty()) << "the default view restores its windows";
-    for (const auto& [entry, hasClose] : openers) {
+    for (const auto& [entry, takesRights] : openers) {
       const qsizetype before = window->ViewForms().size();
       window->Entry(QLatin1String(entry))->trigger();
       ASSERT_EQ(window->ViewForms().size(), before + 1) << entry;
-      views.emplace_back(window->ViewForms().last(), hasClose);
+      views.emplace_back(window->ViewForms().last(), takesRights);
     }
+    // What the user may do with a view: a view of another class is left
+    // with every box.
+    const auto may = [&](bool takesRights, bool right) { return !takesRights || right; };
 
     const auto check = [&](const char* when) {
-      for (const auto& [view, hasClose] : views) {
+      for (const auto& [view, takesRights] : views) {
         SCOPED_TRACE(std::string(when) + " " + view->metaObject()->className());
         QMdiSubWindow* frame = FrameOf(view);
         ASSERT_TRUE(frame);
-        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowCloseButtonHint), mayClose);
-        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowSystemMenuHint), mayClose);
-        EXPECT_EQ(VisibleSystemEntries(frame).contains(QMdiSubWindow::tr("&Close")), mayClose);
-        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowMaximizeButtonHint), mayClose && mayResize);
+        const bool close = may(takesRights, mayClose);
+        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowCloseButtonHint), close);
+        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowSystemMenuHint), close);
+        EXPECT_EQ(VisibleSystemEntries(frame).contains(QMdiSubWindow::tr("&Close")), close);
+        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowMaximizeButtonHint), close && may(takesRights, mayResize));
         const QObjectList closers = ViewCloseControls(view);
-        EXPECT_EQ(closers.isEmpty(), !hasClose);
-        for (QObject* close : closers) {
-          const bool enabled = qobject_cast<QAction*>(close) ? qobject_cast<QAction*>(close)->isEnabled()
-                                                             : qobject_cast<QWidget*>(close)->isEnabled();
-          EXPECT_EQ(enabled, mayClose) << close->objectName().toStdString();
-        }
+        EXPECT_EQ(closers.isEmpty(), !takesRights);
+        for (QObject* closer : closers)
+          EXPECT_EQ(ControlEnabled(closer), mayClose) << closer->objectName().toStdString();
+        for (QObject* closer : OwnCloseControls(view)) EXPECT_EQ(ControlEnabled(closer), close);
       }
     };
     check("opened");
 
     // A drag on the title bar, a drag on the lower right corner.
-    for (const auto& [view, hasClose] : views) {
+    for (const auto& [view, takesRights] : views) {
       SCOPED_TRACE(view->metaObject()->className());
       QMdiSubWindow* frame = FrameOf(view);
       frame->showNormal();
       window->MDIArea->setActiveSubWindow(frame);
       const QRect was = frame->geometry();
       DragViewFrame(frame, QPoint(frame->width() / 2, frame->contentsMargins().top() / 2), QPoint(30, 20));
-      EXPECT_EQ(frame->pos(), mayMove ? was.topLeft() + QPoint(30, 20) : was.topLeft());
+      EXPECT_EQ(frame->pos(), may(takesRights, mayMove) ? was.topLeft() + QPoint(30, 20) : was.topLeft());
       const QRect placed = frame->geometry();
       DragViewFrame(frame, QPoint(frame->width() - 2, frame->height() - 2), QPoint(40, 30));
-      if (!mayResize) {
+      if (!may(takesRights, mayResize)) {
         EXPECT_EQ(frame->size(), placed.size());
       }
       EXPECT_EQ(frame->pos(), placed.topLeft());
       // Whatever asks for another size.
       const QSize sized = frame->size();
       frame->resize(sized + QSize(40, 30));
-      EXPECT_EQ(frame->size(), mayResize ? sized + QSize(40, 30) : sized);
+      EXPECT_EQ(frame->size(), may(takesRights, mayResize) ? sized + QSize(40, 30) : sized);
     }
 
     // Cascading leaves the refused rights where they were.
@@ -193,10 +231,10 @@ TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
     cascade->trigger();
     for (size_t i = 0; i < views.size(); ++i) {
       const QRect now = FrameOf(views[i].first)->geometry();
-      if (!mayMove) {
+      if (!may(views[i].second, mayMove)) {
         EXPECT_EQ(now.topLeft(), beforeCascade[i].topLeft()) << i;
       }
-      if (!mayResize) {
+      if (!may(views[i].second, mayResize)) {
         EXPECT_EQ(now.size(), beforeCascade[i].size()) << i;
       }
     }
@@ -204,25 +242,22 @@ TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
 
     // Out of the desktop and back, borders hidden and shown again: a
     // window of its own or a frame shown again holds the same rights.
-    int reframed = 0;
-    for (const auto& [view, hasClose] : views) {
+    int reframed = 0, floated = 0;
+    for (const auto& [view, takesRights] : views) {
       for (QObject* control : ViewReframeControls(view)) {
         SCOPED_TRACE(std::string(view->metaObject()->className()) + " " + control->objectName().toStdString());
         ++reframed;
         PressViewControl(control);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (view->isWindow()) {
+          ++floated;
           EXPECT_TRUE(view->isVisible());
-          EXPECT_EQ(bool(view->windowFlags() & Qt::WindowCloseButtonHint), mayClose);
-          EXPECT_EQ(bool(view->windowFlags() & Qt::WindowSystemMenuHint), mayClose);
-          for (QObject* close : ViewCloseControls(view)) {
-            const bool enabled = qobject_cast<QAction*>(close) ? qobject_cast<QAction*>(close)->isEnabled()
-                                                               : qobject_cast<QWidget*>(close)->isEnabled();
-            EXPECT_EQ(enabled, mayClose) << close->objectName().toStdString();
-          }
+          EXPECT_EQ(WindowCloseBox(view), may(takesRights, mayClose));
+          for (QObject* closer : ViewCloseControls(view))
+            EXPECT_EQ(ControlEnabled(closer), mayClose) << closer->objectName().toStdString();
           const QSize sized = view->size();
           view->resize(sized + QSize(40, 30));
-          EXPECT_EQ(view->size(), mayResize ? sized + QSize(40, 30) : sized);
+          EXPECT_EQ(view->size(), may(takesRights, mayResize) ? sized + QSize(40, 30) : sized);
         }
         PressViewControl(control);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -230,16 +265,77 @@ TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
       }
     }
     EXPECT_EQ(reframed, 4) << "the schedule status view, the VU meters and status view and the VU meter window";
+    EXPECT_EQ(floated, 3) << "each of them floats";
     check("re-framed");
 
-    // The view's own close button: it closes the view only with the right.
-    for (const auto& [view, hasClose] : views) {
-      if (!hasClose) continue;
+    // The view's own close button: it closes a view of the classes only
+    // with the right, a view of another class always.
+    for (const auto& [view, takesRights] : views) {
+      QObjectList closers = ViewCloseControls(view) + OwnCloseControls(view);
+      if (closers.isEmpty()) continue;
       const std::string name = view->metaObject()->className();
       QPointer<QWidget> open = view;
-      PressViewControl(ViewCloseControls(view).first());
+      PressViewControl(closers.first());
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      EXPECT_EQ(open.isNull() || !open->isVisible(), mayClose) << name;
+      EXPECT_EQ(open.isNull() || !open->isVisible(), may(takesRights, mayClose)) << name;
+    }
+    Close();
+  }
+}
+
+// The window manager's close button of a view floating as a window of its
+// own: a VU meter window stays while the user may not close views (and the
+// user is told why); with the right it closes, and the frame that waited for
+// it on the desktop goes with it. A "VU Meters and Status" window, of a
+// class the rights do not apply to, closes either way, its frame with it.
+TEST_F(ViewRights, TheWindowManagersCloseOfAFloatingView) {
+  struct Case {
+    const char* what;
+    std::set<int> rights;
+    const char* entry;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"VU meter, closing refused", {arMoveViews, arResizeViews}, "miNewVuMeter", false},
+      {"VU meter, closing granted", {arCloseViews, arMoveViews, arResizeViews}, "miNewVuMeter", true},
+      {"VU meters and status, closing refused", {arMoveViews, arResizeViews}, "miNewVuStatus", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartWith(c.rights);
+    window->Entry(QLatin1String(c.entry))->trigger();
+    QPointer<QWidget> view = window->ViewForms().last();
+    QPointer<QMdiSubWindow> frame = FrameOf(view);
+    ASSERT_TRUE(frame);
+    const qsizetype frames = window->MDIArea->subWindowList().size();
+    QObject* floatControl = ViewReframeControls(view).last();
+    PressViewControl(floatControl);
+    ASSERT_TRUE(view->isWindow());
+    ASSERT_TRUE(view->windowHandle());
+    EXPECT_EQ(WindowCloseBox(view), c.closes);
+    Script().Reset();
+
+    // As the window system delivers it.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(view->windowHandle(), &close);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (c.closes) {
+      EXPECT_TRUE(view.isNull() || !view->isVisible());
+      EXPECT_TRUE(frame.isNull()) << "no empty frame is left on the desktop";
+      EXPECT_EQ(window->MDIArea->subWindowList().size(), frames - 1);
+      EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
+    } else {
+      ASSERT_FALSE(view.isNull());
+      EXPECT_TRUE(view->isVisible());
+      EXPECT_TRUE(view->isWindow());
+      ASSERT_FALSE(frame.isNull());
+      EXPECT_EQ(Script().Texts(),
+                QStringList{QStringLiteral("Cannot execute that operation due to user permissions.")});
+      // Back on the desktop, in the frame that waited for it.
+      PressViewControl(floatControl);
+      EXPECT_FALSE(view->isWindow());
+      EXPECT_EQ(FrameOf(view), frame.data());
+      EXPECT_TRUE(frame->isVisible());
     }
     Close();
   }
@@ -247,15 +343,15 @@ TEST_F(ViewRights, EachRefusedRightHoldsEveryViewFrame) {
 
 // A view floating outside the desktop is no frame of it: a change of user
 // closes the desktop's views but not it, and it takes the rights of the
-// user now logged on.
+// user now logged on, the window manager's close included.
 TEST_F(ViewRights, AFloatingViewTakesTheRightsOfTheNextUser) {
   StartWith({arMoveViews, arResizeViews});  // closing refused
-  window->Entry(QStringLiteral("miNewVuStatus"))->trigger();
-  QPointer<TfmLVCVUsStatus> view = qobject_cast<TfmLVCVUsStatus*>(window->ViewForms().last());
+  window->Entry(QStringLiteral("miNewVuMeter"))->trigger();
+  QPointer<TfmLVCVuMeter> view = qobject_cast<TfmLVCVuMeter*>(window->ViewForms().last());
   ASSERT_TRUE(view);
-  view->MinInOut->trigger();
+  view->tbMaxMin->click();
   ASSERT_TRUE(view->isWindow());
-  EXPECT_FALSE(view->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(WindowCloseBox(view));
 
   // The profile grants closing now; the user logs on again.
   ExecSql(window->SQLEngine()->ConnKernel(),
@@ -268,6 +364,12 @@ TEST_F(ViewRights, AFloatingViewTakesTheRightsOfTheNextUser) {
   EXPECT_TRUE(view->isWindow());
   EXPECT_TRUE(view->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(view->windowFlags() & Qt::WindowSystemMenuHint);
+  Script().Reset();
+  QCloseEvent close;
+  QCoreApplication::sendEvent(view->windowHandle(), &close);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(view.isNull() || !view->isVisible());
+  EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
   Close();
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <atomic>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "framesim/FrameSimulator.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "support/db/DatabaseTestSupport.h"
@@ -536,12 +538,14 @@ TEST_F(ScheduleView, SpinnersAreStoredAndRefillTheWindow) {
 }
 
 TEST_F(ScheduleView, ClosingInTheMiddleOfAFillStopsTheWorker) {
-  // A schedule every minute over the widest window keeps the worker busy.
+  // A schedule every minute over the widest window keeps the worker busy:
+  // the whole fill makes a row for each of the minutes of 733 days.
   ExecSql(Book(), "UPDATE Schedule SET IntervalDay = 0, IntervalHour = ? WHERE IdSchedule = 1",
           {QDateTime(QDate(1899, 12, 30), QTime(0, 1))});
   settings->WriteInteger("SCHEDULESTATUS", "LastDays", 366);
   settings->WriteInteger("SCHEDULESTATUS", "NextDays", 366);
   settings->WriteInteger("SCHEDULESTATUS", "MaxEventsBySchedule", -1);
+  const qsizetype wholeFill = qsizetype(366 + 366) * 24 * 60;
   TScheduleViewLogic& v = Open();
   QSignalSpy working(&v, &TScheduleViewLogic::WorkingChanged);
   v.Activate();
@@ -557,13 +561,18 @@ TEST_F(ScheduleView, ClosingInTheMiddleOfAFillStopsTheWorker) {
       worker, &TFillDataThread::Filled, worker, [&] { filled = true; }, Qt::DirectConnection);
   ASSERT_TRUE(v.Model().Rows().empty()) << "the first fill ended before the window closed";
 
+  const LogCapture log;
   view.reset();  // stops and joins
 
   EXPECT_TRUE(finished) << "the worker thread still runs after the window closed";
   EXPECT_FALSE(filled) << "a stopped fill still handed its rows over";
-  // That the fill itself gives up at the stop, rather than running to its
-  // end first, is shown without a clock by the stop cases of the expansion
-  // and of FillScheduleRows.
+  // The close did not wait for the whole fill: the fill gave up at the stop
+  // with far fewer rows than the whole fill makes.
+  const QStringList stopped = LogCapture::Infos("talmaro.views").filter("the fill was stopped with");
+  ASSERT_EQ(stopped.size(), 1) << LogCapture::Infos("talmaro.views").join('\n').toStdString();
+  const QRegularExpressionMatch made = QRegularExpression(QStringLiteral("with (\\d+) rows")).match(stopped[0]);
+  ASSERT_TRUE(made.hasMatch()) << stopped[0].toStdString();
+  EXPECT_LT(made.captured(1).toLongLong(), wholeFill / 10) << "of " << wholeFill;
 }
 
 }  // namespace

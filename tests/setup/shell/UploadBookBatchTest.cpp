@@ -120,9 +120,14 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
   EXPECT_LT(codes.indexOf(6u), codes.size() - 1);
   ASSERT_FALSE(progress.isEmpty());
   EXPECT_EQ(progress.last(), 300);
-  // Though a bar of the build may start a stage lower, the receiver only
-  // hears the overall value rise.
-  for (qsizetype i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << i;
+  // Each record is a change of the overall value, a fall included: a bar
+  // of the build starts a stage lower.
+  bool fell = false;
+  for (qsizetype i = 1; i < progress.size(); ++i) {
+    EXPECT_NE(progress[i], progress[i - 1]) << i;
+    fell = fell || progress[i] < progress[i - 1];
+  }
+  EXPECT_TRUE(fell) << "the build's stages start their bars again";
   EXPECT_GT(progress.first(), 0);
 }
 

@@ -6,6 +6,8 @@
 #include "UploadBookTestSupport.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
@@ -228,32 +230,31 @@ TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
     return QStringLiteral("Frame 127.0.0.%1 not found. Continue with operation? This frame will \nnot be configured.")
         .arg(n);
   };
-  // No asks again for the next frame; Yes goes on without them all: from
-  // then on a frame that does not answer is skipped, which is no error of
-  // the send.
+  // No asks again for the next frame; Yes goes on without them all. Either
+  // way each frame that did not answer stays an error of the send (red),
+  // which withholds the activation of the linked frames.
   const QString failed = QStringLiteral("Login to frame 127.0.0.%1 failed!|1");
-  const QString skipped = QStringLiteral("Login to frame 127.0.0.%1 failed! Frame skipped.|0");
   struct Case {
     std::deque<int> answers;
     QStringList questions;
     bool enabled;
-    QStringList rows;
-    QStringList skippedFrames;
   };
-  for (const Case& c :
-       {Case{{mrNo, mrNo}, {question(3), question(4)}, false, {failed.arg(3), failed.arg(4)}, {}},
-        Case{{mrYes}, {question(3)}, true, {skipped.arg(3), skipped.arg(4)}, {"127.0.0.3", "127.0.0.4"}},
-        Case{{mrNo, mrYes}, {question(3), question(4)}, true, {failed.arg(3), skipped.arg(4)}, {"127.0.0.4"}}}) {
+  for (const Case& c : {Case{{mrNo, mrNo}, {question(3), question(4)}, false}, Case{{mrYes}, {question(3)}, true},
+                        Case{{mrNo, mrYes}, {question(3), question(4)}, true},
+                        Case{{mrCancel, mrCancel}, {question(3), question(4)}, false}}) {
+    SCOPED_TRACE(c.answers.size());
     MakeSend();
     Script().Reset();
     Script().answers = c.answers;
     send->RunChecks();
-    EXPECT_EQ(Script().Texts(), c.questions) << c.answers.size();
-    EXPECT_EQ(RowsWithId(102), QStringList{"Login to frame 127.0.0.1 OK!|2"} + c.rows);
-    EXPECT_EQ(send->SkippedFrames, c.skippedFrames);
-    EXPECT_EQ(send->ErrorsFound, c.rows.contains(failed.arg(3)));
-    EXPECT_EQ(send->Controls.btUpload, c.enabled) << c.answers.size();
-    EXPECT_EQ(send->Controls.btReload, c.enabled) << c.answers.size();
+    EXPECT_EQ(Script().Texts(), c.questions);
+    EXPECT_EQ(RowsWithId(102), (QStringList{"Login to frame 127.0.0.1 OK!|2", failed.arg(3), failed.arg(4)}));
+    EXPECT_TRUE(send->ErrorsFound);
+    EXPECT_EQ(send->ContinueWithoutFrames, c.enabled);
+    EXPECT_EQ(send->Controls.btUpload, c.enabled);
+    EXPECT_EQ(send->Controls.btReload, c.enabled);
+    EXPECT_EQ(send->Controls.btTest, c.enabled);
+    EXPECT_FALSE(send->Controls.btActivate);
   }
 }
 
@@ -624,25 +625,29 @@ TEST_F(UploadBookTest, AGenerationThatFailsStillReportsItsEnd) {
 TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
   Prepare();
   fx.inst.Engine().BatchNumber = QStringLiteral("x9");
+  // The overall value each time it changes, as the dialog would show it.
+  QList<int> overall;
+  QObject::connect(send.get(), &TUploadBook::Changed, send.get(), [&] {
+    if (send->OverallProgress != (overall.isEmpty() ? 0 : overall.last())) overall << send->OverallProgress;
+  });
   send->RunUnattended(1);
   ASSERT_GE(records.size(), 4);
   EXPECT_EQ(records.first().first, 4);
   EXPECT_EQ(records.last().first, 5);
   EXPECT_EQ(records[records.size() - 2].first, 6);
   int rows = 0;
-  int last = -1;
+  QList<int> progress;
   for (const auto& r : records) {
     EXPECT_TRUE(r.second.startsWith("x9#")) << r.second.constData();
     if (r.first == 1) ++rows;
-    if (r.first == 3) {
-      const int value = r.second.mid(3).toInt();
-      EXPECT_GT(value, last) << "only rises are reported";
-      EXPECT_LE(value, 300);
-      last = value;
-    }
+    if (r.first == 3) progress << r.second.mid(3).toInt();
   }
   EXPECT_EQ(rows, send->Rows().size() + 5) << "every post: the five checks twice (added, then marked)";
-  EXPECT_EQ(last, 300);
+  // One record for each change of the overall value, falls included (a
+  // bar of the build starts a stage lower).
+  EXPECT_EQ(progress, overall);
+  EXPECT_TRUE(std::adjacent_find(progress.cbegin(), progress.cend(), std::greater<int>()) != progress.cend());
+  EXPECT_EQ(progress.value(progress.size() - 1), 300);
   // A row goes out as the dialog shows it: one "&", never a caption's "&&".
   int sizeRows = 0;
   for (const auto& r : records) {

@@ -98,78 +98,84 @@ TEST_F(UploadBookWindow, AnErrorOfTheSendIsShown) {
   EXPECT_TRUE(dialog.paMain->isEnabled());
 }
 
-// Not answering Yes to a send's question sends nothing and leaves the
-// dialog as it was: the sends and "Start Test" can be used again, in one
-// opening of the dialog after the other, however it was closed.
-TEST_F(UploadBookWindow, NoToASendLeavesTheButtonsAsTheyWere) {
+// Not answering Yes to a send's question sends nothing. The full send asks
+// before it touches a button, so the dialog stays as it was; the partial
+// send has disabled "Save Configuration & Reload" before it asks, and it
+// stays so: one dialog serves one send. "Start Test" opens the sends again.
+// In one opening of the dialog after the other, however it was closed.
+TEST_F(UploadBookWindow, NoToASendSendsNothing) {
   Prepare();
   const QList<std::function<void(TfmUploadBook&)>> closes = {
       [](TfmUploadBook& d) { d.btClose->click(); }, [](TfmUploadBook& d) { QTest::keyClick(&d, Qt::Key_Escape); },
       [](TfmUploadBook& d) { d.close(); },  // the title bar's close button
   };
+  const QList<bool> tested{true, true, false, true};
+  const QList<bool> reloadUsed{true, true, false, false};
   for (qsizetype path = 0; path < closes.size(); ++path) {
     SCOPED_TRACE(path);
     TfmUploadBook dialog(session);
     OpenSendDialog(dialog, mainFtp);
-    QTest::mouseClick(dialog.btTest, Qt::LeftButton);
-    const QList<bool> tested = SendButtons(dialog);
-    ASSERT_EQ(tested, (QList<bool>{true, true, false, true}));
-    // The log-on row of the main frame, below the five checks.
-    dialog.grCheck->selectRow(5);
-    EXPECT_EQ(dialog.grCheck->currentIndex().data().toString(), QStringLiteral("Login to frame 127.0.0.1 OK!"));
-    const QStringList rows = ShownRows(dialog);
-    struct Question {
+    struct Step {
       QToolButton* button;
-      const char* text;
+      const char* text;  // the question, or none
       int answer;
+      QList<bool> after;  // Start Test, Reset, Activate, Reload
     };
-    for (const Question& q :
-         {Question{dialog.btUpload, "Really Send Configuration & Reset Frame(s)?", mrNo},
-          Question{dialog.btReload, "Really Send Configuration & Reload Frame(s) Changes?", mrNo},
-          Question{dialog.btUpload, "Really Send Configuration & Reset Frame(s)?", mrCancel},
-          Question{dialog.btReload, "Really Send Configuration & Reload Frame(s) Changes?", mrCancel}}) {
-      SCOPED_TRACE(q.text);
+    for (const Step& step :
+         {Step{dialog.btTest, nullptr, 0, tested},
+          Step{dialog.btUpload, "Really Send Configuration & Reset Frame(s)?", mrNo, tested},
+          Step{dialog.btUpload, "Really Send Configuration & Reset Frame(s)?", mrCancel, tested},
+          Step{dialog.btReload, "Really Send Configuration & Reload Frame(s) Changes?", mrNo, reloadUsed},
+          Step{dialog.btUpload, "Really Send Configuration & Reset Frame(s)?", mrNo, reloadUsed},
+          Step{dialog.btTest, nullptr, 0, tested},
+          Step{dialog.btReload, "Really Send Configuration & Reload Frame(s) Changes?", mrCancel, reloadUsed}}) {
+      SCOPED_TRACE(step.button->objectName().toStdString() + " " + std::to_string(step.answer));
+      // The log-on row of the main frame, below the five checks.
+      if (step.text) {
+        dialog.grCheck->selectRow(5);
+        EXPECT_EQ(dialog.grCheck->currentIndex().data().toString(), QStringLiteral("Login to frame 127.0.0.1 OK!"));
+      }
+      const QStringList rows = ShownRows(dialog);
       Script().Reset();
-      Script().answers = {q.answer};
-      QTest::mouseClick(q.button, Qt::LeftButton);
-      EXPECT_EQ(Script().Texts(), QStringList{QString::fromLatin1(q.text)});
-      EXPECT_EQ(SendButtons(dialog), tested);
+      Script().answers = {step.answer};
+      QTest::mouseClick(step.button, Qt::LeftButton);
+      EXPECT_EQ(Script().Texts(), step.text ? QStringList{QString::fromLatin1(step.text)} : QStringList());
+      EXPECT_EQ(SendButtons(dialog), step.after);
       EXPECT_TRUE(dialog.paMain->isEnabled());
       EXPECT_FALSE(dialog.paPg->isVisible());
-      EXPECT_EQ(ShownRows(dialog), rows) << "nothing was done";
+      if (step.text) {
+        EXPECT_EQ(ShownRows(dialog), rows) << "nothing was done";
+      }
     }
     EXPECT_FALSE(mainFtp.Exists(kNew));
     EXPECT_FALSE(Words(*mainSim).contains("ACTIVENEWCFG") || Words(*mainSim).contains("RELOAD"));
-    // "Start Test" runs again and leaves the sends usable.
-    Script().Reset();
-    QTest::mouseClick(dialog.btTest, Qt::LeftButton);
-    EXPECT_EQ(SendButtons(dialog), tested);
     closes[path](dialog);
     EXPECT_FALSE(dialog.isVisible());
   }
 }
 
 // "Continue with operation?" answered No (or Cancel) for a satellite whose
-// FTP does not answer: the sends stay disabled, but the buttons are as they
-// were before "Start Test", which runs again once the frame answers.
-TEST_F(UploadBookWindow, NoToGoingOnWithoutAFrameLetsTheTestRunAgain) {
+// FTP does not answer: its row is red, and the sends and "Start Test" are
+// disabled. Once the frame answers, the dialog opened again passes the test.
+TEST_F(UploadBookWindow, NoToGoingOnWithoutAFrameKeepsTheSendsDisabled) {
   Prepare(true);
   satFtp.Stop();
-  TfmUploadBook dialog(session);
-  OpenSendDialog(dialog, mainFtp);
-  const QList<bool> opened = SendButtons(dialog);
-  ASSERT_EQ(opened, (QList<bool>{true, false, true, false}));
   for (int answer : {mrNo, mrCancel}) {
     SCOPED_TRACE(answer);
+    TfmUploadBook dialog(session);
+    OpenSendDialog(dialog, mainFtp);
+    ASSERT_EQ(SendButtons(dialog), (QList<bool>{true, false, true, false}));
     Script().Reset();
     Script().answers = {answer};
     QTest::mouseClick(dialog.btTest, Qt::LeftButton);
     EXPECT_EQ(Script().Texts(),
               QStringList{"Frame 127.0.0.3 not found. Continue with operation? This frame will \nnot be configured."});
-    EXPECT_EQ(SendButtons(dialog), opened);
+    EXPECT_EQ(SendButtons(dialog), (QList<bool>{false, false, false, false}));
     EXPECT_TRUE(dialog.paMain->isEnabled());
     EXPECT_EQ(ShownRows(dialog).filter(QStringLiteral("Login to frame 127.0.0.3")),
               QStringList{"Login to frame 127.0.0.3 failed!|Error found!"});
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
   }
   // The frame is back on the frames' FTP port: the test passes and the
   // sends are enabled.
@@ -179,19 +185,22 @@ TEST_F(UploadBookWindow, NoToGoingOnWithoutAFrameLetsTheTestRunAgain) {
   back.password = QString::fromLatin1(ini::FtpPassword.def);
   ASSERT_TRUE(satFtp.Start(back)) << satFtp.Error().toStdString();
   satFtp.MakeFolder(kLive);
+  TfmUploadBook dialog(session);
+  OpenSendDialog(dialog, mainFtp);
   Script().Reset();
   QTest::mouseClick(dialog.btTest, Qt::LeftButton);
   EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
   EXPECT_EQ(SendButtons(dialog), (QList<bool>{true, true, false, true}));
-  QTest::keyClick(&dialog, Qt::Key_Escape);
+  dialog.close();
   EXPECT_FALSE(dialog.isVisible());
 }
 
 // "Continue with operation?" answered Yes for a satellite whose FTP does not
-// answer: the dialog lists it as skipped, the main frame gets its files and
-// is activated by the send and again by "Reset (Activate) Frame(s)", and
-// the skipped frame's controller is told nothing.
-TEST_F(UploadBookWindow, AFrameTheUserSkipsIsListedAndTheOthersAreActivated) {
+// answer: the sends are enabled although its row stays red. The main frame
+// gets its files, but the frames are linked: the send activates no frame,
+// nor does "Reset (Activate) Frame(s)", and every frame gets the withheld
+// activation row in red.
+TEST_F(UploadBookWindow, AFrameTheUserGoesOnWithoutWithholdsEveryActivation) {
   Prepare(true);
   satFtp.Stop();
   TfmUploadBook dialog(session);
@@ -201,37 +210,36 @@ TEST_F(UploadBookWindow, AFrameTheUserSkipsIsListedAndTheOthersAreActivated) {
   Script().answers = {mrYes};
   QTest::mouseClick(dialog.btTest, Qt::LeftButton);
   EXPECT_EQ(Script().Texts(), QStringList{question});
-  EXPECT_EQ(ShownRows(dialog).filter(QStringLiteral("Login to frame")),
-            (QStringList{"Login to frame 127.0.0.1 OK!|Completed OK!",
-                         "Login to frame 127.0.0.3 failed! Frame skipped.|Not Tested"}));
+  EXPECT_EQ(
+      ShownRows(dialog).filter(QStringLiteral("Login to frame")),
+      (QStringList{"Login to frame 127.0.0.1 OK!|Completed OK!", "Login to frame 127.0.0.3 failed!|Error found!"}));
   EXPECT_EQ(SendButtons(dialog), (QList<bool>{true, true, false, true}));
 
   Script().Reset();
   Script().answers = {mrYes};
   QTest::mouseClick(dialog.btUpload, Qt::LeftButton);
   EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration & Reset Frame(s)?"}) << "asked once a run";
-  EXPECT_TRUE(WaitUntil([&] { return mainSim->ReceivedWord("ACTIVENEWCFG").size() == 1; }));
   EXPECT_TRUE(mainFtp.Exists(kNew + "/CONFIG.NEW"));
-  EXPECT_FALSE(dialog.Logic().ErrorsFound);
+  EXPECT_TRUE(dialog.Logic().ErrorsFound);
   const QStringList rows = ShownRows(dialog);
-  EXPECT_TRUE(rows.filter(QStringLiteral("|Error found!")).isEmpty()) << rows.join('\n').toStdString();
+  EXPECT_TRUE(rows.contains("Login to frame 127.0.0.3 failed!|Error found!")) << rows.join('\n').toStdString();
   EXPECT_TRUE(rows.contains("Save configuration on Frame(s)|Completed OK!")) << rows.join('\n').toStdString();
-  EXPECT_TRUE(rows.contains("Frame Configuration Activated Fixture [127.0.0.1]|Completed OK!"))
+  EXPECT_TRUE(rows.contains("Frame Configuration Activated Fixture [127.0.0.1]|Error found!"))
       << rows.join('\n').toStdString();
   EXPECT_TRUE(dialog.btActivate->isEnabled());
 
-  // "Reset (Activate) Frame(s)": every frame but the skipped one.
+  // "Reset (Activate) Frame(s)": each frame is reached and told nothing.
   Script().Reset();
   Script().answers = {mrYes};
   QTest::mouseClick(dialog.btActivate, Qt::LeftButton);
   EXPECT_EQ(Script().Texts(), QStringList{"Really Reset Frame(s)?"});
-  EXPECT_TRUE(WaitUntil([&] { return Words(*mainSim).contains("ACTIVECFG"); }));
-  const QStringList activation = ShownRows(dialog).filter(QRegularExpression(QStringLiteral("^Frame .*(ctivat)")));
-  EXPECT_TRUE(activation.contains("Frame Configuration Activated Fixture [0.0.0.0]|Completed OK!"))
-      << activation.join('\n').toStdString();
-  EXPECT_TRUE(activation.contains("Frame 127.0.0.3 skipped: not activated.|Not Tested"))
-      << activation.join('\n').toStdString();
-  EXPECT_TRUE(Words(*satSim).isEmpty()) << QByteArrayList(Words(*satSim)).join(' ').constData();
+  const QStringList activation = ShownRows(dialog).filter(QRegularExpression(QStringLiteral("^Frame .*ctivat")));
+  EXPECT_EQ(activation, (QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|Error found!",
+                                     "Frame Configuration Activated Fixture [0.0.0.0]|Error found!",
+                                     "Frame Configuration Activated Remote [0.0.0.0]|Error found!"}));
+  for (sim::TFrameSimulator* s : {mainSim.get(), satSim.get()})
+    for (const char* word : {"ACTIVENEWCFG", "ACTIVECFG", "BXALL1"}) EXPECT_FALSE(Words(*s).contains(word)) << word;
+  EXPECT_EQ(SendButtons(dialog), (QList<bool>{false, false, false, false})) << "one dialog serves one send";
   EXPECT_FALSE(satFtp.Exists(kNew));
   dialog.btClose->click();
   EXPECT_FALSE(dialog.isVisible());

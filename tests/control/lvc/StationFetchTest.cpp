@@ -1,0 +1,119 @@
+// A station the frame does not know fetches the frame's databases before
+// anybody logs on, so the operator logs on against the users the frame
+// holds, not against the station's older kernel: a user added on the frame
+// logs on, a password changed on the frame is the only one accepted, a user
+// removed on the frame is refused. (The kernel keeps a password in upper
+// case, scrambled.) The window runs against the simulated controller and
+// the frame's FTP server.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "common/PasswordScrambler.h"
+#include "control/lvc/MainLVCTestSupport.h"
+#include "support/ArchiveTestUtil.h"
+
+namespace talmaro::test {
+namespace {
+
+class StationFetch : public MainLVCTest {
+ public:
+  void SetUp() override {
+    MainLVCTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartFtp(false));
+    StartSim();
+  }
+
+  static QString MarkerPath() { return kFrameFolder + QLatin1Char('/') + QSysInfo::machineHostName() + ".LVC"; }
+
+  // The station holds the demo databases again and the frame does not know
+  // it; the frame holds the same databases with Changes made to its kernel.
+  void ServeChangedKernel(const QStringList& changes) {
+    QDir(Matrix()).removeRecursively();
+    ASSERT_TRUE(CopyFolder(DemoMatrix(), Matrix()));
+    QFile::remove(ftp.Local(MarkerPath()));
+    TempDir frame;
+    ASSERT_TRUE(QFile::copy(KernelFile(), frame.file(QStringLiteral("Kernel.zdb"))));
+    ExecOnFile(frame.file(QStringLiteral("Kernel.zdb")), changes);
+    ftp.Write(kFrameFolder + QStringLiteral("/Kernel.cfg"),
+              MakeArchive({{QStringLiteral("Kernel.zdb"), frame.read(QStringLiteral("Kernel.zdb"))}}));
+    ftp.Write(kFrameFolder + QStringLiteral("/book1.cfg"),
+              MakeArchive({{QStringLiteral("Book1.zdb"), program.read(QStringLiteral("matrix/Book1.zdb"))}}));
+    ftp.ClearCommands();
+  }
+
+  // Starts the program with the user and password on the command line;
+  // true when it started for that user, false when the logon was refused
+  // (said, and the program ends with its code).
+  bool LogsOn(const QString& user, const QString& password) {
+    Script().Reset();
+    Make({user, password, kFrameHost});
+    EXPECT_TRUE(window);
+    if (!window) return false;
+    QSignalSpy ends(window.data(), &TfmMainLVC::ProgramEnds);
+    window->show();
+    window->FormActivate();
+    if (Closed()) {
+      EXPECT_EQ(ends.size(), 1);
+      if (!ends.isEmpty()) {
+        EXPECT_EQ(ends[0][0].toInt(), lecLogonRefused);
+      }
+      EXPECT_EQ(Script().Texts(),
+                QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
+      return false;
+    }
+    EXPECT_TRUE(window->Started);
+    EXPECT_EQ(window->UserName, user);
+    EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+    Close();
+    return true;
+  }
+};
+
+TEST_F(StationFetch, TheOperatorLogsOnAgainstTheUsersOfTheFrame) {
+  const QString demoUser = QString::fromLatin1(demo::UserName);
+  struct Attempt {
+    QString user;
+    QString password;
+    bool accepted;
+  };
+  struct Case {
+    const char* what;
+    QStringList changes;  // on the frame's kernel
+    std::vector<Attempt> attempts;
+  };
+  const Case cases[] = {
+      {"a user added on the frame",
+       {QStringLiteral("INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, IdHwUser, Description) "
+                       "SELECT 'newcomer', '%1', IdLanguage, IdAccessProfile, 77, 'new' FROM Users WHERE UserName = "
+                       "'%2'")
+            .arg(ScramblePassword(QStringLiteral("FIRST")), demoUser)},
+       {{QStringLiteral("newcomer"), QStringLiteral("first"), true}}},
+      {"a password changed on the frame",
+       {QStringLiteral("UPDATE Users SET Password = '%1' WHERE UserName = '%2'")
+            .arg(ScramblePassword(QStringLiteral("FRESH")), demoUser)},
+       {{demoUser, QString(), false}, {demoUser, QStringLiteral("fresh"), true}}},
+      {"a user removed on the frame",
+       {QStringLiteral("DELETE FROM Users WHERE UserName = '%1'").arg(demoUser)},
+       {{demoUser, QString(), false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(ServeChangedKernel(c.changes));
+    bool first = true;
+    for (const Attempt& a : c.attempts) {
+      SCOPED_TRACE(QString(a.user + QLatin1Char('/') + a.password).toStdString());
+      EXPECT_EQ(LogsOn(a.user, a.password), a.accepted);
+      // The first start fetched, refused or not; the station is known to
+      // the frame from then on and fetches no more.
+      EXPECT_EQ(ftp.Commands().contains(QStringLiteral("RETR Kernel.cfg")), first);
+      EXPECT_TRUE(ftp.Exists(MarkerPath()));
+      ftp.ClearCommands();
+      first = false;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talmaro::test
