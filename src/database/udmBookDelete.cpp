@@ -116,7 +116,9 @@ namespace {
 
 void RefuseWithDialog(const QString& message) { MessageDlg(message, MsgDlgType::Error, mbCancel); }
 
-bool AskYes(const QString& message) { return MessageDlg(Translate(message), MsgDlgType::Warning, mbYesNo) == mrYes; }
+bool AskYes(const QString& message) {
+  return MessageDlg(Translate(message), MsgDlgType::Warning, mbYesNo, mbNo) == mrYes;
+}
 
 }  // namespace
 

@@ -49,7 +49,7 @@ void RunVoid(const std::function<void(A...)>& target, const char* name, A... arg
 bool AskDelete(const QString& item) {
   QString question = Translate(QStringLiteral("Are you sure you want to delete the selected item?"));
   if (!item.isEmpty()) question += QStringLiteral("\n\n") + item;
-  return MessageDlg(question, MsgDlgType::Warning, mbYesNo) == mrYes;
+  return MessageDlg(question, MsgDlgType::Warning, mbYesNo, mbNo) == mrYes;
 }
 
 // The row of a book table whose access profile the dialog sets: written
@@ -681,7 +681,7 @@ int TBookWindowLogic::CloneSchedule() {
 int TBookWindowLogic::PurgeRows(int tag, const QString& question, const std::function<bool(int row)>& purge,
                                 const std::function<void(int)>& progress) {
   if (!Allowed("Delete unused lines")) return -1;
-  if (MessageDlg(Translate(question), MsgDlgType::Information, mbYesNo) != mrYes) return -1;
+  if (MessageDlg(Translate(question), MsgDlgType::Information, mbYesNo, mbNo) != mrYes) return -1;
   TBookDataSet* ds = DataSet(tag);
   if (!ds->Active()) book_.Open(ds->Name());
   const std::vector<int> rows = ShownRows(tag);
@@ -818,7 +818,7 @@ bool TBookWindowLogic::DeleteBookData(int innerPage, int id, int count) {
     return false;
   }
   if (MessageDlg(Translate(groups ? QStringLiteral("Delete Working Group?") : QStringLiteral("Delete Signal Types?")),
-                 MsgDlgType::Confirmation, mbYesNo) != mrYes)
+                 MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return false;
   try {
     return groups ? book_.DeleteWorkingGroup(id) : book_.DeleteSignalType(id);

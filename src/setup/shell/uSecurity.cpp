@@ -448,8 +448,8 @@ bool TfmSecurity::pgSecChanging() {
   TdmSecurity& sec = *session_.Security;
   bool allow = true;
   if (sec.tblMasks()->isDirty()) {
-    const int answer =
-        MessageDlg(Translate(QStringLiteral("Masks changed. Save changes?")), MsgDlgType::Warning, mbYesNoCancel);
+    const int answer = MessageDlg(Translate(QStringLiteral("Masks changed. Save changes?")), MsgDlgType::Warning,
+                                  mbYesNoCancel, mbYes);
     if (answer == mrYes) {
       if (!sec.PostMasks()) allow = false;
     } else if (answer == mrNo) {
@@ -459,8 +459,8 @@ bool TfmSecurity::pgSecChanging() {
     }
   }
   if (sec.tblGroups()->isDirty()) {
-    const int answer =
-        MessageDlg(Translate(QStringLiteral("Groups changed. Save changes?")), MsgDlgType::Warning, mbYesNoCancel);
+    const int answer = MessageDlg(Translate(QStringLiteral("Groups changed. Save changes?")), MsgDlgType::Warning,
+                                  mbYesNoCancel, mbYes);
     if (answer == mrYes) {
       if (!sec.PostGroups()) allow = false;
     } else if (answer == mrNo) {
@@ -519,7 +519,7 @@ void TfmSecurity::btDelMaskClick() {
     MessageDlg(Translate(QStringLiteral("Masks not available!")), MsgDlgType::Information, mbOK);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Delete AccessProfile?")), MsgDlgType::Confirmation, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Delete AccessProfile?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   const int row = CurrentRow(grMasks);
   masks->removeRow(row);
@@ -564,7 +564,7 @@ void TfmSecurity::btDelUserClick() {
     MessageDlg(Translate(QStringLiteral("Users not available!")), MsgDlgType::Information, mbOK);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Confirmation, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   const int row = CurrentRow(grUsers);
   const QSqlRecord r = users->record(row);
@@ -638,7 +638,7 @@ void TfmSecurity::btEdGroupClick() {
 }
 
 void TfmSecurity::btDelGroupClick() {
-  if (MessageDlg(Translate(QStringLiteral("Delete selected group?")), MsgDlgType::Confirmation, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Delete selected group?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   QSqlTableModel* groups = session_.Security->tblGroups();
   if (groups->rowCount() == 0) {
@@ -704,7 +704,8 @@ void TfmSecurity::ToolButton25Click() {
 }
 
 void TfmSecurity::ToolButton27Click() {
-  if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Warning, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Warning, mbYesNo, mbNo) != mrYes)
+    return;
   session_.Security->RemoveUserFromGroup(CurrentRow(grMembers));
   RefreshMembers();
 }
