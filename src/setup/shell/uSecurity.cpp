@@ -503,6 +503,9 @@ void TfmSecurity::btAddMaskClick() {
   masks->insertRow(row);
   SetGridEditable(grMasks, true);
   SelectRow(grMasks, row);
+  // The toolbar's button takes no focus: the new row's cell takes it, so
+  // that what the user types next names the mask.
+  grMasks->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmSecurity::btEditMaskClick() {
@@ -627,6 +630,7 @@ void TfmSecurity::btAddGroupClick() {
   groups->insertRow(row);
   if (session_.Actions->IsActionAllowed(kRightSecurity)) SetGridEditable(grGroups, true);
   SelectRow(grGroups, row);
+  grGroups->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmSecurity::btEdGroupClick() {
