@@ -11,17 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <optional>
 #include <vector>
 
+#include "support/SourceFiles.h"
+
 namespace talmaro::test {
 namespace {
-
-QString SourceFolder() { return qEnvironmentVariable("TALMARO_SOURCE_DIR"); }
 
 // One call of MessageDlg: where it is, its arguments as written, and
 // whether the code reads its answer.
@@ -203,25 +202,19 @@ QStringList FaultsOf(const QString& source) {
 }
 
 TEST(QuestionDefaults, EnterAnswersEveryQuestionOfBothProgramsHarmlessly) {
-  const QString root = SourceFolder();
+  const QString root = SourceTree();
   ASSERT_FALSE(root.isEmpty());
   QStringList faults;
   int questions = 0;
-  for (const QString& folder : {QStringLiteral("src"), QStringLiteral("apps")}) {
-    QDirIterator it(root + '/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      const QString name = path.mid(root.size() + 1);
-      // The service itself shows Qt's boxes.
-      if (name.startsWith(QStringLiteral("src/platform/DialogService"))) continue;
-      QFile f(path);
-      ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-      const QString source = QString::fromUtf8(f.readAll());
-      for (const TMessageCall& call : MessageCallsOf(source))
-        if (call.answerRead && call.args.size() > 3) ++questions;
-      for (const QString& fault : FaultsOf(source)) faults << name + ':' + fault;
-    }
+  for (const QString& name : SourceFiles({QStringLiteral("src"), QStringLiteral("apps")})) {
+    // The service itself shows Qt's boxes.
+    if (name.startsWith(QStringLiteral("src/platform/DialogService"))) continue;
+    QFile f(root + '/' + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QString source = QString::fromUtf8(f.readAll());
+    for (const TMessageCall& call : MessageCallsOf(source))
+      if (call.answerRead && call.args.size() > 3) ++questions;
+    for (const QString& fault : FaultsOf(source)) faults << name + ':' + fault;
   }
   EXPECT_GT(questions, 50) << "the questions were not found under " << root.toStdString();
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();

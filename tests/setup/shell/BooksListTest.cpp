@@ -217,16 +217,8 @@ TEST_F(BooksList, EnterOnEitherDeleteQuestionKeepsTheBookAndItsFile) {
     if (yes == 1) session->Engine->OpenBook(2);
     const QByteArray bytes = FileBytes(BookFile(2));
     ASSERT_FALSE(bytes.isEmpty());
-    int answered = 0;
     {
-      ProgramMessageBoxes boxes([&](QMessageBox& box) {
-        if (answered++ < yes) {
-          for (QAbstractButton* b : box.buttons())
-            if (b->text() == "&Yes") b->click();
-        } else {
-          PressEnter(box);
-        }
-      });
+      ProgramMessageBoxes boxes(YesThenEnter(yes));
       list->btDelBook->click();
       EXPECT_EQ(boxes.texts, questions.mid(0, yes + 1));
       EXPECT_EQ(boxes.defaults, QStringList(yes + 1, "&No"));
@@ -655,16 +647,8 @@ TEST_F(ReadConfig, EnterOnEveryQuestionAnswersNo) {
   // Yes pressed on the questions before the one Enter answers.
   for (int yes = 0; yes < 3; ++yes) {
     SCOPED_TRACE(yes);
-    int answered = 0;
     {
-      ProgramMessageBoxes boxes([&](QMessageBox& box) {
-        if (answered++ < yes) {
-          for (QAbstractButton* b : box.buttons())
-            if (b->text() == "&Yes") b->click();
-        } else {
-          PressEnter(box);
-        }
-      });
+      ProgramMessageBoxes boxes(YesThenEnter(yes));
       list->SpeedButton1->click();
       EXPECT_EQ(boxes.texts, questions.mid(0, yes + 1));
       EXPECT_EQ(boxes.defaults, QStringList(yes + 1, "&No"));
