@@ -249,4 +249,12 @@ int TdmAccessProfile::GetUserPriority(int userId, const QString& fieldName, bool
   return std::max(own, groups);
 }
 
+int InsertOwnAccessProfile(const QSqlDatabase& kernel) {
+  QSqlQuery q = OpenSql(kernel, QStringLiteral("INSERT INTO AccessProfile (Active, IgnorePermission, OperatePriority, "
+                                               "SetupPriority) VALUES (0, 0, 1, 1)"));
+  const int id = q.lastInsertId().toInt();
+  if (id <= 0) throw EDatabaseError(QStringLiteral("The new access profile got no id"));
+  return id;
+}
+
 }  // namespace talmaro

@@ -20,6 +20,7 @@
 
 class QListWidget;
 class QListWidgetItem;
+class QSqlDatabase;
 
 namespace talmaro {
 
@@ -101,5 +102,10 @@ extern TdmAccessProfile* dmAccessProfile;
 
 // The mask id an item of a mask list box carries.
 int MaskIdOfItem(const QListWidgetItem& item);
+
+// Adds the AccessProfile row a new user or group owns (not active,
+// permissions checked, both priorities 1) to the kernel on that connection;
+// answers its id. Raises EDatabaseError when the row cannot be written.
+int InsertOwnAccessProfile(const QSqlDatabase& kernel);
 
 }  // namespace talmaro

@@ -389,7 +389,7 @@ void TdmSQLEngine::OpenBook(int id) {
 void TdmSQLEngine::DeleteBook(int id) {
   if (id != -1 && id == OpenBookId) {
     if (MessageDlg(Translate(QStringLiteral("Book to be deleted appears to be open, close it and delete it?")),
-                   MsgDlgType::Warning, mbYesNoCancel) != mrYes)
+                   MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes)
       return;
     OpenBook(-1);
   }

@@ -13,6 +13,7 @@
 #include "common/LoadProgress.h"
 #include "common/PasswordScrambler.h"
 #include "common/udmResources.h"
+#include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmSQLEngine.h"
@@ -288,16 +289,23 @@ bool TdmSecurity::tblMasksBeforePost(const QString& name) {
 
 namespace {
 
+// Checks the named column of every changed row; false at the first that
+// fails.
+template <class Check>
+bool ChangedRowsPass(QSqlTableModel& model, const QString& column, Check check) {
+  const int col = model.record().indexOf(column);
+  for (int row = 0; row < model.rowCount(); ++row) {
+    bool changed = false;
+    for (int c = 0; c < model.columnCount() && !changed; ++c) changed = model.isDirty(model.index(row, c));
+    if (changed && !check(model.data(model.index(row, col)).toString())) return false;
+  }
+  return true;
+}
+
 // Checks the named column of every changed row, then writes them all.
 template <class Check>
 bool PostChecked(QSqlTableModel* model, const QString& column, Check check) {
-  if (!model) return false;
-  const int col = model->record().indexOf(column);
-  for (int row = 0; row < model->rowCount(); ++row) {
-    bool changed = false;
-    for (int c = 0; c < model->columnCount() && !changed; ++c) changed = model->isDirty(model->index(row, c));
-    if (changed && !check(model->data(model->index(row, col)).toString())) return false;
-  }
+  if (!model || !ChangedRowsPass(*model, column, check)) return false;
   if (!model->submitAll()) throw EDatabaseError(model->lastError().text());
   while (model->canFetchMore()) model->fetchMore();
   return true;
@@ -306,8 +314,32 @@ bool PostChecked(QSqlTableModel* model, const QString& column, Check check) {
 }  // namespace
 
 bool TdmSecurity::PostGroups() {
-  return PostChecked(tblGroups_.get(), QStringLiteral("Name"),
-                     [this](const QString& n) { return tblGroupsBeforePost(n); });
+  QSqlTableModel* groups = tblGroups_.get();
+  if (!groups ||
+      !ChangedRowsPass(*groups, QStringLiteral("Name"), [this](const QString& n) { return tblGroupsBeforePost(n); }))
+    return false;
+  // Every group owns its access profile, as every user does: a group added
+  // in the grid gets a new one as it is stored, together with the group.
+  const int key = groups->fieldIndex(QStringLiteral("IdGroup"));
+  const int profile = groups->fieldIndex(QStringLiteral("IdAccessProfile"));
+  std::vector<int> given;
+  TSqlChange change(groups->database());
+  for (int row = 0; row < groups->rowCount(); ++row) {
+    if (!groups->data(groups->index(row, key)).isNull() || groups->data(groups->index(row, profile)).toInt() > 0)
+      continue;
+    groups->setData(groups->index(row, profile), InsertOwnAccessProfile(groups->database()));
+    given.push_back(row);
+  }
+  if (!groups->submitAll()) {
+    const QString error = groups->lastError().text();
+    // The profiles go back with the rows left pending.
+    change.Rollback();
+    for (int row : given) groups->setData(groups->index(row, profile), QVariant());
+    throw EDatabaseError(error);
+  }
+  change.Commit();
+  while (groups->canFetchMore()) groups->fetchMore();
+  return true;
 }
 
 bool TdmSecurity::PostMasks() {

@@ -250,8 +250,8 @@ TTouchExtent TdmTouchPanel::SaveButtons() {
 }
 
 int TdmTouchPanel::DeletePanel(int id) {
-  const int answer =
-      MessageDlg(Translate(QStringLiteral("Really Delete Touch Panel?")), MsgDlgType::Warning, mbYes | mbCancel);
+  const int answer = MessageDlg(Translate(QStringLiteral("Really Delete Touch Panel?")), MsgDlgType::Warning,
+                                mbYes | mbCancel, mbCancel);
   if (answer != mrYes) return answer;
   const QSqlDatabase db = EngineOrProgram(engine_).ConnBook();
   TSqlChange change(db);

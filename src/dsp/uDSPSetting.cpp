@@ -154,7 +154,7 @@ bool TfmDSPSetting::BindLine(int processType) {
     if (first && first->DSPStream) ownBlock_->CopyFrom(*first->DSPStream);
   } else {
     if (MessageDlg(Translate(QStringLiteral("All layers process configuration will be lost!\r\nContinue anyway?")),
-                   MsgDlgType::Warning, mbYesNo) != mrYes) {
+                   MsgDlgType::Warning, mbYesNo, mbNo) != mrYes) {
       ownBlock_.reset();
       return false;
     }

@@ -179,7 +179,7 @@ void TfmPreset::btSaveClick() {
 
 void TfmPreset::btEditClick() {
   if (MessageDlg(Translate(QStringLiteral("Are you sure you want to change preset value?")), MsgDlgType::Warning,
-                 mbYesNoCancel) != mrYes)
+                 mbYesNoCancel, mbNo) != mrYes)
     return;
   if (!table_->Active()) return;
   QString config;
@@ -194,7 +194,7 @@ void TfmPreset::btEditClick() {
 void TfmPreset::btDeleteClick() {
   if (table_->RecordCount() == 0) return;
   if (MessageDlg(Translate(QStringLiteral("Are you sure you want to delete current setting?")), MsgDlgType::Warning,
-                 mbYesNoCancel) != mrYes)
+                 mbYesNoCancel, mbNo) != mrYes)
     return;
   if (!settings_) {
     qCWarning(lcDsp) << "no book settings: preset not deleted";

@@ -159,7 +159,7 @@ bool TdmBookSettings::DeletePreset(const QString& tableName, int idPreset) {
   if (!IsPresetUnused(dspType, idPreset) &&
       MessageDlg(Translate(QStringLiteral("This line is associated to a logical line!")) +
                      Translate(QStringLiteral("Really delete Preset?")),
-                 MsgDlgType::Information, mbYesNo) != mrYes)
+                 MsgDlgType::Information, mbYesNo, mbNo) != mrYes)
     return false;
   {
     TSqlChange change(db);
@@ -359,7 +359,7 @@ bool TdmBookSettings::CheckPresetText(int idDspType, const QString& text) {
   const QString question =
       Translate(QStringLiteral("The parameters are different from the %s present. Do you want to assign this preset?"))
           .replace(QStringLiteral("%s"), table->Value(row, QStringLiteral("NAME")).toString());
-  return MessageDlg(question, MsgDlgType::Warning, mbYesNo) == mrYes;
+  return MessageDlg(question, MsgDlgType::Warning, mbYesNo, mbNo) == mrYes;
 }
 
 }  // namespace talmaro

@@ -94,8 +94,12 @@ bool TCopyDataChannel::Send(quint32 handle, quint32 code, const QByteArray& text
       // A receiver listens but does not accept: its queue is full.
       Drop(code, "it accepts no connection");
     } else {
-      // Nobody watches: the normal case of a send started by hand.
-      qCDebug(lcPlatform) << "no receiver" << name_ << "for record" << code << ":" << std::strerror(errno);
+      // Nobody watches: the normal case of a send started by hand. Said
+      // once, not for every record, so that it buries no other message.
+      if (!absentTold_)
+        qCInfo(lcPlatform) << "no receiver" << name_ << "(" << std::strerror(errno)
+                           << "): progress records are not sent while none listens";
+      absentTold_ = true;
     }
     return false;
   }
@@ -138,6 +142,7 @@ bool TCopyDataChannel::Send(quint32 handle, quint32 code, const QByteArray& text
   }
   if (behind_) qCInfo(lcPlatform) << "the progress receiver" << name_ << "takes records again;" << lost_ << "lost";
   behind_ = false;
+  absentTold_ = false;
   return true;
 }
 

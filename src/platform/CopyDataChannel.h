@@ -46,7 +46,8 @@ class TCopyDataChannel {
   QString name_;
   int waitMs_;
   int lost_ = 0;
-  bool behind_ = false;  // the last record was dropped: do not wait for the next
+  bool behind_ = false;      // the last record was dropped: do not wait for the next
+  bool absentTold_ = false;  // the missing receiver was logged; told again after one took a record
   bool folderRefused_ = false;
   bool peerRefused_ = false;
 };

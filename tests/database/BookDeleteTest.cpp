@@ -34,7 +34,10 @@ TEST_F(BookDelete, LogicLineChecksRunInOrder) {
   // Each reference is added before the ones checked earlier, so every step
   // shows that its check runs before all those already present.
   const std::pair<const char*, const char*> steps[] = {
-      {"INSERT INTO VCU (Idtb_fb) VALUES (5)", "Cannot delete current logical line because it is used in \"VCU\"!"},
+      // Each VCU named, by its number and the names it has.
+      {"INSERT INTO VCU (IdVCU, Idtb_fb, Prg_name) VALUES (3, 5, 'Sport'), (4, 0, 'News'), (7, 0, ''); "
+       "UPDATE VCU SET Idis = 5 WHERE IdVCU = 7",
+       "Cannot delete current logical line because it is used in \"VCU\"!\nVCU 3 (program \"Sport\")\nVCU 7"},
       {"INSERT INTO ISTalkover (Idprg_go, Idprog_sgo) VALUES (1, 5)",
        "Cannot delete current logical line because it is used in \"IS Talkover\"!"},
       {"INSERT INTO ISIDs (RightIOLine) VALUES (5)",
@@ -47,7 +50,7 @@ TEST_F(BookDelete, LogicLineChecksRunInOrder) {
        "Cannot delete current logical line because it is used in \"Macros\"!"},
   };
   for (const auto& [sql, message] : steps) {
-    Exec(QString::fromUtf8(sql));
+    for (const QString& statement : QString::fromUtf8(sql).split(QStringLiteral("; "))) Exec(statement);
     const QString before = Dump();
     EXPECT_EQ(ErrorOf([&] { book->DeleteLogicLine(5); }), QString::fromUtf8(message)) << sql;
     EXPECT_EQ(Dump(), before);
@@ -114,7 +117,7 @@ TEST_F(BookDelete, MacroChecksRunInOrder) {
        "Cannot delete current macro because it is used in \"GPIO Resources\"!"},
   };
   for (const auto& [sql, message] : steps) {
-    Exec(QString::fromUtf8(sql));
+    for (const QString& statement : QString::fromUtf8(sql).split(QStringLiteral("; "))) Exec(statement);
     if (!message) continue;
     const QString before = Dump();
     EXPECT_EQ(ErrorOf([&] { book->DeleteMacro(9); }), QString::fromUtf8(message)) << sql;

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/CopyDataChannel.h"
+#include "support/LogCapture.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {
@@ -80,6 +81,26 @@ TEST(CopyDataChannel, OneConnectionPerRecordToWhoeverListensNow) {
   EXPECT_EQ(receiver.connections[0], TCopyDataChannel::Record(7, 1, "1#102#row#2#20260301 100000#"));
   EXPECT_EQ(receiver.connections[1], TCopyDataChannel::Record(7, 5, "1#7"));
   EXPECT_EQ(channel.Lost(), 0);
+}
+
+// A send started by hand has nobody listening: that is said once, not for
+// every record, and said again only once a receiver that took records has
+// gone.
+TEST(CopyDataChannel, AMissingReceiverIsToldOnceNotForEveryRecord) {
+  CopyDataRuntimeScope runtime;
+  LogCapture log;
+  const auto told = [] { return LogCapture::Infos("talmaro.platform").filter(QStringLiteral("no receiver")).size(); };
+  TCopyDataChannel channel;
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(channel.Send(7, 1, "1#row"));
+  EXPECT_EQ(told(), 1);
+  {
+    CopyDataReceiver receiver(runtime.Socket());
+    EXPECT_TRUE(channel.Send(7, 3, "1#150"));
+    ASSERT_TRUE(WaitUntil([&] { return receiver.connections.size() == 1 && receiver.connections[0].size() == 18; }));
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(channel.Send(7, 1, "1#row"));
+  EXPECT_EQ(told(), 2);
+  EXPECT_EQ(channel.Lost(), 0) << "nobody there loses no record";
 }
 
 // The shared temporary folder is open to every account: a listener there

@@ -95,6 +95,18 @@ ProgramMessageBoxes::~ProgramMessageBoxes() {
 
 void PressEnter(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }
 
+std::function<void(QMessageBox&)> YesThenEnter(int yes) {
+  auto answered = std::make_shared<int>(0);
+  return [answered, yes](QMessageBox& box) {
+    if ((*answered)++ >= yes) {
+      PressEnter(box);
+      return;
+    }
+    for (QAbstractButton* b : box.buttons())
+      if (b->text() == QLatin1String("&Yes")) b->click();
+  };
+}
+
 ScriptedDialogs& InstallScriptedDialogs() {
   auto owned = std::make_unique<ScriptedDialogs>();
   current = owned.get();

@@ -72,6 +72,9 @@ class ProgramMessageBoxes {
 };
 // Presses Enter in a message box.
 void PressEnter(QMessageBox& box);
+// An answer for ProgramMessageBoxes: Yes clicked on the first Yes boxes,
+// then Enter pressed on every later one.
+std::function<void(QMessageBox&)> YesThenEnter(int yes);
 
 // Installs a fresh scripted service (done by the test main) and returns it.
 ScriptedDialogs& InstallScriptedDialogs();

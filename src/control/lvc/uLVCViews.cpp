@@ -97,7 +97,7 @@ void TfmLVCViews::btDeleteClick() {
   if (id <= 0 || !session_.LvcDatabase || session_.LvcDatabase->ViewOwner(id) != idUser_) return;
   const QString name = model_->item(grViews->currentIndex().row(), 0)->text();
   if (MessageDlg(Translate(QStringLiteral("Really delete view %s ?")).replace(QStringLiteral("%s"), name),
-                 MsgDlgType::Confirmation, mbYesNo) != mrYes)
+                 MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   session_.LvcDatabase->DeleteView(id);
   Reload();

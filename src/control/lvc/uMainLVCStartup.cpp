@@ -364,7 +364,7 @@ void TfmMainLVC::miChangeUserClick() {
 
 void TfmMainLVC::miSavecfgClick() {
   if (MessageDlg(Translate(QStringLiteral("All Frame views will be overwrited. Really save configuration into frame?")),
-                 MsgDlgType::Confirmation, mbYesNo) != mrYes)
+                 MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   const int idBook = session_->Kernel->GetActiveBookId();
   bool saved = false;
@@ -403,7 +403,7 @@ void TfmMainLVC::miSavecfgClick() {
 void TfmMainLVC::miLoadcfgClick() {
   if (MessageDlg(Translate(QStringLiteral("All Local views will be lost. Close program needed. Really load "
                                           "configuration from frame?")),
-                 MsgDlgType::Confirmation, mbYesNo) != mrYes)
+                 MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   {
     TWaitCursor wait;

@@ -114,7 +114,7 @@ bool TfmMainLVC::ExecuteSalvo(int actionId, bool release, bool override) {
   const QString column = release ? QStringLiteral("IdHwActionRelease") : QStringLiteral("IdHwActionTake");
   if (session_->Book() && session_->Book()->GetAskConfirmation(actionId, QStringLiteral("Salvos"), column) &&
       MessageDlg(Translate(QStringLiteral("This salvo is marked as critical! Really execute?")), MsgDlgType::Warning,
-                 mbYesNoCancel) != mrYes)
+                 mbYesNoCancel, mbNo) != mrYes)
     return false;
   if (session_->Live->CheckSalvoConflict(actionId, GetUserPriority(), override, release) > 0) {
     QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -132,7 +132,7 @@ bool TfmMainLVC::ExecuteMacro(int hwActionId, bool override) {
   if (session_->Book() &&
       session_->Book()->GetAskConfirmation(hwActionId, QStringLiteral("Macros"), QStringLiteral("IdHwAction")) &&
       MessageDlg(Translate(QStringLiteral("This button is marked as critical! Really execute?")), MsgDlgType::Warning,
-                 mbYesNoCancel) != mrYes)
+                 mbYesNoCancel, mbNo) != mrYes)
     return false;
   session_->Live->SendExec(hwActionId, override);
   return true;

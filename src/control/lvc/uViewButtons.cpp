@@ -281,8 +281,8 @@ void TfmViewButtons::tbModifyClick() {
 
 void TfmViewButtons::tbDeleteClick() {
   if (buttons_.Count() == 0 || pressed_ < 0) return;
-  if (MessageDlg(Translate(QStringLiteral("Really Delete Programmable Button?")), MsgDlgType::Confirmation, mbYesNo) !=
-      mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really Delete Programmable Button?")), MsgDlgType::Confirmation, mbYesNo,
+                 mbNo) != mrYes)
     return;
   logic_.Delete(pressed_);
   pressed_ = -1;

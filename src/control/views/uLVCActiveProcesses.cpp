@@ -75,14 +75,15 @@ bool TActiveProcessesList::Deactivate(int row) {
     MessageDlg(Translate(QStringLiteral("You can not deactivate Test process.")), MsgDlgType::Information, mbOK);
     return false;
   }
-  if (MessageDlg(Translate(QStringLiteral("Really deactivate Process?")), MsgDlgType::Warning, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really deactivate Process?")), MsgDlgType::Warning, mbYesNo, mbNo) != mrYes)
     return false;
   return SwitchOff(r);
 }
 
 int TActiveProcessesList::DeactivateAll() {
   if (Count() == 0) return 0;
-  if (MessageDlg(Translate(QStringLiteral("Really deactivate all Processes?")), MsgDlgType::Warning, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really deactivate all Processes?")), MsgDlgType::Warning, mbYesNo, mbNo) !=
+      mrYes)
     return 0;
   // The rows may change under the sends (a reply read meanwhile).
   const std::vector<TActiveProcessRow> rows = rows_;

@@ -60,7 +60,7 @@ QString TActiveVuMetersList::Cell(int row, int column) const {
 
 bool TActiveVuMetersList::Deactivate(int row) {
   if (row < 0 || row >= Count()) return false;
-  if (MessageDlg(Translate(QStringLiteral("Really deactivate VuMeter?")), MsgDlgType::Warning, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really deactivate VuMeter?")), MsgDlgType::Warning, mbYesNo, mbNo) != mrYes)
     return false;
   auto& rows = live_->memActiveVu.Rows;
   const TActiveVuRow gone = rows[static_cast<size_t>(row)];
@@ -76,7 +76,8 @@ bool TActiveVuMetersList::Deactivate(int row) {
 
 bool TActiveVuMetersList::DeactivateAll() {
   if (Count() == 0) return false;
-  if (MessageDlg(Translate(QStringLiteral("Really deactivate all VuMeters?")), MsgDlgType::Warning, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really deactivate all VuMeters?")), MsgDlgType::Warning, mbYesNo, mbNo) !=
+      mrYes)
     return false;
   QList<TVuMeterLine> lines;
   for (const TActiveVuRow& r : live_->memActiveVu.Rows) lines << TVuMeterLine{r.TdmPos, r.Type == 1 ? 1 : 2};

@@ -157,7 +157,7 @@ TLVCAlarmList::Buttons TLVCAlarmList::ButtonsFor(int row) const {
 bool TLVCAlarmList::Apply(int row, Switch what) {
   TAlarmRow* r = MutableRow(row);
   if (!r) return false;
-  if (MessageDlg(Translate(QString::fromUtf8(kQuestions[what])), MsgDlgType::Confirmation, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QString::fromUtf8(kQuestions[what])), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return false;
   switch (what) {
     case swEnable:

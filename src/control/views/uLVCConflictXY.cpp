@@ -259,7 +259,7 @@ TfmConflictXY::TfmConflictXY(QWidget* owner, const TMemTable<TSalvoConflictRow>&
 }
 
 void TfmConflictXY::sbExecuteClick() {
-  if (MessageDlg(Tr("Execute?"), MsgDlgType::Confirmation, mbYesNo) == mrYes) done(mrOk);
+  if (MessageDlg(Tr("Execute?"), MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes) done(mrOk);
 }
 
 void TfmConflictXY::sbCancelSalvoClick() { done(mrAbort); }

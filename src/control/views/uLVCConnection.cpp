@@ -500,7 +500,7 @@ QList<int> TfmLVCConnection::SelectedRows() const {
 void TfmLVCConnection::miClearClick() {
   const QList<int> rows = SelectedRows();
   if (List.Rows.empty() || rows.isEmpty()) return;
-  if (MessageDlg(List.DisconnectQuestion(rows), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(List.DisconnectQuestion(rows), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes) return;
   const QList<QByteArray> records = List.DisconnectRecords(rows);
   if (session_.Live && !records.isEmpty()) session_.Live->SendCrosspoints(records);
   cxgConnView->clearSelection();
@@ -509,7 +509,7 @@ void TfmLVCConnection::miClearClick() {
 void TfmLVCConnection::miProtectClick() {
   const QList<int> rows = SelectedRows();
   if (List.Rows.empty() || rows.isEmpty()) return;
-  if (MessageDlg(List.ProtectQuestion(rows), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(List.ProtectQuestion(rows), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes) return;
   const QByteArray records = List.ProtectRecords(rows);
   if (session_.Live && !records.isEmpty()) session_.Live->SendProtections(records);
   cxgConnView->clearSelection();

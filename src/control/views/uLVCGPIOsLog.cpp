@@ -112,7 +112,7 @@ bool TLVCGpioLog::ReloadGpioLog() {
   // One question: Yes fetches the frame's file, No reads the local copy,
   // Cancel leaves the list as it is.
   const int answer = MessageDlg(Translate(QStringLiteral("Really download GPIOs Log from frame?")),
-                                MsgDlgType::Confirmation, mbYesNoCancel);
+                                MsgDlgType::Confirmation, mbYesNoCancel, mbNo);
   if (answer != mrYes && answer != mrNo) return false;
   if (answer == mrYes) {
     TKeepAliveHold hold(session_.Link.get());

@@ -563,7 +563,8 @@ void TfmPhysicLayerCfg::btCancelClick() {
 
 void TfmPhysicLayerCfg::btDeleteClick() {
   if (Cfg.Rows.empty() || current_ < 0) return;
-  if (MessageDlg(Translate(QStringLiteral("Really delete Layer?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Really delete Layer?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
+    return;
   SetEditing(false, false);
   Cfg.DeleteRow(current_);
   model_->Reload();

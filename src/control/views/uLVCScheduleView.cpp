@@ -488,7 +488,7 @@ bool TScheduleViewLogic::EditTask() {
 
 bool TScheduleViewLogic::Confirmed() {
   return MessageDlg(Tr("Really cancel current task? If this task does not depend of a schedule will be deleted."),
-                    MsgDlgType::Warning, mbYesNoCancel) == mrYes;
+                    MsgDlgType::Warning, mbYesNoCancel, mbNo) == mrYes;
 }
 
 bool TScheduleViewLogic::DeleteTask() {

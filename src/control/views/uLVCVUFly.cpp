@@ -89,7 +89,7 @@ void TfmLVCVUFly::FormClose() {
   if (closed_) return;
   closed_ = true;
   const bool stop = !AlreadyActive && MessageDlg(Translate(QStringLiteral("Stop Sending this VUMeter?")),
-                                                 MsgDlgType::Confirmation, mbYesNo) == mrYes;
+                                                 MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes;
   QList<TVuMeterLine> stopped;
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
     TfrVumetro* frame = *it;

@@ -302,8 +302,8 @@ bool TfmLVCVuMeter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfmLVCVuMeter::tbtDelClick() {
-  if (MessageDlg(Translate(QStringLiteral("Really delete selected VuMeters?")), MsgDlgType::Confirmation, mbYesNo) ==
-      mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really delete selected VuMeters?")), MsgDlgType::Confirmation, mbYesNo,
+                 mbNo) == mrYes)
     DeleteSelected(false);
   else
     for (TfrVumetro* frame : frames_) frame->Unselect();
@@ -311,7 +311,7 @@ void TfmLVCVuMeter::tbtDelClick() {
 
 void TfmLVCVuMeter::btDelAndStopClick() {
   if (MessageDlg(Translate(QStringLiteral("Really delete and STOP sending selected VuMeters?")),
-                 MsgDlgType::Confirmation, mbYesNo) == mrYes)
+                 MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes)
     DeleteSelected(true);
   else
     for (TfrVumetro* frame : frames_) frame->Unselect();
@@ -341,7 +341,7 @@ void TfmLVCVuMeter::DeleteSelected(bool stop) {
 
 void TfmLVCVuMeter::STOPALLVUmeters1Click() {
   if (MessageDlg(Translate(QStringLiteral("Really STOP sending ALL VuMeters (except for this view)?")),
-                 MsgDlgType::Confirmation, mbYesNo) == mrYes)
+                 MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes)
     StopAllOthers();
   else
     for (TfrVumetro* frame : frames_) frame->Unselect();

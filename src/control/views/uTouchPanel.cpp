@@ -268,7 +268,7 @@ void ExecuteTouchButton(TTouchButton& button, int& flag, const TTouchExecutorSer
     if (QWidget* control = button.PanelControl.data()) control->update();
     return;
   }
-  if (button.AskConfirmation && MessageDlg(critical, MsgDlgType::Warning, mbYesNoCancel) != mrYes) {
+  if (button.AskConfirmation && MessageDlg(critical, MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes) {
     flag = -1;
     return;
   }
@@ -278,7 +278,7 @@ void ExecuteTouchButton(TTouchButton& button, int& flag, const TTouchExecutorSer
     // A macro that asks for itself is asked again; a refusal there leaves
     // the button as it was, as the first question does.
     if (services.MacroAsksConfirmation && services.MacroAsksConfirmation(action) &&
-        MessageDlg(critical, MsgDlgType::Warning, mbYesNoCancel) != mrYes) {
+        MessageDlg(critical, MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes) {
       flag = -1;
       return;
     }

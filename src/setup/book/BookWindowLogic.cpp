@@ -49,7 +49,7 @@ void RunVoid(const std::function<void(A...)>& target, const char* name, A... arg
 bool AskDelete(const QString& item) {
   QString question = Translate(QStringLiteral("Are you sure you want to delete the selected item?"));
   if (!item.isEmpty()) question += QStringLiteral("\n\n") + item;
-  return MessageDlg(question, MsgDlgType::Warning, mbYesNo) == mrYes;
+  return MessageDlg(question, MsgDlgType::Warning, mbYesNo, mbNo) == mrYes;
 }
 
 // The row of a book table whose access profile the dialog sets: written
@@ -306,7 +306,7 @@ const TBookWindowLogic::TDispatch* TBookWindowLogic::Find(int tag) const {
       {bptLogicLines, [](L& l) { Run(l.Editors.LogicLine, "ShowBookLogicLine", false, -1); },
        [](L& l) { return Run(l.Editors.LogicLine, "ShowBookLogicLine", false, l.CurrentId(bptLogicLines)); },
        [](L& l) {
-         l.Book().DeleteLogicLine(l.CurrentId(bptLogicLines));
+         l.DeleteLogicLine(l.CurrentId(bptLogicLines));
          TBookDataSet* lines = l.Book().DataSet(S("qryPhysicLines"));
          if (!lines->Active()) lines->Open(l.Book().Book());
        },
@@ -586,6 +586,20 @@ void TBookWindowLogic::Delete(int tag) {
   ReopenPage(tag);
 }
 
+void TBookWindowLogic::DeleteLogicLine(int id) {
+  try {
+    book_.DeleteLogicLine(id);
+  } catch (const ELogicLineInVCU& e) {
+    if (ControlUnitPagesShown) throw;
+    const QString file =
+        SettingsFile.isEmpty() ? Translate(QStringLiteral("the program's settings file")) : SettingsFile;
+    throw EBookError(e.Message() + QStringLiteral("\n\n") +
+                     Translate(QStringLiteral("VCUs are edited from the \"CUs\" page, which is hidden. To show it, set "
+                                              "CU=1 in the section [SHOW] of %1 and open the book again."))
+                         .replace(QStringLiteral("%1"), file));
+  }
+}
+
 void TBookWindowLogic::AccessProfile(int tag) {
   const TDispatch* d = Find(tag);
   if (!d || !d->ProfileKind) {
@@ -681,7 +695,7 @@ int TBookWindowLogic::CloneSchedule() {
 int TBookWindowLogic::PurgeRows(int tag, const QString& question, const std::function<bool(int row)>& purge,
                                 const std::function<void(int)>& progress) {
   if (!Allowed("Delete unused lines")) return -1;
-  if (MessageDlg(Translate(question), MsgDlgType::Information, mbYesNo) != mrYes) return -1;
+  if (MessageDlg(Translate(question), MsgDlgType::Information, mbYesNo, mbNo) != mrYes) return -1;
   TBookDataSet* ds = DataSet(tag);
   if (!ds->Active()) book_.Open(ds->Name());
   const std::vector<int> rows = ShownRows(tag);
@@ -818,7 +832,7 @@ bool TBookWindowLogic::DeleteBookData(int innerPage, int id, int count) {
     return false;
   }
   if (MessageDlg(Translate(groups ? QStringLiteral("Delete Working Group?") : QStringLiteral("Delete Signal Types?")),
-                 MsgDlgType::Confirmation, mbYesNo) != mrYes)
+                 MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return false;
   try {
     return groups ? book_.DeleteWorkingGroup(id) : book_.DeleteSignalType(id);

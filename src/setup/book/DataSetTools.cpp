@@ -20,7 +20,7 @@ bool ConfirmDelete(const QAbstractItemModel& dataSet, bool ask) {
   }
   if (!ask) return true;
   return MessageDlg(Translate(QStringLiteral("Are you sure to delete the selected item?")), MsgDlgType::Warning,
-                    mbYesNo) == mrYes;
+                    mbYesNo, mbNo) == mrYes;
 }
 
 void RefreshDataSet(QAbstractItemView& view, const std::function<void()>& reopen, bool keepByKey) {

@@ -129,7 +129,7 @@ void TfmAddUserToPanel::RemoveUser() {
   const int user = item->data(0, Qt::UserRole).toInt();
   const QString question = QStringLiteral("%1: %2").arg(
       Translate(QStringLiteral("Really delete user? All configuration for this user will be deleted!")), item->text(0));
-  if (MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) return;
+  if (MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel, mbCancel) != mrOk) return;
   try {
     TWaitCursor wait;
     TXYPanelSetup::RemoveUser(book_, panel_, user);

@@ -679,7 +679,7 @@ void TfmBookAlarmFunction::OkClick() {
   if (!leftOut.empty() &&
       MessageDlg(Translate(QStringLiteral("Can´t monitor one same line with differents thresholds. Those \r\nlines "
                                           "will be deleted from this alarm. Continue?")),
-                 MsgDlgType::Warning, mbYesNoCancel) != mrYes)
+                 MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes)
     return;
   AcceptBookEdit(
       *this, {}, {}, [this, &leftOut](QString& error) { return edit_->Save(leftOut, error); },

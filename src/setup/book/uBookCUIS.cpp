@@ -275,7 +275,8 @@ void TfmBookCUIS::EditClick() {
 void TfmBookCUIS::RemoveClick() {
   if (readOnly_ || sets_.empty()) return;
   const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
-  if (MessageDlg(Translate(QStringLiteral("Really delete it?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Really delete it?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
+    return;
   QString error;
   const int id = sets_[static_cast<size_t>(row)].Id;
   if (!InBookTransaction(

@@ -137,7 +137,8 @@ void TfmBookISTalkover::EditClick() {
 void TfmBookISTalkover::RemoveClick() {
   const int row = CurrentRow();
   if (readOnly_ || row < 0) return;
-  if (MessageDlg(Translate(QStringLiteral("Really delete it?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Really delete it?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
+    return;
   QString error;
   const int key = pairs_[static_cast<size_t>(row)].PrgGo;
   if (!InBookTransaction(

@@ -401,7 +401,8 @@ void TfmBookVCU::RemoveClick() {
   if (id < 0) return;
   // A refused VCU stays current; a deleted one leaves its place to the next.
   const int row = grid->currentRow();
-  if (MessageDlg(Translate(QStringLiteral("Really delete VCU?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Really delete VCU?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
+    return;
   try {
     const QString refusal = RemoveVCU(book_, id);
     if (!refusal.isEmpty()) MessageDlg(Translate(refusal), MsgDlgType::Information, mbOK);

@@ -344,8 +344,8 @@ void TfmLogicLinesPresets::DeleteClick() {
     MessageDlg(Translate(QStringLiteral("Don\u00b4t exists Logic Line DSP Functions")), MsgDlgType::Information, mbOK);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Are you sure delete Logic Line Preset?")), MsgDlgType::Confirmation,
-                 mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Are you sure delete Logic Line Preset?")), MsgDlgType::Confirmation, mbYesNo,
+                 mbNo) != mrYes)
     return;
   presets_.DeleteRow(index);
   model_->Reload();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -189,6 +190,8 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   logic_ = std::make_unique<TBookWindowLogic>(book, std::move(editors));
   logic_->MayEdit = [actions = options_.Actions] { return actions && actions->IsActionAllowed(23); };
   logic_->SetupAccess = options_.SetupAccess;
+  logic_->ControlUnitPagesShown = options_.Settings && ReadSetting(*options_.Settings, ini::ShowCU);
+  if (options_.Settings) logic_->SettingsFile = QFileInfo(options_.Settings->GetIniFileName()).fileName();
   logic_->Reopen = [this](int tag) { Reopen(tag); };
   logic_->ReopenTouchPanels = [this] { ReopenTouchPanels(); };
   if (options_.Kernel) logic_->KernelHasLocalPanelBoard = [k = options_.Kernel] { return k->CountLocalPanelBoards(); };
@@ -238,7 +241,7 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   connect(btClose, &QToolButton::clicked, this, [this] { btCloseClick(); });
 
   // Pages; the CU pages only when [SHOW] CU is on.
-  const bool showCU = options_.Settings && ReadSetting(*options_.Settings, ini::ShowCU);
+  const bool showCU = logic_->ControlUnitPagesShown;
   pgBook = new QTabWidget(paMain);
   pgBook->setObjectName(QStringLiteral("pgBook"));
   pgBook->tabBar()->setExpanding(false);

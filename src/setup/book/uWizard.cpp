@@ -460,7 +460,7 @@ void TfmWizard::GenerateLines() {
 
 bool TfmWizard::MayClose() {
   if (complete_) return true;
-  return MessageDlg(Translate(QStringLiteral("Really close wizard?")), MsgDlgType::Confirmation, mbYesNoCancel) ==
+  return MessageDlg(Translate(QStringLiteral("Really close wizard?")), MsgDlgType::Confirmation, mbYesNoCancel, mbNo) ==
          mrYes;
 }
 

@@ -269,7 +269,7 @@ void TfmTouch::mnDelClick() {
   mover_->SetEnabled(false);
   if (selected_ &&
       MessageDlg(Translate(QStringLiteral("Really delete button %s ? ")).replace("%s", selected_->ButtonName),
-                 MsgDlgType::Warning, mbYesNoCancel) == mrYes) {
+                 MsgDlgType::Warning, mbYesNoCancel, mbNo) == mrYes) {
     const int id = selected_->IdButton;
     module_.MarkButtonDeleted(id);
     mover_->RemoveControl(id);

@@ -232,7 +232,7 @@ bool ValidateMadiPage(int boardModel, TMadiChoice& choice) {
   }
   if (!choice.SatelliteMode && choice.SendReturn) {
     if (MessageDlg(Translate(QStringLiteral("Send return only works on Satellite mode. Correct This?")),
-                   MsgDlgType::Error, mbYesNoCancel) != mrYes)
+                   MsgDlgType::Error, mbYesNoCancel, mbNo) != mrYes)
       return false;
     choice.SendReturn = false;
   }

@@ -169,7 +169,7 @@ void TfmBackupConfig::btRestoreClick() {
   const QString file = SelectedFile();
   if (file.isEmpty()) return;
   if (MessageDlg(Translate(QStringLiteral("Restore current configuration from selected backup?")), MsgDlgType::Warning,
-                 mbYesNoCancel) != mrYes)
+                 mbYesNoCancel, mbNo) != mrYes)
     return;
   QString why;
   const bool ok = RestoreBackup(session_, file, DataFolder, BackupFolder, &why);
@@ -213,8 +213,8 @@ void TfmBackupConfig::btCopyClick() {
 void TfmBackupConfig::btDelClick() {
   const QString file = SelectedFile();
   if (file.isEmpty()) return;
-  if (MessageDlg(Translate(QStringLiteral("Really Delete Selected Backup File?")), MsgDlgType::Warning,
-                 mbYesNoCancel) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really Delete Selected Backup File?")), MsgDlgType::Warning, mbYesNoCancel,
+                 mbNo) != mrYes)
     return;
   if (QFile::remove(BackupFolder + file)) {
     RefreshList();

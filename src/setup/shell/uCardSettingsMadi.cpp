@@ -285,7 +285,7 @@ void TfmSpecialBoards::MadiSaveChannels() {
   const int count1 = seChannels1->value();
   const int count2 = seChannels2->value();
   if (count1 == madiChannels1_ && count2 == madiChannels2_) return;
-  if (MessageDlg(MadiChannelsQuestion(), MsgDlgType::Warning, mbYesNoCancel) != mrYes) return;
+  if (MessageDlg(MadiChannelsQuestion(), MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes) return;
   TWaitCursor wait;
   changed_ = true;
   TSqlChange change(Kernel());
@@ -310,7 +310,7 @@ void TfmSpecialBoards::MadiOk() {
                         row_.Bool(QStringLiteral("InterMadi2")), row_.Bool(QStringLiteral("BackupMode"))};
   const bool layoutChanged = MadiLayoutChanged(madiOpened_, now);
   const bool regenerate =
-      layoutChanged && MessageDlg(MadiRegenerationQuestion(), MsgDlgType::Information, mbYesNo) == mrYes;
+      layoutChanged && MessageDlg(MadiRegenerationQuestion(), MsgDlgType::Information, mbYesNo, mbNo) == mrYes;
   if (layoutChanged && !regenerate) {
     // Every change of the page is dropped, not only the layout's.
     row_.Cancel();

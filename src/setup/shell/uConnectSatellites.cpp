@@ -492,8 +492,8 @@ void TfmConnectSatellites::ConnectToClick(int row) {
                mbCancel);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Connect Board with any subframe board?")), MsgDlgType::Warning, mbYesNo) !=
-      mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Connect Board with any subframe board?")), MsgDlgType::Warning, mbYesNo,
+                 mbNo) != mrYes)
     return;
   QPushButton* button = panels_[row].ConnectTo;
   button->setEnabled(false);
@@ -515,7 +515,8 @@ void TfmConnectSatellites::ConnectToClick(int row) {
 void TfmConnectSatellites::RemoveClick(int row) {
   if (row < 0 || row >= links_.size()) return;
   const TSatelliteLink link = links_[row];
-  if (MessageDlg(Translate(QStringLiteral("Really Remove Link?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Really Remove Link?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
+    return;
   try {
     session_.Kernel->SetMadiSatellite(link.IDBoard, -1, -1, link.Interface == 1);
   } catch (const EDatabaseError& e) {

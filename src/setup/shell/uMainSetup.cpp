@@ -511,7 +511,7 @@ void TfmMainSetup::Exit1Click() {
 }
 
 bool TfmMainSetup::AskExit() {
-  return MessageDlg(Translate(QStringLiteral("Really exit?")), MsgDlgType::Warning, mbYesNoCancel) == mrYes;
+  return MessageDlg(Translate(QStringLiteral("Really exit?")), MsgDlgType::Warning, mbYesNoCancel, mbNo) == mrYes;
 }
 
 void TfmMainSetup::Action3Execute() { ShowAboutBox(this); }

@@ -332,7 +332,8 @@ void TfmRack::btShowClick() {
 }
 
 void TfmRack::btUploadConfigClick() {
-  if (MessageDlg(Translate(QStringLiteral("Really set IP´s on frame?")), MsgDlgType::Warning, mbYesNoCancel) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really set IP´s on frame?")), MsgDlgType::Warning, mbYesNoCancel, mbNo) !=
+      mrYes)
     return;
   for (QLineEdit* e : {edNewIP1, edNewIP2, edNewCluster})
     if (!IsIpAddressText(e->text()) || e->text().trimmed() == QLatin1String("0.0.0.0")) {

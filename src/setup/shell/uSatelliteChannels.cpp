@@ -411,7 +411,7 @@ void TfmSatelliteChannels::SaveChannelsClick(int iface) {
   if (selected_ < 0) return;
   const int idBoard = boards_[selected_].IdBoard;
   if (MessageDlg(Translate(QStringLiteral("Really change MADI channels? \r\nContinue?")), MsgDlgType::Warning,
-                 mbYesNoCancel) != mrYes)
+                 mbYesNoCancel, mbNo) != mrYes)
     return;
   const int channels = (iface == 1 ? seChannels1 : seChannels2)->value();
   try {
@@ -437,7 +437,7 @@ void TfmSatelliteChannels::SetupBoardClick() {
 void TfmSatelliteChannels::TransportModeClick() {
   if (mode_ == 1) return;
   if (MessageDlg(Translate(QStringLiteral("This action will set the subframe to work on TRANSPORT MODE. Continue?")),
-                 MsgDlgType::Information, mbYesNo) != mrYes) {
+                 MsgDlgType::Information, mbYesNo, mbNo) != mrYes) {
     rbSatellite->setChecked(true);
     return;
   }
@@ -454,7 +454,7 @@ void TfmSatelliteChannels::TransportModeClick() {
 void TfmSatelliteChannels::SatelliteModeClick() {
   if (mode_ == 2) return;
   if (MessageDlg(Translate(QStringLiteral("This action will set the subframe to work on SATELLITE MODE. Continue?")),
-                 MsgDlgType::Information, mbYesNo) != mrYes) {
+                 MsgDlgType::Information, mbYesNo, mbNo) != mrYes) {
     rbTransport->setChecked(true);
     return;
   }

@@ -448,8 +448,8 @@ bool TfmSecurity::pgSecChanging() {
   TdmSecurity& sec = *session_.Security;
   bool allow = true;
   if (sec.tblMasks()->isDirty()) {
-    const int answer =
-        MessageDlg(Translate(QStringLiteral("Masks changed. Save changes?")), MsgDlgType::Warning, mbYesNoCancel);
+    const int answer = MessageDlg(Translate(QStringLiteral("Masks changed. Save changes?")), MsgDlgType::Warning,
+                                  mbYesNoCancel, mbYes);
     if (answer == mrYes) {
       if (!sec.PostMasks()) allow = false;
     } else if (answer == mrNo) {
@@ -459,8 +459,8 @@ bool TfmSecurity::pgSecChanging() {
     }
   }
   if (sec.tblGroups()->isDirty()) {
-    const int answer =
-        MessageDlg(Translate(QStringLiteral("Groups changed. Save changes?")), MsgDlgType::Warning, mbYesNoCancel);
+    const int answer = MessageDlg(Translate(QStringLiteral("Groups changed. Save changes?")), MsgDlgType::Warning,
+                                  mbYesNoCancel, mbYes);
     if (answer == mrYes) {
       if (!sec.PostGroups()) allow = false;
     } else if (answer == mrNo) {
@@ -503,6 +503,9 @@ void TfmSecurity::btAddMaskClick() {
   masks->insertRow(row);
   SetGridEditable(grMasks, true);
   SelectRow(grMasks, row);
+  // The toolbar's button takes no focus: the new row's cell takes it, so
+  // that what the user types next names the mask.
+  grMasks->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmSecurity::btEditMaskClick() {
@@ -519,7 +522,7 @@ void TfmSecurity::btDelMaskClick() {
     MessageDlg(Translate(QStringLiteral("Masks not available!")), MsgDlgType::Information, mbOK);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Delete AccessProfile?")), MsgDlgType::Confirmation, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Delete AccessProfile?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   const int row = CurrentRow(grMasks);
   masks->removeRow(row);
@@ -564,7 +567,7 @@ void TfmSecurity::btDelUserClick() {
     MessageDlg(Translate(QStringLiteral("Users not available!")), MsgDlgType::Information, mbOK);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Confirmation, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   const int row = CurrentRow(grUsers);
   const QSqlRecord r = users->record(row);
@@ -627,6 +630,7 @@ void TfmSecurity::btAddGroupClick() {
   groups->insertRow(row);
   if (session_.Actions->IsActionAllowed(kRightSecurity)) SetGridEditable(grGroups, true);
   SelectRow(grGroups, row);
+  grGroups->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmSecurity::btEdGroupClick() {
@@ -638,7 +642,7 @@ void TfmSecurity::btEdGroupClick() {
 }
 
 void TfmSecurity::btDelGroupClick() {
-  if (MessageDlg(Translate(QStringLiteral("Delete selected group?")), MsgDlgType::Confirmation, mbYesNo) != mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Delete selected group?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
   QSqlTableModel* groups = session_.Security->tblGroups();
   if (groups->rowCount() == 0) {
@@ -704,7 +708,8 @@ void TfmSecurity::ToolButton25Click() {
 }
 
 void TfmSecurity::ToolButton27Click() {
-  if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Warning, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Delete selected user?")), MsgDlgType::Warning, mbYesNo, mbNo) != mrYes)
+    return;
   session_.Security->RemoveUserFromGroup(CurrentRow(grMembers));
   RefreshMembers();
 }

@@ -446,7 +446,7 @@ void TfmSynchronizeKernel::sbSyncMatrixClick() {
   pbProgress->setValue(0);
   try {
     sync_.Apply(
-        [](const QString& question) { return MessageDlg(question, MsgDlgType::Confirmation, mbYesNo) == mrYes; },
+        [](const QString& question) { return MessageDlg(question, MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes; },
         [this](int step, int) {
           pbProgress->setValue(step);
           RefreshGrids();

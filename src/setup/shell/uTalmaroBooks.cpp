@@ -314,7 +314,7 @@ void TfmTalmaroBooks::btDelBookClick() {
   const int id = CurrentBookId();
   const int row = Grid->currentIndex().row();
   if (MessageDlg(Translate(QStringLiteral("Really delete this book? This operation cannot be undone!")),
-                 MsgDlgType::Warning, mbYesNo) != mrYes)
+                 MsgDlgType::Warning, mbYesNo, mbNo) != mrYes)
     return;
   session_.Engine->DeleteBook(id);
   if (session_.Kernel->OnBooksAfterPost) session_.Kernel->OnBooksAfterPost();

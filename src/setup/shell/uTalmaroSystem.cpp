@@ -824,7 +824,8 @@ void TfmTalmaroSystem::acDeleteFrameClick() {
     MessageDlg(Translate(QStringLiteral("Frame does not exist!")), MsgDlgType::Information, mbOK);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Really delete frame?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Really delete frame?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
+    return;
   try {
     kernel_.DeleteFrame(CurrentFrameId());
   } catch (const EDatabaseError& e) {
@@ -876,7 +877,8 @@ void TfmTalmaroSystem::acDeleteBoardClick() {
     MessageDlg(Translate(QStringLiteral("Board does not exist!")), MsgDlgType::Information, mbOK);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Really delete board?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Really delete board?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
+    return;
   const TBoardRow gone = *board;
   try {
     kernel_.DeleteBoardData(gone.IdBoard, Db());
@@ -947,7 +949,7 @@ void TfmTalmaroSystem::btConfigBackupClick() {
   const TBoardRow board = *current;
   const int result = ShowBackupCard(session_, board.IdBoard, board.BoardModel, board.BackupSlot, this);
   if (result == -1) return;
-  if (MessageDlg(Translate(QStringLiteral("Are you sure?")), MsgDlgType::Confirmation, mbYesNo) != mrYes) return;
+  if (MessageDlg(Translate(QStringLiteral("Are you sure?")), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes) return;
   try {
     kernel_.SetBoardBackup(board.IdRack, board.RackSlot, board.IdBoard, board.BoardModel, result, board.Backup);
   } catch (const EDatabaseError& e) {
@@ -979,8 +981,8 @@ void TfmTalmaroSystem::btModifyXYPanelClick() {
 void TfmTalmaroSystem::btDeleteXYPanelClick() {
   const int row = CurrentRow(grXYPanels);
   if (row < 0) return;
-  if (MessageDlg(Translate(QStringLiteral("Really delete selected XY Panel?")), MsgDlgType::Warning, mbYesNoCancel) !=
-      mrYes)
+  if (MessageDlg(Translate(QStringLiteral("Really delete selected XY Panel?")), MsgDlgType::Warning, mbYesNoCancel,
+                 mbNo) != mrYes)
     return;
   try {
     ExecSql(Db(), QStringLiteral("DELETE FROM XYPanels WHERE IdKXYPanel = ?"), {xyPanels_->index(row, 0).data()});
@@ -1087,8 +1089,8 @@ void TfmTalmaroSystem::btVoipDeleteClick() {
     MessageDlg(Translate(QStringLiteral("Don`t exist data")), MsgDlgType::Warning, mbOK);
     return;
   }
-  if (MessageDlg(Translate(QStringLiteral("Are you sure to delete the selected item?")), MsgDlgType::Warning,
-                 mbYesNo) == mrYes) {
+  if (MessageDlg(Translate(QStringLiteral("Are you sure to delete the selected item?")), MsgDlgType::Warning, mbYesNo,
+                 mbNo) == mrYes) {
     try {
       kernel_.DeleteVoipChannel(voip_->index(row, 0).data().toInt(), voip_->index(row, 1).data().toInt());
     } catch (const EDatabaseError& e) {

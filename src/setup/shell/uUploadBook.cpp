@@ -179,7 +179,7 @@ void TUploadBook::DelayWithEvents(int ms) {
 }
 
 bool TUploadBook::Ask(const QString& text, int buttons) {
-  return MessageDlg(text, MsgDlgType::Warning, static_cast<MsgDlgButtons>(buttons)) == mrYes;
+  return MessageDlg(text, MsgDlgType::Warning, static_cast<MsgDlgButtons>(buttons), mbNo) == mrYes;
 }
 
 void TUploadBook::Inform(const QString& text, int type) {

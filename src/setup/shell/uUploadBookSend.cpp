@@ -281,7 +281,7 @@ void TUploadBook::PartialSend() {
         Translate(QStringLiteral("Can not generate partial config and reload because you have \nchanged things related "
                                  "to hardware information such as board \nconfig or matrix size. To apply changes you "
                                  "must generate and \nreset frame(s). Do you want to generate and reset config?.")),
-        MsgDlgType::Warning, mbYes | mbNo | mbCancel | mbAbort);
+        MsgDlgType::Warning, mbYes | mbNo | mbCancel | mbAbort, mbNo);
     if (answer == mrYes) {
       // The comparison's rows stay errors of this send: the full send saves
       // the files, and its activation is withheld.

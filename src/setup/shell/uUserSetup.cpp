@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTabWidget>
@@ -21,6 +20,7 @@
 #include "common/PasswordScrambler.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
+#include "database/udmAccessProfile.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
 
@@ -224,9 +224,8 @@ bool TfmUserSetup::Store() {
   const QSqlDatabase db = users_.database();
   if (isNew_) {
     // Every user owns its access profile.
-    QSqlQuery q = OpenSql(db, QStringLiteral("INSERT INTO AccessProfile (Active, IgnorePermission, OperatePriority, "
-                                             "SetupPriority) VALUES (0, 0, 1, 1)"));
-    users_.setData(users_.index(row_, users_.fieldIndex(QStringLiteral("IdAccessProfile"))), q.lastInsertId());
+    users_.setData(users_.index(row_, users_.fieldIndex(QStringLiteral("IdAccessProfile"))),
+                   InsertOwnAccessProfile(db));
   }
   auto set = [&](const char* field, const QVariant& value) {
     const int column = users_.fieldIndex(QString::fromLatin1(field));

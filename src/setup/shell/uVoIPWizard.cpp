@@ -318,8 +318,8 @@ void TfmVoIPWizard::BackClick() {
 }
 
 void TfmVoIPWizard::reject() {
-  if (!completed_ &&
-      MessageDlg(Translate(QStringLiteral("Really close wizard?")), MsgDlgType::Confirmation, mbYesNoCancel) != mrYes)
+  if (!completed_ && MessageDlg(Translate(QStringLiteral("Really close wizard?")), MsgDlgType::Confirmation,
+                                mbYesNoCancel, mbNo) != mrYes)
     return;
   QDialog::reject();
 }

@@ -335,6 +335,42 @@ TEST_F(Backups, CopyDeleteAndRename) {
 
 // Copy, Rename and Delete on the first, a middle and the last backup act on
 // that backup; a renamed backup stays current.
+// Enter on the restore and the delete question answers No: the databases
+// and the backup that is not the first stay as they were.
+TEST_F(Backups, EnterOnRestoreOrDeleteChangesNothing) {
+  ASSERT_TRUE(Open());
+  utility->btBackup->click();
+  ASSERT_TRUE(QFile::copy(BackupFolder() + utility->FileNameAt(0), BackupFolder() + "second.Talmaro"));
+  utility->RefreshList();
+  ASSERT_EQ(utility->RowCount(), 2);
+  // Changed after the backups: a restore would bring the old name back.
+  session->Engine->ExecSQL("UPDATE Books SET Name = 'Changed' WHERE IdBook = 1", false);
+  const struct {
+    QToolButton* button;
+    QString question;
+  } cases[] = {{utility->btRestore, "Restore current configuration from selected backup?"},
+               {utility->btDel, "Really Delete Selected Backup File?"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question.toStdString());
+    utility->Grid->setCurrentIndex(utility->Grid->model()->index(1, 0));
+    const QString chosen = utility->SelectedFile();
+    const QStringList backups = QDir(BackupFolder()).entryList({"*.Talmaro"}, QDir::Files, QDir::Name);
+    const QByteArray kernel = FileBytes(Matrix() + "/Kernel.zdb");
+    {
+      ProgramMessageBoxes boxes(PressEnter);
+      c.button->click();
+      EXPECT_EQ(boxes.texts, QStringList{c.question});
+      EXPECT_EQ(boxes.defaults, QStringList{"&No"});
+    }
+    EXPECT_EQ(BookName(), QStringLiteral("Changed"));
+    EXPECT_EQ(FileBytes(Matrix() + "/Kernel.zdb"), kernel);
+    EXPECT_EQ(DataFiles(), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+    EXPECT_EQ(QDir(BackupFolder()).entryList({"*.Talmaro"}, QDir::Files, QDir::Name), backups);
+    EXPECT_EQ(utility->RowCount(), 2);
+    EXPECT_EQ(utility->SelectedFile(), chosen);
+  }
+}
+
 TEST_F(Backups, CommandsActOnTheChosenBackup) {
   ASSERT_TRUE(Open());
   utility->btBackup->click();

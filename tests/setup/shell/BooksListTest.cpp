@@ -196,6 +196,40 @@ TEST_F(BooksList, ActivateAndDelete) {
   EXPECT_FALSE(window->FindNode(TfmMainSetup::imgBook, 1));
 }
 
+// Enter on either question of "Del Book" answers No: the book that is not
+// the first keeps its row and its file, also when it is open and the first
+// question was answered Yes.
+TEST_F(BooksList, EnterOnEitherDeleteQuestionKeepsTheBookAndItsFile) {
+  ASSERT_TRUE(QFile::copy(BookFile(1), BookFile(2)));
+  Kernel(
+      {"INSERT INTO Books (IdBook, Name, Alias, IsActive, IsBackup, Send, Wait) "
+       "VALUES (2, 'Spare', 'S', 0, 0, 0, 0)"});
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(list->LocateBook(2));
+  ASSERT_EQ(list->Grid->currentIndex().row(), 1);
+  const QString rows = BooksRows();
+  const QStringList questions{"Really delete this book? This operation cannot be undone!",
+                              "Book to be deleted appears to be open, close it and delete it?"};
+  // Yes pressed on the questions before the one Enter answers.
+  for (int yes = 0; yes < 2; ++yes) {
+    SCOPED_TRACE(yes);
+    // The second question comes only for the open book.
+    if (yes == 1) session->Engine->OpenBook(2);
+    const QByteArray bytes = FileBytes(BookFile(2));
+    ASSERT_FALSE(bytes.isEmpty());
+    {
+      ProgramMessageBoxes boxes(YesThenEnter(yes));
+      list->btDelBook->click();
+      EXPECT_EQ(boxes.texts, questions.mid(0, yes + 1));
+      EXPECT_EQ(boxes.defaults, QStringList(yes + 1, "&No"));
+    }
+    EXPECT_EQ(BooksRows(), rows);
+    EXPECT_EQ(FileBytes(BookFile(2)), bytes);
+    EXPECT_EQ(list->CurrentBookId(), 2);
+  }
+  EXPECT_EQ(session->Engine->OpenBookId, 2) << "the book stays open";
+}
+
 // Edit, Active and Delete on the first, a middle and the last book act on
 // that book; after Edit and Active it stays current, after Delete the book
 // that took its place (the last after the last) is.
@@ -613,16 +647,8 @@ TEST_F(ReadConfig, EnterOnEveryQuestionAnswersNo) {
   // Yes pressed on the questions before the one Enter answers.
   for (int yes = 0; yes < 3; ++yes) {
     SCOPED_TRACE(yes);
-    int answered = 0;
     {
-      ProgramMessageBoxes boxes([&](QMessageBox& box) {
-        if (answered++ < yes) {
-          for (QAbstractButton* b : box.buttons())
-            if (b->text() == "&Yes") b->click();
-        } else {
-          PressEnter(box);
-        }
-      });
+      ProgramMessageBoxes boxes(YesThenEnter(yes));
       list->SpeedButton1->click();
       EXPECT_EQ(boxes.texts, questions.mid(0, yes + 1));
       EXPECT_EQ(boxes.defaults, QStringList(yes + 1, "&No"));

@@ -516,6 +516,79 @@ TEST_F(SecurityEditor, GroupsAndMasksAreTypedInTheirGrids) {
   EXPECT_EQ(SqlValue(Db(), "SELECT count(*) FROM Masks WHERE IdAccessProfile = 'Studio A'").toInt(), 0);
 }
 
+// Add puts the focus on the new row's first cell, so that what the user
+// types names the mask or the group; a group stored so owns an access
+// profile of its own, made as a new user's is. In two openings of the
+// editor; a group refused for its empty name leaves no profile behind.
+TEST_F(SecurityEditor, AddTakesTheTypedNameAndANewGroupOwnsItsProfile) {
+  const auto closeEditor = [this] {
+    window->Module()->CloseModule();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  const auto profiles = [this] { return SqlValue(Db(), "SELECT count(*) FROM AccessProfile").toInt(); };
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    ASSERT_TRUE(Open());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString mask = QStringLiteral("Studio %1").arg(opening);
+    const QString group = QStringLiteral("Night%1").arg(opening);
+    const struct {
+      int page;
+      QToolButton* add;
+      QTableView* grid;
+      QSqlTableModel* table;
+      QString typed;
+      const char* column;
+      int next;  // the page whose choice stores the row
+      const char* question;
+    } cases[] = {{TfmSecurity::pgMasks, editor->btAddMask, editor->grMasks, session->Security->tblMasks(), mask,
+                  "IdAccessProfile", TfmSecurity::pgGroups, "Masks changed. Save changes?"},
+                 {TfmSecurity::pgGroups, editor->btAddGroup, editor->grGroups, session->Security->tblGroups(), group,
+                  "Name", TfmSecurity::pgUsers, "Groups changed. Save changes?"}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.question);
+      editor->pgSec->setCurrentIndex(c.page);
+      c.add->click();
+      ASSERT_EQ(QApplication::focusWidget(), c.grid);
+      EXPECT_EQ(c.grid->currentIndex().row(), c.table->rowCount() - 1);
+      EXPECT_EQ(c.grid->currentIndex().column(), c.table->fieldIndex(QString::fromLatin1(c.column)));
+      // The first key opens the cell, the others go to its editor.
+      for (const QChar ch : c.typed) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      Script().Reset();
+      Script().answers = {mrYes};
+      editor->pgSec->setCurrentIndex(c.next);
+      EXPECT_EQ(Script().Texts(), QStringList{QString::fromLatin1(c.question)});
+      EXPECT_EQ(editor->pgSec->currentIndex(), c.next);
+    }
+    EXPECT_EQ(SqlValue(Db(), "SELECT count(*) FROM Masks WHERE IdAccessProfile = ?", {mask}).toInt(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT a.Active, a.IgnorePermission, a.OperatePriority, a.SetupPriority FROM "
+                                  "Groups g JOIN AccessProfile a ON a.IdAccessProfile = g.IdAccessProfile "
+                                  "WHERE g.Name = '%1'")
+                       .arg(group)),
+              QStringLiteral("0,0,1,1"));
+    closeEditor();
+  }
+  // Each group owns its own profile, shared with no user or other group.
+  EXPECT_EQ(Rows("SELECT count(DISTINCT g.IdAccessProfile), count(u.IdUser) FROM Groups g LEFT JOIN Users u ON "
+                 "u.IdAccessProfile = g.IdAccessProfile WHERE g.Name LIKE 'Night%'"),
+            QStringLiteral("2,0"));
+  ASSERT_TRUE(Open());
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgGroups);
+  const int before = profiles();
+  editor->btAddGroup->click();
+  Script().Reset();
+  // Yes, the refusal's OK, then No.
+  Script().answers = {mrYes, mrOk, mrNo};
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  EXPECT_EQ(Script().Texts(), (QStringList{"Groups changed. Save changes?", "Must indicate a group name!"}));
+  EXPECT_EQ(profiles(), before);
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  EXPECT_EQ(editor->pgSec->currentIndex(), int(TfmSecurity::pgUsers)) << "No drops the empty group";
+  EXPECT_EQ(profiles(), before);
+}
+
 TEST_F(SecurityEditor, AccessProfileOfAUser) {
   Kernel(
       {"INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description) "

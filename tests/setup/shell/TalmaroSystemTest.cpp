@@ -327,6 +327,37 @@ TEST_F(SystemEditorTest, DeleteFrameAsksAndRefusesAMasterOfSubFrames) {
   EXPECT_FALSE(editor->acDeleteFrame->isEnabled());
 }
 
+// Enter on the deletion questions of a frame and of a board answers No:
+// the frame that is not the first keeps its row and its boards.
+TEST_F(SystemEditorTest, EnterOnAFramesOrABoardsDeletionKeepsThem) {
+  const int first = AddFrame("A");
+  AddBoard(first, 1, 1);
+  const int second = AddFrame("B");
+  AddBoard(second, 1, 1);
+  AddBoard(second, 3, 1);
+  Open().show();
+  ASSERT_TRUE(editor->SelectFrame(second));
+  ASSERT_EQ(editor->grFrames->currentIndex().row(), 1);
+  const QString frames = Rows("SELECT IdRack, Name FROM Rack ORDER BY IdRack");
+  const QString boards = Rows("SELECT IdRack, RackSlot FROM Board ORDER BY IdRack, RackSlot");
+  const struct {
+    QAction* action;
+    QString question;
+  } cases[] = {{editor->acDeleteFrame, "Really delete frame?"}, {editor->acDeleteBoard, "Really delete board?"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question.toStdString());
+    {
+      ProgramMessageBoxes boxes(PressEnter);
+      c.action->trigger();
+      EXPECT_EQ(boxes.texts, QStringList{c.question});
+      EXPECT_EQ(boxes.defaults, QStringList{"&No"});
+    }
+    EXPECT_EQ(Rows("SELECT IdRack, Name FROM Rack ORDER BY IdRack"), frames);
+    EXPECT_EQ(Rows("SELECT IdRack, RackSlot FROM Board ORDER BY IdRack, RackSlot"), boards);
+    EXPECT_EQ(editor->CurrentFrameId(), second);
+  }
+}
+
 // The frame chosen in the grid by keyboard is the one the frame and board
 // commands act on, on the first, a middle and the last frame; after a
 // deletion the first frame is current.

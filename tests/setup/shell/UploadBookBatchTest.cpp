@@ -131,10 +131,13 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
   EXPECT_GT(progress.first(), 0);
 }
 
+// Without a receiver the send runs all the same, and says so once, not for
+// every record it would have sent.
 TEST_F(UploadBookBatch, WithoutAReceiverTheSendRunsAllTheSame) {
   send.CloseReceiver();
   EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/matrix/"), "2", "1"}), 0) << Output().constData();
   EXPECT_FALSE(send.Heard());
+  EXPECT_EQ(Output().count("no receiver"), 1) << Output().constData();
 }
 
 TEST_F(UploadBookBatch, ADataFolderWithoutAKernelEndsWithoutReporting) {

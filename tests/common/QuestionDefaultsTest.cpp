@@ -1,0 +1,295 @@
+// Enter never destroys: the rule every question of both programs keeps. A
+// question is a message box whose answer the code reads and that offers
+// more than one answer (or whose buttons the call does not spell out). It
+// names the button Enter presses, and that button is the harmless answer:
+// No, or Cancel where the box has no No. Enter may answer Yes only where
+// the Yes keeps the user's work: the question's text, spelled out in the
+// call, asks to save and names nothing that Yes would delete, replace,
+// restore, reset, send, stop or lose ("Masks changed. Save changes?").
+// Nothing asks past the dialog service (a QMessageBox or a button box with
+// Yes and No of its own). Walks every source of src/ and apps/.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <optional>
+#include <vector>
+
+#include "support/SourceFiles.h"
+
+namespace talmaro::test {
+namespace {
+
+// One call of MessageDlg: where it is, its arguments as written, and
+// whether the code reads its answer.
+struct TMessageCall {
+  int line = 0;
+  QStringList args;
+  bool answerRead = false;
+};
+
+// The source with its comments blanked out (line breaks kept), so that a
+// call in a comment is not taken for code.
+QString WithoutComments(const QString& src) {
+  QString out = src;
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    const QChar c = out.at(i);
+    if (c == '"' || (c == '\'' && !(i > 0 && out.at(i - 1).isLetterOrNumber()))) {
+      for (++i; i < out.size() && out.at(i) != c; ++i)
+        if (out.at(i) == '\\') ++i;
+      continue;
+    }
+    if (c != '/' || i + 1 >= out.size()) continue;
+    if (out.at(i + 1) == '/') {
+      for (; i < out.size() && out.at(i) != '\n'; ++i) out[i] = ' ';
+    } else if (out.at(i + 1) == '*') {
+      const qsizetype end = out.indexOf(QStringLiteral("*/"), i + 2);
+      const qsizetype stop = end < 0 ? out.size() : end + 2;
+      for (; i < stop; ++i)
+        if (out.at(i) != '\n') out[i] = ' ';
+      --i;
+    }
+  }
+  return out;
+}
+
+// The index just past the string or character literal that starts at i.
+qsizetype PastLiteral(const QString& src, qsizetype i) {
+  const QChar quote = src.at(i);
+  for (++i; i < src.size() && src.at(i) != quote; ++i)
+    if (src.at(i) == '\\') ++i;
+  return i + 1;
+}
+
+// Every call of MessageDlg in a source (declarations and definitions of
+// the function itself left out).
+std::vector<TMessageCall> MessageCallsOf(const QString& source) {
+  const QString src = WithoutComments(source);
+  static const QRegularExpression name(QStringLiteral("(?<![\\w:.>])MessageDlg\\s*\\("));
+  std::vector<TMessageCall> calls;
+  for (auto it = name.globalMatch(src); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    TMessageCall call;
+    call.line = static_cast<int>(src.left(m.capturedStart()).count('\n')) + 1;
+    // The arguments, split at the commas outside brackets and literals.
+    QString current;
+    int depth = 1;
+    qsizetype i = m.capturedEnd();
+    while (i < src.size() && depth > 0) {
+      const QChar c = src.at(i);
+      if (c == '"' || (c == '\'' && !src.at(i - 1).isLetterOrNumber())) {
+        const qsizetype end = PastLiteral(src, i);
+        current += src.mid(i, end - i);
+        i = end;
+        continue;
+      }
+      if (c == '(' || c == '[' || c == '{') ++depth;
+      if (c == ')' || c == ']' || c == '}') --depth;
+      if (depth == 0 || (depth == 1 && c == ',')) {
+        call.args << current.simplified();
+        current.clear();
+      } else {
+        current += c;
+      }
+      ++i;
+    }
+    if (call.args.value(0).startsWith(QStringLiteral("const "))) continue;  // a declaration
+    // The answer is dropped when the call is a statement of its own.
+    qsizetype before = m.capturedStart() - 1;
+    while (before >= 0 && src.at(before).isSpace()) --before;
+    qsizetype after = i;
+    while (after < src.size() && src.at(after).isSpace()) ++after;
+    const bool statementStart = before < 0 || QStringLiteral(";{})").contains(src.at(before)) ||
+                                src.left(before + 1).endsWith(QStringLiteral("else"));
+    call.answerRead = !(statementStart && after < src.size() && src.at(after) == ';');
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+// The buttons a call spells out, its constants opened up; nullopt when the
+// argument is not made of button names alone.
+std::optional<QSet<QString>> SpelledButtons(const QString& argument) {
+  static const QRegularExpression spelled(
+      QStringLiteral("^(static_cast<MsgDlgButtons>\\()?\\s*mb\\w+(\\s*\\|\\s*mb\\w+)*\\s*\\)?$"));
+  if (!spelled.match(argument).hasMatch()) return std::nullopt;
+  QSet<QString> buttons;
+  static const QRegularExpression button(QStringLiteral("mb\\w+"));
+  for (auto it = button.globalMatch(argument); it.hasNext();) {
+    const QString b = it.next().captured();
+    if (b == QLatin1String("mbYesNo"))
+      buttons << QStringLiteral("mbYes") << QStringLiteral("mbNo");
+    else if (b == QLatin1String("mbYesNoCancel"))
+      buttons << QStringLiteral("mbYes") << QStringLiteral("mbNo") << QStringLiteral("mbCancel");
+    else if (b == QLatin1String("mbOKCancel"))
+      buttons << QStringLiteral("mbOK") << QStringLiteral("mbCancel");
+    else
+      buttons << b;
+  }
+  return buttons;
+}
+
+// The text of a question when the call spells it out (literals, translated
+// or not, joined by "+"); nullopt for a text made elsewhere.
+std::optional<QString> SpelledText(const QString& argument) {
+  static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+  static const QRegularExpression wrapper(
+      QStringLiteral("\\b(Translate|QStringLiteral|QString::fromUtf8|QString::fromLatin1|Tr)\\s*\\(|[()+\\s]"));
+  QString rest = argument;
+  rest.remove(literal);
+  rest.remove(wrapper);
+  if (!rest.isEmpty() || !argument.contains('"')) return std::nullopt;
+  QString text;
+  for (auto it = literal.globalMatch(argument); it.hasNext();) text += it.next().captured(1);
+  return text;
+}
+
+// A text that names something the Yes would destroy or give up.
+bool NamesALoss(const QString& text) {
+  static const QRegularExpression loss(
+      QStringLiteral("\\b(delet\\w*|remov\\w*|restor\\w*|reset\\w*|send\\w*|sent|stop\\w*|los[et]\\w*|replac\\w*|"
+                     "overwrit\\w*|deactivat\\w*|disabl\\w*|disconnect\\w*|cancel\\w*|clos\\w*|exit\\w*|quit|"
+                     "download\\w*|clear\\w*|purg\\w*|eras\\w*|discard\\w*|paus\\w*|execut\\w*|change|assign\\w*|"
+                     "unprotect\\w*|regenerat\\w*|set|undone)\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  return loss.match(text).hasMatch();
+}
+
+// What is wrong with a call; empty when it keeps the rule (or asks nothing).
+QString QuestionFault(const TMessageCall& call) {
+  if (!call.answerRead || call.args.size() < 3) return {};
+  const std::optional<QSet<QString>> buttons = SpelledButtons(call.args[2]);
+  if (buttons && buttons->size() < 2) return {};
+  if (call.args.size() < 4) return QStringLiteral("names no button for Enter");
+  const QString given = call.args[3];
+  if (buttons && !buttons->contains(given)) return QStringLiteral("names a default that is not one of its buttons");
+  const QString harmless = !buttons || buttons->contains(QStringLiteral("mbNo")) ? QStringLiteral("mbNo")
+                           : buttons->contains(QStringLiteral("mbCancel"))       ? QStringLiteral("mbCancel")
+                                                                                 : QString();
+  if (given == harmless || (!buttons && given == QLatin1String("mbCancel"))) return {};
+  const std::optional<QString> text = SpelledText(call.args[0]);
+  if (!text) return QStringLiteral("lets Enter answer %1 to a question whose text it does not spell out").arg(given);
+  static const QRegularExpression save(QStringLiteral("\\bsave\\b"), QRegularExpression::CaseInsensitiveOption);
+  if (!save.match(*text).hasMatch() || NamesALoss(*text))
+    return QStringLiteral("lets Enter answer %1 to \"%2\"").arg(given, *text);
+  return {};
+}
+
+// Asking past the dialog service: Qt's own questions and Yes/No buttons.
+QStringList QuestionsPastTheService(const QString& source) {
+  static const QRegularExpression own(
+      QStringLiteral("QMessageBox::(question|warning|critical)\\s*\\(|QMessageBox::(StandardButton::)?(Yes|No)\\b|"
+                     "QDialogButtonBox::(StandardButton::)?(Yes|No)\\b"));
+  const QString src = WithoutComments(source);
+  QStringList found;
+  for (auto it = own.globalMatch(src); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    found << QStringLiteral("line %1: %2").arg(src.left(m.capturedStart()).count('\n') + 1).arg(m.captured());
+  }
+  return found;
+}
+
+// The faults of one source, each with its line.
+QStringList FaultsOf(const QString& source) {
+  QStringList faults;
+  for (const TMessageCall& call : MessageCallsOf(source)) {
+    const QString fault = QuestionFault(call);
+    if (!fault.isEmpty()) faults << QStringLiteral("line %1: %2").arg(call.line).arg(fault);
+  }
+  return faults + QuestionsPastTheService(source);
+}
+
+TEST(QuestionDefaults, EnterAnswersEveryQuestionOfBothProgramsHarmlessly) {
+  const QString root = SourceTree();
+  ASSERT_FALSE(root.isEmpty());
+  QStringList faults;
+  int questions = 0;
+  for (const QString& name : SourceFiles({QStringLiteral("src"), QStringLiteral("apps")})) {
+    // The service itself shows Qt's boxes.
+    if (name.startsWith(QStringLiteral("src/platform/DialogService"))) continue;
+    QFile f(root + '/' + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QString source = QString::fromUtf8(f.readAll());
+    for (const TMessageCall& call : MessageCallsOf(source))
+      if (call.answerRead && call.args.size() > 3) ++questions;
+    for (const QString& fault : FaultsOf(source)) faults << name + ':' + fault;
+  }
+  EXPECT_GT(questions, 50) << "the questions were not found under " << root.toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// The walk itself: each fault it looks for, and what it lets pass.
+TEST(QuestionDefaults, TheWalkFindsEachFault) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* fault;  // "" when the source keeps the rule
+  };
+  const Case cases[] = {
+      {"a deletion without a default",
+       "if (MessageDlg(Translate(QStringLiteral(\"Really delete frame?\")), MsgDlgType::Confirmation, mbYesNo) != "
+       "mrYes)\n  return;",
+       "line 1: names no button for Enter"},
+      {"a deletion that defaults to No",
+       "if (MessageDlg(Translate(QStringLiteral(\"Really delete frame?\")), MsgDlgType::Confirmation, mbYesNo, "
+       "mbNo) != mrYes) return;",
+       ""},
+      {"a restore that defaults to Yes",
+       "x;\nconst int a = MessageDlg(Translate(QStringLiteral(\"Restore current configuration from selected "
+       "backup?\")),"
+       "\n    MsgDlgType::Warning, mbYesNoCancel, mbYes);",
+       "line 2: lets Enter answer mbYes to \"Restore current configuration from selected backup?\""},
+      {"Yes on a question that does not say what it does",
+       "if (MessageDlg(Translate(QStringLiteral(\"Are you sure?\")), MsgDlgType::Confirmation, mbYesNo, mbYes) != "
+       "mrYes) return;",
+       "line 1: lets Enter answer mbYes to \"Are you sure?\""},
+      {"Yes on saving that loses something",
+       "if (MessageDlg(Tr(\"Save and reset the frame?\"), t, mbYesNo, mbYes) != mrYes) return;",
+       "line 1: lets Enter answer mbYes to \"Save and reset the frame?\""},
+      {"a question kept to Yes where Yes keeps the work",
+       "const int a = MessageDlg(Translate(QStringLiteral(\"Masks changed. Save changes?\")), MsgDlgType::Warning, "
+       "mbYesNoCancel, mbYes);",
+       ""},
+      {"Yes on a text made elsewhere", "return MessageDlg(question, MsgDlgType::Warning, mbYesNo, mbYes) == mrYes;",
+       "line 1: lets Enter answer mbYes to a question whose text it does not spell out"},
+      {"a box of Yes and Cancel that defaults to Cancel",
+       "const int answer =\n  MessageDlg(Translate(QStringLiteral(\"Really Delete Touch Panel?\")), "
+       "MsgDlgType::Warning, mbYes | mbCancel, mbCancel);",
+       ""},
+      {"a default that is not one of the buttons",
+       "if (MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel, mbNo) != mrOk) return;",
+       "line 1: names a default that is not one of its buttons"},
+      {"OK of OK and Cancel on a removal",
+       "if (MessageDlg(Translate(QStringLiteral(\"Really delete user?\")), MsgDlgType::Confirmation, mbOKCancel, "
+       "mbOK) != mrOk) return;",
+       "line 1: lets Enter answer mbOK to \"Really delete user?\""},
+      {"buttons a wrapper is handed, without a default",
+       "bool Ask(const QString& text, int buttons) {\n  return MessageDlg(text, MsgDlgType::Warning, "
+       "static_cast<MsgDlgButtons>(buttons)) == mrYes;\n}",
+       "line 2: names no button for Enter"},
+      {"buttons a wrapper is handed, defaulting to No",
+       "return MessageDlg(text, MsgDlgType::Warning, static_cast<MsgDlgButtons>(buttons), mbNo) == mrYes;", ""},
+      {"a refusal whose answer nobody reads", "if (!ok) MessageDlg(text, check.Type, check.Buttons);", ""},
+      {"a message box", "MessageDlg(Translate(QStringLiteral(\"Backup done, ok?\")), MsgDlgType::Information, mbOK);",
+       ""},
+      {"a question in a comment", "// if (MessageDlg(Tr(\"Delete?\"), t, mbYesNo) == mrYes) go();", ""},
+      {"a text with commas and brackets",
+       "if (MessageDlg(Tr(\"Really delete view %s (all of it), now?\").replace(\"%s\", n), t, mbYesNo) != mrYes) {}",
+       "line 1: names no button for Enter"},
+      {"the service's own declaration", "int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons b);", ""},
+      {"Qt's own question", "if (QMessageBox::question(this, t, q) == QMessageBox::Yes) go();",
+       "line 1: QMessageBox::question("},
+  };
+  for (const Case& c : cases) {
+    const QStringList faults = FaultsOf(QString::fromUtf8(c.source));
+    if (*c.fault)
+      EXPECT_EQ(faults.value(0), QString::fromUtf8(c.fault)) << c.what;
+    else
+      EXPECT_TRUE(faults.isEmpty()) << c.what << ": " << faults.join('\n').toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace talmaro::test
