@@ -271,7 +271,8 @@ TEST_F(FaultsLvc, TheFetchWaitsForTheLogonAndForTheDatabasesToBeFree) {
     Script().Reset();
     ASSERT_TRUE(StartOnlineAt());
     EXPECT_TRUE(window->Started);
-    EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
+    // The frame's databases took the place of the station's: said once.
+    EXPECT_EQ(Script().Texts(), QStringList{kReplacedNotice}) << Script().Texts().join('\n').toStdString();
     EXPECT_TRUE(ftp.Exists(MarkerPath()));
     EXPECT_EQ(window->UserName, QString::fromLatin1(demo::UserName));
     Close();
