@@ -101,10 +101,12 @@ TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
       barModel_(std::make_unique<TLVCStatusBarModel>()) {
   setObjectName(QStringLiteral("fmMainLVC"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Talmaro Matrix Realtime Control"));
+  setWindowTitle(Caption());
   if (!fmMainLVC) fmMainLVC = this;
   FormCreate();
 }
+
+QString TfmMainLVC::Caption() { return QStringLiteral("Talmaro Matrix Realtime Control"); }
 
 void TfmMainLVC::FormCreate() {
   session_->DspLimits = LoadDspLimits(false);
@@ -172,6 +174,9 @@ void TfmMainLVC::FormCreate() {
     Terminate();
     return;
   }
+  // An offline station is a demonstration from the first showing on, also
+  // while nobody has logged on yet.
+  barModel_->SetOfflineMode(session_->Engine->Offline);
   try {
     session_->Engine->OpenKernel();
   } catch (const std::exception& e) {
