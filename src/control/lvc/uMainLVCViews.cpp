@@ -47,6 +47,18 @@ int CounterGroup(int style) {
   return style == vfsConnectionPanel || style == vfsVuStatus ? static_cast<int>(vfsConnectionList) : style;
 }
 
+// An open window of Style's counter group ends its title with the number:
+// a window restored from a view (or renamed) keeps the number it was saved
+// with, and a new window must not take it again.
+bool NumberInUse(const QList<QWidget*>& windows, int style, int number) {
+  const QString end = QLatin1Char(' ') + QString::number(number);
+  for (const QWidget* w : windows) {
+    const int other = w->property(kStyleProperty).toInt();
+    if (other > 0 && CounterGroup(other) == CounterGroup(style) && w->windowTitle().endsWith(end)) return true;
+  }
+  return false;
+}
+
 // The hourglass and the grey cover over the desktop, and the keep-alive
 // watcher held, while a long change of the desktop runs; all given back
 // however it ends.
@@ -152,6 +164,9 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
   }
   if (style == vfsLogicalXY) {
     ++NextXYId;
+    // A new view's id is its caption's number too.
+    if (!row)
+      while (NumberInUse(ViewForms(), style, NextXYId)) ++NextXYId;
     CopyXYViewLines(row ? row->IdForm : 0, NextXYId);
     open.XYId = NextXYId;
     QAction* entry = Entry(QStringLiteral("miNewLogicalXY"));
@@ -177,7 +192,13 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
                       .arg(row->Name));
     }
   } else {
-    const int number = style == vfsLogicalXY ? NextXYId : ++counters_[CounterGroup(style)];
+    int number = NextXYId;
+    if (style != vfsLogicalXY) {
+      int& counter = counters_[CounterGroup(style)];
+      do {
+        number = ++counter;
+      } while (NumberInUse(ViewForms(), style, number));
+    }
     window->setWindowTitle(window->windowTitle() + QLatin1Char(' ') + QString::number(number));
   }
   frame->show();
