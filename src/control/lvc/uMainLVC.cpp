@@ -45,6 +45,7 @@
 #include "control/lvc/uKeyHook.h"
 #include "control/views/ConnectionColours.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/uLVCPickers.h"
 #include "control/views/uPing.h"
 #include "control/views/uTouchPanel.h"
@@ -446,6 +447,8 @@ void TfmMainLVC::BuildConnectionPanel() {
   buttonBar->addWidget(tbButtons);
   MDIArea = new QMdiArea(central);
   MDIArea->setObjectName(QStringLiteral("MDIArea"));
+  // Windows stay where the operator can reach them when the desk shrinks.
+  KeepFramesInside(MDIArea);
   pnDebug = new QWidget(central);
   pnDebug->setObjectName(QStringLiteral("pnDebug"));
   pnDebug->setFixedHeight(pnProgButtons->minimumHeight());

@@ -177,6 +177,8 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
     qCWarning(lcLvc) << "the window" << kind->Name() << "did not open";
     return nullptr;
   }
+  // Taken before the frame lays the window out at the frame's own size.
+  const QSize wanted = WantedViewSize(window);
   window->setProperty(kStyleProperty, style);
   window->setProperty(kKindProperty, kind->Name());
   auto* frame = new TViewFrame;
@@ -202,8 +204,11 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
     window->setWindowTitle(window->windowTitle() + QLatin1Char(' ') + QString::number(number));
   }
   frame->show();
-  // The desktop places a new frame when it is first shown; the rights hold
-  // it from there.
+  // The desktop places a new frame when it is first shown, at the frame's
+  // own idea of its size: the window gets the size it asked for, inside
+  // the free desk. A saved window keeps its place and size as far as the
+  // desk holds them. The rights hold it from there.
+  FitFrameInto(frame, row ? window->size() : wanted, MDIArea->viewport()->rect());
   ApplyViewRights(frame);
   return window;
 }
@@ -229,10 +234,12 @@ QWidget* TfmMainLVC::ShowSingleWindow(const QString& name) {
     qCWarning(lcLvc) << "the window" << name << "did not open";
     return nullptr;
   }
+  const QSize wanted = WantedViewSize(window);
   window->setProperty(kKindProperty, name);
   QMdiSubWindow* frame = MDIArea->addSubWindow(window);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   frame->show();
+  FitFrameInto(frame, wanted, MDIArea->viewport()->rect());
   return window;
 }
 
