@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("TalmaroLVC"));
   app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));
-  app.setApplicationDisplayName(QStringLiteral("Talmaro Matrix Real Time Control"));
+  // The main window's caption: its title is then shown once, not followed
+  // by a second name of the program.
+  app.setApplicationDisplayName(talmaro::TfmMainLVC::Caption());
   talmaro::TdmResources resources;
   talmaro::TMainLVCOptions options;
   options.Resources = &resources;

@@ -260,8 +260,11 @@ TEST_F(FaultsLvc, TheFetchWaitsForTheDatabasesToBeFree) {
     window->show();
     window->FormActivate();
     EXPECT_TRUE(Closed());
+    // The frame's databases took the place of the station's before the
+    // logon: said once, then the refusal.
     EXPECT_EQ(Script().Texts(),
-              QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
+              (QStringList{kReplacedNotice,
+                           QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")}));
     EXPECT_TRUE(ftp.Exists(MarkerPath()));
     EXPECT_TRUE(faults::RowsOf(KernelFile(), kRackNames).contains(QStringLiteral("FromFrame")));
     EXPECT_EQ(faults::Integrity(KernelFile()), QStringLiteral("ok"));

@@ -276,7 +276,14 @@ class OperatorJourney : public ::testing::Test {
     window->show();
     window->FormActivate();
     ASSERT_TRUE(window->Started);
-    EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
+    // The stale databases were the station's own: the operator is told,
+    // once, that the station now works on the frame's configuration.
+    ASSERT_EQ(Script().shown.size(), 1u) << Script().Texts().join('\n').toStdString();
+    EXPECT_EQ(Script().shown[0].type, MsgDlgType::Information);
+    EXPECT_TRUE(Script().shown[0].text.contains(QStringLiteral("now works on the frame's configuration")))
+        << Script().shown[0].text.toStdString();
+    // Nothing else is said for the rest of the session.
+    Script().Reset();
 
     // The frame's databases replaced the stale ones (the book holds the
     // operator's desk, and changes once the program writes its status

@@ -45,7 +45,8 @@ TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   frameFtpPort = ftpPort;
   ASSERT_TRUE(Start({QString::fromLatin1(demo::UserName), QString(), kFrameHost}));
   ASSERT_TRUE(window->Started);
-  EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+  // The frame's databases took the place of the station's: said once.
+  EXPECT_EQ(Script().Texts(), QStringList{kReplacedNotice}) << Script().Texts().join('\n').toStdString();
   EXPECT_TRUE(QFile::exists(frameFolder + kFrameFolder + QLatin1Char('/') + QSysInfo::machineHostName() + ".LVC"))
       << "the station fetched and left its marker";
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 10000)) << window->LinkState();

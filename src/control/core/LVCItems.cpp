@@ -310,11 +310,16 @@ bool TModulationLineItem::SetState(int card, int number, int ioType, std::uint8_
   TModulationItem* bit = FindBit(card, number, ioType);
   if (!bit) return false;
   bit->State = state;
+  bit->Reported = true;
   return true;
 }
 
 bool TModulationLineItem::AnyActive() const {
   return std::any_of(Bits.begin(), Bits.end(), [](const auto& b) { return b->State != 0; });
+}
+
+bool TModulationLineItem::AnyReported() const {
+  return std::any_of(Bits.begin(), Bits.end(), [](const auto& b) { return b->Reported; });
 }
 
 TModulationLineItem* TModulationLineList::Add(int idLogicLine) {

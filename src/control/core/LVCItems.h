@@ -248,6 +248,9 @@ class TGPXItem {
   std::uint8_t State = 0;
   std::uint8_t Number = 1;  // 1-based
   std::uint8_t Card = 0;    // rack slot
+  // The controller has told the state: until then State is the kernel's
+  // default, not a state of the frame.
+  bool Reported = false;
 };
 
 class TGPXList {
@@ -269,6 +272,7 @@ class TModulationItem {
   std::uint8_t LineNumber = 0;
   std::uint8_t Card = 0;    // rack slot
   std::uint8_t IOType = 1;  // 1 input, 2 output
+  bool Reported = false;    // as TGPXItem::Reported
 };
 
 class TModulationLineItem {
@@ -281,6 +285,8 @@ class TModulationLineItem {
   // Sets the first matching bit; false when there is none.
   bool SetState(int card, int number, int ioType, std::uint8_t state);
   bool AnyActive() const;
+  // The controller has told the state of some bit of the line.
+  bool AnyReported() const;
 };
 
 class TModulationLineList {

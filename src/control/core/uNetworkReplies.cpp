@@ -68,7 +68,10 @@ void SetGpxStates(TGPXList& list, QByteArrayView fields) {
     const int card = TakeHexByte(fields);
     const int bits = TakeHexByte(fields);
     for (int i = 1; i <= 8; ++i)
-      if (TGPXItem* item = list.Find(card + 1, i)) item->State = Bit(bits, i - 1) ? 1 : 0;
+      if (TGPXItem* item = list.Find(card + 1, i)) {
+        item->State = Bit(bits, i - 1) ? 1 : 0;
+        item->Reported = true;
+      }
   }
 }
 

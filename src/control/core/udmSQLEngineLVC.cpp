@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -166,6 +167,7 @@ class TTransferProgress {
     else
       qCInfo(lcLink).noquote() << text;
   }
+  void Close() { window_.reset(); }
 
  private:
   std::unique_ptr<TLoadProgress> window_;
@@ -295,6 +297,7 @@ bool TdmSQLEngineLVC::StationMarkerExists() {
 // --- fetching ------------------------------------------------------------------
 
 bool TdmSQLEngineLVC::FetchDatabases(const QString& host) {
+  replacedLocal_ = false;
   TdmFTP ftp(host, FtpPort);
   if (!OpenSession(ftp, lastError_)) return false;
   const QString target = TdmSQLEngine::MatrixDir();
@@ -330,6 +333,9 @@ bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
       return false;
     }
   }
+  replacedLocal_ = std::any_of(fetched.cbegin(), fetched.cend(), [&](const QString& name) {
+    return QFileInfo::exists(target + LocalDatabaseName(name));
+  });
   const QDir dir(staging);
   for (const QString& name : fetched) SetNewFileMode(dir.filePath(name), target + LocalDatabaseName(name));
   // The set is complete: from the marker on, a start-up finishes what a
@@ -345,7 +351,7 @@ bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
   return false;
 }
 
-bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch) {
+bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch, bool tellReplaced) {
   const QString name = GetComputerName();
   TTransferProgress splash;
   splash.SetStatus(Translate(QStringLiteral("Reading data files ...")));
@@ -363,6 +369,16 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch) {
   bool ok = UploadEmptyFile(host, name + QStringLiteral(".LVC"));
   splash.SetStatus(Translate(QStringLiteral("Generating CONFIG.NEW file")));
   ok = UploadNewConfigMarker(host) && ok;
+  // The views and settings the operator saved live in the databases just
+  // replaced: said once, so that nobody looks for them in vain.
+  if (replacedLocal_ && tellReplaced) {
+    splash.Close();
+    qCInfo(lcLink) << "the station's databases were replaced by the frame's";
+    MessageDlg(Translate(QStringLiteral("This station now works on the frame's configuration: its databases were "
+                                        "replaced by those of the frame, and the views and settings saved on this "
+                                        "station before are no longer available.")),
+               MsgDlgType::Information, mbOK);
+  }
   return ok;
 }
 

@@ -83,9 +83,13 @@ class TdmSQLEngineLVC {
   // LastError(), when the frame cannot be reached or anything fails.
   bool FetchDatabases(const QString& host);
   // With Fetch: fetch, then write the station marker and "CONFIG.NEW". A
-  // failed fetch is shown as a warning; the data folder keeps its
-  // databases. True when there was nothing to do or all of it succeeded.
-  bool LoadDataFromFrame(bool fetch);
+  // fetch that replaced databases the station held tells the operator once
+  // that the station now works on the frame's configuration (the views
+  // saved in them are gone), unless TellReplaced is false because the
+  // operator asked for the fetch knowing that. A failed fetch is shown as
+  // a warning; the data folder keeps its databases. True when there was
+  // nothing to do or all of it succeeded.
+  bool LoadDataFromFrame(bool fetch, bool tellReplaced = true);
   // Puts an empty file Name on the frame.
   bool UploadEmptyFile(const QString& host, const QString& name);
   // Puts "CONFIG.NEW" with the current time on the frame.
@@ -113,6 +117,8 @@ class TdmSQLEngineLVC {
   bool SwapIntoDataFolder(const QString& staging);
 
   QString lastError_;
+  // The last fetch put its files in place of databases the station held.
+  bool replacedLocal_ = false;
   std::unique_ptr<QLockFile> folderLock_;
 };
 

@@ -45,6 +45,7 @@
 #include "control/lvc/uKeyHook.h"
 #include "control/views/ConnectionColours.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/uLVCPickers.h"
 #include "control/views/uPing.h"
 #include "control/views/uTouchPanel.h"
@@ -101,10 +102,12 @@ TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
       barModel_(std::make_unique<TLVCStatusBarModel>()) {
   setObjectName(QStringLiteral("fmMainLVC"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Talmaro Matrix Realtime Control"));
+  setWindowTitle(Caption());
   if (!fmMainLVC) fmMainLVC = this;
   FormCreate();
 }
+
+QString TfmMainLVC::Caption() { return QStringLiteral("Talmaro Matrix Realtime Control"); }
 
 void TfmMainLVC::FormCreate() {
   session_->DspLimits = LoadDspLimits(false);
@@ -172,6 +175,9 @@ void TfmMainLVC::FormCreate() {
     Terminate();
     return;
   }
+  // An offline station is a demonstration from the first showing on, also
+  // while nobody has logged on yet.
+  barModel_->SetOfflineMode(session_->Engine->Offline);
   try {
     session_->Engine->OpenKernel();
   } catch (const std::exception& e) {
@@ -441,6 +447,8 @@ void TfmMainLVC::BuildConnectionPanel() {
   buttonBar->addWidget(tbButtons);
   MDIArea = new QMdiArea(central);
   MDIArea->setObjectName(QStringLiteral("MDIArea"));
+  // Windows stay where the operator can reach them when the desk shrinks.
+  KeepFramesInside(MDIArea);
   pnDebug = new QWidget(central);
   pnDebug->setObjectName(QStringLiteral("pnDebug"));
   pnDebug->setFixedHeight(pnProgButtons->minimumHeight());

@@ -89,6 +89,11 @@ class TfmMainLVC : public QMainWindow {
   explicit TfmMainLVC(TMainLVCOptions options = {}, QWidget* parent = nullptr);
   // FormDestroy: frees the modules, the link first.
   ~TfmMainLVC() override;
+  // The window's caption, "Talmaro Matrix Realtime Control". The program
+  // takes it as its display name too: the window system shows a title
+  // followed by the display name unless the title already ends with it, so
+  // the main window's title does not repeat itself.
+  static QString Caption();
 
   // The start-up of the first activation (the logon, the active book, the
   // live model, the link, the selectors); runs once. Called by the first

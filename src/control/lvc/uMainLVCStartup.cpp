@@ -411,7 +411,8 @@ void TfmMainLVC::miLoadcfgClick() {
     try {
       session_->Engine->OpenBook(-1);
       session_->Engine->SetKernelFile(QString());
-      session_->EngineLVC->LoadDataFromFrame(true);
+      // The question above told the operator what the fetch replaces.
+      session_->EngineLVC->LoadDataFromFrame(true, false);
     } catch (const std::exception& e) {
       qCWarning(lcLvc) << "loading the configuration from the frame failed:" << e.what();
     }

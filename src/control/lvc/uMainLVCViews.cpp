@@ -47,6 +47,18 @@ int CounterGroup(int style) {
   return style == vfsConnectionPanel || style == vfsVuStatus ? static_cast<int>(vfsConnectionList) : style;
 }
 
+// An open window of Style's counter group ends its title with the number:
+// a window restored from a view (or renamed) keeps the number it was saved
+// with, and a new window must not take it again.
+bool NumberInUse(const QList<QWidget*>& windows, int style, int number) {
+  const QString end = QLatin1Char(' ') + QString::number(number);
+  for (const QWidget* w : windows) {
+    const int other = w->property(kStyleProperty).toInt();
+    if (other > 0 && CounterGroup(other) == CounterGroup(style) && w->windowTitle().endsWith(end)) return true;
+  }
+  return false;
+}
+
 // The hourglass and the grey cover over the desktop, and the keep-alive
 // watcher held, while a long change of the desktop runs; all given back
 // however it ends.
@@ -152,6 +164,9 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
   }
   if (style == vfsLogicalXY) {
     ++NextXYId;
+    // A new view's id is its caption's number too.
+    if (!row)
+      while (NumberInUse(ViewForms(), style, NextXYId)) ++NextXYId;
     CopyXYViewLines(row ? row->IdForm : 0, NextXYId);
     open.XYId = NextXYId;
     QAction* entry = Entry(QStringLiteral("miNewLogicalXY"));
@@ -162,6 +177,8 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
     qCWarning(lcLvc) << "the window" << kind->Name() << "did not open";
     return nullptr;
   }
+  // Taken before the frame lays the window out at the frame's own size.
+  const QSize wanted = WantedViewSize(window);
   window->setProperty(kStyleProperty, style);
   window->setProperty(kKindProperty, kind->Name());
   auto* frame = new TViewFrame;
@@ -177,12 +194,21 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
                       .arg(row->Name));
     }
   } else {
-    const int number = style == vfsLogicalXY ? NextXYId : ++counters_[CounterGroup(style)];
+    int number = NextXYId;
+    if (style != vfsLogicalXY) {
+      int& counter = counters_[CounterGroup(style)];
+      do {
+        number = ++counter;
+      } while (NumberInUse(ViewForms(), style, number));
+    }
     window->setWindowTitle(window->windowTitle() + QLatin1Char(' ') + QString::number(number));
   }
   frame->show();
-  // The desktop places a new frame when it is first shown; the rights hold
-  // it from there.
+  // The desktop places a new frame when it is first shown, at the frame's
+  // own idea of its size: the window gets the size it asked for, inside
+  // the free desk. A saved window keeps its place and size as far as the
+  // desk holds them. The rights hold it from there.
+  FitFrameInto(frame, row ? window->size() : wanted, MDIArea->viewport()->rect());
   ApplyViewRights(frame);
   return window;
 }
@@ -208,10 +234,12 @@ QWidget* TfmMainLVC::ShowSingleWindow(const QString& name) {
     qCWarning(lcLvc) << "the window" << name << "did not open";
     return nullptr;
   }
+  const QSize wanted = WantedViewSize(window);
   window->setProperty(kKindProperty, name);
   QMdiSubWindow* frame = MDIArea->addSubWindow(window);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   frame->show();
+  FitFrameInto(frame, wanted, MDIArea->viewport()->rect());
   return window;
 }
 

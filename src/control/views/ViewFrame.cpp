@@ -2,7 +2,11 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QResizeEvent>
 #include <QWidget>
+#include <algorithm>
 
 #include "control/views/ViewFormKind.h"
 #include "control/views/ZolLockForm.h"
@@ -41,6 +45,14 @@ bool TViewFrame::event(QEvent* event) {
     }
   }
   return QMdiSubWindow::event(event);
+}
+
+void TViewFrame::PlaceByDesk(const QRect& geometry) {
+  const bool locked = lock_->LockedForm();
+  if (locked) lock_->SetLockedForm(false);
+  if (!sizeable_) size_ = geometry.size();
+  setGeometry(geometry);
+  if (locked) lock_->SetLockedForm(true);
 }
 
 bool TViewFrame::PlacedByDesktop() const {
@@ -92,9 +104,13 @@ QMdiSubWindow* FloatView(QWidget* view) {
   auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   QWidget* owner = frame ? frame->window() : view->parentWidget();
   const QSize size = view->size();
-  view->setParent(owner, Qt::Window);
+  // It comes up where its frame was on the desk, and as a tool window of
+  // the main window it stays above it when the operator works there.
+  const QPoint at = (frame ? static_cast<QWidget*>(frame) : view)->mapToGlobal(QPoint(0, 0));
+  view->setParent(owner, Qt::Tool);
   if (frame) frame->hide();
   view->resize(size);
+  view->move(at);
   return frame;
 }
 
@@ -103,6 +119,75 @@ void DockView(QWidget* view, QMdiSubWindow* frame) {
   view->setParent(frame, Qt::Widget);
   frame->setWidget(view);
   frame->show();
+}
+
+namespace {
+
+// What a frame adds around its view: the title bar and the borders.
+QSize FrameDecoration(const QMdiSubWindow* frame) {
+  QMargins m = frame->contentsMargins();
+  if (const QLayout* layout = frame->layout()) m += layout->contentsMargins();
+  return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+// Watches a desk's free area and brings the frames back in when it
+// shrinks.
+class TDeskKeeper : public QObject {
+ public:
+  explicit TDeskKeeper(QMdiArea* desk) : QObject(desk->viewport()), desk_(desk) {
+    desk->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == desk_->viewport() && event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      const QSize now = resize->size();
+      const QSize before = resize->oldSize();
+      if (before.isValid() && (now.width() < before.width() || now.height() < before.height())) {
+        const QRect area(QPoint(0, 0), now);
+        for (QMdiSubWindow* frame : desk_->subWindowList())
+          if (frame->widget() && !frame->isHidden() && !area.contains(frame->geometry()))
+            FitFrameInto(frame, frame->widget()->size(), area);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QMdiArea* desk_;
+};
+
+}  // namespace
+
+QSize WantedViewSize(const QWidget* view) {
+  const QSize asked = view->testAttribute(Qt::WA_Resized) ? view->size() : view->sizeHint();
+  return asked.expandedTo(view->minimumSize()).expandedTo(view->minimumSizeHint());
+}
+
+void FitFrameInto(QMdiSubWindow* frame, QSize viewSize, const QRect& area) {
+  if (!frame || !frame->widget() || frame->windowState().testAnyFlags(Qt::WindowMinimized | Qt::WindowMaximized))
+    return;
+  // A desk not shown yet has no size of its own to keep to.
+  if (!frame->parentWidget() || !frame->parentWidget()->isVisible()) return;
+  const QWidget* view = frame->widget();
+  const QSize decoration = FrameDecoration(frame);
+  const QSize least = (view->minimumSize().expandedTo(view->minimumSizeHint()) + decoration)
+                          .expandedTo(frame->minimumSizeHint())
+                          .expandedTo(frame->minimumSize());
+  const QSize size = (viewSize + decoration).boundedTo(area.size()).expandedTo(least);
+  // Inside the area; a frame larger than the area keeps its top left corner
+  // in it, where its title bar can be reached.
+  const QPoint at(std::max(area.left(), std::min(frame->x(), area.right() + 1 - size.width())),
+                  std::max(area.top(), std::min(frame->y(), area.bottom() + 1 - size.height())));
+  if (auto* own = dynamic_cast<TViewFrame*>(frame))
+    own->PlaceByDesk(QRect(at, size));
+  else
+    frame->setGeometry(QRect(at, size));
+}
+
+void KeepFramesInside(QMdiArea* desk) {
+  if (desk) new TDeskKeeper(desk);
 }
 
 void ApplyViewRights(TdmSecurity* security, QWidget* view) {

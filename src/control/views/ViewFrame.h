@@ -9,16 +9,23 @@
 // resizes, so the rights go to it. A view that can leave the desktop
 // (float as a window of its own) derives from TFloatingViewRights, so that
 // the rights go to the view itself while it floats. Whatever re-frames a
-// view (docks, floats) calls ApplyViewRights afterwards: a frame made or
-// re-flagged comes with every box, whatever the user may do.
+// view (docks, floats, hides or shows its borders) calls ApplyViewRights
+// afterwards: a frame made or re-flagged comes with every box, whatever the
+// user may do.
+//
+// The desktop sizes and places the frames itself: a new view's frame at
+// the size the view asked for, every frame inside the desk's free area
+// (FitFrameInto, KeepFramesInside); the rights hold the operator, not it.
 
 #include <QMdiSubWindow>
 #include <QObjectList>
+#include <QRect>
 #include <QSize>
 
 #include "database/udmSecurity.h"
 
 class QCloseEvent;
+class QMdiArea;
 
 namespace talmaro {
 
@@ -34,6 +41,10 @@ class TViewFrame : public QMdiSubWindow, public IViewActionRights {
   QObjectList ViewCloseButtons() override;
   void SetViewLocked(bool locked) override;
   void SetViewSizeable(bool sizeable) override;
+  // Puts the frame at Geometry as the desktop decides it (kept inside the
+  // free area), past the holds of the user's rights: those keep the
+  // operator from moving and resizing it, not the desktop.
+  void PlaceByDesk(const QRect& geometry);
 
  protected:
   bool event(QEvent* event) override;
@@ -74,13 +85,30 @@ class TFloatingViewRights : public IViewActionRights {
   QSize maximum_;
 };
 
-// Takes View out of its desktop frame into a window of its own, still
-// owned by the main window and at its size; the frame waits hidden.
-// Answers the frame (null when the view was in none).
+// Takes View out of its desktop frame into a window of its own at the
+// frame's place and at its size: a tool window of the main window, which
+// stays above the main window; the frame waits hidden. Answers the frame
+// (null when the view was in none).
 QMdiSubWindow* FloatView(QWidget* view);
 // Puts a floating View back into its Frame and shows the frame (nothing
 // without a frame).
 void DockView(QWidget* view, QMdiSubWindow* frame);
+
+// The size a view asked for before it was framed: its own size when it
+// set one (in its constructor), else its size hint; never below its
+// minimum size.
+QSize WantedViewSize(const QWidget* view);
+// Sizes a desktop Frame so that its view shows at ViewSize (never below
+// the view's minimum, no larger than Area where that minimum allows) and
+// moves it inside Area, the free part of the desktop (its viewport). A
+// minimised or maximised frame is left to the desktop, and so is every
+// frame while the desktop is not shown.
+void FitFrameInto(QMdiSubWindow* frame, QSize viewSize, const QRect& area);
+// From now on keeps the frames of Desk inside its free area: whenever the
+// area shrinks (a touch panel docked, a bar shown, the main window made
+// smaller) a frame that sticks out is moved back in, and made smaller
+// when it is larger than the area.
+void KeepFramesInside(QMdiArea* desk);
 
 // Gives View's present holder the logged-on user's rights of views:
 // closing, then resizing (which decides about the maximise box closing has

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "common/udmResources.h"
 #include "control/views/LvcSession.h"
@@ -162,14 +163,15 @@ TfmLVCConnPanCustom::TfmLVCConnPanCustom(TLvcSession& session, bool readOnlyType
     auto* h = new QHBoxLayout(box);
     auto* caption = new QLabel(Translate(input ? QStringLiteral("INPUT") : QStringLiteral("OUTPUT")), box);
     h->addWidget(caption);
-    auto column = [&](QListWidget*& list, const QString& name, const QStringList& tools) {
+    // Each tool: its name, then the caption the operator reads.
+    auto column = [&](QListWidget*& list, const QString& name, const QList<std::pair<QString, const char*>>& tools) {
       auto* v = new QVBoxLayout;
       auto* bar = new QHBoxLayout;
       QList<QToolButton*> made;
-      for (const QString& t : tools) {
+      for (const auto& [toolName, caption] : tools) {
         auto* b = new QToolButton(box);
-        b->setObjectName(t);
-        b->setText(t.mid(2));
+        b->setObjectName(toolName);
+        b->setText(Translate(QString::fromLatin1(caption)));
         bar->addWidget(b);
         made << b;
       }
@@ -183,16 +185,17 @@ TfmLVCConnPanCustom::TfmLVCConnPanCustom(TLvcSession& session, bool readOnlyType
     };
     QListWidget*& layers = input ? cxLayerInputs : cxLayerOutputs;
     QListWidget*& lineList = input ? cxInputLines : cxOutputLines;
-    const auto layerTools = column(layers, input ? QStringLiteral("cxLayerInputs") : QStringLiteral("cxLayerOutputs"),
-                                   {QStringLiteral("btAdd") + prefix + QStringLiteral("Layer"),
-                                    input ? QStringLiteral("btEditinLayer") : QStringLiteral("btEditOutLayer"),
-                                    QStringLiteral("btDel") + prefix + QStringLiteral("Layer")});
+    const auto layerTools =
+        column(layers, input ? QStringLiteral("cxLayerInputs") : QStringLiteral("cxLayerOutputs"),
+               {{QStringLiteral("btAdd") + prefix + QStringLiteral("Layer"), "Add Layer"},
+                {input ? QStringLiteral("btEditinLayer") : QStringLiteral("btEditOutLayer"), "Edit Layer"},
+                {QStringLiteral("btDel") + prefix + QStringLiteral("Layer"), "Delete Layer"}});
     const auto lineTools = column(lineList, input ? QStringLiteral("cxInputLines") : QStringLiteral("cxOutputLines"),
-                                  {QStringLiteral("btAdd") + prefix + QStringLiteral("Lines"),
-                                   QStringLiteral("btEdit") + prefix + QStringLiteral("Lines"),
-                                   QStringLiteral("btDel") + prefix + QStringLiteral("Lines"),
-                                   QStringLiteral("btUp") + prefix + QStringLiteral("Lines"),
-                                   QStringLiteral("btDown") + prefix + QStringLiteral("Lines")});
+                                  {{QStringLiteral("btAdd") + prefix + QStringLiteral("Lines"), "Add Lines"},
+                                   {QStringLiteral("btEdit") + prefix + QStringLiteral("Lines"), "Edit Line"},
+                                   {QStringLiteral("btDel") + prefix + QStringLiteral("Lines"), "Delete Line"},
+                                   {QStringLiteral("btUp") + prefix + QStringLiteral("Lines"), "Up"},
+                                   {QStringLiteral("btDown") + prefix + QStringLiteral("Lines"), "Down"}});
     connect(layerTools[0], &QToolButton::clicked, this, [this, input] { AddLayer(input); });
     connect(layerTools[1], &QToolButton::clicked, this, [this, input] { EditLayer(input); });
     connect(layerTools[2], &QToolButton::clicked, this, [this, input] { DeleteLayer(input); });

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -83,6 +84,8 @@ const TColumn kColumns[] = {
     {"Type", [](const TConnectionRow& r) { return r.Type; }},
     {"Comment", [](const TConnectionRow& r) { return r.Comment; }},
 };
+// A new list's columns are at most this wide.
+constexpr int kWidestColumn = 200;
 constexpr int kConnectPriorityColumn = 10;
 constexpr int kProtectPriorityColumn = 11;
 
@@ -485,7 +488,16 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   }
   List.LastRefresh = List.Clock();
   List.RefreshConnections();
-  resize(900, 400);
+  // Each column as wide as its header and the rows need (a long comment
+  // does not push the others away), and the window as wide as the columns
+  // so that a new list shows its outputs; the desk bounds it.
+  cxgConnView->resizeColumnsToContents();
+  QHeaderView* columns = cxgConnView->horizontalHeader();
+  for (int c = 0; c < columns->count(); ++c)
+    if (columns->sectionSize(c) > kWidestColumn) columns->resizeSection(c, kWidestColumn);
+  const int width =
+      columns->length() + 2 * cxgConnView->frameWidth() + cxgConnView->verticalScrollBar()->sizeHint().width();
+  resize(std::max(900, width), 400);
 }
 
 TfmLVCConnection::~TfmLVCConnection() { List.Refreshed = nullptr; }

@@ -243,6 +243,9 @@ TfmLVCCustomVUsStatusSt::TfmLVCCustomVUsStatusSt(TLvcSession& session, bool addi
     }
   }
   connect(cbTYpe, &QComboBox::currentIndexChanged, this, &TfmLVCCustomVUsStatusSt::cbTYpeChange);
+  // A name the operator typed stays when the board or port changes (after
+  // a refusal, say); emptied, the field takes the book's names again.
+  connect(edName, &QLineEdit::textEdited, this, [this](const QString& text) { nameTyped_ = !text.isEmpty(); });
   connect(spGpoBoard, &QSpinBox::valueChanged, this, &TfmLVCCustomVUsStatusSt::GpoChanged);
   connect(spGpoPort, &QSpinBox::valueChanged, this, &TfmLVCCustomVUsStatusSt::GpoChanged);
   connect(spGpiBoard, &QSpinBox::valueChanged, this, &TfmLVCCustomVUsStatusSt::GpiChanged);
@@ -283,13 +286,13 @@ void TfmLVCCustomVUsStatusSt::cbTYpeChange() {
 }
 
 void TfmLVCCustomVUsStatusSt::GpoChanged() {
-  if (!session_.Engine || !session_.Engine->BookConnected()) return;
+  if (nameTyped_ || !session_.Engine || !session_.Engine->BookConnected()) return;
   edName->setText(LogicIoName(session_.Engine->ConnBook(), spGpoBoard->value(),
                               GpoIoNumber(spGpoBoard->value(), spGpoPort->value()), 2));
 }
 
 void TfmLVCCustomVUsStatusSt::GpiChanged() {
-  if (!session_.Engine || !session_.Engine->BookConnected()) return;
+  if (nameTyped_ || !session_.Engine || !session_.Engine->BookConnected()) return;
   edName->setText(LogicIoName(session_.Engine->ConnBook(), spGpiBoard->value(), spGpiPort->value(), 1));
 }
 

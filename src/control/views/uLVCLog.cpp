@@ -481,13 +481,19 @@ TfmLVCLog::TfmLVCLog(TLvcSession& session, QWidget* parent) : QWidget(parent), R
                           Translate(QStringLiteral("Reading log files from frame!")),
                       this);
   paWait->setAlignment(Qt::AlignCenter);
-  layout->addWidget(paWait);
+  // In the grid's place until the list of logs has been read.
+  layout->addWidget(paWait, 1);
   model_ = new TLogGridModel(Reader, this);
   cxgLog = new QTreeView(this);
   cxgLog->setModel(model_);
   cxgLog->setUniformRowHeights(true);
   cxgLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
   cxgLog->setHidden(true);
+  // A detail line is one text under its event: it runs across every
+  // column, not cut short in the "Date" column.
+  connect(cxgLog, &QTreeView::expanded, this, [this](const QModelIndex& event) {
+    for (int row = 0; row < model_->rowCount(event); ++row) cxgLog->setFirstColumnSpanned(row, event, true);
+  });
   layout->addWidget(cxgLog, 1);
   panProgress = new QWidget(this);
   auto* progress = new QHBoxLayout(panProgress);
@@ -531,6 +537,8 @@ TfmLVCLog::TfmLVCLog(TLvcSession& session, QWidget* parent) : QWidget(parent), R
     if (QWidget* frame = parentWidget()) frame->close();
     close();
   });
+  // Room for the grid of events, hidden until a log is loaded.
+  resize(820, 560);
 }
 
 TfmLVCLog::~TfmLVCLog() = default;

@@ -173,17 +173,21 @@ void TfrStatusitem::Show() {
 }
 
 void TfrStatusitem::RefreshStatus() {
+  // Only what the controller reported counts: the lists start with every
+  // input and output of the kernel in a default state, which is no state
+  // of the frame.
   std::optional<bool> state;
   if (TdmNetwork* link = session_.Link.get()) {
     switch (State.ItemType) {
       case siGPO:
-        if (const TGPXItem* o = link->GpoList().Find(State.Board, State.Port)) state = o->State != 0;
+        if (const TGPXItem* o = link->GpoList().Find(State.Board, State.Port); o && o->Reported) state = o->State != 0;
         break;
       case siGPI:
-        if (const TGPXItem* i = link->GpiList().Find(State.Board, State.Port)) state = i->State != 0;
+        if (const TGPXItem* i = link->GpiList().Find(State.Board, State.Port); i && i->Reported) state = i->State != 0;
         break;
       case siAudioModulation:
-        if (const TModulationLineItem* m = link->MuteList().FindByLogicLine(State.Board)) state = m->AnyActive();
+        if (const TModulationLineItem* m = link->MuteList().FindByLogicLine(State.Board); m && m->AnyReported())
+          state = m->AnyActive();
         break;
       default:
         break;

@@ -111,10 +111,19 @@ class DatabaseStartup : public ::testing::Test {
   }
   void WriteData(const QString& name, const QByteArray& bytes) { program_.write("matrix/" + name, bytes); }
 
-  std::vector<ShownDialog> Warnings() const {
+  std::vector<ShownDialog> Shown(MsgDlgType type) const {
     std::vector<ShownDialog> out;
     for (const ShownDialog& d : Script().shown)
-      if (d.kind == ShownDialog::Message && d.type == MsgDlgType::Warning) out.push_back(d);
+      if (d.kind == ShownDialog::Message && d.type == type) out.push_back(d);
+    return out;
+  }
+  std::vector<ShownDialog> Warnings() const { return Shown(MsgDlgType::Warning); }
+  // What the operator is told of a fetch that replaced the station's
+  // databases.
+  std::vector<ShownDialog> ReplacedNotices() const {
+    std::vector<ShownDialog> out;
+    for (const ShownDialog& d : Shown(MsgDlgType::Information))
+      if (d.text.contains("now works on the frame's configuration")) out.push_back(d);
     return out;
   }
 
@@ -177,6 +186,41 @@ TEST_F(DatabaseStartup, LoadingFromTheFrameFetchesAgainAndRewritesTheMarkers) {
   EXPECT_EQ(Data("Kernel.zdb"), kKernel);
   EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
   EXPECT_TRUE(server_.Exists(kMatrix + "/CONFIG.NEW"));
+}
+
+// The views and settings an operator saved live in the station's
+// databases: a fetch that puts the frame's in their place says so, once; a
+// first fetch into an empty folder replaces nothing and says nothing.
+TEST_F(DatabaseStartup, AFetchThatReplacesTheStationsDatabasesSaysSoOnce) {
+  struct Case {
+    const char* what;
+    QStringList held;  // the station's databases before the fetch
+    bool told;
+  } cases[] = {
+      {"empty data folder", {}, false},
+      {"a kernel and a book", {"Kernel.zdb", "Book1.zdb"}, true},
+      {"a book alone", {"Book1.zdb"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script().Reset();
+    QDir(DataDir()).removeRecursively();
+    for (const QString& name : c.held) WriteData(name, "the station's own");
+    StartFrame();
+    Start();
+    EXPECT_EQ(Data("Kernel.zdb"), kKernel);
+    EXPECT_EQ(Data("Book1.zdb"), kBook);
+    const auto notices = ReplacedNotices();
+    EXPECT_EQ(notices.size(), c.told ? 1u : 0u);
+    EXPECT_EQ(Script().shown.size(), notices.size()) << Script().Texts().join('\n').toStdString();
+    if (!notices.empty()) {
+      EXPECT_TRUE(notices[0].text.contains("views")) << notices[0].text.toStdString();
+    }
+    lvc_.reset();
+    engine_.reset();
+    server_.Stop();
+    QFile::remove(server_.Local(kMatrix + "/" + Marker()));
+  }
 }
 
 // The databases hold scrambled passwords: a data folder the fetch makes is
@@ -321,6 +365,7 @@ TEST_F(DatabaseStartup, AStationWithAKernelFetchesAtOnceButNotUnderAnotherProgra
   EXPECT_EQ(Data("Book1.zdb"), kBook);
   EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
   EXPECT_TRUE(Warnings().empty());
+  EXPECT_EQ(ReplacedNotices().size(), 1u);
 }
 
 // --- failures --------------------------------------------------------------------------
@@ -372,6 +417,7 @@ TEST_F(DatabaseStartup, AFailedFetchLeavesTheDataFolderAsItWas) {
     EXPECT_FALSE(server_.Exists(kMatrix + "/CONFIG.NEW"));
     const auto warnings = Warnings();
     ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(ReplacedNotices().empty()) << "nothing was replaced";
     EXPECT_TRUE(warnings[0].text.startsWith("The databases could not be fetched from the frame"));
     EXPECT_TRUE(warnings[0].text.contains(c.reason)) << warnings[0].text.toStdString();
     EXPECT_FALSE(warnings[0].text.contains(QString::fromLatin1(ini::FtpPassword.def)));

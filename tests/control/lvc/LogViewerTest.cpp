@@ -137,6 +137,16 @@ TEST_F(LogViewer, FetchesListsAndDecodesTheTickedDay) {
   // The grid shows the newest first.
   EXPECT_EQ(form->cxgLog->model()->rowCount(), 4);
   EXPECT_EQ(form->cxgLog->model()->index(0, 1).data().toString(), "13:00:00");
+  // Opened, an event shows its detail line across the columns, not cut
+  // short in the "Date" column.
+  QTreeView* grid = form->cxgLog;
+  const QModelIndex newest = grid->model()->index(0, 0);
+  grid->expand(newest);
+  const QModelIndex detail = grid->model()->index(0, 0, newest);
+  ASSERT_EQ(detail.data().toString(), "MACRO : " + macro);
+  EXPECT_TRUE(grid->isFirstColumnSpanned(0, newest));
+  EXPECT_GT(grid->visualRect(detail).width(), grid->columnWidth(0));
+  EXPECT_GE(grid->visualRect(detail).width(), grid->fontMetrics().horizontalAdvance(detail.data().toString()));
 
   // Save Log: tab-separated lines, detail lines after a tab.
   const QString saved = program.file(QStringLiteral("saved.txt"));

@@ -101,6 +101,17 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
   EXPECT_EQ(Script().Texts().value(0), QStringLiteral("x"));
 }
 
+// An offline station is a demonstration from its first showing: before
+// anybody logs on its link panel already says "DEMO", not "NOT CONNECTED".
+TEST_F(MainLVCStartup, AnOfflineStationShowsDemoBeforeTheLogon) {
+  ASSERT_TRUE(Make({QString::fromLatin1(demo::UserName), QString()}));
+  ASSERT_FALSE(window->TerminateRequested());
+  const QDateTime now = QDateTime::currentDateTime();
+  EXPECT_EQ(window->StatusBarModel().Look(spLinkState, now).Text, QStringLiteral("DEMO"));
+  EXPECT_EQ(window->StatusBarModel().Look(spUser, now).Text, QStringLiteral("Not logged"));
+  EXPECT_FALSE(window->Started);
+}
+
 TEST_F(MainLVCStartup, WrongPasswordOnTheCommandLineClosesTheWindow) {
   Start({QString::fromLatin1(demo::UserName), QStringLiteral("wrong")});
   EXPECT_TRUE(Closed());

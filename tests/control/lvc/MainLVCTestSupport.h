@@ -44,6 +44,11 @@ namespace talmaro::test {
 // The frame of the online tests.
 inline const QString kFrameHost = QStringLiteral("127.0.0.2");
 inline const QString kFrameFolder = QStringLiteral("/home/config/matrix");
+// What a station is told once the frame's databases took the place of its
+// own.
+inline const QString kReplacedNotice = QStringLiteral(
+    "This station now works on the frame's configuration: its databases were replaced by those of the frame, and "
+    "the views and settings saved on this station before are no longer available.");
 
 class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
  public:

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -138,6 +140,35 @@ TEST_F(MainLVCTouchPanel, AButtonWhoseSalvoIsGoneOrNotGeneratedSaysWhyAndRunsNot
     entry->trigger();
     ASSERT_EQ(window->TouchPanelWindow(), nullptr);
   }
+}
+
+// The panel docked at the bottom takes its room from the desk: a window
+// that reached down to the desk's bottom moves up, whole, above the
+// panel, and one taller than the desk left is made as tall as it, its
+// title bar in sight; windows that fit stay where they are.
+TEST_F(MainLVCTouchPanel, ThePanelLeavesTheDesksWindowsInSight) {
+  StartConnected();
+  window->miCloseAll1Click();
+  QWidget* viewport = window->MDIArea->viewport();
+  const QRect before = viewport->rect();
+  QMdiSubWindow* low = qobject_cast<QMdiSubWindow*>(window->OpenConnectionList()->parentWidget());
+  QMdiSubWindow* tall = qobject_cast<QMdiSubWindow*>(window->OpenScheduleView()->parentWidget());
+  QMdiSubWindow* top = qobject_cast<QMdiSubWindow*>(window->OpenAlarmView()->parentWidget());
+  ASSERT_TRUE(low && tall && top);
+  low->setGeometry(40, before.height() - 300, 500, 300);
+  tall->setGeometry(600, 0, 300, before.height());
+  top->setGeometry(0, 0, 300, 150);
+  ASSERT_TRUE(before.contains(low->geometry()));
+
+  window->mnTouchPanels->actions().first()->trigger();
+  ASSERT_NE(window->TouchPanelWindow(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return viewport->height() < before.height(); }));
+  const QRect desk = viewport->rect();
+  for (QMdiSubWindow* frame : {low, tall, top})
+    EXPECT_TRUE(desk.contains(frame->geometry())) << frame->widget()->windowTitle().toStdString();
+  EXPECT_EQ(low->geometry(), QRect(40, desk.height() - 300, 500, 300)) << "moved up, its size kept";
+  EXPECT_EQ(tall->geometry(), QRect(600, 0, 300, desk.height()));
+  EXPECT_EQ(top->geometry(), QRect(0, 0, 300, 150));
 }
 
 TEST_F(MainLVCTouchPanel, APanelGoneFromTheBookIsReportedAndNothingIsShown) {

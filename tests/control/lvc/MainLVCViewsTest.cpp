@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QToolBar>
 
@@ -131,6 +132,42 @@ TEST_F(MainLVCViews, NewWindowsAreNumberedByTheirCounters) {
   EXPECT_EQ(Titles(), (QStringList{"List 1", "List 2", "Panel 3", "VuStatus 4", "Schedule 1", "XY 1", "XY 2"}));
   EXPECT_EQ(window->NextXYId, 2);
   EXPECT_EQ(window->WindowCounter(vfsConnectionPanel), 4);
+}
+
+// A view brings its windows back with the numbers they were saved with
+// (or the names they were given); a new window takes the next number of
+// its counter that no open window of its group shows, so no two windows
+// share a caption.
+TEST_F(MainLVCViews, NewWindowsSkipTheNumbersOfOpenWindows) {
+  TMainWindowView saved;
+  const std::pair<int, const char*> restored[] = {{vfsConnectionPanel, "Panel 1"},
+                                                  {vfsConnectionList, "List 2"},
+                                                  {vfsVuStatus, "Studio wall 3"},
+                                                  {vfsLogicalXY, "XY 2"},
+                                                  {vfsSchedule, "Schedule 1"}};
+  for (const auto& [style, name] : restored) {
+    TViewForm form;
+    form.IdFormStyle = style;
+    form.Name = QString::fromLatin1(name);
+    form.Width = 200;
+    form.Height = 150;
+    saved.Children << form;
+  }
+  ASSERT_TRUE(window->RestoreView(window->Session().LvcDatabase->SaveView("Desk", saved, window->UserId)));
+  ASSERT_EQ(window->NextXYId, 1);
+
+  QWidget* panel = window->OpenConnectionPanel();
+  QWidget* list = window->OpenConnectionList();
+  QWidget* xy = window->OpenLogicalXYView();
+  QWidget* schedule = window->OpenScheduleView();
+  EXPECT_EQ(panel->windowTitle(), QStringLiteral("Panel 4"));
+  EXPECT_EQ(list->windowTitle(), QStringLiteral("List 5"));
+  EXPECT_EQ(schedule->windowTitle(), QStringLiteral("Schedule 2"));
+  // An XY view's number is its id, the key of its lines.
+  EXPECT_EQ(xy->windowTitle(), QStringLiteral("XY 3"));
+  EXPECT_EQ(xy->property("xyId").toInt(), 3);
+  const QStringList titles = Titles();
+  EXPECT_EQ(QSet<QString>(titles.cbegin(), titles.cend()).size(), titles.size()) << titles.join(", ").toStdString();
 }
 
 TEST_F(MainLVCViews, MenuEntriesOpenTheirKind) {

@@ -14,10 +14,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QTableView>
 #include <QToolButton>
 #include <QWindow>
 #include <set>
@@ -26,9 +29,12 @@
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/ViewFormKind.h"
 #include "control/views/uLVCPanelConnections.h"
+#include "control/views/uLVCConnection.h"
+#include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVuMeter.h"
+#include "control/views/uLVCVumetro.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 #include "demodata/DemoData.h"
@@ -339,6 +345,104 @@ TEST_F(ViewRights, TheWindowManagersCloseOfAFloatingView) {
     }
     Close();
   }
+}
+
+// A new view opens at the size it asks for (the "VU Meters and Status"
+// view 700 x 480, the XY view 760 x 641) inside the free desk, showing its
+// content: every output column of a connection list, whole meters in a VU
+// meter window. A user who may not resize views gets that size too, and
+// keeps it. On a desk too small for a view it opens at the desk's size,
+// never below the view's minimum, its title bar on the desk.
+TEST_F(ViewRights, NewViewsOpenAtTheirSizeInsideTheDesk) {
+  const std::pair<const char*, std::set<int>> users[] = {
+      {"may resize", {arCloseViews, arMoveViews, arResizeViews}},
+      {"may not resize", {arCloseViews, arMoveViews}},
+  };
+  const char* const openers[] = {"miNewVuStatus",        "miNewLogicalXY", "miNewVuMeter", "miNewConnectionList",
+                                 "miNewConnectionPanel", "miNewSchedule",  "miNewAlarm",   "miNewLog"};
+  for (const auto& [who, rights] : users) {
+    SCOPED_TRACE(who);
+    StartWith(rights);
+    window->miCloseAll1Click();
+    const QRect desk = window->MDIArea->viewport()->rect();
+    for (const char* entry : openers) {
+      SCOPED_TRACE(entry);
+      window->Entry(QLatin1String(entry))->trigger();
+      QWidget* view = window->ViewForms().last();
+      QMdiSubWindow* frame = FrameOf(view);
+      ASSERT_TRUE(frame);
+      QApplication::processEvents();
+      EXPECT_TRUE(desk.contains(frame->geometry()))
+          << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x" << frame->height();
+      EXPECT_GE(view->width(), view->minimumSizeHint().width());
+      EXPECT_GE(view->height(), view->minimumSizeHint().height());
+      if (qobject_cast<TfmLVCVUsStatus*>(view)) {
+        EXPECT_EQ(view->size(), QSize(700, 480));
+      } else if (qobject_cast<TfmLVCLogicalXY*>(view)) {
+        EXPECT_EQ(view->size(), QSize(760, 641));
+      } else if (auto* meters = qobject_cast<TfmLVCVuMeter*>(view)) {
+        EXPECT_GE(meters->ScrollBox->viewport()->height(), TfrVumetro::MainHeight + TfrVumetro::BorderSize);
+      } else if (auto* list = qobject_cast<TfmLVCConnection*>(view)) {
+        const QHeaderView* columns = list->cxgConnView->horizontalHeader();
+        for (const char* output : {"Output Name", "Output Description", "Output Line Type"}) {
+          int c = 0;
+          while (c < columns->count() &&
+                 columns->model()->headerData(c, Qt::Horizontal).toString() != QLatin1String(output))
+            ++c;
+          ASSERT_LT(c, columns->count()) << output;
+          EXPECT_LE(columns->sectionViewportPosition(c) + columns->sectionSize(c), columns->viewport()->width())
+              << output;
+        }
+      }
+      // Held there by the rights, whatever asks.
+      const QSize opened = frame->size();
+      frame->resize(opened + QSize(40, 30));
+      if (!rights.count(arResizeViews)) {
+        EXPECT_EQ(frame->size(), opened);
+      }
+    }
+
+    // A desk smaller than the XY view's minimum.
+    window->miCloseAll1Click();
+    window->resize(800, 560);
+    QApplication::processEvents();
+    const QRect small = window->MDIArea->viewport()->rect();
+    window->Entry(QStringLiteral("miNewLogicalXY"))->trigger();
+    QWidget* xy = window->ViewForms().last();
+    ASSERT_LT(small.height(), xy->minimumHeight());
+    EXPECT_GE(xy->width(), xy->minimumWidth());
+    EXPECT_GE(xy->height(), xy->minimumHeight());
+    EXPECT_EQ(FrameOf(xy)->pos(), QPoint(0, 0));
+    Close();
+  }
+}
+
+// A view taken out of the desk comes up where its frame was, and as a
+// tool window of the main window it stays above the main window when the
+// operator clicks there; back on the desk it is in its frame again.
+TEST_F(ViewRights, AFloatedViewStaysWhereItWasAndAboveTheMainWindow) {
+  StartWith({arCloseViews, arMoveViews, arResizeViews});
+  window->Entry(QStringLiteral("miNewVuStatus"))->trigger();
+  auto* view = qobject_cast<TfmLVCVUsStatus*>(window->ViewForms().last());
+  ASSERT_TRUE(view);
+  QMdiSubWindow* frame = FrameOf(view);
+  frame->move(120, 90);
+  const QPoint onScreen = frame->mapToGlobal(QPoint(0, 0));
+  const QSize size = view->size();
+  view->MinInOut->trigger();
+  ASSERT_TRUE(view->isWindow());
+  EXPECT_EQ(view->windowType(), Qt::Tool);
+  EXPECT_EQ(view->parentWidget(), window.data());
+  ASSERT_TRUE(view->windowHandle());
+  EXPECT_EQ(view->windowHandle()->transientParent(), window->windowHandle());
+  EXPECT_EQ(view->pos(), onScreen);
+  EXPECT_EQ(view->size(), size);
+  const QRect desk(window->MDIArea->viewport()->mapToGlobal(QPoint(0, 0)), window->MDIArea->viewport()->size());
+  EXPECT_TRUE(desk.contains(view->pos())) << "not over the main menu and tool bar";
+  view->MinInOut->trigger();
+  EXPECT_FALSE(view->isWindow());
+  EXPECT_EQ(FrameOf(view), frame);
+  EXPECT_TRUE(frame->isVisible());
 }
 
 // A view floating outside the desktop is no frame of it: a change of user

@@ -244,27 +244,57 @@ TEST_F(VuStatusView, AcknowledgementReachesEveryOpenView) {
       << a->State.Counter << " " << b->State.Counter;
 }
 
-TEST_F(VuStatusView, UnreportedInputBlinksOkAndSoundsTheAlarm) {
+// What the controller never reported keeps the item's designed look ("OK"
+// on lime): an input or a line blinks it and sounds the alarm at every
+// tick, which is what tells the operator that the input or its card is
+// dead; an output stays still. The controller's lists start with every
+// input and output of the kernel's cards at a default state, which is no
+// report.
+TEST_F(VuStatusView, UnreportedSourcesKeepTheDesignedLook) {
   StartConnected();
+  const auto [gpiCard, gpiNumber] = FirstGpx(window->Network()->GpiList());
+  const auto [gpoCard, gpoNumber] = FirstGpx(window->Network()->GpoList());
+  ASSERT_GT(gpiCard, 0) << "the demo has a card with GPIs";
+  ASSERT_GT(gpoCard, 0) << "the demo has a card with GPOs";
+  const int transmitter = LineId(QStringLiteral("Transmitter"));
+  ASSERT_TRUE(window->Network()->MuteList().FindByLogicLine(transmitter)) << "the demo watches its silence";
+  struct Case {
+    const char* what;
+    int type;
+    int board;
+    int port;
+    bool alarm;
+  } cases[] = {
+      // Slot 30 carries no card of the demo, and no line has the id.
+      {"an input on no card", 2, 30, 1, true},
+      {"an input of a card, never reported", 2, gpiCard, gpiNumber, true},
+      {"a line without modulation alarm", 3, 999999, 0, true},
+      {"a watched line, never reported", 3, transmitter, 0, true},
+      {"an output of a card, never reported", 1, gpoCard, gpoNumber, false},
+  };
+  TVuViewRows rows{Header(), StatusPanel(2, 1)};
+  int row = 3;
+  for (const Case& c : cases) rows.push_back(StatusItem(row++, 1, c.type, c.board, c.port, 0));
   TfmLVCVUsStatus* view = Open();
-  // Slot 30 carries no card of the demo, and no line has that id: a dead
-  // input and a dead line.
-  view->SetRows({Header(), StatusPanel(2, 1), StatusItem(3, 1, 2, 30, 1, 0), StatusItem(4, 1, 3, 999999, 0, 0)});
+  view->SetRows(rows);
   // Every update of the controller's lists refreshes the items; they stay
   // unreported.
   view->RefreshStatusItems();
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i);
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
     TfrStatusitem* item = Item(view, 0, i);
-    EXPECT_EQ(item->pnlbtn->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(item->tmBlink->isActive());
+    QWidget* shown = c.type == 1 ? static_cast<QWidget*>(item->btnGPO) : item->pnlbtn;
+    EXPECT_EQ(c.type == 1 ? item->btnGPO->text() : item->pnlbtn->text(), QStringLiteral("OK"));
+    EXPECT_EQ(item->State.Colour, QColor(0, 255, 0));
+    EXPECT_EQ(item->tmBlink->isActive(), c.alarm);
     EXPECT_TRUE(item->sbSound->isHidden());
     for (int tick = 0; tick < 2; ++tick) {
-      const bool hidden = item->pnlbtn->isHidden();
+      const bool hidden = shown->isHidden();
       const int played = item->AlarmsPlayed;
-      item->tmBlinkTimer();
-      EXPECT_EQ(item->AlarmsPlayed, played + 1) << "the alarm at every tick";
-      EXPECT_NE(item->pnlbtn->isHidden(), hidden) << "blinking";
+      if (item->tmBlink->isActive()) item->tmBlinkTimer();
+      EXPECT_EQ(item->AlarmsPlayed, played + (c.alarm ? 1 : 0)) << "the alarm at every tick";
+      EXPECT_EQ(shown->isHidden() != hidden, c.alarm) << "blinking";
     }
   }
 }
@@ -559,6 +589,47 @@ TEST_F(VuStatusView, GpiOfTheStatusDialogMustExistInTheKernel) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.RackSlot(), card);
   EXPECT_EQ(dialog.Port(), number);
+
+  // The book names the input at a board and port ("Studio Door" on the
+  // controller card); a name the operator typed stays through a refusal
+  // and the board and port put right, and an emptied name takes the
+  // book's again.
+  QSqlQuery door = OpenSql(window->SQLEngine()->ConnBook(),
+                           QStringLiteral("SELECT K.RackSlot, K.IONumber FROM LogicIOResources R INNER JOIN "
+                                          "vKernel_IOResources K ON K.IdIOResource = R.IdIOResource "
+                                          "WHERE R.Name = 'Studio Door' AND K.IOType = 1"),
+                           {});
+  ASSERT_TRUE(door.next());
+  const int doorCard = door.value(0).toInt();
+  const int doorPort = door.value(1).toInt();
+  ASSERT_LT(doorPort, 8);
+  TfmLVCCustomVUsStatusSt typed(window->Session(), true);
+  typed.show();
+  typed.cbTYpe->setCurrentIndex(1);
+  typed.spGpiBoard->setValue(doorCard);
+  typed.spGpiPort->setValue(doorPort);
+  EXPECT_EQ(typed.edName->text(), QStringLiteral("Studio Door"));
+  typed.spGpiBoard->setValue(20);
+  typed.spGpiPort->setValue(8);
+  typed.edName->selectAll();
+  QTest::keyClicks(typed.edName, QStringLiteral("Back door"));
+  Script().Reset();
+  typed.accept();
+  EXPECT_EQ(typed.result(), QDialog::Rejected);
+  EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("This GPI does not exist")});
+  typed.spGpiBoard->setValue(doorCard);
+  typed.spGpiPort->setValue(doorPort);
+  EXPECT_EQ(typed.edName->text(), QStringLiteral("Back door"));
+  typed.edName->selectAll();
+  QTest::keyClick(typed.edName, Qt::Key_Backspace);
+  typed.spGpiPort->setValue(doorPort + 1);
+  typed.spGpiPort->setValue(doorPort);
+  EXPECT_EQ(typed.edName->text(), QStringLiteral("Studio Door"));
+  QTest::keyClicks(typed.edName, QStringLiteral(" 2"));
+  typed.accept();
+  EXPECT_EQ(typed.result(), QDialog::Accepted);
+  EXPECT_EQ(typed.edName->text(), QStringLiteral("Studio Door 2"));
+
   // Editing accepts whatever it holds.
   TfmLVCCustomVUsStatusSt edit(window->Session(), false);
   edit.spGpoBoard->setValue(21);

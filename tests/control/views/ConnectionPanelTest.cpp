@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -488,6 +489,45 @@ TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {
   TPanelDefinition saved;
   ASSERT_TRUE(saved.LoadStream(window.GetViewStream()));
   EXPECT_EQ(saved, Standard());
+}
+
+// The customisation's tool buttons say what they do, not the names the
+// code knows them by; found and pressed by their captions, they act on
+// their own side.
+TEST_F(PanelFixture, CustomisationToolsAreFoundByTheirCaptions) {
+  TfmLVCConnPanCustom dialog(session, false);
+  dialog.LoadDefinition(Headers(4, 7));
+  dialog.show();
+  const QStringList side = {"Add Layer", "Edit Layer",  "Delete Layer", "Add Lines",
+                            "Edit Line", "Delete Line", "Up",           "Down"};
+  QStringList captions;
+  for (QToolButton* b : dialog.findChildren<QToolButton*>()) {
+    if (!b->objectName().startsWith("bt")) continue;  // the tab bar's own
+    captions << b->text();
+    EXPECT_NE(b->text(), b->objectName().mid(2));
+  }
+  EXPECT_EQ(captions, side + side);
+  // The output side's "Add Layer" and "Add Lines", pressed as the operator
+  // does.
+  const auto tool = [&](QListWidget* list, const QString& caption) -> QToolButton* {
+    for (QToolButton* b : list->parentWidget()->findChildren<QToolButton*>())
+      if (b->text() == caption && b->geometry().center().x() < list->geometry().right() &&
+          b->geometry().center().x() > list->geometry().left())
+        return b;
+    return nullptr;
+  };
+  QToolButton* addLayer = tool(dialog.cxLayerOutputs, "Add Layer");
+  ASSERT_TRUE(addLayer);
+  QTest::mouseClick(addLayer, Qt::LeftButton);
+  EXPECT_EQ(dialog.cxLayerInputs->count(), 0);
+  ASSERT_EQ(dialog.cxLayerOutputs->count(), 1);
+  EXPECT_EQ(dialog.cxLayerOutputs->item(0)->text(), "LAYER 1");
+  dialog.SelectLogicLines = [](bool input) { return QList<QPair<int, QString>>{{input ? 1 : 10, "picked"}}; };
+  QToolButton* addLines = tool(dialog.cxOutputLines, "Add Lines");
+  ASSERT_TRUE(addLines);
+  QTest::mouseClick(addLines, Qt::LeftButton);
+  EXPECT_EQ(dialog.cxOutputLines->count(), 1);
+  EXPECT_EQ(dialog.cxInputLines->count(), 0);
 }
 
 TEST_F(PanelFixture, WindowCustomizeRebuildsOnlyWhenConfirmed) {
