@@ -243,7 +243,7 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
     logic_->Open();
   }
   if (const auto& frame = logic_->Frame())
-    cbFrame->addItem(QStringLiteral("%1 (%2)").arg(frame->Name, frame->ClusterIp), frame->IdRack);
+    cbFrame->addItem(QStringLiteral("%1 (%2)").arg(frame->Name, frame->Address), frame->IdRack);
   EnableDataPanel(false);
 }
 

@@ -31,12 +31,14 @@ class QWidget;
 namespace talmaro {
 
 class TdmBook;
+class TSliderScale;
 
-// A frame of the kernel, as the frame lookups show it.
+// A frame of the kernel, as the frame lookups show it: its name and the
+// address it is reached at (FrameAddress).
 struct TXYFrame {
   int IdRack = 0;
   QString Name;
-  QString ClusterIp;
+  QString Address;
 };
 // Every frame of the kernel, in table order.
 std::vector<TXYFrame> XYFrames(const QSqlDatabase& book);

@@ -31,7 +31,7 @@ TfmRouterCrosspoints::TfmRouterCrosspoints(TdmBook& book, QWidget* parent) : QDi
   btClose = parts.Close;
   cbFrame = parts.Frame;
   for (const TXYFrame& f : XYFrames(book.Book()))
-    cbFrame->addItem(QStringLiteral("%1 (%2)").arg(f.Name, f.ClusterIp), f.IdRack);
+    cbFrame->addItem(QStringLiteral("%1 (%2)").arg(f.Name, f.Address), f.IdRack);
   cbFrame->installEventFilter(this);
   zolXY = parts.Grid;
   zolXY->installEventFilter(this);

@@ -227,7 +227,7 @@ TEST_F(UploadBookWindow, AFrameTheUserSkipsIsListedAndTheOthersAreActivated) {
   EXPECT_EQ(Script().Texts(), QStringList{"Really Reset Frame(s)?"});
   EXPECT_TRUE(WaitUntil([&] { return Words(*mainSim).contains("ACTIVECFG"); }));
   const QStringList activation = ShownRows(dialog).filter(QRegularExpression(QStringLiteral("^Frame .*(ctivat)")));
-  EXPECT_TRUE(activation.contains("Frame Configuration Activated Fixture [0.0.0.0]|Completed OK!"))
+  EXPECT_TRUE(activation.contains("Frame Configuration Activated Fixture [127.0.0.1]|Completed OK!"))
       << activation.join('\n').toStdString();
   EXPECT_TRUE(activation.contains("Frame 127.0.0.3 skipped: not activated.|Not Tested"))
       << activation.join('\n').toStdString();
