@@ -24,7 +24,7 @@ TfmRouterCrosspoints::TfmRouterCrosspoints(TdmBook& book, QWidget* parent) : QDi
   resize(1000, 700);
 
   TCrosspointWindowParts parts =
-      MakeCrosspointWindowParts(*this, Translate(QStringLiteral("DESTINATION")), Translate(QStringLiteral("SOURCE")),
+      MakeCrosspointWindowParts(*this, Translate(QStringLiteral("SOURCE")), Translate(QStringLiteral("DESTINATION")),
                                 [this] { return editing_; });
   btEditData = parts.EditData;
   btClear = parts.Clear;
