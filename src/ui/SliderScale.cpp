@@ -51,11 +51,17 @@ int TSliderScale::HandleCentre(int value) const {
 }
 
 void TSliderScale::PlaceLabels() {
+  // Captions of values close together keep a few pixels apart: a later
+  // one moves right of the one before it.
+  constexpr int kGap = 3;
+  int end = -kGap;
   for (size_t i = 0; i < labels_.size(); ++i) {
     QLabel* label = labels_[i];
     const int w = label->sizeHint().width();
-    const int left = std::clamp(HandleCentre(marks_[i].Value) - w / 2, 0, std::max(width() - w, 0));
+    const int left =
+        std::max(std::clamp(HandleCentre(marks_[i].Value) - w / 2, 0, std::max(width() - w, 0)), end + kGap);
     label->setGeometry(left, 0, w, height());
+    end = left + w;
   }
 }
 

@@ -2,7 +2,7 @@
 // The captions under a horizontal slider, each centred where the slider's
 // handle stands at the caption's value, so that the handle sits over the
 // caption of the value it shows. Captions at the ends are kept inside the
-// widget.
+// widget, and captions of close values apart from each other.
 
 #include <QString>
 #include <QWidget>

@@ -578,6 +578,10 @@ TEST_F(StartupCrossPointsWindow, TheGainScaleStandsUnderItsIndexes) {
     w.tbGain->setValue(marks[i].second == 51 ? 0 : 51);
     QTest::mouseClick(w.tbGain, Qt::MiddleButton, Qt::NoModifier, over);
     EXPECT_EQ(w.tbGain->value(), marks[i].second) << marks[i].first.toStdString();
+    // Each caption clear of the one before it.
+    if (i > 0) {
+      EXPECT_GE(label->geometry().left() - w.scGain->Labels()[i - 1]->geometry().right(), 3) << i;
+    }
   }
   const std::vector<std::pair<int, QString>> levels = {{0, "-\u221E dB"}, {1, "-60.0 dB"}, {44, "-6.0 dB"},
                                                        {51, "0.0 dB"},    {52, "0.9 dB"},  {63, "12.0 dB"}};
