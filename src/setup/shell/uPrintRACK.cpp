@@ -32,10 +32,10 @@ namespace talmaro {
 
 namespace {
 
-// The printable section of every page.
+// The printable section of every page, from 0.75 down: its top holds the
+// header line, set on the frame drawing's top.
 constexpr double kLeft = 0.4;
 constexpr double kRight = 10.41;
-constexpr double kTop = 0.75;
 constexpr double kBottom = 7.75;
 // The page: 11.5 by 8.5 inches, landscape.
 constexpr double kPageWidth = 11.5;
