@@ -272,6 +272,19 @@ TEventList TSchedule::Expand(int maxCount, const QDateTime& fromDate, const QDat
 TEvent* EventListItem(const TEventList& list, int index) { return list.GetItem(index); }
 TSchedule* EventListItem(const TScheduleList& list, int index) { return list.GetItem(index); }
 
+QString DateTimeText(const QDateTime& time) {
+  return time.isValid() ? time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+}
+
+QString StoredDateTimeText(const QVariant& value) {
+  if (value.isNull()) return {};
+  if (value.typeId() == QMetaType::QDateTime) return DateTimeText(value.toDateTime());
+  const QString text = value.toString().trimmed();
+  QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!time.isValid()) time = QDateTime::fromString(text, Qt::ISODate);
+  return DateTimeText(time);
+}
+
 QString ScheduleModeText(int code) {
   switch (code) {
     case 0:

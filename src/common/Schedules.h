@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -147,6 +148,13 @@ TSchedule* EventListItem(const TScheduleList& list, int index);
 
 // Conflict-action text: 0 "Normal", 1 "Cancel", 2 "Overwrite", else empty.
 QString ScheduleModeText(int code);
+// A date and time as the programs show them, "dd/MM/yyyy HH:mm:ss"; empty
+// for a null time.
+QString DateTimeText(const QDateTime& time);
+// A stored date and time (a date-time value, or the ISO text a database
+// holds, "yyyy-MM-ddTHH:mm:ss" with or without milliseconds) as the
+// programs show it; empty for a null or unreadable value.
+QString StoredDateTimeText(const QVariant& value);
 qint64 DaysToSeconds(qint64 days);
 // Whole seconds since midnight (milliseconds dropped); 0 for a null value.
 int TimeOfDaySeconds(const QDateTime& time);

@@ -43,6 +43,15 @@ class EKernelError : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
+// The address a frame is reached at: its cluster address, or its first
+// controller's (IP1) when it has none (empty or "0.0.0.0"). The send, the
+// frame's board list and every text that names a frame by its address use
+// it.
+QString FrameAddress(const QString& ip1, const QString& clusterIP);
+// The same as an SQL expression over the Rack columns of the table Alias
+// names in a statement ("R" for "FROM Rack R").
+QString FrameAddressSql(const QString& alias);
+
 // One data set of the module: a snapshot of a kernel table or query, read
 // whole when opened (so no statement stays open on the kernel) and read
 // again when reopened. Columns with a display text of their own show it.

@@ -86,6 +86,15 @@ void TdmKernel::DetachSlaveFrame(int idRackMaster, int idRackSlave) {
   }
 }
 
+QString FrameAddress(const QString& ip1, const QString& clusterIP) {
+  return clusterIP.isEmpty() || clusterIP == QLatin1String("0.0.0.0") ? ip1 : clusterIP;
+}
+
+QString FrameAddressSql(const QString& alias) {
+  return QStringLiteral("(CASE WHEN COALESCE(%1.ClusterIP, '') IN ('', '0.0.0.0') THEN %1.IP1 ELSE %1.ClusterIP END)")
+      .arg(alias);
+}
+
 int TdmKernel::GetMasterRackId() {
   QSqlQuery q = OpenSql(Kernel(), QStringLiteral("SELECT IDRACK FROM rack ") + QString::fromLatin1(kMasterRacks));
   int id = -1;
@@ -104,8 +113,7 @@ QString TdmKernel::GetMasterRackIP() {
   QString address;
   int rows = 0;
   while (q.next() && rows < 2) {
-    const QString cluster = q.value(2).toString();
-    address = cluster.isEmpty() || cluster == QStringLiteral("0.0.0.0") ? q.value(0).toString() : cluster;
+    address = FrameAddress(q.value(0).toString(), q.value(2).toString());
     ++rows;
   }
   q.finish();

@@ -355,6 +355,27 @@ TEST(Schedules, ListsShareTheirEvents) {
   EXPECT_EQ(EventListItem(schedules, 0)->IdHwSchedule, 42);
 }
 
+// Stored times as the programs show them: the ISO texts a book holds, with
+// or without milliseconds, a date-time value, and nothing for a null or
+// unreadable value.
+TEST(Schedules, StoredTimesAsDateTimeTexts) {
+  const struct {
+    QVariant stored;
+    const char* shown;
+  } cases[] = {
+      {QStringLiteral("2026-12-16T08:05:09.000"), "16/12/2026 08:05:09"},
+      {QStringLiteral("2026-12-16T23:59:00"), "16/12/2026 23:59:00"},
+      {QStringLiteral(" 2027-01-02T03:04:05 "), "02/01/2027 03:04:05"},
+      {At(2025, 3, 4, 5, 6, 7), "04/03/2025 05:06:07"},
+      {QVariant(), ""},
+      {QVariant(QMetaType(QMetaType::QString)), ""},
+      {QStringLiteral("next week"), ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StoredDateTimeText(c.stored), QString::fromLatin1(c.shown)) << c.stored.toString().toStdString();
+  EXPECT_EQ(DateTimeText(QDateTime()), QString());
+}
+
 TEST(Schedules, SmallHelpers) {
   EXPECT_EQ(ScheduleModeText(0), QStringLiteral("Normal"));
   EXPECT_EQ(ScheduleModeText(1), QStringLiteral("Cancel"));

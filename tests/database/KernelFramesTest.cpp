@@ -37,6 +37,31 @@ TEST_F(KernelFrames, OneMaster) {
   EXPECT_EQ(kernel().GetMasterRackPort(), 2100) << "found by its cluster address";
 }
 
+// The address a frame is reached at, in code and in a statement alike:
+// its cluster address, or IP1 when it has none.
+TEST_F(KernelFrames, FrameAddressInCodeAndInSql) {
+  const struct {
+    const char* name;
+    QVariant cluster;
+    const char* address;
+  } cases[] = {
+      {"Cluster", QStringLiteral("10.1.1.1"), "10.1.1.1"},
+      {"None", QStringLiteral("0.0.0.0"), "10.0.0.5"},
+      {"Empty", QStringLiteral(""), "10.0.0.5"},
+      {"Null", QVariant(), "10.0.0.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int id = AddRack(QString::fromLatin1(c.name), QStringLiteral("10.0.0.5"));
+    Exec(QStringLiteral("UPDATE Rack SET ClusterIP = ? WHERE IdRack = ?"), {c.cluster, id});
+    EXPECT_EQ(FrameAddress(QStringLiteral("10.0.0.5"), c.cluster.toString()), QString::fromLatin1(c.address));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ") + FrameAddressSql(QStringLiteral("R")) +
+                       QStringLiteral(" FROM Rack R WHERE IdRack = ?"),
+                   {id}),
+              QString::fromLatin1(c.address));
+  }
+}
+
 TEST_F(KernelFrames, TwoMasters) {
   const int a = AddRack(QStringLiteral("A"), QStringLiteral("10.0.0.1"));
   const int b = AddRack(QStringLiteral("B"), QStringLiteral("10.0.0.2"));

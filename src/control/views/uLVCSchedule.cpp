@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/Schedules.h"
 #include "common/udmResources.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewFormKind.h"
@@ -23,10 +24,6 @@ QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 TScheduleDialogOpener& Opener() {
   static TScheduleDialogOpener opener;
   return opener;
-}
-
-QString DateText(const QDateTime& time) {
-  return time.isValid() ? time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
 }
 
 }  // namespace
@@ -87,13 +84,13 @@ QVariant TScheduleListModel::data(const QModelIndex& index, int role) const {
     case 1:
       return r.Alias;
     case 2:
-      return DateText(r.ActionStart);
+      return DateTimeText(r.ActionStart);
     case 3:
-      return DateText(r.ActionEnd);
+      return DateTimeText(r.ActionEnd);
     case 4:
-      return DateText(r.ValidStart);
+      return DateTimeText(r.ValidStart);
     case 5:
-      return DateText(r.ValidEnd);
+      return DateTimeText(r.ValidEnd);
     default:
       return {};
   }

@@ -25,6 +25,7 @@ TBookGridColumn Col(const char* caption, const char* field, bool check = false) 
   return {S(caption), S(field), check, false};
 }
 TBookGridColumn Hidden(const char* field) { return {S(field), S(field), false, true}; }
+TBookGridColumn Stamp(const char* caption, const char* field) { return {S(caption), S(field), false, false, true}; }
 
 // Runs an editor when the program has it; a missing one is logged.
 template <class R, class... A>
@@ -116,9 +117,9 @@ const std::vector<TBookPageInfo>& BookPages() {
       {bptSchedule,
        S("Schedule"),
        S("qryScheduler"),
-       {Col("Name", "Name"), Col("Description", "Alias"), Col("Start Time", "ActionStartTime"),
-        Col("End Time", "ActionEndTime"), Col("Valid Start Time", "ValidStartTime"),
-        Col("Valid End Time", "ValidEndTime"), Col("Alarm", "isAlarm", true)},
+       {Col("Name", "Name"), Col("Description", "Alias"), Stamp("Start Time", "ActionStartTime"),
+        Stamp("End Time", "ActionEndTime"), Stamp("Valid Start Time", "ValidStartTime"),
+        Stamp("Valid End Time", "ValidEndTime"), Col("Alarm", "isAlarm", true)},
        false},
       {bptBookData, S("Book Data"), {}, {}, false},
       {bptPanic,

@@ -49,6 +49,8 @@ struct TBookGridColumn {
   QString Field;
   bool Check = false;
   bool Hidden = false;
+  // A stored date and time, shown as the programs show one.
+  bool DateTime = false;
 };
 
 // One page of the window, in tab order.

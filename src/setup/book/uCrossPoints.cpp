@@ -17,18 +17,49 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/GainDspTexts.h"
 #include "common/udmResources.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/SliderScale.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
 
-void SetupCrosspointGrid(TzolXY& grid, const QString& hCaption, const QString& vCaption) {
-  grid.SetHCaption(hCaption);
-  grid.SetVCaption(vCaption);
+namespace {
+
+// The level of a crosspoint gain index as the scale speaks it: off (index
+// 0) as minus infinity, any other index in dB.
+QString CrosspointGainLevelText(int index) {
+  if (index == 0) return QStringLiteral("-\u221E dB");
+  return CrosspointGainText(index, false).trimmed() + QStringLiteral(" dB");
+}
+
+// Fits the cells of a grid to it whenever its viewport gets a new size.
+class TGridFitter : public QObject {
+ public:
+  explicit TGridFitter(TzolXY* grid) : QObject(grid), grid_(grid) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == grid_->viewport()) {
+      grid_->SetAutoSize(true);
+      grid_->SetAutoSize(false);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TzolXY* grid_;
+};
+
+}  // namespace
+
+void SetupCrosspointGrid(TzolXY& grid, const QString& rowsCaption, const QString& columnsCaption) {
+  // The corner's horizontal caption labels the row headers below it, the
+  // turned one the column headers at its right.
+  grid.SetHCaption(rowsCaption);
+  grid.SetVCaption(columnsCaption);
   grid.SetDefaultColWidth(147);
   grid.SetDefaultRowHeight(67);
   grid.SetFirstColSize(180);
@@ -54,8 +85,8 @@ void CrosspointHeaderTexts(TzolXY& grid, int col, int row, QString& input, QStri
   output = colHeader ? QStringLiteral("OUTPUT: ") + colHeader.Caption() : QString();
 }
 
-TCrosspointWindowParts MakeCrosspointWindowParts(QDialog& window, const QString& hCaption, const QString& vCaption,
-                                                 std::function<bool()> frozen) {
+TCrosspointWindowParts MakeCrosspointWindowParts(QDialog& window, const QString& rowsCaption,
+                                                 const QString& columnsCaption, std::function<bool()> frozen) {
   TCrosspointWindowParts p;
   auto toolButton = [&window](const QString& text, const QString& hint) {
     auto* b = new QToolButton(&window);
@@ -78,7 +109,11 @@ TCrosspointWindowParts MakeCrosspointWindowParts(QDialog& window, const QString&
   p.Toolbar->addWidget(p.Close);
 
   p.Grid = new TzolXY(&window);
-  SetupCrosspointGrid(*p.Grid, hCaption, vCaption);
+  SetupCrosspointGrid(*p.Grid, rowsCaption, columnsCaption);
+  // The cells fill the grid once it has its size, and again after each
+  // change of it: a fit before the window is shown would size them to a
+  // grid that has none yet.
+  p.Grid->viewport()->installEventFilter(new TGridFitter(p.Grid));
   p.Progress = new QProgressBar(&window);
   p.Progress->setTextVisible(false);
   p.Progress->setValue(0);
@@ -121,7 +156,7 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
   resize(1000, 760);
 
   TCrosspointWindowParts parts = MakeCrosspointWindowParts(
-      *this, Translate(QStringLiteral("OUTPUTS")), Translate(QStringLiteral("INPUTS")), [this] { return editing_; });
+      *this, Translate(QStringLiteral("INPUTS")), Translate(QStringLiteral("OUTPUTS")), [this] { return editing_; });
   btEditData = parts.EditData;
   btClear = parts.Clear;
   btClose = parts.Close;
@@ -160,12 +195,23 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
   tbGain->setRange(0, 63);
   tbGain->setSingleStep(1);
   tbGain->setValue(TCrossPanel::kDefaultGain);
-  lbGain = new QLabel(QString::number(TCrossPanel::kDefaultGain), paData);
-  auto* scale = new QHBoxLayout;
-  for (const char* mark : {"-\u221E", "-50", "-40", "-30", "-24", "-18", "-12", "-6", "0", "6", "12", "dB"}) {
-    scale->addWidget(new QLabel(QString::fromUtf8(mark), paData));
-    scale->addStretch(1);
-  }
+  lbGain = new QLabel(CrosspointGainLevelText(TCrossPanel::kDefaultGain), paData);
+  lbGain->setMinimumWidth(lbGain->fontMetrics().horizontalAdvance(QStringLiteral("-00.0 dB")));
+  // Each caption under the index of its level: -60 dB, the first step above
+  // off, is not marked.
+  scGain = new TSliderScale(tbGain,
+                            {{0, QStringLiteral("-\u221E")},
+                             {2, QStringLiteral("-50")},
+                             {9, QStringLiteral("-40")},
+                             {16, QStringLiteral("-30")},
+                             {23, QStringLiteral("-24")},
+                             {30, QStringLiteral("-18")},
+                             {37, QStringLiteral("-12")},
+                             {44, QStringLiteral("-6")},
+                             {51, QStringLiteral("0")},
+                             {58, QStringLiteral("6")},
+                             {63, QStringLiteral("12")}},
+                            paData);
   chConnect = new QCheckBox(Translate(QStringLiteral("Connection Priority")), paData);
   seConnect = new QSpinBox(paData);
   chProtect = new QCheckBox(Translate(QStringLiteral("Protection Priority")), paData);
@@ -196,11 +242,15 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
   form->addRow(Translate(QStringLiteral("Macro To Execute When Disconnected")), macroRow2);
   auto* gainBox = new QGroupBox(Translate(QStringLiteral("Gain")), paData);
   auto* gainLayout = new QVBoxLayout(gainBox);
-  auto* gainRow = new QHBoxLayout;
-  gainRow->addWidget(tbGain, 1);
-  gainRow->addWidget(lbGain);
-  gainLayout->addLayout(gainRow);
-  gainLayout->addLayout(scale);
+  // The slider over its scale, the level and the unit at their right.
+  auto* gainGrid = new QGridLayout;
+  gainGrid->setVerticalSpacing(0);
+  gainGrid->addWidget(tbGain, 0, 0);
+  gainGrid->addWidget(lbGain, 0, 1);
+  gainGrid->addWidget(scGain, 1, 0);
+  gainGrid->addWidget(new QLabel(QStringLiteral("dB"), paData), 1, 1);
+  gainGrid->setColumnStretch(0, 1);
+  gainLayout->addLayout(gainGrid);
   auto* priorities = new QGridLayout;
   priorities->addWidget(chConnect, 0, 0);
   priorities->addWidget(seConnect, 0, 1);
@@ -233,7 +283,7 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
   connect(btClearMacroOnDisc, &QPushButton::clicked, this, [this] { cbMacroOnDisc->setCurrentIndex(-1); });
   connect(chConnect, &QCheckBox::toggled, seConnect, &QSpinBox::setEnabled);
   connect(chProtect, &QCheckBox::toggled, seProtect, &QSpinBox::setEnabled);
-  connect(tbGain, &QSlider::valueChanged, this, [this](int v) { lbGain->setText(QString::number(v)); });
+  connect(tbGain, &QSlider::valueChanged, this, [this](int v) { lbGain->setText(CrosspointGainLevelText(v)); });
 
   logic_ = std::make_unique<TCrossPointsLogic>(book, *zolXY);
   zolXY->OnCellClick = [this](TCellStatus cell, const QRect&) { logic_->CellClicked(cell.Col(), cell.Row()); };
@@ -243,7 +293,7 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
     logic_->Open();
   }
   if (const auto& frame = logic_->Frame())
-    cbFrame->addItem(QStringLiteral("%1 (%2)").arg(frame->Name, frame->ClusterIp), frame->IdRack);
+    cbFrame->addItem(QStringLiteral("%1 (%2)").arg(frame->Name, frame->Address), frame->IdRack);
   EnableDataPanel(false);
 }
 
@@ -333,11 +383,13 @@ bool TfmCrossPoints::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TfmCrossPoints::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  zolXY->SetAutoSize(false);
-  zolXY->SetAutoSize(true);
-  zolXY->SetAutoSize(false);
+void TfmCrossPoints::keyPressEvent(QKeyEvent* event) {
+  if (editing_ && event->key() == Qt::Key_Escape) {
+    CancelClick();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool ShowCrossPoints(TdmBook& book, QWidget* parent) {

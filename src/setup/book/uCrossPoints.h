@@ -31,12 +31,14 @@ class QWidget;
 namespace talmaro {
 
 class TdmBook;
+class TSliderScale;
 
-// A frame of the kernel, as the frame lookups show it.
+// A frame of the kernel, as the frame lookups show it: its name and the
+// address it is reached at (FrameAddress).
 struct TXYFrame {
   int IdRack = 0;
   QString Name;
-  QString ClusterIp;
+  QString Address;
 };
 // Every frame of the kernel, in table order.
 std::vector<TXYFrame> XYFrames(const QSqlDatabase& book);
@@ -104,9 +106,10 @@ struct TCrossPanel {
   }
 };
 
-// The grid of the setup program's crosspoint windows: captions, sizes
-// (headers 180, cells 147 x 67, never below 15) and line-kind colours.
-void SetupCrosspointGrid(TzolXY& grid, const QString& hCaption, const QString& vCaption);
+// The grid of the setup program's crosspoint windows: the captions of the
+// rows' and the columns' axes, sizes (headers 180, cells 147 x 67, never
+// below 15) and line-kind colours.
+void SetupCrosspointGrid(TzolXY& grid, const QString& rowsCaption, const QString& columnsCaption);
 // The first panel's "INPUT: " and the second's "OUTPUT: " texts for the
 // cell under the mouse: the hint texts of its row and column headers,
 // empty where there is no such header.
@@ -122,9 +125,10 @@ void FinishGridBuild(TzolXY& grid, bool oldNoPaint);
 TCellStatusList TakeSelectedCells(TzolXY& grid);
 
 // What both crosspoint windows show around their grid: the toolbar with
-// "Edit Data", "Clear", the frame lookup and "Close"; the grid; the
-// progress bar; the status bar whose two panels follow the mouse while
-// Frozen() is false.
+// "Edit Data", "Clear", the frame lookup and "Close"; the grid, whose cells
+// are fitted to it each time it gets a new size (the first time when the
+// window is shown); the progress bar; the status bar whose two panels
+// follow the mouse while Frozen() is false.
 struct TCrosspointWindowParts {
   QToolButton* EditData = nullptr;
   QToolButton* Clear = nullptr;
@@ -137,8 +141,8 @@ struct TCrosspointWindowParts {
   QLabel* Input = nullptr;
   QLabel* Output = nullptr;
 };
-TCrosspointWindowParts MakeCrosspointWindowParts(QDialog& window, const QString& hCaption, const QString& vCaption,
-                                                 std::function<bool()> frozen);
+TCrosspointWindowParts MakeCrosspointWindowParts(QDialog& window, const QString& rowsCaption,
+                                                 const QString& columnsCaption, std::function<bool()> frozen);
 // The progress bar following OK's cells.
 std::function<void(int, int)> ProgressTo(QProgressBar* bar);
 
@@ -224,6 +228,7 @@ class TfmCrossPoints : public QDialog {
   QPushButton* btClearMacroOnDisc = nullptr;
   QSlider* tbGain = nullptr;
   QLabel* lbGain = nullptr;
+  TSliderScale* scGain = nullptr;
   QCheckBox* chConnect = nullptr;
   QSpinBox* seConnect = nullptr;
   QCheckBox* chProtect = nullptr;
@@ -238,7 +243,9 @@ class TfmCrossPoints : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  // Escape while editing ends the edit as Cancel does; otherwise it closes
+  // the window.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void EnableDataPanel(bool enabled);

@@ -9,6 +9,7 @@
 
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
+#include "database/udmKernel.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uCrossPoints.h"
@@ -31,7 +32,8 @@ QVariant Nullable(const std::optional<int>& v) { return v ? QVariant(*v) : QVari
 std::vector<TXYFrame> XYFrames(const QSqlDatabase& book) {
   std::vector<TXYFrame> frames;
   try {
-    QSqlQuery q = OpenSql(book, QStringLiteral("SELECT IdRack, Name, ClusterIP FROM Rack ORDER BY IdRack"));
+    QSqlQuery q = OpenSql(book, QStringLiteral("SELECT IdRack, Name, ") + FrameAddressSql(QStringLiteral("Rack")) +
+                                    QStringLiteral(" FROM Rack ORDER BY IdRack"));
     while (q.next()) frames.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "frames not read:" << e.Message();

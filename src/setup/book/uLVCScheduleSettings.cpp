@@ -1,5 +1,6 @@
 #include "setup/book/uLVCScheduleSettings.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -17,7 +20,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimeEdit>
-#include <QToolTip>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -251,15 +255,84 @@ QComboBox* Choice(QWidget* parent, const QStringList& texts) {
   return combo;
 }
 
-QDateEdit* DateEdit(QWidget* parent, bool mayBeEmpty) {
+QDateEdit* DateEdit(QWidget* parent) {
   auto* edit = new QDateEdit(parent);
   edit->setCalendarPopup(true);
   edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  if (mayBeEmpty) {
-    edit->setMinimumDate(kNoDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-  }
   return edit;
+}
+
+// Opens the calendar of an empty date edit on the month of another date
+// (today when that has none) rather than on the empty date's own.
+class TCalendarPage : public QObject {
+ public:
+  TCalendarPage(QDateEdit* edit, const QDateEdit* from) : QObject(edit), edit_(edit), from_(from) {
+    edit->calendarWidget()->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == edit_->calendarWidget() && edit_->date() == kNoDate) {
+      const QDate month = from_->date() != kNoDate ? from_->date() : QDate::currentDate();
+      edit_->calendarWidget()->setCurrentPage(month.year(), month.month());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QDateEdit* edit_;
+  const QDateEdit* from_;
+};
+
+// A date edit that may stay empty (shown blank); its calendar opens on the
+// month of From.
+QDateEdit* EmptyDateEdit(QWidget* parent, const QDateEdit* from) {
+  QDateEdit* edit = DateEdit(parent);
+  edit->setMinimumDate(kNoDate);
+  edit->setSpecialValueText(QStringLiteral(" "));
+  new TCalendarPage(edit, from);
+  return edit;
+}
+
+// A balloon hint on a control of the dialog: its title in bold, the text
+// and a button that closes it; it closes by itself after a while.
+QFrame* ShowBalloonTip(QWidget* dialog, QWidget* control, const TScheduleBalloon& balloon,
+                       const std::vector<QPointer<QFrame>>& shown) {
+  auto* tip = new QFrame(dialog);
+  tip->setObjectName(QStringLiteral("balloon"));
+  tip->setFrameShape(QFrame::Box);
+  tip->setAutoFillBackground(true);
+  QPalette palette = tip->palette();
+  palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
+  palette.setColor(QPalette::WindowText, Qt::black);
+  tip->setPalette(palette);
+  auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(balloon.Title.toHtmlEscaped()), tip);
+  title->setObjectName(QStringLiteral("title"));
+  auto* text = new QLabel(balloon.Text, tip);
+  text->setObjectName(QStringLiteral("text"));
+  auto* close = new QToolButton(tip);
+  close->setObjectName(QStringLiteral("close"));
+  close->setText(QStringLiteral("\u00D7"));
+  close->setAutoRaise(true);
+  close->setFocusPolicy(Qt::NoFocus);
+  auto* layout = new QGridLayout(tip);
+  layout->setContentsMargins(6, 3, 3, 6);
+  layout->addWidget(title, 0, 0);
+  layout->addWidget(close, 0, 1, Qt::AlignRight | Qt::AlignTop);
+  layout->addWidget(text, 1, 0, 1, 2);
+  QObject::connect(close, &QToolButton::clicked, tip, &QWidget::hide);
+  tip->adjustSize();
+  // Under its control, below any balloon shown before it that it would
+  // cover; above the control when the dialog has no room under it.
+  QPoint at = control->mapTo(dialog, QPoint(0, control->height()));
+  QRect place(at, tip->size());
+  for (const QPointer<QFrame>& other : shown)
+    if (other && other->geometry().intersects(place)) place.moveTop(other->geometry().bottom() + 1);
+  if (place.bottom() > dialog->height()) place.moveBottom(control->mapTo(dialog, QPoint(0, 0)).y() - 1);
+  place.moveLeft(std::clamp(place.left(), 0, std::max(dialog->width() - place.width(), 0)));
+  tip->setGeometry(place);
+  tip->show();
+  tip->raise();
+  QTimer::singleShot(kBalloonMs, tip, &QWidget::hide);
+  return tip;
 }
 
 QTimeEdit* TimeEdit(QWidget* parent) {
@@ -348,9 +421,9 @@ TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bo
 
   // Times.
   paActionTime = new QGroupBox(Translate(QStringLiteral("Action Time")), paIdent);
-  edStartDate = DateEdit(paActionTime, false);
+  edStartDate = DateEdit(paActionTime);
   edStartTime = TimeEdit(paActionTime);
-  edEndDate = DateEdit(paActionTime, true);
+  edEndDate = EmptyDateEdit(paActionTime, edStartDate);
   edEndTime = TimeEdit(paActionTime);
   auto* actionTime = new QGridLayout(paActionTime);
   actionTime->addWidget(new QLabel(Translate(QStringLiteral("Start")), paActionTime), 0, 0);
@@ -360,9 +433,9 @@ TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bo
   actionTime->addWidget(edEndDate, 1, 1);
   actionTime->addWidget(edEndTime, 1, 2);
   paValid = new QGroupBox(Translate(QStringLiteral("Valid Time")), paIdent);
-  edValidStartDate = DateEdit(paValid, false);
+  edValidStartDate = DateEdit(paValid);
   edValidStartTime = TimeEdit(paValid);
-  edValidEndDate = DateEdit(paValid, true);
+  edValidEndDate = EmptyDateEdit(paValid, edValidStartDate);
   edValidEndTime = TimeEdit(paValid);
   auto* validTime = new QGridLayout(paValid);
   validTime->addWidget(new QLabel(Translate(QStringLiteral("Start")), paValid), 0, 0);
@@ -607,19 +680,39 @@ QWidget* TfmLVCScheduleSettings::BalloonControl(TScheduleBalloon::TControl contr
   return edName;
 }
 
+std::vector<QFrame*> TfmLVCScheduleSettings::BalloonTips() const {
+  std::vector<QFrame*> out;
+  for (const QPointer<QFrame>& tip : balloonTips_)
+    if (tip && tip->isVisible()) out.push_back(tip);
+  return out;
+}
+
+void TfmLVCScheduleSettings::CloseBalloons() {
+  for (const QPointer<QFrame>& tip : balloonTips_)
+    if (tip) tip->deleteLater();
+  balloonTips_.clear();
+}
+
 void TfmLVCScheduleSettings::OkClick() {
   if (readOnly_) {
     accept();
     return;
   }
   const TScheduleFields f = Fields();
+  CloseBalloons();
   balloons_ = ValidateSchedule(f);
   if (!balloons_.empty()) {
-    for (const TScheduleBalloon& b : balloons_) {
-      QWidget* control = BalloonControl(b.Control);
-      QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), b.Title + QLatin1Char('\n') + b.Text,
-                         control, QRect(), kBalloonMs);
-    }
+    // Every refusal at once, in the order of the fields they point at, the
+    // first one's field ready to be mended.
+    const auto place = [this](const TScheduleBalloon& b) {
+      const QPoint at = BalloonControl(b.Control)->mapTo(this, QPoint(0, 0));
+      return std::make_pair(at.y(), at.x());
+    };
+    std::stable_sort(balloons_.begin(), balloons_.end(),
+                     [&](const TScheduleBalloon& a, const TScheduleBalloon& b) { return place(a) < place(b); });
+    for (const TScheduleBalloon& b : balloons_)
+      balloonTips_.emplace_back(ShowBalloonTip(this, BalloonControl(b.Control), b, balloonTips_));
+    BalloonControl(balloons_.front().Control)->setFocus();
     return;
   }
   QString error;

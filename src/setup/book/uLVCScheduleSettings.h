@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
+#include <QFrame>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTime>
@@ -98,8 +100,10 @@ class TfmLVCScheduleSettings : public QDialog {
 
   int IdSchedule() const { return id_; }
   TScheduleFields Fields() const;
-  // The balloons of the last OK.
+  // The balloons of the last OK, in the order of the fields they point at.
   const std::vector<TScheduleBalloon>& Balloons() const { return balloons_; }
+  // The balloons shown, in that order (those closed left out).
+  std::vector<QFrame*> BalloonTips() const;
 
   QLabel* lbTitle = nullptr;
   QLabel* lbAlarmNote = nullptr;
@@ -145,12 +149,14 @@ class TfmLVCScheduleSettings : public QDialog {
   void ApplyMacroRule();
   void OkClick();
   QWidget* BalloonControl(TScheduleBalloon::TControl control) const;
+  void CloseBalloons();
 
   TdmBook& book_;
   int id_;
   bool readOnly_;
   bool alarmMode_;
   std::vector<TScheduleBalloon> balloons_;
+  std::vector<QPointer<QFrame>> balloonTips_;
 };
 
 // Shows the editor for schedule Id (-1: a new one). The dialog saves the

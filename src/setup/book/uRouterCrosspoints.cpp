@@ -24,14 +24,14 @@ TfmRouterCrosspoints::TfmRouterCrosspoints(TdmBook& book, QWidget* parent) : QDi
   resize(1000, 700);
 
   TCrosspointWindowParts parts =
-      MakeCrosspointWindowParts(*this, Translate(QStringLiteral("DESTINATION")), Translate(QStringLiteral("SOURCE")),
+      MakeCrosspointWindowParts(*this, Translate(QStringLiteral("SOURCE")), Translate(QStringLiteral("DESTINATION")),
                                 [this] { return editing_; });
   btEditData = parts.EditData;
   btClear = parts.Clear;
   btClose = parts.Close;
   cbFrame = parts.Frame;
   for (const TXYFrame& f : XYFrames(book.Book()))
-    cbFrame->addItem(QStringLiteral("%1 (%2)").arg(f.Name, f.ClusterIp), f.IdRack);
+    cbFrame->addItem(QStringLiteral("%1 (%2)").arg(f.Name, f.Address), f.IdRack);
   cbFrame->installEventFilter(this);
   zolXY = parts.Grid;
   zolXY->installEventFilter(this);

@@ -414,16 +414,15 @@ QVariant TScheduleStatusModel::data(const QModelIndex& index, int role) const {
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
   if (role != Qt::DisplayRole) return {};
   static const char* const kinds[] = {"Crosspoint", "Salvo", "Macro", "GPO Activation"};
-  const QString dateTime = QStringLiteral("dd/MM/yyyy HH:mm:ss");
   switch (index.column()) {
     case 0:
       return e.Name;
     case 1:
       return Translate(e.Hold ? QStringLiteral("Paused") : QStringLiteral("Run"));
     case 2:
-      return e.Start.toString(dateTime);
+      return DateTimeText(e.Start);
     case 3:
-      return e.End.toString(dateTime);
+      return DateTimeText(e.End);
     case 4:
       return Translate(ScheduleModeText(e.ConflictAction));
     case 5:

@@ -50,12 +50,14 @@ QString TFrameBoardRow::SlotText() const { return BoardModel == 0 ? QString() : 
 std::vector<TFrameBoardRow> FrameBoards(const QSqlDatabase& kernel, int idRack, const TBoardModelFilter& filter) {
   std::vector<TFrameBoardRow> rows;
   try {
-    QSqlQuery q = OpenSql(kernel,
-                          QStringLiteral("SELECT b.IdRack, r.NAME, r.ClusterIP, b.RackSlot, b.BoardModel, m.Model, "
-                                         "m.Description FROM Board b INNER JOIN Rack r ON r.IDRACK = b.IdRack "
-                                         "LEFT JOIN BoardModel m ON m.IdBoardModel = b.BoardModel "
-                                         "WHERE (? = -1 OR b.IdRack = ?) ORDER BY b.IdRack, b.RackSlot, b.BoardModel"),
-                          {idRack, idRack});
+    QSqlQuery q =
+        OpenSql(kernel,
+                QStringLiteral("SELECT b.IdRack, r.NAME, ") + FrameAddressSql(QStringLiteral("r")) +
+                    QStringLiteral(", b.RackSlot, b.BoardModel, m.Model, "
+                                   "m.Description FROM Board b INNER JOIN Rack r ON r.IDRACK = b.IdRack "
+                                   "LEFT JOIN BoardModel m ON m.IdBoardModel = b.BoardModel "
+                                   "WHERE (? = -1 OR b.IdRack = ?) ORDER BY b.IdRack, b.RackSlot, b.BoardModel"),
+                {idRack, idRack});
     while (q.next()) {
       const int model = q.value(4).toInt();
       if (!filter.Accepts(model)) continue;
@@ -116,7 +118,8 @@ TfmSelelectFrameBoards::TfmSelelectFrameBoards(const QSqlDatabase& kernel, const
   resize(560, 420);
   cbFrame = new QComboBox(this);
   try {
-    QSqlQuery q = OpenSql(kernel_, QStringLiteral("SELECT IDRACK, NAME, ClusterIP FROM Rack ORDER BY IDRACK"));
+    QSqlQuery q = OpenSql(kernel_, QStringLiteral("SELECT IDRACK, NAME, ") + FrameAddressSql(QStringLiteral("Rack")) +
+                                       QStringLiteral(" FROM Rack ORDER BY IDRACK"));
     while (q.next())
       cbFrame->addItem(q.value(1).toString() + QStringLiteral(" [") + q.value(2).toString() + QStringLiteral("]"),
                        q.value(0).toInt());

@@ -17,7 +17,9 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "common/Schedules.h"
 #include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
@@ -107,7 +109,9 @@ QVariant TBookGridModel::data(const QModelIndex& index, int role) const {
       return dataSet_.data(source, Qt::EditRole).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
     return {};
   }
-  if (role == Qt::DisplayRole) return dataSet_.data(source, Qt::DisplayRole);
+  if (role == Qt::DisplayRole)
+    return columns_[col].DateTime ? QVariant(StoredDateTimeText(dataSet_.data(source, Qt::EditRole)))
+                                  : dataSet_.data(source, Qt::DisplayRole);
   return {};
 }
 
@@ -318,8 +322,16 @@ QWidget* TfmTalmaroBook::MakeGridPage(const TBookPageInfo& page) {
     });
   QTableView* grid = MakeGrid(widget, model);
   grid->setObjectName(QStringLiteral("grid%1").arg(tag));
-  for (size_t c = 0; c < page.Columns.size(); ++c)
+  for (size_t c = 0; c < page.Columns.size(); ++c) {
     if (page.Columns[c].Hidden) grid->setColumnHidden(static_cast<int>(c), true);
+    // A date and time column as wide as its texts and its caption.
+    if (page.Columns[c].DateTime)
+      grid->setColumnWidth(
+          static_cast<int>(c),
+          std::max(grid->fontMetrics().horizontalAdvance(DateTimeText(QDateTime(QDate(2000, 12, 28), QTime(20, 0)))),
+                   grid->horizontalHeader()->fontMetrics().horizontalAdvance(Translate(page.Columns[c].Caption))) +
+              16);
+  }
   grids_[tag] = grid;
   layout->addWidget(grid, 1);
   connect(grid, &QTableView::doubleClicked, this, [this, tag] { GridDblClick(tag); });

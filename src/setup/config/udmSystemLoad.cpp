@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "setup/config/MxHardware.h"
 
@@ -40,10 +41,8 @@ TRow SettingsRow(const QSqlDatabase& db, const char* table, int idBoard) {
   return row ? *row : TRow{};
 }
 
-QString FrameAddress(const std::optional<TRow>& row) {
-  if (!row) return {};
-  const QString cluster = row->Text("ClusterIP");
-  return (cluster.isEmpty() || cluster == QLatin1String("0.0.0.0")) ? row->Text("IP1") : cluster;
+QString FrameAddressOf(const std::optional<TRow>& row) {
+  return row ? FrameAddress(row->Text("IP1"), row->Text("ClusterIP")) : QString();
 }
 
 }  // namespace
@@ -380,14 +379,14 @@ int TdmSystemLoad::GetQX416Slots(int idBoard) {
 }
 
 QString TdmSystemLoad::GetMainFrameIP() {
-  return FrameAddress(FirstRow(Kernel(),
-                               QStringLiteral("SELECT IP1, IP2, ClusterIP FROM Rack R, Racks RS WHERE R.IdRack = "
-                                              "RS.IdMasterRack AND RS.IdMasterRack = RS.IdSlaveRack"),
-                               {}));
+  return FrameAddressOf(FirstRow(Kernel(),
+                                 QStringLiteral("SELECT IP1, IP2, ClusterIP FROM Rack R, Racks RS WHERE R.IdRack = "
+                                                "RS.IdMasterRack AND RS.IdMasterRack = RS.IdSlaveRack"),
+                                 {}));
 }
 
 QString TdmSystemLoad::GetBoardFrameIP(int idBoard) {
-  return FrameAddress(
+  return FrameAddressOf(
       FirstRow(Kernel(),
                QStringLiteral("SELECT R.IP1, R.IP2, R.ClusterIP FROM Rack R, Board B WHERE R.IdRack = B.IdRack AND "
                               "B.IdBoard = ?"),

@@ -43,7 +43,10 @@ TFrameConfigReader::TResult TFrameConfigReader::Run() {
   ftp.SetConnected(true);
   if (!ftp.Connected()) {
     qCWarning(lcSetup) << "reading the configuration: no FTP log-on at" << address << ftp.LastError();
-    MessageDlg(Translate(QStringLiteral("Cannot connect to frame!")), MsgDlgType::Information, mbOK);
+    // The address tried tells the user which setting of the frame to check.
+    MessageDlg(Translate(QStringLiteral("Cannot connect to frame!")) + QLatin1Char(' ') + address + QLatin1Char(':') +
+                   QString::number(port_),
+               MsgDlgType::Information, mbOK);
     return NotConnected;
   }
   if (!ftp.RemoteFileExists(QStringLiteral("Kernel.cfg")) && !ftp.RemoteFileExists(QStringLiteral("Kernel.zdb"))) {

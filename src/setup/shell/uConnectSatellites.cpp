@@ -59,8 +59,9 @@ QList<TFrameItem> SelectFrameItems(TSetupSession& session) {
 
 QList<TFrameItem> SubFrameItems(TSetupSession& session) {
   QSqlQuery q = OpenSql(session.Engine->ConnKernel(),
-                        QStringLiteral("SELECT IdRack, Name, ClusterIP FROM Rack WHERE IdRack IN (") +
-                            QString::fromLatin1(kSubFrames) + QStringLiteral(") ORDER BY IdRack"));
+                        QStringLiteral("SELECT IdRack, Name, ") + FrameAddressSql(QStringLiteral("Rack")) +
+                            QStringLiteral(" FROM Rack WHERE IdRack IN (") + QString::fromLatin1(kSubFrames) +
+                            QStringLiteral(") ORDER BY IdRack"));
   QList<TFrameItem> items;
   while (q.next())
     items.append({q.value(0).toInt(),

@@ -42,6 +42,11 @@ TfmKernelXYPanel::TfmKernelXYPanel(TSetupSession& session, int idKXYPanel, QWidg
   edIP = edit("edIP", "IP", 15);
   edMask = edit("edMask", "Mask", 15);
   edGateway = edit("edGateway", "Gateway", 15);
+  // The mask is not typed: it follows the first number of the address, as
+  // OK stores it.
+  edMask->setReadOnly(true);
+  edMask->setToolTip(Translate(QStringLiteral("The mask follows the first number of the IP address.")));
+  connect(edIP, &QLineEdit::textChanged, this, [this] { ShowMask(); });
   cbPanelModel = new QComboBox(this);
   cbPanelModel->setObjectName(QStringLiteral("cbPanelModel"));
   cbPanelModel->setEditable(true);
@@ -71,7 +76,6 @@ TfmKernelXYPanel::TfmKernelXYPanel(TSetupSession& session, int idKXYPanel, QWidg
       if (q.next()) {
         edName->setText(q.value(0).toString());
         edIP->setText(q.value(1).toString());
-        edMask->setText(q.value(2).toString());
         edGateway->setText(q.value(3).toString());
         cbPanelModel->setEditText(q.value(4).toString());
         openedIP_ = q.value(1).toString();
@@ -83,6 +87,11 @@ TfmKernelXYPanel::TfmKernelXYPanel(TSetupSession& session, int idKXYPanel, QWidg
       qCWarning(lcSetup) << "XY panel" << id_ << "not read:" << e.Message();
     }
   }
+  ShowMask();
+}
+
+void TfmKernelXYPanel::ShowMask() {
+  edMask->setText(IsBlankAddress(edIP->text()) ? QString() : XYPanelDefaultMask(edIP->text().trimmed()));
 }
 
 TfmKernelXYPanel::~TfmKernelXYPanel() {
@@ -110,7 +119,7 @@ void TfmKernelXYPanel::BitBtn1Click() {
   if (!IsIpAddressText(edIP->text()))
     return refuse(Translate(QStringLiteral("IP address is blank or not valid!")), edIP);
   const QString ip = edIP->text().trimmed();
-  edMask->setText(XYPanelDefaultMask(ip));
+  ShowMask();
   try {
     if (ip != openedIP_ && IPExists(ip)) return refuse(Translate(QStringLiteral("IP already exists!")), edIP);
     const QVariantList values = {edName->text().trimmed(), ip, edMask->text(), edGateway->text().trimmed(),

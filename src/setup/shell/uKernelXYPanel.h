@@ -26,6 +26,7 @@ class TfmKernelXYPanel : public QDialog {
 
   QLineEdit* edName = nullptr;
   QLineEdit* edIP = nullptr;
+  // Read-only: the mask that OK stores for the address typed.
   QLineEdit* edMask = nullptr;
   QLineEdit* edGateway = nullptr;
   QComboBox* cbPanelModel = nullptr;
@@ -38,6 +39,7 @@ class TfmKernelXYPanel : public QDialog {
 
  private:
   bool IPExists(const QString& ip);
+  void ShowMask();
 
   TSetupSession& session_;
   int id_;

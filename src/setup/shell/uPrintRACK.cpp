@@ -13,6 +13,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
+#include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "setup/shell/SetupLog.h"
@@ -30,14 +32,25 @@ namespace talmaro {
 
 namespace {
 
-// The printable section of every page.
+// The printable section of every page, from 0.75 down: its top holds the
+// header line, set on the frame drawing's top.
 constexpr double kLeft = 0.4;
 constexpr double kRight = 10.41;
-constexpr double kTop = 0.75;
 constexpr double kBottom = 7.75;
 // The page: 11.5 by 8.5 inches, landscape.
 constexpr double kPageWidth = 11.5;
 constexpr double kPageHeight = 8.5;
+// The top of the frame drawing.
+constexpr double kFrameTop = 0.9;
+// What a text in a slot's cell or a card's box may take of its 0.4.
+constexpr double kCellRoom = 0.36;
+// Where a line's name is written on an audio card's page, right of the pin
+// labels, and the most it may take before the labels' column.
+constexpr double kNameX = 3.73;
+constexpr double kNameRoom = 6.9 - 0.3 - kNameX;
+
+// The smallest size a text is shrunk to so that it fits its room.
+constexpr double kSmallestPoints = 4.0;
 
 const QString kTimes = QStringLiteral("Times New Roman");
 const QString kArial = QStringLiteral("Arial");
@@ -93,11 +106,13 @@ int TdmOrder(int model) {
 
 }  // namespace
 
-// Drawing in inches on a page, texts by their baseline.
+// Drawing in inches on a page, texts by their baseline. What is drawn is
+// also told to Layout, when set, as ink boxes and lines.
 struct TfmPrintRACK::TCanvas {
   TCanvas(QPainter& painter, double resolution) : p(painter), dpi(resolution) { Font(kArial, 8); }
   QPainter& p;
   double dpi;
+  TPrintedPage* layout = nullptr;
   // Fonts and their measures, made once per report: every page uses the
   // same few.
   struct TFont {
@@ -106,25 +121,58 @@ struct TfmPrintRACK::TCanvas {
   };
   std::map<std::tuple<QString, double, bool>, TFont> fonts;
   const TFont* current = nullptr;
+  QString family;
+  double size = 0;
+  bool bold = false;
 
   QPointF P(double x, double y) const { return {x * dpi, y * dpi}; }
   QRectF R(double x1, double y1, double x2, double y2) const { return QRectF(P(x1, y1), P(x2, y2)); }
-  void Font(const QString& family, double size, bool bold = false) {
-    auto it = fonts.find({family, size, bold});
+  void Font(const QString& f, double points, bool isBold = false) {
+    auto it = fonts.find({f, points, isBold});
     if (it == fonts.end()) {
-      QFont f(family);
-      f.setPointSizeF(size);
-      f.setBold(bold);
-      it = fonts.emplace(std::make_tuple(family, size, bold), TFont{f, QFontMetricsF(f, p.device())}).first;
+      QFont font(f);
+      font.setPointSizeF(points);
+      font.setBold(isBold);
+      it = fonts.emplace(std::make_tuple(f, points, isBold), TFont{font, QFontMetricsF(font, p.device())}).first;
     }
     current = &it->second;
+    family = f;
+    size = points;
+    bold = isBold;
     p.setFont(current->font);
   }
+  // The current font, or a smaller one of the same face down to 4 points,
+  // in which Text is at most Room wide.
+  void FitFont(const QString& text, double room) {
+    const QString f = family;
+    const bool b = bold;
+    for (double points = size; Width(text) > room && points > kSmallestPoints;) {
+      points = std::max(points - 0.5, kSmallestPoints);
+      Font(f, points, b);
+    }
+  }
+  // Text in the current font or a smaller one, within Room; a text too wide
+  // even at 4 points loses its end to an ellipsis.
+  QString Fitted(const QString& text, double room) {
+    FitFont(text, room);
+    if (Width(text) <= room) return text;
+    return current->metrics.elidedText(text, Qt::ElideRight, room * dpi);
+  }
   double LineHeight() const { return current->metrics.height() / dpi; }
+  double Descent() const { return current->metrics.descent() / dpi; }
   double Width(const QString& text) const { return current->metrics.horizontalAdvance(text) / dpi; }
-  void Left(double x, double y, const QString& text) { p.drawText(P(x, y), text); }
-  void Center(double x, double y, const QString& text) { p.drawText(P(x - Width(text) / 2, y), text); }
-  void Right(double x, double y, const QString& text) { p.drawText(P(x - Width(text), y), text); }
+  // The ink of Text written from the baseline point (X, Y), in inches.
+  QRectF Ink(double x, double y, const QString& text) const {
+    const QRectF r = current->metrics.tightBoundingRect(text);
+    return QRectF(x + r.left() / dpi, y + r.top() / dpi, r.width() / dpi, r.height() / dpi);
+  }
+  void Text(double x, double y, const QString& text) {
+    p.drawText(P(x, y), text);
+    if (layout && !text.trimmed().isEmpty()) layout->Texts.push_back({text, Ink(x, y, text)});
+  }
+  void Left(double x, double y, const QString& text) { Text(x, y, text); }
+  void Center(double x, double y, const QString& text) { Text(x - Width(text) / 2, y, text); }
+  void Right(double x, double y, const QString& text) { Text(x - Width(text), y, text); }
   // Turned a quarter clockwise, reading downwards from Y, centred across X.
   void Down(double x, double y, const QString& text) {
     const double ascent = current->metrics.ascent() / dpi;
@@ -133,24 +181,59 @@ struct TfmPrintRACK::TCanvas {
     p.rotate(90);
     p.drawText(QPointF(0, 0), text);
     p.restore();
+    if (layout && !text.trimmed().isEmpty()) {
+      // Along the text is down the page; below its baseline is to the left.
+      const QRectF r = Ink(0, 0, text);
+      layout->Texts.push_back({text, QRectF(QPointF(x - ascent / 2 - r.bottom(), y + r.left()),
+                                            QPointF(x - ascent / 2 - r.top(), y + r.right()))});
+    }
   }
-  void Box(double x1, double y1, double x2, double y2) { p.drawRect(R(x1, y1, x2, y2)); }
+  void Segment(double x1, double y1, double x2, double y2) {
+    if (layout) layout->Lines.emplace_back(x1, y1, x2, y2);
+  }
+  void Edges(double x1, double y1, double x2, double y2) {
+    Segment(x1, y1, x2, y1);
+    Segment(x2, y1, x2, y2);
+    Segment(x2, y2, x1, y2);
+    Segment(x1, y2, x1, y1);
+  }
+  void Box(double x1, double y1, double x2, double y2) {
+    p.drawRect(R(x1, y1, x2, y2));
+    Edges(x1, y1, x2, y2);
+  }
   void RoundBox(double x1, double y1, double x2, double y2) {
     p.drawRoundedRect(R(x1, y1, x2, y2), 0.05 * dpi, 0.05 * dpi);
+    Edges(x1, y1, x2, y2);
   }
-  void Line(double x1, double y1, double x2, double y2) { p.drawLine(P(x1, y1), P(x2, y2)); }
+  void Line(double x1, double y1, double x2, double y2) {
+    p.drawLine(P(x1, y1), P(x2, y2));
+    Segment(x1, y1, x2, y2);
+  }
   void Path(std::initializer_list<QPointF> points) {
     QPolygonF poly;
     for (const QPointF& q : points) poly << P(q.x(), q.y());
     p.drawPolyline(poly);
+    for (auto it = points.begin(); it != points.end() && std::next(it) != points.end(); ++it)
+      Segment(it->x(), it->y(), std::next(it)->x(), std::next(it)->y());
   }
   void Dot(double x, double y, double r, bool filled) {
     p.save();
     if (filled) p.setBrush(Qt::black);
     p.drawEllipse(P(x, y), r * dpi, r * dpi);
     p.restore();
+    Edges(x - r, y - r, x + r, y + r);
   }
 };
+
+QString PrintoutName(const QStringList& frames, const QString& book) {
+  QString name =
+      (frames.size() == 1 ? QStringLiteral("Frame ") : QStringLiteral("Frames ")) + frames.join(QStringLiteral(", "));
+  if (!book.trimmed().isEmpty()) name += QStringLiteral(" - ") + book.trimmed();
+  // A file name holds none of these; a dot would be taken for the start of
+  // an extension.
+  static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|.\\x00-\\x1f]"));
+  return name.replace(unfit, QStringLiteral("_")).simplified();
+}
 
 TfmPrintRACK::TfmPrintRACK(TdmSQLEngine& engine, QObject* owner) : QObject(owner), engine_(engine) {
   setObjectName(QStringLiteral("fmPrintRACK"));
@@ -164,6 +247,23 @@ void TfmPrintRACK::FormClose() {
 }
 
 // --- running the report -----------------------------------------------------------------------
+
+QString TfmPrintRACK::DocumentName() const {
+  QStringList frames;
+  QString book;
+  try {
+    QSqlQuery q = OpenSql(engine_.ConnKernel(), QStringLiteral("SELECT NAME FROM Rack ORDER BY NAME"));
+    while (q.next()) frames << q.value(0).toString().trimmed();
+    if (engine_.OpenBookId >= 0)
+      book = SqlValue(engine_.ConnKernel(), QStringLiteral("SELECT NAME FROM Books WHERE IdBook = ?"),
+                      {engine_.OpenBookId})
+                 .toString();
+  } catch (const EDatabaseError& e) {
+    // The name only serves the user; the printout itself says what failed.
+    qCWarning(lcSetup) << "the printout's name could not be read:" << e.Message();
+  }
+  return PrintoutName(frames, book);
+}
 
 bool TfmPrintRACK::Draw(const std::function<void()>& job) {
   lastError_.clear();
@@ -182,7 +282,7 @@ bool TfmPrintRACK::Draw(const std::function<void()>& job) {
 bool TfmPrintRACK::PrintToPdf(const QString& fileName) {
   return Draw([&] {
            QPdfWriter writer(fileName);
-           writer.setTitle(QStringLiteral("ReportPrinter Report"));
+           writer.setTitle(DocumentName());
            writer.setCreator(QStringLiteral("Talmaro"));
            writer.setResolution(600);
            writer.setPageLayout(QPageLayout(QPageSize(QSizeF(kPageHeight, kPageWidth), QPageSize::Inch),
@@ -201,7 +301,7 @@ bool TfmPrintRACK::PrintToPdf(const QString& fileName) {
 
 bool TfmPrintRACK::PrintToPrinter(QPrinter& printer) {
   return Draw([&] {
-    printer.setDocName(QStringLiteral("ReportPrinter Report"));
+    printer.setDocName(DocumentName());
     printer.setFullPage(true);
     printer.setPageOrientation(QPageLayout::Landscape);
     RvSystemPrint(printer);
@@ -211,7 +311,8 @@ bool TfmPrintRACK::PrintToPrinter(QPrinter& printer) {
 bool TfmPrintRACK::Execute(QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageOrientation(QPageLayout::Landscape);
-  printer.setDocName(QStringLiteral("ReportPrinter Report"));
+  // The print dialog proposes it as the file's name.
+  printer.setDocName(DocumentName());
   QPrintPreviewDialog preview(&printer, parent);
   preview.setWindowTitle(Translate(QStringLiteral("Report Preview")));
   QProgressDialog status(parent);
@@ -267,6 +368,7 @@ void TfmPrintRACK::RvSystemPrint(QPagedPaintDevice& device) {
     }
   } end{this, painter};
   painter.setPen(QPen(Qt::black, 0));
+  if (Layout) Layout->clear();
   QSqlQuery racks =
       OpenSql(engine_.ConnKernel(), QStringLiteral("SELECT IDRACK, NAME, IP1, IP2, ClusterIP FROM Rack ORDER BY NAME"));
   while (racks.next()) {
@@ -347,6 +449,10 @@ void TfmPrintRACK::BeginPage() {
   if (pages_ > 0 && !device_->newPage())
     throw std::runtime_error(Translate(QStringLiteral("A new page could not be started.")).toStdString());
   ++pages_;
+  if (Layout) {
+    Layout->emplace_back();
+    canvas_->layout = &Layout->back();
+  }
   if (OnPage) OnPage(pages_);
   DrawPageHeader();
 }
@@ -363,25 +469,30 @@ int TfmPrintRACK::DrawingPosition(const TPrintBoard& board) const {
   return count <= 1 ? 22 : 24;
 }
 
-double TfmPrintRACK::MarkX(const TPrintBoard& board) const {
+double TfmPrintRACK::MarksRight(const TPrintBoard& board) const {
   const int position = DrawingPosition(board);
   const bool wide = position >= 1 && position <= 24 && slots_[position].DoubleWidth;
-  return PositionLeft(position, wide) + (wide ? 0.8 : 0.4) - 0.07;
+  // A controller's marks stand under its card: the rest of its position
+  // holds the turned "CONTROLLER" and its address.
+  return PositionLeft(position, wide) + (wide && position <= 21 ? 0.8 : 0.4);
 }
+
+double TfmPrintRACK::MarkX(const TPrintBoard& board) const { return MarksRight(board) - 0.07; }
 
 // --- the frame page ---------------------------------------------------------------------------
 
 void TfmPrintRACK::DrawPageHeader() {
   TCanvas& c = *canvas_;
   c.Font(kTimes, 10);
-  const double header = kTop + c.LineHeight();
+  // On its own line above the frame drawing, clear of the drawing's top.
+  const double header = kFrameTop - c.Descent() - 0.03;
   if (PrintFrameHeader)
-    c.Left(
-        kLeft, header,
-        Translate(QStringLiteral("FRAME NAME")) + QStringLiteral(": %1      IP: %2").arg(rack_.Name, rack_.ClusterIP));
+    c.Left(kLeft, header,
+           Translate(QStringLiteral("FRAME NAME")) +
+               QStringLiteral(": %1      IP: %2").arg(rack_.Name, FrameAddress(rack_.IP1, rack_.ClusterIP)));
   c.Right(kRight, header, QStringLiteral("Talmaro"));
   c.Font(kTimes, 8);
-  const double footer = kBottom - 0.05;
+  const double footer = kBottom - c.Descent();
   c.Left(kLeft, footer, QStringLiteral("%1 %2").arg(Translate(QStringLiteral("Page"))).arg(pages_));
   c.Right(kRight, footer,
           QStringLiteral("%1 %2").arg(Translate(QStringLiteral("Date")),
@@ -398,10 +509,15 @@ void TfmPrintRACK::DrawSlots() {
   for (int n = 1; n <= 24; ++n) {
     const bool wide = slots_[n].DoubleWidth;
     const double left = PositionLeft(n, wide);
-    c.Box(left, 0.9, left + (wide ? 0.8 : 0.4), 2.4);
-    c.Box(left, 0.9, left + 0.4, 1.2);
+    c.Box(left, kFrameTop, left + (wide ? 0.8 : 0.4), 2.4);
+    c.Box(left, kFrameTop, left + 0.4, 1.2);
     c.Center(left + 0.2, lh + 0.91, QStringLiteral("SLOT"));
-    c.Center(left + 0.2, lh + 1.05, wide ? QStringLiteral("%1/%2").arg(n + 1).arg(n) : QString::number(n));
+    // The two numbers of a double position fill the cell: smaller when the
+    // font would take more.
+    const QString number = wide ? QStringLiteral("%1/%2").arg(n + 1).arg(n) : QString::number(n);
+    c.FitFont(number, kCellRoom);
+    c.Center(left + 0.2, lh + 1.05, number);
+    c.Font(kArial, 8);
     if (n > 21) {
       c.Down(left + 0.6, 1.4, QStringLiteral("CONTROLLER"));
       c.Down(left + 0.75, 1.4, QStringLiteral("IP:") + (n == 22 ? rack_.IP1 : rack_.IP2));
@@ -416,19 +532,28 @@ void TfmPrintRACK::DrawCardInSlot(const TPrintBoard& board) {
   TCanvas& c = *canvas_;
   const bool wide = slots_[position].DoubleWidth;
   const double left = PositionLeft(position, wide);
-  const double right = left + (wide ? 0.8 : 0.4);
+  const double right = MarksRight(board);
   c.Font(kArial, 8);
   c.Box(left, 1.2, left + 0.4, 1.58);
   c.Center(left + 0.2, c.LineHeight() + 1.22, QStringLiteral("CARD"));
   c.Font(kArial, 7);
   const double lh = c.LineHeight();
-  c.Center(left + 0.2, lh + 1.34, board.Model.mid(2));
-  c.Center(left + 0.2, lh + 1.46, CardLabel(board.BoardModel));
+  // The model code and the label within the card's box.
+  for (const auto& [text, y] :
+       {std::make_pair(board.Model.mid(2), lh + 1.34), std::make_pair(CardLabel(board.BoardModel), lh + 1.46)}) {
+    c.Center(left + 0.2, y, c.Fitted(text, kCellRoom));
+    c.Font(kArial, 7);
+  }
+  // Turned words under the card end above the frame's bottom.
+  const auto under = [&c](double x, const QString& text) {
+    c.Font(kArial, 7);
+    c.Down(x, 2.0, c.Fitted(text, 2.4 - 2.0 - 0.03));
+  };
   if (board.Backup) {
-    c.Down(left + 0.2, 2.0, QStringLiteral("BACKUP"));
+    under(left + 0.2, QStringLiteral("BACKUP"));
   } else if (MadiFamily(board.BoardModel)) {
-    c.Down(left + 0.12, 2.0, QStringLiteral("COAXIAL"));
-    c.Down(left + 0.28, 2.0, QStringLiteral("OPTICAL"));
+    under(left + 0.12, QStringLiteral("COAXIAL"));
+    under(left + 0.28, QStringLiteral("OPTICAL"));
   } else if (!PlainCard(board.BoardModel)) {
     c.Center(left + 0.2, lh + 1.62, QStringLiteral("Rj-45"));
     const bool shown[4] = {board.NumInputs > 0, board.NumOutputs > 0, true, true};
@@ -501,25 +626,33 @@ void TfmPrintRACK::DrawLineEntries(const std::vector<TAudioRow>& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const TAudioRow& row = rows[i];
     const double top = (row.Block == 1 ? 5.0 : 3.0) + 0.5 * (row.Row - 1) + (row.Lower ? 0.18 : 0.0);
-    c.Box(3.2, top, 4.2, top + 0.16);
-    c.Left(3.73, top + 0.13, row.Name);
+    // The name's box starts clear of the pins at its left and grows to the
+    // right with a long name: the line to the label leaves from its end.
+    c.Font(kArial, 8);
+    const QString name = c.Fitted(row.Name, kNameRoom);
+    const double end = std::max(4.2, kNameX + c.Width(name) + 0.05);
+    c.Box(kNameX - 0.05, top, end, top + 0.16);
+    c.Left(kNameX, top + 0.13, name);
     if (row.Label.isEmpty()) {
       // Joined to the label it shares with the line above.
-      c.Line(4.2, top + 0.08, 6.9, top - 0.02);
+      c.Line(end, top + 0.08, 6.9, top - 0.02);
       continue;
     }
     const double bottom = row.PairLabel ? top + 0.34 : top + 0.16;
-    c.Line(4.2, top + 0.08, 6.9, row.PairLabel ? top + 0.17 : top + 0.08);
+    c.Line(end, top + 0.08, 6.9, row.PairLabel ? top + 0.17 : top + 0.08);
     c.RoundBox(6.9, top, kRight, bottom);
-    c.Left(6.93, (top + bottom) / 2 + 0.05, row.Label);
+    c.Font(kArial, 8);
+    c.Left(6.93, (top + bottom) / 2 + 0.05, c.Fitted(row.Label, kRight - 6.93 - 0.03));
   }
+  c.Font(kArial, 8);
 }
 
 void TfmPrintRACK::DrawGpioBlocks(const TPrintBoard& board) {
   TCanvas& c = *canvas_;
   const double mx = MarkX(board);
   c.Path({{mx, 2.12}, {mx, 2.7}, {0.3, 2.7}, {0.3, 7.28}, {1.5, 7.28}});
-  c.Path({{mx, 2.28}, {mx, 2.8}, {0.2, 2.8}, {0.2, 7.66}, {6.3, 7.66}, {6.3, 7.56}});
+  // Under the GPI box and above the footer.
+  c.Path({{mx, 2.28}, {mx, 2.8}, {0.2, 2.8}, {0.2, 7.6}, {6.3, 7.6}, {6.3, 7.56}});
   struct TBox {
     double left, width;
     const char* word;
@@ -535,15 +668,41 @@ void TfmPrintRACK::DrawGpioBlocks(const TPrintBoard& board) {
     c.Font(kArial, 7, true);
     c.Center(b.left + 0.3, 7.45, QString::fromLatin1(b.number));
   }
-  c.Font(kArial, 6);
+  const std::vector<TPrintGpio> gpios = Gpios(board);
+  // Four entries a column, columns 1.0 apart while the box has room for
+  // them, closer when it has not; each entry within its column, the last
+  // column's within the box.
+  int columns[2] = {0, 0};
+  for (const TPrintGpio& g : gpios) ++columns[g.IOType == 1 ? 0 : 1];
+  double step[2];
+  for (int k = 0; k < 2; ++k) {
+    columns[k] = std::max((columns[k] + 3) / 4, 1);
+    step[k] = std::min(1.0, (boxes[k].width - 0.56) / columns[k]);
+  }
+  struct TEntry {
+    int box;
+    double x, y, room;
+    QString text;
+  };
+  std::vector<TEntry> entries;
   int count[2] = {0, 0};
-  for (const TPrintGpio& g : Gpios(board)) {
+  // One size for a box's entries: the largest in which each fits its room.
+  double points[2] = {6, 6};
+  for (const TPrintGpio& g : gpios) {
     const int k = g.IOType == 1 ? 0 : 1;
     const int number = k == 0 ? g.IONumber : g.IONumber - board.NumGPI;
-    const double x = boxes[k].left + 0.56 + 1.0 * (count[k] / 4);
-    const double y = 7.12 + 0.12 * (count[k] % 4);
-    c.Left(x, y, QStringLiteral(" %1  %2").arg(number).arg(g.Name));
+    const int column = count[k] / 4;
+    const double x = boxes[k].left + 0.56 + step[k] * column;
+    const double room = (column == columns[k] - 1 ? boxes[k].left + boxes[k].width - x : step[k]) - 0.05;
+    entries.push_back({k, x, 7.12 + 0.12 * (count[k] % 4), room, QStringLiteral(" %1  %2").arg(number).arg(g.Name)});
+    c.Font(kArial, 6);
+    c.FitFont(entries.back().text, room);
+    points[k] = std::min(points[k], c.size);
     ++count[k];
+  }
+  for (const TEntry& e : entries) {
+    c.Font(kArial, points[e.box]);
+    c.Left(e.x, e.y, c.Fitted(e.text, e.room));
   }
 }
 
@@ -560,21 +719,24 @@ void TfmPrintRACK::PrintListPages(TCardPages family, const TPrintBoard& board) {
     BeginPage();
     DrawBlockTitles(board, page);
     TCanvas& c = *canvas_;
-    c.Font(kArial, 7);
     for (size_t i = 0; i < page.Entries.size(); ++i) {
       const TListEntry& e = page.Entries[i];
       const double x = e.Column == 0 ? 0.7 : 5.9;
       const double top = 3.0 + 0.14 * e.Row;
-      c.Left(x, top + 0.11, e.Text);
+      // The text before the joining line, the label before the next column.
+      c.Font(kArial, 7);
+      c.Left(x, top + 0.11, c.Fitted(e.Text, 2.2));
       if (e.Label.isEmpty()) continue;
+      const double room = (e.Column == 0 ? 5.6 : kRight) - (x + 2.4) - 0.05;
+      c.Font(kArial, 7);
       if (e.PairLabel) {
         // Midway between the two rows, joined to both by a ">".
         c.Line(x + 2.25, top + 0.07, x + 2.35, top + 0.14);
         c.Line(x + 2.25, top + 0.21, x + 2.35, top + 0.14);
-        c.Left(x + 2.4, top + 0.18, e.Label);
+        c.Left(x + 2.4, top + 0.18, c.Fitted(e.Label, room));
       } else {
         c.Line(x + 2.25, top + 0.07, x + 2.35, top + 0.07);
-        c.Left(x + 2.4, top + 0.11, e.Label);
+        c.Left(x + 2.4, top + 0.11, c.Fitted(e.Label, room));
       }
     }
   }

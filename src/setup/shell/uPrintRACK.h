@@ -11,8 +11,11 @@
 // and column a line takes, which lines share a label) are plain functions
 // below, so that they can be checked without drawing.
 
+#include <QLineF>
 #include <QObject>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -68,6 +71,24 @@ struct TPrintGpio {
   int IONumber = 0;
   QString Name;
 };
+
+// What a printed page shows, in inches from its top left corner: the ink
+// box of every text (turned texts turned with it) and every line drawn
+// (box edges, joining lines, the bounds of the connector marks).
+struct TPrintedText {
+  QString Text;
+  QRectF Box;
+};
+struct TPrintedPage {
+  std::vector<TPrintedText> Texts;
+  std::vector<QLineF> Lines;
+};
+
+// The document name of the printout (the printer's job, the title of the
+// PDF, the file name the print dialog proposes): "Frames" followed by the
+// frames' names and the book's, without the characters a file name cannot
+// hold.
+QString PrintoutName(const QStringList& frames, const QString& book);
 
 // One drawing position of the frame drawing.
 struct TSlotType {
@@ -144,6 +165,11 @@ class TfmPrintRACK : public QObject {
   bool PrintFrameHeader = false;
   // Told the number of each page as it is drawn.
   std::function<void(int page)> OnPage;
+  // When set, receives what each page shows.
+  std::vector<TPrintedPage>* Layout = nullptr;
+
+  // The document name for the frames of the kernel and the open book.
+  QString DocumentName() const;
 
   // The books list's "Print": the preview, from which the user prints
   // (printer, copies, collation, duplex or a file). False when the
@@ -179,8 +205,10 @@ class TfmPrintRACK : public QObject {
   void DrawBlockTitles(const TPrintBoard& board, const TListPage& page);
   void PrintTransportPage(const TPrintBoard& board);
   void DrawCardLink(const TPrintBoard& board);
-  // Drawing position of a card and the right edge of it.
+  // Drawing position of a card, the right edge its connector marks keep to
+  // and where they stand.
   int DrawingPosition(const TPrintBoard& board) const;
+  double MarksRight(const TPrintBoard& board) const;
   double MarkX(const TPrintBoard& board) const;
   bool Draw(const std::function<void()>& job);
 

@@ -43,8 +43,8 @@ constexpr int kLastSlot = 44;
 
 // --- the rules -------------------------------------------------------------------
 
-TSynchronizeKernel::TSynchronizeKernel(TdmKernel& kernel, const QSqlDatabase& db, const QString& clusterIP)
-    : kernel_(kernel), db_(db), clusterIP_(clusterIP) {}
+TSynchronizeKernel::TSynchronizeKernel(TdmKernel& kernel, const QSqlDatabase& db, const QString& address)
+    : kernel_(kernel), db_(db), address_(address) {}
 
 QString TSynchronizeKernel::StatusText(int status) {
   switch (status) {
@@ -97,8 +97,9 @@ void TSynchronizeKernel::LoadLocal() {
                              "TRIM(bm.Model) || ' - ' || TRIM(bm.Description) AS Model, 0 AS Status, rk.IdRack "
                              "FROM Rack rk LEFT JOIN Board b ON b.IdRack = rk.IdRack "
                              "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
-                             "WHERE rk.ClusterIP = ? ORDER BY bm.Model"),
-              {clusterIP_});
+                             "WHERE ") +
+                  FrameAddressSql(QStringLiteral("rk")) + QStringLiteral(" = ? ORDER BY bm.Model"),
+              {address_});
   while (q.next()) {
     TKernelCard c;
     c.RackName = q.value(0).toString();
@@ -118,8 +119,10 @@ void TSynchronizeKernel::LoadLocal() {
 }
 
 int TSynchronizeKernel::RackOfFrame() const {
-  const QVariant id =
-      SqlValue(db_, QStringLiteral("SELECT IdRack FROM Rack WHERE ClusterIP = ? ORDER BY IdRack"), {clusterIP_});
+  const QVariant id = SqlValue(db_,
+                               QStringLiteral("SELECT IdRack FROM Rack WHERE ") +
+                                   FrameAddressSql(QStringLiteral("Rack")) + QStringLiteral(" = ? ORDER BY IdRack"),
+                               {address_});
   return id.isValid() ? id.toInt() : 0;
 }
 
@@ -129,14 +132,13 @@ void TSynchronizeKernel::HardwareReceived(int, const QString& text) {
   for (const auto& [slot, model] : ParseHardwareCards(text)) {
     const auto found = models_.constFind(model);
     if (found == models_.cend()) {
-      qCInfo(lcSetup) << "frame" << clusterIP_ << "reports model" << model << "at slot" << slot
+      qCInfo(lcSetup) << "frame" << address_ << "reports model" << model << "at slot" << slot
                       << ", which the kernel does not know: left out";
       continue;
     }
     // A slot no frame has would put a board where none can be.
     if (slot < kFirstSlot - 1 || slot > kLastSlot - 1) {
-      qCWarning(lcSetup) << "frame" << clusterIP_ << "reports a card at slot" << slot
-                         << ", outside the frame: left out";
+      qCWarning(lcSetup) << "frame" << address_ << "reports a card at slot" << slot << ", outside the frame: left out";
       continue;
     }
     Hardware << THardwareCard{idRack, slot + 1, model, found->Description};
@@ -305,12 +307,12 @@ void TSyncCardsModel::Refresh() {
 
 // --- the dialog ------------------------------------------------------------------
 
-TfmSynchronizeKernel::TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& link, const QString& clusterIP,
+TfmSynchronizeKernel::TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& link, const QString& address,
                                            QWidget* parent)
     : QDialog(parent),
       session_(session),
       link_(link),
-      sync_(*session.Kernel, session.Engine->ConnKernel(), clusterIP),
+      sync_(*session.Kernel, session.Engine->ConnKernel(), address),
       hardwareModel_(new TSyncCardsModel(sync_, false, this)),
       localModel_(new TSyncCardsModel(sync_, true, this)),
       tiTimeOut_(new QTimer(this)) {
@@ -366,7 +368,7 @@ TfmSynchronizeKernel::TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& l
   sync_.LoadBoardModels();
   linkConnections_ << connect(&link_, &TdmNetwork::Connected, this, &TfmSynchronizeKernel::SendHardwareRequest)
                    << connect(&link_, &TdmNetwork::Hardware, this, &TfmSynchronizeKernel::HardwareReceived);
-  link_.Reconnect(clusterIP, static_cast<quint16>(ReadSetting(session_.Settings, ini::SetupPort)));
+  link_.Reconnect(address, static_cast<quint16>(ReadSetting(session_.Settings, ini::SetupPort)));
   link_.RequestHardware();
   sync_.LoadLocal();
   RefreshGrids();
@@ -407,18 +409,19 @@ bool TfmSynchronizeKernel::WaitForHardware() {
     loop.exec();
   }
   tiTimeOut_->stop();
+  // The address tried tells the user which setting of the frame to check.
+  const QString tried = link_.Host() + QLatin1Char(':') + QString::number(link_.Port());
   if (sync_.TimedOut) {
-    // The address tried tells the user which setting of the frame to check.
-    const QString tried = link_.Host() + QLatin1Char(':') + QString::number(link_.Port());
-    qCWarning(lcSetup) << "no card list from the frame" << sync_.ClusterIP() << "at" << tried;
+    qCWarning(lcSetup) << "no card list from the frame" << sync_.Address() << "at" << tried;
     MessageDlg(
         Translate(QStringLiteral("Controller Comunication Timeout! Process aborted!")) + QLatin1Char(' ') + tried,
         MsgDlgType::Warning, mbOK);
     return false;
   }
   if (!sync_.Received || sync_.Hardware.isEmpty()) {
-    qCWarning(lcSetup) << "the frame" << sync_.ClusterIP() << "gave no card the kernel knows";
-    MessageDlg(Translate(QStringLiteral("Board list from frame was not received!")), MsgDlgType::Information, mbOK);
+    qCWarning(lcSetup) << "the frame" << sync_.Address() << "gave no card the kernel knows";
+    MessageDlg(Translate(QStringLiteral("Board list from frame was not received!")) + QLatin1Char(' ') + tried,
+               MsgDlgType::Information, mbOK);
     return false;
   }
   bool differences = sync_.CompareBoards();

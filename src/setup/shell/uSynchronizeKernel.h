@@ -64,15 +64,16 @@ struct TSyncBoardModel {
 
 class TSynchronizeKernel {
  public:
-  // The frame: the text that identifies it (its cluster address).
-  TSynchronizeKernel(TdmKernel& kernel, const QSqlDatabase& db, const QString& clusterIP);
+  // The frame: the address it is reached at (its cluster address, or its
+  // controller's when it has none; FrameAddress).
+  TSynchronizeKernel(TdmKernel& kernel, const QSqlDatabase& db, const QString& address);
 
   // "OK", "New Card", "Card Remv", "Diff Card"; empty for any other status.
   static QString StatusText(int status);
   // Black, green, red, orange; black for any other status.
   static QColor StatusColour(int status);
 
-  QString ClusterIP() const { return clusterIP_; }
+  QString Address() const { return address_; }
 
   // The kernel's models (qryBoardModels) and its cards of the frame
   // (qryLocal, racks without boards left out, sorted by frame and slot).
@@ -115,7 +116,7 @@ class TSynchronizeKernel {
 
   TdmKernel& kernel_;
   QSqlDatabase db_;
-  QString clusterIP_;
+  QString address_;
   QMap<int, TSyncBoardModel> models_;
 };
 
@@ -141,7 +142,7 @@ class TfmSynchronizeKernel : public QDialog {
   // Installs its handlers on the link, reconnects it to the frame on the
   // port of [SETUP] PORT, asks for the cards, loads the kernel's list and
   // enables "Synchronize" only for a user holding action right 22.
-  TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& link, const QString& clusterIP, QWidget* parent = nullptr);
+  TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& link, const QString& address, QWidget* parent = nullptr);
   ~TfmSynchronizeKernel() override;
 
   // How long the frame's list is waited for.

@@ -162,7 +162,7 @@ const QString kRackDesc = QStringLiteral(
     "COALESCE(IP1, '') || '   IP2=' || COALESCE(IP2, '') || ' Gateway=' || COALESCE(Gateway, '') || ' Mask=' || "
     "COALESCE(IPMask, '')");
 
-enum FrameColumn { fcDesc, fcIdRack, fcName, fcClusterIP };
+enum FrameColumn { fcDesc, fcIdRack, fcName, fcClusterIP, fcAddress };
 
 // Shows a data set's columns by name, in the order given, under captions of
 // their own; the rest stay hidden. Kept across every reopening.
@@ -295,10 +295,11 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
       session_(session),
       kernel_(*session.Kernel),
       showControlUnits_(ReadSetting(session.Settings, ini::ShowCU)) {
-  frames_ = new TKernelDataSet(QStringLiteral("qryRack"),
-                               QStringLiteral("SELECT ") + kRackDesc +
-                                   QStringLiteral(" AS RackDesc, IdRack, Name, ClusterIP FROM Rack ORDER BY Name"),
-                               this);
+  frames_ = new TKernelDataSet(
+      QStringLiteral("qryRack"),
+      QStringLiteral("SELECT ") + kRackDesc + QStringLiteral(" AS RackDesc, IdRack, Name, ClusterIP, ") +
+          FrameAddressSql(QStringLiteral("Rack")) + QStringLiteral(" AS FrameAddress FROM Rack ORDER BY Name"),
+      this);
   racks_ = new TKernelDataSet(QStringLiteral("qryRacks"),
                               QStringLiteral("SELECT IdMasterRack AS Master, IdSlaveRack AS Slave FROM Racks "
                                              "ORDER BY IdMasterRack, IdSlaveRack"),
@@ -922,7 +923,9 @@ void TfmTalmaroSystem::btGetBoardListClick() {
     return;
   }
   const int id = CurrentFrameId();
-  const QString address = frames_->index(lcFrame->currentIndex(), fcClusterIP).data().toString();
+  // The frame where it is reached: its cluster address, or its controller's
+  // when it has one controller.
+  const QString address = frames_->index(lcFrame->currentIndex(), fcAddress).data().toString();
   const quint16 port = static_cast<quint16>(ReadSetting(session_.Settings, ini::SetupPort));
   if (!link_) link_ = std::make_unique<TdmNetwork>(TSetupForm{}, address, "CONFIG", port);
   grPhysicalLines->setUpdatesEnabled(false);

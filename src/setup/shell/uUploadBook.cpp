@@ -280,10 +280,6 @@ void TUploadBook::RunChecks() {
   Notify();
 }
 
-QString TUploadBook::FrameAddressOf(const QString& ip1, const QString& cluster) {
-  return cluster.isEmpty() || cluster == QLatin1String("0.0.0.0") ? ip1 : cluster;
-}
-
 bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
   bool failed = false;
   auto test = [&](const QString& frame, bool ask) {
@@ -312,7 +308,7 @@ bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
                             QStringLiteral("select ip1,clusterIP from rack, racks where idrack=idSlaveRack and "
                                            "idMasterRack= (select idRack from rack where (ip1=?) or (clusterip=?) )"),
                             {address, address});
-      while (q.next()) frames << FrameAddressOf(q.value(0).toString(), q.value(1).toString());
+      while (q.next()) frames << talmaro::FrameAddress(q.value(0).toString(), q.value(1).toString());
     }
     for (const QString& frame : frames) test(frame, true);
   } else {

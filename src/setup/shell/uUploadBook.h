@@ -243,7 +243,6 @@ class TUploadBook : public QObject {
     int Port1 = 0;
   };
   QList<TRackRow> Racks() const;
-  static QString FrameAddressOf(const QString& ip1, const QString& cluster);
   std::unique_ptr<TdmGenerateMXConfig> MakeGenerator();
   void FreeGenerator();
   void AddLinkRow(const QString& text, int status, bool sort = true);

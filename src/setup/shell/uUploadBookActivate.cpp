@@ -101,8 +101,10 @@ void TUploadBook::LinkConnected() {
   linkConnected_ = true;
   if (!link_) return;
   if (SendMode == 0) {
-    LinkText =
-        QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") + currentRack_.ClusterIP + QStringLiteral("]");
+    // The frame by the address it was reached at: a frame with one
+    // controller has no cluster address ("0.0.0.0").
+    LinkText = QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") +
+               talmaro::FrameAddress(currentRack_.IP1, currentRack_.ClusterIP) + QStringLiteral("]");
     const QString text = Translate(QStringLiteral("Frame Configuration Activated")) + LinkText;
     if (ErrorsFound) {
       qCWarning(lcSetup) << "send: activation of" << link_->Host() << "withheld: the send found errors";
@@ -167,7 +169,7 @@ void TUploadBook::ActivateFrames() {
     FreeLink();
     // The frame's own address: a cluster address of "0.0.0.0" names no
     // frame.
-    const QString address = FrameAddressOf(rack.IP1, rack.ClusterIP);
+    const QString address = talmaro::FrameAddress(rack.IP1, rack.ClusterIP);
     if (CheckFrameLogins(address, true)) {
       TdmFTP ftp(address, FTPPort);
       ftp.SetConnected(true);
@@ -226,7 +228,7 @@ void TUploadBook::TestController() {
   if (racks.isEmpty()) return;
   const TRackRow& rack = racks.first();
   FreeLink();
-  const QString address = FrameAddressOf(rack.IP1, rack.ClusterIP);
+  const QString address = talmaro::FrameAddress(rack.IP1, rack.ClusterIP);
   LinkText = address;
   currentRack_ = rack;
   NewLink(address, static_cast<quint16>(rack.Port1), false);

@@ -24,6 +24,7 @@
 #include "setup/book/uCrossPoints.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/ConfigFixture.h"
+#include "ui/SliderScale.h"
 
 namespace talmaro::test {
 namespace {
@@ -520,6 +521,119 @@ TEST_F(StartupCrossPointsWindow, EditDataOkAndCancel) {
   QTest::keyClick(w.cbMacroOnConn, Qt::Key_Backspace);
   EXPECT_EQ(w.cbMacroOnConn->currentIndex(), -1);
   EXPECT_EQ(w.Panel().MacroOnConn, std::nullopt);
+}
+
+// The window as it opens, twice in a session: the corner names the rows
+// (the inputs) and the columns; the cells fill the grid at once and again
+// after a resize; the frame is named by the address it is reached at.
+TEST_F(StartupCrossPointsWindow, OpensWithItsCaptionsAndFittedCells) {
+  // The last column's and the last row's far edges lie at the viewport's
+  // (within a pixel a line of the grid).
+  const auto fills = [](TzolXY& grid) {
+    const QRect last = grid.CellRect(grid.ColCount() - 1, grid.RowCount() - 1);
+    const QSize view = grid.viewport()->size();
+    return grid.DefaultColWidth() > grid.MinColSize() && grid.DefaultRowHeight() > grid.MinRowSize() &&
+           last.right() < view.width() && last.right() >= view.width() - grid.ColCount() - 1 &&
+           last.bottom() < view.height() && last.bottom() >= view.height() - grid.RowCount() - 1;
+  };
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    TfmCrossPoints w(*f.book);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.zolXY->HCaption(), "INPUTS");
+    EXPECT_EQ(w.zolXY->VCaption(), "OUTPUTS");
+    EXPECT_EQ(w.zolXY->GetCell(0, 1).Caption(), "Bus");
+    EXPECT_EQ(w.zolXY->GetRowLineId(2), inA);
+    EXPECT_EQ(w.cbFrame->currentText(), "Fixture (127.0.0.1)");
+    EXPECT_TRUE(fills(*w.zolXY)) << w.zolXY->DefaultColWidth() << "x" << w.zolXY->DefaultRowHeight();
+    for (const QSize size : {QSize(1200, 900), QSize(800, 700)}) {
+      w.resize(size);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == size && fills(*w.zolXY); }))
+          << size.width() << " " << w.zolXY->DefaultColWidth();
+    }
+    w.close();
+  }
+}
+
+// The gain slider's scale: clicking (middle button: straight to the
+// point) right over a caption sets the index of that level, and the value
+// beside the slider speaks dB.
+TEST_F(StartupCrossPointsWindow, TheGainScaleStandsUnderItsIndexes) {
+  TfmCrossPoints w(*f.book);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ClickCell(w, inA, outPlain);
+  w.btEditData->click();
+  ASSERT_TRUE(w.Editing());
+  EXPECT_EQ(w.lbGain->text(), "0.0 dB");
+  const std::vector<std::pair<QString, int>> marks = {{"-\u221E", 0}, {"-50", 2},  {"-40", 9},  {"-30", 16},
+                                                      {"-24", 23},    {"-18", 30}, {"-12", 37}, {"-6", 44},
+                                                      {"0", 51},      {"6", 58},   {"12", 63}};
+  ASSERT_EQ(w.scGain->Labels().size(), marks.size());
+  for (size_t i = 0; i < marks.size(); ++i) {
+    QLabel* label = w.scGain->Labels()[i];
+    EXPECT_EQ(label->text(), marks[i].first);
+    const QPoint over(w.tbGain->mapFromGlobal(label->mapToGlobal(label->rect().center())).x(), w.tbGain->height() / 2);
+    w.tbGain->setValue(marks[i].second == 51 ? 0 : 51);
+    QTest::mouseClick(w.tbGain, Qt::MiddleButton, Qt::NoModifier, over);
+    EXPECT_EQ(w.tbGain->value(), marks[i].second) << marks[i].first.toStdString();
+    // Each caption clear of the one before it.
+    if (i > 0) {
+      EXPECT_GE(label->geometry().left() - w.scGain->Labels()[i - 1]->geometry().right(), 3) << i;
+    }
+  }
+  const std::vector<std::pair<int, QString>> levels = {{0, "-\u221E dB"}, {1, "-60.0 dB"}, {44, "-6.0 dB"},
+                                                       {51, "0.0 dB"},    {52, "0.9 dB"},  {63, "12.0 dB"}};
+  for (const auto& [index, text] : levels) {
+    w.tbGain->setValue(index);
+    EXPECT_EQ(w.lbGain->text(), text) << index;
+  }
+}
+
+// Enter and Escape as a person uses them: while editing, Enter is OK and
+// Escape ends the edit as Cancel does; browsing, Escape closes the window.
+// Closed from the title bar while editing, nothing is stored.
+TEST_F(StartupCrossPointsWindow, EnterAndEscapeWhileEditing) {
+  {
+    TfmCrossPoints w(*f.book);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ClickCell(w, inB, outPlain);
+    w.btEditData->click();
+    ASSERT_TRUE(w.Editing());
+    w.chProtect->setChecked(true);
+    w.seProtect->setValue(4);
+    w.seProtect->setFocus();
+    QTest::keyClick(w.seProtect, Qt::Key_Escape);
+    EXPECT_FALSE(w.Editing());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_TRUE(w.btEditData->isEnabled());
+    EXPECT_EQ(w.zolXY->SelectedCount(), 1);
+    EXPECT_TRUE(Stored().empty());
+
+    w.btEditData->click();
+    w.chProtect->setChecked(true);
+    w.seProtect->setValue(4);
+    w.seProtect->setFocus();
+    QTest::keyClick(w.seProtect, Qt::Key_Return);
+    EXPECT_FALSE(w.Editing());
+    EXPECT_EQ(Stored()[std::make_pair(inB, outPlain)], "c0 p4 g51 m-/-");
+
+    QTest::keyClick(w.zolXY, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+  }
+  TfmCrossPoints w(*f.book);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ClickCell(w, inA, outMix);
+  w.btEditData->click();
+  w.chConnect->setChecked(true);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(Stored().count(std::make_pair(inA, outMix)), 0u);
 }
 
 TEST_F(StartupCrossPointsWindow, AFailedSaveSaysSo) {

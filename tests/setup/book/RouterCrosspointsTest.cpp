@@ -178,10 +178,16 @@ TEST_F(RouterCrosspoints, Window) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   EXPECT_EQ(w.windowTitle(), "Transport Router Crosspoints");
+  // The rows are the sources: the corner's row caption says so.
+  EXPECT_EQ(w.zolXY->HCaption(), "SOURCE");
+  EXPECT_EQ(w.zolXY->VCaption(), "DESTINATION");
   ASSERT_EQ(w.cbFrame->count(), 2);
+  // A frame with one controller by the address it is reached at.
+  EXPECT_EQ(w.cbFrame->itemText(0), "Fixture (127.0.0.1)");
   EXPECT_TRUE(w.btOK->isEnabled());
   const TCellStatus c = w.zolXY->GetCellByLines(qint16(anaOut), qint16(madiTx));
   ASSERT_TRUE(c);
+  EXPECT_EQ(w.zolXY->GetRowLineId(c.Row()), anaOut);
   QTest::mouseClick(w.zolXY->viewport(), Qt::LeftButton, Qt::NoModifier, w.zolXY->CellRect(c.Col(), c.Row()).center());
   ASSERT_EQ(w.zolXY->SelectedCount(), 1);
   w.btEditData->click();

@@ -2,6 +2,7 @@
 // schedule and its action row written together, and the dialog in its
 // modes.
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include "setup/book/uLVCScheduleSettings.h"
 #include "support/ScriptedDialogs.h"
@@ -240,12 +242,48 @@ TEST_F(ScheduleSettings, NewScheduleDialogRulesAndSave) {
     EXPECT_EQ(dialog->cbConflict->currentText(), "Cancel");
     EXPECT_EQ(dialog->cbCrossAction->currentText(), "Connect");
     EXPECT_EQ(dialog->cbProtect->currentText(), "No Change");
-    // OK with nothing filled in: no name, no valid end, no interval.
+    // The valid end starts empty; its calendar opens on the valid start's
+    // month, and leaves it empty.
+    dialog->edValidStartDate->setDate(QDate(2020, 5, 10));
+    EXPECT_EQ(dialog->edValidEndDate->text().trimmed(), "");
+    QTest::mouseClick(dialog->edValidEndDate, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(dialog->edValidEndDate->width() - 6, dialog->edValidEndDate->height() / 2));
+    QCalendarWidget* calendar = dialog->edValidEndDate->calendarWidget();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }));
+    EXPECT_EQ(calendar->yearShown(), 2020);
+    EXPECT_EQ(calendar->monthShown(), 5);
+    calendar->window()->hide();
+    EXPECT_EQ(dialog->edValidEndDate->text().trimmed(), "");
+    // OK with nothing filled in: no name, no valid end, no interval. Every
+    // refusal shows at once, in the order of the fields, the name first
+    // and ready to be typed.
     dialog->btOK->click();
     std::vector<TScheduleBalloon::TControl> controls;
     for (const TScheduleBalloon& b : dialog->Balloons()) controls.push_back(b.Control);
     EXPECT_EQ(controls, (std::vector<TScheduleBalloon::TControl>{TScheduleBalloon::bcName, TScheduleBalloon::bcValidEnd,
                                                                  TScheduleBalloon::bcDays}));
+    std::vector<QFrame*> tips = dialog->BalloonTips();
+    ASSERT_EQ(tips.size(), 3u);
+    const auto text = [](QFrame* tip, const char* part) {
+      return tip->findChild<QLabel*>(QString::fromLatin1(part))->text();
+    };
+    EXPECT_EQ(text(tips[0], "title"), "<b>Invalid name</b>");
+    EXPECT_EQ(text(tips[0], "text"), "Schedule name is required");
+    EXPECT_EQ(text(tips[1], "text"), "A valid end date is required");
+    EXPECT_EQ(text(tips[2], "text"), "Interval cannot be 0 seconds");
+    EXPECT_EQ(dialog->focusWidget(), dialog->edName);
+    for (size_t i = 0; i < tips.size(); ++i)
+      for (size_t j = i + 1; j < tips.size(); ++j)
+        EXPECT_FALSE(tips[i]->geometry().intersects(tips[j]->geometry())) << i << " " << j;
+    // A balloon closes on its button; the next OK shows those still due.
+    tips[0]->findChild<QToolButton*>("close")->click();
+    EXPECT_EQ(dialog->BalloonTips().size(), 2u);
+    QTest::keyClicks(dialog->edName, "x");
+    dialog->btOK->click();
+    ASSERT_EQ(dialog->BalloonTips().size(), 2u);
+    EXPECT_EQ(text(dialog->BalloonTips()[0], "text"), "A valid end date is required");
+    EXPECT_EQ(dialog->focusWidget(), dialog->edValidEndDate);
+    dialog->edName->clear();
     // The interval rules.
     dialog->edHour->setTime(QTime(1, 30));
     dialog->edDays->setValue(2);

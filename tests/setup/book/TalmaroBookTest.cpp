@@ -1070,6 +1070,27 @@ TEST_F(BookWindowForm, EditAndAccessProfileActOnTheSelectedItem) {
   }
 }
 
+// The schedule list shows its times as the programs show a date and time,
+// whole in their columns; a time not given shows nothing.
+TEST_F(BookWindowForm, ScheduleTimesShowAsDateAndTime) {
+  Fill();
+  Exec(
+      "UPDATE Schedule SET ActionStartTime = '2026-12-16T08:00:00.000', ActionEndTime = '2026-12-16T09:30:00', "
+      "ValidStartTime = '2026-01-01T00:00:00.000', ValidEndTime = NULL WHERE IdSchedule = 71");
+  auto window = Open();
+  ASSERT_TRUE(window->ShowPage(bptSchedule));
+  QTableView* grid = window->Grid(bptSchedule);
+  QAbstractItemModel* model = grid->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  QStringList shown;
+  for (int c = 2; c <= 5; ++c) {
+    const QString text = model->index(0, c).data().toString();
+    shown << text;
+    EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(text) + 8) << c;
+  }
+  EXPECT_EQ(shown, (QStringList{"16/12/2026 08:00:00", "16/12/2026 09:30:00", "01/01/2026 00:00:00", ""}));
+}
+
 TEST_F(BookWindowForm, CloneCopiesTheSelectedSchedule) {
   auto window = Open();
   const ThreeItems& schedules = Catalogues()[6];

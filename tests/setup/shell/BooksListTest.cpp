@@ -437,6 +437,7 @@ class ReadConfig : public BooksList {
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
     options.FtpPort = ftp.Running() ? ftp.Port() : FreeLoopbackPort();
+    ftpPort = options.FtpPort;
     window = new TfmMainSetup(*session, options);
     window->show();
     window->FormActivate();
@@ -455,6 +456,8 @@ class ReadConfig : public BooksList {
     EXPECT_EQ(FileBytes(KernelFile()), localKernel);
     EXPECT_EQ(FileBytes(BookFile(1)), localBook);
   }
+
+  int ftpPort = 0;  // the port the list reads the frame at
 
   TempDir stage;
   FtpServer ftp;
@@ -509,7 +512,9 @@ TEST_F(ReadConfig, UnreachableFrame) {
   ASSERT_TRUE(OpenList());
   Script().answers = {mrYes};
   list->SpeedButton1->click();
-  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Cannot connect to frame!"));
+  // The failure names the address tried: the main frame's, at the FTP port.
+  EXPECT_EQ(Script().Texts().value(1),
+            QStringLiteral("Cannot connect to frame! %1:%2").arg(session->Kernel->GetMasterRackIP()).arg(ftpPort));
   EXPECT_TRUE(session->Engine->KernelConnected());
   Close();
   ExpectLocalUnchanged();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "setup/shell/HardwareTestSupport.h"
 #include "setup/shell/uKernelXYPanel.h"
@@ -177,12 +178,10 @@ class XYPanelTest : public HardwareTest {
     d.BitBtn1->click();
     return d.result() == QDialog::Accepted;
   }
-  static void Fill(TfmKernelXYPanel& d, const QString& name, const QString& ip, const QString& model,
-                   const QString& mask = QString()) {
+  static void Fill(TfmKernelXYPanel& d, const QString& name, const QString& ip, const QString& model) {
     d.edName->setText(name);
     d.edIP->setText(ip);
     d.cbPanelModel->setEditText(model);
-    d.edMask->setText(mask);
   }
 };
 
@@ -213,7 +212,7 @@ TEST_F(XYPanelTest, StoresWithTheDefaultMaskAndAUniqueAddress) {
   TfmKernelXYPanel d(session, -1);
   EXPECT_EQ(d.windowTitle(), "Kernel XY Panel");
   EXPECT_EQ(d.cbPanelModel->itemText(0), "KTB-740");
-  Fill(d, "Desk 'one'", "10.1.2.3", "KTB-740", "255.255.255.255");
+  Fill(d, "Desk 'one'", "10.1.2.3", "KTB-740");
   ASSERT_TRUE(Ok(d));
   EXPECT_EQ(Rows("SELECT Name, IP, Mask, PanelModel FROM XYPanels"), "Desk 'one',10.1.2.3,255.0.0.0,KTB-740");
   const int id = d.IdKXYPanel();
@@ -232,6 +231,39 @@ TEST_F(XYPanelTest, StoresWithTheDefaultMaskAndAUniqueAddress) {
   EXPECT_EQ(Rows("SELECT Name, IP, Mask, PanelModel FROM XYPanels ORDER BY 1"),
             "Desk 1,10.1.2.3,255.0.0.0,KTB-740;Desk two,172.16.0.9,255.255.0.0,Own model");
   EXPECT_EQ(Script().shown.size(), 1u);
+}
+
+// The mask is never typed: it shows, as the address is typed, the mask OK
+// stores for it, and a mask stored otherwise shows as it will be stored.
+TEST_F(XYPanelTest, TheMaskShownIsTheMaskStored) {
+  TfmKernelXYPanel d(session, -1);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  EXPECT_TRUE(d.edMask->isReadOnly());
+  EXPECT_EQ(d.edMask->text(), "");
+  d.edName->setText("Desk");
+  d.cbPanelModel->setEditText("KTB-740");
+  QTest::keyClicks(d.edIP, "172");
+  EXPECT_EQ(d.edMask->text(), "255.255.0.0");
+  d.edMask->setFocus();
+  QTest::keyClick(d.edMask, Qt::Key_End);
+  QTest::keyClicks(d.edMask, "9");
+  EXPECT_EQ(d.edMask->text(), "255.255.0.0");
+  d.edIP->clear();
+  QTest::keyClicks(d.edIP, "192.168.4.2");
+  EXPECT_EQ(d.edMask->text(), "255.255.255.0");
+  d.edIP->clear();
+  QTest::keyClicks(d.edIP, "10.0.0.5");
+  EXPECT_EQ(d.edMask->text(), "255.0.0.0");
+  ASSERT_TRUE(Ok(d));
+  EXPECT_EQ(Rows("SELECT IP, Mask FROM XYPanels"), "10.0.0.5,255.0.0.0");
+  EXPECT_TRUE(Script().shown.empty());
+
+  ExecSql(K(), "UPDATE XYPanels SET Mask = '255.255.255.252'");
+  TfmKernelXYPanel again(session, d.IdKXYPanel());
+  EXPECT_EQ(again.edMask->text(), "255.0.0.0");
+  ASSERT_TRUE(Ok(again));
+  EXPECT_EQ(Rows("SELECT IP, Mask FROM XYPanels"), "10.0.0.5,255.0.0.0");
 }
 
 }  // namespace talmaro::test

@@ -10,8 +10,11 @@
 #include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
@@ -203,6 +206,23 @@ TEST(PrintRackRows, ListTextsOfTheMultiplexerAndEthernetCards) {
   EXPECT_EQ(ether[0].Entries[0].Label, QStringLiteral("Codec, [D1]"));
 }
 
+// The printout's document name, which the print dialog proposes for its
+// file: the frames and the book, without what a file name cannot hold.
+TEST(PrintRackRows, DocumentNameNamesTheFramesAndTheBook) {
+  const struct {
+    QStringList frames;
+    const char* book;
+    const char* name;
+  } cases[] = {
+      {{"Demo Frame"}, "Demo Book", "Frame Demo Frame - Demo Book"},
+      {{"Main", "Sub"}, "Book 2", "Frames Main, Sub - Book 2"},
+      {{"A/B: 1.2"}, " x*y? ", "Frame A_B_ 1_2 - x_y_"},
+      {{"Main"}, "", "Frame Main"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PrintoutName(c.frames, QString::fromLatin1(c.book)), QString::fromLatin1(c.name)) << c.name;
+}
+
 // --- printed frames --------------------------------------------------------------------------
 
 class FramePrint : public ::testing::Test {
@@ -261,10 +281,11 @@ TEST_F(FramePrint, EachAudioCardGetsItsPageUnderTheFrameDrawing) {
     const PdfPage& page = pdf[i];
     EXPECT_NEAR(page.width, 11.5, 0.01);
     EXPECT_NEAR(page.height, 8.5, 0.01);
-    // Header: the frame's name and cluster address on the left, the
-    // program's name at the right edge; footer: page and date.
+    // Header: the frame's name and the address it is reached at (one
+    // controller: no cluster address) on the left, the program's name at
+    // the right edge; footer: page and date.
     const QStringList lines = page.Lines();
-    EXPECT_EQ(lines.first(), QStringLiteral("FRAME NAME: Fixture IP: 0.0.0.0 Talmaro"));
+    EXPECT_EQ(lines.first(), QStringLiteral("FRAME NAME: Fixture IP: 127.0.0.1 Talmaro"));
     EXPECT_NEAR(page.Find(QStringLiteral("FRAME")).front().x0, 0.4, 0.03);
     EXPECT_NEAR(page.Find(QStringLiteral("Talmaro")).front().x1, 10.41, 0.03);
     EXPECT_EQ(lines.last(), QStringLiteral("Page %1 Date %2").arg(i + 1).arg(today));
@@ -468,8 +489,126 @@ TEST_F(FramePrint, FramesComeByNameEachWithItsHeader) {
   ASSERT_EQ(pdf.size(), 2u);
   EXPECT_EQ(pdf[0].Lines().first(), QStringLiteral("FRAME NAME: Annex IP: 10.0.0.8 Talmaro"));
   EXPECT_TRUE(Between(pdf[0], QStringLiteral("CARD"), 1.2, 1.58).empty());
-  EXPECT_EQ(pdf[1].Lines().first(), QStringLiteral("FRAME NAME: Fixture IP: 0.0.0.0 Talmaro"));
+  EXPECT_EQ(pdf[1].Lines().first(), QStringLiteral("FRAME NAME: Fixture IP: 127.0.0.1 Talmaro"));
   EXPECT_TRUE(pdf[1].Has(QStringLiteral("Page 2")));
+}
+
+// Where a page's texts clash: two texts whose ink overlaps, a line drawn
+// through a text's ink, a text outside the page's printable part.
+QStringList Clashes(const TPrintedPage& page) {
+  QStringList out;
+  const auto name = [](const TPrintedText& t) { return QStringLiteral("\"%1\"").arg(t.Text); };
+  // Two texts keep a hundredth of an inch apart; a line may touch a text's
+  // ink but not enter it.
+  const auto outer = [](const QRectF& r) { return r.adjusted(-0.005, -0.005, 0.005, 0.005); };
+  for (size_t i = 0; i < page.Texts.size(); ++i) {
+    const TPrintedText& a = page.Texts[i];
+    if (!QRectF(0.3, 0.6, 10.2, 7.2).contains(a.Box)) out << name(a) + " off the printable part";
+    for (size_t j = i + 1; j < page.Texts.size(); ++j)
+      if (outer(a.Box).intersects(outer(page.Texts[j].Box))) out << name(a) + " over " + name(page.Texts[j]);
+    const QRectF box = a.Box.adjusted(0.001, 0.001, -0.001, -0.001);
+    for (const QLineF& l : page.Lines) {
+      bool crossed = box.contains(l.p1()) || box.contains(l.p2());
+      const QLineF edges[4] = {{box.topLeft(), box.topRight()},
+                               {box.topRight(), box.bottomRight()},
+                               {box.bottomRight(), box.bottomLeft()},
+                               {box.bottomLeft(), box.topLeft()}};
+      for (const QLineF& e : edges) crossed = crossed || l.intersects(e) == QLineF::BoundedIntersection;
+      if (crossed)
+        out << name(a) + QStringLiteral(" crossed by the line %1,%2 - %3,%4")
+                             .arg(l.x1(), 0, 'f', 2)
+                             .arg(l.y1(), 0, 'f', 2)
+                             .arg(l.x2(), 0, 'f', 2)
+                             .arg(l.y2(), 0, 'f', 2);
+    }
+  }
+  return out;
+}
+
+// Every kind of page with texts as long as the book and the kernel hold
+// them: no text overlaps another or is crossed by a line, and each is read
+// back whole from the PDF.
+TEST_F(FramePrint, NoTextIsCrossedOrCut) {
+  fx.ExecK(QStringLiteral("UPDATE BoardModel SET NumSlots = 2 WHERE IdBoardModel = 9"));
+  fx.ExecK(QStringLiteral("UPDATE Rack SET NAME = 'Studio Centre Main Frame', IP2 = '127.0.0.2'"));
+  const int mic = fx.AddBoard(1, 3);
+  const int aes = fx.AddBoard(2, 2);
+  fx.AddBoard(3, 243);
+  const int madi = fx.AddBoard(4, 11);
+  fx.AddBoard(8, 9);
+  fx.AddBoard(21, 1);
+  const int controller = fx.AddBoard(42, 30);
+  fx.AddBoard(42, 30);
+  const QString name30 = QStringLiteral("Presenter microphone left side");
+  QStringList wanted = {QStringLiteral("FRAME NAME: Studio Centre Main Frame IP: 127.0.0.1")};
+  const auto line = [&](int board, int io, int nth, const QString& physic, const QString& logic, const char* display,
+                        int gain) {
+    const int id = fx.AddLogicLine(logic, io, {fx.AddPhysicLine(board, io, nth, physic)}, QString::fromLatin1(display));
+    fx.ExecB(QStringLiteral("UPDATE LogicLines SET LevelGain = ? WHERE IdLogicLine = ?"), {gain, id});
+    wanted << physic << QStringLiteral("%1, [%2], %3").arg(logic, QString::fromLatin1(display)).arg(gain);
+    return id;
+  };
+  line(mic, 1, 1, QStringLiteral("MICROPHONE-INPUT-STUDIO-ONE-01"), name30, "PRESMIC", -24);
+  line(mic, 1, 2, QStringLiteral("MIC-2"), QStringLiteral("Guest"), "GUEST", 0);
+  line(mic, 2, 4, QStringLiteral("HEADPHONES-OUTPUT-CONTROL-ROOM"), QStringLiteral("Headphones control room feed"),
+       "HPCR", 12);
+  // The digital card: a stereo pair, then two lines of their own.
+  const int pair = fx.AddLogicLine(QStringLiteral("Transmitter programme feed one"), 2,
+                                   {fx.AddPhysicLine(aes, 2, 1, QStringLiteral("AES-OUTPUT-TRANSMITTER-LEFT-01")),
+                                    fx.AddPhysicLine(aes, 2, 2, QStringLiteral("AES-OUTPUT-TRANSMITTER-RIGHT-2"))},
+                                   QStringLiteral("TXFEED1"));
+  fx.ExecB(QStringLiteral("UPDATE LogicLines SET LevelGain = 6 WHERE IdLogicLine = ?"), {pair});
+  wanted << "AES-OUTPUT-TRANSMITTER-LEFT-01"
+         << "AES-OUTPUT-TRANSMITTER-RIGHT-2"
+         << "Transmitter programme feed one, [TXFEED1], 6";
+  line(aes, 1, 3, QStringLiteral("AES-INPUT-SATELLITE-RECEIVER-3"), QStringLiteral("Satellite receiver channel 3"),
+       "SATREC3", -6);
+  line(aes, 1, 4, QStringLiteral("AES-INPUT-SATELLITE-RECEIVER-4"), QStringLiteral("Satellite receiver channel 4"),
+       "SATREC4", -6);
+  line(madi, 1, 32, QStringLiteral("MADI-INPUT-CHANNEL-THIRTY-TWO"), QStringLiteral("Remote studio contribution 32"),
+       "REM32", 3);
+  line(madi, 1, 33, QStringLiteral("MADI-INPUT-CHANNEL-THIRTY-THREE"), QStringLiteral("Remote studio contribution 33"),
+       "REM33", 3);
+  // The controller's inputs and outputs, named as long as the book allows.
+  const int numGpi = fx.ValueB(QStringLiteral("SELECT NumGPI FROM BoardModel WHERE IdBoardModel = 30")).toInt();
+  const QSqlDatabase book = fx.inst.Engine().ConnBook();
+  QSqlQuery gpios = OpenSql(book,
+                            QStringLiteral("SELECT IdIOResource, IOType, IONumber FROM IOResources "
+                                           "WHERE IdBoard = ? ORDER BY IOType, IONumber"),
+                            {controller});
+  QVariantList resources;
+  while (gpios.next()) resources << gpios.value(0);
+  gpios.finish();
+  for (int i = 0; i < resources.size(); ++i) {
+    const QString gpio = QStringLiteral("Studio door %1 red light on air").arg(i + 1).left(30);
+    fx.ExecB(QStringLiteral("INSERT INTO LogicIOResources (Name, IdIOResource) VALUES (?, ?)"), {gpio, resources[i]});
+    wanted << gpio;
+  }
+  ASSERT_GT(numGpi, 0);
+
+  TfmPrintRACK report(fx.inst.Engine());
+  report.PrintFrameHeader = true;
+  std::vector<TPrintedPage> layout;
+  report.Layout = &layout;
+  const QString file = dir.file(QStringLiteral("frames.pdf"));
+  ASSERT_TRUE(report.PrintToPdf(file)) << report.LastError().toStdString();
+  ASSERT_EQ(layout.size(), size_t(report.PageCount()));
+  QStringList clashes;
+  for (size_t i = 0; i < layout.size(); ++i)
+    for (const QString& clash : Clashes(layout[i])) clashes << QStringLiteral("page %1: %2").arg(i + 1).arg(clash);
+  EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QLatin1Char('\n')).toStdString();
+
+  // Read back, every name and label is there whole, each text of the slot
+  // drawing too.
+  const std::vector<PdfPage> pdf = ReadPdf(file);
+  ASSERT_EQ(pdf.size(), layout.size());
+  const auto printed = [&](const QString& text) {
+    return std::any_of(pdf.begin(), pdf.end(), [&](const PdfPage& p) { return p.Has(text); });
+  };
+  for (const QString& text : wanted) EXPECT_TRUE(printed(text)) << text.toStdString();
+  for (const char* text : {"23/22", "25/24", "9/8", "MIC-HP", "AES3", "MIC", "S-MADI", "A-8", "A-4", "IP:127.0.0.1",
+                           "IP:127.0.0.2", "CONTROLLER"})
+    EXPECT_FALSE(Between(pdf[0], QString::fromLatin1(text), 0.9, 2.4).empty()) << text;
 }
 
 TEST_F(FramePrint, AFailedPrintoutSaysWhyAndIsLogged) {
@@ -518,6 +657,7 @@ class BooksListPrint : public SetupTest {
         if (!preview || !preview->isVisible()) continue;
         auto* view = preview->findChild<QPrintPreviewWidget*>();
         previewTitle = preview->windowTitle();
+        previewDocName = preview->printer()->docName();
         previewPages = view ? view->pageCount() : -1;
         maximised = preview->isMaximized();
         preview->reject();
@@ -528,6 +668,7 @@ class BooksListPrint : public SetupTest {
   }
 
   QString previewTitle;
+  QString previewDocName;
   int previewPages = -1;
   bool maximised = false;
 };
@@ -541,6 +682,8 @@ TEST_F(BooksListPrint, PrintPreviewsEveryFrameWithTheCurrentBook) {
   session->Engine->OpenBook(-1);
   PressPrint(list);
   EXPECT_EQ(previewTitle, QStringLiteral("Report Preview"));
+  // Printed to a file, it is named after the frames and the book.
+  EXPECT_EQ(previewDocName, QStringLiteral("Frames Demo Frame, Sub - Demo Book"));
   EXPECT_TRUE(maximised);
   // The demo frame: the analogue, digital, microphone and MADI cards.
   EXPECT_GE(previewPages, 4);

@@ -202,9 +202,9 @@ TEST_F(SynchronizeKernel, EndsWithoutAList) {
        [](sim::TFrameSimulator& s) {
          s.State.Cards = {{0, 99}, {1, 250}};
        },
-       "Board list from frame was not received!"},
+       "Board list from frame was not received! 127.0.0.1:%1"},
       {"an empty frame", [](sim::TFrameSimulator& s) { s.State.Cards = {}; },
-       "Board list from frame was not received!"},
+       "Board list from frame was not received! 127.0.0.1:%1"},
   };
   AddBoard(1, kQX401);
   for (const Case& c : cases) {

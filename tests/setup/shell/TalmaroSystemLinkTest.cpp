@@ -41,16 +41,17 @@ TEST_F(SystemEditorLink, GetFrameBoardListAppliesTheFramesCards) {
   EXPECT_EQ(editor.CurrentFrameId(), idRack);
 }
 
-// A frame without a cluster address is called at "0.0.0.0", where no
-// controller answers (a loopback port that refuses at once): the time-out
-// names the address tried, and the kernel's boards stay as they were.
+// A frame without a cluster address ("0.0.0.0", one controller) is called
+// at its controller's address; one that does not answer there (a loopback
+// port that refuses at once) is named with the address tried, and the
+// kernel's boards stay as they were.
 TEST_F(SystemEditorLink, GetFrameBoardListNamesTheAddressThatDidNotAnswer) {
   const quint16 refused = FreeLoopbackPort();
   inst.WriteSetting(QStringLiteral("SETUP"), QStringLiteral("PORT"), QString::number(refused));
   ExecSql(session.Engine->ConnKernel(),
-          "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Main', '10.0.0.9', '127.0.0.1', 2000)");
+          "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Main', '127.0.0.2', '127.0.0.3', 2000)");
   ExecSql(session.Engine->ConnKernel(),
-          "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Studio', '10.0.0.10', '0.0.0.0', 2000)");
+          "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Studio', '127.0.0.1', '0.0.0.0', 2000)");
   const int studio = SqlValue(session.Engine->ConnKernel(), "SELECT MAX(IdRack) FROM Rack").toInt();
   session.Kernel->AddBoard(studio, 1, 1);
   TfmTalmaroSystem editor(session);
@@ -58,12 +59,44 @@ TEST_F(SystemEditorLink, GetFrameBoardListNamesTheAddressThatDidNotAnswer) {
   ASSERT_TRUE(editor.SelectFrame(studio));
   editor.btGetBoardList->click();
   EXPECT_EQ(Script().Texts(),
-            QStringList{QStringLiteral("Controller Comunication Timeout! Process aborted! 0.0.0.0:%1").arg(refused)});
+            QStringList{QStringLiteral("Controller Comunication Timeout! Process aborted! 127.0.0.1:%1").arg(refused)});
   EXPECT_EQ(QueryRows(session.Engine->ConnKernel(), "SELECT RackSlot || ':' || BoardModel FROM Board WHERE IdRack = ?",
                       {studio}),
             QStringLiteral("1:1"));
   EXPECT_EQ(editor.CurrentFrameId(), studio);
   EXPECT_EQ(editor.BoardCount(), 1);
+}
+
+// Two frames with one controller each: the one chosen is reached at its
+// controller's address and compared with its own cards only, the other's
+// cards stay; a frame that lists no card the kernel knows is named by the
+// address asked.
+TEST_F(SystemEditorLink, GetFrameBoardListOfAFrameWithOneController) {
+  ExecSql(session.Engine->ConnKernel(),
+          "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Annex', '127.0.0.2', '0.0.0.0', 2000)");
+  const int annex = SqlValue(session.Engine->ConnKernel(), "SELECT MAX(IdRack) FROM Rack").toInt();
+  session.Kernel->AddBoard(annex, 5, 2);
+  ExecSql(session.Engine->ConnKernel(),
+          "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Studio', '127.0.0.1', '0.0.0.0', 2000)");
+  const int studio = SqlValue(session.Engine->ConnKernel(), "SELECT MAX(IdRack) FROM Rack").toInt();
+  session.Kernel->AddBoard(studio, 1, 1);
+  sim->State.Cards = {{0, 1}};
+  TfmTalmaroSystem editor(session);
+  ASSERT_TRUE(editor.SelectFrame(studio));
+  editor.btGetBoardList->click();
+  EXPECT_EQ(sim->StationHello(0), "CONFIG");
+  EXPECT_EQ(Script().Texts(), QStringList{"Information synchronized!"});
+  const QString boards = "SELECT IdRack || ':' || RackSlot || ':' || BoardModel FROM Board ORDER BY IdRack, RackSlot";
+  const QString before = QStringLiteral("%1:5:2;%2:1:1").arg(annex).arg(studio);
+  EXPECT_EQ(QueryRows(session.Engine->ConnKernel(), boards), before);
+
+  Script().Reset();
+  sim->State.Cards = {};
+  editor.btGetBoardList->click();
+  EXPECT_EQ(
+      Script().Texts(),
+      QStringList{QStringLiteral("Board list from frame was not received! 127.0.0.1:%1").arg(sim->CommandPort())});
+  EXPECT_EQ(QueryRows(session.Engine->ConnKernel(), boards), before);
 }
 
 }  // namespace talmaro::test

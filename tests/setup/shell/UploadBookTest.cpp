@@ -286,8 +286,8 @@ TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
     EXPECT_EQ(Words(*s), (QList<QByteArray>{"CLCONFIG", "BXALL1", "ACTIVECFG"}));
     EXPECT_EQ(s->ReceivedWord("BXALL1").value(0).Fields, QByteArray("5550444154454442"));
   }
-  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|2",
-                                          "Frame Configuration Activated Remote [0.0.0.0]|2"}));
+  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|2",
+                                          "Frame Configuration Activated Remote [127.0.0.3]|2"}));
   EXPECT_FALSE(send->Controls.btActivate || send->Controls.btUpload || send->Controls.btReload ||
                send->Controls.btTest);
   EXPECT_FALSE(send->Controls.paPg);
@@ -442,8 +442,8 @@ TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
   // The multiplexer changes of the old configuration go in any case.
   EXPECT_FALSE(mainFtp.Exists(kLive + "/mpxchg.cfg"));
   EXPECT_FALSE(satFtp.Exists(kLive + "/mpxchg.cfg"));
-  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|1",
-                                          "Frame Configuration Activated Remote [0.0.0.0]|1"}));
+  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|1",
+                                          "Frame Configuration Activated Remote [127.0.0.3]|1"}));
   EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
   EXPECT_FALSE(Words(*satSim).contains("ACTIVECFG"));
   EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
@@ -455,7 +455,7 @@ TEST_F(UploadBookTest, AFrameRefusingTheLinkGetsNoRowAndTheNextFrameIsActivated)
   send->SendMode = 0;
   LogCapture log;
   send->ActivateFrames();
-  EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Remote [0.0.0.0]|2"});
+  EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Remote [127.0.0.3]|2"});
   EXPECT_FALSE(send->ErrorsFound);
   EXPECT_TRUE(WaitUntil([&] { return Words(*satSim).contains("ACTIVECFG"); }));
   EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").filter(kMain).isEmpty());
@@ -564,7 +564,7 @@ TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
     // errors of this send: the activation is withheld.
     if (answer == mrYes) {
       EXPECT_TRUE(send->ErrorsFound);
-      EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|1"});
+      EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|1"});
       EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
       EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
     }
