@@ -306,6 +306,9 @@ void TdmNetwork::ipwIPPortConnected() {
   if (!connected_ && isSignalConnected(QMetaMethod::fromSignal(&TdmNetwork::Connected))) {
     connected_ = true;
     Q_EMIT Connected();
+    // The owner has greeted the controller and asked for its state; now
+    // the windows renew what the controller forgot.
+    if (model_ && connected_) Q_EMIT model_->Events().LinkEstablished();
   }
   if (destroying_ || setupForm_ || ipwIPPort_->state() != QAbstractSocket::ConnectedState) return;
   if (!keepAlive_) {

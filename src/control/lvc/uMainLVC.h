@@ -253,7 +253,6 @@ class TfmMainLVC : public QMainWindow {
   // The controller's VU list arrived: every VU meter window, front-most
   // first, gets the capacity and its saved meters.
   void VuMetersLoaded();
-  void ReactivateVuMeterViews();
 
   // "&Open View": the views dialog; the chosen view replaces the desktop.
   void miOpenClick();

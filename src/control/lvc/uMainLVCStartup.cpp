@@ -342,7 +342,6 @@ void TfmMainLVC::ConnectController(bool silent) {
       tiDisconnected->start();
   }
   ShowConnectionState();
-  ReactivateVuMeterViews();
 }
 
 // --- menus -----------------------------------------------------------------------------

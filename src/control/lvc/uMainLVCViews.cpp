@@ -402,7 +402,6 @@ bool AllConnectionViews(int style, const TViewNotice&) {
   return style == vfsConnectionList || style == vfsLogicalXY || style == vfsConnectionPanel;
 }
 bool XYOnly(int style, const TViewNotice&) { return style == vfsLogicalXY; }
-bool VuOnly(int style, const TViewNotice&) { return style == vfsVuMeter; }
 
 qint64 Tenths() { return QDateTime::currentMSecsSinceEpoch() / 100; }
 
@@ -468,10 +467,6 @@ void TfmMainLVC::VuMetersLoaded() {
     }
     if (TViewFormKind* kind = ViewKind(vfsVuMeter)) kind->Notify(window, notice);
   }
-}
-
-void TfmMainLVC::ReactivateVuMeterViews() {
-  NotifyViews(nullptr, TViewNotice{TViewNotice::ReactivateVuMeters, true, 0, 0, 0, {}}, VuOnly);
 }
 
 // --- closing and arranging ------------------------------------------------------------------

@@ -41,6 +41,8 @@ class TfmLVCVUFly : public QWidget {
 
  private:
   void FormClose();
+  // ACTVUMTR on for the frame's meters.
+  void StartMeters(const TfrVumetro& frame);
 
   TLvcSession& session_;
   QWidget* panel_;

@@ -90,6 +90,10 @@ TfmLVCVuMeter::TfmLVCVuMeter(TLvcSession& session, int boardCount, QWidget* pare
   setWindowTitle(QStringLiteral("LVC Vu Meter"));
   setAttribute(Qt::WA_DeleteOnClose);
   if (!session_.VuMeters) session_.VuMeters = std::make_unique<TdmVuMeters>(session_.Engine.get());
+  // A controller that restarted forgot the meters: each time the link comes
+  // up the window asks for its levels again, however its lines were added.
+  if (session_.Live)
+    connect(&session_.Live->Events(), &TLiveEvents::LinkEstablished, this, &TfmLVCVuMeter::ReactivateAll);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -427,7 +431,7 @@ void TfmLVCVuMeter::ActivateAll() {
 }
 
 void TfmLVCVuMeter::ReactivateAll() {
-  if (!restored_) return;
+  if (closed_) return;
   QList<TVuMeterLine> start;
   for (TfrVumetro* frame : frames_) AppendCopies(frame->Line(), start);
   Send(start, true);
