@@ -176,6 +176,8 @@ void TfmDSPSetting::Apply(int processType) {
     qCWarning(lcDsp) << "apply without a bound line; process" << processType << "not sent";
     return;
   }
+  // With the link down the line keeps the processes the controller runs.
+  if (network_ && network_->RefusesCommand("the DSP process")) return;
   QString text;
   GetSettingsText(text);
   const QByteArray hex = text.toLatin1();

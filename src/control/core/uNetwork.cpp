@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 #include "control/core/KeepAliveThread.h"
 #include "control/core/LinkLog.h"
 #include "control/core/MulticastListener.h"
@@ -242,6 +243,17 @@ void TdmNetwork::SetConnected(bool active) {
     if (setupForm_) ipwIPPort_->flush();
     ipwIPPort_->abort();
   }
+}
+
+bool TdmNetwork::RefusesCommand(const char* what) {
+  if (!Down()) return false;
+  qCInfo(lcLink) << what << "not sent: the controller is not connected";
+  Q_EMIT CommandRefused(NotConnectedText());
+  return true;
+}
+
+QString TdmNetwork::NotConnectedText() {
+  return Translate(QStringLiteral("The controller is not connected: nothing was sent."));
 }
 
 bool TdmNetwork::Reconnect() {

@@ -258,6 +258,9 @@ void TfmMainLVC::CreateLink() {
   connect(link, &TdmNetwork::RxActivity, this, &TfmMainLVC::ShowRxActivity);
   connect(link, &TdmNetwork::TxActivity, this, &TfmMainLVC::ShowTxActivity);
   connect(link, &TdmNetwork::ConfigurationChanged, this, &TfmMainLVC::ShowConfigChanged);
+  // A command of any window refused while the link is down says so here,
+  // without a box in the operator's way.
+  connect(link, &TdmNetwork::CommandRefused, barModel_.get(), &TLVCStatusBarModel::ShowMessage);
   link->RvlnMode = RvlnMode;
   // The window's one-second timer is the one owner of the reconnections.
   link->ReconnectsItself = false;
@@ -273,6 +276,11 @@ void TfmMainLVC::NetworkConnected() {
   tiDisconnected->stop();
   barModel_->SetLinkState(lsConnecting);
   ShowConnectionState();
+  // What was said about the lost link no longer holds.
+  if (barModel_->Message() == TdmNetwork::NotConnectedText()) barModel_->ShowMessage(QString());
+  // The grids drop their choices before the controller's state fills them
+  // anew; the attempts while the link was down left them alone.
+  ResetConnectionViews(nullptr, true);
   if (session_->Link) session_->Link->SendUser(session_->Security->GetHwUserId(UserName));
   RequestFullState();
 }
@@ -309,7 +317,9 @@ void TfmMainLVC::ConnectController(bool silent) {
   session_->Live->ReloadAlarms();
   session_->Live->ResetDspIndications();
   session_->Link->ClearTasks();
-  ResetConnectionViews(nullptr, true);
+  // Online, the grids keep the operator's choice through the attempts made
+  // while the link is down: they drop it when the link is back.
+  ResetConnectionViews(nullptr, OfflineMode);
 
   if (!OfflineMode) {
     Connecting = true;

@@ -559,6 +559,7 @@ void TfmMainLVC::TouchPanelMenuClick(QAction* item) { ShowTouchPanel(item->isChe
 
 void TfmMainLVC::TouchButtonPressed(TTouchButton& button, int& state) {
   TTouchExecutorServices services;
+  services.LinkRefuses = [this] { return session_->Live && session_->Live->RefusesCommand("the touch button"); };
   services.MacroAsksConfirmation = [this](int hw) {
     TdmBook* book = session_->Book();
     return book && book->GetAskConfirmation(hw, QStringLiteral("Macros"), QStringLiteral("IdHwAction"));

@@ -60,6 +60,8 @@ QString TActiveVuMetersList::Cell(int row, int column) const {
 
 bool TActiveVuMetersList::Deactivate(int row) {
   if (row < 0 || row >= Count()) return false;
+  // With the link down the list stays as the controller last reported it.
+  if (link_ && link_->RefusesCommand("the deactivation of a VU meter")) return false;
   if (MessageDlg(Translate(QStringLiteral("Really deactivate VuMeter?")), MsgDlgType::Warning, mbYesNo) != mrYes)
     return false;
   auto& rows = live_->memActiveVu.Rows;
@@ -76,6 +78,7 @@ bool TActiveVuMetersList::Deactivate(int row) {
 
 bool TActiveVuMetersList::DeactivateAll() {
   if (Count() == 0) return false;
+  if (link_ && link_->RefusesCommand("the deactivation of every VU meter")) return false;
   if (MessageDlg(Translate(QStringLiteral("Really deactivate all VuMeters?")), MsgDlgType::Warning, mbYesNo) != mrYes)
     return false;
   QList<TVuMeterLine> lines;

@@ -478,6 +478,10 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
             [this](int input, int state, int output) { Panel.CrosspointChanged(input, output, state != 0); });
     connect(&events, &TLiveEvents::ProtectChanged, this,
             [this](int input, int priority, int output) { Panel.ProtectChanged(input, output, priority); });
+    // What the message line said about the lost link no longer holds.
+    connect(&events, &TLiveEvents::LinkEstablished, this, [this] {
+      if (lbMessage->text() == TLogicTake::NotConnectedText()) lbMessage->clear();
+    });
   }
   FillConnectionTypes();
 }

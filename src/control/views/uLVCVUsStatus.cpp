@@ -209,11 +209,13 @@ void TfrStatusitem::tmBlinkTimer() {
 
 void TfrStatusitem::btnGPOClick() {
   // The button changes colour only when the controller reports the output.
+  if (session_.Live && session_.Live->RefusesCommand("the GPO")) return;
   if (!session_.Live || !session_.Live->SendGpo(State.Board - 1, State.Port - 1, State.GpoTarget()))
     qCInfo(lcViews) << "GPO" << State.Board << State.Port << "not set: the controller is not connected";
 }
 
 void TfrStatusitem::sbSoundClick() {
+  if (session_.Live && session_.Live->RefusesCommand("the alarm's acknowledgement")) return;
   if (!session_.Live || !session_.Live->SendAlarmSoundAck(State.Board, State.Port, State.Priority))
     qCInfo(lcViews) << "alarm of" << State.Board << State.Port << "not acknowledged: the controller is not connected";
 }

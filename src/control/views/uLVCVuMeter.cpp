@@ -313,6 +313,8 @@ void TfmLVCVuMeter::tbtDelClick() {
 }
 
 void TfmLVCVuMeter::btDelAndStopClick() {
+  // The stop could reach nobody: the frames stay and nothing is asked.
+  if (session_.Link && session_.Link->RefusesCommand("the stop of VU meters")) return;
   if (MessageDlg(Translate(QStringLiteral("Really delete and STOP sending selected VuMeters?")),
                  MsgDlgType::Confirmation, mbYesNo) == mrYes)
     DeleteSelected(true);
@@ -343,6 +345,7 @@ void TfmLVCVuMeter::DeleteSelected(bool stop) {
 }
 
 void TfmLVCVuMeter::STOPALLVUmeters1Click() {
+  if (session_.Link && session_.Link->RefusesCommand("the stop of every other VU meter")) return;
   if (MessageDlg(Translate(QStringLiteral("Really STOP sending ALL VuMeters (except for this view)?")),
                  MsgDlgType::Confirmation, mbYesNo) == mrYes)
     StopAllOthers();

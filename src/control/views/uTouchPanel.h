@@ -105,6 +105,9 @@ class TfmTouchPanel : public QWidget {
 // What the executor uses: the macro's own confirmation flag by hardware
 // action, and the controller's EXEC and TPBUTTON.
 struct TTouchExecutorServices {
+  // Asked first: true when the controller link is down, and then the press
+  // runs nothing and is refused (the link says why).
+  std::function<bool()> LinkRefuses;
   std::function<bool(int hwAction)> MacroAsksConfirmation;
   std::function<bool(int hwAction)> SendExec;
   std::function<bool(QByteArrayView records)> SendButtons;
@@ -118,7 +121,8 @@ struct TTouchExecutorServices {
 // the button has no action for that flag.
 QString TouchActionRefusal(const TTouchButton& button, int flag);
 
-// Runs a press: the critical question of the button (anything but Yes
+// Runs a press: nothing while the link is down (refused with Flag -1, so a
+// toggle goes back up); the critical question of the button (anything but Yes
 // refuses with Flag -1), the action of the flag unless it has none (-1)
 // with the macro's own question, the release of the group's other down
 // toggles with their up actions, and one TPBUTTON with the states of the
