@@ -31,6 +31,7 @@
 #include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCPanic.h"
+#include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCVuMeter.h"
 #include "control/views/uTouchPanel.h"
 #include "control/views/udmLVCDatabase.h"
@@ -109,6 +110,9 @@ class LinkDownCommands : public MainLVCConnectedTest {
     ASSERT_TRUE(alarms);
     vu = qobject_cast<TfmLVCVuMeter*>(window->OpenVuMeterView());
     ASSERT_TRUE(vu);
+    window->Entry(QStringLiteral("mnScheduleLVC"))->trigger();
+    schedule = ViewOf<TfmLVCScheduleView>(*window);
+    ASSERT_TRUE(schedule);
     ASSERT_EQ(window->mnTouchPanels->actions().size(), 1);
     window->mnTouchPanels->actions().first()->trigger();
     ASSERT_TRUE(window->TouchPanelWindow());
@@ -132,6 +136,7 @@ class LinkDownCommands : public MainLVCConnectedTest {
   TfmLVCConnection* list = nullptr;
   TfmLVCAlarm* alarms = nullptr;
   TfmLVCVuMeter* vu = nullptr;
+  TfmLVCScheduleView* schedule = nullptr;
 };
 
 TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
@@ -252,6 +257,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
        [&] { return alarms->List.Row(alarmRow)->IsEnabled; }},
       {"VU meters: stop all others", [&] { vu->STOPALLVUmeters1Click(); }, nullptr, nullptr},
       {"VU meters: delete and stop", [&] { vu->btDelAndStopClick(); }, nullptr, nullptr},
+      {"schedule view: new task", [&] { schedule->Logic().NewTask(); }, nullptr, nullptr},
   };
   for (const TCommand& c : commands) {
     SCOPED_TRACE(c.what);
