@@ -311,15 +311,19 @@ void TfmMainLVC::ConnectController(bool silent) {
   } clear{Connecting};
   const QPointer<TfmMainLVC> self(this);
 
+  // A retry of the timer while the link is down leaves the matrix as the
+  // controller last reported it: the views keep showing it and the grids
+  // keep the operator's choice. The full state read when the link is back
+  // replaces it (the request empties the model first), and the grids drop
+  // their choice then.
+  const bool retry = silent && !OfflineMode && !session_->Link->IsConnected();
   // The crosspoints and the status tables empty as the full-state request
   // empties them (it logs a refusal of the database itself).
-  session_->Live->ClearMatrixState();
+  if (!retry) session_->Live->ClearMatrixState();
   session_->Live->ReloadAlarms();
   session_->Live->ResetDspIndications();
   session_->Link->ClearTasks();
-  // Online, the grids keep the operator's choice through the attempts made
-  // while the link is down: they drop it when the link is back.
-  ResetConnectionViews(nullptr, OfflineMode);
+  if (!retry) ResetConnectionViews(nullptr, OfflineMode);
 
   if (!OfflineMode) {
     Connecting = true;
