@@ -105,15 +105,15 @@ class TfmTouchPanel : public QWidget {
 // What the executor uses: the macro's own confirmation flag by hardware
 // action, and the controller's EXEC and TPBUTTON.
 struct TTouchExecutorServices {
-  // Asked first: true when the controller link is down, and then the press
-  // runs nothing and is refused (the link says why).
-  std::function<bool()> LinkRefuses;
   std::function<bool(int hwAction)> MacroAsksConfirmation;
   std::function<bool(int hwAction)> SendExec;
   std::function<bool(QByteArrayView records)> SendButtons;
   // Why a press ran nothing (its macro or salvo gone from the book, or
   // without a hardware action), for the operator.
   std::function<void(const QString& why)> Refused;
+  // Asked first: true when the controller link is down, and then the press
+  // runs nothing and is refused (the link says why).
+  std::function<bool()> LinkRefuses;
 };
 
 // Why the action a press with Flag would run cannot run (its macro or

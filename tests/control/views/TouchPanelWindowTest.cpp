@@ -90,7 +90,8 @@ class TouchPanelRun : public ::testing::Test, public LinkFixtureBase {
     return {[book](int hw) { return book->GetAskConfirmation(hw, "Macros", "IdHwAction"); },
             [&link](int hw) { return link.SendExec(hw, 1, false); },
             [&link](QByteArrayView records) { return link.SendTouchPanelButtons(records); },
-            {}};
+            {},
+            [&link] { return link.RefusesCommand("the touch button"); }};
   }
   QToolButton* Bt(int id) {
     TfrButton* frame = panel->FrameOf(id);
