@@ -26,6 +26,7 @@
 #include "control/core/LogicTake.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/uLVCActiveVumeters.h"
 #include "control/views/uLVCAlarm.h"
 #include "control/views/uLVCConnection.h"
 #include "control/views/uLVCLogicalXY.h"
@@ -110,6 +111,17 @@ class LinkDownCommands : public MainLVCConnectedTest {
     ASSERT_TRUE(alarms);
     vu = qobject_cast<TfmLVCVuMeter*>(window->OpenVuMeterView());
     ASSERT_TRUE(vu);
+    // One meter runs at the controller, in the list of active meters.
+    const int guest = SqlValue(window->SQLEngine()->ConnBook(),
+                               QStringLiteral("SELECT p.TdmPos FROM PLLayers p INNER JOIN LogicLines l ON "
+                                              "l.IdLogicLine = p.IdLogicLine WHERE l.Name = ? ORDER BY p.CrossLayer"),
+                               {QStringLiteral("Mic Guest")})
+                          .toInt();
+    sim->State.ActiveVu = {{guest, 1}};
+    window->Entry(QStringLiteral("mnActiveVU"))->trigger();
+    activeVu = ViewOf<TfmActiveVuMeters>(*window);
+    ASSERT_TRUE(activeVu);
+    ASSERT_TRUE(WaitUntil([&] { return activeVu->List.Count() == 1; }));
     window->Entry(QStringLiteral("mnScheduleLVC"))->trigger();
     schedule = ViewOf<TfmLVCScheduleView>(*window);
     ASSERT_TRUE(schedule);
@@ -137,6 +149,7 @@ class LinkDownCommands : public MainLVCConnectedTest {
   TfmLVCAlarm* alarms = nullptr;
   TfmLVCVuMeter* vu = nullptr;
   TfmLVCScheduleView* schedule = nullptr;
+  TfmActiveVuMeters* activeVu = nullptr;
 };
 
 TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
@@ -258,6 +271,10 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
       {"VU meters: stop all others", [&] { vu->STOPALLVUmeters1Click(); }, nullptr, nullptr},
       {"VU meters: delete and stop", [&] { vu->btDelAndStopClick(); }, nullptr, nullptr},
       {"schedule view: new task", [&] { schedule->Logic().NewTask(); }, nullptr, nullptr},
+      {"active VU meters: deactivate", [&] { activeVu->List.Deactivate(0); }, nullptr,
+       [&] { return activeVu->List.Count() == 1; }},
+      {"active VU meters: deactivate all", [&] { activeVu->List.DeactivateAll(); }, nullptr,
+       [&] { return activeVu->List.Count() == 1; }},
   };
   for (const TCommand& c : commands) {
     SCOPED_TRACE(c.what);
