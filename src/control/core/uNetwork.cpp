@@ -629,6 +629,9 @@ bool TdmNetwork::RequestInitialState() {
 }
 
 bool TdmNetwork::RequestVuMeters() {
+  // With the link down no list would come: the model's table stays as the
+  // controller last reported it.
+  if (Down()) return false;
   if (ClearActiveVuMeters) ClearActiveVuMeters();
   return SendFields({"GETVUMTR", 0});
 }

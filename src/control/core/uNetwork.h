@@ -339,8 +339,9 @@ class TdmNetwork : public QObject {
   TRealMonitorList* RealMonitors() const { return realMonitors_.get(); }
   // Discards the task list (a new empty one).
   void ClearTasks();
-  // Called by RequestVuMeters before GETVUMTR: the live model empties its
-  // table of active VU meters and their counts.
+  // Called by RequestVuMeters before GETVUMTR (never while the link is
+  // down): the live model empties its table of active VU meters and their
+  // counts.
   std::function<void()> ClearActiveVuMeters;
 
   TdsIni Ini;

@@ -27,6 +27,12 @@ TActiveVuMetersList::TActiveVuMetersList(TdmLVCStatus* live, TdmNetwork* link) :
 }
 
 void TActiveVuMetersList::Refresh() {
+  // With the link down no list would come: the rows stay as the controller
+  // last reported them, and the link says why.
+  if (link_ && link_->RefusesCommand("the request of the active VU meters")) {
+    UpdateList();
+    return;
+  }
   if (live_) live_->memActiveVu.EmptyTable();
   Tell();
   if (!link_ || !link_->RequestVuMeters())

@@ -648,6 +648,11 @@ void TfmLVCConnectionPanel::sbDisconnectClick() {
   if (Panel.SelectedOutput < 0) return;
   const TPanelTile& tile = Panel.Outputs[static_cast<size_t>(Panel.SelectedOutput)];
   if (tile.Entries.isEmpty()) return;
+  // With the link down nothing is asked: the line says why.
+  if (session_.Live && session_.Live->RefusesCommand("the disconnection of the panel")) {
+    lbMessage->setText(TLogicTake::NotConnectedText());
+    return;
+  }
   int input = -1;
   bool unprotect = false;
   if (!ShowDisconnectDialog(tile, true, input, unprotect)) return;

@@ -98,8 +98,11 @@ void TfmLVCVUFly::closeEvent(QCloseEvent* event) {
 void TfmLVCVUFly::FormClose() {
   if (closed_) return;
   closed_ = true;
-  const bool stop = !AlreadyActive && MessageDlg(Translate(QStringLiteral("Stop Sending this VUMeter?")),
-                                                 MsgDlgType::Confirmation, mbYesNo) == mrYes;
+  // With the link down no stop could reach the controller: nothing is
+  // asked, and the link says why.
+  const bool stop =
+      !AlreadyActive && !(session_.Link && session_.Link->RefusesCommand("the stop of the floating VU meters")) &&
+      MessageDlg(Translate(QStringLiteral("Stop Sending this VUMeter?")), MsgDlgType::Confirmation, mbYesNo) == mrYes;
   QList<TVuMeterLine> stopped;
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
     TfrVumetro* frame = *it;
