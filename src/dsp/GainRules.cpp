@@ -171,12 +171,15 @@ std::vector<TCrosspointPair> CrosspointFramePairs(const TLVCLayerList* pairs) {
 // --- applying -----------------------------------------------------------------------
 
 void TGainSender::Crosspoint(int inputTdm, int outputTdm, int value) {
+  // With the link down the register keeps what the controller holds.
+  if (network_ && network_->RefusesCommand("the crosspoint gain")) return;
   gains_.SetCrosspointGain(inputTdm, outputTdm, value);
   if (network_ && !network_->SendCrosspointGain(inputTdm, outputTdm, value))
     qCWarning(lcDsp) << "crosspoint gain" << inputTdm << outputTdm << value << "not sent to the controller";
 }
 
 bool TGainSender::Line(const TLineGainTarget& target, int code) {
+  if (network_ && network_->RefusesCommand("the line gain")) return false;
   if (IsInputMode(target.Mode) && target.InputPossible) {
     gains_.SetInputGain(target.InputTdmPos, code, -1);
     if (network_ && !network_->SendInputGain(target.InputTdmPos, code))

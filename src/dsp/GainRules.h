@@ -148,7 +148,7 @@ struct TLineGainTarget {
 };
 
 // Writes gains into the register and sends them (Network null: the
-// register only).
+// register only; the link down: neither, the link saying why).
 class TGainSender {
  public:
   TGainSender(TMatrixGainStatus& gains, TdmNetwork* network) : gains_(gains), network_(network) {}
@@ -156,7 +156,7 @@ class TGainSender {
   void Crosspoint(int inputTdm, int outputTdm, int value);
   // The input gain of an input frame whose input gain is possible, the
   // output gain of an output frame whose output gain is not refused; false
-  // (nothing written) otherwise.
+  // (nothing written) otherwise, and while the link is down.
   bool Line(const TLineGainTarget& target, int code);
 
  private:

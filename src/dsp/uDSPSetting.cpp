@@ -291,7 +291,12 @@ void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, Tdm
     editor->SetLine(logicLine, physicalLine);
     if (!editor->BindLine(protocol)) return;
     editor->LoadFromBlock();
-    if (editor->exec() == QDialog::Accepted) editor->Apply(protocol);
+    if (editor->exec() != QDialog::Accepted) return;
+    // With the link down nothing is applied: an editor writes its controls
+    // into the line's own block as it applies, and the line keeps the
+    // processes the controller runs. The link says why.
+    if (network && network->RefusesCommand("the DSP process")) return;
+    editor->Apply(protocol);
   } catch (const EDspEditError& e) {
     // The operator sees why nothing opened; the editor and a block of its
     // own go with it.

@@ -159,8 +159,9 @@ TDspEditorFactory SetDspEditorFactory(TDspEditorFactory factory);
 
 // The operator program's editing flow of one process on a line: makes the
 // editor, binds the preset table of BookSettings (none when it is null),
-// binds the line, shows the editor and applies on OK. A line not in the
-// model is reported and opens nothing.
+// binds the line, shows the editor and applies on OK, unless the
+// controller link is down (then nothing is applied and the link says why).
+// A line not in the model is reported and opens nothing.
 void EditDSPProcess(int protocol, TdmLVCStatus& status, TdmNetwork* network, TdmBookSettings* bookSettings,
                     int logicLine, int physicalLine, QWidget* parent = nullptr);
 

@@ -123,10 +123,11 @@ class FaultsSend : public ::testing::Test {
 // itself does): no row claims a refused frame was told, and a warning names
 // it; the activation by the frame's own client link leaves a red row (which
 // reaches the batch receiver too), while the program's activation and the
-// reload end that frame's wait without a row, so that an error row does not
-// hold back the frames after it. A dropped link is told and the send ends
-// without waiting on it. Either way the files on the frame are whole, and
-// the same send succeeds once the controller serves again.
+// reload end that frame's wait with a row that names the address tried and
+// is no error, so that it does not hold back the frames after it. A dropped
+// link is told and the send ends without waiting on it. Either way the
+// files on the frame are whole, and the same send succeeds once the
+// controller serves again.
 TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
   enum Route { ByTheFrame, ByTheProgram, Reload };
   struct Case {
@@ -187,6 +188,13 @@ TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
           << RecordedRows().join('\n').toStdString();
       EXPECT_FALSE(Words().contains(told));
       EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").filter(frame).isEmpty());
+      const QString tried = frame + QLatin1Char(':') + QString::number(controller->CommandPort());
+      const int namedRows = c.route == ByTheFrame ? 0 : 1;
+      EXPECT_EQ(rows.filter(tried).filter(QStringLiteral("could not be reached")).filter(QStringLiteral("|0")).size(),
+                namedRows)
+          << rows.join('\n').toStdString();
+      EXPECT_EQ(RecordedRows().filter(tried).filter(QStringLiteral("#0#")).size(), namedRows)
+          << RecordedRows().join('\n').toStdString();
     } else {
       EXPECT_TRUE(WaitUntil([&] { return Words().contains(told); })) << rows.join('\n').toStdString();
       EXPECT_EQ(rows.filter(toldText).filter(QStringLiteral("|2")).size(), 1) << rows.join('\n').toStdString();

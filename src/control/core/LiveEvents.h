@@ -55,6 +55,10 @@ class TLiveEvents : public QObject {
   void ActiveProcessesUpdated();
   // A MULTIPLEXER reply changed lines: the logic grid windows refresh.
   void MultiplexerLinesChanged();
+  // The controller link came up (again), after the program's own greeting
+  // and its request of the whole state: the meter windows ask for their
+  // levels again, and what windows said about the lost link is cleared.
+  void LinkEstablished();
 };
 
 }  // namespace talmaro

@@ -45,9 +45,7 @@ QString TLogicTake::RefusalText() {
   return Translate(QStringLiteral("Action is protected. Use override for same prority actions."));
 }
 
-QString TLogicTake::NotConnectedText() {
-  return Translate(QStringLiteral("The controller is not connected: nothing was sent."));
-}
+QString TLogicTake::NotConnectedText() { return TdmNetwork::NotConnectedText(); }
 
 namespace {
 
@@ -73,7 +71,7 @@ TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTak
   const TLVCLogicItem* in = model_.GetLogicItem(input, true);
   const TLVCLogicItem* out = model_.GetLogicItem(output, false);
   if (!in || !out) return TTakeResult::Stopped;
-  if (model_.LinkDown()) {
+  if (model_.RefusesCommand("the take")) {
     Reason = NotConnectedText();
     return TTakeResult::NotConnected;
   }
@@ -155,7 +153,7 @@ TTakeResult TLogicTake::Release(int input, int output, int userPriority, const T
   const TLVCLogicItem* in = model_.GetLogicItem(input, true);
   const TLVCLogicItem* out = model_.GetLogicItem(output, false);
   if (!in || !out) return TTakeResult::Stopped;
-  if (model_.LinkDown()) {
+  if (model_.RefusesCommand("the release")) {
     Reason = NotConnectedText();
     return TTakeResult::NotConnected;
   }

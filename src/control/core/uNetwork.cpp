@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "common/SettingsKeys.h"
+#include "common/udmResources.h"
 #include "control/core/KeepAliveThread.h"
 #include "control/core/LinkLog.h"
 #include "control/core/MulticastListener.h"
@@ -244,6 +245,17 @@ void TdmNetwork::SetConnected(bool active) {
   }
 }
 
+bool TdmNetwork::RefusesCommand(const char* what) {
+  if (!Down()) return false;
+  qCInfo(lcLink) << what << "not sent: the controller is not connected";
+  Q_EMIT CommandRefused(NotConnectedText());
+  return true;
+}
+
+QString TdmNetwork::NotConnectedText() {
+  return Translate(QStringLiteral("The controller is not connected: nothing was sent."));
+}
+
 bool TdmNetwork::Reconnect() {
   if (reconnecting_) return IsOpen();
   reconnecting_ = true;
@@ -306,6 +318,9 @@ void TdmNetwork::ipwIPPortConnected() {
   if (!connected_ && isSignalConnected(QMetaMethod::fromSignal(&TdmNetwork::Connected))) {
     connected_ = true;
     Q_EMIT Connected();
+    // The owner has greeted the controller and asked for its state; now
+    // the windows renew what the controller forgot.
+    if (model_ && connected_) Q_EMIT model_->Events().LinkEstablished();
   }
   if (destroying_ || setupForm_ || ipwIPPort_->state() != QAbstractSocket::ConnectedState) return;
   if (!keepAlive_) {
@@ -614,6 +629,9 @@ bool TdmNetwork::RequestInitialState() {
 }
 
 bool TdmNetwork::RequestVuMeters() {
+  // With the link down no list would come: the model's table stays as the
+  // controller last reported it.
+  if (Down()) return false;
   if (ClearActiveVuMeters) ClearActiveVuMeters();
   return SendFields({"GETVUMTR", 0});
 }

@@ -130,6 +130,14 @@ class TdmNetwork : public QObject {
   bool IsConnected() const { return connected_; }
   // Whether the TCP connection is open (the senders' test).
   bool IsOpen() const { return socketOpen_.load(); }
+  // Connected mode with the link lost: a command would reach nobody.
+  bool Down() const { return online_ && !connected_; }
+  // Asked by each of the operator's commands before it does anything:
+  // while the link is down it logs that What was not sent, raises
+  // CommandRefused with NotConnectedText() and answers true; the command
+  // then sends nothing, changes nothing and says why.
+  bool RefusesCommand(const char* what);
+  static QString NotConnectedText();
   // Closes the connection, opens it again and waits (handling events) until
   // it is open or has failed, at most the connection time-out; answers
   // whether it is open.
@@ -331,14 +339,18 @@ class TdmNetwork : public QObject {
   TRealMonitorList* RealMonitors() const { return realMonitors_.get(); }
   // Discards the task list (a new empty one).
   void ClearTasks();
-  // Called by RequestVuMeters before GETVUMTR: the live model empties its
-  // table of active VU meters and their counts.
+  // Called by RequestVuMeters before GETVUMTR (never while the link is
+  // down): the live model empties its table of active VU meters and their
+  // counts.
   std::function<void()> ClearActiveVuMeters;
 
   TdsIni Ini;
 
  Q_SIGNALS:
   void Connected();
+  // A command of the operator was refused while the link is down (see
+  // RefusesCommand): the program shows Why.
+  void CommandRefused(const QString& why);
   void Disconnected(int code, const QString& description);
   void ErrorOccurred(int code, const QString& description);
   // Receive and transmit lamps.

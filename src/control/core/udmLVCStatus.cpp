@@ -374,6 +374,7 @@ void TdmLVCStatus::ApplyProtectionRecords(QByteArrayView records) {
 
 bool TdmLVCStatus::SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info) {
   if (entries.isEmpty()) return true;
+  if (LinkDown()) return false;
   if (LinkUp()) {
     // Entries without records (a take on lines that pair nowhere) send
     // nothing, and the caller must not wait for a confirmation.
@@ -386,6 +387,7 @@ bool TdmLVCStatus::SendCrosspointsWithInfo(const QList<QByteArray>& entries, con
 }
 
 bool TdmLVCStatus::SendProtections(QByteArrayView records) {
+  if (LinkDown()) return false;
   if (LinkUp()) return network_->SendProtections(records);
   ApplyProtectionRecords(records);
   return true;

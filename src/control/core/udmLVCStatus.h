@@ -144,13 +144,18 @@ class TdmLVCStatus {
   // --- sending -----------------------------------------------------------------------
 
   // The controller link (may be null: offline). Online and connected, the
-  // senders pass their records to it; otherwise they apply them here and
-  // answer true. Online, the answer is whether records were sent (an empty
-  // list answers true at once).
+  // senders pass their records to it; offline they apply them here and
+  // answer true; with the link lost they apply nothing and answer false.
+  // Online, the answer is whether records were sent (an empty list answers
+  // true at once).
   void SetNetwork(TdmNetwork* network) { network_ = network; }
   bool LinkUp() const { return network_ && network_->Online() && network_->IsConnected(); }
-  // Connected mode with the link lost: a command would reach nobody.
-  bool LinkDown() const { return network_ && network_->Online() && !network_->IsConnected(); }
+  // Connected mode with the link lost: a command would reach nobody, and
+  // nothing is applied here either.
+  bool LinkDown() const { return network_ && network_->Down(); }
+  // The link's refusal of an operator's command while it is down (see
+  // TdmNetwork::RefusesCommand); false offline.
+  bool RefusesCommand(const char* what) { return network_ && network_->RefusesCommand(what); }
   bool SendCrosspoints(const QList<QByteArray>& entries) { return SendCrosspointsWithInfo(entries, nullptr); }
   bool SendCrosspointsWithInfo(const QList<QByteArray>& entries, const TCrosspointInfo* info);
   bool SendProtections(QByteArrayView records);

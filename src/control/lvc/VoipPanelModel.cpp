@@ -67,7 +67,8 @@ bool TVoipPanelModel::MonitorPressed(int idLogicLine) { return Press(false, idLo
 bool TVoipPanelModel::MicPressed(int idLogicLine) { return Press(true, idLogicLine); }
 
 bool TVoipPanelModel::Press(bool mic, int idLogicLine) {
-  if (!voip_) return false;
+  // With the link down nothing starts or stops: the status bar says why.
+  if (!voip_ || voip_->RefusesCommand(mic ? "the VoIP microphone" : "the VoIP monitor")) return false;
   const bool start = mic ? micEnabled_ : monitorEnabled_;
   int& running = mic ? micLine_ : monitorLine_;
   int line = idLogicLine;

@@ -157,9 +157,12 @@ class TfmMainLVC : public QMainWindow {
   void actSalvoConnectExecute();
   void actSalvoDisConnectExecute();
   void sbMacroExecuteClick();
-  // True when the salvo passed its confirmation and its conflict check.
+  // True when the salvo passed its confirmation and its conflict check;
+  // false at once, the status bar saying why, while the controller link is
+  // down. A salvo that went clears the status bar's message.
   bool ExecuteSalvo(int actionId, bool release, bool override);
-  // False only when the operator did not confirm a critical macro.
+  // False when the operator did not confirm a critical macro, or, as for a
+  // salvo, while the link is down.
   bool ExecuteMacro(int hwActionId, bool override);
   // The controller reported the connect priority of the pair.
   void SendPendingProtect(int input, int output);
@@ -258,7 +261,6 @@ class TfmMainLVC : public QMainWindow {
   // The controller's VU list arrived: every VU meter window, front-most
   // first, gets the capacity and its saved meters.
   void VuMetersLoaded();
-  void ReactivateVuMeterViews();
 
   // "&Open View": the views dialog; the chosen view replaces the desktop.
   void miOpenClick();

@@ -92,7 +92,7 @@ void TfmMainLVC::ProgButtonClick(int index) {
     return;
   }
   TdsIni ini;
-  if (ExecuteMacro(item->IdHwAction, ReadSetting(ini, ini::ProgButtonsOverride))) barModel_->ShowMessage(QString());
+  ExecuteMacro(item->IdHwAction, ReadSetting(ini, ini::ProgButtonsOverride));
 }
 
 void TfmMainLVC::RefuseProgButton(const TSortButtonItem& item, const QString& text) {

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "common/udmResources.h"
+#include "control/core/udmLVCStatus.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/views/uLVCPanic.h"
@@ -89,7 +90,14 @@ void TfmMainLVC::tbPanicClick() {
   if (!session_->Engine) return;
   auto allowed = ProfileTest(session_->Security.get());
   TfmLVCPanic panic(
-      session_->Engine->ConnBook(), allowed, [this](int hwAction) { return ExecuteMacro(hwAction, true); }, this);
+      session_->Engine->ConnBook(), allowed,
+      [this](int hwAction) {
+        // Behind the modal window the status bar is out of sight: the window
+        // says itself why nothing went.
+        if (ExecuteMacro(hwAction, true) || !session_->Live || !session_->Live->LinkDown()) return QString();
+        return TdmNetwork::NotConnectedText();
+      },
+      this);
   panic.exec();
 }
 

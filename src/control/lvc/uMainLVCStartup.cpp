@@ -229,6 +229,9 @@ void TfmMainLVC::CreateLink() {
   connect(link, &TdmNetwork::RxActivity, this, &TfmMainLVC::ShowRxActivity);
   connect(link, &TdmNetwork::TxActivity, this, &TfmMainLVC::ShowTxActivity);
   connect(link, &TdmNetwork::ConfigurationChanged, this, &TfmMainLVC::ShowConfigChanged);
+  // A command of any window refused while the link is down says so here,
+  // without a box in the operator's way.
+  connect(link, &TdmNetwork::CommandRefused, barModel_.get(), &TLVCStatusBarModel::ShowMessage);
   link->RvlnMode = RvlnMode;
   // The window's one-second timer is the one owner of the reconnections.
   link->ReconnectsItself = false;
@@ -244,6 +247,11 @@ void TfmMainLVC::NetworkConnected() {
   tiDisconnected->stop();
   barModel_->SetLinkState(lsConnecting);
   ShowConnectionState();
+  // What was said about the lost link no longer holds.
+  if (barModel_->Message() == TdmNetwork::NotConnectedText()) barModel_->ShowMessage(QString());
+  // The grids drop their choices before the controller's state fills them
+  // anew; the attempts while the link was down left them alone.
+  ResetConnectionViews(nullptr, true);
   if (session_->Link) session_->Link->SendUser(session_->Security->GetHwUserId(UserName));
   RequestFullState();
 }
@@ -274,13 +282,19 @@ void TfmMainLVC::ConnectController(bool silent) {
   } clear{Connecting};
   const QPointer<TfmMainLVC> self(this);
 
+  // A retry of the timer while the link is down leaves the matrix as the
+  // controller last reported it: the views keep showing it and the grids
+  // keep the operator's choice. The full state read when the link is back
+  // replaces it (the request empties the model first), and the grids drop
+  // their choice then.
+  const bool retry = silent && !OfflineMode && !session_->Link->IsConnected();
   // The crosspoints and the status tables empty as the full-state request
   // empties them (it logs a refusal of the database itself).
-  session_->Live->ClearMatrixState();
+  if (!retry) session_->Live->ClearMatrixState();
   session_->Live->ReloadAlarms();
   session_->Live->ResetDspIndications();
   session_->Link->ClearTasks();
-  ResetConnectionViews(nullptr, true);
+  if (!retry) ResetConnectionViews(nullptr, OfflineMode);
 
   if (!OfflineMode) {
     Connecting = true;
@@ -313,7 +327,6 @@ void TfmMainLVC::ConnectController(bool silent) {
       tiDisconnected->start();
   }
   ShowConnectionState();
-  ReactivateVuMeterViews();
 }
 
 // --- menus -----------------------------------------------------------------------------

@@ -111,6 +111,8 @@ void TfmMainLVC::sbMacroExecuteClick() {
 
 bool TfmMainLVC::ExecuteSalvo(int actionId, bool release, bool override) {
   if (!session_->Live) return false;
+  // With the link down nothing is asked or checked: the status bar says why.
+  if (session_->Live->RefusesCommand(release ? "the salvo's release" : "the salvo's take")) return false;
   const QString column = release ? QStringLiteral("IdHwActionRelease") : QStringLiteral("IdHwActionTake");
   if (session_->Book() && session_->Book()->GetAskConfirmation(actionId, QStringLiteral("Salvos"), column) &&
       MessageDlg(Translate(QStringLiteral("This salvo is marked as critical! Really execute?")), MsgDlgType::Warning,
@@ -124,17 +126,20 @@ bool TfmMainLVC::ExecuteSalvo(int actionId, bool release, bool override) {
     if (result != mrOk) return false;
   }
   session_->Live->SendExec(actionId, override);
+  barModel_->ShowMessage(QString());
   return true;
 }
 
 bool TfmMainLVC::ExecuteMacro(int hwActionId, bool override) {
   if (!session_->Live) return false;
+  if (session_->Live->RefusesCommand("the macro")) return false;
   if (session_->Book() &&
       session_->Book()->GetAskConfirmation(hwActionId, QStringLiteral("Macros"), QStringLiteral("IdHwAction")) &&
       MessageDlg(Translate(QStringLiteral("This button is marked as critical! Really execute?")), MsgDlgType::Warning,
                  mbYesNoCancel, mbNo) != mrYes)
     return false;
   session_->Live->SendExec(hwActionId, override);
+  barModel_->ShowMessage(QString());
   return true;
 }
 

@@ -430,7 +430,6 @@ bool AllConnectionViews(int style, const TViewNotice&) {
   return style == vfsConnectionList || style == vfsLogicalXY || style == vfsConnectionPanel;
 }
 bool XYOnly(int style, const TViewNotice&) { return style == vfsLogicalXY; }
-bool VuOnly(int style, const TViewNotice&) { return style == vfsVuMeter; }
 
 qint64 Tenths() { return QDateTime::currentMSecsSinceEpoch() / 100; }
 
@@ -496,10 +495,6 @@ void TfmMainLVC::VuMetersLoaded() {
     }
     if (TViewFormKind* kind = ViewKind(vfsVuMeter)) kind->Notify(window, notice);
   }
-}
-
-void TfmMainLVC::ReactivateVuMeterViews() {
-  NotifyViews(nullptr, TViewNotice{TViewNotice::ReactivateVuMeters, true, 0, 0, 0, {}}, VuOnly);
 }
 
 // --- closing and arranging ------------------------------------------------------------------
@@ -592,6 +587,7 @@ void TfmMainLVC::TouchPanelMenuClick(QAction* item) { ShowTouchPanel(item->isChe
 
 void TfmMainLVC::TouchButtonPressed(TTouchButton& button, int& state) {
   TTouchExecutorServices services;
+  services.LinkRefuses = [this] { return session_->Live && session_->Live->RefusesCommand("the touch button"); };
   services.MacroAsksConfirmation = [this](int hw) {
     TdmBook* book = session_->Book();
     return book && book->GetAskConfirmation(hw, QStringLiteral("Macros"), QStringLiteral("IdHwAction"));

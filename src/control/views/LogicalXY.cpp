@@ -237,9 +237,8 @@ void TLogicalXY::Diagonal() {
 
 bool TLogicalXY::ConnectSelectedCells(const TCellStatusList& cells) {
   if (!live_) return false;
-  if (live_->LinkDown()) {
+  if (live_->RefusesCommand("the take of the XY view")) {
     // Nothing goes out: the cells show again what the model holds.
-    qCInfo(lcViews) << "the controller is not connected; the take of the XY view was not sent";
     for (const TCellStatus& cell : cells) grid_.SetCellConnected(cell.Col(), cell.Row(), false, !cell.Connected());
     Refusal = TLogicTake::NotConnectedText();
     return false;

@@ -72,7 +72,6 @@ struct TViewNotice {
     LogicLineDspChanged,     // Input (the logic line), Value (its state)
     RefreshXYLineHeaders,
     VuMetersLoaded,  // Value (the VU capacity), Lines (the view's meters)
-    ReactivateVuMeters,
   };
   Kind What = RefreshConnectionViews;
   bool WithXY = false;

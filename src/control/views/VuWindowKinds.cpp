@@ -48,9 +48,6 @@ void TVuMeterKind::Notify(QWidget* window, const TViewNotice& notice) {
       vu->EndUpdate();
       vu->ArrangeFrames();
       break;
-    case TViewNotice::ReactivateVuMeters:
-      vu->ReactivateAll();
-      break;
     default:
       break;
   }

@@ -70,6 +70,7 @@ bool TActiveProcessesList::SwitchOff(const TActiveProcessRow& row) {
 
 bool TActiveProcessesList::Deactivate(int row) {
   if (row < 0 || row >= Count()) return false;
+  if (link_ && link_->RefusesCommand("the deactivation of a process")) return false;
   const TActiveProcessRow r = Row(row);
   if (r.ProcessType == kTestProcess) {
     MessageDlg(Translate(QStringLiteral("You can not deactivate Test process.")), MsgDlgType::Information, mbOK);
@@ -82,6 +83,7 @@ bool TActiveProcessesList::Deactivate(int row) {
 
 int TActiveProcessesList::DeactivateAll() {
   if (Count() == 0) return 0;
+  if (link_ && link_->RefusesCommand("the deactivation of every process")) return 0;
   if (MessageDlg(Translate(QStringLiteral("Really deactivate all Processes?")), MsgDlgType::Warning, mbYesNo, mbNo) !=
       mrYes)
     return 0;

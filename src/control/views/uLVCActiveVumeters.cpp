@@ -27,6 +27,12 @@ TActiveVuMetersList::TActiveVuMetersList(TdmLVCStatus* live, TdmNetwork* link) :
 }
 
 void TActiveVuMetersList::Refresh() {
+  // With the link down no list would come: the rows stay as the controller
+  // last reported them, and the link says why.
+  if (link_ && link_->RefusesCommand("the request of the active VU meters")) {
+    UpdateList();
+    return;
+  }
   if (live_) live_->memActiveVu.EmptyTable();
   Tell();
   if (!link_ || !link_->RequestVuMeters())
@@ -60,6 +66,8 @@ QString TActiveVuMetersList::Cell(int row, int column) const {
 
 bool TActiveVuMetersList::Deactivate(int row) {
   if (row < 0 || row >= Count()) return false;
+  // With the link down the list stays as the controller last reported it.
+  if (link_ && link_->RefusesCommand("the deactivation of a VU meter")) return false;
   if (MessageDlg(Translate(QStringLiteral("Really deactivate VuMeter?")), MsgDlgType::Warning, mbYesNo, mbNo) != mrYes)
     return false;
   auto& rows = live_->memActiveVu.Rows;
@@ -76,6 +84,7 @@ bool TActiveVuMetersList::Deactivate(int row) {
 
 bool TActiveVuMetersList::DeactivateAll() {
   if (Count() == 0) return false;
+  if (link_ && link_->RefusesCommand("the deactivation of every VU meter")) return false;
   if (MessageDlg(Translate(QStringLiteral("Really deactivate all VuMeters?")), MsgDlgType::Warning, mbYesNo, mbNo) !=
       mrYes)
     return false;

@@ -23,7 +23,8 @@ class TActiveVuMetersList {
   // nothing is sent.
   TActiveVuMetersList(TdmLVCStatus* live, TdmNetwork* link);
 
-  // Empties the table and asks the controller for its list (GETVUMTR).
+  // Empties the table and asks the controller for its list (GETVUMTR);
+  // while the link is down the table stays as it is and the link says why.
   void Refresh();
   // The list has arrived: sorted by the physical line's name, the counters
   // from the live model.

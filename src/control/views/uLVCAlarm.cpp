@@ -157,6 +157,8 @@ TLVCAlarmList::Buttons TLVCAlarmList::ButtonsFor(int row) const {
 bool TLVCAlarmList::Apply(int row, Switch what) {
   TAlarmRow* r = MutableRow(row);
   if (!r) return false;
+  // With the link down the alarm keeps its state and nothing is asked.
+  if (link_ && link_->RefusesCommand("the alarm switch")) return false;
   if (MessageDlg(Translate(QString::fromUtf8(kQuestions[what])), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return false;
   switch (what) {

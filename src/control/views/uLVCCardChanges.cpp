@@ -13,6 +13,8 @@
 namespace talmaro {
 
 void TCardChangesList::Refresh() {
+  // With the link down the rows stay as the controller last reported them.
+  if (link_ && link_->RefusesCommand("the request of the card changes")) return;
   if (!link_ || !link_->RequestCardChanges())
     qCInfo(lcViews) << "the card changes were not asked: the controller is not connected";
 }

@@ -15,7 +15,8 @@ class TCardChangesList {
  public:
   TCardChangesList(TdmLVCStatus* live, TdmNetwork* link) : live_(live), link_(link) {}
 
-  // Asks the controller for its card changes (CARDCHANGES).
+  // Asks the controller for its card changes (CARDCHANGES); while the link
+  // is down nothing, and the link says why.
   void Refresh();
   // The changes have arrived: sorted by frame, source and target slot.
   void UpdateList();

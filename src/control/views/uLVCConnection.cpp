@@ -512,6 +512,8 @@ QList<int> TfmLVCConnection::SelectedRows() const {
 void TfmLVCConnection::miClearClick() {
   const QList<int> rows = SelectedRows();
   if (List.Rows.empty() || rows.isEmpty()) return;
+  // With the link down nothing is asked: the status bar says why.
+  if (session_.Live && session_.Live->RefusesCommand("the disconnection of the connections list")) return;
   if (MessageDlg(List.DisconnectQuestion(rows), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes) return;
   const QList<QByteArray> records = List.DisconnectRecords(rows);
   if (session_.Live && !records.isEmpty()) session_.Live->SendCrosspoints(records);
@@ -521,6 +523,7 @@ void TfmLVCConnection::miClearClick() {
 void TfmLVCConnection::miProtectClick() {
   const QList<int> rows = SelectedRows();
   if (List.Rows.empty() || rows.isEmpty()) return;
+  if (session_.Live && session_.Live->RefusesCommand("the protection of the connections list")) return;
   if (MessageDlg(List.ProtectQuestion(rows), MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes) return;
   const QByteArray records = List.ProtectRecords(rows);
   if (session_.Live && !records.isEmpty()) session_.Live->SendProtections(records);

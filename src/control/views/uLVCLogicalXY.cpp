@@ -260,6 +260,10 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
             [this](int input, int priority, int output) { ProtectChanged(input, output, priority); });
     connect(&events, &TLiveEvents::LogicDspChanged, this,
             [this](int input, bool state) { SetLineState(input, state); });
+    // What the line said about the lost link no longer holds.
+    connect(&events, &TLiveEvents::LinkEstablished, this, [this] {
+      if (hd->currentMessage() == TdmNetwork::NotConnectedText()) ShowRefusal(QString());
+    });
   }
 
   zolXY1->SetLeftCol(1);
@@ -528,8 +532,16 @@ void TfmLVCLogicalXY::actTakeExecute() {
   UpdateActions();
 }
 
+bool TfmLVCLogicalXY::LinkRefuses(const char* what) {
+  if (!session_.Live || !session_.Live->RefusesCommand(what)) return false;
+  ShowRefusal(TdmNetwork::NotConnectedText());
+  return true;
+}
+
 void TfmLVCLogicalXY::actProtectExecute() {
   if (zolXY1->SelectedCount() == 0) return;
+  // The cells keep their choice: nothing changes while the link is down.
+  if (LinkRefuses("the protection of the XY view")) return;
   zolXY1->ProtectSelected();
   if (Services.RefreshOtherViews) Services.RefreshOtherViews(this);
   UpdateActions();
@@ -550,26 +562,28 @@ void TfmLVCLogicalXY::RunBarAction(QPushButton* a, QPushButton* b, const std::fu
 }
 
 void TfmLVCLogicalXY::actConnectSalvoExecute() {
-  if (cbSalvo->currentIndex() < 0) return;
+  if (cbSalvo->currentIndex() < 0 || LinkRefuses("the salvo's take of the XY view")) return;
   const TSalvoAction salvo = cbSalvo->currentData().value<TSalvoAction>();
   RunBarAction(sbSalvoConnect, sbSalvoDisConnect, [&] {
-    if (Services.ExecuteSalvo) Services.ExecuteSalvo(salvo.TakeId, false, ckOverrideSalvo->isChecked());
+    if (Services.ExecuteSalvo && Services.ExecuteSalvo(salvo.TakeId, false, ckOverrideSalvo->isChecked()))
+      ShowRefusal(QString());
   });
 }
 
 void TfmLVCLogicalXY::actDisconnectSalvoExecute() {
-  if (cbSalvo->currentIndex() < 0) return;
+  if (cbSalvo->currentIndex() < 0 || LinkRefuses("the salvo's release of the XY view")) return;
   const TSalvoAction salvo = cbSalvo->currentData().value<TSalvoAction>();
   RunBarAction(sbSalvoDisConnect, sbSalvoConnect, [&] {
-    if (Services.ExecuteSalvo) Services.ExecuteSalvo(salvo.ReleaseId, true, ckOverrideSalvo->isChecked());
+    if (Services.ExecuteSalvo && Services.ExecuteSalvo(salvo.ReleaseId, true, ckOverrideSalvo->isChecked()))
+      ShowRefusal(QString());
   });
 }
 
 void TfmLVCLogicalXY::actExecMacroExecute() {
-  if (cbMacro->currentIndex() < 0) return;
+  if (cbMacro->currentIndex() < 0 || LinkRefuses("the macro of the XY view")) return;
   const int action = cbMacro->currentData().value<TObjectID>().Id;
   RunBarAction(sbMacroExecute, nullptr, [&] {
-    if (Services.ExecuteMacro) Services.ExecuteMacro(action, sbOverrideMacro->isChecked());
+    if (Services.ExecuteMacro && Services.ExecuteMacro(action, sbOverrideMacro->isChecked())) ShowRefusal(QString());
   });
 }
 

@@ -155,6 +155,9 @@ class TfmLVCLogicalXY : public QWidget {
   void BuildMenus();
   // Why the last press or take left cells as they were (empty clears it).
   void ShowRefusal(const QString& text);
+  // While the controller link is down: the line says so and the command
+  // (What, for the log) does nothing.
+  bool LinkRefuses(const char* what);
   void LayerChosen(int tdm, const QString& name);
   void UpdateDspChecks();
   int UserPriority() const;

@@ -477,6 +477,10 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
             [this](int input, int state, int output) { Panel.CrosspointChanged(input, output, state != 0); });
     connect(&events, &TLiveEvents::ProtectChanged, this,
             [this](int input, int priority, int output) { Panel.ProtectChanged(input, output, priority); });
+    // What the message line said about the lost link no longer holds.
+    connect(&events, &TLiveEvents::LinkEstablished, this, [this] {
+      if (lbMessage->text() == TLogicTake::NotConnectedText()) lbMessage->clear();
+    });
   }
   FillConnectionTypes();
 }
@@ -643,6 +647,11 @@ void TfmLVCConnectionPanel::sbDisconnectClick() {
   if (Panel.SelectedOutput < 0) return;
   const TPanelTile& tile = Panel.Outputs[static_cast<size_t>(Panel.SelectedOutput)];
   if (tile.Entries.isEmpty()) return;
+  // With the link down nothing is asked: the line says why.
+  if (session_.Live && session_.Live->RefusesCommand("the disconnection of the panel")) {
+    lbMessage->setText(TLogicTake::NotConnectedText());
+    return;
+  }
   int input = -1;
   bool unprotect = false;
   if (!ShowDisconnectDialog(tile, true, input, unprotect)) return;

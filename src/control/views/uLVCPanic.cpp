@@ -30,7 +30,7 @@ std::vector<TPanicFunction> LoadPanicFunctions(const QSqlDatabase& book,
 }
 
 TfmLVCPanic::TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> profileAllowed,
-                         std::function<bool(int)> execute, QWidget* parent)
+                         std::function<QString(int)> execute, QWidget* parent)
     : QDialog(parent), execute_(std::move(execute)) {
   setObjectName(QStringLiteral("fmLVCPanic"));
   setWindowTitle(Translate(QStringLiteral("Panic Control")));
@@ -48,6 +48,12 @@ TfmLVCPanic::TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> prof
   sbMacroExecute->setToolTip(Translate(QStringLiteral("Execute")));
   row->addWidget(sbMacroExecute);
   layout->addLayout(row);
+  // Why the last Exec ran nothing.
+  lbMessage = new QLabel(this);
+  lbMessage->setObjectName(QStringLiteral("lbMessage"));
+  lbMessage->setStyleSheet(QStringLiteral("color: darkred; font-weight: bold"));
+  lbMessage->setWordWrap(true);
+  layout->addWidget(lbMessage);
   sbClose = new QPushButton(Translate(QStringLiteral("Close")), this);
   sbClose->setObjectName(QStringLiteral("sbClose"));
   layout->addWidget(sbClose, 0, Qt::AlignRight);
@@ -63,8 +69,11 @@ TfmLVCPanic::TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> prof
 
 void TfmLVCPanic::sbMacroExecuteClick() {
   const int at = DBLookupComboBox1->currentIndex();
-  if (at < 0 || at >= static_cast<int>(Functions.size()) || !execute_) return;
-  execute_(Functions[static_cast<size_t>(at)].IdHwAction);
+  if (at < 0 || at >= static_cast<int>(Functions.size())) {
+    lbMessage->setText(Translate(QStringLiteral("Choose a panic function first: nothing was run.")));
+    return;
+  }
+  if (execute_) lbMessage->setText(execute_(Functions[static_cast<size_t>(at)].IdHwAction));
 }
 
 }  // namespace talmaro

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace talmaro {
@@ -28,20 +29,24 @@ std::vector<TPanicFunction> LoadPanicFunctions(const QSqlDatabase& book,
 class TfmLVCPanic : public QDialog {
   Q_OBJECT
  public:
-  // Execute runs a macro's action (the main window's ExecuteMacro).
+  // Execute runs a macro's action (the main window's ExecuteMacro) and
+  // answers why nothing was sent (empty when it went, or when the operator
+  // did not confirm it).
   TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> profileAllowed,
-              std::function<bool(int hwAction)> execute, QWidget* parent = nullptr);
+              std::function<QString(int hwAction)> execute, QWidget* parent = nullptr);
 
-  // Runs the chosen function's macro; nothing without a choice.
+  // Runs the chosen function's macro; without a choice nothing runs. The
+  // message line says why nothing ran.
   void sbMacroExecuteClick();
 
   std::vector<TPanicFunction> Functions;
   QComboBox* DBLookupComboBox1 = nullptr;
   QPushButton* sbMacroExecute = nullptr;
   QPushButton* sbClose = nullptr;
+  QLabel* lbMessage = nullptr;
 
  private:
-  std::function<bool(int)> execute_;
+  std::function<QString(int)> execute_;
 };
 
 }  // namespace talmaro

@@ -223,6 +223,8 @@ bool TPhysicLayerCfg::Close() {
   if (Closed) return true;
   Closed = true;
   if (!Changed) return true;
+  // The changes could reach nobody: the status bar says so.
+  if (live_.RefusesCommand("the changes of the physical layers")) return false;
   const bool sent = live_.SendMpxChanges();
   if (!sent) qCWarning(lcViews) << "physical layers: the changes of line" << hwId_ << "did not go out";
   return sent;

@@ -469,7 +469,8 @@ bool TScheduleViewLogic::Held(const TTask& task) const {
 }
 
 bool TScheduleViewLogic::NewTask() {
-  if (!context_.EditTask || !context_.Link) return false;
+  // With the link down no task is edited: nothing could reach the controller.
+  if (!context_.EditTask || !context_.Link || context_.Link->RefusesCommand("a new task")) return false;
   std::unique_ptr<TTask> created;
   if (!context_.EditTask(nullptr, &created) || !created) return false;
   created->Status = tsPending;
@@ -478,7 +479,7 @@ bool TScheduleViewLogic::NewTask() {
 }
 
 bool TScheduleViewLogic::EditTask() {
-  if (!context_.EditTask || !context_.Link) return false;
+  if (!context_.EditTask || !context_.Link || context_.Link->RefusesCommand("the change of a task")) return false;
   std::unique_ptr<TTask> owned;
   TTask* task = SelectedTask(owned);
   if (!task || !context_.EditTask(task, nullptr)) return false;
@@ -492,7 +493,7 @@ bool TScheduleViewLogic::Confirmed() {
 }
 
 bool TScheduleViewLogic::DeleteTask() {
-  if (!context_.Link) return false;
+  if (!context_.Link || context_.Link->RefusesCommand("the deletion of a task")) return false;
   std::unique_ptr<TTask> owned;
   TTask* task = SelectedTask(owned);
   if (!task || !Confirmed()) return false;
@@ -502,7 +503,7 @@ bool TScheduleViewLogic::DeleteTask() {
 }
 
 bool TScheduleViewLogic::SetTaskStatus(int state, bool ask) {
-  if (!context_.Link) return false;
+  if (!context_.Link || context_.Link->RefusesCommand("the status of a task")) return false;
   std::unique_ptr<TTask> owned;
   TTask* task = SelectedTask(owned);
   if (!task || (ask && !Confirmed())) return false;

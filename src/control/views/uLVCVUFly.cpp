@@ -39,6 +39,12 @@ TfmLVCVUFly::TfmLVCVUFly(TLvcSession& session, int idLogicLine, QWidget* parent)
   panel_ = new QWidget(this);
   layout->addWidget(panel_);
   resize(115, 206);
+  // A restarted controller forgot the meters: asked again each time the
+  // link comes up.
+  if (session_.Live)
+    connect(&session_.Live->Events(), &TLiveEvents::LinkEstablished, this, [this] {
+      for (const TfrVumetro* frame : frames_) StartMeters(*frame);
+    });
 }
 
 TfmLVCVUFly::~TfmLVCVUFly() {
@@ -75,9 +81,13 @@ bool TfmLVCVUFly::ActivateVuMeter() {
   setFixedSize(frame->width() + 6, frame->height() + 20);
 
   meters->RegisterPhysicLines(frame->Line().PhysicLines);
-  if (session_.Link && !session_.Link->SendVuMeterList(LinesOf(frame->Line()), true))
-    qCInfo(lcViews) << "the meters of" << windowTitle() << "were not started: the controller is not connected";
+  StartMeters(*frame);
   return hasLines;
+}
+
+void TfmLVCVUFly::StartMeters(const TfrVumetro& frame) {
+  if (session_.Link && !session_.Link->SendVuMeterList(LinesOf(frame.Line()), true))
+    qCInfo(lcViews) << "the meters of" << windowTitle() << "were not started: the controller is not connected";
 }
 
 void TfmLVCVUFly::closeEvent(QCloseEvent* event) {
@@ -88,8 +98,12 @@ void TfmLVCVUFly::closeEvent(QCloseEvent* event) {
 void TfmLVCVUFly::FormClose() {
   if (closed_) return;
   closed_ = true;
-  const bool stop = !AlreadyActive && MessageDlg(Translate(QStringLiteral("Stop Sending this VUMeter?")),
-                                                 MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes;
+  // With the link down no stop could reach the controller: nothing is
+  // asked, and the link says why.
+  const bool stop =
+      !AlreadyActive && !(session_.Link && session_.Link->RefusesCommand("the stop of the floating VU meters")) &&
+      MessageDlg(Translate(QStringLiteral("Stop Sending this VUMeter?")), MsgDlgType::Confirmation, mbYesNo, mbNo) ==
+          mrYes;
   QList<TVuMeterLine> stopped;
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
     TfrVumetro* frame = *it;

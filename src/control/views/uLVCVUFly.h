@@ -36,11 +36,14 @@ class TfmLVCVUFly : public QWidget {
 
  protected:
   // FormClose: the meters stopped after a confirmation (unless they were
-  // already active), the frames dropped; the window is freed.
+  // already active, or the controller link is down: then nothing is asked
+  // and the link says why), the frames dropped; the window is freed.
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void FormClose();
+  // ACTVUMTR on for the frame's meters.
+  void StartMeters(const TfrVumetro& frame);
 
   TLvcSession& session_;
   QWidget* panel_;

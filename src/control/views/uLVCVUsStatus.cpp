@@ -214,11 +214,13 @@ void TfrStatusitem::tmBlinkTimer() {
 
 void TfrStatusitem::btnGPOClick() {
   // The button changes colour only when the controller reports the output.
+  if (session_.Live && session_.Live->RefusesCommand("the GPO")) return;
   if (!session_.Live || !session_.Live->SendGpo(State.Board - 1, State.Port - 1, State.GpoTarget()))
     qCInfo(lcViews) << "GPO" << State.Board << State.Port << "not set: the controller is not connected";
 }
 
 void TfrStatusitem::sbSoundClick() {
+  if (session_.Live && session_.Live->RefusesCommand("the alarm's acknowledgement")) return;
   if (!session_.Live || !session_.Live->SendAlarmSoundAck(State.Board, State.Port, State.Priority))
     qCInfo(lcViews) << "alarm of" << State.Board << State.Port << "not acknowledged: the controller is not connected";
 }
@@ -316,6 +318,9 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   if (TdmLVCStatus* live = session_.Live.get()) {
     connect(&live->Events(), &TLiveEvents::RefreshStatusPanels, this, &TfmLVCVUsStatus::RefreshStatusItems);
     connect(&live->Events(), &TLiveEvents::StatusEvent, this, &TfmLVCVUsStatus::StatusEvent);
+    // A restarted controller forgot the meters: asked again each time the
+    // link comes up.
+    connect(&live->Events(), &TLiveEvents::LinkEstablished, this, &TfmLVCVUsStatus::StartMeters);
   }
 }
 
@@ -451,14 +456,17 @@ void TfmLVCVUsStatus::BuildPanels() {
     p->show();
   }
 
+  for (const auto& line : lines_) session_.VuMeters->RegisterPhysicLines(line->PhysicLines);
+  StartMeters();
+}
+
+void TfmLVCVUsStatus::StartMeters() {
   QList<TVuMeterLine> start;
-  for (const auto& line : lines_) {
-    session_.VuMeters->RegisterPhysicLines(line->PhysicLines);
+  for (const auto& line : lines_)
     for (int i = 0; i < line->PhysicLines.Count(); ++i) {
       const TVuMeterPhysicLine* p = line->PhysicLines.GetItem(i);
       start << TVuMeterLine{p->TdmPos, p->IOType};
     }
-  }
   if (!start.isEmpty() && (!session_.Link || !session_.Link->SendVuMeterList(start, true)))
     qCInfo(lcViews) << "VU meters not started: the controller is not connected";
 }

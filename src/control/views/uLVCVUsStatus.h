@@ -107,6 +107,9 @@ class TfmLVCVUsStatus : public QWidget {
   const TVuViewRows& Rows() const { return dxMemLines; }
 
   void BuildPanels();
+  // ACTVUMTR on for the meters of every panel (after building them, and
+  // each time the link comes up).
+  void StartMeters();
   void ArrangePanels();
   void ClearPanels();
   void RefreshStatusItems();

@@ -90,6 +90,10 @@ TfmLVCVuMeter::TfmLVCVuMeter(TLvcSession& session, int boardCount, QWidget* pare
   setWindowTitle(QStringLiteral("LVC Vu Meter"));
   setAttribute(Qt::WA_DeleteOnClose);
   if (!session_.VuMeters) session_.VuMeters = std::make_unique<TdmVuMeters>(session_.Engine.get());
+  // A controller that restarted forgot the meters: each time the link comes
+  // up the window asks for its levels again, however its lines were added.
+  if (session_.Live)
+    connect(&session_.Live->Events(), &TLiveEvents::LinkEstablished, this, &TfmLVCVuMeter::ReactivateAll);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -310,6 +314,8 @@ void TfmLVCVuMeter::tbtDelClick() {
 }
 
 void TfmLVCVuMeter::btDelAndStopClick() {
+  // The stop could reach nobody: the frames stay and nothing is asked.
+  if (session_.Link && session_.Link->RefusesCommand("the stop of VU meters")) return;
   if (MessageDlg(Translate(QStringLiteral("Really delete and STOP sending selected VuMeters?")),
                  MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes)
     DeleteSelected(true);
@@ -340,6 +346,7 @@ void TfmLVCVuMeter::DeleteSelected(bool stop) {
 }
 
 void TfmLVCVuMeter::STOPALLVUmeters1Click() {
+  if (session_.Link && session_.Link->RefusesCommand("the stop of every other VU meter")) return;
   if (MessageDlg(Translate(QStringLiteral("Really STOP sending ALL VuMeters (except for this view)?")),
                  MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes)
     StopAllOthers();
@@ -428,7 +435,7 @@ void TfmLVCVuMeter::ActivateAll() {
 }
 
 void TfmLVCVuMeter::ReactivateAll() {
-  if (!restored_) return;
+  if (closed_) return;
   QList<TVuMeterLine> start;
   for (TfrVumetro* frame : frames_) AppendCopies(frame->Line(), start);
   Send(start, true);

@@ -68,7 +68,8 @@ class TfmLVCVuMeter : public QWidget, public TFloatingViewRights {
   void UpdateCapacity();
   void AddLogicLine(int idLogicLine);
   void ActivateAll();
-  // After the link came back: a restored window starts all its lines again.
+  // Each time the link comes up: every line of the window is started again,
+  // whether a saved view or the operator added it.
   void ReactivateAll();
 
   const std::vector<TfrVumetro*>& Frames() const { return frames_; }

@@ -261,6 +261,11 @@ QString TouchActionRefusal(const TTouchButton& button, int flag) {
 
 void ExecuteTouchButton(TTouchButton& button, int& flag, const TTouchExecutorServices& services) {
   const QString critical = Translate(QStringLiteral("This button is marked as critical! Really execute?"));
+  if (services.LinkRefuses && services.LinkRefuses()) {
+    flag = -1;
+    if (QWidget* control = button.PanelControl.data()) control->update();
+    return;
+  }
   if (const QString why = TouchActionRefusal(button, flag); !why.isEmpty()) {
     qCWarning(lcViews).noquote() << "touch button" << button.IdButton << ":" << why;
     if (services.Refused) services.Refused(why);

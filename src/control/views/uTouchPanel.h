@@ -111,6 +111,9 @@ struct TTouchExecutorServices {
   // Why a press ran nothing (its macro or salvo gone from the book, or
   // without a hardware action), for the operator.
   std::function<void(const QString& why)> Refused;
+  // Asked first: true when the controller link is down, and then the press
+  // runs nothing and is refused (the link says why).
+  std::function<bool()> LinkRefuses;
 };
 
 // Why the action a press with Flag would run cannot run (its macro or
@@ -118,7 +121,8 @@ struct TTouchExecutorServices {
 // the button has no action for that flag.
 QString TouchActionRefusal(const TTouchButton& button, int flag);
 
-// Runs a press: the critical question of the button (anything but Yes
+// Runs a press: nothing while the link is down (refused with Flag -1, so a
+// toggle goes back up); the critical question of the button (anything but Yes
 // refuses with Flag -1), the action of the flag unless it has none (-1)
 // with the macro's own question, the release of the group's other down
 // toggles with their up actions, and one TPBUTTON with the states of the

@@ -283,6 +283,8 @@ void TdmVoIP::RequestMonitor(int idLogicLine, bool active) { worker_->Append({id
 
 void TdmVoIP::RequestInsert(int idLogicLine, bool active) { worker_->Append({idLogicLine, active ? 1 : 0, 1}); }
 
+bool TdmVoIP::RefusesCommand(const char* what) const { return link_ && link_->RefusesCommand(what); }
+
 void TdmVoIP::StartMonitor(int tdmPos, int slotIndex, int active, bool input) {
   const int codec = VoipCodecCode(ReadSetting(Ini, ini::VoIPHpCodec));
   TVoipSlot& slot = slots_[static_cast<size_t>(slotIndex)];

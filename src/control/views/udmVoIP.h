@@ -137,6 +137,9 @@ class TdmVoIP : public QObject {
   // Operator requests, handled by the worker in order.
   void RequestMonitor(int idLogicLine, bool active);
   void RequestInsert(int idLogicLine, bool active);
+  // The link's refusal of an operator's request while it is down (see
+  // TdmNetwork::RefusesCommand).
+  bool RefusesCommand(const char* what) const;
 
   // Starts of the worker, on the main thread: monitoring a TDM position on
   // a headphone slot, talking into one through MICRO.

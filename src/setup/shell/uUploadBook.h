@@ -287,6 +287,9 @@ class TUploadBook : public QObject {
   void SatelliteLinkConnected();
   void LinkDisconnected();
   void LinkError();
+  // The row of a controller the current link never reached, by SendMode,
+  // naming the address and port tried.
+  QString NotReachedText() const;
   bool Ask(const QString& text, int buttons);
   void Inform(const QString& text, int type);
 

@@ -150,11 +150,21 @@ void TUploadBook::LinkDisconnected() { StopTimeOut(); }
 
 void TUploadBook::LinkError() {
   StopTimeOut();
-  // The wait for this frame ends here, without a row: an error row would
-  // withhold the activation of every frame after it.
   qCWarning(lcSetup) << "send: the link to the controller" << LinkText
                      << (linkConnected_ ? "failed" : "failed before the frame was told anything");
+  // The wait for this frame ends here. A controller never reached is said
+  // once, with the address tried, in a row that is no error of the send:
+  // an error row would withhold the activation of every frame after it.
+  if (!linkConnected_ && !LinkFailed && link_) AddLinkRow(NotReachedText(), 0);
   LinkFailed = true;
+}
+
+QString TUploadBook::NotReachedText() const {
+  const char* text = SendMode == 0   ? "Frame %s not activated: its controller could not be reached."
+                     : SendMode == 1 ? "Frame %s not reloaded: its controller could not be reached."
+                                     : "Controller %s could not be reached: no version read.";
+  const QString tried = link_ ? link_->Host() + QLatin1Char(':') + QString::number(link_->Port()) : LinkText;
+  return Translate(QString::fromLatin1(text)).replace(QStringLiteral("%s"), tried);
 }
 
 // --- activation, reload, controller test ----------------------------------------------------

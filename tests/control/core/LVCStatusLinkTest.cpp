@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LogicTake.h"
@@ -213,6 +215,44 @@ TEST_F(LiveModelLink, CrosspointChunksAndOneInfoPerConnection) {
   EXPECT_EQ(chunks[0].size(), 2400);
   EXPECT_EQ(chunks[1], entry(400));
   EXPECT_TRUE(Fields("SETCRINFO").isEmpty());
+}
+
+// With the link lost a command reaches nobody: the senders answer false
+// and apply nothing here (the controller may still hold the crosspoint),
+// the take and the release say why, and every refusal is raised once.
+TEST_F(LiveModelLink, WithTheLinkLostNothingIsSentOrAppliedAndEachRefusalIsRaised) {
+  model_->Connect(16, 32);
+  ASSERT_TRUE(model_->CrossPoints().Find(3, 4));
+  sim_->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return !link_ptr_->IsConnected(); }));
+  ASSERT_TRUE(model_->LinkDown());
+  QSignalSpy refused(link_ptr_, &TdmNetwork::CommandRefused);
+
+  EXPECT_FALSE(model_->SendCrosspoints({model_->BuildCrosspointRecords(3, 4, false)}));
+  EXPECT_FALSE(model_->SendProtections("0003000404"));
+  EXPECT_TRUE(model_->CrossPoints().Find(3, 4)) << "the release was not applied here";
+  EXPECT_LT(model_->CrossPoints().Find(3, 4)->ProtectPriority, 0) << "nor the protection";
+  EXPECT_EQ(refused.count(), 0) << "the senders themselves raise nothing";
+
+  TLogicTake take(*model_);
+  const struct {
+    const char* what;
+    std::function<TTakeResult()> run;
+  } commands[] = {
+      {"take", [&] { return take.Take(5, 4, 4, {}, TCrosspointInfo{}); }},
+      {"release", [&] { return take.Release(3, 4, 4, {}); }},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    refused.clear();
+    EXPECT_EQ(c.run(), TTakeResult::NotConnected);
+    EXPECT_EQ(take.Reason, TdmNetwork::NotConnectedText());
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.first().first().toString(), QStringLiteral("The controller is not connected: nothing was sent."));
+  }
+  EXPECT_TRUE(model_->CrossPoints().Find(3, 4));
+  EXPECT_FALSE(model_->CrossPoints().Find(5, 4));
+  EXPECT_EQ(take.PendingProtections.Count(), 0);
 }
 
 TEST_F(LiveModelLink, NoMixingTakeDisplacesTheSource) {

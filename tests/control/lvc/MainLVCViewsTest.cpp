@@ -408,21 +408,21 @@ TEST_F(MainLVCViews, NotificationsReachTheirWindowsAndSkipTheOriginator) {
   EXPECT_TRUE(heard.empty());
 }
 
-TEST_F(MainLVCViews, ReconnectingResetsTheConnectionViewsAndReactivatesTheMeters) {
+TEST_F(MainLVCViews, RefreshResetsTheConnectionViews) {
   AddVuCard();
   window->OpenConnectionList();   // List 1
   window->OpenLogicalXYView();    // XY 1
   window->OpenConnectionPanel();  // Panel 2
   ASSERT_TRUE(window->OpenVuMeterView());
   heard.clear();
-  // "&Refresh" reconnects: the lists refresh when due, the XY views drop
-  // their selection, and the meters are activated again at the end.
+  // "&Refresh" offline empties the model: the lists refresh when due and
+  // the XY views drop their selection. The meter windows are not told:
+  // they start again when a controller link comes up.
   window->Refresh1->trigger();
   QStringList got;
   for (const THeard& h : heard) got << QStringLiteral("%1:%2").arg(h.Window).arg(int(h.What));
   EXPECT_EQ(got, (QStringList{QStringLiteral("XY 1:%1").arg(int(TViewNotice::ResetConnectionViews)),
-                              QStringLiteral("List 1:%1").arg(int(TViewNotice::ResetConnectionViews)),
-                              QStringLiteral("Vu 1:%1").arg(int(TViewNotice::ReactivateVuMeters))}))
+                              QStringLiteral("List 1:%1").arg(int(TViewNotice::ResetConnectionViews))}))
       << got.join(' ').toStdString();
 }
 

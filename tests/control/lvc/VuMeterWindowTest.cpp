@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/dsVuMeter.h"
 #include "control/views/uLVCVuMeter.h"
 #include "control/views/uLVCVumetro.h"
 #include "control/views/udmVuMeters.h"
@@ -238,31 +240,59 @@ TEST_F(VuMeterWindow, StopAllOthersKeepsThisWindowsMeters) {
   vu->close();
 }
 
-TEST_F(VuMeterWindow, RestoredWindowsStartAgainAfterAReconnect) {
+// A controller that restarts forgets every meter: each window, built by
+// hand or restored from a saved view, asks for its levels again once the
+// link is back, and the levels move again.
+TEST_F(VuMeterWindow, EveryWindowStartsAgainWhenTheControllerIsBack) {
+  ASSERT_TRUE(sim->BindDatagramSource(QHostAddress(kFrameHost)));
+  const quint16 vuPort = FreeLoopbackPort(true);
+  sim->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
+  settings["CONTROLLER/VUport"] = QString::number(vuPort);
   StartConnected();
   const QList<int> ids = LinesWithLayers(2);
+  ASSERT_EQ(ids.size(), 2);
+
+  // One window made through the main window and filled through its menu...
+  auto* byHand = qobject_cast<TfmLVCVuMeter*>(window->OpenVuMeterView());
+  ASSERT_TRUE(byHand);
+  SetSelectLogicLines([&](QWidget*, const QList<int>&) { return QList<int>{ids[0]}; });
+  auto* add = byHand->findChild<QAction*>(QStringLiteral("AddVuMeter1"));
+  ASSERT_TRUE(add);
+  add->trigger();
+  ASSERT_EQ(byHand->Frames().size(), 1u);
+  EXPECT_FALSE(byHand->Restored());
+  // ...and one restored from a saved view.
   QPointer<TfmLVCVuMeter> restored = Open();
-  ClearControllerLog();
   restored->BeginUpdate();
   restored->UpdateCapacity();
-  restored->AddLogicLine(ids[0]);
-  restored->AddLogicLine(987654);  // gone from the book: nothing
+  restored->AddLogicLine(ids[1]);
   restored->ActivateAll();
   restored->EndUpdate();
   ASSERT_EQ(restored->Frames().size(), 1u);
-  EXPECT_TRUE(restored->Restored());
-  ASSERT_TRUE(WaitForWord("ACTVUMTR"));
-  EXPECT_EQ(Received("ACTVUMTR"), QList<QByteArray>{Fields(restored->Frames()[0]->Line(), true)});
+  sim->SetVuInterval(50);
+  const QList<TdsVuMeter*> meters = byHand->Frames()[0]->Meters();
+  ASSERT_FALSE(meters.isEmpty());
+  ASSERT_TRUE(WaitUntil([&] { return meters.front()->Value() != 0; }));
 
-  QPointer<TfmLVCVuMeter> byHand = Open();
-  byHand->AddLogicLines({ids[1]});
-  ClearControllerLog();
-  byHand->ReactivateAll();
-  restored->ReactivateAll();
-  ASSERT_TRUE(WaitForWord("ACTVUMTR"));
-  Flush();
-  EXPECT_EQ(Received("ACTVUMTR"), QList<QByteArray>{Fields(restored->Frames()[0]->Line(), true)})
-      << "only the restored window";
+  // The controller restarts and knows no meter.
+  const quint16 port = sim->CommandPort(), timePort = sim->TimePort();
+  sim->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  sim->State.ActiveVu.clear();
+  sim->ClearReceived();
+  ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
+  sim->SetVuInterval(50);
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
+  const QByteArray own = Fields(byHand->Frames()[0]->Line(), true);
+  const QByteArray saved = Fields(restored->Frames()[0]->Line(), true);
+  ASSERT_TRUE(WaitUntil([&] {
+    const QByteArray all = Received("ACTVUMTR").join();
+    return all.contains(own) && all.contains(saved);
+  })) << Received("ACTVUMTR").join(' ').toStdString();
+
+  // The levels of the window made by hand move again.
+  const int stale = meters.front()->Value();
+  EXPECT_TRUE(WaitUntil([&] { return meters.front()->Value() != stale; }));
   restored->close();
   byHand->close();
 }

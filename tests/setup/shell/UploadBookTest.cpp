@@ -449,16 +449,71 @@ TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
   EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
 }
 
-TEST_F(UploadBookTest, AFrameRefusingTheLinkGetsNoRowAndTheNextFrameIsActivated) {
+// Each link of the dialog to a controller that refuses it: a row names the
+// address and port tried, and it is no error of the send, so the frames
+// after it are still told; a warning names it too.
+TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold) {
   Prepare(true);
-  mainSim->StopListening();
-  send->SendMode = 0;
-  LogCapture log;
-  send->ActivateFrames();
-  EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Remote [127.0.0.3]|2"});
-  EXPECT_FALSE(send->ErrorsFound);
-  EXPECT_TRUE(WaitUntil([&] { return Words(*satSim).contains("ACTIVECFG"); }));
-  EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").filter(kMain).isEmpty());
+  struct Case {
+    const char* what;
+    sim::TFrameSimulator* refusing;
+    std::function<void()> run;
+    const char* row;  // %1: the port tried
+    QStringList others;
+    sim::TFrameSimulator* told;  // the other controller, and what it hears
+    QByteArray word;
+  };
+  const QList<Case> cases = {
+      {"activation of the main frame",
+       mainSim.get(),
+       [&] {
+         send->SendMode = 0;
+         send->ActivateFrames();
+       },
+       "Frame 127.0.0.1:%1 not activated: its controller could not be reached.|0",
+       {"Frame Configuration Activated Remote [127.0.0.3]|2"},
+       satSim.get(),
+       "ACTIVECFG"},
+      {"audio reload of a satellite",
+       satSim.get(),
+       [&] {
+         send->SendMode = 1;
+         send->AudioReloadFrames = {kSatellite};
+         send->ReloadFrames();
+       },
+       "Frame 127.0.0.3:%1 not reloaded: its controller could not be reached.|0",
+       {"Frame configuration reloaded! 127.0.0.1 []|2"},
+       mainSim.get(),
+       "BXALL1"},
+      {"controller test",
+       mainSim.get(),
+       [&] { send->btTestClick(); },
+       "Controller 127.0.0.1:%1 could not be reached: no version read.|0",
+       {},
+       nullptr,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeSend();
+    mainSim->ClearReceived();
+    satSim->ClearReceived();
+    c.refusing->StopListening();
+    LogCapture log;
+    c.run();
+    QStringList rows = RowsWithId(101);
+    const QString named = QString::fromLatin1(c.row).arg(c.refusing->CommandPort());
+    EXPECT_EQ(rows.count(named), 1) << rows.join('\n').toStdString();
+    rows.removeAll(named);
+    EXPECT_EQ(rows, c.others);
+    EXPECT_FALSE(send->ErrorsFound);
+    if (c.told) {
+      EXPECT_TRUE(WaitUntil([&] { return Words(*c.told).contains(c.word); }));
+    }
+    EXPECT_FALSE(Words(*c.refusing).contains("CLCONFIG"));
+    EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").isEmpty());
+    ASSERT_TRUE(c.refusing->ResumeListening());
+  }
 }
 
 TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {
