@@ -235,8 +235,8 @@ TEST_F(UploadBookWindow, AFrameTheUserGoesOnWithoutWithholdsEveryActivation) {
   EXPECT_EQ(Script().Texts(), QStringList{"Really Reset Frame(s)?"});
   const QStringList activation = ShownRows(dialog).filter(QRegularExpression(QStringLiteral("^Frame .*ctivat")));
   EXPECT_EQ(activation, (QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|Error found!",
-                                     "Frame Configuration Activated Fixture [0.0.0.0]|Error found!",
-                                     "Frame Configuration Activated Remote [0.0.0.0]|Error found!"}));
+                                     "Frame Configuration Activated Fixture [127.0.0.1]|Error found!",
+                                     "Frame Configuration Activated Remote [127.0.0.3]|Error found!"}));
   for (sim::TFrameSimulator* s : {mainSim.get(), satSim.get()})
     for (const char* word : {"ACTIVENEWCFG", "ACTIVECFG", "BXALL1"}) EXPECT_FALSE(Words(*s).contains(word)) << word;
   EXPECT_EQ(SendButtons(dialog), (QList<bool>{false, false, false, false})) << "one dialog serves one send";
