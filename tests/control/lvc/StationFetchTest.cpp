@@ -45,8 +45,10 @@ class StationFetch : public MainLVCTest {
 
   // Starts the program with the user and password on the command line;
   // true when it started for that user, false when the logon was refused
-  // (said, and the program ends with its code).
-  bool LogsOn(const QString& user, const QString& password) {
+  // (said, and the program ends with its code). A start that fetched the
+  // frame's databases over the station's own says so first.
+  bool LogsOn(const QString& user, const QString& password, bool fetched) {
+    const QStringList told = fetched ? QStringList{kReplacedNotice} : QStringList{};
     Script().Reset();
     Make({user, password, kFrameHost});
     EXPECT_TRUE(window);
@@ -60,12 +62,12 @@ class StationFetch : public MainLVCTest {
         EXPECT_EQ(ends[0][0].toInt(), lecLogonRefused);
       }
       EXPECT_EQ(Script().Texts(),
-                QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
+                told + QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
       return false;
     }
     EXPECT_TRUE(window->Started);
     EXPECT_EQ(window->UserName, user);
-    EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
+    EXPECT_EQ(Script().Texts(), told);
     Close();
     return true;
   }
@@ -104,7 +106,7 @@ TEST_F(StationFetch, TheOperatorLogsOnAgainstTheUsersOfTheFrame) {
     bool first = true;
     for (const Attempt& a : c.attempts) {
       SCOPED_TRACE(QString(a.user + QLatin1Char('/') + a.password).toStdString());
-      EXPECT_EQ(LogsOn(a.user, a.password), a.accepted);
+      EXPECT_EQ(LogsOn(a.user, a.password, first), a.accepted);
       // The first start fetched, refused or not; the station is known to
       // the frame from then on and fetches no more.
       EXPECT_EQ(ftp.Commands().contains(QStringLiteral("RETR Kernel.cfg")), first);

@@ -394,10 +394,11 @@ TEST_F(ViewRights, NewViewsOpenAtTheirSizeInsideTheDesk) {
               << output;
         }
       }
-      // Held there by the rights, whatever asks.
+      // Held there by the rights, whatever asks; the views of other
+      // classes are left as they are.
       const QSize opened = frame->size();
       frame->resize(opened + QSize(40, 30));
-      if (!rights.count(arResizeViews)) {
+      if (!rights.count(arResizeViews) && ViewTakesRights(view)) {
         EXPECT_EQ(frame->size(), opened);
       }
     }
