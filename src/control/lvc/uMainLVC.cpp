@@ -163,7 +163,7 @@ void TfmMainLVC::FormCreate() {
   // databases under the first.
   if (!session_->EngineLVC->LockDataFolder()) {
     MessageDlg(session_->EngineLVC->LastError(), MsgDlgType::Error, mbOK);
-    EndStartup(lecDataFolderInUse);
+    EndStartup(lecDataFolderInUse, session_->EngineLVC->LastError());
     return;
   }
   InstallHostSearchWindow();
@@ -176,9 +176,8 @@ void TfmMainLVC::FormCreate() {
     session_->Engine->OpenKernel();
   } catch (const std::exception& e) {
     qCWarning(lcLvc) << "the kernel could not be opened; the program ends:" << e.what();
-    // The engine showed "Application not correctly installed!" and asked
-    // the program to end.
-    terminateRequested_ = true;
+    // The engine showed "Application not correctly installed!".
+    EndStartup(lecDatabasesUnusable, ExceptionText(e));
     return;
   }
   session_->Security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, session_->Engine.get());
@@ -598,9 +597,10 @@ std::function<void()> TfmMainLVC::Reported(void (TfmMainLVC::*handler)()) {
   return [this, handler] { RunReported([this, handler] { (this->*handler)(); }); };
 }
 
-void TfmMainLVC::EndStartup(int exitCode) {
+void TfmMainLVC::EndStartup(int exitCode, const QString& reason) {
   exitCode_ = exitCode;
-  Q_EMIT ProgramEnds(exitCode);
+  exitReason_ = reason;
+  Q_EMIT ProgramEnds(exitCode, reason);
   Terminate();
 }
 

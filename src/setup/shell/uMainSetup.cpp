@@ -514,6 +514,14 @@ bool TfmMainSetup::AskExit() {
   return MessageDlg(Translate(QStringLiteral("Really exit?")), MsgDlgType::Warning, mbYesNoCancel) == mrYes;
 }
 
+void TfmMainSetup::CloseWithoutQuestions() {
+  withoutQuestions_ = true;
+  if (!closed_) close();
+  // Closed already, or a window that was never shown: the databases close
+  // all the same.
+  FormClose();
+}
+
 void TfmMainSetup::Action3Execute() { ShowAboutBox(this); }
 
 void TfmMainSetup::ShowError(const std::exception& e) {
@@ -536,6 +544,10 @@ void TfmMainSetup::closeEvent(QCloseEvent* event) {
 }
 
 bool TfmMainSetup::CloseQuery() {
+  if (withoutQuestions_) {
+    if (module_) module_->CloseWithoutQuestions();
+    return true;
+  }
   // Closing by the title bar is "Exit" with its question; the program's own
   // ends (the unattended send, a refused logon, "Exit" answered) ask nothing.
   if (Started && !terminateRequested_ && !exitConfirmed_ && !AskExit()) return false;
