@@ -62,6 +62,7 @@
 #include "database/udmXYPanel.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
+#include "ui/BoundedStyle.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro {
@@ -107,6 +108,9 @@ TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
 }
 
 void TfmMainLVC::FormCreate() {
+  // Before any control is made: no picker grows with a name of a hostile
+  // size.
+  UseBoundedStyle();
   session_->DspLimits = LoadDspLimits(false);
 
   BuildMenus();
@@ -617,6 +621,7 @@ void TfmMainLVC::Terminate() {
 
 void TfmMainLVC::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  FitOnScreen(*this);
   if (!Started && !activateQueued_ && !terminateRequested_) {
     activateQueued_ = true;
     QTimer::singleShot(0, this, &TfmMainLVC::FormActivate);

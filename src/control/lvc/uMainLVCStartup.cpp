@@ -31,6 +31,7 @@
 #include "database_ui/uLogin.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
+#include "ui/BoundedStyle.h"
 #include "ui/WaitCursor.h"
 #include "ui/uLoadApp.h"
 
@@ -129,6 +130,8 @@ void TfmMainLVC::FormActivate() {
     RestoreDefaultView();
     ApplyEntryVisibilityByPriority();
     CreateKeyHook();
+    // The view's panels are shown: the window keeps to the screen.
+    FitOnScreen(*this);
   } catch (const EAbort&) {
     qCInfo(lcLvc) << "the start-up was abandoned by the operator";
   } catch (const std::exception& e) {

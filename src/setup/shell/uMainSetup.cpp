@@ -32,6 +32,7 @@
 #include "setup/shell/uBackupConfig.h"
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uTalmaroBooks.h"
+#include "ui/BoundedStyle.h"
 #include "ui/WaitCursor.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
@@ -89,6 +90,9 @@ TfmMainSetup::~TfmMainSetup() {
 }
 
 void TfmMainSetup::FormCreate() {
+  // Before any control is made: no picker or list grows with a name of a
+  // hostile size.
+  UseBoundedStyle();
   setWindowTitle(Translate(QStringLiteral("Talmaro Setup")));
   ChangeUser1 = new QAction(Translate(QStringLiteral("&Change User")), this);
   ChangeUser1->setObjectName(QStringLiteral("ChangeUser1"));
