@@ -10,17 +10,36 @@
 // error.
 //
 // A start-up that ends the program for a refusal ends it with a non-zero
-// code: 1 when the command line's user and password are refused, 2 when
-// another TalmaroLVC works on the data folder.
+// code and the reason on standard error: 1 when the command line's user
+// and password are refused, 2 when another TalmaroLVC works on the data
+// folder, 3 when the kernel or the active book cannot be used.
+//
+// SIGTERM (a logout, a shutdown), SIGHUP and SIGINT close the program as
+// its close does, without questions.
 
 #include <QApplication>
 #include <QPointer>
+#include <cstdio>
 
 #include "common/udmResources.h"
 #include "control/lvc/LvcGallery.h"
 #include "control/lvc/uMainLVC.h"
+#include "platform/CloseSignals.h"
 #include "platform/ProcessHeap.h"
+#include "platform/TempFolders.h"
 #include "ui/WindowGallery.h"
+
+namespace {
+
+// The refusal that ends the start-up, said on standard error.
+int Refused(int code, const QString& reason) {
+  if (code != 0)
+    std::fprintf(stderr, "TalmaroLVC: the program did not start (exit code %d): %s\n", code,
+                 reason.toLocal8Bit().constData());
+  return code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   talmaro::KeepFreedHeap();
@@ -30,19 +49,32 @@ int main(int argc, char** argv) {
   // The main window's caption: its title is then shown once, not followed
   // by a second name of the program.
   app.setApplicationDisplayName(talmaro::TfmMainLVC::Caption());
+  talmaro::TCloseSignals closeSignals;
+  QObject::connect(&closeSignals, &talmaro::TCloseSignals::CloseRequested, &app,
+                   [] { talmaro::EndWithoutQuestions(); });
+  // What a run killed in the middle of a task left in the temporary folder.
+  talmaro::RemoveTempLeftovers();
   talmaro::TdmResources resources;
   talmaro::TMainLVCOptions options;
   options.Resources = &resources;
   const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);
   auto* window = new talmaro::TfmMainLVC(options);
-  if (window->TerminateRequested()) {
+  if (window->TerminateRequested() || closeSignals.Received() != 0) {
+    // Refused, or asked to end while the window was made: the window closes
+    // without being shown.
     const int code = window->ExitCode();
+    const QString reason = window->ExitReason();
     delete window;
+    Refused(code, reason);
     return gallery.isEmpty() || code != 0 ? code : 1;
   }
   // The window may be gone by the time the event loop ends.
   int refused = 0;
-  QObject::connect(window, &talmaro::TfmMainLVC::ProgramEnds, &app, [&refused](int code) { refused = code; });
+  QString reason;
+  QObject::connect(window, &talmaro::TfmMainLVC::ProgramEnds, &app, [&](int code, const QString& why) {
+    refused = code;
+    reason = why;
+  });
   const QPointer<talmaro::TfmMainLVC> alive(window);
   window->show();
   if (!gallery.isEmpty()) {
@@ -54,9 +86,11 @@ int main(int argc, char** argv) {
     talmaro::RunGalleryWhenStarted(run);
   }
   const int result = app.exec();
-  delete alive.data();  // when it was not closed (and freed) before
+  // When it was not closed (and freed) before: its close, which asks
+  // nothing, closes the databases and gives the data folder back.
+  delete alive.data();
   // A start-up that ended the program before the gallery ran fails it.
-  if (refused != 0) return refused;
+  if (refused != 0) return Refused(refused, reason);
   if (!gallery.isEmpty() && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("fmMainLVC"));
   return result;
 }

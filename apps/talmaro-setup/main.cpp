@@ -13,6 +13,11 @@
 // saves a picture of every window in FOLDER (see setup/shell/SetupGallery.h)
 // and ends: exit code 0 when every window opened, 1 otherwise, with the
 // names of those that did not on standard error.
+//
+// SIGTERM (a logout, a shutdown), SIGHUP and SIGINT close the program
+// without questions, as its close would after "Really exit?" answered Yes
+// with nothing else asked; an unattended send stops at its next step and
+// ends with exit code 1.
 
 #include <QApplication>
 #include <QPointer>
@@ -20,7 +25,10 @@
 
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
+#include "platform/CloseSignals.h"
+#include "platform/DialogService.h"
 #include "platform/ProcessHeap.h"
+#include "platform/TempFolders.h"
 #include "setup/shell/SetupCommandLine.h"
 #include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
@@ -44,6 +52,11 @@ int main(int argc, char** argv) {
   app.setApplicationName(QStringLiteral("TalmaroSetup"));
   app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));
   app.setApplicationDisplayName(QStringLiteral("Talmaro Setup"));
+  talmaro::TCloseSignals closeSignals;
+  QObject::connect(&closeSignals, &talmaro::TCloseSignals::CloseRequested, &app,
+                   [] { talmaro::EndWithoutQuestions(); });
+  // What a run killed in the middle of a send left in the temporary folder.
+  talmaro::RemoveTempLeftovers();
   // Shown unless the program runs an unattended send; the first activation
   // of the main window frees it.
   auto* splash = new talmaro::TfmLoadApp(false);
@@ -79,6 +92,13 @@ int main(int argc, char** argv) {
     }
     return gallery.isEmpty() ? 0 : talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   }
+  // Asked to end while the window was made: it closes without being shown.
+  if (closeSignals.Received() != 0) {
+    window->CloseWithoutQuestions();
+    delete window;
+    delete talmaro::fmLoadApp;
+    return 0;
+  }
   if (talmaro::fmLoadApp) {
     talmaro::fmLoadApp->SetStatus(QStringLiteral("Starting application"));
     talmaro::fmLoadApp->SetProgress(6);
@@ -97,6 +117,7 @@ int main(int argc, char** argv) {
     talmaro::RunGalleryWhenStarted(run);
   }
   const int result = app.exec();
+  if (alive && closeSignals.Received() != 0) alive->CloseWithoutQuestions();
   delete alive.data();
   delete talmaro::fmLoadApp;
   // A start-up that ended the program before the gallery ran fails it.

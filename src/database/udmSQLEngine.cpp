@@ -47,6 +47,26 @@ QString FreeConnectionName(const QString& base) {
   }
 }
 
+// Refuses, before anything reads or writes it further, a database that is
+// not of that kind of this system (a database of another program): one
+// that lacks a table every database of the kind has had, which no upgrade
+// makes. Nothing of it is upgraded, so no upgrade step it lacks is said.
+void RequireTables(const QSqlDatabase& db, const QStringList& tables, const char* kind) {
+  QStringList marks;
+  QVariantList names;
+  for (const QString& table : tables) {
+    marks << QStringLiteral("?");
+    names << table.toLower();
+  }
+  const int found = SqlValue(db,
+                             QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND "
+                                            "lower(name) IN (%1)")
+                                 .arg(marks.join(QLatin1Char(','))),
+                             names)
+                        .toInt();
+  if (found != tables.size()) throw EDatabaseError(QStringLiteral("not a %1 database").arg(QLatin1String(kind)));
+}
+
 // The same file, whatever way its path is written.
 bool SameFile(const QString& a, const QString& b) {
   if (a.isEmpty() || b.isEmpty()) return false;
@@ -196,6 +216,10 @@ bool TdmSQLEngine::ConnectKernel(const QString& file, QString& why) {
 
 void TdmSQLEngine::UpgradeKernelDatabase() {
   const QSqlDatabase db = ConnKernel();
+  RequireTables(db,
+                {QStringLiteral("Rack"), QStringLiteral("Board"), QStringLiteral("BoardModel"), QStringLiteral("Users"),
+                 QStringLiteral("Books")},
+                "kernel");
   // The whole upgrade of a connect is one change: a failure leaves the file
   // as it was.
   TSqlChange upgrade(db);
@@ -218,6 +242,8 @@ bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {
       qCWarning(lcDb) << "Book" << file << "fails its check:" << check;
       throw EDatabaseError(QStringLiteral("database is damaged"));
     }
+    RequireTables(db, {QStringLiteral("LogicLines"), QStringLiteral("PhysicLines"), QStringLiteral("WorkingGroup")},
+                  "book");
     AttachKernelToBook();
     // The live connection status starts empty at every connect.
     if (SqlValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM StatusConnections)")).toInt() != 0)
@@ -314,8 +340,11 @@ void TdmSQLEngine::OpenKernel() {
     MessageDlg(Translate(QStringLiteral("Application not correctly installed!")), MsgDlgType::Information, mbOK);
     RequestTerminate();
   }
-  if (!KernelConnected())
-    throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data"));
+  if (!KernelConnected()) {
+    QString text = Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data");
+    if (!why.isEmpty()) text += QStringLiteral(" on ") + file + QStringLiteral(": ") + Translate(why);
+    throw EDatabaseError(text);
+  }
 }
 
 void TdmSQLEngine::SetKernelFile(const QString& file) {

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/PlatformLog.h"
+
 namespace talmaro {
 
 namespace {
@@ -111,6 +113,19 @@ int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgD
 void ShowMessage(const QString& text) { Dialogs().ShowMessage(text); }
 bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
   return Dialogs().InputQuery(caption, prompt, value);
+}
+
+int TUnattendedDialogs::MessageDlg(const QString& text, MsgDlgType, MsgDlgButtons buttons) {
+  const int answer = (buttons & mbNo) ? mrNo : (buttons & mbCancel) ? mrCancel : mrOk;
+  qCWarning(lcPlatform) << "unattended:" << text << "- answered" << answer;
+  return answer;
+}
+
+void TUnattendedDialogs::ShowMessage(const QString& text) { qCWarning(lcPlatform) << "unattended:" << text; }
+
+bool TUnattendedDialogs::InputQuery(const QString& caption, const QString& prompt, QString&) {
+  qCWarning(lcPlatform) << "unattended: input" << caption << prompt << "cancelled";
+  return false;
 }
 
 QString ExceptionText(const std::exception& e) { return QString::fromUtf8(e.what()); }

@@ -65,6 +65,17 @@ class DialogService {
   virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
 };
 
+// The answers when nobody can be asked: a program without any display (the
+// unattended send) or one that closes at the system's request. Every
+// message is logged; a question is answered No (else Cancel), so that
+// nothing is given up on or sent on a guess; an input box is cancelled.
+class TUnattendedDialogs final : public DialogService {
+ public:
+  int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override;
+  void ShowMessage(const QString& text) override;
+  bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
+};
+
 // The installed service (a Qt implementation unless replaced).
 DialogService& Dialogs();
 // Install a service; the previous one is returned to the caller.

@@ -19,6 +19,7 @@
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TempFolders.h"
 #include "transfer/TransferLog.h"
 
 namespace talmaro {
@@ -601,17 +602,17 @@ std::shared_ptr<const TPackedAhead> TdmFTP::PackAhead(const QString& localFolder
   file.close();
   // The copy keeps the file's name, which the archive records; the
   // archive stands beside its folder.
-  ahead->Folder = std::make_unique<QTemporaryDir>();
-  const QString copyFolder = ahead->Folder->filePath(QStringLiteral("file"));
+  ahead->Folder = std::make_unique<THeldTempFolder>();
+  const QString copyFolder = ahead->Folder->FilePath(QStringLiteral("file"));
   const QString copy = copyFolder + QLatin1Char('/') + ahead->LocalName;
   QFile out(copy);
-  if (!ahead->Folder->isValid() || !QDir().mkpath(copyFolder) || !out.open(QIODevice::WriteOnly) ||
+  if (!ahead->Folder->IsValid() || !QDir().mkpath(copyFolder) || !out.open(QIODevice::WriteOnly) ||
       out.write(ahead->Content) != ahead->Content.size() || !out.flush()) {
     qCWarning(lcTransfer) << "not packed ahead: cannot write a copy of" << local;
     return nullptr;
   }
   out.close();
-  ahead->Archive = ahead->Folder->filePath(QStringLiteral("archive.cfg"));
+  ahead->Archive = ahead->Folder->FilePath(QStringLiteral("archive.cfg"));
   TZLBArc2 archive;
   SetUpPacking(archive);
   try {

@@ -29,9 +29,9 @@
 #include "common/ZLIBArchive2.h"
 #include "common/cdsIni.h"
 
-class QTemporaryDir;
-
 namespace talmaro {
+
+class THeldTempFolder;
 
 // One entry of a remote listing.
 struct TFTPFileInfo {
@@ -51,7 +51,7 @@ struct TPackedAhead {
   QString LocalName;   // the file's own name in its folder
   QByteArray Content;  // the bytes packed
   QString Archive;     // the archive's path, in Folder
-  std::unique_ptr<QTemporaryDir> Folder;
+  std::unique_ptr<THeldTempFolder> Folder;
 };
 
 class TdmFTP {

@@ -117,6 +117,14 @@ const std::vector<Spoiler>& Spoilers() {
          QDir().mkpath(f);
        },
        "not a file"},
+      // A database of another program: nothing of it is upgraded or
+      // written to.
+      {"another program's database",
+       [](const QString& f) {
+         QFile::remove(f);
+         ExecOnFile(f, {QStringLiteral("CREATE TABLE Songs (Id INTEGER PRIMARY KEY, Title TEXT)")});
+       },
+       "not a book database"},
       {"damaged schema",
        [](const QString& f) {
          QFile file(f);
@@ -129,15 +137,20 @@ const std::vector<Spoiler>& Spoilers() {
   return spoilers;
 }
 
-// Unusable kernel files: the installation is reported as broken, the
-// program asked to end, and no connection is left open.
+// Unusable kernel files: the installation is reported as broken (one
+// message, no upgrade step's), the program asked to end, no connection is
+// left open and the file is as it was.
 TEST(SQLEngineBadFiles, KernelFiles) {
   for (const Spoiler& c : Spoilers()) {
     Script().Reset();
     Installation inst;
     c.spoil(inst.KernelPath());
+    const QByteArray before = QFileInfo(inst.KernelPath()).isFile() ? FileBytes(inst.KernelPath()) : QByteArray();
     inst.Start();
     EXPECT_THROW(inst.Engine().OpenKernel(), EDatabaseError) << c.name;
+    if (!before.isEmpty()) {
+      EXPECT_TRUE(FileBytes(inst.KernelPath()) == before) << c.name << ": the file was written to";
+    }
     EXPECT_FALSE(inst.Engine().KernelConnected()) << c.name;
     EXPECT_TRUE(inst.Engine().TerminateRequested) << c.name;
     EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Application not correctly installed!")}) << c.name;

@@ -358,6 +358,8 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch, bool tellReplaced) {
   if (!fetch) return true;
   const QString host = Engine.ControllerHost;
   if (!FetchDatabases(host)) {
+    qCWarning(lcLink) << "the databases could not be fetched from" << host
+                      << "; the data folder keeps its own:" << lastError_;
     MessageDlg(Translate(QStringLiteral("The databases could not be fetched from the frame; the data folder keeps "
                                         "its databases.")) +
                    QLatin1Char('\n') + lastError_,

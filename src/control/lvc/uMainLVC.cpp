@@ -63,6 +63,7 @@
 #include "database/udmXYPanel.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
+#include "ui/BoundedStyle.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro {
@@ -110,6 +111,9 @@ TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
 QString TfmMainLVC::Caption() { return QStringLiteral("Talmaro Matrix Realtime Control"); }
 
 void TfmMainLVC::FormCreate() {
+  // Before any control is made: no picker grows with a name of a hostile
+  // size.
+  UseBoundedStyle();
   session_->DspLimits = LoadDspLimits(false);
 
   BuildMenus();
@@ -166,7 +170,7 @@ void TfmMainLVC::FormCreate() {
   // databases under the first.
   if (!session_->EngineLVC->LockDataFolder()) {
     MessageDlg(session_->EngineLVC->LastError(), MsgDlgType::Error, mbOK);
-    EndStartup(lecDataFolderInUse);
+    EndStartup(lecDataFolderInUse, session_->EngineLVC->LastError());
     return;
   }
   InstallHostSearchWindow();
@@ -182,9 +186,8 @@ void TfmMainLVC::FormCreate() {
     session_->Engine->OpenKernel();
   } catch (const std::exception& e) {
     qCWarning(lcLvc) << "the kernel could not be opened; the program ends:" << e.what();
-    // The engine showed "Application not correctly installed!" and asked
-    // the program to end.
-    terminateRequested_ = true;
+    // The engine showed "Application not correctly installed!".
+    EndStartup(lecDatabasesUnusable, ExceptionText(e));
     return;
   }
   session_->Security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, session_->Engine.get());
@@ -606,9 +609,10 @@ std::function<void()> TfmMainLVC::Reported(void (TfmMainLVC::*handler)()) {
   return [this, handler] { RunReported([this, handler] { (this->*handler)(); }); };
 }
 
-void TfmMainLVC::EndStartup(int exitCode) {
+void TfmMainLVC::EndStartup(int exitCode, const QString& reason) {
   exitCode_ = exitCode;
-  Q_EMIT ProgramEnds(exitCode);
+  exitReason_ = reason;
+  Q_EMIT ProgramEnds(exitCode, reason);
   Terminate();
 }
 
@@ -625,6 +629,7 @@ void TfmMainLVC::Terminate() {
 
 void TfmMainLVC::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  FitOnScreen(*this);
   if (!Started && !activateQueued_ && !terminateRequested_) {
     activateQueued_ = true;
     QTimer::singleShot(0, this, &TfmMainLVC::FormActivate);

@@ -59,10 +59,13 @@ class TzolHistoryAction;
 enum class TTakeResult;
 
 // The program's exit code when its start-up ends it for a reason the
-// caller must hear of (0 otherwise).
+// caller must hear of (0 otherwise: a close, a cancelled logon or address).
 enum TLvcExitCode : int {
   lecLogonRefused = 1,     // the command line's user and password were refused
   lecDataFolderInUse = 2,  // another TalmaroLVC works on the data folder
+  // The kernel or the active book cannot be used (missing, damaged, not a
+  // database of this system, unreadable), or the kernel has no active book.
+  lecDatabasesUnusable = 3,
 };
 
 // How the main window is started.
@@ -102,8 +105,9 @@ class TfmMainLVC : public QMainWindow {
   // The program was asked to end during start-up.
   bool TerminateRequested() const { return terminateRequested_; }
   // The program's exit code as its start-up decided it (TLvcExitCode, 0
-  // when nothing failed).
+  // when nothing failed), and why (for standard error).
   int ExitCode() const { return exitCode_; }
+  QString ExitReason() const { return exitReason_; }
 
   // --- state ---------------------------------------------------------------
   QString UserName;  // empty: nobody is logged on
@@ -416,9 +420,10 @@ class TfmMainLVC : public QMainWindow {
   QTimer* tiDisconnected = nullptr;
 
  Q_SIGNALS:
-  // The start-up ends the program with a non-zero exit code (after the
-  // window may be gone, the program's body still hears it).
-  void ProgramEnds(int exitCode);
+  // The start-up ends the program with a non-zero exit code, for that
+  // reason (after the window may be gone, the program's body still hears
+  // it).
+  void ProgramEnds(int exitCode, const QString& reason);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -435,8 +440,9 @@ class TfmMainLVC : public QMainWindow {
   void RunReported(const std::function<void()>& job);
   std::function<void()> Reported(void (TfmMainLVC::*handler)());
   void Terminate();
-  // Ends the program during start-up with that exit code (ProgramEnds).
-  void EndStartup(int exitCode);
+  // Ends the program during start-up with that exit code and its reason
+  // (ProgramEnds).
+  void EndStartup(int exitCode, const QString& reason);
   void BuildMenus();
   void BuildToolBar();
   void BuildConnectionPanel();
@@ -473,6 +479,7 @@ class TfmMainLVC : public QMainWindow {
   std::unique_ptr<TLvcBookDialogs> bookDialogs_;
   bool terminateRequested_ = false;
   int exitCode_ = 0;
+  QString exitReason_;
   bool activateQueued_ = false;
   bool inActivate_ = false;
   bool closed_ = false;

@@ -31,6 +31,7 @@
 #include "database_ui/uLogin.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
+#include "ui/BoundedStyle.h"
 #include "ui/WaitCursor.h"
 #include "ui/uLoadApp.h"
 
@@ -126,6 +127,8 @@ void TfmMainLVC::FormActivate() {
     RestoreDefaultView();
     ApplyEntryVisibilityByPriority();
     CreateKeyHook();
+    // The view's panels are shown: the window keeps to the screen.
+    FitOnScreen(*this);
   } catch (const EAbort&) {
     qCInfo(lcLvc) << "the start-up was abandoned by the operator";
   } catch (const std::exception& e) {
@@ -146,9 +149,9 @@ QString TfmMainLVC::StartupLogon() {
   const QString user = parameters.value(0);
   if (session_->Security->CheckLogon(user, parameters.value(1))) return user;
   qCWarning(lcLvc) << "the logon of" << user << "from the command line was refused";
-  MessageDlg(Translate(QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")),
-             MsgDlgType::Error, mbOK);
-  EndStartup(lecLogonRefused);
+  const QString refused = Translate(QStringLiteral("Invalid password or username! Cannot login to Talmaro System!"));
+  MessageDlg(refused, MsgDlgType::Error, mbOK);
+  EndStartup(lecLogonRefused, refused);
   close();
   return QString();
 }
@@ -157,17 +160,19 @@ bool TfmMainLVC::OpenActiveBook() {
   session_->Kernel = std::make_unique<TdmKernel>(session_->Engine.get());
   const int idBook = session_->Kernel->GetActiveBookId();
   if (idBook == 0) {
-    MessageDlg(Translate(QStringLiteral("No Active Book found.")), MsgDlgType::Error, mbOK);
-    Terminate();
+    qCWarning(lcLvc) << "the kernel has no active book; the program ends";
+    const QString none = Translate(QStringLiteral("No Active Book found."));
+    MessageDlg(none, MsgDlgType::Error, mbOK);
+    EndStartup(lecDatabasesUnusable, none);
     return false;
   }
   try {
     session_->Engine->OpenBook(idBook);
   } catch (const std::exception& e) {
     // A book that cannot be opened ends the start-up as a missing one does.
-    qCWarning(lcLvc) << "the active book" << idBook << "could not be opened:" << e.what();
+    qCWarning(lcLvc) << "the active book" << idBook << "could not be opened; the program ends:" << e.what();
     ShowError(e);
-    Terminate();
+    EndStartup(lecDatabasesUnusable, ExceptionText(e));
     return false;
   }
   session_->Kernel->RelinkKernelTables();

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSqlError>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -36,6 +35,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
+#include "platform/TempFolders.h"
 #include "transfer/udmFTP.h"
 
 namespace talmaro {
@@ -206,8 +206,8 @@ QStringList TLVCLogReader::DateTexts() const {
 bool TLVCLogReader::LoadDays(const QList<QDate>& days) {
   decoder_.Clear();
   detailsByKey_.clear();
-  QTemporaryDir temp;
-  if (!temp.isValid()) {
+  THeldTempFolder temp;
+  if (!temp.IsValid()) {
     MessageDlg(Translate(QStringLiteral("Cannot make a temporary folder")), MsgDlgType::Error, mbOK);
     return false;
   }
@@ -215,7 +215,7 @@ bool TLVCLogReader::LoadDays(const QList<QDate>& days) {
   for (const QDate& day : days) {
     for (const QString& name : files_.value(day)) {
       if (OnProgress) OnProgress(Translate(QStringLiteral("Copying Log Files ..")), 0);
-      const QString copy = temp.filePath(name);
+      const QString copy = temp.FilePath(name);
       if (!QFile::copy(QDir(LogFolder).filePath(name), copy)) {
         MessageDlg(Translate(QStringLiteral("Cannot copy the log file")) + QStringLiteral(" ") + name,
                    MsgDlgType::Error, mbOK);

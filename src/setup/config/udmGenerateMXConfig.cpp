@@ -12,8 +12,6 @@
 #include "setup/config/udmSystemLoad.h"
 #include "transfer/udmFTP.h"
 
-#include <QTemporaryDir>
-
 namespace talmaro {
 
 EGenerateRefusal::EGenerateRefusal(const QString& text) : EGenerateError(text.toStdString()), text_(text) {}

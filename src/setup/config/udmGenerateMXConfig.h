@@ -22,9 +22,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "common/cdsIni.h"
+#include "platform/TempFolders.h"
 #include "setup/config/MxControlUnits.h"
 #include "setup/config/MxEvents.h"
 #include "setup/config/MxHardware.h"
@@ -692,7 +692,7 @@ class TdmGenerateMXConfig {
   bool SwitchingSave();
 
   std::vector<std::unique_ptr<TdmFTP>> ftpConnections_;
-  std::unique_ptr<QTemporaryDir> localDir_;
+  std::unique_ptr<THeldTempFolder> localDir_;
   // The names each frame's default folder was meant to receive.
   std::map<QString, QStringList> savedNames_;
 };

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include "common/DspLimits.h"
 #include "common/SettingsKeys.h"
@@ -116,12 +115,12 @@ void TdmGenerateMXConfig::DoSaveFile(TGenerateObject& sender, std::unique_ptr<QB
 }
 
 QString TdmGenerateMXConfig::LocalFolder() {
-  if (!localDir_) localDir_ = std::make_unique<QTemporaryDir>();
-  if (!localDir_->isValid()) {
-    qCWarning(lcConfig) << "No local folder for the frame's files:" << localDir_->errorString();
+  if (!localDir_) localDir_ = std::make_unique<THeldTempFolder>();
+  if (!localDir_->IsValid()) {
+    qCWarning(lcConfig) << "No local folder for the frame's files:" << localDir_->ErrorString();
     return {};
   }
-  return localDir_->path();
+  return localDir_->Path();
 }
 
 void TdmGenerateMXConfig::DoLoadFile(TGenerateObject& sender, QString& fileName) {

@@ -6,14 +6,13 @@
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
+#include "platform/TempFolders.h"
 #include "setup/config/ConfigLog.h"
 #include "setup/config/SchedulerDat.h"
 #include "setup/config/udmGenerateMXActions.h"
 #include "setup/config/udmGenerateMXConfig.h"
 #include "setup/config/udmGeneratePanelXYConfig.h"
 #include "transfer/udmFTP.h"
-
-#include <QTemporaryDir>
 
 namespace talmaro {
 
@@ -210,22 +209,22 @@ bool TdmGenerateMXConfig::CompactSchedulerDat() {
   }
   // A folder of this call alone: only the file just fetched can be purged
   // and sent back, never one left from an earlier run.
-  QTemporaryDir local;
-  if (!local.isValid()) {
-    qCWarning(lcConfig) << "scheduler.dat of" << Host << "not compacted: no local folder" << local.errorString();
+  THeldTempFolder local;
+  if (!local.IsValid()) {
+    qCWarning(lcConfig) << "scheduler.dat of" << Host << "not compacted: no local folder" << local.ErrorString();
     return false;
   }
-  if (!ftp->DownloadFile(local.path(), name)) {
+  if (!ftp->DownloadFile(local.Path(), name)) {
     qCInfo(lcConfig) << "scheduler.dat of" << Host << "not compacted: not fetched" << ftp->LastError();
     return false;
   }
   // No limit: no record is dropped for its age.
   QString error;
-  if (!PurgeSchedulerDat(local.path(), &hwSchedules_, QDateTime(), &error)) {
+  if (!PurgeSchedulerDat(local.Path(), &hwSchedules_, QDateTime(), &error)) {
     qCWarning(lcConfig) << "scheduler.dat of" << Host << "left as it was:" << error;
     return false;
   }
-  if (!ftp->UploadFile(local.path(), name, false)) {
+  if (!ftp->UploadFile(local.Path(), name, false)) {
     NoteUnsaved(Host, ftp->RemoteFolder, name, ftp->LastError());
     return false;
   }

@@ -52,6 +52,15 @@ bool TSetupModule::CloseModule() {
   if (closing_) return true;
   if (!ModuleCanClose()) return false;
   if (OnCloseQuery && !OnCloseQuery(*this)) return false;
+  FinishClose();
+  return true;
+}
+
+void TSetupModule::CloseWithoutQuestions() {
+  if (!closing_) FinishClose();
+}
+
+void TSetupModule::FinishClose() {
   closing_ = true;
   ModuleClose();
   // The panel comes back to the module, which frees both.
@@ -60,7 +69,6 @@ bool TSetupModule::CloseModule() {
   layout()->addWidget(paMain);
   Q_EMIT ModuleClosed();
   deleteLater();
-  return true;
 }
 
 }  // namespace talmaro

@@ -37,6 +37,10 @@ class TSetupModule : public QWidget {
   // paMain back and frees the module once control is back in the event
   // loop. False when refused.
   bool CloseModule();
+  // The close when the program ends at the system's request: nothing is
+  // asked (ModuleCanClose and OnCloseQuery are not), what the module keeps
+  // on any close is kept (ModuleClose), and the module is freed.
+  void CloseWithoutQuestions();
   bool IsClosing() const { return closing_; }
 
  Q_SIGNALS:
@@ -53,6 +57,10 @@ class TSetupModule : public QWidget {
   virtual void ModuleClose() {}
 
  private:
+  // Takes paMain back and frees the module once control is back in the
+  // event loop.
+  void FinishClose();
+
   QWidget* body_ = nullptr;
   bool closing_ = false;
 };

@@ -32,6 +32,7 @@
 #include "setup/shell/uBackupConfig.h"
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uTalmaroBooks.h"
+#include "ui/BoundedStyle.h"
 #include "ui/WaitCursor.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
@@ -89,6 +90,9 @@ TfmMainSetup::~TfmMainSetup() {
 }
 
 void TfmMainSetup::FormCreate() {
+  // Before any control is made: no picker or list grows with a name of a
+  // hostile size.
+  UseBoundedStyle();
   setWindowTitle(Translate(QStringLiteral("Talmaro Setup")));
   ChangeUser1 = new QAction(Translate(QStringLiteral("&Change User")), this);
   ChangeUser1->setObjectName(QStringLiteral("ChangeUser1"));
@@ -514,6 +518,14 @@ bool TfmMainSetup::AskExit() {
   return MessageDlg(Translate(QStringLiteral("Really exit?")), MsgDlgType::Warning, mbYesNoCancel, mbNo) == mrYes;
 }
 
+void TfmMainSetup::CloseWithoutQuestions() {
+  withoutQuestions_ = true;
+  if (!closed_) close();
+  // Closed already, or a window that was never shown: the databases close
+  // all the same.
+  FormClose();
+}
+
 void TfmMainSetup::Action3Execute() { ShowAboutBox(this); }
 
 void TfmMainSetup::ShowError(const std::exception& e) {
@@ -536,6 +548,10 @@ void TfmMainSetup::closeEvent(QCloseEvent* event) {
 }
 
 bool TfmMainSetup::CloseQuery() {
+  if (withoutQuestions_) {
+    if (module_) module_->CloseWithoutQuestions();
+    return true;
+  }
   // Closing by the title bar is "Exit" with its question; the program's own
   // ends (the unattended send, a refused logon, "Exit" answered) ask nothing.
   if (Started && !terminateRequested_ && !exitConfirmed_ && !AskExit()) return false;

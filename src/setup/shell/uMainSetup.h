@@ -96,6 +96,12 @@ class TfmMainSetup : public QMainWindow {
   void ChangeUser1Click();
   void Exit1Click();
   void Action3Execute();
+  // The close when the program is asked to end (SIGTERM at a logout or a
+  // shutdown, SIGHUP, SIGINT): nothing is asked, not "Really exit?" nor a
+  // module's question about its unsaved rows (which stay unsaved); the
+  // module shown keeps what it keeps on any close (the docked book
+  // window's name), and the databases close.
+  void CloseWithoutQuestions();
 
   // --- state ----------------------------------------------------------------
   QString UserName;
@@ -162,6 +168,8 @@ class TfmMainSetup : public QMainWindow {
   bool closed_ = false;
   // "Exit" was answered Yes: the close that follows asks nothing more.
   bool exitConfirmed_ = false;
+  // The close asks nothing at all (CloseWithoutQuestions).
+  bool withoutQuestions_ = false;
 };
 
 }  // namespace talmaro

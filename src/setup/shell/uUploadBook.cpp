@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <stdexcept>
 
 #include "common/HexCodec.h"
 #include "common/SettingsKeys.h"
@@ -15,6 +16,7 @@
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/CloseSignals.h"
 #include "platform/CopyDataChannel.h"
 #include "platform/DialogService.h"
 #include "setup/config/udmGenerateMXConfig.h"
@@ -169,7 +171,15 @@ TUploadBook::~TUploadBook() {
 
 void TUploadBook::Notify() { Q_EMIT Changed(); }
 
-void TUploadBook::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+void TUploadBook::ProcessEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  // The program is asked to end (a logout, a shutdown): the send stops at
+  // this step of its progress instead of running on past the close, and
+  // says why; no frame is told to activate what it got.
+  if (CloseSignalReceived())
+    throw std::runtime_error(
+        Translate(QStringLiteral("The send was stopped: the program was asked to end.")).toStdString());
+}
 
 void TUploadBook::DelayWithEvents(int ms) {
   if (ms <= 0) return;
@@ -476,21 +486,6 @@ QStringList TUploadBook::UnattendedFailures() const {
     if (row.Status == 1) out << row.Subject;
   out.removeDuplicates();
   return out;
-}
-
-// --- without anybody at the screen ----------------------------------------------------------
-
-int TUnattendedDialogs::MessageDlg(const QString& text, MsgDlgType, MsgDlgButtons buttons) {
-  const int answer = (buttons & mbNo) ? mrNo : (buttons & mbCancel) ? mrCancel : mrOk;
-  qCWarning(lcSetup) << "unattended:" << text << "- answered" << answer;
-  return answer;
-}
-
-void TUnattendedDialogs::ShowMessage(const QString& text) { qCWarning(lcSetup) << "unattended:" << text; }
-
-bool TUnattendedDialogs::InputQuery(const QString& caption, const QString& prompt, QString&) {
-  qCWarning(lcSetup) << "unattended: input" << caption << prompt << "cancelled";
-  return false;
 }
 
 // --- the session's entry points -------------------------------------------------------------

@@ -343,17 +343,6 @@ class TfmUploadBook : public QDialog {
   TUploadBook* logic_;
 };
 
-// The answers of a send that runs without anybody at the screen (no
-// display at all): every message is logged; a question is answered No
-// (else Cancel), so that no frame is given up on and nothing is sent on a
-// guess; an input box is cancelled.
-class TUnattendedDialogs final : public DialogService {
- public:
-  int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override;
-  void ShowMessage(const QString& text) override;
-  bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
-};
-
 // The modal dialog for the open book.
 void ShowUploadBook(TSetupSession& session, QWidget* parent = nullptr);
 // The unattended send of the open book with that number.

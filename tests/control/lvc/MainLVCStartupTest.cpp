@@ -144,6 +144,7 @@ TEST_F(MainLVCStartup, NoActiveBookEndsTheProgramBeforeAnyLink) {
   Kernel({QStringLiteral("UPDATE BOOKS SET IsActive = 0")});
   Start();
   EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(window->ExitCode(), lecDatabasesUnusable);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, QStringLiteral("No Active Book found."));
   EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
@@ -152,29 +153,60 @@ TEST_F(MainLVCStartup, NoActiveBookEndsTheProgramBeforeAnyLink) {
   EXPECT_FALSE(window->Started);
 }
 
-TEST_F(MainLVCStartup, MissingOrDamagedDataEndsTheStartUpWithItsMessage) {
+// A database of another program: a table of its own, none of this
+// system's.
+void MakeForeignDatabase(const QString& file) {
+  QFile::remove(file);
+  ExecOnFile(file, {QStringLiteral("CREATE TABLE Songs (Id INTEGER PRIMARY KEY, Title TEXT)"),
+                    QStringLiteral("INSERT INTO Songs (Title) VALUES ('Intro')")});
+}
+
+// Whatever keeps the kernel or the active book from being used ends the
+// start-up before the logon with exit code 3, the reason for standard
+// error and one message, the engine's "Application not correctly
+// installed!" for the kernel, the reason for the book. A foreign database
+// is left as it was.
+TEST_F(MainLVCStartup, MissingOrDamagedDataEndsTheStartUpWithOneMessageAndItsExitCode) {
   struct Case {
     const char* what;
     std::function<void(MainLVCStartup&)> damage;
-    QString message;
+    QString message;  // the start of the one message shown
+    QString reason;   // part of the reason for standard error
   };
+  const auto book = [](MainLVCStartup& t) { return t.BookFile(); };
+  const QString bookRefused = QStringLiteral("Cannot connect to book data on ");
   const Case cases[] = {
-      {"no data folder", [](MainLVCStartup& t) { QDir(t.Matrix()).removeRecursively(); }, kNotInstalled},
-      {"no kernel", [](MainLVCStartup& t) { QFile::remove(t.KernelFile()); }, kNotInstalled},
+      {"no data folder", [](MainLVCStartup& t) { QDir(t.Matrix()).removeRecursively(); }, kNotInstalled,
+       QStringLiteral("file not found")},
+      {"no kernel", [](MainLVCStartup& t) { QFile::remove(t.KernelFile()); }, kNotInstalled,
+       QStringLiteral("file not found")},
       {"kernel not a database",
        [](MainLVCStartup& t) {
          QFile f(t.KernelFile());
          ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
          f.write(QByteArray(4096, '\x5A'));
        },
-       kNotInstalled},
+       kNotInstalled, QStringLiteral("not a database")},
       {"kernel cut short",
        [](MainLVCStartup& t) {
          QFile f(t.KernelFile());
          ASSERT_TRUE(f.open(QIODevice::ReadWrite));
          ASSERT_TRUE(f.resize(100));
        },
-       kNotInstalled},
+       kNotInstalled, QStringLiteral("database is truncated")},
+      {"kernel of another program", [](MainLVCStartup& t) { MakeForeignDatabase(t.KernelFile()); }, kNotInstalled,
+       QStringLiteral("not a kernel database")},
+      {"book of another program", [&](MainLVCStartup& t) { MakeForeignDatabase(book(t)); }, bookRefused,
+       QStringLiteral("not a book database")},
+      {"book not a database",
+       [&](MainLVCStartup& t) {
+         QFile f(book(t));
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write(QByteArray(4096, '\x5A'));
+       },
+       bookRefused, QStringLiteral("not a database")},
+      {"book unreadable", [&](MainLVCStartup& t) { QFile::setPermissions(book(t), QFileDevice::Permissions()); },
+       bookRefused, QStringLiteral("file is read-only")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,12 +215,20 @@ TEST_F(MainLVCStartup, MissingOrDamagedDataEndsTheStartUpWithItsMessage) {
     QDir(Matrix()).removeRecursively();
     ASSERT_TRUE(CopyFolder(DemoMatrix(), Matrix()));
     c.damage(*this);
+    const QByteArray kernelBefore = QFile::exists(KernelFile()) ? FileBytes(KernelFile()) : QByteArray();
     Start();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->TerminateRequested());
     EXPECT_FALSE(window->Started);
-    ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ(Messages()[0].text, c.message);
+    EXPECT_EQ(window->ExitCode(), lecDatabasesUnusable);
+    EXPECT_TRUE(window->ExitReason().contains(c.reason)) << window->ExitReason().toStdString();
+    ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
+    EXPECT_TRUE(Messages()[0].text.startsWith(c.message)) << Messages()[0].text.toStdString();
+    EXPECT_EQ(window->Network(), nullptr);
+    if (!kernelBefore.isEmpty() && QString::fromLatin1(c.what).startsWith(QLatin1String("kernel"))) {
+      EXPECT_TRUE(FileBytes(KernelFile()) == kernelBefore) << "the kernel file was changed";
+    }
+    QFile::setPermissions(BookFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
 }
 
@@ -196,6 +236,7 @@ TEST_F(MainLVCStartup, MissingBookFileEndsTheStartUpWithAMessage) {
   QFile::remove(BookFile());
   Start();
   EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(window->ExitCode(), lecDatabasesUnusable);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_TRUE(Messages()[0].text.contains(QStringLiteral("Book1.zdb"))) << Messages()[0].text.toStdString();
   EXPECT_FALSE(window->Started);

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "common/SettingsKeys.h"
+#include "control/core/udmSQLEngineLVC.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/views/zolHistory.h"
@@ -31,6 +32,7 @@
 #include "demodata/DemoData.h"
 #include "framesim/FrameSimulator.h"
 #include "platform/IniFile.h"
+#include "support/RealProgram.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"
 #include "support/TestUtil.h"
@@ -99,6 +101,28 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   bool Closed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return window.isNull();
+  }
+
+  // --- the real program ---------------------------------------------------------
+
+  QString LockFile() const { return Matrix() + QLatin1Char('/') + TdmSQLEngineLVC::LockFileName(); }
+  // The real program started in the test's program folder with the test's
+  // settings; true once it holds the data folder (its process id in the
+  // lock file), which it takes before it looks for the frame or opens a
+  // database.
+  bool StartRealProgram(RealProgram& real, const QStringList& parameters) {
+    WriteSettings();
+    if (!real.Start(parameters)) return false;
+    const QByteArray pid = QByteArray::number(real.Pid());
+    const bool holds = WaitUntil(
+        [&] {
+          QFile lock(LockFile());
+          return (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == pid) || !real.Running();
+        },
+        30000);
+    EXPECT_TRUE(holds && real.Running()) << "the program did not take its data folder; it said:\n"
+                                         << real.ErrorOutput().constData();
+    return holds && real.Running();
   }
 
   // --- online -------------------------------------------------------------------

@@ -4,17 +4,18 @@
 // and leaves the databases as they were, files and contents. The lock of a
 // program that died is taken over, and a closed window gives the folder
 // back. A wrong password on the command line is said and ends the program
-// with its exit code.
+// with its exit code, and so does a database the real program cannot use,
+// with the reason on standard error.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QCryptographicHash>
-#include <QProcess>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "control/core/udmSQLEngineLVC.h"
 #include "control/lvc/MainLVCTestSupport.h"
@@ -24,49 +25,10 @@ namespace {
 
 class StationLock : public MainLVCTest {
  public:
-  void TearDown() override {
-    if (running.state() != QProcess::NotRunning) {
-      Thaw();
-      running.kill();
-      running.waitForFinished(10000);
-    }
-    MainLVCTest::TearDown();
-  }
-
-  QString LockFile() const { return Matrix() + QLatin1Char('/') + TdmSQLEngineLVC::LockFileName(); }
-
   // The real program in the test's program folder (offline, the demo
   // operator from the command line), once it holds the data folder.
   void StartRealProgram() {
-    WriteSettings();
-    const QString copy = program.file(QStringLiteral("TalmaroLVC"));
-    if (!QFile::exists(copy) && ::link(QFile::encodeName(BinDir() + QStringLiteral("TalmaroLVC")).constData(),
-                                       QFile::encodeName(copy).constData()) != 0) {
-      ASSERT_TRUE(QFile::copy(BinDir() + QStringLiteral("TalmaroLVC"), copy));
-    }
-    QFile::copy(BinDir() + QStringLiteral("Talmaro.mld"), program.file(QStringLiteral("Talmaro.mld")));
-    for (const char* sub : {"config", "runtime", "tmp"}) QDir(program.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(program.file(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), program.file(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), program.file(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("TMPDIR"), program.file(QStringLiteral("tmp")));
-    running.setProcessEnvironment(env);
-    running.setProgram(copy);
-    running.setArguments({QString::fromLatin1(demo::UserName), QString()});
-    running.setProcessChannelMode(QProcess::ForwardedChannels);
-    running.start();
-    ASSERT_TRUE(running.waitForStarted(10000)) << running.errorString().toStdString();
-    const QByteArray pid = QByteArray::number(running.processId());
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          QFile lock(LockFile());
-          return lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == pid;
-        },
-        30000))
-        << "the program did not take its data folder";
+    ASSERT_TRUE(MainLVCTest::StartRealProgram(running, {QString::fromLatin1(demo::UserName), QString()}));
   }
 
   // The databases' names, the files behind them (a fetch would put new
@@ -91,7 +53,7 @@ class StationLock : public MainLVCTest {
   bool Journals() const { return !QDir(Matrix()).entryList({QStringLiteral("*-journal")}, QDir::Files).isEmpty(); }
   // The process state letter of /proc/PID/stat.
   char ProcessState() const {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(running.processId()));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(running.Pid()));
     if (!stat.open(QIODevice::ReadOnly)) return '?';
     const QByteArray line = stat.readAll();
     const qsizetype at = line.lastIndexOf(')');
@@ -102,16 +64,16 @@ class StationLock : public MainLVCTest {
   // contents are then whatever the other start makes of them.
   void Freeze() {
     for (;;) {
-      ASSERT_EQ(::kill(static_cast<pid_t>(running.processId()), SIGSTOP), 0);
+      running.Signal(SIGSTOP);
       ASSERT_TRUE(WaitUntil([&] { return ProcessState() == 'T'; })) << ProcessState();
       if (!Journals()) return;
       Thaw();
       ASSERT_TRUE(WaitUntil([&] { return !Journals(); }));
     }
   }
-  void Thaw() { ::kill(static_cast<pid_t>(running.processId()), SIGCONT); }
+  void Thaw() { running.Signal(SIGCONT); }
 
-  QProcess running;
+  RealProgram running{QStringLiteral("TalmaroLVC"), program.path()};
 };
 
 TEST_F(StationLock, ASecondStartOnTheDataFolderIsRefusedUntilTheFirstIsGone) {
@@ -135,7 +97,7 @@ TEST_F(StationLock, ASecondStartOnTheDataFolderIsRefusedUntilTheFirstIsGone) {
   ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
   const QString said = Messages()[0].text;
   EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
-  EXPECT_TRUE(said.contains(QStringLiteral("process %1 ").arg(running.processId()))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("process %1 ").arg(running.Pid()))) << said.toStdString();
   EXPECT_TRUE(said.contains(QStringLiteral("TalmaroLVC"))) << said.toStdString();
   EXPECT_TRUE(said.contains(Matrix())) << said.toStdString();
   EXPECT_TRUE(probe->asked.isEmpty()) << "the frame is not looked for";
@@ -144,12 +106,12 @@ TEST_F(StationLock, ASecondStartOnTheDataFolderIsRefusedUntilTheFirstIsGone) {
   EXPECT_TRUE(Databases() == before) << "a database was replaced or written";
   EXPECT_TRUE(ftp.Commands().isEmpty()) << ftp.Commands().join('\n').toStdString();
   Thaw();
-  EXPECT_EQ(running.state(), QProcess::Running) << "the first program goes on";
+  EXPECT_TRUE(running.Running()) << "the first program goes on";
 
   // The first one dies without giving the folder back: its lock is stale
   // and taken over.
-  ::kill(static_cast<pid_t>(running.processId()), SIGKILL);
-  ASSERT_TRUE(running.waitForFinished(10000));
+  running.Signal(SIGKILL);
+  EXPECT_EQ(running.WaitForEnd(), -1);
   ASSERT_TRUE(QFile::exists(LockFile()));
   Script().Reset();
   settings["CONTROLLER/Connect"] = QStringLiteral("0");
@@ -181,6 +143,47 @@ TEST_F(StationLock, AWrongPasswordIsSaidAndEndsTheProgramWithItsCode) {
   EXPECT_EQ(Script().Texts(),
             QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
   EXPECT_FALSE(QFile::exists(LockFile())) << "the folder is given back";
+}
+
+// The real program refused at its start by a database it cannot use says
+// why in its message box; whenever it ends after that (here asked to by
+// SIGTERM while the box is up), it ends with exit code 3, the reason on
+// standard error, and gives the data folder back.
+TEST_F(StationLock, ARefusedStartEndsTheRealProgramWithItsCodeAndReason) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    QByteArray said;  // what it logs before its message box
+    QString reason;
+  };
+  const Case cases[] = {
+      {"kernel of another program",
+       [&] {
+         QFile::remove(KernelFile());
+         ExecOnFile(KernelFile(), {QStringLiteral("CREATE TABLE Songs (Id INTEGER PRIMARY KEY, Title TEXT)")});
+       },
+       "not a kernel database", QStringLiteral("not a kernel database")},
+      {"book cut short", [&] { QFile(BookFile()).resize(QFileInfo(BookFile()).size() / 2); },
+       "could not be opened; the program ends", QStringLiteral("database is truncated")},
+      {"no active book", [&] { Kernel({QStringLiteral("UPDATE BOOKS SET IsActive = 0")}); },
+       "has no active book; the program ends", QStringLiteral("No Active Book found.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Matrix()).removeRecursively();
+    ASSERT_TRUE(CopyFolder(DemoMatrix(), Matrix()));
+    c.damage();
+    RealProgram refused(QStringLiteral("TalmaroLVC"), program.path());
+    ASSERT_TRUE(MainLVCTest::StartRealProgram(refused, {QString::fromLatin1(demo::UserName), QString()}));
+    ASSERT_TRUE(WaitUntil([&] { return refused.ErrorOutput().contains(c.said) || !refused.Running(); }, 60000))
+        << refused.ErrorOutput().constData();
+    refused.Signal(SIGTERM);
+    EXPECT_EQ(refused.WaitForEnd(), lecDatabasesUnusable) << refused.ErrorOutput().constData();
+    EXPECT_TRUE(refused.ErrorOutput().contains("TalmaroLVC: the program did not start (exit code 3): "))
+        << refused.ErrorOutput().constData();
+    EXPECT_TRUE(QString::fromLocal8Bit(refused.ErrorOutput()).contains(c.reason)) << refused.ErrorOutput().constData();
+    EXPECT_FALSE(QFile::exists(LockFile()));
+  }
 }
 
 }  // namespace

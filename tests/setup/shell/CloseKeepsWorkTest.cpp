@@ -3,9 +3,10 @@
 // the module shown as the module's own close button would (the docked book
 // window keeps its name); the security editor asks about a typed mask on
 // its close as on a page change; the book editors' Escape and title bar
-// are their Cancel. Driven on the demo data, on a row that is not the
-// first; the book window and its editors are opened more than once in one
-// session.
+// are their Cancel. Asked to end by the system (a signal), the main window
+// closes without any question, keeping what a close keeps without asking.
+// Driven on the demo data, on a row that is not the first; the book window
+// and its editors are opened more than once in one session.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <csignal>
 
 #include "database/SqlHelpers.h"
+#include "platform/CloseSignals.h"
 #include "setup/book/BookWindowLogic.h"
 #include "setup/book/uTalmaroBook.h"
 #include "setup/shell/BookWindowModule.h"
@@ -209,6 +212,52 @@ TEST_F(SetupCloseKeepsWork, SecurityEditorAsksAboutATypedMaskOnEveryClose) {
       EXPECT_EQ(window->Module(), nullptr);
       EXPECT_EQ(KernelValue("SELECT group_concat(IdAccessProfile, ',') FROM Masks"), before);
     }
+  }
+}
+
+// The system asks the program to end (SIGTERM at a logout) while a module
+// holds typed work: nothing is asked; the docked book window keeps its
+// typed name, as every close of it does, and the security editor's typed
+// mask, which a close would ask about, is not stored.
+TEST_F(SetupCloseKeepsWork, ASignalClosesWithoutQuestionsKeepingWhatEveryCloseKeeps) {
+  AddSpareBook();
+  Kernel({"INSERT INTO Masks (IdAccessProfile) VALUES ('Studio A'), ('Studio B')"});
+  const QString masks = QStringLiteral("SELECT group_concat(IdAccessProfile, ',') FROM Masks");
+  const QString masksBefore = KernelValue(masks);
+  for (const bool book : {true, false}) {
+    SCOPED_TRACE(book ? "book window" : "security editor");
+    ASSERT_TRUE(Start());
+    if (book) {
+      TfmTalmaroBook* window2 = OpenBookNode(2);
+      ASSERT_TRUE(window2);
+      window2->edName->selectAll();
+      QTest::keyClicks(window2->edName, "Night shift");
+    } else {
+      TfmSecurity* editor = OpenSecurity();
+      ASSERT_TRUE(editor);
+      ASSERT_TRUE(editor->SelectRow(editor->grMasks, 1));
+      editor->btEditMask->click();
+      const QModelIndex cell = editor->grMasks->currentIndex();
+      editor->grMasks->edit(cell);
+      auto* typing = qobject_cast<QLineEdit*>(editor->grMasks->indexWidget(cell));
+      ASSERT_TRUE(typing);
+      typing->selectAll();
+      QTest::keyClicks(typing, "Studio Z");
+    }
+    TCloseSignals closeSignals;
+    QObject::connect(&closeSignals, &TCloseSignals::CloseRequested, window,
+                     [this] { window->CloseWithoutQuestions(); });
+    Script().Reset();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(WaitUntil([&] { return window->Closed(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
+    EXPECT_EQ(window->Module(), nullptr);
+    EXPECT_FALSE(session->Engine->KernelConnected());
+    EXPECT_EQ(KernelValue("SELECT Name FROM Books WHERE IdBook = 2"), book ? "Night shift" : "Spare");
+    EXPECT_EQ(KernelValue(masks), masksBefore);
+    Close();
+    Kernel({"UPDATE Books SET Name = 'Spare' WHERE IdBook = 2"});
   }
 }
 

@@ -7,10 +7,12 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
+#include "platform/CloseSignals.h"
 #include "support/LogCapture.h"
 
 namespace talmaro::test {
@@ -713,6 +715,31 @@ TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
   EXPECT_TRUE(records.contains(qMakePair(
       1, QByteArray(QByteArray("x9#102#Login to frame 127.0.0.1 OK!#2#") + send->Rows()[5].fdate.toLatin1() + "#"))))
       << RowTexts().join('\n').toStdString();
+}
+
+// The program is asked to end (SIGTERM at a logout) once the unattended
+// send is under way (its build reports progress): the send stops at its
+// next step and says why in its failure; no frame is told to activate, and
+// the receiver hears of no send that got past its build.
+TEST_F(UploadBookTest, ASignalStopsTheUnattendedSendAtItsNextStep) {
+  Prepare();
+  fx.inst.Engine().BatchNumber = QStringLiteral("5");
+  TCloseSignals closeSignals;
+  send->CopyDataSink = [this](int code, const QByteArray& text) {
+    records.append({code, text});
+    if (code == 3 && QString::fromLatin1(text).section('#', 1).toInt() > 0 && !CloseSignalReceived())
+      std::raise(SIGTERM);
+  };
+  const QString stopped = QStringLiteral("The send was stopped: the program was asked to end.");
+  try {
+    send->RunUnattended(1);
+    ADD_FAILURE() << "the send went through";
+  } catch (const EUnattendedSendFailed& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(stopped)) << e.what();
+  }
+  EXPECT_FALSE(Words(*mainSim).contains("ACTIVENEWCFG"));
+  for (const auto& r : records) EXPECT_TRUE(r.first != 6 && r.first != 5) << r.first << " " << r.second.constData();
+  EXPECT_EQ(closeSignals.Received(), SIGTERM);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include "ui/BoundedStyle.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+#include <algorithm>
+
+namespace talmaro {
+
+namespace {
+
+// More characters than any widget shows at its widest.
+constexpr qsizetype kDrawnCharacters = 512;
+
+// Draws the element with the option's text cut to its first characters;
+// false, drawing nothing, when the option is of another kind or its text is
+// short.
+template <class Option>
+bool DrawCut(const TBoundedStyle& style, QStyle::ControlElement element, const QStyleOption* option,
+             QString Option::*text, QPainter* painter, const QWidget* widget) {
+  const auto* typed = qstyleoption_cast<const Option*>(option);
+  if (!typed || (typed->*text).size() <= kDrawnCharacters) return false;
+  Option cut(*typed);
+  cut.*text = TBoundedStyle::DrawnText(typed->*text);
+  style.QProxyStyle::drawControl(element, &cut, painter, widget);
+  return true;
+}
+
+}  // namespace
+
+TBoundedStyle::TBoundedStyle(QStyle* base) : QProxyStyle(base) {}
+
+int TBoundedStyle::MaxContentWidth(const QFontMetrics& metrics) { return 80 * std::max(1, metrics.averageCharWidth()); }
+
+QString TBoundedStyle::DrawnText(const QString& text) {
+  if (text.size() <= kDrawnCharacters) return text;
+  return text.left(kDrawnCharacters) + QChar(0x2026);
+}
+
+QSize TBoundedStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                      const QWidget* widget) const {
+  QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+  switch (type) {
+    case CT_ComboBox:
+    case CT_ItemViewItem:
+    case CT_HeaderSection:
+    case CT_PushButton:
+    case CT_ToolButton:
+    case CT_CheckBox:
+    case CT_RadioButton:
+    case CT_TabBarTab:
+      if (option) result.setWidth(std::min(result.width(), MaxContentWidth(option->fontMetrics)));
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void TBoundedStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+  // The long texts are cut before the style lays them out: laying out a
+  // megabyte at every repaint would keep a processor busy.
+  bool drawn = false;
+  switch (element) {
+    case CE_ComboBoxLabel:
+      drawn = DrawCut(*this, element, option, &QStyleOptionComboBox::currentText, painter, widget);
+      break;
+    case CE_ItemViewItem:
+      drawn = DrawCut(*this, element, option, &QStyleOptionViewItem::text, painter, widget);
+      break;
+    case CE_HeaderLabel:
+      drawn = DrawCut(*this, element, option, &QStyleOptionHeader::text, painter, widget);
+      break;
+    case CE_PushButtonLabel:
+      drawn = DrawCut(*this, element, option, &QStyleOptionButton::text, painter, widget);
+      break;
+    case CE_ToolButtonLabel:
+      drawn = DrawCut(*this, element, option, &QStyleOptionToolButton::text, painter, widget);
+      break;
+    default:
+      break;
+  }
+  if (!drawn) QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void UseBoundedStyle() {
+  if (qobject_cast<TBoundedStyle*>(QApplication::style())) return;
+  QApplication::setStyle(new TBoundedStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+void FitOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = window.geometry();
+  frame.setWidth(std::min(frame.width(), area.width()));
+  frame.setHeight(std::min(frame.height(), area.height()));
+  frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
+  frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+  if (frame != window.geometry()) window.setGeometry(frame);
+}
+
+}  // namespace talmaro

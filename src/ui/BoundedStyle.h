@@ -1,0 +1,44 @@
+#pragma once
+// The programs' look: the platform's style, with a bound on the widgets that
+// size themselves to what they show. A combo box (the pickers of lines,
+// salvos and macros), a row or column of a list, a header section or a
+// button grows with its text up to a sane width (MaxContentWidth) and no
+// further, and a longer text is drawn elided, from its first characters
+// only: a book's name of a hostile size (a megabyte) would otherwise make a
+// window wider than any screen, with a backing store of gigabytes and
+// layouts and repaints that never end.
+
+#include <QProxyStyle>
+
+class QFontMetrics;
+
+namespace talmaro {
+
+class TBoundedStyle : public QProxyStyle {
+  Q_OBJECT
+ public:
+  // Over Base (the platform's style when none).
+  explicit TBoundedStyle(QStyle* base = nullptr);
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
+
+  // The widest a widget grows by its text: 80 average characters of its
+  // font.
+  static int MaxContentWidth(const QFontMetrics& metrics);
+  // A text as drawn: its first characters only, as many as the widest
+  // widget could show.
+  static QString DrawnText(const QString& text);
+};
+
+// Makes TBoundedStyle over the application's style the application's
+// style, unless it is already.
+void UseBoundedStyle();
+
+// Keeps a top-level window within the available area of its screen: never
+// wider or taller, moved back onto it when it is off.
+void FitOnScreen(QWidget& window);
+
+}  // namespace talmaro
