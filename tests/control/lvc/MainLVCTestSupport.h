@@ -65,8 +65,12 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   QString BookFile() const { return Matrix() + QStringLiteral("/Book1.zdb"); }
   void Book(const QStringList& statements) { ExecOnFile(BookFile(), statements); }
 
+  // The settings file, with the frame's FTP port: the test's own setting,
+  // else the port of ftp (or a closed one).
   void WriteSettings() {
     IniFile ini(program.file(QStringLiteral("TalmaroLVC.INI")));
+    ini.SetValue(QString::fromLatin1(ini::FtpPort.section), QString::fromLatin1(ini::FtpPort.key),
+                 QString::number(ftp.Running() ? ftp.Port() : FreeLoopbackPort()));
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
       ini.SetValue(it.key().section('/', 0, 0), it.key().section('/', 1), it.value());
     ini.Save();
@@ -78,7 +82,6 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
     WriteSettings();
     TMainLVCOptions options;
     options.Arguments = QStringList{QStringLiteral("TalmaroLVC")} + parameters;
-    options.FtpPort = frameFtpPort ? frameFtpPort : ftp.Running() ? ftp.Port() : FreeLoopbackPort();
     options.RequestTerminate = [this] { ++terminations; };
     window = new TfmMainLVC(options);
     return window;
@@ -150,8 +153,6 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   }
 
   QMap<QString, QString> settings;
-  // The frame's FTP port when another server than ftp serves it.
-  quint16 frameFtpPort = 0;
   ScopedProbe probe;
   FtpServer ftp;
   std::unique_ptr<sim::TFrameSimulator> sim;

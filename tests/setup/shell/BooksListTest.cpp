@@ -19,6 +19,7 @@
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
+#include "platform/IniFile.h"
 #include "setup/shell/FrameConfigReader.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uBackupConfig.h"
@@ -396,13 +397,16 @@ class ReadConfig : public BooksList {
   }
   // Starts the window with the FTP port of the server (or a closed one).
   TfmTalmaroBooks* OpenList() {
+    IniFile ini(program.file(QStringLiteral("TalmaroSetup.INI")));
+    ini.SetValue(QString::fromLatin1(ini::FtpPort.section), QString::fromLatin1(ini::FtpPort.key),
+                 QString::number(ftp.Running() ? ftp.Port() : FreeLoopbackPort()));
+    ini.Save();
     session = std::make_unique<TSetupSession>();
     session->Engine = std::make_unique<TdmSQLEngine>();
     TMainSetupOptions options;
     options.Arguments = {"TalmaroSetup", "1", kAdmin, "EMPTY"};
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
-    options.FtpPort = ftp.Running() ? ftp.Port() : FreeLoopbackPort();
     window = new TfmMainSetup(*session, options);
     window->show();
     window->FormActivate();
