@@ -53,7 +53,7 @@ class UploadBookWindow : public UploadBookTest {
 };
 
 TEST_F(UploadBookWindow, ButtonsFollowTheChecksAndTheSend) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   Setting("FTP", "SENDCHECK", "0");
   TfmUploadBook dialog(session);
   dialog.Logic().FTPPort = mainFtp.Port();
@@ -87,7 +87,7 @@ TEST_F(UploadBookWindow, ButtonsFollowTheChecksAndTheSend) {
 }
 
 TEST_F(UploadBookWindow, AnErrorOfTheSendIsShown) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   TfmUploadBook dialog(session);
   // The book's file is damaged: the build cannot read it.
   SendSpoiledBook(dialog, {QStringLiteral("DROP TABLE PhysicLines")});
@@ -102,7 +102,7 @@ TEST_F(UploadBookWindow, AnErrorOfTheSendIsShown) {
 // dialog as it was: the sends and "Start Test" can be used again, in one
 // opening of the dialog after the other, however it was closed.
 TEST_F(UploadBookWindow, NoToASendLeavesTheButtonsAsTheyWere) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   const QList<std::function<void(TfmUploadBook&)>> closes = {
       [](TfmUploadBook& d) { d.btClose->click(); }, [](TfmUploadBook& d) { QTest::keyClick(&d, Qt::Key_Escape); },
       [](TfmUploadBook& d) { d.close(); },  // the title bar's close button
@@ -153,7 +153,7 @@ TEST_F(UploadBookWindow, NoToASendLeavesTheButtonsAsTheyWere) {
 // FTP does not answer: the sends stay disabled, but the buttons are as they
 // were before "Start Test", which runs again once the frame answers.
 TEST_F(UploadBookWindow, NoToGoingOnWithoutAFrameLetsTheTestRunAgain) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   satFtp.Stop();
   TfmUploadBook dialog(session);
   OpenSendDialog(dialog, mainFtp);
@@ -192,7 +192,7 @@ TEST_F(UploadBookWindow, NoToGoingOnWithoutAFrameLetsTheTestRunAgain) {
 // is activated by the send and again by "Reset (Activate) Frame(s)", and
 // the skipped frame's controller is told nothing.
 TEST_F(UploadBookWindow, AFrameTheUserSkipsIsListedAndTheOthersAreActivated) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   satFtp.Stop();
   TfmUploadBook dialog(session);
   OpenSendDialog(dialog, mainFtp);
@@ -238,7 +238,7 @@ TEST_F(UploadBookWindow, AFrameTheUserSkipsIsListedAndTheOthersAreActivated) {
 }
 
 TEST_F(UploadBookWindow, ARefusalOfTheBuildIsShownInItsOwnWords) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   TfmUploadBook dialog(session);
   // A book without physical lines: the build refuses it.
   SendSpoiledBook(dialog, {QStringLiteral("DELETE FROM PLLayers"), QStringLiteral("DELETE FROM PhysicLines")});
