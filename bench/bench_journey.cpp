@@ -4,8 +4,8 @@
 // configuration holds besides, its 1024 x 1024 matrix is full), and four
 // more DSP cards to route them. The demo frame and its sub frame are frames
 // of their own on loopback: a simulated controller and a pyftpdlib server
-// each, on 127.0.0.91 (main) and 127.0.0.92 (sub), the FTP servers on
-// port 21.
+// each, on 127.0.0.91 (main) and 127.0.0.92 (sub), the FTP servers on one
+// free port that both programs are given as [FTP] Port.
 //
 // BM_EngineerSend/0 (demo book) and /1 (1024-line book): TalmaroSetup's full
 // send of the active book to both frames, as "Config Frame(s)" runs it
@@ -84,7 +84,6 @@ const QString kLiveFolder = QStringLiteral("/home/config/matrix");
 // The demo frame's matrix holds two lines of its own: with these the
 // 1024 x 1024 matrix is full.
 constexpr int kLines = 1022;
-constexpr int kFtpPort = 21;
 
 qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -100,20 +99,32 @@ bool WaitFor(Done done, int ms) {
   return true;
 }
 
-// The two frames: a controller and an FTP server each.
+// The two frames: a controller and an FTP server each; the FTP servers on
+// one port of their addresses, as frames serve ([FTP] Port of both
+// programs).
 struct Frames {
   QTemporaryDir roots[2];
   std::unique_ptr<BenchFtpServer> ftp[2];
   std::unique_ptr<sim::TFrameSimulator> sim[2];
+  int ftpPort = 0;
 
   bool Start() {
     const QString addresses[2] = {kMain, kSub};
+    // The port is free on the main frame's address; another program may
+    // hold it on the other: then both try another.
+    for (int attempt = 0; attempt < 10 && !ftp[1]; ++attempt) {
+      ftp[0] = std::make_unique<BenchFtpServer>(roots[0].path(), addresses[0]);
+      ftpPort = ftp[0]->Port();
+      if (ftpPort == 0) break;
+      ftp[1] = std::make_unique<BenchFtpServer>(roots[1].path(), addresses[1], ftpPort);
+      if (ftp[1]->Port() != ftpPort) ftp[1].reset();
+    }
+    if (!ftp[1]) {
+      std::fprintf(stderr, "no FTP servers on one port of %s and %s (python3-pyftpdlib?)\n", qPrintable(addresses[0]),
+                   qPrintable(addresses[1]));
+      return false;
+    }
     for (int f = 0; f < 2; ++f) {
-      ftp[f] = std::make_unique<BenchFtpServer>(roots[f].path(), addresses[f], kFtpPort);
-      if (ftp[f]->Port() != kFtpPort) {
-        std::fprintf(stderr, "no FTP server on %s:%d (python3-pyftpdlib, root?)\n", qPrintable(addresses[f]), kFtpPort);
-        return false;
-      }
       sim[f] = std::make_unique<sim::TFrameSimulator>();
       // A controller of today: it answers an activation with its hardware
       // information (1024 x 1024 supported).
@@ -206,7 +217,10 @@ struct Station {
     engine.OpenBook(-1);
     engine.SetKernelFile(QString());
 
-    for (const char* name : {"TalmaroSetup", "TalmaroLVC"}) Set(name, "REGISTRY", "UPDATED", QStringLiteral("1"));
+    for (const char* name : {"TalmaroSetup", "TalmaroLVC"}) {
+      Set(name, "REGISTRY", "UPDATED", QStringLiteral("1"));
+      Set(name, ini::FtpPort.section, ini::FtpPort.key, QString::number(frames.ftpPort));
+    }
     Set("TalmaroSetup", "SETUP", "PORT", QString::number(port));
     Set("TalmaroLVC", "CONTROLLER", "Connect", QStringLiteral("1"));
     Set("TalmaroLVC", "CONTROLLER", "PORT", QString::number(port));
@@ -300,7 +314,8 @@ qint64 CurlUpload(const std::map<QString, QByteArray> (&files)[2]) {
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBytes);
     for (const auto& [path, bytes] : files[f]) {
       std::pair<const QByteArray*, qsizetype> source{&bytes, 0};
-      const QByteArray url = QStringLiteral("ftp://%1:%2/curl/%3").arg(addresses[f]).arg(kFtpPort).arg(path).toUtf8();
+      const QByteArray url =
+          QStringLiteral("ftp://%1:%2/curl/%3").arg(addresses[f]).arg(frames->ftpPort).arg(path).toUtf8();
       curl_easy_setopt(curl, CURLOPT_URL, url.constData());
       curl_easy_setopt(curl, CURLOPT_READDATA, &source);
       curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
@@ -427,7 +442,6 @@ void BM_OperatorStart(benchmark::State& state) {
     timer.start();
     TMainLVCOptions options;
     options.Arguments = {QStringLiteral("TalmaroLVC"), QString::fromLatin1(demo::UserName), QString(), kMain};
-    options.FtpPort = kFtpPort;
     options.RequestTerminate = [] { std::fprintf(stderr, "start-up ended the program\n"); };
     auto* window = new TfmMainLVC(options);
     window->show();

@@ -68,9 +68,10 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
 # Most tests wait (on servers, the simulated controller, timers) more than
-# they compute: twice as many run at once as there are processors.
+# they compute: twice as many run at once as there are processors. A run
+# that finds no test (a build that discovered none) fails instead of passing.
 test_status=0
-(cd "$builddir" && ctest --output-on-failure -j "$((2 * jobs))" --timeout 600) || test_status=$?
+(cd "$builddir" && ctest --output-on-failure --no-tests=error -j "$((2 * jobs))" --timeout 600) || test_status=$?
 phase_done "tests"
 [ "$fuzz_status" -eq 0 ] || echo "fuzzing found a fault (see above)"
 [ "$format_status" -eq 0 ] || echo "some sources are not formatted (see the format check above)"

@@ -81,6 +81,9 @@ inline constexpr IniBoolKey SwitchingSave{"SWITCHING", "SAVE", false};
 // Transfer and generation.
 inline constexpr IniBoolKey FtpPassive{"FTP", "Passive", false};
 inline constexpr IniIntKey FtpConnectionTimeout{"FTP", "ConnectionTimeout", 5};
+// The port the frames serve FTP on: 21 on a real frame; another for a
+// simulated frame that an ordinary user runs (a port below 1024 needs root).
+inline constexpr IniIntKey FtpPort{"FTP", "Port", 21};
 // The FTP password of user "root" on the frame controllers.
 inline constexpr IniStringKey FtpPassword{"FTP", "Password", "talmaro"};
 inline constexpr IniBoolKey FtpSendCheck{"FTP", "SENDCHECK", true};

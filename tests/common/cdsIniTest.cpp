@@ -161,6 +161,7 @@ TEST_F(SettingsStore, EveryKnownKeyIsReadWithItsDefaultAndWrittenBack) {
                             GainsShortDelaySend,
                             GainsLongDelaySend,
                             FtpConnectionTimeout,
+                            FtpPort,
                             GenerateMaxChecksum,
                             GenerateChecksum,
                             GenerateAlarmLog,

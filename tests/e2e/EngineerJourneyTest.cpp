@@ -86,6 +86,8 @@ const QString kBookName = QStringLiteral("Morning Show");
 class EngineerJourney : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const QString why = UnusableLoopbackAddress({kAddress[0], kAddress[1]}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
     UsePrivateFirebirdLocks();
     switching = std::make_unique<SwitchingDatabase>();
     QDir(MirrorFolder()).removeRecursively();
@@ -106,18 +108,18 @@ class EngineerJourney : public ::testing::Test {
   int KCount(const QString& sql, const QVariantList& values = {}) const { return SqlValue(K(), sql, values).toInt(); }
   int BCount(const QString& sql, const QVariantList& values = {}) const { return SqlValue(B(), sql, values).toInt(); }
 
-  // Each frame: its FTP server on port 21 of its own address with the live
-  // folder, and a controller; both controllers on one command port, as the
-  // send's controller link has one.
+  // Each frame: its FTP server on its own address with the live folder,
+  // and a controller; both servers on one FTP port and both controllers on
+  // one command port, as the send reaches every frame on the same ports.
   void StartFrames() {
+    QList<FtpServer::Options> options(2);
     for (int i = 0; i < 2; ++i) {
-      FtpServer::Options options;
-      options.address = kAddress[i];
-      options.port = 21;
-      options.password = QString::fromLatin1(ini::FtpPassword.def);
-      ASSERT_TRUE(ftp[i].Start(options)) << ftp[i].Error().toStdString();
-      ftp[i].MakeFolder(kLive);
+      options[i].address = kAddress[i];
+      options[i].password = QString::fromLatin1(ini::FtpPassword.def);
     }
+    QString why;
+    ASSERT_TRUE(StartFramesFtp({&ftp[0], &ftp[1]}, options, &why)) << why.toStdString();
+    for (FtpServer& f : ftp) f.MakeFolder(kLive);
     StartOnOneCommandPort(frames, kAddress);
     port = frames[0].CommandPort();
     // The main frame's controller tells its firmware version.
@@ -126,8 +128,8 @@ class EngineerJourney : public ::testing::Test {
 
   // What the installation holds before the program first starts: the
   // database templates and the kernel made from the kernel template; and
-  // the station's settings: the frames' command port, the send without the
-  // main frame's own swap, and the switching database.
+  // the station's settings: the frames' command and FTP ports, the send
+  // without the main frame's own swap, and the switching database.
   void Install() {
     QDir().mkpath(Matrix() + QStringLiteral("/Empty"));
     const QString templates = BinDir() + QStringLiteral("matrix/Empty/");
@@ -145,6 +147,7 @@ class EngineerJourney : public ::testing::Test {
     ini.SetValue(QStringLiteral("SETUP"), QStringLiteral("PORT"), QString::number(port));
     ini.SetValue(QStringLiteral("FTP"), QStringLiteral("SENDCHECK"), QStringLiteral("0"));
     ini.SetValue(QStringLiteral("FTP"), QStringLiteral("Passive"), QStringLiteral("0"));
+    ini.SetValue(QStringLiteral("FTP"), QStringLiteral("Port"), QString::number(ftp[0].Port()));
     ini.SetValue(QStringLiteral("CONTROLLER"), QStringLiteral("ActivateConfigWait"), QStringLiteral("0"));
     ini.SetValue(QStringLiteral("SWITCHING"), QStringLiteral("SAVE"), QStringLiteral("1"));
     ini.SetValue(QStringLiteral("SWITCHING"), QStringLiteral("DBPATH"), switching->Path());

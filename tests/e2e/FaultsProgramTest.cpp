@@ -32,6 +32,8 @@ class FaultsProgram : public SetupBatchProgramTest {
   const QString addresses[2];
 
   void SetUp() override {
+    if (const QString why = UnusableLoopbackAddress({addresses[0], addresses[1]}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
     SetupBatchProgramTest::SetUp();
     if (HasFatalFailure()) return;
     StartOnOneCommandPort(frames, addresses);
@@ -46,25 +48,32 @@ class FaultsProgram : public SetupBatchProgramTest {
                                        "FROM Rack)")
                             .arg(addresses[1])
                             .arg(port)});
-    Settings("[FTP]\r\nPassive=0\r\n[CONTROLLER]\r\nActivateConfigWait=0\r\n[SETUP]\r\nPORT=" +
-             QByteArray::number(port) + "\r\n");
   }
   void TearDown() override {
     for (auto& f : ftp) f.reset();
   }
 
-  // Both frames' FTP servers afresh on the frames' port 21, the main
-  // frame's with these options; each with a live configuration of its own.
+  // Both frames' FTP servers afresh on one FTP port, the main frame's with
+  // these options; each with a live configuration of its own; and the
+  // program's settings that lead it to them (a file that says it was
+  // updated, so the settings mirror of an earlier run does not replace
+  // them).
   void StartFtp(const std::function<void(FtpServer::Options&)>& mainOptions) {
+    QList<FtpServer::Options> options;
     for (int i = 0; i < 2; ++i) {
-      ftp[i].reset();
       ftp[i] = std::make_unique<FtpServer>();
-      FtpServer::Options options = faults::FrameFtp(addresses[i], 21);
-      if (i == 0 && mainOptions) mainOptions(options);
-      ASSERT_TRUE(ftp[i]->Start(options)) << ftp[i]->Error().toStdString();
-      ftp[i]->MakeFolder(kLive);
-      ftp[i]->Write(kLive + QStringLiteral("/inputs.cfg"), "live\r\n");
+      options << faults::FrameFtp(addresses[i]);
     }
+    if (mainOptions) mainOptions(options[0]);
+    QString why;
+    ASSERT_TRUE(StartFramesFtp({ftp[0].get(), ftp[1].get()}, options, &why)) << why.toStdString();
+    for (auto& f : ftp) {
+      f->MakeFolder(kLive);
+      f->Write(kLive + QStringLiteral("/inputs.cfg"), "live\r\n");
+    }
+    Settings("[REGISTRY]\r\nUPDATED=1\r\n[FTP]\r\nPassive=0\r\nPort=" + QByteArray::number(ftp[0]->Port()) +
+             "\r\n[CONTROLLER]\r\nActivateConfigWait=0\r\n[SETUP]\r\nPORT=" +
+             QByteArray::number(frames[0].CommandPort()) + "\r\n");
   }
 
   // Runs the program's unattended send, its files limited to that many
@@ -121,7 +130,7 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartFtp(c.mainFrame);
+    ASSERT_NO_FATAL_FAILURE(StartFtp(c.mainFrame));
     const QMap<QString, QByteArray> before = faults::Snapshot(Matrix());
     ASSERT_TRUE(QFileInfo(Matrix() + QStringLiteral("/Kernel.zdb")).size() > c.fileSizeLimit);
 
@@ -142,7 +151,7 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
     EXPECT_EQ(faults::FileNames(Matrix()).join(' ').toStdString(), QStringList(before.keys()).join(' ').toStdString());
 
     // The same run without the fault sends and activates.
-    StartFtp({});
+    ASSERT_NO_FATAL_FAILURE(StartFtp({}));
     EXPECT_EQ(RunSend(0), 0) << Output().constData();
     EXPECT_TRUE(RowsWithStatus(1).isEmpty()) << RowsWithStatus(1).join('\n').toStdString();
     EXPECT_TRUE(WaitUntil([&] { return frames[0].ReceivedWords().contains("ACTIVENEWCFG"); })) << Output().constData();
@@ -187,7 +196,7 @@ TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartFtp({});
+    ASSERT_NO_FATAL_FAILURE(StartFtp({}));
     if (c.fault) c.fault();
     send.ClearRecords();
     for (sim::TFrameSimulator& f : frames) f.ClearReceived();

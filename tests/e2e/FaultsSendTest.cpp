@@ -145,7 +145,7 @@ TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     Setting("FTP", "SENDCHECK", c.route == ByTheFrame ? "1" : "0");
     const QByteArray liveInputs = ftp->Read(kLive + QStringLiteral("/inputs.cfg"));
     auto run = [&] {

@@ -1,7 +1,7 @@
 // One operator session of TalmaroLVC from a station the frame does not know
 // to live DSP editing, against the simulated controller on its own address,
-// the frame's FTP server on port 21 and a mail server. The steps run in
-// order on one window, each on what the steps before left:
+// the frame's FTP server there and a mail server. The steps run in order on
+// one window, each on what the steps before left:
 //   1. the station fetches the frame's databases, leaves its marker and
 //      "CONFIG.NEW", logs on, connects and restores the operator's default
 //      desk (grid, connections list, VU meters, alarms, schedule list and
@@ -209,7 +209,6 @@ class OperatorJourney : public ::testing::Test {
   void StartFrame(const QByteArray& kernel, const QByteArray& book) {
     FtpServer::Options options;
     options.address = kFrame;
-    options.port = 21;
     options.password = QString::fromLatin1(ini::FtpPassword.def);
     ASSERT_TRUE(ftp.Start(options)) << ftp.Error().toStdString();
     ftp.Write(kFrameFolder + QStringLiteral("/Kernel.cfg"), MakeArchive({{QStringLiteral("Kernel.zdb"), kernel}}));
@@ -241,6 +240,7 @@ class OperatorJourney : public ::testing::Test {
                                                               {"CONTROLLER/TIMEPORT", QString::number(sim->TimePort())},
                                                               {"CONTROLLER/VUport", QString::number(vuPort)},
                                                               {"KEY HOOK/Active", "0"},
+                                                              {"FTP/Port", QString::number(ftp.Port())},
                                                               {"EMAIL_ALARM/PORT", QString::number(smtp.Port())}});
   }
 

@@ -41,8 +41,8 @@ TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   settings["CONTROLLER/PORT"] = QString::number(port);
   settings["CONTROLLER/TIMEPORT"] = QString::number(timePort);
   settings["CONTROLLER/VUport"] = QString::number(vuPort);
+  settings["FTP/Port"] = QString::number(ftpPort);
   probe->answering = {kFrameHost};
-  frameFtpPort = ftpPort;
   ASSERT_TRUE(Start({QString::fromLatin1(demo::UserName), QString(), kFrameHost}));
   ASSERT_TRUE(window->Started);
   // The frame's databases took the place of the station's: said once.

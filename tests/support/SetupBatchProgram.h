@@ -26,12 +26,14 @@ using TSendConfigsRecord = TSendRecord;
 // Both demo frames' controllers, each on its own address and both on one
 // command port, as the setup program's link has one port for every frame.
 inline void StartOnOneCommandPort(sim::TFrameSimulator (&frames)[2], const QString (&addresses)[2]) {
-  for (int attempt = 0;; ++attempt) {
-    ASSERT_TRUE(frames[0].Start(QHostAddress(addresses[0]), 0, 0));
-    if (frames[1].Start(QHostAddress(addresses[1]), frames[0].CommandPort(), 0)) return;
-    frames[0].Stop();
-    ASSERT_LT(attempt, 10);
-  }
+  ASSERT_TRUE(StartOnOnePort(
+      2,
+      [&](int i, quint16 port) -> quint16 {
+        return frames[i].Start(QHostAddress(addresses[i]), port, 0) ? frames[i].CommandPort() : 0;
+      },
+      [&](int i) { frames[i].Stop(); }))
+      << "the controllers on " << addresses[0].toStdString() << " and " << addresses[1].toStdString()
+      << " found no command port free on both";
 }
 
 class SetupBatchProgramTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTimer>
@@ -59,6 +60,38 @@ quint16 FreeLoopbackPort(bool udp) {
     return port;
   }
   return 0;
+}
+
+QString UnusableLoopbackAddress(const QStringList& addresses) {
+  for (const QString& address : addresses) {
+    QTcpServer probe;
+    if (probe.listen(QHostAddress(address), 0)) continue;
+    return QStringLiteral(
+               "nothing can listen on the loopback address %1 here (%2); the test needs frames on "
+               "addresses of their own")
+        .arg(address, probe.errorString());
+  }
+  return {};
+}
+
+bool StartOnOnePort(int count, const std::function<quint16(int, quint16)>& start,
+                    const std::function<void(int)>& stop) {
+  for (int round = 0; round < 20; ++round) {
+    quint16 port = 0;
+    int started = 0;
+    while (started < count) {
+      const quint16 got = start(started, port);
+      if (got == 0 || (port != 0 && got != port)) break;
+      port = got;
+      ++started;
+    }
+    if (started == count) return true;
+    // The one that failed may hold something half-started too.
+    for (int i = std::min(started, count - 1); i >= 0; --i) stop(i);
+    // The first could not even take a port of its own: no other round helps.
+    if (started == 0) return false;
+  }
+  return false;
 }
 
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {

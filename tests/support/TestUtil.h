@@ -33,6 +33,23 @@ QStringList ComboItems(const QComboBox* combo);
 // A TCP port on 127.0.0.1 that was free a moment ago (UDP too when udp is set).
 quint16 FreeLoopbackPort(bool udp = false);
 
+// Frames on loopback addresses of their own. The programs reach every frame
+// on one FTP port ([FTP] Port), and the setup program every controller on
+// one command port ([SETUP] PORT), so the servers of a test's frames listen
+// on one port of several addresses.
+//
+// Why one of these addresses cannot be listened on here (a loopback that
+// answers 127.0.0.1 alone), for the test to skip with; empty when all can.
+QString UnusableLoopbackAddress(const QStringList& addresses);
+// Starts count servers on one port: start(i, port) starts the i-th on its
+// address and that port (0: one the system picks) and answers the port it
+// listens on, 0 when it could not; stop(i) stops it. The first takes a port
+// free on its address; when another program holds that port on another's
+// address, all stop and try again on a new one. False when they never
+// listened together (the last server's own error says why).
+bool StartOnOnePort(int count, const std::function<quint16(int index, quint16 port)>& start,
+                    const std::function<void(int index)>& stop);
+
 // Runs the event loop until pred() holds or timeoutMs passes; answers pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 

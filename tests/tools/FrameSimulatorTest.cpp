@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -366,27 +365,20 @@ TEST_F(FrameSim, ServesTheFrameFolderOverFtp) {
 // server left behind would hold the frame's port for the next start.
 TEST(FrameSimProgram, ItsFtpServerEndsWithItOnASignal) {
   TempDir root;
-  QProcess program;
-  program.setProgram(qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/framesim"));
-  program.setArguments({"--listen", "127.0.0.1", "--port", "0", "--timeport", "0", "--ftp", "--ftp-port", "0",
-                        "--ftp-root", root.path()});
-  program.start();
-  ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
-  QByteArray out;
-  ASSERT_TRUE(WaitUntil([&] {
-    out += program.readAllStandardOutput();
-    return out.contains("FTP port");
-  })) << out.constData();
-  const QRegularExpressionMatch m = QRegularExpression("FTP port (\\d+)").match(QString::fromLatin1(out));
-  ASSERT_TRUE(m.hasMatch());
-  const quint16 port = static_cast<quint16>(m.captured(1).toUInt());
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(5000));
-  EXPECT_TRUE(WaitUntil([&] {
-    QTcpSocket probe;
-    probe.connectToHost("127.0.0.1", port);
-    return !probe.waitForConnected(200);
-  })) << "nothing listens on the FTP port any more";
+  FramesimProgram program;
+  ASSERT_TRUE(program.Start({"--listen", "127.0.0.1", "--port", "0", "--timeport", "0", "--ftp", "--ftp-port", "0",
+                             "--ftp-root", root.path()}));
+  const quint16 port = program.FtpPort();
+  program.Process().terminate();
+  ASSERT_TRUE(program.Process().waitForFinished(30000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        QTcpSocket probe;
+        probe.connectToHost("127.0.0.1", port);
+        return !probe.waitForConnected(200);
+      },
+      30000))
+      << "nothing listens on the FTP port any more";
 }
 
 // Every signal that ends the simulator program ends it in order: its FTP

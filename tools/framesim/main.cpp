@@ -87,8 +87,10 @@ int main(int argc, char** argv) {
       QStringLiteral("when"));
   const QCommandLineOption ftp({QStringLiteral("ftp")},
                                QStringLiteral("Serve the frame's FTP folders too (python3-pyftpdlib, user \"root\")."));
-  const QCommandLineOption ftpPort({QStringLiteral("ftp-port")}, QStringLiteral("FTP port."), QStringLiteral("port"),
-                                   QStringLiteral("21"));
+  const QCommandLineOption ftpPort(
+      {QStringLiteral("ftp-port")},
+      QStringLiteral("FTP port (a frame's is 21, which needs root; the programs' [FTP] Port names another)."),
+      QStringLiteral("port"), QStringLiteral("21"));
   const QCommandLineOption ftpRoot({QStringLiteral("ftp-root")},
                                    QStringLiteral("Folder the FTP server serves (default: a temporary one)."),
                                    QStringLiteral("folder"));

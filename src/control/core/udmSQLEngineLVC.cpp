@@ -217,7 +217,8 @@ QString AskControllerAddress(const QString& address) {
 
 // --- creation ------------------------------------------------------------------
 
-TdmSQLEngineLVC::TdmSQLEngineLVC(TdmSQLEngine& engine) : Engine(engine) {}
+TdmSQLEngineLVC::TdmSQLEngineLVC(TdmSQLEngine& engine)
+    : Engine(engine), FtpPort(ReadSetting(engine.SetupIni, ini::FtpPort)) {}
 
 TdmSQLEngineLVC::~TdmSQLEngineLVC() = default;
 

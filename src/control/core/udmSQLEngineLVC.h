@@ -50,7 +50,7 @@ class TdmSQLEngineLVC {
   TdmSQLEngineLVC& operator=(const TdmSQLEngineLVC&) = delete;
 
   TdmSQLEngine& Engine;
-  // The FTP port of the frame controllers.
+  // The FTP port of the frame controllers ([FTP] Port when made).
   int FtpPort = 21;
   // The frame's folder of the databases and markers.
   static QString RemoteFolder() { return QStringLiteral("/home/config/matrix"); }

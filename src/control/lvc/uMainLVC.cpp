@@ -161,7 +161,6 @@ void TfmMainLVC::FormCreate() {
   session_->Engine = std::make_unique<TdmSQLEngine>();
   TdmBook::RegisterWithEngine(*session_->Engine);
   session_->EngineLVC = std::make_unique<TdmSQLEngineLVC>(*session_->Engine);
-  session_->EngineLVC->FtpPort = options_.FtpPort;
   if (session_->Engine->TerminateRequested) {
     terminateRequested_ = true;
     return;

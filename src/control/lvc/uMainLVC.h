@@ -72,8 +72,6 @@ enum TLvcExitCode : int {
 struct TMainLVCOptions {
   // The program and its parameters: user, password and controller address.
   QStringList Arguments = QCoreApplication::arguments();
-  // The frame controllers' FTP port.
-  int FtpPort = 21;
   // Asked when the program is to end during start-up; the default ends the
   // application once control returns to its event loop.
   std::function<void()> RequestTerminate;

@@ -406,9 +406,7 @@ void TfmMainSetup::SystemTreeChange(QTreeWidgetItem* node) {
   switch (image) {
     case imgBooks:
       OpenModule([&] {
-        TTalmaroBooksOptions books;
-        books.FtpPort = options_.FtpPort;
-        EmbedModule(new TfmTalmaroBooks(session_, books));
+        EmbedModule(new TfmTalmaroBooks(session_));
         RememberedNode = AbsoluteIndex(node);
       });
       break;

@@ -37,8 +37,6 @@ struct TMainSetupOptions {
   std::function<void()> RequestTerminate;
   // How long turning busy waits with the messages processed (ms).
   int BusyWaitMs = 500;
-  // The frames' FTP port.
-  int FtpPort = 21;
 };
 
 class TfmMainSetup : public QMainWindow {

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/SqlChange.h"
 #include "database/udmKernel.h"
@@ -97,7 +98,8 @@ QString StoredAddress(const QLineEdit* e) {
 
 }  // namespace
 
-TfmRack::TfmRack(TSetupSession& session, QWidget* parent) : QDialog(parent), session_(session) {
+TfmRack::TfmRack(TSetupSession& session, QWidget* parent)
+    : QDialog(parent), FtpPort(ReadSetting(session.Settings, ini::FtpPort)), session_(session) {
   setObjectName(QStringLiteral("fmRack"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;

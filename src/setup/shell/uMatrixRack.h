@@ -50,7 +50,7 @@ class TfmRack : public QDialog {
   int IdRack() const { return idRack_; }
   bool Inserting() const { return state_ == State::Insert; }
   bool Editing() const { return state_ == State::Edit; }
-  // The FTP port of the frames (21; tests use another).
+  // The FTP port of the frames ([FTP] Port when made).
   int FtpPort = 21;
 
   QLineEdit* edName = nullptr;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmActions.h"
@@ -74,10 +75,9 @@ QVariant TBooksGridModel::data(const QModelIndex& index, int role) const {
   return QIdentityProxyModel::data(index, role);
 }
 
-TfmTalmaroBooks::TfmTalmaroBooks(TSetupSession& session, TTalmaroBooksOptions options, QWidget* parent)
+TfmTalmaroBooks::TfmTalmaroBooks(TSetupSession& session, QWidget* parent)
     : TSetupModule(QStringLiteral("fmTalmaroBooks"), QStringLiteral("Talmaro Books Module"), parent),
-      session_(session),
-      options_(options) {
+      session_(session) {
   setWindowTitle(Translate(QStringLiteral("Talmaro Books Module")));
   auto* layout = new QVBoxLayout(Body());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -371,7 +371,7 @@ void TfmTalmaroBooks::btDown() {
   progress.setAutoClose(false);
   progress.setAutoReset(false);
   progress.show();
-  TFrameConfigReader reader(session_, options_.FtpPort);
+  TFrameConfigReader reader(session_, ReadSetting(session_.Settings, ini::FtpPort));
   reader.OnProgress = [&progress](const QString& text, int percent) {
     if (!text.isEmpty()) progress.setLabelText(text);
     if (percent >= 0) progress.setValue(percent);

@@ -46,15 +46,10 @@ class TBooksGridModel : public QIdentityProxyModel {
   const TdmResources* resources_;
 };
 
-struct TTalmaroBooksOptions {
-  // The frames' FTP port.
-  int FtpPort = 21;
-};
-
 class TfmTalmaroBooks : public TSetupModule {
   Q_OBJECT
  public:
-  TfmTalmaroBooks(TSetupSession& session, TTalmaroBooksOptions options = {}, QWidget* parent = nullptr);
+  explicit TfmTalmaroBooks(TSetupSession& session, QWidget* parent = nullptr);
   ~TfmTalmaroBooks() override;
 
   QTableView* Grid = nullptr;
@@ -103,7 +98,6 @@ class TfmTalmaroBooks : public TSetupModule {
   void Run(const std::function<void()>& job);
 
   TSetupSession& session_;
-  TTalmaroBooksOptions options_;
   TBooksGridModel* gridModel_ = nullptr;
 };
 

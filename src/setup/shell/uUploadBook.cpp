@@ -156,7 +156,10 @@ QList<int> ReloadTagList(const std::set<int>& set) {
 // --- the send: check list, checks and progress ------------------------------------------
 
 TUploadBook::TUploadBook(TSetupSession& session, QObject* parent)
-    : QObject(parent), session_(session), tbCheck_(new TCheckListModel(this)) {
+    : QObject(parent),
+      FTPPort(ReadSetting(session.Settings, ini::FtpPort)),
+      session_(session),
+      tbCheck_(new TCheckListModel(this)) {
   tbCheck_->BeforePost = [this](const TCheckRow& row) {
     ErrorsFound = ErrorsFound || row.Status == 1;
     if (Unattended)

@@ -133,7 +133,7 @@ class TUploadBook : public QObject {
   const QVector<TCheckRow>& Rows() const { return tbCheck_->Rows(); }
 
   // --- what the tests change ---
-  // The frames' FTP port.
+  // The frames' FTP port ([FTP] Port when made).
   int FTPPort = 21;
   // The wait for an activation or reload link's connection.
   int TimeOutMs = 5000;

@@ -45,6 +45,12 @@ namespace talmaro::test {
 
 // The frame of the online tests.
 inline const QString kFrameHost = QStringLiteral("127.0.0.2");
+// How long an online test waits for what the program and the controller do
+// next. A wait ends on the state it waits for; the limit only ends a test
+// that fails, and is generous, as a sanitized build on a busy machine of two
+// processors takes many times longer than a plain one (a start-up of ten
+// seconds and more).
+inline constexpr int kOnlineWaitMs = 60000;
 inline const QString kFrameFolder = QStringLiteral("/home/config/matrix");
 // What a station is told once the frame's databases took the place of its
 // own.
@@ -72,8 +78,12 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   QString BookFile() const { return Matrix() + QStringLiteral("/Book1.zdb"); }
   void Book(const QStringList& statements) { ExecOnFile(BookFile(), statements); }
 
+  // The settings file, with the frame's FTP port: the test's own setting,
+  // else the port of ftp (or a closed one).
   void WriteSettings() {
     IniFile ini(program.file(QStringLiteral("TalmaroLVC.INI")));
+    ini.SetValue(QString::fromLatin1(ini::FtpPort.section), QString::fromLatin1(ini::FtpPort.key),
+                 QString::number(ftp.Running() ? ftp.Port() : FreeLoopbackPort()));
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
       ini.SetValue(it.key().section('/', 0, 0), it.key().section('/', 1), it.value());
     ini.Save();
@@ -85,7 +95,6 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
     WriteSettings();
     TMainLVCOptions options;
     options.Arguments = QStringList{QStringLiteral("TalmaroLVC")} + parameters;
-    options.FtpPort = frameFtpPort ? frameFtpPort : ftp.Running() ? ftp.Port() : FreeLoopbackPort();
     options.RequestTerminate = [this] { ++terminations; };
     window = new TfmMainLVC(options);
     return window;
@@ -128,10 +137,14 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   // --- online -------------------------------------------------------------------
 
   // The simulated controller on the frame's address (or another one) and
-  // the settings that lead the link to it.
+  // the settings that lead the link to it. It says it is alive every
+  // second, as a frame does: a station that hears nothing for its
+  // keep-alive limit ([CONTROLLER] KALIVE_TimeOut, 5 s) takes the link for
+  // lost, and a test's own steps on a busy machine may take that long.
   sim::TFrameSimulator& StartSim(const QString& host = kFrameHost) {
     sim = std::make_unique<sim::TFrameSimulator>();
     EXPECT_TRUE(sim->Start(QHostAddress(host), 0, 0));
+    sim->SetKeepAliveInterval(1000);
     settings["CONTROLLER/Connect"] = QStringLiteral("1");
     settings["CONTROLLER/PORT"] = QString::number(sim->CommandPort());
     settings["CONTROLLER/TIMEPORT"] = QString::number(sim->TimePort());
@@ -157,8 +170,12 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
     for (const sim::TSimLine& line : sim->ReceivedWord(word)) out << line.Fields;
     return out;
   }
-  bool WaitForWord(const QByteArray& word, int count = 1, int ms = 5000) {
+  bool WaitForWord(const QByteArray& word, int count = 1, int ms = kOnlineWaitMs) {
     return WaitUntil([&] { return sim->ReceivedWord(word).size() >= count; }, ms);
+  }
+  // The link shows CONNECTED: the controller answered the station.
+  bool WaitConnected() {
+    return WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs);
   }
 
   // --- the book -------------------------------------------------------------------
@@ -179,8 +196,6 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   }
 
   QMap<QString, QString> settings;
-  // The frame's FTP port when another server than ftp serves it.
-  quint16 frameFtpPort = 0;
   ScopedProbe probe;
   FtpServer ftp;
   std::unique_ptr<sim::TFrameSimulator> sim;
@@ -199,7 +214,7 @@ class MainLVCConnectedTest : public MainLVCTest {
   void StartConnected() {
     ASSERT_TRUE(StartOnline());
     ASSERT_TRUE(window->Started);
-    ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; })) << window->LinkState();
+    ASSERT_TRUE(WaitConnected()) << window->LinkState();
   }
 };
 

@@ -456,12 +456,19 @@ class MainLVCButtonsOnline : public MainLVCButtons {
     StartSim();
     settings["KEY HOOK/Active"] = QStringLiteral("1");
   }
+  // Started on the view of the buttons, then connected. The view is saved
+  // and restored before the link comes up, so that no step of the test
+  // keeps the station from hearing the controller while the link is up.
+  void StartOnTheButtonView() {
+    ASSERT_TRUE(StartOnline());
+    ASSERT_TRUE(window->Started);
+    ASSERT_TRUE(window->RestoreView(ButtonView()));
+    ASSERT_TRUE(WaitConnected()) << window->LinkState();
+  }
 };
 
 TEST_F(MainLVCButtonsOnline, ClickAndChordRunTheMacro) {
-  ASSERT_TRUE(StartOnline());
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }));
-  ASSERT_TRUE(window->RestoreView(ButtonView()));
+  ASSERT_NO_FATAL_FAILURE(StartOnTheButtonView());
   sim->ClearReceived();
   // A button without hardware action sends nothing.
   window->tbButtons->actions()[1]->trigger();
@@ -485,9 +492,7 @@ TEST_F(MainLVCButtonsOnline, ClickAndChordRunTheMacro) {
 // why, naming the button as the bar shows it. A button that runs again
 // clears the note.
 TEST_F(MainLVCButtonsOnline, AButtonWhoseMacroIsGoneOrNotGeneratedSaysWhy) {
-  ASSERT_TRUE(StartOnline());
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }));
-  ASSERT_TRUE(window->RestoreView(ButtonView()));
+  ASSERT_NO_FATAL_FAILURE(StartOnTheButtonView());
   const QSqlDatabase book = window->SQLEngine()->ConnBook();
   const int macro = MacroId(), hw = MacroHwAction();
   const auto click = [&](int index) { window->tbButtons->actions()[index]->trigger(); };

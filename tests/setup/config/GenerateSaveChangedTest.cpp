@@ -43,7 +43,7 @@ class SaveChangedTest : public SaveTest {
 };
 
 TEST_F(SaveChangedTest, HardwareComparisonReportsEveryChangedFile) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   const int macro = fx.ValueB(QStringLiteral("SELECT MIN(IdMacro) FROM Macros")).toInt();
   const QStringList compared = {"inputs.cfg", "outputs.cfg", "linputs.cfg", "loutputs.cfg",
                                 "back.cfg",   "dsp.cfg",     "gpo.cfg",     "gpi.cfg"};
@@ -101,7 +101,7 @@ TEST_F(SaveChangedTest, AFrameWithoutCopiesReportsEveryHardwareFile) {
   // Log-on refused: nothing can be fetched, so everything counts as changed.
   FtpServer::Options refused;
   refused.password = QStringLiteral("another");
-  StartServers(refused);
+  ASSERT_NO_FATAL_FAILURE(StartServers(refused));
   auto gen = BuildForSave(false);
   EXPECT_TRUE(gen->Refused);
   EXPECT_EQ(messages, (QStringList{"Physical Inputs changed", "Physical Outputs changed", "Logic Inputs changed",
@@ -113,7 +113,7 @@ TEST_F(SaveChangedTest, AFrameWithoutCopiesReportsEveryHardwareFile) {
 }
 
 TEST_F(SaveChangedTest, EachChangedFileAddsItsReloadTag) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   struct TCase {
     const char* file;
     std::set<int> tags;
@@ -181,7 +181,7 @@ TEST_F(SaveChangedTest, EachChangedFileAddsItsReloadTag) {
 }
 
 TEST_F(SaveChangedTest, SatellitesGetTheirFilesAndReportTheirAudioModulation) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   for (bool changed : {false, true}) {
     SCOPED_TRACE(changed);
     SeedFrames();
@@ -240,7 +240,7 @@ TEST_F(SaveChangedTest, ChangedSchedulesCompactTheMainFramesSchedulerDat) {
     Setting("GENERATE", "CompactDAT", c.compact ? "1" : "0");
     FtpServer::Options options;
     if (c.failDownload) options.FailReadAfter(QStringLiteral("scheduler.dat"), 10);
-    StartServers(options);
+    ASSERT_NO_FATAL_FAILURE(StartServers(options));
     SeedFrames();
     Change(main, QStringLiteral("scheduler.cfg"));
     main.Write(kLive + "/scheduler.dat", stored);

@@ -73,7 +73,7 @@ const QStringList kSatelliteOrder = {"back.cfg",     "crosspoints.cfg",     "dsp
 using GenerateSaveTest = SaveTest;
 
 TEST_F(GenerateSaveTest, SaveAllWritesEveryFileInOrderOverOneConnectionPerFrameAndFolder) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   // State files of the configuration being replaced, and a file of the
   // frame's own that no save names.
   for (const char* name : {"dsp.dat", "alarms.dat", "scheduler.dat", "keep.txt"})
@@ -128,7 +128,7 @@ TEST_F(GenerateSaveTest, SaveAllWritesEveryFileInOrderOverOneConnectionPerFrameA
 }
 
 TEST_F(GenerateSaveTest, SatelliteIsClearedThenGetsItsFilesAndNoCommitWithSendCheck) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   // Every name of the delete list, an unrelated file, and the live folder.
   for (const QString& name : TdmGenerateMXConfig::DeleteFrameFileNames()) satellite.Write(kNew + '/' + name, "old");
   satellite.Write(kNew + "/keep.txt", "mine");
@@ -165,7 +165,7 @@ TEST_F(GenerateSaveTest, SatelliteIsClearedThenGetsItsFilesAndNoCommitWithSendCh
 }
 
 TEST_F(GenerateSaveTest, ARouterFrameGetsNoDspFileButLosesItsDspState) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   main.Write(kNew + "/dsp.dat", "old");
   fx.ExecK(QStringLiteral("DELETE FROM Board WHERE BoardModel = 20 AND IdRack = ?"), {fx.idRack});
   const int router = fx.AddBoard(12, 113);
@@ -193,7 +193,7 @@ class GenerateSaveTransportTest : public SaveTest {
 };
 
 TEST_F(GenerateSaveTransportTest, TheSatelliteGetsAnEmptyDspFile) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   satellite.Write(kNew + "/dsp.cfg", "old allocation");
   auto gen = BuildForSave(true);
   ASSERT_EQ(gen->Satellites()->Count(), 1);
@@ -206,7 +206,7 @@ TEST_F(GenerateSaveTransportTest, TheSatelliteGetsAnEmptyDspFile) {
 }
 
 TEST_F(GenerateSaveTest, WithoutUploadNothingIsTransferred) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   auto gen = BuildForSave(true, false);
   gen->SaveAll();
   gen->SaveNewConfigMarker();
@@ -230,7 +230,7 @@ class SatelliteClearingTest : public SaveTest, public ::testing::WithParamInterf
 TEST_P(SatelliteClearingTest, OneListingThenTheHeldNamesInListOrder) {
   FtpServer::Options sat;
   if (!GetParam()) sat.WithoutMachineListing();
-  StartServers({}, sat);
+  ASSERT_NO_FATAL_FAILURE(StartServers({}, sat));
   for (const char* name : {"size.cfg", "knownClients", "inputs.cfg", "alarms.dat"})
     satellite.Write(kNew + '/' + QString::fromLatin1(name), "old");
   // A name of the list in other case is another file.
@@ -260,7 +260,7 @@ TEST_P(SaveRefusalTest, EveryFileOfTheFrameIsReported) {
   FtpServer::Options sat;
   if (GetParam().wrongPassword) sat.password = QStringLiteral("another");
   if (GetParam().refuseFolder) sat.permissions.append({QStringLiteral("/home/config"), QStringLiteral("")});
-  StartServers({}, sat);
+  ASSERT_NO_FATAL_FAILURE(StartServers({}, sat));
   auto gen = BuildForSave(true);
   EXPECT_NO_THROW(gen->SaveAll());
   EXPECT_FALSE(gen->SaveComplete());
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, SaveRefusalTest,
 
 TEST_F(GenerateSaveTest, AFileTheFrameRefusesEndsTheSaveAndIsReported) {
   // The frame lets the folder be entered and read, not written.
-  StartServers(FtpServer::Options().WithPermission(kNew, QStringLiteral("elr")));
+  ASSERT_NO_FATAL_FAILURE(StartServers(FtpServer::Options().WithPermission(kNew, QStringLiteral("elr"))));
   auto gen = BuildForSave(true);
   EXPECT_THROW(gen->SaveAll(), EGenerateError);
   ASSERT_EQ(gen->UnsavedFiles.size(), 1u);
@@ -327,7 +327,7 @@ TEST_F(CommitFrameTest, NewBecomesLiveAndLiveBecomesOld) {
     bool live, old;
     QByteArray old_after;
   };
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   for (const TCase& c : {TCase{true, true, "live"}, TCase{true, false, "live"}, TCase{false, false, ""}}) {
     SCOPED_TRACE(testing::Message() << "live " << c.live << " old " << c.old);
     QDir(main.Local(QStringLiteral("/home/config"))).removeRecursively();
@@ -342,7 +342,7 @@ TEST_F(CommitFrameTest, NewBecomesLiveAndLiveBecomesOld) {
 }
 
 TEST_F(CommitFrameTest, AnIncompleteNewConfigurationIsNotCommitted) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   Layout(true, false);
   auto gen = Committer();
   gen->SetHost(kMain);
@@ -358,7 +358,7 @@ TEST_F(CommitFrameTest, AnIncompleteNewConfigurationIsNotCommitted) {
 
 TEST_F(CommitFrameTest, AFailedLastRenamePutsTheLiveConfigurationBack) {
   // matrix.new can be read but not renamed.
-  StartServers(FtpServer::Options().WithPermission(kNew, QStringLiteral("elr")));
+  ASSERT_NO_FATAL_FAILURE(StartServers(FtpServer::Options().WithPermission(kNew, QStringLiteral("elr"))));
   Layout(true, false);
   auto gen = Committer();
   EXPECT_FALSE(gen->CommitFrame(kMain));
@@ -369,7 +369,7 @@ TEST_F(CommitFrameTest, AFailedLastRenamePutsTheLiveConfigurationBack) {
 
 TEST_F(CommitFrameTest, SendCheckOnLeavesTheFolders) {
   Setting("FTP", "SENDCHECK", "1");
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   Layout(true, false);
   auto gen = Committer();
   EXPECT_FALSE(gen->CommitFrame(kMain));
@@ -378,7 +378,7 @@ TEST_F(CommitFrameTest, SendCheckOnLeavesTheFolders) {
 }
 
 TEST_F(CommitFrameTest, SaveAllCommitsTheSatellite) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   satellite.Write(QStringLiteral("/home/config/matrix/inputs.cfg"), "live");
   auto gen = BuildForSave(true);
   gen->SaveAll();
@@ -392,7 +392,7 @@ TEST_F(CommitFrameTest, SaveAllCommitsTheSatellite) {
 }
 
 TEST_F(CommitFrameTest, ASatelliteThatWasNotCommittedIsReported) {
-  StartServers({}, FtpServer::Options().WithPermission(kNew, QStringLiteral("elradmw")));
+  ASSERT_NO_FATAL_FAILURE(StartServers({}, FtpServer::Options().WithPermission(kNew, QStringLiteral("elradmw"))));
   auto gen = BuildForSave(true);
   gen->SaveAll();
   EXPECT_TRUE(gen->UnsavedFiles.empty());
@@ -406,7 +406,7 @@ TEST_F(GenerateSaveTest, SwitchingSaveExportsBothFramesInOneSend) {
   ASSERT_FALSE(db.Path().isEmpty());
   fx.inst.WriteSetting(QStringLiteral("SWITCHING"), QStringLiteral("DBPATH"), db.Path());
   Setting("SWITCHING", "SAVE", "1");
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   auto gen = BuildForSave(true);
   TdmJQD jqd;
   jqd.OpenFrame(kMain, QStringLiteral("Fixture"));
@@ -426,7 +426,7 @@ TEST_F(GenerateSaveTest, SwitchingSaveExportsBothFramesInOneSend) {
 }
 
 TEST_F(GenerateSaveTest, FetchedCopiesGoToAPrivateFolderAndNeverOutliveTheFrames) {
-  StartServers();
+  ASSERT_NO_FATAL_FAILURE(StartServers());
   TempDir temp;
   qputenv("TEMP", temp.path().toLocal8Bit());
   auto gen = BuildForSave(false, true);

@@ -17,6 +17,8 @@ class SaveTest : public GeneratorTest {
   static inline const QString kSatellite = QStringLiteral("127.0.0.3");
 
   void SetUp() override {
+    if (const QString why = UnusableLoopbackAddress({kMain, kSatellite}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
     fx.BuildSatelliteFrame(2);
     fx.ExecK(QStringLiteral("UPDATE Rack SET IP1 = ? WHERE IDRACK = ?"), {kSatellite, fx.satRack});
     fx.inst.WriteSetting(QStringLiteral("FTP"), QStringLiteral("Passive"), QStringLiteral("0"));
@@ -33,15 +35,8 @@ class SaveTest : public GeneratorTest {
     if (mainOptions.password.isEmpty()) mainOptions.password = QString::fromLatin1(ini::FtpPassword.def);
     satOptions.address = kSatellite;
     if (satOptions.password.isEmpty()) satOptions.password = QString::fromLatin1(ini::FtpPassword.def);
-    // The port is free on the main frame's address; another test's
-    // satellite may hold it on the satellite's: then both try another.
-    for (int attempt = 0;; ++attempt) {
-      ASSERT_TRUE(main.Start(mainOptions)) << main.Error().toStdString();
-      satOptions.port = main.Port();
-      if (satellite.Start(satOptions)) break;
-      main.Stop();
-      ASSERT_LT(attempt, 10) << satellite.Error().toStdString();
-    }
+    QString why;
+    ASSERT_TRUE(StartFramesFtp({&main, &satellite}, {mainOptions, satOptions}, &why)) << why.toStdString();
     main.MakeFolder(QStringLiteral("/home/config"));
     satellite.MakeFolder(QStringLiteral("/home/config"));
   }

@@ -19,6 +19,7 @@
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
+#include "platform/IniFile.h"
 #include "setup/shell/FrameConfigReader.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uBackupConfig.h"
@@ -430,14 +431,17 @@ class ReadConfig : public BooksList {
   }
   // Starts the window with the FTP port of the server (or a closed one).
   TfmTalmaroBooks* OpenList() {
+    ftpPort = ftp.Running() ? ftp.Port() : FreeLoopbackPort();
+    IniFile ini(program.file(QStringLiteral("TalmaroSetup.INI")));
+    ini.SetValue(QString::fromLatin1(ini::FtpPort.section), QString::fromLatin1(ini::FtpPort.key),
+                 QString::number(ftpPort));
+    ini.Save();
     session = std::make_unique<TSetupSession>();
     session->Engine = std::make_unique<TdmSQLEngine>();
     TMainSetupOptions options;
     options.Arguments = {"TalmaroSetup", "1", kAdmin, "EMPTY"};
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
-    options.FtpPort = ftp.Running() ? ftp.Port() : FreeLoopbackPort();
-    ftpPort = options.FtpPort;
     window = new TfmMainSetup(*session, options);
     window->show();
     window->FormActivate();

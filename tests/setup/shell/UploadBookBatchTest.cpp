@@ -61,21 +61,23 @@ TEST_F(UploadBookBatch, GenerationOnlyWithoutADisplayReportsToTheReceiver) {
 
 // The whole send by the program, as a station's scheduler starts it: both
 // demo frames (the main frame and its sub-frame) on addresses of their own,
-// each with its FTP server on the frames' port 21 and a controller; every
+// each with its FTP server on the frames' FTP port and a controller; every
 // frame ends on the new configuration, and the receiver hears it all.
 TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
   const QString addresses[] = {QStringLiteral("127.0.0.41"), QStringLiteral("127.0.0.42")};
+  if (const QString why = UnusableLoopbackAddress({addresses[0], addresses[1]}); !why.isEmpty())
+    GTEST_SKIP() << why.toStdString();
   const QString live = QStringLiteral("/home/config/matrix");
   FtpServer ftp[2];
   sim::TFrameSimulator frames[2];
+  QList<FtpServer::Options> options(2);
   for (int i = 0; i < 2; ++i) {
-    FtpServer::Options options;
-    options.address = addresses[i];
-    options.port = 21;
-    options.password = QString::fromLatin1(ini::FtpPassword.def);
-    ASSERT_TRUE(ftp[i].Start(options)) << ftp[i].Error().toStdString();
-    ftp[i].MakeFolder(live);
+    options[i].address = addresses[i];
+    options[i].password = QString::fromLatin1(ini::FtpPassword.def);
   }
+  QString why;
+  ASSERT_TRUE(StartFramesFtp({&ftp[0], &ftp[1]}, options, &why)) << why.toStdString();
+  for (FtpServer& f : ftp) f.MakeFolder(live);
   StartOnOneCommandPort(frames, addresses);
   if (HasFatalFailure()) return;
   const quint16 port = frames[0].CommandPort();
@@ -91,9 +93,8 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
     kernel.close();
   }
   QSqlDatabase::removeDatabase(QStringLiteral("batch-kernel"));
-  Settings(QByteArrayLiteral(
-               "[FTP]\r\nSENDCHECK=0\r\nPassive=0\r\n[CONTROLLER]\r\nActivateConfigWait=0\r\n[SETUP]\r\nPORT=") +
-           QByteArray::number(port) + "\r\n");
+  Settings("[FTP]\r\nSENDCHECK=0\r\nPassive=0\r\nPort=" + QByteArray::number(ftp[0].Port()) +
+           "\r\n[CONTROLLER]\r\nActivateConfigWait=0\r\n[SETUP]\r\nPORT=" + QByteArray::number(port) + "\r\n");
 
   EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/matrix/"), "9"}), 0) << Output().constData();
 

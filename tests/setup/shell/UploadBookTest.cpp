@@ -159,7 +159,7 @@ TEST_F(UploadBookState, TimeOutRowMakesTheButtonsUsableAgain) {
 // --- checks and log-on tests ---------------------------------------------------------------------
 
 TEST_F(UploadBookTest, StartTestPassesAndEnablesTheSends) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   mainSim->State.FiStatus = sim::TSimMatrixState::FirmwareRecord("0305111209");
   session.ControllerV2 = false;
   send->btTestClick();
@@ -177,7 +177,7 @@ TEST_F(UploadBookTest, StartTestPassesAndEnablesTheSends) {
 }
 
 TEST_F(UploadBookTest, ControllerVersionDecidesControllerV2) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   struct Case {
     QByteArray payload;
     QString row;
@@ -207,7 +207,7 @@ TEST_F(UploadBookTest, ControllerVersionDecidesControllerV2) {
 }
 
 TEST_F(UploadBookTest, AFailedCheckKeepsTheSendsDisabled) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   // A physical line whose kernel line is gone.
   fx.ExecB(
       QStringLiteral("UPDATE PhysicLines SET IdKernelLine = 99999 WHERE IdPhysicLine = "
@@ -220,7 +220,7 @@ TEST_F(UploadBookTest, AFailedCheckKeepsTheSendsDisabled) {
 }
 
 TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   satFtp.Stop();
   // A second satellite, down too: not asked about again in the run.
   fx.ExecK(
@@ -263,7 +263,7 @@ TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
 // --- full send ---------------------------------------------------------------------------------------
 
 TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   Setting("FTP", "SENDCHECK", "0");
   mainFtp.Write(kLive + "/STUDIO1.LVC", "x");
   mainFtp.Write(kLive + "/keep.txt", "x");
@@ -303,7 +303,7 @@ TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
 // and the check list says which names were changed, without holding the
 // send back.
 TEST_F(UploadBookTest, NamesTheFrameCannotTakeAreCleanedAndListed) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   Setting("FTP", "SENDCHECK", "0");
   const QString longName(10000, QLatin1Char('L'));
   fx.ExecB(QStringLiteral("UPDATE PhysicLines SET Name = ? WHERE Name = 'ANA IN 2'"),
@@ -345,7 +345,7 @@ TEST_F(UploadBookTest, NamesTheFrameCannotTakeAreCleanedAndListed) {
 }
 
 TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrameOnly) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   Script().answers = {mrYes};
   mainSim->State.HwInfoFlag = 1;
   send->Unattended = true;  // the activation without its window
@@ -368,7 +368,7 @@ TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrame
 }
 
 TEST_F(UploadBookTest, ARouterFrameIsToldNothingAboutScanning) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   fx.ExecK(QStringLiteral("DELETE FROM Board WHERE BoardModel = 20 AND IdRack = ?"), {fx.idRack});
   const int router = fx.AddBoard(12, 113);
   fx.inst.Kernel().ResizeQXRVLNInterfaceLines(router, 1, 8);
@@ -383,7 +383,7 @@ TEST_F(UploadBookTest, ARouterFrameIsToldNothingAboutScanning) {
 }
 
 TEST_F(UploadBookTest, FullSendWithoutDatabases) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   Setting("FTP", "SENDDB", "0");
   send->Unattended = true;
   send->FullSend(true);
@@ -414,7 +414,7 @@ void ExpectStopBeforeTheBuild(UploadBookTest& t, TUploadBook& send, const QStrin
 }
 
 TEST_F(UploadBookTest, TwoMainFramesStopBothSends) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   fx.ExecK(
       QStringLiteral("INSERT INTO Rack (NAME, ALIAS, IP1, IP2, ClusterIP, Gateway, McIP, IPMask, Port1, "
                      "Portvu1) VALUES ('Two', 'Two', '127.0.0.5', '', '', '', '', '', 2000, 2004)"));
@@ -425,7 +425,7 @@ TEST_F(UploadBookTest, TwoMainFramesStopBothSends) {
 }
 
 TEST_F(UploadBookTest, AnUnreachableMainFrameStopsBothSends) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   const FtpServer& ftp = mainFtp;
   mainFtp.Stop();
   ExpectStopBeforeTheBuild(*this, *send,
@@ -435,7 +435,7 @@ TEST_F(UploadBookTest, AnUnreachableMainFrameStopsBothSends) {
 }
 
 TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   mainFtp.Write(kLive + "/mpxchg.cfg", "x");
   satFtp.Write(kLive + "/mpxchg.cfg", "x");
   send->SendMode = 0;
@@ -455,7 +455,7 @@ TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
 // address and port tried, and it is no error of the send, so the frames
 // after it are still told; a warning names it too.
 TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   struct Case {
     const char* what;
     sim::TFrameSimulator* refusing;
@@ -519,7 +519,7 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold
 }
 
 TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   // A folder where the kernel's file must go.
   mainFtp.MakeFolder(kLive + "/Kernel.cfg");
   EXPECT_FALSE(send->CopyDatabases(kMain, false));
@@ -531,7 +531,7 @@ TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {
 }
 
 TEST_F(UploadBookTest, AFrameThatRefusesFilesMidSendLeavesItsConfigurationAlone) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   Setting("FTP", "SENDCHECK", "0");
   mainFtp.Stop();
   FtpServer::Options options;
@@ -559,7 +559,7 @@ TEST_F(UploadBookTest, AFrameThatRefusesFilesMidSendLeavesItsConfigurationAlone)
 // --- partial send and reload ------------------------------------------------------------------------
 
 TEST_F(UploadBookTest, PartialSendOfAnUnchangedBookReloadsTheMainFrame) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   SeedLiveFolder();
   mainFtp.Write(kLive + "/DESK.LVC", "x");
 
@@ -578,7 +578,7 @@ TEST_F(UploadBookTest, PartialSendOfAnUnchangedBookReloadsTheMainFrame) {
 }
 
 TEST_F(UploadBookTest, ReloadSendsTheTagsInOrderAndAudioToSatellites) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   send->SendMode = 1;
   send->ReloadTags = {1, 6, 10};
   send->AudioReloadFrames = {kSatellite};
@@ -593,7 +593,7 @@ TEST_F(UploadBookTest, ReloadSendsTheTagsInOrderAndAudioToSatellites) {
 }
 
 TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   Setting("FTP", "SENDCHECK", "0");
   SeedLiveFolder();
   // The frame's logic inputs differ from what the book makes now.
@@ -650,7 +650,7 @@ TEST_F(UploadBookTest, UnattendedGenerationOnly) {
     const char* sendConfig;
     QByteArray row;
   };
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   for (const Case& c : {Case{true, "1", "Updating tdms into 127.0.0.1 Frame"},
                         Case{false, "0", "Mode Test. Not send to 127.0.0.1 Frame"}}) {
     SCOPED_TRACE(c.row.constData());
@@ -669,7 +669,7 @@ TEST_F(UploadBookTest, UnattendedGenerationOnly) {
 }
 
 TEST_F(UploadBookTest, AGenerationThatFailsStillReportsItsEnd) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   fx.inst.Engine().BatchFlag = true;
   fx.inst.Engine().BatchNumber = QStringLiteral("3");
   fx.ExecB(QStringLiteral("DROP TABLE PhysicLines"));
@@ -680,7 +680,7 @@ TEST_F(UploadBookTest, AGenerationThatFailsStillReportsItsEnd) {
 }
 
 TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   fx.inst.Engine().BatchNumber = QStringLiteral("x9");
   // The overall value each time it changes, as the dialog would show it.
   QList<int> overall;
@@ -722,7 +722,7 @@ TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
 // next step and says why in its failure; no frame is told to activate, and
 // the receiver hears of no send that got past its build.
 TEST_F(UploadBookTest, ASignalStopsTheUnattendedSendAtItsNextStep) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   fx.inst.Engine().BatchNumber = QStringLiteral("5");
   TCloseSignals closeSignals;
   send->CopyDataSink = [this](int code, const QByteArray& text) {

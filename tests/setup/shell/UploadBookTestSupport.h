@@ -32,7 +32,11 @@ class UploadBookTest : public ::testing::Test {
   static inline const QString kLive = QStringLiteral("/home/config/matrix");
   static inline const QString kNew = QStringLiteral("/home/config/matrix.new");
 
-  void SetUp() override { savedV2_ = ControllerV2; }
+  void SetUp() override {
+    savedV2_ = ControllerV2;
+    if (const QString why = UnusableLoopbackAddress({kMain, kSatellite}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
+  }
   void TearDown() override {
     send.reset();
     // The session only borrows the fixture's modules.
@@ -84,14 +88,14 @@ class UploadBookTest : public ::testing::Test {
     mainOptions.password = QString::fromLatin1(ini::FtpPassword.def);
     FtpServer::Options satOptions = mainOptions;
     satOptions.address = kSatellite;
-    for (int attempt = 0;; ++attempt) {
-      ASSERT_TRUE(mainFtp.Start(mainOptions)) << mainFtp.Error().toStdString();
-      if (!satellite) break;
-      satOptions.port = mainFtp.Port();
-      if (satFtp.Start(satOptions)) break;
-      mainFtp.Stop();
-      ASSERT_LT(attempt, 10) << satFtp.Error().toStdString();
+    QList<FtpServer*> servers{&mainFtp};
+    QList<FtpServer::Options> options{mainOptions};
+    if (satellite) {
+      servers << &satFtp;
+      options << satOptions;
     }
+    QString why;
+    ASSERT_TRUE(StartFramesFtp(servers, options, &why)) << why.toStdString();
     mainFtp.MakeFolder(kLive);
     if (satellite) satFtp.MakeFolder(kLive);
   }

@@ -53,7 +53,7 @@ class UploadBookWindow : public UploadBookTest {
 };
 
 TEST_F(UploadBookWindow, ButtonsFollowTheChecksAndTheSend) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   Setting("FTP", "SENDCHECK", "0");
   TfmUploadBook dialog(session);
   dialog.Logic().FTPPort = mainFtp.Port();
@@ -87,7 +87,7 @@ TEST_F(UploadBookWindow, ButtonsFollowTheChecksAndTheSend) {
 }
 
 TEST_F(UploadBookWindow, AnErrorOfTheSendIsShown) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   TfmUploadBook dialog(session);
   // The book's file is damaged: the build cannot read it.
   SendSpoiledBook(dialog, {QStringLiteral("DROP TABLE PhysicLines")});
@@ -104,7 +104,7 @@ TEST_F(UploadBookWindow, AnErrorOfTheSendIsShown) {
 // stays so: one dialog serves one send. "Start Test" opens the sends again.
 // In one opening of the dialog after the other, however it was closed.
 TEST_F(UploadBookWindow, NoToASendSendsNothing) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   const QList<std::function<void(TfmUploadBook&)>> closes = {
       [](TfmUploadBook& d) { d.btClose->click(); }, [](TfmUploadBook& d) { QTest::keyClick(&d, Qt::Key_Escape); },
       [](TfmUploadBook& d) { d.close(); },  // the title bar's close button
@@ -158,7 +158,7 @@ TEST_F(UploadBookWindow, NoToASendSendsNothing) {
 // FTP does not answer: its row is red, and the sends and "Start Test" are
 // disabled. Once the frame answers, the dialog opened again passes the test.
 TEST_F(UploadBookWindow, NoToGoingOnWithoutAFrameKeepsTheSendsDisabled) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   satFtp.Stop();
   for (int answer : {mrNo, mrCancel}) {
     SCOPED_TRACE(answer);
@@ -201,7 +201,7 @@ TEST_F(UploadBookWindow, NoToGoingOnWithoutAFrameKeepsTheSendsDisabled) {
 // nor does "Reset (Activate) Frame(s)", and every frame gets the withheld
 // activation row in red.
 TEST_F(UploadBookWindow, AFrameTheUserGoesOnWithoutWithholdsEveryActivation) {
-  Prepare(true);
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   satFtp.Stop();
   TfmUploadBook dialog(session);
   OpenSendDialog(dialog, mainFtp);
@@ -246,7 +246,7 @@ TEST_F(UploadBookWindow, AFrameTheUserGoesOnWithoutWithholdsEveryActivation) {
 }
 
 TEST_F(UploadBookWindow, ARefusalOfTheBuildIsShownInItsOwnWords) {
-  Prepare();
+  ASSERT_NO_FATAL_FAILURE(Prepare());
   TfmUploadBook dialog(session);
   // A book without physical lines: the build refuses it.
   SendSpoiledBook(dialog, {QStringLiteral("DELETE FROM PLLayers"), QStringLiteral("DELETE FROM PhysicLines")});

@@ -119,6 +119,21 @@ bool FtpServer::Start(const Options& options) {
                        work_.file(QStringLiteral("server.err")), QStringLiteral("FTP server"));
 }
 
+bool StartFramesFtp(const QList<FtpServer*>& servers, QList<FtpServer::Options> options, QString* error) {
+  QString why;
+  const bool started = StartOnOnePort(
+      static_cast<int>(servers.size()),
+      [&](int i, quint16 port) -> quint16 {
+        options[i].port = port;
+        if (servers[i]->Start(options[i])) return servers[i]->Port();
+        why = QStringLiteral("the FTP server on %1: %2").arg(options[i].address, servers[i]->Error());
+        return 0;
+      },
+      [&](int i) { servers[i]->Stop(); });
+  if (error) *error = started ? QString() : why;
+  return started;
+}
+
 QString FtpServer::Local(const QString& remotePath) const { return Root() + Clean(remotePath); }
 
 void FtpServer::MakeFolder(const QString& remotePath) const { QDir().mkpath(Local(remotePath)); }

@@ -105,4 +105,10 @@ class FtpServer {
   ScriptServer server_;
 };
 
+// The FTP servers of several frames: servers[i] with options[i] on that
+// frame's address, all on one port as frames serve FTP (StartOnOnePort of
+// TestUtil.h; the options' ports are set here). False, with why in *error,
+// when they do not listen together.
+bool StartFramesFtp(const QList<FtpServer*>& servers, QList<FtpServer::Options> options, QString* error = nullptr);
+
 }  // namespace talmaro::test
