@@ -121,9 +121,9 @@ inline QString Integrity(const QString& file) {
 }
 
 // The rows of a query on a database file, as QueryRows gives them.
-inline QString RowsOf(const QString& file, const QString& sql) {
+inline QString RowsOf(const QString& file, const QString& sql, const QVariantList& values = {}) {
   QString rows = QStringLiteral("(no database)");
-  WithDatabase(file, [&](QSqlDatabase& db) { rows = QueryRows(db, sql); });
+  WithDatabase(file, [&](QSqlDatabase& db) { rows = QueryRows(db, sql, values); });
   return rows;
 }
 
