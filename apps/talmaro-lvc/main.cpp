@@ -18,6 +18,7 @@
 // its close does, without questions.
 
 #include <QApplication>
+#include <QNetworkProxyFactory>
 #include <QPointer>
 #include <cstdio>
 
@@ -44,6 +45,10 @@ int Refused(int code, const QString& reason) {
 int main(int argc, char** argv) {
   talmaro::KeepFreedHeap();
   QApplication app(argc, argv);
+  // The links to the frames' controllers are direct connections on the
+  // studio network: the desktop's proxy configuration is never asked for
+  // them.
+  QNetworkProxyFactory::setUseSystemConfiguration(false);
   app.setApplicationName(QStringLiteral("TalmaroLVC"));
   app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));
   // The main window's caption: its title is then shown once, not followed

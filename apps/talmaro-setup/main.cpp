@@ -20,6 +20,7 @@
 // ends with exit code 1.
 
 #include <QApplication>
+#include <QNetworkProxyFactory>
 #include <QPointer>
 #include <cstdio>
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
   const bool unattended = talmaro::TSetupCommandLine::Parse(arguments).Mode == 3;
   if (unattended) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The links to the frames' controllers are direct connections on the
+  // studio network: the desktop's proxy configuration is never asked for
+  // them.
+  QNetworkProxyFactory::setUseSystemConfiguration(false);
   if (unattended) talmaro::SetDialogService(std::make_unique<talmaro::TUnattendedDialogs>());
   app.setApplicationName(QStringLiteral("TalmaroSetup"));
   app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));

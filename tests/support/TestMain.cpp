@@ -1,10 +1,14 @@
 // gtest main for every test executable: a Qt application on the offscreen
 // platform, a private configuration folder so that the settings mirror of
 // the tests never touches the user's own, and the scripted dialog service.
+// The sockets of the tests reach loopback peers directly: the desktop's
+// proxy configuration is not asked, so no proxy look-up thread of Qt is
+// still ending while the leak check runs at the exit.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 
 #include "support/ScriptedDialogs.h"
@@ -18,6 +22,7 @@ int main(int argc, char** argv) {
   QTemporaryDir runtimeDir;  // created private (0700), as the runtime folder must be
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
   QApplication app(argc, argv);
+  QNetworkProxyFactory::setUseSystemConfiguration(false);
   ::testing::InitGoogleTest(&argc, argv);
   talmaro::test::InstallScriptedDialogs();
   return RUN_ALL_TESTS();
