@@ -87,6 +87,7 @@
 #include "setup/shell/uUserSetup.h"
 #include "setup/shell/uVoIPWizard.h"
 #include "setup/shell/uVoIp.h"
+#include "ui/SliderScale.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro {
@@ -763,7 +764,9 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
           << WindowPart<TIpAddressEdit>(QStringLiteral("TIpAddressEdit"),
                                         EntryNamed(entries, QStringLiteral("TfmRackNTPConfig")))
           << WindowPart<TRadioGroup>(QStringLiteral("TRadioGroup"),
-                                     EntryNamed(entries, QStringLiteral("TfmSpecialBoards-QX415")));
+                                     EntryNamed(entries, QStringLiteral("TfmSpecialBoards-QX415")))
+          << WindowPart<TSliderScale>(QStringLiteral("TSliderScale"),
+                                      EntryNamed(entries, QStringLiteral("TfmCrossPoints")));
   return entries;
 }
 
