@@ -11,6 +11,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -90,6 +91,19 @@ void ShowColumns(QTableView* grid, const QList<QPair<QString, QString>>& columns
     header->moveSection(header->visualIndex(c), visual++);
   }
 }
+
+// The Users grid shows a user's language by its name, as the user editor
+// lists it (empty when none is set); the row keeps the number.
+class TLanguageNameDelegate : public QStyledItemDelegate {
+ public:
+  TLanguageNameDelegate(QStringList names, QObject* parent) : QStyledItemDelegate(parent), names_(std::move(names)) {}
+  QString displayText(const QVariant& value, const QLocale&) const override {
+    return UserLanguageName(value.toInt(), names_);
+  }
+
+ private:
+  QStringList names_;
+};
 
 QToolButton* AddButton(QToolBar* bar, const char* name, const QString& text) {
   auto* b = new QToolButton(bar);
@@ -334,6 +348,8 @@ TfmSecurity::TfmSecurity(TSetupSession& session, QWidget* parent)
                         {QStringLiteral("Description"), Translate(QStringLiteral("Description"))},
                         {QStringLiteral("IdLanguage"), Translate(QStringLiteral("Language"))},
                         {QStringLiteral("DESTEMAIL"), Translate(QStringLiteral("Email"))}});
+  if (const int language = sec.tblUsers()->record().indexOf(QStringLiteral("IdLanguage")); language >= 0)
+    grUsers->setItemDelegateForColumn(language, new TLanguageNameDelegate(UserLanguageNames(), grUsers));
   l->addWidget(grUsers, 1);
 
   l = page("Groups", bar);

@@ -69,6 +69,12 @@ QStringList UserLanguageNames() {
   return names;
 }
 
+QString UserLanguageName(int idLanguage, const QStringList& names) {
+  if (idLanguage < 1) return QString();
+  if (idLanguage <= names.size()) return names.at(idLanguage - 1);
+  return QStringLiteral("Language %1").arg(idLanguage);
+}
+
 // --- password ---------------------------------------------------------------------------------------
 
 TfmPassword::TfmPassword(int maxLength, QWidget* parent) : QDialog(parent) {

@@ -43,6 +43,9 @@ QList<TUserMessage> UserValidationMessages(const TUserFields& user);
 // The languages a user may choose: from number 1 on, the languages the
 // dictionary beside the program holds (at least language 1).
 QStringList UserLanguageNames();
+// The name of a user's IdLanguage among Names (UserLanguageNames): empty
+// for none (0 or less), "Language N" beyond the dictionary's list.
+QString UserLanguageName(int idLanguage, const QStringList& names);
 
 // The password dialog.
 class TfmPassword : public QDialog {

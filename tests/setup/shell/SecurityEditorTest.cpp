@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyledItemDelegate>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -213,6 +215,41 @@ TEST_F(SecurityEditor, EveryOpeningShowsTheSameColumns) {
     editor->btClose->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(editor) << "the close button frees the editor";
+  }
+}
+
+// The Users grid names each user's language as the user editor lists it,
+// never the stored number; none set shows nothing.
+TEST_F(SecurityEditor, TheUsersGridNamesEachUsersLanguage) {
+  Kernel(
+      {"INSERT INTO AccessProfile (IdAccessProfile, IgnorePermission, Active, OperatePriority, SetupPriority) "
+       "VALUES (60, 0, 0, 1, 1), (61, 0, 0, 1, 1)",
+       "INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description) "
+       "VALUES ('none', ' ', -1, 60, 'No language'), ('far', ' ', 7, 61, 'Beyond the list')",
+       "UPDATE Users SET IdLanguage = 1 WHERE UserName = 'demo'"});
+  const QStringList names = UserLanguageNames();
+  ASSERT_FALSE(names.isEmpty());
+  const struct {
+    const char* user;
+    QString shown;
+  } cases[] = {{"demo", names.at(0)}, {"none", QString()}, {"far", QStringLiteral("Language 7")}};
+  for (int opening = 1; opening <= 2; ++opening) {
+    ASSERT_TRUE(Open()) << "opening " << opening;
+    editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+    QSqlTableModel* users = session->Security->tblUsers();
+    const int language = users->record().indexOf(QStringLiteral("IdLanguage"));
+    ASSERT_GE(language, 0);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(editor->grUsers->itemDelegateForColumn(language));
+    ASSERT_TRUE(delegate) << "the language column has its own way of showing";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.user);
+      int row = 0;
+      while (row < users->rowCount() && users->record(row).value("UserName").toString() != c.user) ++row;
+      ASSERT_LT(row, users->rowCount());
+      EXPECT_EQ(delegate->displayText(users->index(row, language).data(), QLocale()), c.shown);
+    }
+    editor->btClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
