@@ -4,13 +4,22 @@
 # offline, logged on as the demo user; TalmaroSetup (--setup) logged on
 # silently as the administrator "Admin".
 #
+# Each window is checked at the size it opens with: every text narrower
+# than its widget's room (labels, buttons, check boxes, tabs, group titles,
+# header sections, combo boxes, edit boxes, list cells, window titles) and
+# every list showing fewer than three rows is named on standard error
+# ("gallery: WINDOW: cut text: ..." or "... squeezed list: ..."), then the
+# line "N windows checked, M cut texts, K squeezed lists". A widget that
+# elides long user data on purpose is marked so in its window's code.
+#
 #   scripts/gallery.sh [--setup] [--build DIR] [--out OUT]
 #
 # DIR is the build folder (default build/, built beforehand with the
 # targets TalmaroLVC and audiosim or TalmaroSetup, and demodata); OUT defaults to
 # DIR/gallery/ for TalmaroLVC and DIR/gallery/setup/ for TalmaroSetup. The
-# exit code is 0 when every window opened; otherwise 1, and the names of
-# the windows that did not open are printed on standard error.
+# exit code is 0 when every window opened with nothing cut or squeezed;
+# otherwise 1, and the names of the windows that did not open are printed on
+# standard error.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -21,7 +30,7 @@ while [[ $# -gt 0 ]]; do
     --setup) program=TalmaroSetup; shift ;;
     --build) build="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "gallery: unknown parameter $1 (see --help)" >&2; exit 2 ;;
   esac
 done

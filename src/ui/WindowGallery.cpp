@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "ui/LayoutCheck.h"
 #include "ui/UiLog.h"
 
 namespace talmaro {
@@ -29,26 +30,36 @@ void PollStart(const TGalleryRun& run, int waitedMs) {
     QTimer::singleShot(kStepMs, qApp, [run, waitedMs] { PollStart(run, waitedMs + kStepMs); });
     return;
   }
-  QStringList failed;
+  TGalleryResult result;
   if (!run.Started()) {
     qCWarning(lcUi) << "the gallery found" << run.MainName << "not started";
-    failed << run.MainName;
+    result.Failed << run.MainName;
   } else {
-    failed = run.Save();
+    result = run.Save();
   }
   galleryRan = true;
-  for (const QString& name : failed) std::fprintf(stderr, "gallery: %s did not open\n", qPrintable(name));
-  QCoreApplication::exit(failed.isEmpty() ? 0 : 1);
+  for (const QString& name : result.Failed) std::fprintf(stderr, "gallery: %s did not open\n", qPrintable(name));
+  for (const QString& finding : result.Findings) std::fprintf(stderr, "gallery: %s\n", qPrintable(finding));
+  std::fprintf(stderr, "%s\n", qPrintable(result.Summary()));
+  QCoreApplication::exit(result.Passed() ? 0 : 1);
 }
 
 }  // namespace
 
-QStringList SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept) {
-  QStringList failed;
+QString TGalleryResult::Summary() const {
+  return QStringLiteral("%1 windows checked, %2 cut texts, %3 squeezed lists")
+      .arg(Checked)
+      .arg(CutTexts)
+      .arg(SqueezedLists);
+}
+
+TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept) {
+  TGalleryResult result;
+  QStringList& failed = result.Failed;
   if (!QDir().mkpath(folder)) {
     qCWarning(lcUi) << "the gallery folder" << folder << "could not be made";
     for (const TGalleryWindow& entry : windows) failed << entry.Name;
-    return failed;
+    return result;
   }
   for (const TGalleryWindow& entry : windows) {
     QPointer<QWidget> window;
@@ -71,6 +82,11 @@ QStringList SaveGallery(const QList<TGalleryWindow>& windows, const QString& fol
       qCWarning(lcUi) << "the gallery could not save" << file;
       failed << entry.Name;
     }
+    ++result.Checked;
+    for (const TLayoutFinding& finding : CheckLayout(*shown)) {
+      (finding.Kind == TLayoutFinding::TKind::CutText ? result.CutTexts : result.SqueezedLists) += 1;
+      result.Findings << entry.Name + QStringLiteral(": ") + finding.Describe();
+    }
     try {
       if (entry.Close) {
         entry.Close(window);
@@ -83,7 +99,7 @@ QStringList SaveGallery(const QList<TGalleryWindow>& windows, const QString& fol
     }
     Settle();
   }
-  return failed;
+  return result;
 }
 
 QString TakeGalleryFolder(QStringList& arguments) {

@@ -25,11 +25,27 @@ struct TGalleryWindow {
   std::function<void(QWidget*)> Close;
 };
 
-// Opens each window, saves it as Folder/<name>.png and closes it; answers
-// the names of the windows that did not open or could not be saved (every
-// name when the folder cannot be made). A window that is a child of an MDI
-// area is pictured with its frame. Kept is never freed.
-QStringList SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept);
+// What a gallery run found.
+struct TGalleryResult {
+  // The windows that did not open or could not be saved.
+  QStringList Failed;
+  // The layout check of every window that opened: one line per cut text
+  // or squeezed list, "<window>: <finding>".
+  QStringList Findings;
+  int Checked = 0;
+  int CutTexts = 0;
+  int SqueezedLists = 0;
+
+  // "N windows checked, M cut texts, K squeezed lists".
+  QString Summary() const;
+  bool Passed() const { return Failed.isEmpty() && CutTexts == 0 && SqueezedLists == 0; }
+};
+
+// Opens each window, saves it as Folder/<name>.png, checks its layout as
+// shown at its opening size (ui/LayoutCheck.h) and closes it; every name
+// fails when the folder cannot be made. A window that is a child of an MDI
+// area is pictured and checked with its frame. Kept is never freed.
+TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept);
 
 // A window of a program's gallery, opened on the program's started main
 // window TMain.
@@ -43,7 +59,7 @@ struct TMainGalleryEntry {
 
 // SaveGallery for windows opened on the main window, which is kept.
 template <class TMain>
-QStringList SaveMainGallery(const QList<TMainGalleryEntry<TMain>>& entries, TMain& main, const QString& folder) {
+TGalleryResult SaveMainGallery(const QList<TMainGalleryEntry<TMain>>& entries, TMain& main, const QString& folder) {
   QList<TGalleryWindow> windows;
   for (const TMainGalleryEntry<TMain>& entry : entries) {
     std::function<void(QWidget*)> close;
@@ -66,14 +82,15 @@ struct TGalleryRun {
   // start-up ended the program).
   std::function<bool()> Started;
   std::function<bool()> Stopped;
-  // Saves the pictures; answers the names of the windows that failed.
-  std::function<QStringList()> Save;
+  // Saves and checks the pictures.
+  std::function<TGalleryResult()> Save;
 };
 
 // Waits in the event loop (polling, at most two minutes) for the start,
-// then saves the pictures, names each window that failed on standard error
-// ("gallery: NAME did not open") and ends the event loop with 0 when every
-// window opened, 1 otherwise. GalleryRan() tells afterwards whether it got
+// then saves the pictures, names on standard error each window that failed
+// ("gallery: NAME did not open") and each layout finding ("gallery: NAME:
+// cut text: ..."), then the summary line, and ends the event loop with 0
+// when every window opened with nothing cut or squeezed, 1 otherwise. GalleryRan() tells afterwards whether it got
 // that far.
 void RunGalleryWhenStarted(const TGalleryRun& run);
 bool GalleryRan();

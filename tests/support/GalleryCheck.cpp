@@ -66,6 +66,11 @@ void ExpectEveryWindowPictured(const QStringList& options, const QStringList& na
   TempDir dir;
   const TScriptRun run = SharedGalleryRun(options, dir.path() + QStringLiteral("/pictures"));
   EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  // Every window was looked at, at the size it opens with, and none cuts a
+  // text or squeezes a list.
+  EXPECT_TRUE(
+      run.Errors.contains(QStringLiteral("%1 windows checked, 0 cut texts, 0 squeezed lists").arg(names.size())))
+      << run.Errors.toStdString();
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     const QImage picture(run.Pictures + QLatin1Char('/') + name + QStringLiteral(".png"));

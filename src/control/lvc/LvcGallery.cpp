@@ -639,6 +639,6 @@ QList<TGalleryEntry> TLvcGallery::Entries() {
   return entries;
 }
 
-QStringList TLvcGallery::Save(const QString& folder) { return SaveMainGallery(Entries(), main_, folder); }
+TGalleryResult TLvcGallery::Save(const QString& folder) { return SaveMainGallery(Entries(), main_, folder); }
 
 }  // namespace talmaro

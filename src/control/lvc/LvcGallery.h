@@ -34,9 +34,9 @@ class TLvcGallery {
 
   // Every window of the gallery, the main window first.
   static QList<TGalleryEntry> Entries();
-  // Opens each window, saves it as Folder/<name>.png and closes it; answers
-  // the names of the windows that did not open or could not be saved.
-  QStringList Save(const QString& folder);
+  // Opens each window, saves it as Folder/<name>.png, checks its layout and
+  // closes it (SaveGallery).
+  TGalleryResult Save(const QString& folder);
 
  private:
   TfmMainLVC& main_;

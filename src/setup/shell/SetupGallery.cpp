@@ -770,6 +770,6 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
   return entries;
 }
 
-QStringList TSetupGallery::Save(const QString& folder) { return SaveMainGallery(Entries(), main_, folder); }
+TGalleryResult TSetupGallery::Save(const QString& folder) { return SaveMainGallery(Entries(), main_, folder); }
 
 }  // namespace talmaro

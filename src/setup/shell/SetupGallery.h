@@ -31,9 +31,9 @@ class TSetupGallery {
 
   // Every window of the gallery, the main window first.
   static QList<TSetupGalleryEntry> Entries();
-  // Opens each window, saves it as Folder/<name>.png and closes it; answers
-  // the names of the windows that did not open or could not be saved.
-  QStringList Save(const QString& folder);
+  // Opens each window, saves it as Folder/<name>.png, checks its layout and
+  // closes it (SaveGallery).
+  TGalleryResult Save(const QString& folder);
 
  private:
   TfmMainSetup& main_;

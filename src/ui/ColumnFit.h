@@ -1,0 +1,19 @@
+#pragma once
+// Column widths of the grids: each shown column as wide as its caption and
+// the texts of its rows, then one column (a description, a comment) takes
+// the room that is left. A grid calls it once its rows are read, and again
+// when it reads them anew.
+
+class QTableView;
+class QTreeView;
+
+namespace talmaro {
+
+// Sizes every shown column of View to its caption and contents (the
+// programs' style bounds a hostile length); Stretch, when a column, then
+// takes the room left in the viewport and follows the window's width, the
+// others keep their fitted size. At most the first thousand rows are read.
+void FitColumns(QTableView* view, int stretch = -1);
+void FitColumns(QTreeView* view, int stretch = -1);
+
+}  // namespace talmaro
