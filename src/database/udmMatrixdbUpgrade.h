@@ -14,6 +14,10 @@
 // unguarded failure takes back every step of the run, so the file stays as
 // it was before the connect; the guarded steps nest in it as savepoints. The kernel is upgraded at every connect of
 // the kernel connection, a book every time it is opened or created.
+// A step is known by its place in the sequence (kernel steps 1 to 60, book
+// steps 1 to 41): that number leads the step's comment in the source, names
+// the functions that run the steps (KernelSteps1To12, ...) and the tests'
+// checks of single steps. A new step goes at the end, with the next number.
 
 #include <QSqlDatabase>
 #include <QString>

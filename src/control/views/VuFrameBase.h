@@ -60,9 +60,10 @@ class TVuFrameBase : public QFrame {
 
  protected:
   TVuFrameBase(TVuMeterLogicLine& line, bool demo, const TVuFrameStyle& style, QWidget* parent);
-  // Steps 3 and 4 of the construction: one meter per physical line at
-  // First + Step x i + 3, top at scaleTop - 4; paMain widened to the last
-  // meter's Left + Margin. Precision frames pass their labels as captions.
+  // For the frames' constructors, once the scale is placed: one meter per
+  // physical line at First + Step x i + 3, top at scaleTop - 4; paMain
+  // widened to the last meter's Left + Margin. Precision frames pass their
+  // labels as captions.
   void BuildMeters(int scaleTop, QLabel* peakCaption, QLabel* gainCaption);
   // A border image child.
   static QLabel* Plate(QWidget* parent, const QString& name, const QRect& at);

@@ -116,25 +116,23 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   // The writers and the card data classes read the program-wide flag.
   ::talmaro::ControllerV2 = ControllerV2;
 
-  // 1.
   Upload = upload;
   EtherMpxFull = ReadSetting(Ini, ini::GenerateEtherMpxFull);
   NewConfig = newConfig;
   MixOutputCount = RoutedOutputCount = VULineCount = LoopbackCount = SummingCount = 0;
 
-  // 2.
   SetStatus(Translate(QStringLiteral("Initializing...")));
   systemLoad_ = std::make_unique<TdmSystemLoad>(engine_);
   kernel_->RebuildMadiMicTable();
 
-  // 3, 4.
   SetProgress(3);
   SetStatus(Translate(QStringLiteral("Log")));
   BuildLog();
   SetStatus(Translate(QStringLiteral("Presets")));
   BuildPresets();
 
-  // 5, 6.
+  // The boards lay out the TDM positions and add their inputs; the outputs,
+  // the control units' panel lines and the VoIP channels follow.
   SetProgress(5);
   SetStatus(Translate(QStringLiteral("Backs")));
   BuildBoards();
@@ -144,7 +142,6 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   BuildControlUnitPanelLines();
   BuildVoIP();
 
-  // 7, 8, 9.
   SetProgress(8);
   SetStatus(Translate(QStringLiteral("Multiplexer Lines")));
   BuildMultiplexerLines();
@@ -152,9 +149,9 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   SetStatus(Translate(QStringLiteral("Summing Bus")));
   BuildSummingBus();
   SetProgress(12);
+  // Empty until the satellites are built.
   subFrames_ = std::make_unique<TMxSuframeList>();
 
-  // 10, 11.
   SetProgress(15);
   SetStatus(Translate(QStringLiteral("Logic Inputs")));
   BuildLogicInputs();
@@ -162,14 +159,14 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   SetStatus(Translate(QStringLiteral("Logic Outputs")));
   BuildLogicOutputs();
 
-  // 12.
   SetProgress(25);
   size_ = std::make_unique<TMxSizeList>();
   size_->Add().Size = TMxSize::ForOutputs(outputs_->Count());
   version_ = std::make_unique<TMxVersionList>();
   GetFileVersionText(version_->Add().Version);
 
-  // 13 to 22.
+  // A frame with a high-speed router card gets no size check and no DSP
+  // cards.
   if (!HasRouterBoard) {
     CheckMatrixSize();
     SetStatus(Translate(QStringLiteral("DSP")));
@@ -211,11 +208,13 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
     BuildSatelliteLines();
   SetStatus(Translate(QStringLiteral("Schedules")));
   BuildSchedules();
+  // The ports file has nothing to build, and the send writes CONFIG.NEW:
+  // their status texts only show the way.
   SetStatus(Translate(QStringLiteral("Ports file")));
   SetStatus(Translate(QStringLiteral("New Config file")));
   SetStatus(Translate(QStringLiteral("IPACT file")));
   ipact_ = BuildIPACT(kernel_->GetMasterRackIP(), true);
-  // 23: the write-back of a full build. A partial build writes back only
+  // The write-back of a full build. A partial build writes back only
   // when the frame's hardware files are unchanged: a changed one refuses the
   // partial send (Refused) and the book keeps its numbers.
   if (NewConfig)

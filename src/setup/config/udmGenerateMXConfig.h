@@ -412,11 +412,12 @@ class TdmGenerateMXConfig {
   TMxCUPasswordList* CUPasswords() const { return cuPassword_.get(); }
   TMxIPACTList* IPACT() const { return ipact_.get(); }
 
-  // Step 6, after the outputs: the two panel lines of the control units, then
-  // the VoIP channels with their dummy lines and the VCCU items.
+  // After the outputs: the two panel lines of the control units, then the
+  // VoIP channels with their dummy lines and the VCCU items.
   void BuildControlUnitPanelLines();
   void BuildVoIP();
-  // Step 18, in this order.
+  // cu.cfg, vcu.cfg, is.cfg, talkover.cfg and cu_password.cfg, in this
+  // order.
   void BuildControlUnits();
   void BuildVCUs();
   void BuildISList();
@@ -462,10 +463,9 @@ class TdmGenerateMXConfig {
   // history read it. Tests fix it.
   std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
-  // Step 15: the audio-modulation writers and the actions generator, built
-  // anew.
+  // The audio-modulation writers and the actions generator, built anew.
   void BuildActions();
-  // Step 17: the XY panel files.
+  // xypanels.cfg and the files of the panel users.
   void BuildXYPanels();
   TdmGenerateMXActions* ActionsGenerator() const { return actions_.get(); }
   TdmGeneratePanelXYConfig* PanelXY() const { return panelXY_.get(); }
@@ -492,7 +492,7 @@ class TdmGenerateMXConfig {
   // keep-list of a partial save).
   const QStringList& HwSchedules() const { return hwSchedules_; }
 
-  // Step 20: scheduler.cfg, eventscheduler.cfg, task.cfg, eventtask.cfg.
+  // scheduler.cfg, eventscheduler.cfg, task.cfg, eventtask.cfg.
   void BuildSchedules();
   void CollectHwSchedules();
   void BuildOrphanTasks();
@@ -511,8 +511,8 @@ class TdmGenerateMXConfig {
 
   // The write-back (udmGenerateMXConfigWriteBack.cpp).
  public:
-  // Step 23 of a full build: every hardware number into the book, as one
-  // change.
+  // The write-back of a full build: every hardware number into the book, as
+  // one change.
   void UpdateFrameInfo();
   // The write-back of a partial build on unchanged hardware: alarms,
   // actions, XY panels and schedules, as one change.
@@ -539,7 +539,7 @@ class TdmGenerateMXConfig {
   // What the controller logs (log.cfg).
  public:
   TMxLOG* Log() const { return log_.get(); }
-  // Step 3: log.cfg from the book's SystemLog row; logging off when the
+  // log.cfg from the book's SystemLog row; logging off when the
   // table is empty.
   void BuildLog();
 
@@ -551,7 +551,7 @@ class TdmGenerateMXConfig {
   // The satellites of the build with their own writers (none before the
   // "Satellite Frames" step). No send writes satellites.cfg itself.
   TMxSatelliteList* Satellites() const { return satellites_.get(); }
-  // Step 19: every satellite frame in full (NewConfig), or only its boards,
+  // Every satellite frame in full (NewConfig), or only its boards,
   // lines, GPIs and GPOs.
   void BuildSatellites();
   void BuildSatelliteLines();

@@ -241,7 +241,7 @@ int TdmGenerateMXConfig::BoardTdmNeed(TMxBoardItem& b, int rackSlot, bool& trans
 }
 
 void TdmGenerateMXConfig::BuildBoards() {
-  // 1.
+  // Every writer and table of the boards starts afresh.
   const QVariant isSlot = SqlValue(Book(), QStringLiteral("SELECT Slot FROM ISIDs ORDER BY IdISIDs LIMIT 1"));
   IsSlot = isSlot.toInt();
   systemLoad_->ISSlot = IsSlot;
@@ -257,7 +257,7 @@ void TdmGenerateMXConfig::BuildBoards() {
   boardItems_.clear();
   LoadLineLookups();
 
-  // 2.
+  // The first row names the main frame.
   QSqlQuery q = OpenSql(Book(), QString::fromLatin1(kBoardsSql));
   std::deque<std::unique_ptr<TMxBoardItem>> items;
   bool first = true;
@@ -273,7 +273,7 @@ void TdmGenerateMXConfig::BuildBoards() {
           Translate(QStringLiteral("Board [Slot-%1]: the kernel does not know its model %2.")).arg(rackSlot).arg(model),
           refusal::PhysicalLines);
 
-    // 3.1.
+    // A new board item starts at the TDM cursor.
     auto item = std::make_unique<TMxBoardItem>();
     TMxBoardItem& b = *item;
     b.IdBoard = q.value(0).toInt();
@@ -287,11 +287,12 @@ void TdmGenerateMXConfig::BuildBoards() {
     const int boardBackupSlot = q.value(6).toInt();
     const int backupGroup = q.value(7).toInt();
 
-    // 3.2.
+    // A board with a backup group and no backup slot of its own joins its
+    // group in groups.cfg.
     if (backupGroup > 0 && boardBackupSlot < 1 && CanJoinBackupGroup(rackSlot))
       groups_->AddToGroup(model, b.Slot, backupGroup);
 
-    // 3.3: audio monitor circuits are routed through the DSP cards ahead of
+    // Audio monitor circuits are routed through the DSP cards ahead of
     // the first Ethernet board's positions.
     if (model == 16 && !ethernetSeen) {
       ethernetSeen = true;
@@ -303,7 +304,8 @@ void TdmGenerateMXConfig::BuildBoards() {
       }
     }
 
-    // 3.4, 3.5.
+    // The card's settings, then the positions the board takes up from its
+    // first one.
     LoadCardData(b, rackSlot);
     const int start = TdmCursor;
     bool transportStart = false;
@@ -321,7 +323,9 @@ void TdmGenerateMXConfig::BuildBoards() {
     if (partner != -1 && (!IsSlotIndex(partner) || !IsSlotIndex(b.Slot)))
       Refuse(Translate(QString::fromUtf8(refusal::BoardNeedsBackup)).arg(rackSlot), refusal::AutoBackup);
 
-    // 3.6.
+    // A backup board gives its positions back (one at position 0 only when
+    // the frame has no transport crosspoints) and takes the backup start; an
+    // ordinary board with a backup slot tells its card where its backup sits.
     if (b.Backup) {
       if (b.TDMStart != 0) {
         TdmCursor = b.TDMStart;
@@ -337,7 +341,8 @@ void TdmGenerateMXConfig::BuildBoards() {
       }
     }
 
-    // 3.7.
+    // The slot table keeps each slot's TDM start, board and backup partner
+    // for the pairing check.
     if (IsSlotIndex(b.Slot)) {
       slotTable_[static_cast<size_t>(b.Slot)].TdmStart = b.TDMStart;
       slotTable_[static_cast<size_t>(b.Slot)].Board = &b;
@@ -346,7 +351,8 @@ void TdmGenerateMXConfig::BuildBoards() {
       qCWarning(lcConfig) << "Board" << b.IdBoard << "in slot" << rackSlot << "is outside the slot table";
     }
 
-    // 3.8, 3.9.
+    // A QX413 in transport mode leads back.cfg; a board that carries lines
+    // adds its inputs from its first position.
     const bool transportFirst = b.Model == 13 && Card<TQX413Data>(b) && Card<TQX413Data>(b)->TransportMode;
     if (!b.Backup && !b.TransportOnly()) BuildBoardInputs(start, b);
     if (transportFirst)

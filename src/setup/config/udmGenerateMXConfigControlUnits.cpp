@@ -101,7 +101,8 @@ void TdmGenerateMXConfig::BuildControlUnitPanelLines() {
 
 void TdmGenerateMXConfig::BuildVoIP() {
   const QSqlDatabase kernelDb = KernelDb();
-  // 1.
+  // vccu.cfg starts afresh without control-unit panels, and whenever the
+  // kernel has VCCU rows, even with no VoIP channel.
   if (PanelPosition == -1) vccu_ = std::make_unique<TMxVCCUList>();
   int monitors =
       SqlValue(kernelDb, QStringLiteral("select count(*) as Total from MonCircuits where AUDIO = 0")).toInt();
@@ -110,20 +111,21 @@ void TdmGenerateMXConfig::BuildVoIP() {
   int vccuRows = SqlValue(kernelDb, QStringLiteral("select count(*) as Total from VCCU")).toInt();
   if (vccuRows > 0) vccu_ = std::make_unique<TMxVCCUList>();
 
-  // 2.
   voip_ = std::make_unique<TMxVOipList>();
   QSqlQuery rows = OpenSql(kernelDb, QStringLiteral("SELECT Slot, Channel, Codec, LocalPort, IpIn, PortIn, IpOut, "
                                                     "PortOut FROM VOIP ORDER BY Slot, Channel"));
   if (!rows.next()) return;
 
-  // 3.
+  // The dummy lines number on from the last input and output, and are
+  // inserted at the panels' insertion point.
   const int d = inputs_->Count() > 0 ? (*inputs_)[inputs_->Count() - 1].TDM : -1;
   const int e = outputs_->Count() > 0 ? (*outputs_)[outputs_->Count() - 1].TDM : -1;
   const int f = PanelInsertionPoint();
   VoIPPanelPosition = f;
   const QString address = kernel_->GetMasterRackIP();
 
-  // 4 to 7.
+  // Each card gets its 20 channel records once; each channel takes its
+  // card's line pair, or a dummy line pair for a monitor circuit or a VCCU.
   bool first = true;
   int previousSlot = 0;
   int cardBase = 0;

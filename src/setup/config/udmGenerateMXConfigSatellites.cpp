@@ -107,15 +107,14 @@ void TdmGenerateMXConfig::BuildSatelliteRemotes(TMxSatellite& sat, int index) {
 void TdmGenerateMXConfig::BuildSatellites() {
   const std::vector<TSatelliteRow> rows = SatelliteRows();
   for (size_t i = 0; i < rows.size(); ++i) {
-    // 1.
+    // The satellite with its addresses and its subframes.cfg entry.
     TMxSatellite& sat = NewSatellite(rows[i]);
     sat.Name = rows[i].Name;
     std::unique_ptr<TMxIPACTList> ipact = BuildIPACT(sat.Address, false);
     sat.IPs.Add() = (*ipact)[0];
     AddSubframe(sat);
-    // 2.
     BuildSatelliteRemotes(sat, static_cast<int>(i));
-    // 3.
+    // size.cfg and version.cfg; DSP cards only over a satellite-mode link.
     SetProgress(60);
     sat.Size.Add().Size = TMxSize::ForOutputs(sat.Outputs.Count());
     GetFileVersionText(sat.Version.Add().Version);
@@ -123,9 +122,9 @@ void TdmGenerateMXConfig::BuildSatellites() {
     SetProgress(62);
     SetStatus(Translate(QStringLiteral("DSPs ")) + sat.Address);
     if (sat.MadiMode == 2) BuildSatelliteDSPs(sat);
-    // 4.
     BuildGPIOs(*this, sat);
-    // 5.
+    // Over a satellite-mode link the satellite's own crosspoints carry the
+    // link lines.
     SetProgress(75);
     if (sat.SatelliteMode) {
       SetStatus(Translate(QStringLiteral("Remotes ")) + sat.Address);
@@ -188,7 +187,6 @@ void TdmGenerateMXConfig::BuildRemoteBoards(int idRack, int index, TMxSatellite&
   int linkBase = 0;
   int linkOffset = 0;
 
-  // 1.
   struct TRemoteRow {
     int IdBoard, RackSlot, Model, BackupSlot, NumInputs, NumOutputs, Connected;
     bool Backup;
@@ -201,7 +199,7 @@ void TdmGenerateMXConfig::BuildRemoteBoards(int idRack, int index, TMxSatellite&
   rs.finish();
 
   for (const TRemoteRow& row : rows) {
-    // 2.
+    // A new board item at the cursor; digital cards start on a multiple of 4.
     auto item = std::make_unique<TMxRemote>();
     TMxRemote& b = *item;
     b.IdBoard = row.IdBoard;
@@ -218,7 +216,9 @@ void TdmGenerateMXConfig::BuildRemoteBoards(int idRack, int index, TMxSatellite&
       b.TDMStart = q;
     }
 
-    // 3.
+    // The positions the board takes up and the automatic lines it brings. A
+    // linked MADI card takes up the positions of the boards laid out before
+    // it, at most 64 an interface (56 without is64).
     int autoLines = 0;
     auto* madi = std::get_if<TQX411_12Data>(&b.CardData);
     if (IsMadiBoardModel(b.Model) && madi) {
@@ -270,7 +270,8 @@ void TdmGenerateMXConfig::BuildRemoteBoards(int idRack, int index, TMxSatellite&
       q += autoLines;
     }
 
-    // 4.
+    // A backup board gives its positions back and brings no lines; an
+    // ordinary board with a backup slot tells its card where its backup sits.
     if (b.Backup) {
       q = b.TDMStart;
       b.TDMStart = kBackupTdmStart;
@@ -282,8 +283,8 @@ void TdmGenerateMXConfig::BuildRemoteBoards(int idRack, int index, TMxSatellite&
       }
     }
 
-    // 5. (Satellite boards name no backup partner: the pairing check of the
-    // main frame has nothing to find here.)
+    // Satellite boards name no backup partner: the pairing check of the main
+    // frame has nothing to find here.
     TMxRemote& added = static_cast<TMxRemote&>(remotes.Add(std::move(item)));
     if (!added.Backup) AddAutoLines(sat, added, autoLines);
   }

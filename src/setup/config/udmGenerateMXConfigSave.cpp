@@ -254,20 +254,18 @@ void TdmGenerateMXConfig::SaveAll() {
   auto status = [this](const char* text) { SetStatus(Translate(QString::fromUtf8(text))); };
   const bool jqd = SwitchingSave();
 
-  // 1.
   status("Saving Inputs");
   SaveWriter(inputs_.get());
   status("Saving Outputs");
   SaveWriter(outputs_.get());
   status("Multiplexer Inputs");
   SaveWriter(multi_.get());
-  // 2.
   SetProgress(70);
   status("Saving Crosspoints");
   SaveWriter(crossPoints_.get());
   status("Saving L Crosspoints");
   SaveWriter(lCrossPoints_.get());
-  // 3.
+  // back.cfg, then the board files that show no status of their own.
   SetProgress(72);
   status("Saving Backs");
   SaveWriter(backs_.get());
@@ -276,14 +274,13 @@ void TdmGenerateMXConfig::SaveAll() {
   SaveWriter(groups_.get());
   SaveWriter(tx_.get());
   SaveWriter(rx_.get());
-  // 4, 5. The controller's DSP state belongs to the configuration it
+  // The controller's DSP state belongs to the configuration it
   // replaces.
   DeleteFrameFile(Host, QStringLiteral("dsp.dat"));
   if (!HasRouterBoard) {
     status("Saving DSPs");
     SaveWriter(dsp_.get());
   }
-  // 6.
   SetProgress(74);
   status("Saving L Inputs");
   SaveWriter(lInputs_.get());
@@ -292,14 +289,12 @@ void TdmGenerateMXConfig::SaveAll() {
   SaveWriter(lOutputs_.get());
   if (jqd && lOutputs_) lOutputs_->SaveToJQD(*JQD);
   if (jqd && lCrossPoints_) lCrossPoints_->SaveToJQD(*JQD);
-  // 7.
   SetProgress(78);
   status("Saving Matrix");
   SaveWriter(matrix_.get());
   status("Saving Matrix");
   SaveWriter(size_.get());
   SaveWriter(version_.get());
-  // 8.
   SetProgress(80);
   status("Saving Log");
   SaveWriter(log_.get());
@@ -314,7 +309,6 @@ void TdmGenerateMXConfig::SaveAll() {
   SaveWriter(eventSchedules_.get());
   status("Saving Event Tasks");
   SaveWriter(eventTasks_.get());
-  // 9.
   SetProgress(86);
   status("Saving Local Panels");
   SaveWriter(localPanels_.get());
@@ -341,7 +335,7 @@ void TdmGenerateMXConfig::SaveAll() {
     panelXY_->Host = Host;
     panelXY_->SaveFiles();
   }
-  // 10. The actions are worth no lost configuration: the save goes on.
+  // The actions are worth no lost configuration: the save goes on.
   SetProgress(88);
   status("Saving Actions");
   try {
@@ -349,7 +343,7 @@ void TdmGenerateMXConfig::SaveAll() {
   } catch (const std::exception& e) {
     qCWarning(lcConfig) << "The actions were not saved to" << Host << ":" << e.what();
   }
-  // 11. The supervisor keeps a copy of the addresses of its own.
+  // The supervisor keeps a copy of the addresses of its own.
   SetProgress(89);
   status("Saving ipconfig");
   for (const QString& folder : {QString(), kSupervisorFolder}) {
@@ -359,7 +353,8 @@ void TdmGenerateMXConfig::SaveAll() {
       qCWarning(lcConfig) << "ipact.cfg was not saved to" << Host << folder << ":" << e.what();
     }
   }
-  // 12.
+  // The main frame's copies cover every frame, in the main frame's line
+  // numbering.
   status("Saving Audio Modulation");
   if (modulation_) {
     modulation_->FrameFilter = -1;
@@ -372,24 +367,21 @@ void TdmGenerateMXConfig::SaveAll() {
     modulationDsp_->SatelliteNumbering = false;
     SaveWriter(modulationDsp_.get());
   }
-  // 13.
   SetProgress(90);
   status("Saving Satellites");
   SaveSatellites();
-  // 14.
   SetProgress(95);
   status("Saving Subframes");
   SaveWriter(subFrames_.get());
   SetProgress(95);
   SetStatus(QString());
-  // 15. The controller's alarm and schedule state belongs to the
+  // The controller's alarm and schedule state belongs to the
   // configuration it replaces.
   SetProgress(98);
   status("Deleting alarms.dat");
   DeleteFrameFile(Host, QStringLiteral("alarms.dat"));
   DeleteFrameFile(Host, QStringLiteral("scheduler.dat"));
   ReportChangedTexts(changedTexts);
-  // 16.
   status("Finished...");
   SetProgress(100);
   if (!UnsavedFiles.empty())
@@ -439,21 +431,21 @@ std::unique_ptr<TMxMatrixList> TdmGenerateMXConfig::SatelliteMatrix(const TMxSat
 void TdmGenerateMXConfig::SaveSatellite(TMxSatellite& sat) {
   const QString& address = sat.Address;
   auto status = [&](const char* word) { SetStatus(address + QLatin1Char(' ') + Translate(QString::fromUtf8(word))); };
-  // 1. Nothing of an earlier configuration may stay beside the new one.
+  // Nothing of an earlier configuration may stay beside the new one.
   DeleteFrameFiles(address);
-  // 2.
+  // The satellite's writers send to its address.
   for (TGenerateObject* w :
        std::initializer_list<TGenerateObject*>{&sat.Backs, &sat.CrossPoints, &sat.LCrossPoints, &sat.DSPs, &sat.Size,
                                                &sat.Version, &sat.Inputs, &sat.Outputs, &sat.IPs, &sat.GPI, &sat.GPO})
     Attach(*w, address);
-  // 3.
   status("Remotes");
   if (SwitchingSave()) {
     JQD->OpenFrame(address, sat.Name);
     sat.Backs.SaveToJQD(*JQD);
   }
   sat.Backs.Save();
-  // 4.
+  // Each with its status word. The satellite's lcrosspoints.cfg is not
+  // saved.
   const std::pair<TGenerateObject*, const char*> files[] = {{&sat.CrossPoints, "Crosspoints"},
                                                             {&sat.DSPs, "DSPs"},
                                                             {&sat.Size, "Size"},
@@ -467,9 +459,8 @@ void TdmGenerateMXConfig::SaveSatellite(TMxSatellite& sat) {
     status(word);
     writer->Save();
   }
-  // 5.
   SaveKnownClients(address, MainFrameAddress);
-  // 6.
+  // audiomodulation.cfg with this frame's lines only, in its own numbering.
   status("Audio Modulation");
   if (modulation_) {
     Attach(*modulation_, address);
@@ -477,19 +468,19 @@ void TdmGenerateMXConfig::SaveSatellite(TMxSatellite& sat) {
     modulation_->FrameFilter = sat.IdRack;
     modulation_->Save();
   }
-  // 7.
   std::unique_ptr<TMxMatrixList> matrix = SatelliteMatrix(sat);
   Attach(*matrix, address);
   status("Matrix");
   matrix->Save();
-  // 8.
+  // events.cfg with this frame's events only.
   if (actions_ && actions_->Events()) {
     TMxEventList& events = *actions_->Events();
     Attach(events, address);
     events.FrameFilter = sat.IdRack;
     events.Save();
   }
-  // 9.
+  // CONFIG.NEW with the time of this configuration; a failure here stops
+  // nothing.
   try {
     TMxNewConfig marker;
     Attach(marker, address);
@@ -498,7 +489,9 @@ void TdmGenerateMXConfig::SaveSatellite(TMxSatellite& sat) {
   } catch (const std::exception& e) {
     qCWarning(lcConfig) << "CONFIG.NEW was not saved to" << address << ":" << e.what();
   }
-  // 10, 11.
+  // The send swaps the satellite's folders itself only with [FTP] SENDCHECK
+  // off (else the frame swaps them when it activates); a frame left unswapped
+  // is noted.
   matrix.reset();
   if (!CommitFrame(address) && !ReadSetting(Ini, ini::FtpSendCheck)) UncommittedFrames.append(address);
 }

@@ -92,7 +92,8 @@ void TdmGenerateMXConfig::SaveChanged() {
     writer->Save();
   };
 
-  // 1 to 3.
+  // A file that differed from the frame's copy adds its reload tag to
+  // ChangedSet.
   ChangedSet.clear();
   SetProgress(75);
   status("Saving Log");
@@ -103,7 +104,7 @@ void TdmGenerateMXConfig::SaveChanged() {
   SetProgress(85);
   compareSave(eventSchedules_.get(), 7);
   compareSave(eventTasks_.get(), 7);
-  // 4.
+  // The XY panel files go without a comparison.
   if (panelXY_) {
     for (TGenerateObject* w : std::initializer_list<TGenerateObject*>{
              panelXY_->XYPanels(), panelXY_->Users(), panelXY_->Groups(), panelXY_->UserInputs(),
@@ -112,7 +113,8 @@ void TdmGenerateMXConfig::SaveChanged() {
     panelXY_->Host = Host;
     panelXY_->SaveFiles();
   }
-  // 5.
+  // The actions generator compares its own files; an error in its save adds
+  // none of its tags, and the save goes on.
   if (actions_) {
     for (TGenerateObject* w : actions_->Writers()) Attach(*w, Host);
     actions_->SetFolder(Host);
@@ -125,7 +127,8 @@ void TdmGenerateMXConfig::SaveChanged() {
       qCWarning(lcConfig) << "The actions were not saved to" << Host << ":" << e.what();
     }
   }
-  // 6.
+  // The main frame's copies cover every frame, in the main frame's line
+  // numbering.
   SetProgress(95);
   for (TMxAudioModulation* m :
        {static_cast<TMxAudioModulation*>(modulation_.get()), static_cast<TMxAudioModulation*>(modulationDsp_.get())}) {
@@ -135,22 +138,21 @@ void TdmGenerateMXConfig::SaveChanged() {
   }
   compareSave(modulation_.get(), 5);
   compareSave(modulationDsp_.get(), 11);
-  // 7.
   SaveSatellitesChanged();
-  // 8.
+  // Changed schedules leave records of schedules that are gone in the
+  // controller's scheduler.dat: it is purged of them.
   SetProgress(95);
   if (ChangedSet.count(1) && ReadSetting(Ini, ini::GenerateCompactDat)) {
     status("Compacting scheduler.dat");
     CompactSchedulerDat();
   }
-  // 9. The controller's alarm state belongs to the events it replaces.
+  // The controller's alarm state belongs to the events it replaces.
   if (ChangedSet.count(3)) {
     SetProgress(98);
     status("Deleting alarms.dat");
     DeleteFrameFile(Host, QStringLiteral("alarms.dat"));
   }
   ReportChangedTexts(changedTexts);
-  // 10.
   status("Finished...");
   SetProgress(100);
   if (!UnsavedFiles.empty())
@@ -164,9 +166,8 @@ void TdmGenerateMXConfig::SaveSatellitesChanged() {
     TMxSatellite& sat = (*satellites_)[i];
     const QString& address = sat.Address;
     auto status = [&](const char* word) { SetStatus(address + QLatin1Char(' ') + Translate(QString::fromUtf8(word))); };
-    // 1.
     SaveKnownClients(address, MainFrameAddress);
-    // 2. The writer was compared with the main frame's copy before: this
+    // The writer was compared with the main frame's copy before: this
     // satellite's copy is another file.
     status("Audio Modulation");
     if (modulation_) {
@@ -177,21 +178,22 @@ void TdmGenerateMXConfig::SaveSatellitesChanged() {
       if (!modulation_->IsSameAsFile()) AudioChangedSatellites.append(address);
       modulation_->Save();
     }
-    // 3.
+    // gpi.cfg and gpo.cfg go without a comparison.
     Attach(sat.GPI, address);
     Attach(sat.GPO, address);
     status("GPIs");
     sat.GPI.Save();
     status("GPOs");
     sat.GPO.Save();
-    // 4.
+    // events.cfg with this frame's events only.
     if (actions_ && actions_->Events()) {
       TMxEventList& events = *actions_->Events();
       Attach(events, address);
       events.FrameFilter = sat.IdRack;
       events.Save();
     }
-    // 5.
+    // CONFIG.NEW with the time of this save. A partial save deletes and
+    // commits nothing on a satellite.
     TMxNewConfig marker;
     Attach(marker, address);
     marker.Time = QDateTime::currentDateTime();

@@ -247,7 +247,7 @@ class TUploadBook : public QObject {
   void FreeGenerator();
   void AddLinkRow(const QString& text, int status, bool sort = true);
   void ActivateMainFrameByClient();
-  // Steps 8 on of the full send: build, save, copy, mark, commit, activate.
+  // The full send from the build on: build, save, copy, mark, commit, activate.
   void FullSendBuildAndSave(bool sendCheck, const QString& frameName);
   // Starts packing the kernel and the active book on a worker thread while
   // the configuration files upload; CopyDatabases sends these archives

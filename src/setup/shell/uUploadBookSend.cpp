@@ -57,20 +57,23 @@ void TUploadBook::FreeGenerator() {
 }
 
 void TUploadBook::FullSend(bool silent) {
-  // 1.
+  // With [FTP] SENDCHECK on (the default) the frame swaps its folders itself
+  // when it activates. Every bar starts again from zero.
   const bool sendCheck = ReadSetting(session_.Settings, ini::FtpSendCheck);
   pb.Position = pbupdate.Position = pbSend.Position = 0;
   OverallProgress = 0;
   UpdateOverallProgress();
-  // 2.
+  // A silent send (unattended, or a partial send the user turned into a full
+  // one) asks nothing.
   if (!silent && !Ask(Translate(QStringLiteral("Really Send Configuration & Reset Frame(s)?")), mbYesNoCancel)) return;
-  // 3.
+  // One dialog serves one send: the send and test buttons stay off from here.
   Controls.btUpload = false;
   Controls.btTest = false;
   Notify();
   FrameAddress = session_.Kernel->GetMasterRackIP();
   const QString frameName = session_.Kernel->GetMasterRackName();
-  // 4, 5.
+  // Nothing is sent without a single main frame, nor when a frame did not
+  // answer and the user chose not to go on without it.
   if (FrameAddress.isEmpty()) {
     Inform(Translate(QStringLiteral("Error in frames configuration! Only one main frame can exist!")),
            static_cast<int>(MsgDlgType::Information));
@@ -80,7 +83,8 @@ void TUploadBook::FullSend(bool silent) {
     Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
     return;
   }
-  // 6.
+  // The progress panel shows from here; every end of the send hides it
+  // again (TSendEnd).
   Controls.Busy = true;
   TSendEnd end{*this};
   ShowPanel(true);
@@ -89,7 +93,7 @@ void TUploadBook::FullSend(bool silent) {
   gen_ = MakeGenerator();
   // A frame with a high-speed router board is told nothing about scanning.
   skipNoScan_ = gen_->KernelHasRouterBoard();
-  // 7. A configuration still waiting on the main frame would be activated
+  // A configuration still waiting on the main frame would be activated
   // together with this one.
   if (sendCheck) {
     TfmNewConfigToFrame cancel(session_, FrameAddress, true, skipNoScan_);
@@ -97,7 +101,6 @@ void TUploadBook::FullSend(bool silent) {
     cancel.Task().Start();
     cancel.Task().CloseLink();
   }
-  // 8.
   StoppableSendStep([&] { FullSendBuildAndSave(sendCheck, frameName); });
 }
 
@@ -121,7 +124,9 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
   gen_->Generate(true, true);
   const bool proceed = !gen_->Refused;
   if (proceed) PackDatabasesAhead();
-  // 9.
+  // Every file to its frame. With [SWITCHING] SAVE on, the switching
+  // database takes the main frame's lines too, and keeps them only when every
+  // file arrived.
   if (proceed) {
     std::unique_ptr<TdmJQD> jqd;
     if (ReadSetting(session_.Settings, ini::SwitchingSave)) {
@@ -141,25 +146,27 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
     for (const QString& frame : gen_->FailedFrames())
       qCWarning(lcSetup) << "send: the frame" << frame << "did not get the whole configuration";
   }
-  // 10.
+  // The packed kernel and book go into "matrix.new" beside the files.
   if (proceed) AddSaveRow(CopyDatabases(FrameAddress, true));
-  // 11.
+  // The save is over: the progress panel goes and the dialog answers again.
   ShowPanel(false);
   Controls.ActivateTag = 0;
   Controls.Busy = false;
   Notify();
-  // 12.
+  // Without its marker every control station fetches the new databases at
+  // its next start; CONFIG.NEW carries the time of this configuration.
   if (proceed) {
     if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSetup) << "send: station markers left on" << FrameAddress;
     gen_->SaveNewConfigMarker();
   }
-  // 14.1 The main frame is committed while the generator still knows what it
+  // The main frame is committed while the generator still knows what it
   // sent there; only then is the generator freed.
   bool committed = true;
   if (proceed && !sendCheck) committed = CommitMainFrame();
-  // 13.
   FreeGenerator();
-  // 14.
+  // The frames activate the new configuration: the main frame alone when it
+  // swaps its folders itself, else every frame. An unattended send then
+  // reports the configuration's time and this program's id to its caller.
   if (proceed) {
     if (sendCheck) {
       ActivateMainFrameByClient();
@@ -217,31 +224,33 @@ bool TUploadBook::CommitMainFrame() {
 }
 
 void TUploadBook::PartialSend() {
-  // 1.
+  // Every bar starts again from zero.
   OverallProgress = 0;
   pb.Position = 0;
   Controls.btReload = false;
   pbupdate.Position = pbSend.Position = 0;
   UpdateOverallProgress();
   Notify();
-  // 2. Not sending leaves "Save Configuration && Reload" disabled: one
+  // Not sending leaves "Save Configuration && Reload" disabled: one
   // dialog serves one send.
   if (!Ask(Translate(QStringLiteral("Really Send Configuration & Reload Frame(s) Changes?")), mbYesNoCancel)) return;
-  // 3.
+  // Nothing is sent without a single main frame.
   FrameAddress = session_.Kernel->GetMasterRackIP();
   if (FrameAddress.isEmpty()) {
     Inform(Translate(QStringLiteral("Error in frames configuration! Only one main frame can exist!")),
            static_cast<int>(MsgDlgType::Information));
     return;
   }
-  // 4.
+  // Every end of the send from here hides the progress panel (TSendEnd).
+  // Nothing is sent when a frame did not answer and the user chose not to go
+  // on without it.
   Controls.Busy = true;
   TSendEnd end{*this};
   if (!CheckFrameLogins(FrameAddress, true)) {
     Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
     return;
   }
-  // 5.
+  // A partial send activates nothing: the frames reload what changed.
   ShowPanel(true);
   Controls.paMain = false;
   Controls.btActivate = false;
@@ -250,32 +259,32 @@ void TUploadBook::PartialSend() {
   gen_ = MakeGenerator();
   bool proceed = false;
   StoppableSendStep([&] {
-    // 6.
+    // A partial build is refused when a hardware file of the frame would
+    // change: the comparison has listed each one.
     gen_->Generate(false, true);
     proceed = !gen_->Refused;
     if (proceed) PackDatabasesAhead();
-    // 7.
+    // Only the files a partial send may change go; the reload tags of those
+    // that differed tell the frames what to reload.
     if (proceed) {
       gen_->SaveChanged();
       ReloadTags = gen_->ChangedSet;
       AudioReloadFrames = gen_->AudioChangedSatellites;
     }
   });
-  // 8.
+  // The packed kernel and book go straight into the live "matrix" folder.
   if (proceed) AddSaveRow(CopyDatabases(FrameAddress, false));
-  // 9.
   ShowPanel(false);
   Controls.ActivateTag = 0;
-  // 10.
+  // Without its marker every control station fetches the new databases at
+  // its next start.
   if (proceed) {
     if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSetup) << "send: station markers left on" << FrameAddress;
     gen_->SaveNewConfigMarker();
   }
-  // 11.
   FreeGenerator();
-  // 12.
   if (proceed) ReloadFrames();
-  // 13.
+  // A refused partial send may become a full one, which asks nothing more.
   if (!proceed) {
     const int answer = MessageDlg(
         Translate(QStringLiteral("Can not generate partial config and reload because you have \nchanged things related "

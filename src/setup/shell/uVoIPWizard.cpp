@@ -97,11 +97,12 @@ TfmVoIPWizard::TfmVoIPWizard(TSetupSession& session, QWidget* parent) : QDialog(
     return page;
   };
 
-  // 1: welcome.
+  // The pages are the wizard's own steps, as its caption counts them ("Step
+  // 1 of 6"). Step 1: the welcome.
   pages->addWidget(textPage(
       Translate(QStringLiteral("Welcome to Talmaro VoIP Wizard...")),
       Translate(QStringLiteral("With this wizard you can automatically define VoIP channels with few steps."))));
-  // 2: the cards.
+  // Step 2: the cards.
   auto* cardsPage = new QWidget(pages);
   auto* cardsLayout = new QVBoxLayout(cardsPage);
   tbCards = new QTableWidget(0, 4, cardsPage);
@@ -120,7 +121,7 @@ TfmVoIPWizard::TfmVoIPWizard(TSetupSession& session, QWidget* parent) : QDialog(
   ticks->addStretch();
   cardsLayout->addLayout(ticks);
   pages->addWidget(cardsPage);
-  // 3: the parameters.
+  // Step 3: the parameters.
   auto* paramsPage = new QWidget(pages);
   auto* paramsLayout = new QVBoxLayout(paramsPage);
   tbParams = new QTableWidget(0, 5, paramsPage);
@@ -132,7 +133,7 @@ TfmVoIPWizard::TfmVoIPWizard(TSetupSession& session, QWidget* parent) : QDialog(
   tbParams->setEditTriggers(QAbstractItemView::NoEditTriggers);
   paramsLayout->addWidget(tbParams, 1);
   pages->addWidget(paramsPage);
-  // 4: the summary; 5: the generation; 6: the end.
+  // Steps 4, 5 and 6: the summary, the generation, the end.
   pages->addWidget(textPage(Translate(QStringLiteral("Press \"finish\" to complete wizard")),
                             Translate(QStringLiteral("Channels will be automatically generated."))));
   pages->addWidget(

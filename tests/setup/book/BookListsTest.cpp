@@ -18,8 +18,8 @@
 namespace talmaro::test {
 namespace {
 
-// A local panel and three macros; the user may not set up those of profile
-// 9.
+// A local panel and three macros; the user may not set up those of
+// profile 9.
 class LocalPanelTest : public BookModuleTest {
  protected:
   void SetUp() override {
