@@ -88,9 +88,8 @@ int SeenWidth(const QWidget& widget, const QWidget& window) {
   QPoint offset;
   for (const QWidget* parent = widget.parentWidget(); parent && child != &window; parent = parent->parentWidget()) {
     offset += child->pos();
-    const bool viewport =
-        qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) &&
-        static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
+    const bool viewport = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) &&
+                          static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
     if (!viewport) seen &= parent->rect().translated(-offset);
     child = parent;
   }
@@ -159,8 +158,8 @@ class TChecker {
     Cut(label, PlainText(label), hint.width(), SeenWidth(label, window_));
     const int lineHeight = label.fontMetrics().height();
     if (label.height() + 2 < std::min(hint.height(), lineHeight))
-      findings_ << TLayoutFinding{TKind::CutText, Name(label, window_) + QStringLiteral(" (height)"),
-                                  PlainText(label), lineHeight, label.height()};
+      findings_ << TLayoutFinding{TKind::CutText, Name(label, window_) + QStringLiteral(" (height)"), PlainText(label),
+                                  lineHeight, label.height()};
   }
 
   static QString PlainText(const QLabel& label) {
@@ -172,7 +171,8 @@ class TChecker {
 
   void Button(const QAbstractButton& button) {
     if (button.text().isEmpty()) return;
-    if (auto* tool = qobject_cast<const QToolButton*>(&button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+    if (auto* tool = qobject_cast<const QToolButton*>(&button);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
       return;
     int needed = 0;
     if (qobject_cast<const QPushButton*>(&button)) {
@@ -225,7 +225,8 @@ class TChecker {
     option.frame = combo.hasFrame();
     option.currentText = text;
     option.subControls = QStyle::SC_All;
-    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    const QRect field =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
     int needed = TextWidth(combo.fontMetrics(), text) + 2;
     if (!combo.itemIcon(combo.currentIndex()).isNull()) needed += combo.iconSize().width() + 4;
     Cut(combo, text, needed, std::min(field.width(), SeenWidth(combo, window_) - field.left()));
@@ -237,7 +238,8 @@ class TChecker {
                       qobject_cast<const QComboBox*>(edit.parentWidget());
     const QMargins margins = edit.textMargins();
     const int frame = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
-    const int room = std::min(edit.width(), SeenWidth(edit, window_)) - 2 * frame - margins.left() - margins.right() - 4;
+    const int room =
+        std::min(edit.width(), SeenWidth(edit, window_)) - 2 * frame - margins.left() - margins.right() - 4;
     const QFontMetrics metrics = edit.fontMetrics();
     QString text = edit.echoMode() == QLineEdit::Normal ? edit.displayText() : QString();
     if (text.isEmpty()) text = edit.placeholderText();
@@ -347,8 +349,8 @@ class TChecker {
     }
     const int shown = view.viewport()->height() / std::max(1, rowHeight);
     if (shown < rows)
-      findings_ << TLayoutFinding{TKind::SqueezedList, Name(view, window_),
-                                  QStringLiteral("%1 rows").arg(shown), rows, shown};
+      findings_ << TLayoutFinding{TKind::SqueezedList, Name(view, window_), QStringLiteral("%1 rows").arg(shown), rows,
+                                  shown};
   }
 
   const QWidget& window_;

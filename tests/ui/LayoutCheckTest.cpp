@@ -70,8 +70,8 @@ TEST_P(LayoutCheckCases, FindsWhatIsCutOrSqueezedAndPassesWhatFits) {
 }
 
 const TCase kCases[] = {
-    {"LabelThatFits", [](QWidget& w) { (new QLabel(QStringLiteral("Frames"), &w))->setGeometry(10, 10, 200, 24); },
-     0, 0},
+    {"LabelThatFits", [](QWidget& w) { (new QLabel(QStringLiteral("Frames"), &w))->setGeometry(10, 10, 200, 24); }, 0,
+     0},
     {"LabelNarrowerThanItsText", [](QWidget& w) { (new QLabel(kLong, &w))->setGeometry(10, 10, 60, 24); }, 1, 0},
     {"LabelCutByItsParent",
      [](QWidget& w) {
@@ -94,14 +94,12 @@ const TCase kCases[] = {
        AllowElided(label);
      },
      0, 0},
-    {"ButtonThatFits",
-     [](QWidget& w) { (new QPushButton(QStringLiteral("&OK"), &w))->setGeometry(10, 10, 80, 30); }, 0, 0},
-    {"ButtonNarrowerThanItsText", [](QWidget& w) { (new QPushButton(kLong, &w))->setGeometry(10, 10, 90, 30); }, 1,
+    {"ButtonThatFits", [](QWidget& w) { (new QPushButton(QStringLiteral("&OK"), &w))->setGeometry(10, 10, 80, 30); }, 0,
      0},
-    {"CheckBoxNarrowerThanItsText", [](QWidget& w) { (new QCheckBox(kLong, &w))->setGeometry(10, 10, 90, 30); }, 1,
+    {"ButtonNarrowerThanItsText", [](QWidget& w) { (new QPushButton(kLong, &w))->setGeometry(10, 10, 90, 30); }, 1, 0},
+    {"CheckBoxNarrowerThanItsText", [](QWidget& w) { (new QCheckBox(kLong, &w))->setGeometry(10, 10, 90, 30); }, 1, 0},
+    {"GroupTitleNarrowerThanItsText", [](QWidget& w) { (new QGroupBox(kLong, &w))->setGeometry(10, 10, 90, 60); }, 1,
      0},
-    {"GroupTitleNarrowerThanItsText", [](QWidget& w) { (new QGroupBox(kLong, &w))->setGeometry(10, 10, 90, 60); },
-     1, 0},
     {"ComboTextWiderThanItsField",
      [](QWidget& w) {
        auto* combo = new QComboBox(&w);
