@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDial>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
@@ -43,8 +44,13 @@ TfmDSPDelay::TfmDSPDelay(TdmBookSettings* bookSettings, QWidget* parent)
   lbDelaymin->setObjectName(QStringLiteral("lbDelaymin"));
   lbDelayMax = new QLabel(DelayTimeText(kShortDelayRange.Max), pacont);
   lbDelayMax->setObjectName(QStringLiteral("lbDelayMax"));
-  grid->addWidget(lbDelaymin, 3, 0, Qt::AlignLeft);
-  grid->addWidget(lbDelayMax, 3, 0, Qt::AlignRight);
+  // The range's ends side by side under the wheel: the column is as wide
+  // as both texts, which never overlap.
+  auto* range = new QHBoxLayout;
+  range->addWidget(lbDelaymin);
+  range->addStretch(1);
+  range->addWidget(lbDelayMax);
+  grid->addLayout(range, 3, 0);
   mRe = AddSlider(grid, 1, "mRe", Translate(QStringLiteral("Regen")), kDelayPercentRange);
   mMix = AddSlider(grid, 2, "mMix", Translate(QStringLiteral("Mix With Source")), kDelayPercentRange);
   box->addLayout(grid);

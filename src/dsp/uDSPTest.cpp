@@ -43,6 +43,9 @@ TfmDSPTest::TfmDSPTest(TdsIni* settings, TdmBookSettings* bookSettings, QWidget*
 
   pgTest = new QTabWidget(pacont);
   pgTest->setObjectName(QStringLiteral("pgTest"));
+  // Every page's tab shows its name: the window widens to hold them all.
+  pgTest->setUsesScrollButtons(false);
+  pgTest->setElideMode(Qt::ElideNone);
   auto* tone = new QWidget;
   tone->setObjectName(QStringLiteral("tbTone"));
   auto* toneGrid = new QGridLayout(tone);

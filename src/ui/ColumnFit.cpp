@@ -1,6 +1,7 @@
 #include "ui/ColumnFit.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 
@@ -33,6 +34,13 @@ void FitColumns(QTableView* view, int stretch) {
 
 void FitColumns(QTreeView* view, int stretch) {
   if (view) Fit(view, view->header(), stretch);
+}
+
+int ColumnsWidth(const QTableView* view) {
+  if (!view) return 0;
+  const QHeaderView* rows = view->verticalHeader();
+  return view->horizontalHeader()->length() + (rows->isHidden() ? 0 : rows->sizeHint().width()) +
+         2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
 }
 
 }  // namespace talmaro

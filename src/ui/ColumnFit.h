@@ -16,4 +16,9 @@ namespace talmaro {
 void FitColumns(QTableView* view, int stretch = -1);
 void FitColumns(QTreeView* view, int stretch = -1);
 
+// The width View needs to show every shown column as it is now sized (its
+// row captions, frame and a vertical scroll bar included): what a window
+// asks for to show a fitted grid without scrolling sideways.
+int ColumnsWidth(const QTableView* view);
+
 }  // namespace talmaro

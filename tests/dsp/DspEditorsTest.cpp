@@ -32,6 +32,7 @@
 #include "dsp/zolCompressor.h"
 #include "dsp/zolEQ.h"
 #include "dsp/zolFilter.h"
+#include "support/LayoutFindings.h"
 #include "support/ScriptedDialogs.h"
 
 namespace talmaro::test {
@@ -429,6 +430,31 @@ TEST(DspEditorsStored, EditTextHandsBackTheEditorsText) {
   QString pitch = QStringLiteral("010A00");
   EXPECT_FALSE(EditDspText(5, nullptr, nullptr, pitch)) << "no pitch editor in stored mode";
   QLocale::setDefault(QLocale::c());
+}
+
+// The editors open with every text whole: the test generator's three
+// pages each with its tab in sight, and the delay's range ends side by
+// side under the wheel in either range.
+TEST(DspEditorsStored, EditorsOpenWithEveryTextWhole) {
+  struct Case {
+    int type;
+    const char* text;
+  } cases[] = {{14, "04A037"}, {4, "01320302"}, {4, "00320302"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QString text = QString::fromLatin1(c.text);
+    std::string findings = "not opened";
+    bool apart = true;
+    WhileModal<TfmDSPSetting>([&] { EditDspText(c.type, nullptr, nullptr, text); },
+                              [&](TfmDSPSetting& e) {
+                                findings = LayoutFindings(e);
+                                if (auto* delay = dynamic_cast<TfmDSPDelay*>(&e))
+                                  apart = !delay->lbDelaymin->geometry().intersects(delay->lbDelayMax->geometry());
+                                e.BitBtn2->click();
+                              });
+    EXPECT_EQ(findings, "");
+    EXPECT_TRUE(apart);
+  }
 }
 
 // The test generator's kind in stored mode comes from the page shown and

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -76,7 +77,12 @@ void TfmMainLVC::BuildVoIPPanel() {
   grVoipChannels->verticalHeader()->setDefaultSectionSize(grVoipChannels->fontMetrics().height() + 4);
   grVoipChannels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   grVoipChannels->setSelectionMode(QAbstractItemView::NoSelection);
-  grVoipChannels->setMaximumHeight(4 * (grVoipChannels->fontMetrics().height() + 6) + 4);
+  // Exactly its three audio slots under the captions, with room for the
+  // scroll bar of a main window too narrow for every column.
+  grVoipChannels->setFixedHeight(grVoipChannels->horizontalHeader()->sizeHint().height() +
+                                 3 * grVoipChannels->verticalHeader()->defaultSectionSize() +
+                                 2 * grVoipChannels->frameWidth() +
+                                 grVoipChannels->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   grid->addWidget(grVoipChannels, 0, 4, 3, 1);
   grid->setColumnStretch(4, 1);
   pcConnection->addTab(paVoIP, QStringLiteral("VoIP"));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/udmResources.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -64,7 +65,6 @@ TSideListWindow::TSideListWindow(const QString& caption, const QString& objectNa
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->verticalHeader()->hide();
-  Grid->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(Grid, 1);
   resize(480, 300);
 }
@@ -73,6 +73,7 @@ void TSideListWindow::SetModel(TSideListModel* model) {
   model->setParent(this);
   model_ = model;
   Grid->setModel(model);
+  FitColumns(Grid);
 }
 
 int TSideListWindow::CurrentRow() const {
@@ -89,6 +90,9 @@ void TSideListWindow::SetCurrentRow(int row) {
 void TSideListWindow::ReloadRows() {
   if (!model_) return;
   model_->Reload();
+  // Each column as wide as its caption and the rows just read: a long text
+  // (a process's settings) is scrolled to, never cut.
+  FitColumns(Grid);
   SetCurrentRow(0);
 }
 

@@ -114,6 +114,8 @@ TfmActiveProcesses::TfmActiveProcesses(TLvcSession& session, QWidget* parent)
   List.Refresh();
   List.UpdateList();
   ReloadRows();
+  // Room for the names, the type and a compressor's settings side by side.
+  resize(760, height());
 }
 
 }  // namespace talmaro

@@ -31,6 +31,7 @@
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -68,6 +69,9 @@ QTableWidget* Grid(QWidget* parent, const QString& name, const QStringList& colu
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->verticalHeader()->hide();
+  // Room for five rows under the captions, whatever the window's height.
+  g->setMinimumHeight(g->horizontalHeader()->sizeHint().height() + 5 * g->verticalHeader()->defaultSectionSize() +
+                      2 * g->frameWidth());
   return g;
 }
 
@@ -411,7 +415,8 @@ TfmLVCCustomVUsStatus::TfmLVCCustomVUsStatus(TLvcSession& session, QWidget* pare
   layout->addWidget(pcItems, 1);
   layout->addWidget(OkCancel(this));
   connect(grPanels, &QTableWidget::currentCellChanged, this, [this] { FillItems(); });
-  resize(640, 560);
+  // Tall enough for both grids' rows (each asks for five).
+  resize(640, std::max(560, sizeHint().height()));
   LoadFromView({});
 }
 
@@ -472,6 +477,7 @@ void TfmLVCCustomVUsStatus::FillPanels(int select) {
            {p.pnlName, p.PnlText, p.PnlText2, Translate(QString::fromUtf8(kVuTypes[std::clamp(p.VUType, 0, 3)]))});
   }
   if (!panels.empty()) grPanels->setCurrentCell(std::clamp(select, 0, static_cast<int>(panels.size()) - 1), 0);
+  FitColumns(grPanels, 1);
   FillItems();
 }
 
@@ -496,6 +502,8 @@ void TfmLVCCustomVUsStatus::FillItems() {
             QString::number(s.AlarmTime)});
   }
   if (!status.empty()) grStatus->setCurrentCell(std::clamp(keepStatus, 0, static_cast<int>(status.size()) - 1), 0);
+  FitColumns(grLines, 1);
+  FitColumns(grStatus, 1);
   Enable();
 }
 

@@ -27,10 +27,14 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/views/ViewsLog.h"
 #include "platform/DialogService.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
 namespace {
+
+// The physical line picker's opening width: its three columns side by side.
+constexpr int kPickerWidth = 420;
 
 std::vector<TCodecChoice> CodecList() {
   std::vector<TCodecChoice> items;
@@ -363,7 +367,11 @@ TfmSelectPhysicLine::TfmSelectPhysicLine(QSqlDatabase book, bool isInput, int bo
   connect(edDescription, &QLineEdit::textChanged, this, &TfmSelectPhysicLine::RefreshData);
   connect(lkIOType, &QComboBox::activated, this, &TfmSelectPhysicLine::RefreshData);
   connect(clear, &QPushButton::clicked, this, &TfmSelectPhysicLine::ClearSearch);
+  // The columns follow the lines found at each search; the description
+  // takes the room left.
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { FitColumns(grid, 1); });
   ClearSearch();
+  resize(std::max(sizeHint().width(), kPickerWidth), sizeHint().height());
 }
 
 void TfmSelectPhysicLine::RefreshData() {
@@ -489,7 +497,13 @@ TfmPhysicLayerCfg::TfmPhysicLayerCfg(QSqlDatabase book, TdmLVCStatus& live, int 
   lbOptimized->setVisible(optimizedCodecs);
   layout->addWidget(lbOptimized);
 
+  // The columns follow the layers each time they are read; the window
+  // opens wide enough for all of them.
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { FitColumns(dbgPhysicLinesDBTableView); });
   model_->Reload();
+  resize(std::max(sizeHint().width(), ColumnsWidth(dbgPhysicLinesDBTableView) + layout->contentsMargins().left() +
+                                          layout->contentsMargins().right()),
+         sizeHint().height());
   SetEditing(false, false);
   if (!Cfg.Rows.empty()) dbgPhysicLinesDBTableView->setCurrentIndex(model_->index(0, 0));
   FocusRow(Cfg.Rows.empty() ? -1 : 0);
@@ -637,6 +651,11 @@ TfmLVCBoardMPXConfig::TfmLVCBoardMPXConfig(TdmLVCStatus& live, int hwId, bool op
   auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(close);
+  // The window's contents are narrow; its title bar must still show the
+  // title (in the title bar's bold font, beside the close button).
+  QFont bold = font();
+  bold.setBold(true);
+  setMinimumWidth(QFontMetrics(bold).horizontalAdvance(windowTitle()) + 80);
 }
 
 bool ShowPhysicLayers(QSqlDatabase book, TdmLVCStatus& live, int hwId, bool isInput, bool optimizedCodecs,

@@ -17,6 +17,7 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/views/GridPictures.h"
 #include "control/views/ViewsLog.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -276,9 +277,12 @@ TfmLVCPhysicalConnection::TfmLVCPhysicalConnection(QSqlDatabase book, TdmLVCStat
   Connections.LoadConnections(input, output);
   QApplication::restoreOverrideCursor();
   model_->Reload();
+  // The rows are built once: each column as wide as its caption and texts.
+  FitColumns(cxgPhysicConnView);
   cxgPhysicConnView->setEnabled(true);
   if (!Connections.Rows.empty()) cxgPhysicConnView->setCurrentIndex(model_->index(0, 1));
-  resize(1000, 300);
+  // Wide enough for every column, within a 1280-pixel screen.
+  resize(std::clamp(ColumnsWidth(cxgPhysicConnView), 1000, 1240), 300);
 }
 
 void TfmLVCPhysicalConnection::RefreshView() {

@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/Schedules.h"
 #include "common/udmResources.h"
@@ -14,12 +15,17 @@
 #include "control/views/ViewsLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
 namespace {
 
 QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
+
+// The window's opening size at most: a 1280 x 800 screen holds it.
+constexpr int kMostWidth = 1200;
+constexpr int kOpeningHeight = 320;
 
 TScheduleDialogOpener& Opener() {
   static TScheduleDialogOpener opener;
@@ -141,6 +147,13 @@ TfmLVCSchedule::TfmLVCSchedule(TLvcSession& session, QWidget* parent) : QWidget(
       qCWarning(lcViews) << "Schedule list: the schedules could not be read:" << e.what();
     }
   }
+  // Names and times as wide as their texts, the window wide enough for all
+  // of them (up to a screen's width); the description takes any room left.
+  FitColumns(cxgSchedule);
+  resize(std::min(ColumnsWidth(cxgSchedule) + main->contentsMargins().left() + main->contentsMargins().right(),
+                  kMostWidth),
+         kOpeningHeight);
+  cxgSchedule->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   if (Model.rowCount() > 0) cxgSchedule->setCurrentIndex(Model.index(0, 0));
   connect(tbViewSettings, &QToolButton::clicked, this, &TfmLVCSchedule::tbViewSettingsClick);
   connect(cxgSchedule, &QTableView::doubleClicked, this, &TfmLVCSchedule::tbViewSettingsClick);

@@ -34,6 +34,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -737,6 +738,9 @@ TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : 
     logic_->CurrentRow = current.isValid() ? current.row() : -1;
     UpdateCommands();
   });
+  // Each column as wide as its caption and, once the grid is filled anew,
+  // the occurrences read; the action's text takes the rest.
+  FitColumns(grid, logic.Model().columnCount() - 1);
   connect(&logic.Model(), &QAbstractItemModel::modelReset, this, [this] {
     logic_->CurrentRow = -1;
     UpdateCommands();
@@ -785,6 +789,7 @@ TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : 
     lbStatus->setText(Tr("The rows could not be read: %1").arg(message));
   });
   connect(&logic, &TScheduleViewLogic::GridChanged, this, [this] {
+    FitColumns(grid, grid->model()->columnCount() - 1);
     btRefresh->setEnabled(true);
     lbStatus->clear();
     grid->viewport()->update();

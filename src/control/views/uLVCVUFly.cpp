@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/udmResources.h"
 #include "control/core/uNetwork.h"
@@ -74,11 +75,17 @@ bool TfmLVCVUFly::ActivateVuMeter() {
   const bool hasLines = line->HasPhysicLines();
   lines_.push_back(std::move(line));
   auto* frame = new TfrVumetro(*lines_.back(), offline, panel_);
-  frame->move(0, 0);
+  // The window is the frame's size, or wider when the line's name needs
+  // it in the title bar (its bold font, beside the close button): the
+  // meter is then centred.
+  QFont bold = font();
+  bold.setBold(true);
+  const int width = std::max(frame->width() + 6, QFontMetrics(bold).horizontalAdvance(windowTitle()) + 80);
+  frame->move((width - 6 - frame->width()) / 2, 0);
   frame->SetActivePaintZero(meters->ActivePaintZero);
   if (offline) frame->StartDemo();
   frames_.push_back(frame);
-  setFixedSize(frame->width() + 6, frame->height() + 20);
+  setFixedSize(width, frame->height() + 20);
 
   meters->RegisterPhysicLines(frame->Line().PhysicLines);
   StartMeters(*frame);

@@ -578,6 +578,9 @@ void TfmLVCVUsStatus::resizeEvent(QResizeEvent* event) {
 }
 
 bool TfmLVCVUsStatus::eventFilter(QObject* watched, QEvent* event) {
+  // The panels fill the room the scroll box gives them: a window resized
+  // while hidden gives it only when shown, after its own resize.
+  if (event->type() == QEvent::Resize && watched == ScrollBox->viewport()) ArrangePanels();
   if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton) {

@@ -108,6 +108,9 @@ TEST_F(MainLVCVoIP, MonitorAndMicReachTheControllerAndTheStandIn) {
   QAbstractItemModel* table = window->grVoipChannels->model();
   for (int row = 0; row < 3; ++row)
     EXPECT_EQ(table->index(row, TVoipPanelModel::vcChannel).data().toInt(), VoIP()->Slot(row).Item->Channel);
+  // All three in sight, whatever the window's width.
+  const QTableView* grid = window->grVoipChannels;
+  EXPECT_GE(grid->viewport()->height(), 3 * grid->rowHeight(0));
 
   // Monitor a stereo line: both layers, LEFT and RIGHT, with the headphone
   // codec of the settings; the answers connect both channels at the

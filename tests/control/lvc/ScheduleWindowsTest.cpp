@@ -27,6 +27,7 @@
 #include "control/views/uLVCTask.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "support/LayoutFindings.h"
 
 namespace talmaro::test {
 namespace {
@@ -252,6 +253,21 @@ TEST_F(ScheduleWindows, ScheduleListOpensTheDialogsThroughOneEntryPoint) {
   SetScheduleDialogOpener(previous);
 }
 
+// The list opens wide enough for every name, description and time read
+// (the longest a schedule's name and description can be), within a
+// 1280-pixel screen.
+TEST_F(ScheduleWindows, ScheduleListOpensWithEveryTextWhole) {
+  ASSERT_TRUE(Start());
+  ExecSql(window->SQLEngine()->ConnBook(),
+          "INSERT INTO Schedule (Name, Alias, isAlarm, IdObject) VALUES "
+          "('Weekend outside broadcast feed', 'Remote truck line to studio 2', 0, NULL)");
+  TfmLVCSchedule list(Session());
+  list.show();
+  ASSERT_EQ(list.Model.rowCount(), 5);
+  EXPECT_EQ(LayoutFindings(list), "");
+  EXPECT_LE(list.width(), 1280);
+}
+
 // The view buttons and the double click open the dialogs of the schedule
 // chosen in the grid: the first, a middle and the last one.
 TEST_F(ScheduleWindows, ScheduleListOpensTheChosenSchedule) {
@@ -300,6 +316,10 @@ TEST_F(ScheduleWindows, ScheduleViewIsOneWindowOfTheMainWindow) {
   view->Logic().ClockReceived(monday);
   ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
   ASSERT_GE(view->grid->model()->rowCount(), 1);
+  // The columns follow the occurrences read (here into an empty grid).
+  const QAbstractItemView* grid = view->grid;
+  for (int column = 0; column + 1 < grid->model()->columnCount(); ++column)
+    EXPECT_GE(view->grid->columnWidth(column), grid->sizeHintForColumn(column)) << column;
   EXPECT_EQ(view->Logic().NextTime(), QDateTime(QDate(2026, 3, 9), QTime(6, 0)));
   EXPECT_TRUE(view->windowTitle().startsWith("Schedule View ["));
   view->grid->selectRow(0);

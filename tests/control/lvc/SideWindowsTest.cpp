@@ -1,9 +1,10 @@
 // The side windows of the View menu against the simulated controller over
 // TCP, on demo data: the active VU meters (one or all switched off, the
 // counters, the list asked again), the card changes and the active
-// processes (the test generator never switched off); and the floating VU
-// window of one line (its meters started, stopped after asking, or left
-// alone when they ran before it opened).
+// processes (the test generator never switched off, the columns following
+// the rows read); and the floating VU window of one line (its meters
+// started, stopped after asking, or left alone when they ran before it
+// opened; as wide as the line's name needs).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTableView>
+#include <cstdlib>
 
 #include "common/HexCodec.h"
 #include "control/core/uNetwork.h"
@@ -24,6 +26,7 @@
 #include "control/views/udmVuMeters.h"
 #include "database/udmSQLEngine.h"
 #include "support/HexFields.h"
+#include "support/LayoutFindings.h"
 
 namespace talmaro::test {
 namespace {
@@ -235,6 +238,25 @@ TEST_F(SideWindows, ActiveProcessesNeverSwitchTheTestGeneratorOff) {
   EXPECT_FALSE(window->LVCStatus()->ActiveProcessesOpen);
 }
 
+// A window opened before the controller reported anything shows its
+// captions whole, and each column follows the rows read afterwards (here a
+// line name longer than its caption).
+TEST_F(SideWindows, ActiveProcessesColumnsFollowTheRowsRead) {
+  const QString name = QStringLiteral("Presenter microphone, studio 1");
+  Book({QStringLiteral("UPDATE LogicLines SET Name = '%1' WHERE Name = 'Mic Presenter'").arg(name)});
+  StartConnected();
+  auto* processes = FromMenu<TfmActiveProcesses>("mnActiveProcesses");
+  ASSERT_TRUE(processes);
+  ASSERT_EQ(processes->List.Count(), 0);
+  EXPECT_EQ(LayoutFindings(*processes), "");
+
+  sim->SendReply("PROCESSES", W(Tdms(name).value(0)) + B(1) + ProcessBlock({3}));
+  ASSERT_TRUE(WaitUntil([&] { return processes->List.Count() == 1; }));
+  EXPECT_EQ(processes->List.Cell(0, 0), name);
+  EXPECT_GE(processes->Grid->columnWidth(0), processes->Grid->fontMetrics().horizontalAdvance(name));
+  EXPECT_EQ(LayoutFindings(*processes), "");
+}
+
 // --- floating VU window -------------------------------------------------------------------
 
 TEST_F(SideWindows, FloatingVuWindowStartsAndStopsItsMeters) {
@@ -271,7 +293,7 @@ TEST_F(SideWindows, FloatingVuWindowStartsAndStopsItsMeters) {
     ASSERT_TRUE(fly);
     EXPECT_EQ(fly->windowTitle(), line);
     EXPECT_EQ(fly->AlreadyActive, c.runningBefore);
-    EXPECT_EQ(fly->size(), QSize(115, 206));
+    EXPECT_EQ(fly->height(), 206);
     EXPECT_TRUE(fly->windowFlags() & Qt::WindowStaysOnTopHint);
     ASSERT_EQ(fly->Frames().size(), 1u);
     EXPECT_FALSE(fly->Frames()[0]->DemoRunning()) << "online";
@@ -308,6 +330,33 @@ TEST_F(SideWindows, FloatingVuWindowOpensOnlyForALineWithPhysicalLines) {
 }
 
 using SideWindowsOffline = MainLVCTest;
+
+// The window is its meter's size (115 x 206) while the line's name fits
+// its title bar; a longer name widens it, the meter in the middle.
+TEST_F(SideWindowsOffline, FloatingVuWindowIsWideEnoughForItsLineName) {
+  const QString longName = QStringLiteral("Presenter microphone, studio 1");
+  Book({QStringLiteral("UPDATE LogicLines SET Name = 'Mic' WHERE Name = 'Mic Guest'"),
+        QStringLiteral("UPDATE LogicLines SET Name = '%1' WHERE Name = 'Mic Presenter'").arg(longName)});
+  ASSERT_TRUE(Start());
+  for (const QString& name : {QStringLiteral("Mic"), longName}) {
+    SCOPED_TRACE(name.toStdString());
+    QPointer<TfmLVCVUFly> fly = ShowVUFlyWindow(window->Session(), LineId(name));
+    ASSERT_TRUE(fly);
+    ASSERT_EQ(fly->Frames().size(), 1u);
+    const QWidget* meter = fly->Frames()[0];
+    EXPECT_EQ(fly->height(), 206);
+    if (name == longName) {
+      EXPECT_GT(fly->width(), 115);
+      EXPECT_EQ(LayoutFindings(*fly), "");
+      EXPECT_LE(std::abs(meter->x() + meter->width() / 2 - (fly->width() - 6) / 2), 1) << "centred";
+    } else {
+      EXPECT_EQ(fly->width(), 115);
+      EXPECT_EQ(meter->x(), 0);
+    }
+    fly->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
 
 // Offline, the window shows the meters' demonstration.
 TEST_F(SideWindowsOffline, FloatingVuWindowShowsTheDemonstration) {

@@ -34,6 +34,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 #include "support/HexFields.h"
+#include "support/LayoutFindings.h"
 
 namespace talmaro::test {
 namespace {
@@ -134,6 +135,39 @@ TEST_F(VuStatusView, PanelsTakeTheirSizesAndFontsFromTheRows) {
   EXPECT_EQ(vu->Frames[0]->parentWidget(), vu->pnlStatus1);
   EXPECT_EQ(vu->Frames[1]->parentWidget(), vu->pnlstatus2);
   EXPECT_GE(vu->width(), vu->Frames[0]->x() + vu->Frames[0]->width() + 10);
+}
+
+// A view sized while hidden arranges its panels in the room it has once
+// shown: side by side where they fit, every text in sight; a narrower
+// window puts the second under the first.
+TEST_F(VuStatusView, PanelsFillTheRoomOfTheShownView) {
+  StartConnected();
+  const QList<int> lines = LinesWithLayers(2);
+  ASSERT_EQ(lines.size(), 2);
+  QPointer<TfmLVCVUsStatus> view = new TfmLVCVUsStatus(window->Session(), window);
+  view->setWindowFlag(Qt::Window);
+  view->resize(1000, 520);
+  view->SetRows({Header(12, true, 10),
+                 StatusPanel(2, 1, QStringLiteral("Studio")),
+                 StatusItem(3, 1, 2, 1, 1, 2),
+                 StatusItem(4, 1, 2, 1, 2, 2),
+                 StatusItem(5, 1, 1, 1, 1, 0),
+                 {6, 2, 0, 0, 2, 1, QStringLiteral("PANEL 2"), QStringLiteral("Levels"), QStringLiteral("Studio"), 0},
+                 VuItem(7, 2, 1, lines[0]),
+                 VuItem(8, 2, 1, lines[1])});
+  view->show();
+  ASSERT_EQ(view->Panels().size(), 2u);
+  const TfrPanelStatus* first = view->Panels()[0];
+  const TfrPanelStatus* second = view->Panels()[1];
+  EXPECT_EQ(second->y(), first->y());
+  EXPECT_EQ(second->x(), first->x() + first->width() + 10);
+  EXPECT_EQ(LayoutFindings(*view), "");
+
+  view->resize(first->width() + second->width() / 2, 520);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second->x() == 10 && second->y() > first->y(); }));
+  view->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(VuStatusView, RowsThatDoNotFitTheirPanelOrNameDeletedLinesAreSkipped) {
@@ -412,6 +446,22 @@ TEST_F(VuStatusView, MeterWindowComesBackWithItsLinesAndStartsThem) {
 }
 
 // --- customisation -------------------------------------------------------------------------
+
+// The panels' grid and the chosen panel's items each show five rows at the
+// size the dialog opens with, within an 800-pixel screen.
+TEST_F(VuStatusView, CustomisationGridsShowFiveRows) {
+  StartConnected();
+  TfmLVCCustomVUsStatus dialog(window->Session(), window);
+  dialog.LoadFromView({Header(), StatusPanel(2, 1), StatusItem(3, 1, 2, 1, 1, 2), StatusItem(4, 1, 1, 1, 2, 0)});
+  dialog.show();
+  for (const QTableWidget* grid : {dialog.grPanels, dialog.grStatus}) {
+    SCOPED_TRACE(grid->objectName().toStdString());
+    ASSERT_GT(grid->rowCount(), 0);
+    EXPECT_GE(grid->viewport()->height() / grid->rowHeight(0), 5);
+  }
+  EXPECT_EQ(LayoutFindings(dialog), "");
+  EXPECT_LE(dialog.frameGeometry().height(), 800);
+}
 
 TEST_F(VuStatusView, CustomisationCancelledLeavesTheRows) {
   StartConnected();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 
 #include "control/core/LiveStationTestSupport.h"
 #include "control/views/uLVCPhysicLayerCfg.h"
+#include "support/LayoutFindings.h"
 #include "support/ScriptedDialogs.h"
 
 namespace talmaro::test {
@@ -255,6 +257,8 @@ TEST_F(LayerStation, LinkViewOfADataLine) {
   EXPECT_FALSE(window.cbDataBitRate->isEnabled());
   EXPECT_EQ(window.cbDataBitRate->currentText(), "384 Kbits");
   EXPECT_TRUE(window.rgLinkType[1]->isChecked());
+  window.show();
+  EXPECT_EQ(LayoutFindings(window), "") << "the title too";
 }
 
 TEST_F(LayerStation, WindowEditsRefusesBeyondCapacityAndAdds) {
@@ -267,6 +271,13 @@ TEST_F(LayerStation, WindowEditsRefusesBeyondCapacityAndAdds) {
   }
   TfmPhysicLayerCfg window(Book(), *model, 7, false, false);
   window.show();
+  // Every column in sight, each as wide as its texts.
+  const auto allColumnsShown = [&] {
+    const QTableView* grid = window.dbgPhysicLinesDBTableView;
+    return grid->horizontalHeader()->length() <= grid->viewport()->width();
+  };
+  EXPECT_TRUE(allColumnsShown());
+  EXPECT_EQ(LayoutFindings(window), "");
   EXPECT_EQ(window.windowTitle(), "Physic Layers");
   EXPECT_EQ(window.lbLogicName->text(), "Mpx");
   EXPECT_FALSE(window.cbAudioMode->isEnabled()) << "only while editing";
@@ -297,6 +308,7 @@ TEST_F(LayerStation, WindowEditsRefusesBeyondCapacityAndAdds) {
   window.btAdd->click();
   ASSERT_EQ(window.Cfg.Rows.size(), 2u);
   EXPECT_EQ(window.dbgPhysicLinesDBTableView->model()->rowCount(), 2);
+  EXPECT_EQ(LayoutFindings(window), "") << "the layer added";
   EXPECT_TRUE(window.btDelete->isEnabled());
   Script().answers = {mrNo};
   window.btDeleteClick();

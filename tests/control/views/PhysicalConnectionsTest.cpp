@@ -1,12 +1,14 @@
 // The physical connections behind a logic crosspoint on a real book: one
 // row per layer pair with the physical lines' texts and identifiers, an
 // internal resource by its logic line, the gain texts, the Processed
-// column and the DSP menu of one physical line; the connections list opens
+// column and the DSP menu of one physical line, every column in sight as
+// the window opens; the connections list opens
 // the window for its current row and refreshes it with its own refreshes.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 
@@ -15,6 +17,7 @@
 #include "control/views/LvcSession.h"
 #include "control/views/uLVCConnection.h"
 #include "control/views/uLVCPhysicalConnection.h"
+#include "support/LayoutFindings.h"
 
 namespace talmaro::test {
 namespace {
@@ -100,6 +103,11 @@ TEST_F(PhysicalConnections, ProcessedColumnAndTheDspMenuOfOneLine) {
   // The editor opened from a row acts on that row's physical line only.
   TfmLVCPhysicalConnection window(Book(), model.get(), 9, 10);
   EXPECT_EQ(window.windowTitle(), "Physical Connections");
+  // Opens with every column as wide as its texts, all in sight.
+  window.show();
+  EXPECT_EQ(LayoutFindings(window), "");
+  EXPECT_LE(window.cxgPhysicConnView->horizontalHeader()->length(), window.cxgPhysicConnView->viewport()->width());
+  EXPECT_LE(window.width(), 1280);
   QList<QList<int>> calls;
   window.Editors.EditDsp = [&](int editor, int line, int tdm) {
     calls << QList<int>{editor, line, tdm};
