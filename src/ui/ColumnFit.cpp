@@ -1,9 +1,12 @@
 #include "ui/ColumnFit.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QPointer>
 #include <QStyle>
 #include <QTableView>
 #include <QTreeView>
+#include <algorithm>
 
 namespace talmaro {
 
@@ -12,6 +15,42 @@ namespace {
 // Enough rows for the widest text of a big book's page without reading
 // every row of a thousand-line list.
 constexpr int kRowsRead = 1000;
+
+// The stretch column of a grid: it takes the room the other columns leave
+// in the viewport and follows its width, but never gets narrower than its
+// fitted texts; when there is no room left the grid scrolls sideways.
+class TStretchColumn : public QObject {
+ public:
+  TStretchColumn(QAbstractItemView* view, QHeaderView* header) : QObject(header), view_(view), header_(header) {
+    setObjectName(QStringLiteral("talmaroStretchColumn"));
+    view->viewport()->installEventFilter(this);
+  }
+
+  void Set(int column) {
+    column_ = column;
+    fitted_ = column >= 0 ? header_->sectionSize(column) : 0;
+    Apply();
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Apply();
+    return false;
+  }
+
+ private:
+  void Apply() {
+    if (!view_ || column_ < 0 || column_ >= header_->count() || header_->isSectionHidden(column_)) return;
+    int others = 0;
+    for (int column = 0; column < header_->count(); ++column)
+      if (column != column_ && !header_->isSectionHidden(column)) others += header_->sectionSize(column);
+    header_->resizeSection(column_, std::max(fitted_, view_->viewport()->width() - others));
+  }
+
+  QPointer<QAbstractItemView> view_;
+  QHeaderView* header_;
+  int column_ = -1;
+  int fitted_ = 0;
+};
 
 template <class TView>
 void Fit(TView* view, QHeaderView* header, int stretch) {
@@ -23,7 +62,9 @@ void Fit(TView* view, QHeaderView* header, int stretch) {
     header->setSectionResizeMode(column, QHeaderView::Interactive);
     view->resizeColumnToContents(column);
   }
-  if (stretch >= 0 && stretch < header->count()) header->setSectionResizeMode(stretch, QHeaderView::Stretch);
+  auto* keeper = header->findChild<TStretchColumn*>(QStringLiteral("talmaroStretchColumn"), Qt::FindDirectChildrenOnly);
+  if (!keeper && stretch >= 0) keeper = new TStretchColumn(view, header);
+  if (keeper) keeper->Set(stretch < header->count() ? stretch : -1);
 }
 
 }  // namespace

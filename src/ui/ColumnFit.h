@@ -11,8 +11,10 @@ namespace talmaro {
 
 // Sizes every shown column of View to its caption and contents (the
 // programs' style bounds a hostile length); Stretch, when a column, then
-// takes the room left in the viewport and follows the window's width, the
-// others keep their fitted size. At most the first thousand rows are read.
+// takes the room left in the viewport and follows the window's width, but
+// never gets narrower than its own fit (the grid scrolls sideways instead);
+// the others keep their fitted size. At most the first thousand rows are
+// read.
 void FitColumns(QTableView* view, int stretch = -1);
 void FitColumns(QTreeView* view, int stretch = -1);
 

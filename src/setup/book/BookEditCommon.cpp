@@ -1,11 +1,14 @@
 #include "setup/book/BookEditCommon.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +16,8 @@
 #include <QRegularExpressionValidator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QTableView>
 #include <algorithm>
 
 #include "common/udmResources.h"
@@ -138,6 +143,28 @@ QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
   row->addWidget(ok);
   row->addWidget(cancel);
   return row;
+}
+
+void FitTitle(QWidget* window) {
+  // Title bars show their text bold; icon, close button and padding beside.
+  constexpr int kTitleBarRoom = 80;
+  QFont font = window->font();
+  font.setBold(true);
+  const int needed = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
+  window->setMinimumWidth(std::max(window->minimumWidth(), needed));
+}
+
+void SetMinimumRows(QAbstractItemView* view, int rows) {
+  int rowHeight = view->fontMetrics().height() + 4;
+  int header = 0;
+  if (auto* table = qobject_cast<QTableView*>(view)) {
+    rowHeight = table->verticalHeader()->defaultSectionSize();
+    if (!table->horizontalHeader()->isHidden()) header = table->horizontalHeader()->sizeHint().height();
+  } else if (view->model() && view->model()->rowCount() > 0) {
+    rowHeight = std::max(rowHeight, view->sizeHintForRow(0));
+  }
+  const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  view->setMinimumHeight(header + rows * rowHeight + scrollBar + 2 * view->frameWidth());
 }
 
 }  // namespace talmaro

@@ -35,6 +35,7 @@
 #include "setup/book/uBookVCU.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -427,7 +428,7 @@ TfmBookAlarmFunction::TfmBookAlarmFunction(TdmBook& book, int masterRack, int id
   grCards->setSelectionMode(QAbstractItemView::SingleSelection);
   grCards->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grCards->verticalHeader()->hide();
-  grCards->horizontalHeader()->setStretchLastSection(true);
+  SetMinimumRows(grCards, 3);
   auto* cardButtons = new QHBoxLayout;
   cardButtons->addWidget(btAddBoard);
   cardButtons->addWidget(btDeleteBoard);
@@ -460,6 +461,7 @@ TfmBookAlarmFunction::TfmBookAlarmFunction(TdmBook& book, int masterRack, int id
   audioLayout->addLayout(thresholdRow);
   audioLayout->addWidget(new QLabel(Translate(QStringLiteral("Line Name")), audioPage));
   audioLayout->addWidget(lbLines, 1);
+  SetMinimumRows(lbLines, 3);
   pgKind->addWidget(audioPage);
 
   auto* fired = new QGroupBox(Translate(QStringLiteral("On event fired :")), this);
@@ -504,6 +506,8 @@ TfmBookAlarmFunction::TfmBookAlarmFunction(TdmBook& book, int masterRack, int id
   layout->addWidget(finished);
   layout->addWidget(conflict);
   layout->addLayout(OkCancelRow(this, btOK, btCancel));
+  // Room for a frame's name and a board's model side by side in the cards.
+  resize(480, sizeHint().height());
 
   // Lists.
   FillIdCombo(cbSchedule, book_.Book(),
@@ -608,6 +612,7 @@ void TfmBookAlarmFunction::ShowCards() {
     grCards->setItem(row, 1, new QTableWidgetItem(TdmKernel::SlotName(card.Slot)));
     grCards->setItem(row, 2, new QTableWidgetItem(known ? board->second.Model : QString()));
   }
+  FitColumns(grCards, 2);
   if (!edit_->Cards.empty())
     grCards->setCurrentCell(std::clamp(current, 0, static_cast<int>(edit_->Cards.size()) - 1), 0);
 }

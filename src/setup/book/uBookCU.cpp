@@ -327,6 +327,8 @@ TfmBookCU::TfmBookCU(TdmBook& book, int idCU, QWidget* parent)
   layout->addLayout(top);
   layout->addWidget(tabs, 1);
   layout->addLayout(buttons);
+  // Room for the lines' display texts and names beside their captions.
+  resize(620, sizeHint().height());
 
   // The slot list: "None", then the QX417 cards by slot.
   cbSlot->addItem(Translate(QStringLiteral("None")), 0);

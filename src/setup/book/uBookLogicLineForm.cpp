@@ -29,6 +29,7 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uBookLogicLine.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -134,7 +135,7 @@ TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicL
       edit_(std::make_unique<TBookLogicLineEdit>(book, idLogicLine)) {
   setObjectName(QStringLiteral("fmBookLogicLine"));
   setWindowTitle(Translate(QStringLiteral("Book Logic Line")));
-  resize(900, 640);
+  resize(1000, 720);
   const QSqlDatabase db = book.Book();
   groupNames_ = WorkingGroupNames(db);
 
@@ -270,12 +271,18 @@ TfmBookLogicLine::TfmBookLogicLine(TdmBook& book, TdsIni& settings, int idLogicL
   buttons->insertWidget(0, btAccessProfile);
   buttons->insertWidget(0, btDspSettings);
 
+  // The line's fields beside its fade and working groups, so that the two
+  // line lists below get the window's height.
   auto* top = new QHBoxLayout;
-  auto* left = new QVBoxLayout;
-  left->addLayout(form);
-  left->addWidget(gbFade);
-  top->addLayout(left);
-  top->addWidget(groups);
+  top->addLayout(form, 1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(gbFade);
+  right->addWidget(groups, 1);
+  top->addLayout(right, 1);
+  SetMinimumRows(lbGroups, 3);
+  SetMinimumRows(grLayers, 3);
+  SetMinimumRows(grPhysicLines, 4);
+  SetMinimumRows(lbVccu, 5);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(content, 1);
@@ -386,6 +393,7 @@ void TfmBookLogicLine::ApplyTypeRules(int type, bool chosen) {
 void TfmBookLogicLine::FilterPhysicLines(bool inputs) {
   auto* model = static_cast<TPhysicLineListModel*>(grPhysicLines->model());
   model->SetRows(BookPhysicLines(book_, inputs));
+  FitColumns(grPhysicLines, 1);
   if (model->rowCount() > 0) grPhysicLines->setCurrentIndex(model->index(0, 0));
 }
 
@@ -417,6 +425,7 @@ void TfmBookLogicLine::FillLayers(int current) {
     connect(preset, &QPushButton::clicked, this, [this, r] { PresetClick(r); });
     grLayers->setCellWidget(r, 4, preset);
   }
+  FitColumns(grLayers, 0);
   if (!layers.empty()) grLayers->setCurrentCell(std::clamp(current, 0, static_cast<int>(layers.size()) - 1), 0);
   filling_ = false;
 }

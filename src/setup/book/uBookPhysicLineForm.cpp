@@ -23,6 +23,7 @@
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uBookPhysicLine.h"
 #include "ui/CodecTableCombo.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -88,7 +89,8 @@ TfmBookPhysicLine::TfmBookPhysicLine(TdmBook& book, int masterRack, int idPhysic
   grKernelLines->setSelectionMode(QAbstractItemView::SingleSelection);
   grKernelLines->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grKernelLines->verticalHeader()->hide();
-  grKernelLines->horizontalHeader()->setStretchLastSection(true);
+  FitColumns(grKernelLines, 3);
+  SetMinimumRows(grKernelLines, 5);
   lbGain = new QLabel(this);
   btGainUp = new QPushButton(QStringLiteral("+"), this);
   btGainDown = new QPushButton(QStringLiteral("-"), this);

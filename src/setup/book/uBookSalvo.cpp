@@ -25,6 +25,7 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -183,7 +184,8 @@ QTableView* LineGrid(QWidget* parent, TSalvoLineModel* model) {
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setStretchLastSection(true);
+  FitColumns(grid, 0);
+  SetMinimumRows(grid, 5);
   if (model->rowCount() > 0) grid->setCurrentIndex(model->index(0, 0));
   return grid;
 }
@@ -211,7 +213,7 @@ TfmBookSalvo::TfmBookSalvo(TdmBook& book, TdsIni& settings, int idSalvo, QWidget
     : QDialog(parent), settings_(settings), edit_(std::make_unique<TBookSalvoEdit>(book, idSalvo)) {
   setObjectName(QStringLiteral("fmBookSalvo"));
   setWindowTitle(Translate(QStringLiteral("Book Salvo")));
-  resize(760, 560);
+  resize(860, 720);
   groupNames_ = WorkingGroupNames(book.Book());
   inputs_ = new TSalvoLineModel(SalvoLines(book, false), this);
   outputs_ = new TSalvoLineModel(SalvoLines(book, true), this);
@@ -271,9 +273,17 @@ TfmBookSalvo::TfmBookSalvo(TdmBook& book, TdsIni& settings, int idSalvo, QWidget
   for (QPushButton* b : {btAddCross, btDeleteCross, btUp, btDown}) b->setAutoDefault(false);
   QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
 
+  // The salvo's fields beside its working groups, so that the line lists
+  // and the crosspoints get the window's height.
+  auto* head = new QHBoxLayout;
+  head->addLayout(itemHead.Form, 1);
+  head->addWidget(itemHead.GroupsBox, 1);
+  // The groups list as high as a few groups, not higher.
+  SetMinimumRows(lbGroups, 4);
+  lbGroups->setMaximumHeight(lbGroups->minimumHeight());
+  SetMinimumRows(grCross, 5);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(itemHead.Form);
-  layout->addWidget(itemHead.GroupsBox);
+  layout->addLayout(head);
   layout->addLayout(lines, 1);
   layout->addLayout(crossButtons);
   layout->addWidget(grCross, 1);
@@ -325,6 +335,7 @@ void TfmBookSalvo::FillCross(int current) {
                             ProtectText(c.Protect)};
     for (int col = 0; col < texts.size(); ++col) grCross->setItem(r, col, new QTableWidgetItem(texts[col]));
   }
+  FitColumns(grCross, 3);
   if (current >= 0) grCross->setCurrentCell(current, 0);
   grCross->blockSignals(false);
 }

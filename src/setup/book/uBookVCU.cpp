@@ -23,6 +23,7 @@
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uSelectLogicLine.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -100,8 +101,11 @@ TLineRow AddLineRow(QGridLayout* grid, const QString& label) {
   return row;
 }
 
-TPageGrids::TPageGrids(QTabWidget* tabs, std::function<void(QGridLayout*)> head)
-    : tabs_(tabs), head_(std::move(head)) {}
+TPageGrids::TPageGrids(QTabWidget* tabs, std::function<void(QGridLayout*)> head) : tabs_(tabs), head_(std::move(head)) {
+  // Every tab shows its whole caption: the window is as wide as the row.
+  tabs_->setElideMode(Qt::ElideNone);
+  tabs_->setUsesScrollButtons(false);
+}
 
 QGridLayout* TPageGrids::Page(const QString& name) {
   const auto found = grids_.find(name);
@@ -222,7 +226,6 @@ TfmBookVCU::TfmBookVCU(TdmBook& book, QWidget* parent) : QDialog(parent), book_(
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setStretchLastSection(true);
   btSelect = new QPushButton(Translate(QStringLiteral("&Select")), listPage);
   btAdd = new QPushButton(Translate(QStringLiteral("&Add")), listPage);
   btEdit = new QPushButton(Translate(QStringLiteral("&Edit")), listPage);
@@ -343,6 +346,7 @@ void TfmBookVCU::FillList(int currentId, int orRow) {
     grid->setItem(row, 2, new QTableWidgetItem(rows[r].CCName));
     if (rows[r].IdVCU == currentId) current = row;
   }
+  FitColumns(grid, 2);
   if (current >= 0) grid->setCurrentCell(current, 0);
 }
 

@@ -413,6 +413,16 @@ TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bo
   cbMacroGroup = new QComboBox;
   cbMacro = new QComboBox;
   page({{QStringLiteral("Macro Group"), cbMacroGroup}, {QStringLiteral("Macro"), cbMacro}});
+  // The action's page takes the height of its own fields only, not that of
+  // the tallest page, so that no empty block stands under a short one.
+  auto fitAction = [this] {
+    for (int i = 0; i < pgAction->count(); ++i) {
+      const QSizePolicy::Policy policy = i == pgAction->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+      pgAction->widget(i)->setSizePolicy(policy, policy);
+    }
+    pgAction->updateGeometry();
+  };
+  connect(pgAction, &QStackedWidget::currentChanged, this, fitAction);
   auto* actionLayout = new QVBoxLayout(paAction);
   actionLayout->setContentsMargins(0, 0, 0, 0);
   actionLayout->addWidget(cbAction);
@@ -578,6 +588,7 @@ TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bo
       if (i != tsTimer->currentIndex()) tsTimer->setTabVisible(i, false);
     btCancel->setVisible(false);
   }
+  fitAction();
   edName->setFocus();
 }
 

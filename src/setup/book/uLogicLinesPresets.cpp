@@ -21,6 +21,7 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uSelectLogicLine.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -264,7 +265,9 @@ TfmLogicLinesPresets::TfmLogicLinesPresets(TdmBook& book, TdmBookSettings& prese
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setStretchLastSection(true);
+  // Each reading of the presets fits the columns to them; the settings'
+  // summary takes the room left.
+  connect(model_, &QAbstractItemModel::modelReset, grid, [this] { FitColumns(grid, 2); });
   ProgressBar = new QProgressBar(this);
   ProgressBar->hide();
 

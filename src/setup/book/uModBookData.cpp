@@ -72,6 +72,7 @@ TfmModBookData::TfmModBookData(TdmBook& book, int page, int id, QWidget* parent)
   else
     setWindowTitle(editing ? Translate(QStringLiteral("Update Signal Type ")) + entry_.Name
                            : Translate(QStringLiteral("New Signal Type")));
+  FitTitle(this);
 
   auto* layout = new QVBoxLayout(this);
   pages = new QStackedWidget(this);

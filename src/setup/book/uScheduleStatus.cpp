@@ -27,6 +27,7 @@
 #include "database/udmBook.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ColumnFit.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -445,7 +446,7 @@ TfmScheduleStatus::TfmScheduleStatus(TdmBook& book, TdsIni& settings, int idSche
     : QDialog(parent), book_(book.Book()), idSchedule_(idSchedule) {
   setObjectName(QStringLiteral("fmScheduleStatus"));
   setWindowTitle(Translate(QStringLiteral("Schedule Status")));
-  resize(820, 480);
+  resize(1000, 520);
   const QVariant name = SqlValue(book_, QStringLiteral("SELECT Name FROM Schedule WHERE IdSchedule = ?"), {idSchedule});
   if (!name.isValid()) throw EBookError(Translate(QStringLiteral("The schedule does not exist any more.")));
   lbSchedule =
@@ -503,6 +504,7 @@ void TfmScheduleStatus::GenerateEvents() {
     model_->SetEvents({});
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
   }
+  FitColumns(grid, 6);
 }
 
 void ShowScheduleStatus(TdmBook& book, TdsIni& settings, int idSchedule, QWidget* parent) {

@@ -16,6 +16,7 @@
 #include "database/udmKernel.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -115,7 +116,7 @@ TfmSelelectFrameBoards::TfmSelelectFrameBoards(const QSqlDatabase& kernel, const
     : QDialog(parent), kernel_(kernel), filter_(TBoardModelFilter::Parse(modelFilter)) {
   setObjectName(QStringLiteral("fmSelelectFrameBoards"));
   setWindowTitle(Translate(QStringLiteral("Select Frame Board (s)")));
-  resize(560, 420);
+  resize(680, 420);
   cbFrame = new QComboBox(this);
   try {
     QSqlQuery q = OpenSql(kernel_, QStringLiteral("SELECT IDRACK, NAME, ") + FrameAddressSql(QStringLiteral("Rack")) +
@@ -133,7 +134,6 @@ TfmSelelectFrameBoards::TfmSelelectFrameBoards(const QSqlDatabase& kernel, const
   grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setStretchLastSection(true);
   QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(cbFrame);
@@ -147,6 +147,7 @@ TfmSelelectFrameBoards::TfmSelelectFrameBoards(const QSqlDatabase& kernel, const
 
 void TfmSelelectFrameBoards::FilterBoards(int idRack) {
   model_->SetRows(FrameBoards(kernel_, idRack, filter_));
+  FitColumns(grid, 3);
   cbFrame->setCurrentIndex(cbFrame->findData(idRack));
 }
 

@@ -1,6 +1,7 @@
 #include "setup/book/uSelectLogicLine.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,12 +19,15 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
 namespace {
 
 constexpr int kFilterLength = 30;
+// The capitals a search edit shows at least: a typical line name.
+constexpr int kSearchCharacters = 12;
 
 // "(L.IdLogicLineType IN (1, 2, 5))" for the caller's types; the numbers
 // are our own integers, never typed text.
@@ -200,26 +204,34 @@ QVariant TLogicLinePickModel::headerData(int section, Qt::Orientation orientatio
 TfmSelectLogicLine::TfmSelectLogicLine(TdmBook& book, QWidget* parent) : QDialog(parent), list_(book.Book()) {
   setObjectName(QStringLiteral("fmSelectLogicLine"));
   setWindowTitle(Translate(QStringLiteral("Select Logic Line")));
-  resize(640, 480);
+  resize(760, 520);
 
+  // The filter in two rows: the search edits with room for a typical
+  // name, then the choices and the clear button.
   paFilter = new QWidget(this);
-  auto* filter = new QHBoxLayout(paFilter);
+  auto* filter = new QGridLayout(paFilter);
   filter->setContentsMargins(0, 0, 0, 0);
   edName = new QLineEdit(paFilter);
   edAlias = new QLineEdit(paFilter);
-  for (QLineEdit* ed : {edName, edAlias}) ed->setMaxLength(kFilterLength);
+  for (QLineEdit* ed : {edName, edAlias}) {
+    ed->setMaxLength(kFilterLength);
+    ed->setMinimumWidth(ed->fontMetrics().horizontalAdvance(QLatin1Char('W')) * kSearchCharacters);
+  }
   cbLineType = new QComboBox(paFilter);
   cbWorkingGroup = new QComboBox(paFilter);
+  for (QComboBox* cb : {cbLineType, cbWorkingGroup}) cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   btClear = new QPushButton(Translate(QStringLiteral("Clear Search")), paFilter);
-  filter->addWidget(new QLabel(Translate(QStringLiteral("Name:")), paFilter));
-  filter->addWidget(edName);
-  filter->addWidget(new QLabel(Translate(QStringLiteral("Description:")), paFilter));
-  filter->addWidget(edAlias);
-  filter->addWidget(new QLabel(Translate(QStringLiteral("Line Type:")), paFilter));
-  filter->addWidget(cbLineType);
-  filter->addWidget(new QLabel(Translate(QStringLiteral("Working Group")), paFilter));
-  filter->addWidget(cbWorkingGroup);
-  filter->addWidget(btClear);
+  filter->addWidget(new QLabel(Translate(QStringLiteral("Name:")), paFilter), 0, 0);
+  filter->addWidget(edName, 0, 1);
+  filter->addWidget(new QLabel(Translate(QStringLiteral("Description:")), paFilter), 0, 2);
+  filter->addWidget(edAlias, 0, 3);
+  filter->addWidget(new QLabel(Translate(QStringLiteral("Line Type:")), paFilter), 1, 0);
+  filter->addWidget(cbLineType, 1, 1);
+  filter->addWidget(new QLabel(Translate(QStringLiteral("Working Group")), paFilter), 1, 2);
+  filter->addWidget(cbWorkingGroup, 1, 3);
+  filter->addWidget(btClear, 1, 4);
+  filter->setColumnStretch(1, 1);
+  filter->setColumnStretch(3, 1);
 
   cbLineType->addItem(QString(), -1);
   for (const auto& [id, text] : list_.LineTypeChoices()) cbLineType->addItem(text, id);
@@ -234,7 +246,6 @@ TfmSelectLogicLine::TfmSelectLogicLine(TdmBook& book, QWidget* parent) : QDialog
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setStretchLastSection(true);
 
   QHBoxLayout* buttons = OkCancelRow(this, btOK, btCancel);
 
@@ -285,6 +296,7 @@ void TfmSelectLogicLine::Refilter() {
   list_.SetAliasFilter(edAlias->text());
   setUpdatesEnabled(false);
   model_->Reset();
+  FitColumns(grid, 1);
   if (model_->rowCount() > 0) grid->setCurrentIndex(model_->index(0, 0));
   setUpdatesEnabled(true);
 }

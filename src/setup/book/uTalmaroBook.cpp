@@ -1,5 +1,6 @@
 #include "setup/book/uTalmaroBook.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ColumnFit.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -136,6 +139,9 @@ void TBookGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
 
 namespace {
 
+// The narrowest a page's tab button gets.
+constexpr int kPageButtonWidth = 125;
+
 QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model) {
   auto* grid = new QTableView(parent);
   grid->setModel(model);
@@ -151,6 +157,70 @@ QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model) {
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   return grid;
 }
+
+// Lays its widgets out left to right in rows as wide as the room it gets:
+// a widget that does not fit on a row starts the next one.
+class TRowsLayout : public QLayout {
+ public:
+  explicit TRowsLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(2);
+  }
+  ~TRowsLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.append(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+  QLayoutItem* takeAt(int index) override {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+  }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return Place(QRect(0, 0, width, 0), false); }
+  QSize sizeHint() const override {
+    // Every widget on one row.
+    QSize size;
+    for (QLayoutItem* item : items_)
+      if (!item->isEmpty())
+        size = QSize(size.width() + item->sizeHint().width() + spacing(),
+                     std::max(size.height(), item->sizeHint().height()));
+    return size;
+  }
+  QSize minimumSize() const override {
+    QSize size;
+    for (QLayoutItem* item : items_)
+      if (!item->isEmpty()) size = size.expandedTo(item->sizeHint());
+    return size;
+  }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    Place(rect, true);
+  }
+
+ private:
+  // Places the widgets in Rect (when Move) and answers the height they take.
+  int Place(const QRect& rect, bool move) const {
+    int x = rect.x();
+    int y = rect.y();
+    int rowHeight = 0;
+    for (QLayoutItem* item : items_) {
+      if (item->isEmpty()) continue;
+      const QSize size = item->sizeHint();
+      if (x > rect.x() && x + size.width() > rect.x() + rect.width()) {
+        x = rect.x();
+        y += rowHeight + spacing();
+        rowHeight = 0;
+      }
+      if (move) item->setGeometry(QRect(QPoint(x, y), size));
+      x += size.width() + spacing();
+      rowHeight = std::max(rowHeight, size.height());
+    }
+    return y + rowHeight - rect.y();
+  }
+
+  QList<QLayoutItem*> items_;
+};
 
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint = QString()) {
   auto* b = new QToolButton(parent);
@@ -246,11 +316,17 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
 
   // Pages; the CU pages only when [SHOW] CU is on.
   const bool showCU = logic_->ControlUnitPagesShown;
+  // The pages' tabs are buttons of at least 125 pixels in as many rows as
+  // the window's width needs, so that every caption shows whole.
+  paPageButtons = new QWidget(paMain);
+  paPageButtons->setObjectName(QStringLiteral("paPageButtons"));
+  auto* pageButtonRows = new TRowsLayout(paPageButtons);
+  bgPages = new QButtonGroup(this);
+  bgPages->setExclusive(true);
+  layout->addWidget(paPageButtons);
   pgBook = new QTabWidget(paMain);
   pgBook->setObjectName(QStringLiteral("pgBook"));
-  pgBook->tabBar()->setExpanding(false);
-  pgBook->setUsesScrollButtons(true);
-  pgBook->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 125px; }"));
+  pgBook->tabBar()->hide();
   layout->addWidget(pgBook, 1);
   MakeToolbar();
   for (int tag : BookPageTags(showCU)) {
@@ -275,7 +351,19 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
     }
     widget->setProperty("Tag", tag);
     pgBook->addTab(widget, Translate(page.Caption));
+    auto* button = new QToolButton(paPageButtons);
+    button->setObjectName(QStringLiteral("btPage%1").arg(tag));
+    button->setText(Translate(page.Caption));
+    button->setCheckable(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumWidth(kPageButtonWidth);
+    bgPages->addButton(button, pgBook->count() - 1);
+    pageButtonRows->addWidget(button);
   }
+  connect(bgPages, &QButtonGroup::idClicked, pgBook, &QTabWidget::setCurrentIndex);
+  connect(pgBook, &QTabWidget::currentChanged, this, [this](int index) {
+    if (QAbstractButton* button = bgPages->button(index)) button->setChecked(true);
+  });
 
   // What the creation handler does.
   LoadHeader();
@@ -289,6 +377,7 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
     }
   }
   pgBook->setCurrentIndex(0);
+  if (QAbstractButton* first = bgPages->button(0)) first->setChecked(true);
   connect(pgBook, &QTabWidget::currentChanged, this, [this] { pgBookChange(); });
   pgBookChange();
   ApplyEditRights();
@@ -322,16 +411,8 @@ QWidget* TfmTalmaroBook::MakeGridPage(const TBookPageInfo& page) {
     });
   QTableView* grid = MakeGrid(widget, model);
   grid->setObjectName(QStringLiteral("grid%1").arg(tag));
-  for (size_t c = 0; c < page.Columns.size(); ++c) {
+  for (size_t c = 0; c < page.Columns.size(); ++c)
     if (page.Columns[c].Hidden) grid->setColumnHidden(static_cast<int>(c), true);
-    // A date and time column as wide as its texts and its caption.
-    if (page.Columns[c].DateTime)
-      grid->setColumnWidth(
-          static_cast<int>(c),
-          std::max(grid->fontMetrics().horizontalAdvance(DateTimeText(QDateTime(QDate(2000, 12, 28), QTime(20, 0)))),
-                   grid->horizontalHeader()->fontMetrics().horizontalAdvance(Translate(page.Columns[c].Caption))) +
-              16);
-  }
   grids_[tag] = grid;
   layout->addWidget(grid, 1);
   connect(grid, &QTableView::doubleClicked, this, [this, tag] { GridDblClick(tag); });
@@ -461,13 +542,17 @@ void TfmTalmaroBook::Reopen(int tag) {
     options_.Book->Open(ds->Name());
     if (tag == bptLocalPanel) {
       options_.Book->Open(QStringLiteral("qryLPanelMacros"));
-      if (lpMacrosModel_) lpMacrosModel_->Reload();
+      if (lpMacrosModel_) {
+        lpMacrosModel_->Reload();
+        FitColumns(grLPanelMacros);
+      }
     }
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "book window: page" << tag << "not reopened:" << e.Message();
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
   }
   model->Reload();
+  FitPage(tag);
   int row = -1;
   if (key.isValid())
     for (int r = 0; r < model->rowCount() && row < 0; ++r)
@@ -487,6 +572,16 @@ void TfmTalmaroBook::Reopen(int tag) {
   grid->setUpdatesEnabled(true);
   if (tag == bptLocalPanel && ActiveTag() == bptLocalPanel)
     ShowToolbar(BookToolbarFor(bptLocalPanel, logic_->HasLocalPanel()));
+}
+
+void TfmTalmaroBook::FitPage(int tag) {
+  const TBookPageInfo* page = BookPage(tag);
+  if (!page) return;
+  // The description takes the room the other columns leave.
+  int description = -1;
+  for (size_t c = 0; c < page->Columns.size(); ++c)
+    if (page->Columns[c].Field == QLatin1String("Alias")) description = static_cast<int>(c);
+  FitColumns(Grid(tag), description);
 }
 
 void TfmTalmaroBook::pgBookChange() {

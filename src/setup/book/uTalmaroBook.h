@@ -19,6 +19,7 @@
 
 #include "setup/book/BookWindowEditors.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -128,6 +129,10 @@ class TfmTalmaroBook : public QDialog {
   QLineEdit* edName = nullptr;
   QLineEdit* edAlias = nullptr;
   QTabWidget* pgBook = nullptr;
+  // The pages' tab buttons, in rows over the pages; a button's id is its
+  // page's index.
+  QWidget* paPageButtons = nullptr;
+  QButtonGroup* bgPages = nullptr;
 
   QWidget* tbEdit = nullptr;
   QToolButton* btWizard = nullptr;
@@ -238,6 +243,8 @@ class TfmTalmaroBook : public QDialog {
   void PlaceToolbar();
   void ShowToolbar(const TBookToolbar& shown);
   void Reopen(int tag);
+  // Sizes the columns of the page's grid to its rows and caption.
+  void FitPage(int tag);
   void ReopenTouchPanels();
   void ShowSystemLogLists();
   void ReopenBookData();

@@ -23,6 +23,7 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/uTalmaroBook.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -310,6 +311,8 @@ void TfmTalmaroBook::ReopenBookData() {
   }
   workingGroupsModel_->Reload();
   signalTypesModel_->Reload();
+  FitColumns(grWorkingGroups, 1);
+  FitColumns(grSignalTypes, 0);
   SelectFirst(grWorkingGroups);
   SelectFirst(grSignalTypes);
 }
@@ -366,6 +369,7 @@ void TfmTalmaroBook::ReopenTouchPanels() {
     qCWarning(lcBookEdit) << "book window: the touch panels were not listed:" << e.Message();
   }
   GridModel(bptTouchPanel)->Reload();
+  FitColumns(grid, 0);
   const int rows = grid->model()->rowCount();
   int current = -1;
   for (int r = 0; r < rows && current < 0 && panel >= 0; ++r)
@@ -386,6 +390,7 @@ void TfmTalmaroBook::dsTouchPanelDataChange() {
     qCWarning(lcBookEdit) << "book window: the users of a touch panel were not listed:" << e.Message();
   }
   touchUsersModel_->Reload();
+  FitColumns(grTouchUsers, 0);
   SelectFirst(grTouchUsers);
 }
 

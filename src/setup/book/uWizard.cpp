@@ -21,6 +21,7 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ColumnFit.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -175,7 +176,7 @@ QVariant TWizardBoardsModel::headerData(int section, Qt::Orientation orientation
 
 TfmWizard::TfmWizard(TdmBook& book, QWidget* parent) : QDialog(parent), book_(book) {
   setWindowTitle(Translate(QStringLiteral("Lines Wizard")));
-  resize(640, 440);
+  resize(760, 480);
   auto* layout = new QVBoxLayout(this);
   lbStep = new QLabel(this);
   layout->addWidget(lbStep);
@@ -256,9 +257,11 @@ QWidget* TfmWizard::MakeBoardsPage() {
   grBoards = new QTableView(page);
   grBoards->setModel(boards_);
   grBoards->setItemDelegate(new TWizardDelegate(TWizardBoardsModel::colMode, -1, grBoards));
-  grBoards->horizontalHeader()->setStretchLastSection(true);
   grBoards->verticalHeader()->hide();
   layout->addWidget(grBoards, 1);
+  // "All Stereo" and the mode's choice change the texts: the columns follow.
+  connect(boards_, &QAbstractItemModel::dataChanged, grBoards,
+          [this] { FitColumns(grBoards, TWizardBoardsModel::colModel); });
   auto* buttons = new QHBoxLayout;
   btAllStereo = new QPushButton(Translate(QStringLiteral("All Stereo")), page);
   btAllMono = new QPushButton(Translate(QStringLiteral("All Mono")), page);
@@ -287,7 +290,6 @@ QWidget* TfmWizard::MakeGeneratePage() {
   grGenerate = new QTableView(page);
   grGenerate->setModel(generate_);
   grGenerate->setItemDelegate(new TWizardDelegate(-1, TWizardBoardsModel::genName, grGenerate));
-  grGenerate->horizontalHeader()->setStretchLastSection(true);
   grGenerate->verticalHeader()->hide();
   layout->addWidget(grGenerate, 1);
   return page;
@@ -379,6 +381,7 @@ void TfmWizard::EnterPage(bool comingBack) {
       if (boards_->rowCount() == 0) {
         try {
           boards_->SetBoards(WizardBoards(book_.Book()));
+          FitColumns(grBoards, TWizardBoardsModel::colModel);
         } catch (const EDatabaseError& e) {
           qCWarning(lcBookEdit) << "lines wizard: the boards cannot be read:" << e.Message();
           MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
@@ -393,6 +396,7 @@ void TfmWizard::EnterPage(bool comingBack) {
           if (b.Generate) chosen.push_back(b);
         for (TWizardBoard& b : chosen) b.LineName.clear();
         generate_->SetBoards(std::move(chosen));
+        FitColumns(grGenerate, TWizardBoardsModel::genModel);
       }
       break;
     case 3:

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -19,6 +20,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro::test {
 namespace {
@@ -359,6 +361,22 @@ TEST_F(ScheduleSettings, StoredScheduleReadOnlyAndAlarmModes) {
   EXPECT_FALSE(ShowScheduleSettings(*book, id, false, true));
   EXPECT_EQ(Dump(), before);
   EXPECT_FALSE(ShowScheduleSettings(*book, 99, true, false));
+}
+
+// The action's fields take their own height: a macro's two fields leave no
+// empty block where a crosspoint's six stand, and the six show whole again.
+TEST_F(ScheduleSettings, ActionTakesTheHeightOfItsOwnFields) {
+  TfmLVCScheduleSettings dialog(*book, -1, false, false);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_EQ(dialog.cbAction->currentIndex(), 0);
+  const int crosspoint = dialog.pgAction->height();
+  dialog.cbAction->setCurrentIndex(2);
+  QTRY_VERIFY(dialog.pgAction->height() <= dialog.pgAction->currentWidget()->sizeHint().height() + 2);
+  EXPECT_LT(dialog.pgAction->height(), crosspoint);
+  dialog.cbAction->setCurrentIndex(0);
+  QTRY_COMPARE(dialog.pgAction->height(), crosspoint);
+  EXPECT_TRUE(CheckLayout(dialog).isEmpty());
 }
 
 }  // namespace

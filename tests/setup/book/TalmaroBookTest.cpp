@@ -28,6 +28,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro::test {
 namespace {
@@ -1086,7 +1087,9 @@ TEST_F(BookWindowForm, ScheduleTimesShowAsDateAndTime) {
   for (int c = 2; c <= 5; ++c) {
     const QString text = model->index(0, c).data().toString();
     shown << text;
-    EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(text) + 8) << c;
+    // The column holds the text and the cell's margins.
+    EXPECT_GE(grid->columnWidth(c), grid->sizeHintForIndex(model->index(0, c)).width()) << c;
+    EXPECT_GT(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(text)) << c;
   }
   EXPECT_EQ(shown, (QStringList{"16/12/2026 08:00:00", "16/12/2026 09:30:00", "01/01/2026 00:00:00", ""}));
 }
@@ -1249,6 +1252,41 @@ TEST_F(BookWindowForm, PurgeShowsProgressToTheEnd) {
   EXPECT_EQ(window->LastProgress(), 100);
   EXPECT_EQ(window->Grid(bptPhysicLines)->model()->rowCount(), 1);
   EXPECT_TRUE(window->Grid(bptPhysicLines)->isEnabled());
+}
+
+// Every page at the window's opening size and at the narrower width of the
+// main window's panel: the page buttons show their whole captions in as
+// many rows as needed, each grid's columns show their captions and texts
+// (the description takes the room left), and a button shows its page.
+TEST_F(BookWindowForm, EveryPageReadsWholeAtItsOpeningSize) {
+  Fill();
+  Exec("UPDATE PhysicLines SET Alias = 'Studio Monitor Right' WHERE IdPhysicLine = 11");
+  Exec("UPDATE Macros SET Name = 'Open Every Studio Door' WHERE IdMacro = 41");
+  Exec("UPDATE CrossPointsCheck SET idMacroOnConn = 41, idMacroOnDisc = 41");
+  inst.WriteSetting("SHOW", "CU", "1");
+  auto window = Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  for (int width : {window->width(), 760}) {
+    SCOPED_TRACE(width);
+    window->resize(width, window->height());
+    for (int tag : BookPageTags(true)) {
+      SCOPED_TRACE(tag);
+      auto* button = window->paPageButtons->findChild<QToolButton*>(QStringLiteral("btPage%1").arg(tag));
+      ASSERT_TRUE(button);
+      button->click();
+      EXPECT_EQ(window->ActiveTag(), tag);
+      EXPECT_TRUE(button->isChecked());
+      QCoreApplication::processEvents();
+      QStringList findings;
+      for (const TLayoutFinding& finding : CheckLayout(*window)) findings << finding.Describe();
+      EXPECT_TRUE(findings.isEmpty()) << findings.join("\n").toStdString();
+    }
+  }
+  // The macro names on the crosspoint page show whole.
+  window->ShowPage(bptCross);
+  QTableView* grid = window->Grid(bptCross);
+  EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "Open Every Studio Door");
+  EXPECT_GE(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance("Open Every Studio Door"));
 }
 
 }  // namespace

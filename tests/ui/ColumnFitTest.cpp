@@ -1,0 +1,94 @@
+// Column widths of the grids: every column as wide as its caption and
+// texts, the stretch column taking the room left but never less than its
+// own texts, and a refit after the rows are read anew.
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "ui/ColumnFit.h"
+#include "ui/LayoutCheck.h"
+
+namespace talmaro {
+namespace {
+
+struct TFitWindow {
+  QWidget window;
+  QStandardItemModel* model = nullptr;
+  QTableView* table = nullptr;
+
+  explicit TFitWindow(int width) {
+    model = new QStandardItemModel(0, 3, &window);
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("Type")});
+    table = new QTableView(&window);
+    table->setModel(model);
+    (new QVBoxLayout(&window))->addWidget(table);
+    window.resize(width, 300);
+  }
+  void Rows(const QList<QStringList>& rows) {
+    model->setRowCount(0);
+    for (const QStringList& row : rows) {
+      QList<QStandardItem*> items;
+      for (const QString& text : row) items << new QStandardItem(text);
+      model->appendRow(items);
+    }
+  }
+  int Width(int column) const { return table->columnWidth(column); }
+  int Used() const { return Width(0) + Width(1) + Width(2); }
+  // The room a cell's text needs: its width and the cell's margins.
+  int Needs(const QString& text) const { return table->fontMetrics().horizontalAdvance(text) + 6; }
+};
+
+TEST(ColumnFit, StretchColumnTakesTheRestAndFollowsTheWindow) {
+  TFitWindow w(700);
+  w.Rows({{"Studio Monitor Left", "Commentary", "Analogue Audio"}, {"Phone", "Studio Phone In", "Digital"}});
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  FitColumns(w.table, 1);
+  EXPECT_GE(w.Width(0), w.Needs("Studio Monitor Left"));
+  EXPECT_GE(w.Width(2), w.Needs("Analogue Audio"));
+  EXPECT_EQ(w.Used(), w.table->viewport()->width());
+  EXPECT_TRUE(CheckLayout(w.window).isEmpty());
+
+  // A wider window widens the stretch column only.
+  const int name = w.Width(0);
+  w.window.resize(900, 300);
+  QTRY_COMPARE(w.Used(), w.table->viewport()->width());
+  EXPECT_EQ(w.Width(0), name);
+}
+
+TEST(ColumnFit, StretchColumnNeverGetsNarrowerThanItsTexts) {
+  TFitWindow w(700);
+  const QString description = QStringLiteral("A description far longer than the room the window has left");
+  w.Rows({{"Studio Monitor Left", description, "Analogue Audio"}});
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  FitColumns(w.table, 1);
+  w.window.resize(300, 300);
+  QTRY_VERIFY(w.table->viewport()->width() < 300);
+  EXPECT_GE(w.Width(1), w.Needs(description));
+  EXPECT_GT(w.Used(), w.table->viewport()->width());  // the grid scrolls sideways
+  EXPECT_TRUE(CheckLayout(w.window).isEmpty());
+}
+
+TEST(ColumnFit, RowsReadAnewAreFittedAgain) {
+  TFitWindow w(500);
+  w.Rows({{"A", "B", "C"}});
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  FitColumns(w.table);
+  const QString longer = QStringLiteral("Remote Return Right Channel");
+  w.Rows({{longer, "B", "C"}});
+  EXPECT_LT(w.Width(0), w.Needs(longer));
+  FitColumns(w.table);
+  EXPECT_GE(w.Width(0), w.Needs(longer));
+  EXPECT_TRUE(CheckLayout(w.window).isEmpty());
+}
+
+}  // namespace
+}  // namespace talmaro
