@@ -113,8 +113,6 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   // the same instance would number every line twice.
   if (built_) throw EGenerateError("A configuration generator builds only once; make a new one for the next build.");
   built_ = true;
-  // The writers and the card data classes read the program-wide flag.
-  ::talmaro::ControllerV2 = ControllerV2;
 
   // 1.
   Upload = upload;
@@ -167,6 +165,7 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   size_ = std::make_unique<TMxSizeList>();
   size_->Add().Size = TMxSize::ForOutputs(outputs_->Count());
   version_ = std::make_unique<TMxVersionList>();
+  version_->ControllerV2 = ControllerV2;
   GetFileVersionText(version_->Add().Version);
 
   // 13 to 22.

@@ -251,9 +251,11 @@ void TdmGenerateMXConfig::BuildBoards() {
   RouterInputCount = 0;
   TransportFrame = false;
   backs_ = std::make_unique<TMxBackList>();
+  backs_->ControllerV2 = ControllerV2;
   macs_ = std::make_unique<TMxMACList>();
   groups_ = std::make_unique<TMxGroupList>();
   inputs_ = std::make_unique<TMxInputList>();
+  inputs_->ControllerV2 = ControllerV2;
   boardItems_.clear();
   LoadLineLookups();
 

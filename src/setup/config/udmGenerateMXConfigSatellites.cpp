@@ -93,6 +93,7 @@ TMxSatellite& TdmGenerateMXConfig::NewSatellite(const TSatelliteRow& row) {
   sat.IdRack = row.IdRack;
   sat.IdRackSubFrame = row.IdRack;
   sat.Address = row.Address;
+  sat.Backs.ControllerV2 = sat.Version.ControllerV2 = sat.Inputs.ControllerV2 = ControllerV2;
   satelliteRacks_.push_back(row.IdRack);
   return sat;
 }
