@@ -21,8 +21,6 @@
 
 namespace talmaro {
 
-TdmSecurity* dmSecurity = nullptr;
-
 namespace {
 
 // The longest account name the logon takes (a buffer of 129 characters
@@ -34,20 +32,21 @@ constexpr int kAdminGroup = 1;
 
 }  // namespace
 
+std::function<void(int idAccessProfile)> AccessProfileDeleter(std::function<TdmSecurity*()> security) {
+  return [security = std::move(security)](int idAccessProfile) {
+    if (TdmSecurity* s = security ? security() : nullptr) s->AccessProfiles().DeleteAccessProfile(idAccessProfile);
+  };
+}
+
 TdmSecurity::TdmSecurity(TSecurityProgram program, TdmSQLEngine* engine, QObject* parent)
     : QObject(parent),
       program_(program),
       engine_(engine),
-      accessProfile_(std::make_unique<TdmAccessProfile>(program, engine)) {
-  if (!dmSecurity) dmSecurity = this;
-}
+      accessProfile_(std::make_unique<TdmAccessProfile>(program, engine)) {}
 
-TdmSecurity::~TdmSecurity() {
-  CloseTables();
-  if (dmSecurity == this) dmSecurity = nullptr;
-}
+TdmSecurity::~TdmSecurity() { CloseTables(); }
 
-TdmSQLEngine& TdmSecurity::Engine() const { return EngineOrProgram(engine_); }
+TdmSQLEngine& TdmSecurity::Engine() const { return RequireEngine(engine_); }
 
 // ---------------------------------------------------------------------------
 // Logon checks

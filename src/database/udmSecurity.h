@@ -3,8 +3,8 @@
 // kernel database, the logon checks, and the permissions of the logged-on
 // user (a TSecurity object, the list of the open book's profiles the user
 // may use, and in the operator program the user's action rights). One
-// instance per program (global dmSecurity); it makes the access-profile
-// module.
+// instance per program, owned by the program's session; it makes the
+// access-profile module.
 //
 // Both programs carry it; the differences are chosen by the program kind:
 //   - setup program: only members of group 1 (the administrators) log on;
@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "database/SecurityObjects.h"
@@ -36,6 +37,7 @@ namespace talmaro {
 
 class TdmAccessProfile;
 class TdmSQLEngine;
+class TdmSecurity;
 
 // What a view window of the operator program offers to the action rights
 // of views (closing 7, moving 8, resizing 9). A window that does not offer
@@ -53,12 +55,15 @@ class IViewActionRights {
   virtual void SetViewSizeable(bool sizeable);
 };
 
+// Deletes an access profile through the access profiles of the security
+// module that Security answers at that moment (none: the profile stays):
+// the hook a session gives the book and presets modules.
+std::function<void(int idAccessProfile)> AccessProfileDeleter(std::function<TdmSecurity*()> security);
+
 class TdmSecurity : public QObject {
  public:
-  // Works on the given engine (the program's dmSQLEngine unless another is
-  // named) and makes its access-profile module.
-  explicit TdmSecurity(TSecurityProgram program = TSecurityProgram::Setup, TdmSQLEngine* engine = nullptr,
-                       QObject* parent = nullptr);
+  // Works on the given engine and makes its access-profile module.
+  explicit TdmSecurity(TSecurityProgram program, TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmSecurity() override;
 
   TSecurityProgram Program() const { return program_; }
@@ -208,8 +213,5 @@ class TdmSecurity : public QObject {
   int currentGroupRow_ = -1;
   bool membersView_ = false;
 };
-
-// The security module of the program, or none before it is created.
-extern TdmSecurity* dmSecurity;
 
 }  // namespace talmaro

@@ -213,11 +213,9 @@ TEST_F(Logon, RefusedInTheSetupProgramOnlyWithoutGroupOne) {
 TEST_F(Logon, WithoutSecurityModuleOrUsers) {
   // No security module: nothing is accepted.
   TLogon bare(nullptr);
-  ASSERT_EQ(dmSecurity, nullptr);
   EXPECT_FALSE(bare.Logon(QStringLiteral("Admin"), QString()));
   Security(TSecurityProgram::Control);
-  // Nor does it borrow the module the program has made since.
-  ASSERT_EQ(dmSecurity, security.get());
+  // Nor does it borrow the module made since.
   EXPECT_FALSE(bare.Logon(QStringLiteral("Admin"), QString()));
   EXPECT_TRUE(logon.Logon(QStringLiteral("Admin"), QString()));
   ExecSql(K(), QStringLiteral("DELETE FROM Users"));

@@ -22,7 +22,7 @@ bool TMxBoardItem::TransportOnly() const {
 }
 
 TdmGenerateMXConfig::TdmGenerateMXConfig(TdmSQLEngine* engine, TdmKernel* kernel)
-    : engine_(&EngineOrProgram(engine)), kernel_(kernel ? kernel : dmKernel) {
+    : engine_(&RequireEngine(engine)), kernel_(kernel) {
   if (!kernel_) throw EGenerateError("The configuration generator needs the kernel module.");
   WriteSetting(Ini, ini::GenerateNameIndexHelp, QString::fromLatin1(ini::GenerateNameIndexHelp.def));
   NameIndex = ReadSetting(Ini, ini::GenerateNameIndex);

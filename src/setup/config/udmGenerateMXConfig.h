@@ -127,8 +127,8 @@ class TdmGenerateMXConfig {
   using TMessageEvent = std::function<void(const QString& text)>;
 
   // Works on the engine's kernel and book connections and on the kernel
-  // module (the program's when none is given). Reads GENERATE NAMEINDEX.
-  explicit TdmGenerateMXConfig(TdmSQLEngine* engine = nullptr, TdmKernel* kernel = nullptr);
+  // module. Reads GENERATE NAMEINDEX.
+  explicit TdmGenerateMXConfig(TdmSQLEngine* engine, TdmKernel* kernel);
   ~TdmGenerateMXConfig();
   TdmGenerateMXConfig(const TdmGenerateMXConfig&) = delete;
   TdmGenerateMXConfig& operator=(const TdmGenerateMXConfig&) = delete;

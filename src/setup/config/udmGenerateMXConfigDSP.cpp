@@ -40,7 +40,6 @@ int CardLimit(int limit, const char* name) {
 // the needs use.
 TdmBook& BookModuleOf(TdmSQLEngine& engine) {
   auto* book = qobject_cast<TdmBook*>(engine.BookModule());
-  if (!book) book = dmBook;
   if (!book) throw EGenerateError("The configuration generator needs an open book.");
   return *book;
 }

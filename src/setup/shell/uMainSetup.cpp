@@ -177,10 +177,7 @@ void TfmMainSetup::CreateModules() {
   if (!session_.Actions) session_.Actions = std::make_unique<TdmActions>(engine);
   if (!session_.Security) session_.Security = std::make_unique<TdmSecurity>(TSecurityProgram::Setup, engine);
   if (!session_.Kernel) session_.Kernel = std::make_unique<TdmKernel>(engine);
-  // The book window's XY panel page positions the book's XY panel module on
-  // a panel: every book this program opens makes one.
-  TdmBook::CreatesXYPanelModule = true;
-  TdmBook::RegisterWithEngine(*engine);
+  session_.LinkModules();
   // Every post to the books table shows in the tree at once.
   session_.Kernel->OnBooksAfterPost = [self = QPointer<TfmMainSetup>(this)] {
     if (self && self->Started) self->BuildSystemTree();

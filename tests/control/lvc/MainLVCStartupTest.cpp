@@ -53,7 +53,6 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
   // Offline: no TCP link, "DEMO" in the link panel, the user in green.
   EXPECT_TRUE(window->OfflineMode);
   ASSERT_NE(window->Network(), nullptr);
-  EXPECT_EQ(dmNetwork, window->Network());
   EXPECT_FALSE(window->Network()->Online());
   EXPECT_FALSE(window->Network()->IsOpen());
   const QDateTime now = QDateTime::currentDateTime();
@@ -115,8 +114,6 @@ TEST_F(MainLVCStartup, AnOfflineStationShowsDemoBeforeTheLogon) {
 TEST_F(MainLVCStartup, WrongPasswordOnTheCommandLineClosesTheWindow) {
   Start({QString::fromLatin1(demo::UserName), QStringLiteral("wrong")});
   EXPECT_TRUE(Closed());
-  EXPECT_EQ(dmNetwork, nullptr) << "no link was made";
-  EXPECT_EQ(dmSQLEngine, nullptr) << "the modules went with the window";
 }
 
 TEST_F(MainLVCStartup, LogonDialogAtStartUp) {

@@ -114,8 +114,8 @@ class GenerateDemoTest : public ::testing::Test {
     ASSERT_FALSE(demo.isEmpty());
     ASSERT_TRUE(CopyFolder(demo, program.path() + QStringLiteral("/matrix")));
     TdmSQLEngine engine;
-    TdmBook::RegisterWithEngine(engine);
     TdmKernel kernel(&engine);
+    TdmBook::RegisterWithEngine(engine, kernel);
     ASSERT_NO_THROW(engine.OpenKernel());
     ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
     if (prepare) {
