@@ -108,19 +108,19 @@ int TdmSecurity::GetUserLanguage(const QString& userName) {
       .toInt();
 }
 
-void TdmSecurity::LoadUser(const QString& userName, bool forBook) {
+void TdmSecurity::LoadUser(const QString& userName, bool forBook, TLoadProgress* progress) {
   CurrentUserId = GetUserId(userName);
   CurrentSecurity.reset();
   CurrentSecurity = std::make_unique<TSecurity>(CurrentUserId, *accessProfile_);
-  LoadUserProfile(CurrentUserId, forBook);
+  LoadUserProfile(CurrentUserId, forBook, progress);
 }
 
-void TdmSecurity::LoadUserProfile(int userId, bool flag) {
+void TdmSecurity::LoadUserProfile(int userId, bool flag, TLoadProgress* progress) {
   if (!CurrentSecurity || !CurrentSecurity->User) return;
   if (program_ == TSecurityProgram::Control)
-    LoadOperateProfile(userId);
+    LoadOperateProfile(userId, progress);
   else
-    LoadSetupProfile(userId, flag);
+    LoadSetupProfile(userId, flag, progress);
 }
 
 void TdmSecurity::AddUserMasks(int userId, bool operate, TMaskList& list) {
@@ -130,11 +130,11 @@ void TdmSecurity::AddUserMasks(int userId, bool operate, TMaskList& list) {
   for (int id : ids) list.AddSorted(TMask(id, QString(), id));
 }
 
-void TdmSecurity::LoadSetupProfile(int userId, bool forBook) {
+void TdmSecurity::LoadSetupProfile(int userId, bool forBook, TLoadProgress* progress) {
   // The masks of the user's groups count for the book's objects as well, so
   // they are loaded whether or not a book is about to be edited.
   AddUserMasks(userId, false, CurrentSecurity->User->SetupList);
-  if (forBook && KernelHasBooks()) LoadProfiles();
+  if (forBook && KernelHasBooks()) LoadProfiles(progress);
 }
 
 bool TdmSecurity::KernelHasBooks() {
@@ -150,9 +150,9 @@ const QStringList& TdmSecurity::ProfileTables() {
   return tables;
 }
 
-void TdmSecurity::LoadProfiles() {
+void TdmSecurity::LoadProfiles(TLoadProgress* progress) {
   AllowedProfiles = std::make_unique<TSortProfileList>();
-  if (TLoadProgress* progress = CurrentLoadProgress()) {
+  if (progress) {
     // Fifteen on the gauge for ten steps, as the splash has always shown it.
     progress->SetMax(15);
     progress->SetStatus(Translate(QStringLiteral("Loading User Profile Data...")), false);
@@ -161,7 +161,7 @@ void TdmSecurity::LoadProfiles() {
   const QStringList& tables = ProfileTables();
   for (int i = 0; i < tables.size(); ++i) {
     accessProfile_->BuildAllowedProfileList(*AllowedProfiles, tables.at(i), *CurrentSecurity);
-    if (TLoadProgress* progress = CurrentLoadProgress()) {
+    if (progress) {
       progress->SetProgress(i + 1);
       progress->Repaint();
     }

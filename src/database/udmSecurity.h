@@ -35,6 +35,7 @@ class QWidget;
 
 namespace talmaro {
 
+class TLoadProgress;
 class TdmAccessProfile;
 class TdmSQLEngine;
 class TdmSecurity;
@@ -95,7 +96,8 @@ class TdmSecurity : public QObject {
   int GetUserLanguage(const QString& userName);
   // Makes the user current: CurrentUserId, a new CurrentSecurity, then
   // LoadUserProfile. ForBook: a book is about to be edited (setup program).
-  void LoadUser(const QString& userName, bool forBook);
+  // Progress: the splash window the caller shows meanwhile, or none.
+  void LoadUser(const QString& userName, bool forBook, TLoadProgress* progress = nullptr);
   // Loads the permissions of the current security object's user.
   //   setup program: the setup masks of the user's own profile and groups'
   //     profiles into the user profile's SetupList; with ForBook, then the
@@ -103,13 +105,13 @@ class TdmSecurity : public QObject {
   //   operator program: the operate priority (the larger of the smallest
   //     own and the smallest group priority) and the operate masks, then
   //     the allowed profiles when the kernel lists books. Flag is not used.
-  void LoadUserProfile(int userId, bool flag);
+  void LoadUserProfile(int userId, bool flag, TLoadProgress* progress = nullptr);
   // The setup program's name for LoadUserProfile.
   void LoadPermissions(int userId, bool forBook) { LoadUserProfile(userId, forBook); }
   // Rebuilds AllowedProfiles from the ten book tables (ProfileTables), with
-  // the program's access test; advances the splash window when it exists.
+  // the program's access test; advances the progress when one is given.
   // Without an open book the list stays empty.
-  void LoadProfiles();
+  void LoadProfiles(TLoadProgress* progress = nullptr);
   // SCHEDULE, SCHEDULESTATUS, CROSSPOINTSCHECK, LOGICIORESOURCES,
   // ALARMFUNCTIONS, PANICFUNCTIONS, LOGICLINES, SALVOS, MACROS,
   // CROSSPOINTSETTING, in this order.
@@ -194,8 +196,8 @@ class TdmSecurity : public QObject {
  private:
   TdmSQLEngine& Engine() const;
   // The setup program's profile load, and the operator program's.
-  void LoadSetupProfile(int userId, bool forBook);
-  void LoadOperateProfile(int userId);
+  void LoadSetupProfile(int userId, bool forBook, TLoadProgress* progress);
+  void LoadOperateProfile(int userId, TLoadProgress* progress);
   // Adds the user's and groups' mask ids to a mask list (Ordinal = Id).
   void AddUserMasks(int userId, bool operate, TMaskList& list);
   bool KernelHasBooks();

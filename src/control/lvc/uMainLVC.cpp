@@ -575,7 +575,6 @@ TfmMainLVC::~TfmMainLVC() {
   FormClose();
   barModel_->tiTime()->stop();
   splash_.reset();
-  if (fmLoadApp && !splash_) fmLoadApp = nullptr;
   // The child windows and modules that read the databases go before the
   // engine removes its connections: a closed child is otherwise deleted
   // only later, still holding the book's connection.
@@ -768,7 +767,6 @@ void TfmMainLVC::FillSelectors() {
   Priority();
   cbSalvoChange();
   cbMacroChange();
-  if (fmLoadApp == splash_.get()) fmLoadApp = nullptr;
   splash_.reset();
 }
 

@@ -70,7 +70,6 @@ void TfmMainLVC::FormActivate() {
     ~TActivating() {
       if (!window) return;
       window->inActivate_ = false;
-      if (fmLoadApp == window->splash_.get()) fmLoadApp = nullptr;
       window->splash_.reset();
     }
   } activating{self};
@@ -89,11 +88,10 @@ void TfmMainLVC::FormActivate() {
     OptimizedCodecs = session_->Kernel->OptimizedCodecsActive() || RvlnMode;
 
     splash_ = std::make_unique<TfmLoadApp>(false, options_.Arguments);
-    fmLoadApp = splash_.get();
     splash_->SetStatus(Translate(QStringLiteral("Loading Application")));
     splash_->SetMax(21);
 
-    session_->Security->LoadUser(name, false);
+    session_->Security->LoadUser(name, false, splash_.get());
     CreateLiveModel();
     session_->LvcDatabase = std::make_unique<TdmLVCDatabase>(session_->Engine.get());
     if (session_->Book()) session_->Book()->LoadLogicLineTypeNames();
@@ -359,9 +357,8 @@ void TfmMainLVC::miChangeUserClick() {
   if (session_->Link) session_->Link->SendUser(session_->Security->GetHwUserId(name));
 
   splash_ = std::make_unique<TfmLoadApp>(false, options_.Arguments);
-  fmLoadApp = splash_.get();
   splash_->SetMax(21);
-  session_->Security->LoadUser(name, false);
+  session_->Security->LoadUser(name, false, splash_.get());
 
   FillSelectors();
   ShowTouchPanel(-1);

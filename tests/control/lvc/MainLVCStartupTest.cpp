@@ -23,6 +23,7 @@
 #include "control/lvc/MainLVCTestSupport.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
+#include "support/SplashWindows.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro::test {
@@ -45,7 +46,7 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
   EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Talmaro Matrix Realtime Control"));
   EXPECT_TRUE(window->isEnabled());
-  EXPECT_EQ(fmLoadApp, nullptr) << "the splash window is gone";
+  EXPECT_EQ(SplashWindowCount(), 0) << "the splash window is gone";
   EXPECT_EQ(window->UserName, QStringLiteral("demo"));
   EXPECT_GT(window->UserId, 0);
   EXPECT_EQ(window->GetUserPriority(), 31);
@@ -335,7 +336,7 @@ TEST_F(MainLVCStartup, ConfigurationEntriesOnlyForTheHighestPriority) {
   EXPECT_TRUE(window->miSavecfg->isVisible());
   EXPECT_EQ(window->cbInputGroup->currentIndex(), 0) << "the selectors were filled again";
   EXPECT_TRUE(window->pnConnection->isVisibleTo(window)) << "the new user's default view";
-  EXPECT_EQ(fmLoadApp, nullptr);
+  EXPECT_EQ(SplashWindowCount(), 0);
 }
 
 }  // namespace
