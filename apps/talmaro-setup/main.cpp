@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   splash->SetStatus(QStringLiteral("Loading Resources"));
   splash->SetProgress(2);
   talmaro::TdmResources resources;
+  talmaro::dmResources = &resources;
   splash->SetStatus(QStringLiteral("Loading SQL Engine"));
   splash->SetProgress(3);
   // What the program opens; its windows are handed the session.
