@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/DspLimits.h"
 #include "common/cdsIni.h"
 #include "platform/TempFolders.h"
 #include "setup/config/MxControlUnits.h"
@@ -299,6 +300,9 @@ class TdmGenerateMXConfig {
   TdsIni Ini;
   TPreparedStatements* writeBack_ = nullptr;  // while a write-back runs
   bool built_ = false;
+  // The DSP card limits of the frame size the build is at (main frame or
+  // satellite), read from the file each time it changes.
+  TDspLimits dspLimits_;
   int progress_ = 0;
   QString status_;
   int subProgress_ = 0;

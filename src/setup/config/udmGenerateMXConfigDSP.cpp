@@ -56,7 +56,7 @@ void TdmGenerateMXConfig::CheckMatrixSize() {
     if (OnMessage) OnMessage(text);
     throw EGenerateRefusal(text);
   }
-  LoadDspLimits(size == 1024);
+  dspLimits_ = LoadDspLimits(size == 1024);
 }
 
 int TdmGenerateMXConfig::CountDSPCardsInMode(int workMode) {
@@ -118,11 +118,11 @@ TDSPNeeds TdmGenerateMXConfig::ComputeDSPNeeds() {
   // need follows from the mixing outputs alone.
   ReadSetting(Ini, ini::DspMinMatrix);
 
-  const int perVU = DspMaxVumeter < 1 ? 1 : DspMaxVumeter;
+  const int perVU = dspLimits_.MaxVumeter < 1 ? 1 : dspLimits_.MaxVumeter;
   need.VU = std::max(CeilDiv(VULineCount, perVU), minVU);
 
   if (RoutedOutputCount >= 1) {
-    const int perRouter = CardLimit(DspMaxRouter, "MaxRouter");
+    const int perRouter = CardLimit(dspLimits_.MaxRouter, "MaxRouter");
     const int outputs = RoutedOutputCount;
     if (kernel_->OptimizedCodecsActive()) {
       std::array<int, 5> counts{};
@@ -151,7 +151,7 @@ TDSPNeeds TdmGenerateMXConfig::ComputeDSPNeeds() {
 
 void TdmGenerateMXConfig::AllocateDSPCards() {
   dsp_ = std::make_unique<TMxDSPList>();
-  LoadDspLimits(size_->Count() > 0 && (*size_)[0].Size == 1024);
+  dspLimits_ = LoadDspLimits(size_->Count() > 0 && (*size_)[0].Size == 1024);
 
   const int spareCards = CountDSPCardsInMode(roleSpare);
   const int vuCards = CountDSPCardsInMode(roleVU);

@@ -137,7 +137,7 @@ void TdmGenerateMXConfig::BuildSatellites() {
   }
   // The satellites' DSP limits were loaded for their own size: the main
   // frame's apply again.
-  if (!rows.empty() && size_ && size_->Count() > 0) LoadDspLimits((*size_)[0].Size == 1024);
+  if (!rows.empty() && size_ && size_->Count() > 0) dspLimits_ = LoadDspLimits((*size_)[0].Size == 1024);
 }
 
 void TdmGenerateMXConfig::BuildSatelliteLines() {
@@ -377,7 +377,7 @@ void TdmGenerateMXConfig::SetSatelliteGains(TMxSatellite& sat) {
 }
 
 void TdmGenerateMXConfig::BuildSatelliteDSPs(TMxSatellite& sat) {
-  LoadDspLimits(sat.Size.Count() > 0 && sat.Size[0].Size == 1024);
+  dspLimits_ = LoadDspLimits(sat.Size.Count() > 0 && sat.Size[0].Size == 1024);
   QSqlQuery q = OpenSql(KernelDb(),
                         QStringLiteral("SELECT B.IdBoard, B.RackSlot, QX.WorkMode FROM Board B LEFT JOIN QX420 QX "
                                        "ON QX.IdBoard = B.IdBoard WHERE B.IdRack = ? AND B.BoardModel = 20 "
