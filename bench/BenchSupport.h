@@ -21,6 +21,7 @@
 #include "common/HexCodec.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
+#include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
@@ -47,6 +48,8 @@ struct BenchInstallation {
   std::unique_ptr<TdmKernel> kernel;
 
   QString DataDir() const { return dir.path() + QStringLiteral("/matrix/"); }
+  // The book module of the engine's open book; null while none is open.
+  TdmBook* Book() const { return qobject_cast<TdmBook*>(engine->BookModule()); }
 
   // beforeOpen runs once the engine exists, before the kernel is opened.
   bool MakeKernel(const std::function<void(TdmSQLEngine&)>& beforeOpen = {}) {
@@ -64,6 +67,11 @@ struct BenchInstallation {
     if (beforeOpen) beforeOpen(*engine);
     engine->OpenKernel();
     return true;
+  }
+  // MakeKernel, every book the engine opens getting a module linked to the
+  // kernel module.
+  bool MakeKernelWithBooks() {
+    return MakeKernel([this](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e, *kernel); });
   }
 
   // A frame with a name and an address; answers its id.

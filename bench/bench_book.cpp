@@ -25,11 +25,15 @@ constexpr int kLayers = 4;
 constexpr int kMacros = 600;
 constexpr int kSalvos = 400;
 
+// The open book's module, set once the installation is made.
+TdmBook* openBook = nullptr;
+
 struct Installation : talmaro::bench::BenchInstallation {
   bool Make() {
-    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    if (!MakeKernelWithBooks()) return false;
     kernel->AddBook();
-    return dmBook != nullptr;
+    openBook = Book();
+    return openBook != nullptr;
   }
 
   // Inputs 1..1024 (routing mode 1, 2 or 3 by thirds), outputs 2001..3024,
@@ -113,7 +117,7 @@ void PairLookup(benchmark::State& state) {
     int in = 3 * (n % 340) + 3;
     while (1 + in % 3 != mode) ++in;
     const int out = 2001 + (n * 37) % kLines;
-    auto list = dmBook->GetCrossLayers(in, out, 1, true);
+    auto list = openBook->GetCrossLayers(in, out, 1, true);
     benchmark::DoNotOptimize(list.get());
     ++n;
   }
@@ -124,7 +128,7 @@ void PairLookupByHwId(benchmark::State& state) {
   for (auto _ : state) {
     int in = 3 * (n % 340) + 3;
     while (1 + in % 3 != 1) ++in;
-    auto list = dmBook->GetCrossLayersByHwId(in, 2001 + (n * 37) % kLines, 0, true);
+    auto list = openBook->GetCrossLayersByHwId(in, 2001 + (n * 37) % kLines, 0, true);
     benchmark::DoNotOptimize(list.get());
     ++n;
   }
@@ -133,7 +137,7 @@ void PairLookupByHwId(benchmark::State& state) {
 void SalvoExpansion(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
-    auto list = dmBook->LoadSalvoContent(1 + n++ % kSalvos);
+    auto list = openBook->LoadSalvoContent(1 + n++ % kSalvos);
     benchmark::DoNotOptimize(list.get());
   }
 }
@@ -151,18 +155,18 @@ void Refused(benchmark::State& state, F&& f) {
 }
 
 void DeleteLogicLineChecks(benchmark::State& state) {
-  Refused(state, [] { dmBook->DeleteLogicLine(500); });
+  Refused(state, [] { openBook->DeleteLogicLine(500); });
 }
 void DeleteMacroChecks(benchmark::State& state) {
-  Refused(state, [] { dmBook->DeleteMacro(599); });
+  Refused(state, [] { openBook->DeleteMacro(599); });
 }
 void DeleteSalvoChecks(benchmark::State& state) {
-  Refused(state, [] { dmBook->DeleteSalvo(399); });
+  Refused(state, [] { openBook->DeleteSalvo(399); });
 }
 
 void NestedMacroWalk(benchmark::State& state) {
   // Macro 598 reaches down the chain to macro 1 through 597 nested steps.
-  for (auto _ : state) benchmark::DoNotOptimize(dmBook->MacroReaches(1, 598));
+  for (auto _ : state) benchmark::DoNotOptimize(openBook->MacroReaches(1, 598));
 }
 
 BENCHMARK(PairLookup)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);

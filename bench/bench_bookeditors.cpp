@@ -50,9 +50,9 @@ QString LineName(int n) {
 
 struct Installation : talmaro::bench::BenchInstallation {
   bool Make() {
-    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    if (!MakeKernelWithBooks()) return false;
     kernel->AddBook();
-    if (!dmBook) return false;
+    if (!Book()) return false;
     Fill();
     return true;
   }
@@ -129,7 +129,7 @@ void TypeLetter(benchmark::State& state, QWidget& dialog, QLineEdit& edit, const
 }
 
 void BM_PickerNameFilterLetter(benchmark::State& state) {
-  TfmSelectLogicLine picker(*dmBook);
+  TfmSelectLogicLine picker(*install->Book());
   picker.SetLineTypes({1});
   TypeLetter(state, picker, *picker.edName, [&] { return picker.List().Rows().size(); });
 }

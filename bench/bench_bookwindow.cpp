@@ -24,10 +24,10 @@ constexpr int kItems = 500;
 
 struct Installation : talmaro::bench::BenchInstallation {
   bool Make() {
-    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    if (!MakeKernelWithBooks()) return false;
     MakeFullSystem();
     QSqlDatabase b = LinesBook(kLines, 2);
-    if (!dmBook) return false;
+    if (!Book()) return false;
     ExecSql(b, QStringLiteral("BEGIN"));
     QSqlQuery macro(b), salvo(b);
     macro.prepare(QStringLiteral("INSERT INTO Macros (IdMacro, Name, Alias) VALUES (?, ?, 'macro')"));
@@ -50,7 +50,7 @@ Installation* install = nullptr;
 
 void BM_OpenBookWindow(benchmark::State& state) {
   TTalmaroBookOptions options;
-  options.Book = dmBook;
+  options.Book = install->Book();
   options.Kernel = install->kernel.get();
   options.Engine = install->engine.get();
   options.Settings = &install->settings;

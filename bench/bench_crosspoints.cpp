@@ -42,10 +42,10 @@ constexpr int kStoredPhase = 0, kSelectedPhase = 26, kPhases = 52;
 
 struct Installation : talmaro::bench::BenchInstallation {
   bool Make() {
-    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    if (!MakeKernelWithBooks()) return false;
     const int rack = AddRack();
     kernel->AddBook();
-    if (!dmBook) return false;
+    if (!Book()) return false;
     Fill(rack);
     return true;
   }
@@ -131,7 +131,7 @@ void RestoreStored(const QSqlDatabase& b) {
 void BM_OpenStartupCrosspoints(benchmark::State& state) {
   int rows = 0, cols = 0, connected = 0;
   for (auto _ : state) {
-    TfmCrossPoints window(*dmBook);
+    TfmCrossPoints window(*install->Book());
     window.show();
     QApplication::processEvents();
     state.PauseTiming();
@@ -152,7 +152,7 @@ BENCHMARK(BM_OpenStartupCrosspoints)->Unit(benchmark::kMillisecond);
 void StartupCrosspointsOk(benchmark::State& state, const TCrossPanel& panel) {
   const QSqlDatabase b = install->engine->ConnBook();
   TzolXY grid;
-  TCrossPointsLogic logic(*dmBook, grid);
+  TCrossPointsLogic logic(*install->Book(), grid);
   logic.Open();
   const std::vector<std::pair<int, int>> pairs = SelectedPairs();
   int added = 0;

@@ -37,10 +37,10 @@ constexpr int kTypes[] = {1, 2, 3, 4, 6, 11, 14};
 
 struct Installation : talmaro::bench::BenchInstallation {
   bool Make() {
-    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    if (!MakeKernelWithBooks()) return false;
     // Lines 1..1025 are inputs of four layers each.
     const QSqlDatabase b = LinesBook(kTargets + 1, kLayers);
-    if (!dmBook) return false;
+    if (!Book()) return false;
     TSqlChange change(b);
     for (int layer = 0; layer < kLayers; ++layer)
       for (int type : kTypes)
@@ -68,7 +68,7 @@ int StoredRows() {
 }
 
 void BM_CopyToLogicLines(benchmark::State& state) {
-  TLogicLinesPresets presets(*dmBook, kSource);
+  TLogicLinesPresets presets(*install->Book(), kSource);
   presets.LoadPresets();
   const std::vector<int> lines = Targets();
   QProgressBar bar;

@@ -48,7 +48,7 @@ using namespace talmaro;
 
 struct Frame : talmaro::bench::BenchInstallation {
   bool Make(int perSide) {
-    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    if (!MakeKernelWithBooks()) return false;
     QSqlDatabase k = engine->ConnKernel();
     ExecSql(k, QStringLiteral("INSERT INTO Rack (NAME, IP1, ClusterIP) VALUES ('Bench', '127.0.0.1', '0.0.0.0')"));
     const int rack = SqlValue(k, QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
@@ -58,7 +58,7 @@ struct Frame : talmaro::bench::BenchInstallation {
     // Automatic DSP cards to route the outputs, one for every 240.
     for (int c = 0; c < (perSide + 239) / 240; ++c) kernel->AddBoard(rack, static_cast<int>(boards.size()) + 1 + c, 20);
     kernel->AddBook();
-    if (!dmBook) return false;
+    if (!Book()) return false;
     talmaro::bench::FillLinesOnBoards(k, engine->ConnBook(), boards, perSide);
     return true;
   }
@@ -104,7 +104,7 @@ BENCHMARK(BM_GenerateLines)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMil
 // every output: n crosspoints, each standing for two physical ones.
 struct CrosspointFrame : talmaro::bench::BenchInstallation {
   bool Make(int crosspoints) {
-    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    if (!MakeKernelWithBooks()) return false;
     QSqlDatabase k = engine->ConnKernel();
     ExecSql(k, QStringLiteral("INSERT INTO Rack (NAME, IP1, ClusterIP) VALUES ('Bench', '127.0.0.1', '0.0.0.0')"));
     const int rack = SqlValue(k, QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
@@ -112,7 +112,7 @@ struct CrosspointFrame : talmaro::bench::BenchInstallation {
     const int board = kernel->AddBoard(rack, 1, 12);
     kernel->AddBoard(rack, 2, 20);  // an automatic DSP card routes the outputs
     kernel->AddBook();
-    if (!dmBook) return false;
+    if (!Book()) return false;
     QSqlDatabase b = engine->ConnBook();
     ExecSql(b, QStringLiteral("BEGIN"));
     ExecSql(b, QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));

@@ -192,8 +192,8 @@ struct Station {
     }
     SetProgramFilePath(program.path() + QStringLiteral("/TalmaroSetup"));
     TdmSQLEngine engine;
-    TdmBook::RegisterWithEngine(engine);
     TdmKernel kernel(&engine);
+    TdmBook::RegisterWithEngine(engine, kernel);
     engine.OpenKernel();
     const QSqlDatabase k = engine.ConnKernel();
     demoBook = kernel.GetActiveBookId();
@@ -208,7 +208,7 @@ struct Station {
     for (int slot = 10; slot < 18; ++slot) boards.push_back(kernel.AddBoard(main, slot, 12));
     for (int slot = 18; slot <= 21; ++slot) kernel.AddBoard(main, slot, 20);
     bigBook = kernel.AddBook();
-    if (!dmBook) return false;
+    if (!engine.BookModule()) return false;
     bench::FillLinesOnBoards(k, engine.ConnBook(), boards, kLines);
     const int user = SqlValue(k, QStringLiteral("SELECT IdUser FROM Users WHERE UserName = ?"),
                               {QString::fromLatin1(demo::UserName)})
@@ -348,8 +348,8 @@ void BM_EngineerSend(benchmark::State& state) {
     for (auto& ftp : frames->ftp) ftp->TakeUploadTimes();
     TSetupSession session;
     session.Engine = std::make_unique<TdmSQLEngine>();
-    TdmBook::RegisterWithEngine(*session.Engine);
     session.Kernel = std::make_unique<TdmKernel>(session.Engine.get());
+    session.LinkModules();
     session.Engine->OpenKernel();
     session.Engine->OpenBook(session.Kernel->GetActiveBookId());
     auto upload = std::make_unique<TUploadBook>(session);

@@ -45,8 +45,8 @@ bool MakeProgramFolder() {
 void BM_OpenDatabases(benchmark::State& state) {
   for (auto _ : state) {
     TdmSQLEngine engine;
-    TdmBook::RegisterWithEngine(engine);
     TdmKernel kernel(&engine);
+    TdmBook::RegisterWithEngine(engine, kernel);
     engine.OpenKernel();
     engine.OpenBook(kernel.GetActiveBookId());
     benchmark::DoNotOptimize(engine.BookConnected());

@@ -24,12 +24,12 @@ struct Installation : talmaro::bench::BenchInstallation {
   TWizardPlan plan;
 
   bool Make() {
-    if (!MakeKernel([](TdmSQLEngine& e) { TdmBook::RegisterWithEngine(e); })) return false;
+    if (!MakeKernelWithBooks()) return false;
     const int rack = AddRack();
     ExecSql(engine->ConnKernel(), QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {rack, rack});
     for (int slot = 1; slot <= kSlots; ++slot) kernel->AddBoard(rack, slot, kModel);
     kernel->AddBook();
-    if (!dmBook) return false;
+    if (!Book()) return false;
     const QSqlDatabase b = engine->ConnBook();
     ExecSql(b, QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', 0)"));
     ExecSql(b, QStringLiteral("INSERT INTO WorkingGroup (IdWorkingGroup, Name) VALUES (1, 'In'), (2, 'Out')"));
@@ -65,7 +65,7 @@ void BM_WizardFullFrame(benchmark::State& state) {
     state.PauseTiming();
     install->ClearLines();
     state.ResumeTiming();
-    TWizardRun run(*dmBook, {1, 1, 2});
+    TWizardRun run(*install->Book(), {1, 1, 2});
     run.Progress = [&](int, int) { ++steps; };
     QString error;
     if (!run.Run(install->boards, error)) state.SkipWithError(qPrintable(error));

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   // What a run killed in the middle of a task left in the temporary folder.
   talmaro::RemoveTempLeftovers();
   talmaro::TdmResources resources;
+  talmaro::dmResources = &resources;
   talmaro::TMainLVCOptions options;
   options.Resources = &resources;
   const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);

@@ -64,12 +64,13 @@ int main(int argc, char** argv) {
   talmaro::RemoveTempLeftovers();
   // Shown unless the program runs an unattended send; the first activation
   // of the main window frees it.
-  auto* splash = new talmaro::TfmLoadApp(false);
-  talmaro::fmLoadApp = splash;
+  // The main window owns it once it is made.
+  const QPointer<talmaro::TfmLoadApp> splash = new talmaro::TfmLoadApp(false);
   splash->SetMax(10);
   splash->SetStatus(QStringLiteral("Loading Resources"));
   splash->SetProgress(2);
   talmaro::TdmResources resources;
+  talmaro::dmResources = &resources;
   splash->SetStatus(QStringLiteral("Loading SQL Engine"));
   splash->SetProgress(3);
   // What the program opens; its windows are handed the session.
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   splash->SetStatus(QStringLiteral("Loading User Interface"));
   splash->SetProgress(5);
   talmaro::TMainSetupOptions options;
+  options.Splash = splash;
   const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);
   // Nobody watches a gallery run: the pause that lets a person see a
   // module's opening would only make it longer.
@@ -90,7 +92,6 @@ int main(int argc, char** argv) {
     // A scheduler that started the unattended send learns that it failed.
     const QString failure = window->BatchFailure();
     delete window;
-    delete talmaro::fmLoadApp;
     if (!failure.isEmpty()) {
       std::fprintf(stderr, "TalmaroSetup: the unattended send failed:\n%s\n", failure.toLocal8Bit().constData());
       return 1;
@@ -101,12 +102,11 @@ int main(int argc, char** argv) {
   if (closeSignals.Received() != 0) {
     window->CloseWithoutQuestions();
     delete window;
-    delete talmaro::fmLoadApp;
     return 0;
   }
-  if (talmaro::fmLoadApp) {
-    talmaro::fmLoadApp->SetStatus(QStringLiteral("Starting application"));
-    talmaro::fmLoadApp->SetProgress(6);
+  if (splash) {
+    splash->SetStatus(QStringLiteral("Starting application"));
+    splash->SetProgress(6);
   }
   talmaro::TfmProgress progress;
   const QPointer<talmaro::TfmMainSetup> alive(window);
@@ -124,7 +124,6 @@ int main(int argc, char** argv) {
   const int result = app.exec();
   if (alive && closeSignals.Received() != 0) alive->CloseWithoutQuestions();
   delete alive.data();
-  delete talmaro::fmLoadApp;
   // A start-up that ended the program before the gallery ran fails it.
   if (!gallery.isEmpty() && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   return result;

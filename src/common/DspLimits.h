@@ -11,15 +11,9 @@ struct TDspLimits {
   int MaxOutputsByDSPVumeter = 0;
 };
 
-// The last limits read, for the configuration generator and the card
-// settings, which read the file again for each matrix size they meet.
-extern int DspIniVersion;
-extern int DspMaxRouter;
-extern int DspMaxVumeter;
-extern int DspMaxOutputsByDSPVumeter;
-
-// Reads the limits of that matrix size, keeps them in the four above and
-// answers them.
+// Reads the limits of that matrix size and answers them; the configuration
+// generator and the card settings read the file again for each matrix size
+// they meet.
 TDspLimits LoadDspLimits(bool is1024);
 
 }  // namespace talmaro

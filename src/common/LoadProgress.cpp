@@ -6,21 +6,12 @@ namespace talmaro {
 
 namespace {
 
-std::function<TLoadProgress*()>& Source() {
-  static std::function<TLoadProgress*()> source;
-  return source;
-}
-
 TLoadProgressWindowMaker& WindowMaker() {
   static TLoadProgressWindowMaker maker;
   return maker;
 }
 
 }  // namespace
-
-TLoadProgress* CurrentLoadProgress() { return Source() ? Source()() : nullptr; }
-
-void SetLoadProgressSource(std::function<TLoadProgress*()> source) { Source() = std::move(source); }
 
 std::unique_ptr<TLoadProgress> OpenLoadProgressWindow(bool animate) {
   return WindowMaker() ? WindowMaker()(animate) : nullptr;

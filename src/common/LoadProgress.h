@@ -1,8 +1,8 @@
 #pragma once
 // The start-up's progress as code without windows reports it: a status
 // line and a gauge advanced step by step. The window layer shows it on the
-// splash window (ui/uLoadApp.h) and answers CurrentLoadProgress while one
-// is up, so that the data modules below it need no Qt Widgets.
+// splash window (ui/uLoadApp.h), which the caller of a step hands to the
+// data modules below it, so that they need no Qt Widgets.
 
 #include <QString>
 #include <functional>
@@ -19,12 +19,6 @@ class TLoadProgress {
   // Draws the new state at once, before control returns to the event loop.
   virtual void Repaint() = 0;
 };
-
-// The progress shown now; nullptr when none is shown (and in a program
-// without windows).
-TLoadProgress* CurrentLoadProgress();
-// Set once by the window layer.
-void SetLoadProgressSource(std::function<TLoadProgress*()> source);
 
 // A progress window of its own for a step that shows one while it runs (the
 // transfer of the databases to and from the frame), gone with the object;

@@ -112,7 +112,6 @@ TdmResources::TdmResources() {
   // until a language is chosen.
   if (!ivDict.LoadFromFile(ProgramFolder() + "Talmaro.mld"))
     qCDebug(lcCommon) << "No dictionary read from" << ProgramFolder() + "Talmaro.mld";
-  if (!dmResources) dmResources = this;
 }
 
 TdmResources::~TdmResources() {

@@ -1,7 +1,8 @@
 #pragma once
 // The resources module: the translation dictionary that every message passes
 // through, and the pictures shared by many windows. Created first at program
-// start (global dmResources) and freed at program end.
+// start by the program's main, which names it in dmResources, and freed at
+// program end.
 
 #include <QHash>
 #include <QPixmap>
@@ -59,7 +60,12 @@ class TdmResources {
   QPixmap ConnPicture4, ConnPicture18, ConnPicture23, LogoPicture;
 };
 
-// The resources module of the program, or none before it is created.
+// The resources module whose dictionary Translate reads, or none. Set by
+// the program's main as soon as it made the module (and by tests the same
+// way); cleared by the module's destructor, so that no text is translated
+// through a freed dictionary. It stays program-wide because every
+// user-visible text of every layer passes through Translate, most of them
+// in code that is handed no module at all.
 extern TdmResources* dmResources;
 
 // The dictionary's translation of Text in the current language (the text

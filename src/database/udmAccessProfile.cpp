@@ -11,8 +11,6 @@
 
 namespace talmaro {
 
-TdmAccessProfile* dmAccessProfile = nullptr;
-
 namespace {
 
 // A Boolean column: -1/0 as the programs write them; any other non-zero
@@ -35,15 +33,11 @@ void CheckIdentifier(const QString& name) {
 }  // namespace
 
 TdmAccessProfile::TdmAccessProfile(TSecurityProgram program, TdmSQLEngine* engine, QObject* parent)
-    : QObject(parent), program_(program), engine_(engine) {
-  if (!dmAccessProfile) dmAccessProfile = this;
-}
+    : QObject(parent), program_(program), engine_(engine) {}
 
-TdmAccessProfile::~TdmAccessProfile() {
-  if (dmAccessProfile == this) dmAccessProfile = nullptr;
-}
+TdmAccessProfile::~TdmAccessProfile() = default;
 
-TdmSQLEngine& TdmAccessProfile::Engine() const { return EngineOrProgram(engine_); }
+TdmSQLEngine& TdmAccessProfile::Engine() const { return RequireEngine(engine_); }
 
 // ---------------------------------------------------------------------------
 // Reading profiles

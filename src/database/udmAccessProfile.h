@@ -2,8 +2,8 @@
 // The access-profile data module: reads access profiles with their masks
 // from the kernel, collects the masks of a user and of the user's groups,
 // builds the list of the profiles of a book table that the user may use,
-// and writes a profile with its operate masks. One instance per program
-// (global dmAccessProfile), made by the security module.
+// and writes a profile with its operate masks. One instance per program,
+// made and owned by the security module.
 //
 // Kernel tables: AccessProfile (IdAccessProfile, Active, IgnorePermission,
 // OperatePriority, SetupPriority), Masks (IdMask; IdAccessProfile holds the
@@ -34,10 +34,9 @@ struct TMaskEntry {
 
 class TdmAccessProfile : public QObject {
  public:
-  // Works on the given engine (the program's dmSQLEngine unless another is
-  // named). Program chooses which mask list a profile read carries.
-  explicit TdmAccessProfile(TSecurityProgram program = TSecurityProgram::Setup, TdmSQLEngine* engine = nullptr,
-                            QObject* parent = nullptr);
+  // Works on the given engine. Program chooses which mask list a profile
+  // read carries.
+  explicit TdmAccessProfile(TSecurityProgram program, TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmAccessProfile() override;
 
   TSecurityProgram Program() const { return program_; }
@@ -96,9 +95,6 @@ class TdmAccessProfile : public QObject {
   TSecurityProgram program_;
   TdmSQLEngine* engine_;
 };
-
-// The access-profile module of the program, or none before it is created.
-extern TdmAccessProfile* dmAccessProfile;
 
 // The mask id an item of a mask list box carries.
 int MaskIdOfItem(const QListWidgetItem& item);

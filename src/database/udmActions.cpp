@@ -8,17 +8,11 @@
 
 namespace talmaro {
 
-TdmActions* dmActions = nullptr;
+TdmActions::TdmActions(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {}
 
-TdmActions::TdmActions(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {
-  if (!dmActions) dmActions = this;
-}
+TdmActions::~TdmActions() = default;
 
-TdmActions::~TdmActions() {
-  if (dmActions == this) dmActions = nullptr;
-}
-
-TdmSQLEngine& TdmActions::Engine() const { return EngineOrProgram(engine_); }
+TdmSQLEngine& TdmActions::Engine() const { return RequireEngine(engine_); }
 
 namespace {
 

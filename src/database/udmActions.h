@@ -2,7 +2,8 @@
 // The action rights module: which numbered program functions a user or a
 // group is granted (kernel tables Actions, UserActions, GroupActions), and
 // whether the logged-on user holds one. A user with no granted action at all
-// holds every action. One instance per program (global dmActions).
+// holds every action. One instance per program, owned by the program's
+// session.
 
 #include <QObject>
 #include <memory>
@@ -15,9 +16,8 @@ class TdmSQLEngine;
 
 class TdmActions : public QObject {
  public:
-  // Works on the given engine (the program's dmSQLEngine unless another is
-  // named).
-  explicit TdmActions(TdmSQLEngine* engine = nullptr, QObject* parent = nullptr);
+  // Works on the given engine.
+  explicit TdmActions(TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmActions() override;
 
   // The rights of a user / group: Granted from its rows (joined with
@@ -44,8 +44,5 @@ class TdmActions : public QObject {
 
   TdmSQLEngine* engine_;
 };
-
-// The action rights module of the program, or none before it is created.
-extern TdmActions* dmActions;
 
 }  // namespace talmaro

@@ -8,15 +8,12 @@
 #include "common/Tasks.h"
 #include "common/udmResources.h"
 #include "database/DatabaseLog.h"
-#include "database/udmAccessProfile.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
 
 namespace talmaro {
-
-TdmBook* dmBook = nullptr;
-bool TdmBook::CreatesXYPanelModule = false;
 
 // ---------------------------------------------------------------------------
 // TBookDataSet
@@ -185,37 +182,48 @@ int DspProcessCountIndex(int idDspType) {
 // TdmBook: life cycle and data sets
 // ---------------------------------------------------------------------------
 
-TdmBook::TdmBook(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine ? engine : dmSQLEngine) {
+TdmBook::TdmBook(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {
   if (!engine_) throw EDatabaseError(QStringLiteral("No database engine"));
   // The book connection has temporary views, so its temporary database
   // exists; kept on disk, every sort or materialised view of a statement
   // would cost a file of its own (most of a millisecond a statement).
   ExecSql(Book(), QStringLiteral("PRAGMA temp_store = MEMORY"));
   CreateDataSets();
-  DeleteAccessProfileHook = [](int id) {
-    if (dmAccessProfile) dmAccessProfile->DeleteAccessProfile(id);
-  };
-  IsLineMicHook = [](int idBoard, int boardModel, int lineNumber) {
-    return dmKernel && dmKernel->IsLineMic(idBoard, boardModel, lineNumber);
-  };
   CountCodecChannelHook = [](std::array<int, 5>& counts, int frequency, int bitRate, int codec) {
     CountCodecChannel(counts, frequency, bitRate, codec);
   };
   CodecNameHook = [](int frequency, int bitRate, int codec) { return CodecName(frequency, bitRate, codec); };
-  if (CreatesXYPanelModule) xyPanel_ = std::make_unique<TdmXYPanel>(engine_);
-  dmBook = this;
 }
 
 TdmBook::~TdmBook() {
   CloseAllDataSets();
   prepared_.clear();
   xyPanel_.reset();
-  if (dmBook == this) dmBook = nullptr;
 }
 
-void TdmBook::RegisterWithEngine(TdmSQLEngine& engine) {
+void TdmBook::MakeXYPanelModule() {
+  if (!xyPanel_) xyPanel_ = std::make_unique<TdmXYPanel>(engine_);
+}
+
+void TdmBook::LinkModules(std::function<TdmSecurity*()> security, std::function<TdmKernel*()> kernel) {
+  DeleteAccessProfileHook = AccessProfileDeleter(std::move(security));
+  IsLineMicHook = [kernel = std::move(kernel)](int idBoard, int boardModel, int lineNumber) {
+    TdmKernel* k = kernel ? kernel() : nullptr;
+    return k && k->IsLineMic(idBoard, boardModel, lineNumber);
+  };
+}
+
+void TdmBook::RegisterWithEngine(TdmSQLEngine& engine, std::function<void(TdmBook&)> wire) {
   TdmSQLEngine* e = &engine;
-  engine.SetBookModuleFactory([e]() -> std::unique_ptr<QObject> { return std::make_unique<TdmBook>(e); });
+  engine.SetBookModuleFactory([e, wire = std::move(wire)]() -> std::unique_ptr<QObject> {
+    auto book = std::make_unique<TdmBook>(e);
+    if (wire) wire(*book);
+    return book;
+  });
+}
+
+void TdmBook::RegisterWithEngine(TdmSQLEngine& engine, TdmKernel& kernel) {
+  RegisterWithEngine(engine, [k = &kernel](TdmBook& book) { book.LinkModules({}, [k] { return k; }); });
 }
 
 QSqlDatabase TdmBook::Book() const { return engine_->ConnBook(); }

@@ -2,8 +2,9 @@
 // The book data module: the data sets of the open book database (lines,
 // layers, working groups, macros, salvos, GPIO resources, alarms, panels,
 // control units, schedules, connection status) and the operations on it.
-// One instance exists while a book is open (global dmBook); the SQL engine
-// makes it after connecting a book and frees it when the book closes.
+// One instance exists while a book is open: the SQL engine makes it after
+// connecting a book and frees it when the book closes (TdmSQLEngine's
+// BookModule); the program's session wires it to its neighbours.
 //
 // Data sets are read-only snapshots (query models) that the editors and the
 // live model read; changes go through the operations, each of which runs its
@@ -29,8 +30,10 @@
 
 namespace talmaro {
 
+class TdmKernel;
 class TdmSQLEngine;
 class TdmXYPanel;
+class TdmSecurity;
 
 // A refusal of the book module (a deletion of an item still in use, a
 // reference to a line or layer that does not exist); Message() is the
@@ -154,18 +157,29 @@ struct TStepItemKind;
 class TdmBook : public QObject {
   Q_OBJECT
  public:
-  explicit TdmBook(TdmSQLEngine* engine = nullptr, QObject* parent = nullptr);
+  explicit TdmBook(TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmBook() override;
 
-  // The setup program sets it before any book opens: its book module then
-  // makes the XY panel module dmXYPanel and frees it with itself.
-  static bool CreatesXYPanelModule;
+  // Makes the book's XY panel module, freed with the book; the setup
+  // program's session has every book make one.
+  void MakeXYPanelModule();
   // That XY panel module; null when this book made none.
   TdmXYPanel* XYPanelModule() const { return xyPanel_.get(); }
 
   // Registers the module's factory with the engine: every book that opens
-  // gets a module, every book that closes frees it.
-  static void RegisterWithEngine(TdmSQLEngine& engine);
+  // gets a module, which Wire (when given) links to the owner's other
+  // modules; every book that closes frees it.
+  static void RegisterWithEngine(TdmSQLEngine& engine, std::function<void(TdmBook&)> wire = {});
+  // The same for an owner of a kernel module alone (a tool, a test): every
+  // book is linked to that kernel, and to no access profiles.
+  static void RegisterWithEngine(TdmSQLEngine& engine, TdmKernel& kernel);
+  // The engine the book works on.
+  TdmSQLEngine& Engine() const { return *engine_; }
+  // Sets the links to the owner's security (its access profiles) and
+  // kernel modules: each is asked for at every use, as either may be made
+  // after the book opens (none: profiles are left alone, no line is a
+  // microphone line). The owner (the program's session) outlives the book.
+  void LinkModules(std::function<TdmSecurity*()> security, std::function<TdmKernel*()> kernel);
 
   // ---- Life cycle and data sets ----
   // The data set of that name (qryPhysicLines, qryLogicLines, ...); raises
@@ -317,11 +331,11 @@ class TdmBook : public QObject {
   int BoardBitRate(int idBoard, int ioType);
 
   // ---- Links to the neighbouring modules ----
-  // Drops an item's access profile; by default through the access-profile
-  // module (dmAccessProfile) when it exists, else profiles are left alone.
+  // Drops an item's access profile; set by the owner of the access-profile
+  // module (the program's session), else profiles are left alone.
   std::function<void(int)> DeleteAccessProfileHook;
-  // Whether a MADI board's line is a microphone line; by default the
-  // kernel module answers (false without it).
+  // Whether a MADI board's line is a microphone line; set by the owner of
+  // the kernel module (the program's session), else no line is one.
   std::function<bool(int idBoard, int boardModel, int lineNumber)> IsLineMicHook;
   // Counts a multiplexed line into its codec class (Counts[0..3]); by
   // default CountCodecChannel.
@@ -370,8 +384,5 @@ class TdmBook : public QObject {
   QStringList logicLineTypeNames_;
   int transactionDepth_ = 0;
 };
-
-// The book module of the open book, or none.
-extern TdmBook* dmBook;
 
 }  // namespace talmaro

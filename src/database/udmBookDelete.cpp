@@ -456,7 +456,7 @@ void TdmBook::DeleteXYPanel(int id) {
     DeletePanelPages(id, std::nullopt);
     Exec(QStringLiteral("Delete from xypanel where idxypanel=?"), {id});
   });
-  if (dmXYPanel) dmXYPanel->Reopen();
+  if (xyPanel_) xyPanel_->Reopen();
   if (XYPanelsChanged) XYPanelsChanged();
 }
 

@@ -19,8 +19,6 @@
 
 namespace talmaro {
 
-TdmKernel* dmKernel = nullptr;
-
 namespace {
 
 // The digest of the configuration stamp: CRC-32 with the generator
@@ -124,16 +122,11 @@ QVariant TKernelDataSet::data(const QModelIndex& index, int role) const {
   return QSqlQueryModel::data(index, role);
 }
 
-TdmKernel::TdmKernel(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {
-  if (!dmKernel) dmKernel = this;
-  CreateDataSets();
-}
+TdmKernel::TdmKernel(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine) { CreateDataSets(); }
 
-TdmKernel::~TdmKernel() {
-  if (dmKernel == this) dmKernel = nullptr;
-}
+TdmKernel::~TdmKernel() = default;
 
-TdmSQLEngine& TdmKernel::Engine() const { return EngineOrProgram(engine_); }
+TdmSQLEngine& TdmKernel::Engine() const { return RequireEngine(engine_); }
 
 QSqlDatabase TdmKernel::Kernel() const { return Engine().ConnKernel(); }
 
@@ -392,7 +385,7 @@ int TdmKernel::AddBook() {
   engine.OpenBookId = id;
   RelinkKernelTables();
   CreateMissingKernelLinks();
-  UpgradeBook();
+  UpgradeBook(engine);
   return id;
 }
 

@@ -2,7 +2,7 @@
 // The kernel data module: the hardware database (frames, boards, board
 // models, the per-card settings tables, the kernel physical lines, GPIO
 // resources, VoIP channels and the list of books) on the SQL engine's kernel
-// connection. One instance per program (global dmKernel).
+// connection. One instance per program, owned by the program's session.
 //
 // The module's operations, by subject:
 //   - data sets, display texts and small lookups;
@@ -128,9 +128,8 @@ using TSlaveTdmTable = std::map<std::pair<int, int>, TSlaveTdmPosition>;
 
 class TdmKernel : public QObject {
  public:
-  // Works on the given engine (the program's dmSQLEngine unless another is
-  // named).
-  explicit TdmKernel(TdmSQLEngine* engine = nullptr, QObject* parent = nullptr);
+  // Works on the given engine.
+  explicit TdmKernel(TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmKernel() override;
 
   // ---- Data sets, display texts and lookups -------------------------------
@@ -435,8 +434,5 @@ class TdmKernel : public QObject {
   // The master-line table as last read (empty until first asked).
   std::optional<std::unordered_map<qint64, MadiMicRow>> madiMic_;
 };
-
-// The kernel module of the program, or none before it is created.
-extern TdmKernel* dmKernel;
 
 }  // namespace talmaro

@@ -1075,15 +1075,13 @@ void TdmMatrixdbUpgrade::ConvertButtonLayout() {
 
 // ---------------------------------------------------------------------------
 
-bool UpgradeKernel() {
-  if (!dmSQLEngine) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  TdmMatrixdbUpgrade upgrade(dmSQLEngine->ConnKernel());
+bool UpgradeKernel(TdmSQLEngine& engine) {
+  TdmMatrixdbUpgrade upgrade(engine.ConnKernel());
   return upgrade.RunKernelSteps();
 }
 
-bool UpgradeBook() {
-  if (!dmSQLEngine) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  TdmMatrixdbUpgrade upgrade(dmSQLEngine->ConnBook());
+bool UpgradeBook(TdmSQLEngine& engine) {
+  TdmMatrixdbUpgrade upgrade(engine.ConnBook());
   return upgrade.RunBookSteps();
 }
 

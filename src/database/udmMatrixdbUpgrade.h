@@ -90,11 +90,13 @@ class TdmMatrixdbUpgrade {
   bool qx403Upgraded_ = false;
 };
 
+class TdmSQLEngine;
+
 // The two entry points: upgrade the kernel on the engine's ConnKernel, or
 // the open book on its ConnBook. True; an unguarded failure raises
 // EDatabaseError.
-bool UpgradeKernel();
-bool UpgradeBook();
+bool UpgradeKernel(TdmSQLEngine& engine);
+bool UpgradeBook(TdmSQLEngine& engine);
 
 // The definitions the book steps keep current (exposed for the tests).
 QString BookCrossLayerInputViewSql();

@@ -25,12 +25,9 @@
 
 namespace talmaro {
 
-TdmSQLEngine* dmSQLEngine = nullptr;
-
-TdmSQLEngine& EngineOrProgram(TdmSQLEngine* engine) {
-  TdmSQLEngine* e = engine ? engine : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
+TdmSQLEngine& RequireEngine(TdmSQLEngine* engine) {
+  if (!engine) throw EDatabaseError(QStringLiteral("No SQL engine"));
+  return *engine;
 }
 
 namespace {
@@ -113,7 +110,6 @@ bool WithPrivateConnection(const QString& file, Job job) {
 TdmSQLEngine::TdmSQLEngine()
     : kernelName_(FreeConnectionName(QStringLiteral("ConnKernel"))),
       bookName_(FreeConnectionName(QStringLiteral("ConnBook"))) {
-  if (!dmSQLEngine) dmSQLEngine = this;
   QSqlDatabase::addDatabase(kDriver, kernelName_);
   QSqlDatabase::addDatabase(kDriver, bookName_);
 
@@ -145,7 +141,6 @@ TdmSQLEngine::~TdmSQLEngine() {
   }
   QSqlDatabase::removeDatabase(bookName_);
   QSqlDatabase::removeDatabase(kernelName_);
-  if (dmSQLEngine == this) dmSQLEngine = nullptr;
 }
 
 QSqlDatabase TdmSQLEngine::ConnKernel() const { return QSqlDatabase::database(kernelName_, false); }
@@ -406,7 +401,7 @@ void TdmSQLEngine::OpenBook(int id) {
       RaiseBookConnectError(file);
     SetBookFile(file);
     AttachKernelToBook();
-    UpgradeBook();
+    UpgradeBook(*this);
   } catch (...) {
     // No book is left open half way.
     OpenBookId = -1;

@@ -10,7 +10,8 @@
 // views of the book that read kernel tables are temporary views of the book
 // connection, made when it connects. Every connect of the kernel upgrades
 // the kernel's schema; a book is upgraded when it is opened. One engine
-// exists per program (global dmSQLEngine).
+// exists per program, owned by the program's session; every data module is
+// given it.
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -166,11 +167,8 @@ class TdmSQLEngine {
   std::unique_ptr<QObject> bookModule_;
 };
 
-// The engine of the program, or none before it is created.
-extern TdmSQLEngine* dmSQLEngine;
-
-// The engine a data module works on: the one it was given, else the
-// program's; raises EDatabaseError when there is neither.
-TdmSQLEngine& EngineOrProgram(TdmSQLEngine* engine);
+// The engine a data module was given; raises EDatabaseError when it was
+// given none.
+TdmSQLEngine& RequireEngine(TdmSQLEngine* engine);
 
 }  // namespace talmaro

@@ -21,8 +21,6 @@
 
 namespace talmaro {
 
-TdmSecurity* dmSecurity = nullptr;
-
 namespace {
 
 // The longest account name the logon takes (a buffer of 129 characters
@@ -34,20 +32,21 @@ constexpr int kAdminGroup = 1;
 
 }  // namespace
 
+std::function<void(int idAccessProfile)> AccessProfileDeleter(std::function<TdmSecurity*()> security) {
+  return [security = std::move(security)](int idAccessProfile) {
+    if (TdmSecurity* s = security ? security() : nullptr) s->AccessProfiles().DeleteAccessProfile(idAccessProfile);
+  };
+}
+
 TdmSecurity::TdmSecurity(TSecurityProgram program, TdmSQLEngine* engine, QObject* parent)
     : QObject(parent),
       program_(program),
       engine_(engine),
-      accessProfile_(std::make_unique<TdmAccessProfile>(program, engine)) {
-  if (!dmSecurity) dmSecurity = this;
-}
+      accessProfile_(std::make_unique<TdmAccessProfile>(program, engine)) {}
 
-TdmSecurity::~TdmSecurity() {
-  CloseTables();
-  if (dmSecurity == this) dmSecurity = nullptr;
-}
+TdmSecurity::~TdmSecurity() { CloseTables(); }
 
-TdmSQLEngine& TdmSecurity::Engine() const { return EngineOrProgram(engine_); }
+TdmSQLEngine& TdmSecurity::Engine() const { return RequireEngine(engine_); }
 
 // ---------------------------------------------------------------------------
 // Logon checks
@@ -109,19 +108,19 @@ int TdmSecurity::GetUserLanguage(const QString& userName) {
       .toInt();
 }
 
-void TdmSecurity::LoadUser(const QString& userName, bool forBook) {
+void TdmSecurity::LoadUser(const QString& userName, bool forBook, TLoadProgress* progress) {
   CurrentUserId = GetUserId(userName);
   CurrentSecurity.reset();
   CurrentSecurity = std::make_unique<TSecurity>(CurrentUserId, *accessProfile_);
-  LoadUserProfile(CurrentUserId, forBook);
+  LoadUserProfile(CurrentUserId, forBook, progress);
 }
 
-void TdmSecurity::LoadUserProfile(int userId, bool flag) {
+void TdmSecurity::LoadUserProfile(int userId, bool flag, TLoadProgress* progress) {
   if (!CurrentSecurity || !CurrentSecurity->User) return;
   if (program_ == TSecurityProgram::Control)
-    LoadOperateProfile(userId);
+    LoadOperateProfile(userId, progress);
   else
-    LoadSetupProfile(userId, flag);
+    LoadSetupProfile(userId, flag, progress);
 }
 
 void TdmSecurity::AddUserMasks(int userId, bool operate, TMaskList& list) {
@@ -131,11 +130,11 @@ void TdmSecurity::AddUserMasks(int userId, bool operate, TMaskList& list) {
   for (int id : ids) list.AddSorted(TMask(id, QString(), id));
 }
 
-void TdmSecurity::LoadSetupProfile(int userId, bool forBook) {
+void TdmSecurity::LoadSetupProfile(int userId, bool forBook, TLoadProgress* progress) {
   // The masks of the user's groups count for the book's objects as well, so
   // they are loaded whether or not a book is about to be edited.
   AddUserMasks(userId, false, CurrentSecurity->User->SetupList);
-  if (forBook && KernelHasBooks()) LoadProfiles();
+  if (forBook && KernelHasBooks()) LoadProfiles(progress);
 }
 
 bool TdmSecurity::KernelHasBooks() {
@@ -151,9 +150,9 @@ const QStringList& TdmSecurity::ProfileTables() {
   return tables;
 }
 
-void TdmSecurity::LoadProfiles() {
+void TdmSecurity::LoadProfiles(TLoadProgress* progress) {
   AllowedProfiles = std::make_unique<TSortProfileList>();
-  if (TLoadProgress* progress = CurrentLoadProgress()) {
+  if (progress) {
     // Fifteen on the gauge for ten steps, as the splash has always shown it.
     progress->SetMax(15);
     progress->SetStatus(Translate(QStringLiteral("Loading User Profile Data...")), false);
@@ -162,7 +161,7 @@ void TdmSecurity::LoadProfiles() {
   const QStringList& tables = ProfileTables();
   for (int i = 0; i < tables.size(); ++i) {
     accessProfile_->BuildAllowedProfileList(*AllowedProfiles, tables.at(i), *CurrentSecurity);
-    if (TLoadProgress* progress = CurrentLoadProgress()) {
+    if (progress) {
       progress->SetProgress(i + 1);
       progress->Repaint();
     }

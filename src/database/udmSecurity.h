@@ -3,8 +3,8 @@
 // kernel database, the logon checks, and the permissions of the logged-on
 // user (a TSecurity object, the list of the open book's profiles the user
 // may use, and in the operator program the user's action rights). One
-// instance per program (global dmSecurity); it makes the access-profile
-// module.
+// instance per program, owned by the program's session; it makes the
+// access-profile module.
 //
 // Both programs carry it; the differences are chosen by the program kind:
 //   - setup program: only members of group 1 (the administrators) log on;
@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "database/SecurityObjects.h"
@@ -34,8 +35,10 @@ class QWidget;
 
 namespace talmaro {
 
+class TLoadProgress;
 class TdmAccessProfile;
 class TdmSQLEngine;
+class TdmSecurity;
 
 // What a view window of the operator program offers to the action rights
 // of views (closing 7, moving 8, resizing 9). A window that does not offer
@@ -53,12 +56,15 @@ class IViewActionRights {
   virtual void SetViewSizeable(bool sizeable);
 };
 
+// Deletes an access profile through the access profiles of the security
+// module that Security answers at that moment (none: the profile stays):
+// the hook a session gives the book and presets modules.
+std::function<void(int idAccessProfile)> AccessProfileDeleter(std::function<TdmSecurity*()> security);
+
 class TdmSecurity : public QObject {
  public:
-  // Works on the given engine (the program's dmSQLEngine unless another is
-  // named) and makes its access-profile module.
-  explicit TdmSecurity(TSecurityProgram program = TSecurityProgram::Setup, TdmSQLEngine* engine = nullptr,
-                       QObject* parent = nullptr);
+  // Works on the given engine and makes its access-profile module.
+  explicit TdmSecurity(TSecurityProgram program, TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmSecurity() override;
 
   TSecurityProgram Program() const { return program_; }
@@ -90,7 +96,8 @@ class TdmSecurity : public QObject {
   int GetUserLanguage(const QString& userName);
   // Makes the user current: CurrentUserId, a new CurrentSecurity, then
   // LoadUserProfile. ForBook: a book is about to be edited (setup program).
-  void LoadUser(const QString& userName, bool forBook);
+  // Progress: the splash window the caller shows meanwhile, or none.
+  void LoadUser(const QString& userName, bool forBook, TLoadProgress* progress = nullptr);
   // Loads the permissions of the current security object's user.
   //   setup program: the setup masks of the user's own profile and groups'
   //     profiles into the user profile's SetupList; with ForBook, then the
@@ -98,13 +105,13 @@ class TdmSecurity : public QObject {
   //   operator program: the operate priority (the larger of the smallest
   //     own and the smallest group priority) and the operate masks, then
   //     the allowed profiles when the kernel lists books. Flag is not used.
-  void LoadUserProfile(int userId, bool flag);
+  void LoadUserProfile(int userId, bool flag, TLoadProgress* progress = nullptr);
   // The setup program's name for LoadUserProfile.
   void LoadPermissions(int userId, bool forBook) { LoadUserProfile(userId, forBook); }
   // Rebuilds AllowedProfiles from the ten book tables (ProfileTables), with
-  // the program's access test; advances the splash window when it exists.
+  // the program's access test; advances the progress when one is given.
   // Without an open book the list stays empty.
-  void LoadProfiles();
+  void LoadProfiles(TLoadProgress* progress = nullptr);
   // SCHEDULE, SCHEDULESTATUS, CROSSPOINTSCHECK, LOGICIORESOURCES,
   // ALARMFUNCTIONS, PANICFUNCTIONS, LOGICLINES, SALVOS, MACROS,
   // CROSSPOINTSETTING, in this order.
@@ -189,8 +196,8 @@ class TdmSecurity : public QObject {
  private:
   TdmSQLEngine& Engine() const;
   // The setup program's profile load, and the operator program's.
-  void LoadSetupProfile(int userId, bool forBook);
-  void LoadOperateProfile(int userId);
+  void LoadSetupProfile(int userId, bool forBook, TLoadProgress* progress);
+  void LoadOperateProfile(int userId, TLoadProgress* progress);
   // Adds the user's and groups' mask ids to a mask list (Ordinal = Id).
   void AddUserMasks(int userId, bool operate, TMaskList& list);
   bool KernelHasBooks();
@@ -208,8 +215,5 @@ class TdmSecurity : public QObject {
   int currentGroupRow_ = -1;
   bool membersView_ = false;
 };
-
-// The security module of the program, or none before it is created.
-extern TdmSecurity* dmSecurity;
 
 }  // namespace talmaro

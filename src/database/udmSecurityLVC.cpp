@@ -15,11 +15,11 @@
 
 namespace talmaro {
 
-void TdmSecurity::LoadOperateProfile(int userId) {
+void TdmSecurity::LoadOperateProfile(int userId, TLoadProgress* progress) {
   TAccessProfile& user = *CurrentSecurity->User;
   user.OperatePriority = accessProfile_->GetUserPriority(userId, QStringLiteral("OperatePriority"), false);
   AddUserMasks(userId, true, user.OperateList);
-  if (KernelHasBooks()) LoadProfiles();
+  if (KernelHasBooks()) LoadProfiles(progress);
 }
 
 int TdmSecurity::GetOperatePriority(const QString& userName) {

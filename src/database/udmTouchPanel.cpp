@@ -84,7 +84,7 @@ TdmTouchPanel::TdmTouchPanel(TdmSQLEngine* engine, QObject* parent) : QObject(pa
 TdmTouchPanel::~TdmTouchPanel() = default;
 
 bool TdmTouchPanel::ReadPanel(int id) {
-  QSqlQuery q = OpenSql(EngineOrProgram(engine_).ConnBook(),
+  QSqlQuery q = OpenSql(RequireEngine(engine_).ConnBook(),
                         QStringLiteral("Select * From TouchPanel Where idTouchPanel = ?"), {id});
   if (!q.next()) return false;
   panel_.IDTouchPanel = id;
@@ -110,7 +110,7 @@ void TdmTouchPanel::SelectPanel(int id) {
 int TdmTouchPanel::NewPanel() {
   nextTempId_ = -1;
   buttons_.clear();
-  const QSqlDatabase db = EngineOrProgram(engine_).ConnBook();
+  const QSqlDatabase db = RequireEngine(engine_).ConnBook();
   QSqlQuery q =
       OpenSql(db, QStringLiteral("Insert Into TouchPanel (ButtonWidth, ButtonHeight) Values (?, ?)"), {64, 64});
   const int id = q.lastInsertId().toInt();
@@ -140,7 +140,7 @@ void TdmTouchPanel::OpenPanel(int id) {
 
 void TdmTouchPanel::PostPanel() {
   if (!editing_ || panelId_ < 0) return;
-  ExecSql(EngineOrProgram(engine_).ConnBook(),
+  ExecSql(RequireEngine(engine_).ConnBook(),
           QStringLiteral("Update TouchPanel Set PanelName = ?, [Position] = ?, PanelWidth = ?, PanelHeight = ?, "
                          "ButtonWidth = ?, ButtonHeight = ? Where idTouchPanel = ?"),
           {panel_.PanelName, panel_.Position < 0 ? QVariant() : QVariant(panel_.Position), panel_.PanelWidth,
@@ -213,7 +213,7 @@ bool TdmTouchPanel::MarkButtonDeleted(int id) {
 
 TTouchExtent TdmTouchPanel::SaveButtons() {
   TTouchExtent extent;
-  const QSqlDatabase db = EngineOrProgram(engine_).ConnBook();
+  const QSqlDatabase db = RequireEngine(engine_).ConnBook();
   QStringList columns, marks, sets;
   for (const char* c : kButtonColumns) {
     columns << QString::fromLatin1(c);
@@ -253,7 +253,7 @@ int TdmTouchPanel::DeletePanel(int id) {
   const int answer = MessageDlg(Translate(QStringLiteral("Really Delete Touch Panel?")), MsgDlgType::Warning,
                                 mbYes | mbCancel, mbCancel);
   if (answer != mrYes) return answer;
-  const QSqlDatabase db = EngineOrProgram(engine_).ConnBook();
+  const QSqlDatabase db = RequireEngine(engine_).ConnBook();
   TSqlChange change(db);
   for (const char* table : {"ViewTouchPanel", "TouchPanelButtons", "TouchPanelUsers", "TouchPanel"})
     ExecSql(db, QStringLiteral("Delete From %1 Where idTouchPanel = ?").arg(QString::fromLatin1(table)), {id});
@@ -268,7 +268,7 @@ int TdmTouchPanel::DeletePanel(int id) {
 
 void TdmTouchPanel::AddUser(int idUser) {
   if (panelId_ < 0) return;
-  const QSqlDatabase db = EngineOrProgram(engine_).ConnBook();
+  const QSqlDatabase db = RequireEngine(engine_).ConnBook();
   if (OpenSql(db, QStringLiteral("Select 1 From TouchPanelUsers Where idTouchPanel = ? and idUser = ?"),
               {panelId_, idUser})
           .next())
@@ -278,12 +278,12 @@ void TdmTouchPanel::AddUser(int idUser) {
 
 void TdmTouchPanel::RemoveUser(int idUser) {
   if (panelId_ < 0) return;
-  ExecSql(EngineOrProgram(engine_).ConnBook(),
+  ExecSql(RequireEngine(engine_).ConnBook(),
           QStringLiteral("Delete From TouchPanelUsers Where idTouchPanel = ? and idUser = ?"), {panelId_, idUser});
 }
 
 QVector<TTouchButtonRow> ReadTouchButtons(TdmSQLEngine* engine, int idPanel) {
-  QSqlQuery q = OpenSql(EngineOrProgram(engine).ConnBook(),
+  QSqlQuery q = OpenSql(RequireEngine(engine).ConnBook(),
                         QStringLiteral("Select * From TouchPanelButtons Where idTouchPanel = ? "
                                        "order by Priority, XPos, YPos"),
                         {idPanel});
@@ -298,7 +298,7 @@ int GetTouchButtonAction(TdmSQLEngine* engine, int actionType, int id, QString& 
                                      "select idHWActionTake, Name From Salvos Where idSalvo = ?",
                                      "select idHWActionRelease, Name From Salvos Where idSalvo = ?"};
   if (actionType < tatExecMacro || actionType > tatReleaseSalvo) return -1;
-  QSqlQuery q = OpenSql(EngineOrProgram(engine).ConnBook(), QString::fromLatin1(kSql[actionType]), {id});
+  QSqlQuery q = OpenSql(RequireEngine(engine).ConnBook(), QString::fromLatin1(kSql[actionType]), {id});
   if (!q.next() || q.value(0).isNull()) return -1;
   name = q.value(1).toString();
   return q.value(0).toInt();

@@ -103,7 +103,7 @@ struct TTouchExtent {
 class TdmTouchPanel : public QObject {
   Q_OBJECT
  public:
-  explicit TdmTouchPanel(TdmSQLEngine* engine = nullptr, QObject* parent = nullptr);
+  explicit TdmTouchPanel(TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmTouchPanel() override;
 
   int GetPanelId() const { return panelId_; }

@@ -7,30 +7,34 @@
 
 namespace talmaro {
 
-TdmXYPanel* dmXYPanel = nullptr;
-std::function<bool(int idAccessProfile)> BookOperateTest = [](int idAccessProfile) {
-  return !dmSecurity || !dmSecurity->CurrentSecurity ||
-         dmSecurity->CurrentSecurity->CheckOperateAccess(idAccessProfile);
-};
+std::function<bool(int idAccessProfile)> BookOperateTest;
+std::function<bool(int idAccessProfile)> BookSetupTest;
 
-std::function<bool(int idAccessProfile)> BookSetupTest = [](int idAccessProfile) {
-  return !dmSecurity || !dmSecurity->CurrentSecurity || dmSecurity->CurrentSecurity->CheckSetupAccess(idAccessProfile);
-};
+void UsePickListSecurity(const TdmSecurity* security) {
+  if (!security) {
+    BookOperateTest = nullptr;
+    BookSetupTest = nullptr;
+    return;
+  }
+  BookOperateTest = [security](int idAccessProfile) {
+    return !security->CurrentSecurity || security->CurrentSecurity->CheckOperateAccess(idAccessProfile);
+  };
+  BookSetupTest = [security](int idAccessProfile) {
+    return !security->CurrentSecurity || security->CurrentSecurity->CheckSetupAccess(idAccessProfile);
+  };
+}
 
 TdmXYPanel::TdmXYPanel(TdmSQLEngine* engine, QObject* parent)
     : QObject(parent),
-      engine_(engine ? engine : dmSQLEngine),
+      engine_(engine),
       table_(new TBookDataSet(QStringLiteral("tbXYPanel"),
                               QStringLiteral("SELECT idXYPanel, idKXYPanel, IdAccessProfile, Name, Alias FROM XYPanel "
                                              "ORDER BY idXYPanel"),
                               this)) {
   if (!engine_) throw EDatabaseError(QStringLiteral("No database engine"));
-  dmXYPanel = this;
 }
 
-TdmXYPanel::~TdmXYPanel() {
-  if (dmXYPanel == this) dmXYPanel = nullptr;
-}
+TdmXYPanel::~TdmXYPanel() = default;
 
 void TdmXYPanel::Reopen() {
   table_->Close();

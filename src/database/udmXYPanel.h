@@ -18,6 +18,7 @@ namespace talmaro {
 
 class TBookDataSet;
 class TdmSQLEngine;
+class TdmSecurity;
 
 // A combo entry's object: the id of the row it stands for and a second
 // number.
@@ -42,7 +43,7 @@ struct TXYPanelRow {
 class TdmXYPanel : public QObject {
   Q_OBJECT
  public:
-  explicit TdmXYPanel(TdmSQLEngine* engine = nullptr, QObject* parent = nullptr);
+  explicit TdmXYPanel(TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmXYPanel() override;
   // idXYPanel, idKXYPanel, IdAccessProfile, Name, Alias of every panel.
   TBookDataSet* tbXYPanel() const { return table_; }
@@ -88,18 +89,21 @@ class TdmXYPanel : public QObject {
 // the id the book gave it. Raises EDatabaseError.
 int InsertPanelKey(const QSqlDatabase& book, std::optional<int> keyType);
 
-// The XY panel module of the setup program, or none.
-extern TdmXYPanel* dmXYPanel;
-
 // The operate test for a row's access profile: rows of the salvo and macro
-// queries of the operator program are offered only when it accepts them. By
-// default the logged-on user's CheckOperateAccess (every row before logon);
+// queries of the operator program are offered only when it accepts them;
 // unset, every row is accepted.
-extern std::function<bool(int idAccessProfile)> BookOperateTest;
 // The setup test for a row's access profile: the pick lists of the book
-// editors offer a row only when it accepts it. By default the logged-on
-// user's CheckSetupAccess (every row before logon).
+// editors offer a row only when it accepts it; unset, every row is.
+// Both are set by the program's session through UsePickListSecurity. They
+// stay program-wide because the pick lists are filled from many editors
+// of both programs that are handed the book alone, not the security module.
+extern std::function<bool(int idAccessProfile)> BookOperateTest;
 extern std::function<bool(int idAccessProfile)> BookSetupTest;
+
+// Sets both tests to the logged-on user of that security module (every row
+// before logon); null unsets them. Called by the session that owns the
+// security module when it makes it and when it frees it.
+void UsePickListSecurity(const TdmSecurity* security);
 
 // One entry a combo would list.
 struct TComboEntry {

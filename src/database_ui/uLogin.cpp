@@ -13,23 +13,8 @@
 #include "database/SqlHelpers.h"
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
-#include "ui/uLoadApp.h"
 
 namespace talmaro {
-
-namespace {
-
-// Closes the splash window of the start-up, when there is one, and forgets
-// it; it is freed once control is back in the event loop.
-void DropSplash() {
-  if (!fmLoadApp) return;
-  TfmLoadApp* splash = fmLoadApp;
-  fmLoadApp = nullptr;
-  splash->close();
-  splash->deleteLater();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // TLogon
@@ -60,7 +45,7 @@ QString TLogon::LogonUser(bool startUp) {
   const QString account = TdmSecurity::GetWindowsUserName();
   TdmSecurity* security = Security();
   if (startUp && security && !account.isEmpty() && security->UserExists(account)) {
-    DropSplash();
+    if (CloseSplash) CloseSplash();
     return account;
   }
   TfmLogon dialog(*this);
@@ -112,7 +97,7 @@ TfmLogon::TfmLogon(TLogon& logon, QWidget* parent)
 
 void TfmLogon::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  DropSplash();
+  if (logon_.CloseSplash) logon_.CloseSplash();
   edPassword->setFocus();
 }
 

@@ -33,6 +33,9 @@ class TLogon {
   std::function<void()> RequestTerminate;
   // Set once the termination was asked for.
   bool TerminateRequested = false;
+  // Closes the start-up's splash window as the dialog shows, or before the
+  // automatic logon answers; set by the program that shows one.
+  std::function<void()> CloseSplash;
 
   // The name the dialog offers first: the last accepted one ("Admin" at the
   // first start).
@@ -41,7 +44,7 @@ class TLogon {
   // module accepts name and password; otherwise says so and answers false.
   bool Logon(const QString& userName, const QString& password);
   // The whole logon: at start-up the account's own name when the security
-  // module accepts it for the automatic logon (the splash window is closed
+  // module accepts it for the automatic logon (CloseSplash is called
   // first), else the dialog. Answers the accepted name, empty when the
   // dialog was cancelled (at start-up the application is then asked to end).
   QString LogonUser(bool startUp);

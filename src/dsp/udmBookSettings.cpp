@@ -9,7 +9,6 @@
 #include "common/udmResources.h"
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
-#include "database/udmAccessProfile.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
 #include "dsp/DspLog.h"
@@ -17,8 +16,6 @@
 #include "platform/DialogService.h"
 
 namespace talmaro {
-
-TdmBookSettings* dmBookSettings = nullptr;
 
 namespace {
 
@@ -42,7 +39,6 @@ const TPresetTable* FindPresetTable(const QString& name) {
 }  // namespace
 
 TdmBookSettings::TdmBookSettings(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {
-  if (!dmBookSettings) dmBookSettings = this;
   for (const QString& name : PresetTableNames())
     presets_[name.toUpper()] = new TBookDataSet(name, QStringLiteral("SELECT * FROM ") + name, this);
   qryLLDSP = new TBookDataSet(QStringLiteral("qryLLDSP"),
@@ -75,22 +71,15 @@ TdmBookSettings::TdmBookSettings(TdmSQLEngine* engine, QObject* parent) : QObjec
   tbDSPSetting->AddCalcField(QStringLiteral("DSPFunction"), [this](const QSqlRecord& r) {
     return DspFunctionName(r.value(QStringLiteral("IDDSPTYPE")).toInt());
   });
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (e && e->BookConnected())
+  if (engine_ && engine_->BookConnected())
     OpenTables({QStringLiteral("EQPRESET"), QStringLiteral("HPLHPFPRESET"), QStringLiteral("COMPLIMIPRESET"),
                 QStringLiteral("DLPPreset"), QStringLiteral("TestPreset"), QStringLiteral("DELAYPRESET"),
                 QStringLiteral("REVERBPRESET"), QStringLiteral("NGPRESET")});
 }
 
-TdmBookSettings::~TdmBookSettings() {
-  if (dmBookSettings == this) dmBookSettings = nullptr;
-}
+TdmBookSettings::~TdmBookSettings() = default;
 
-TdmSQLEngine& TdmBookSettings::Engine() const {
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
-}
+TdmSQLEngine& TdmBookSettings::Engine() const { return RequireEngine(engine_); }
 
 const QStringList& TdmBookSettings::PresetTableNames() {
   static const QStringList names = [] {
@@ -168,8 +157,7 @@ bool TdmBookSettings::DeletePreset(const QString& tableName, int idPreset) {
     ExecSql(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {idPreset});
     change.Commit();
   }
-  if (!profile.isNull() && profile.toInt() != 0 && dmAccessProfile)
-    dmAccessProfile->DeleteAccessProfile(profile.toInt());
+  if (!profile.isNull() && profile.toInt() != 0 && DeleteAccessProfileHook) DeleteAccessProfileHook(profile.toInt());
   Refresh(table);
   return true;
 }

@@ -22,12 +22,10 @@ enum TPresetCheck { pcOk, pcNoName, pcNoDescription, pcDuplicated };
 
 class TdmBookSettings : public QObject {
  public:
-  // Works on the given engine (the program's dmSQLEngine unless another is
-  // named). When a book is connected, opens the preset tables EQPRESET,
-  // HPLHPFPRESET, COMPLIMIPRESET, DLPPreset, TestPreset, DELAYPRESET,
-  // REVERBPRESET and NGPRESET. The single instance is reachable through
-  // dmBookSettings while it lives.
-  explicit TdmBookSettings(TdmSQLEngine* engine = nullptr, QObject* parent = nullptr);
+  // Works on the given engine. When a book is connected, opens the preset
+  // tables EQPRESET, HPLHPFPRESET, COMPLIMIPRESET, DLPPreset, TestPreset,
+  // DELAYPRESET, REVERBPRESET and NGPRESET.
+  explicit TdmBookSettings(TdmSQLEngine* engine, QObject* parent = nullptr);
   ~TdmBookSettings() override;
 
   // The operator program's start-up: opens EQPRESET, HPLHPFPRESET,
@@ -57,6 +55,9 @@ class TdmBookSettings : public QObject {
   // a preset in use is deleted only when the user confirms. Answers
   // whether it was deleted.
   bool DeletePreset(const QString& tableName, int idPreset);
+  // Deletes a preset's access profile; the owner sets it (the program's
+  // session, from its security module). Without it profiles are left alone.
+  std::function<void(int idAccessProfile)> DeleteAccessProfileHook;
   // Whether a preset of that exact name exists in the table.
   bool IsNameDuplicated(const QString& tableName, const QString& name);
 
@@ -126,8 +127,6 @@ class TdmBookSettings : public QObject {
   TdmSQLEngine* engine_;
   std::map<QString, TBookDataSet*> presets_;  // by upper-case name
 };
-
-extern TdmBookSettings* dmBookSettings;
 
 // The current row of a data set (the row its grid shows as current, the
 // preset a DSP editor's list stands on): 0 until one is chosen, always

@@ -9,16 +9,12 @@
 
 namespace talmaro {
 
-TfmLoadApp* fmLoadApp = nullptr;
-
 namespace {
 
-// The splash window is the progress the code below the windows reports to,
-// and the window of a step that shows its own (made only where a window can
-// be shown). Installed with this unit, which every program that sets
-// fmLoadApp links.
+// The splash window is the window of a step that shows its own progress
+// (made only where a window can be shown). Installed with this unit, which
+// every program that shows a splash window links.
 [[maybe_unused]] const bool splashIsLoadProgress = [] {
-  SetLoadProgressSource([]() -> TLoadProgress* { return fmLoadApp; });
   SetLoadProgressWindowMaker([](bool animate) -> std::unique_ptr<TLoadProgress> {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     return std::make_unique<TfmLoadApp>(animate);
@@ -64,9 +60,7 @@ TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments)
   qApp->installEventFilter(this);
 }
 
-TfmLoadApp::~TfmLoadApp() {
-  if (fmLoadApp == this) fmLoadApp = nullptr;
-}
+TfmLoadApp::~TfmLoadApp() = default;
 
 bool TfmLoadApp::eventFilter(QObject* watched, QEvent* event) {
   // A modal window (a warning or question of the start-up) must not stay

@@ -15,8 +15,7 @@ class QProgressBar;
 
 namespace talmaro {
 
-// It is the TLoadProgress of the code below the windows while fmLoadApp
-// names it.
+// The TLoadProgress its owner hands the code below the windows.
 class TfmLoadApp : public QWidget, public TLoadProgress {
   Q_OBJECT
  public:
@@ -53,8 +52,5 @@ class TfmLoadApp : public QWidget, public TLoadProgress {
 // True when the program was started for an unattended send.
 // The arguments hold the program first, then its parameters.
 bool IsUnattendedStart(const QStringList& arguments = QCoreApplication::arguments());
-
-// The splash window of the running program's start-up, or none.
-extern TfmLoadApp* fmLoadApp;
 
 }  // namespace talmaro

@@ -23,37 +23,34 @@ class DspCapacity : public ::testing::Test {
 }  // namespace
 
 TEST_F(DspCapacity, DefaultsWithoutAFile) {
-  LoadDspLimits(false);
-  EXPECT_EQ(DspIniVersion, 2);
-  EXPECT_EQ(DspMaxRouter, 255);
-  EXPECT_EQ(DspMaxVumeter, 128);
-  EXPECT_EQ(DspMaxOutputsByDSPVumeter, 64);
+  TDspLimits l = LoadDspLimits(false);
+  EXPECT_EQ(l.IniVersion, 2);
+  EXPECT_EQ(l.MaxRouter, 255);
+  EXPECT_EQ(l.MaxVumeter, 128);
+  EXPECT_EQ(l.MaxOutputsByDSPVumeter, 64);
   IniFile f(dir_.file("DSP.INI"));
   EXPECT_EQ(f.Value("DSP_VERSION", "Version"), QStringLiteral("2"));
   EXPECT_EQ(f.Value("512x512_v2", "MaxRouter"), QStringLiteral("255"));
-  LoadDspLimits(true);
-  EXPECT_EQ(DspMaxRouter, 240);
-  EXPECT_EQ(DspMaxVumeter, 128);
-  EXPECT_EQ(DspMaxOutputsByDSPVumeter, 64);
+  l = LoadDspLimits(true);
+  EXPECT_EQ(l.MaxRouter, 240);
+  EXPECT_EQ(l.MaxVumeter, 128);
+  EXPECT_EQ(l.MaxOutputsByDSPVumeter, 64);
 }
 
 TEST_F(DspCapacity, VersionOneSelectsTheOlderSections) {
   dir_.write("DSP.INI", "[REGISTRY]\nUPDATED=1\n[DSP_VERSION]\nVersion=1\n");
-  LoadDspLimits(true);
-  EXPECT_EQ(DspIniVersion, 1);
-  EXPECT_EQ(DspMaxRouter, 200);
-  EXPECT_EQ(DspMaxVumeter, 112);
-  EXPECT_EQ(DspMaxOutputsByDSPVumeter, 64);
-  LoadDspLimits(false);
-  EXPECT_EQ(DspMaxRouter, 255);
+  TDspLimits l = LoadDspLimits(true);
+  EXPECT_EQ(l.IniVersion, 1);
+  EXPECT_EQ(l.MaxRouter, 200);
+  EXPECT_EQ(l.MaxVumeter, 112);
+  EXPECT_EQ(l.MaxOutputsByDSPVumeter, 64);
+  EXPECT_EQ(LoadDspLimits(false).MaxRouter, 255);
 }
 
 TEST_F(DspCapacity, ADeletedFileComesBackWithDefaultsNotMirroredValues) {
   dir_.write("DSP.INI", "[512x512_v2]\nMaxRouter=17\n");
-  LoadDspLimits(false);
-  EXPECT_EQ(DspMaxRouter, 17);
+  EXPECT_EQ(LoadDspLimits(false).MaxRouter, 17);
   EXPECT_EQ(IniFile(MirrorFolder() + "DSP.INI").Value("512x512_v2", "MaxRouter"), QStringLiteral("17"));
   QFile::remove(dir_.file("DSP.INI"));
-  LoadDspLimits(false);
-  EXPECT_EQ(DspMaxRouter, 255);
+  EXPECT_EQ(LoadDspLimits(false).MaxRouter, 255);
 }

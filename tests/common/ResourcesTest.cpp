@@ -15,8 +15,13 @@ TEST(Translation, LooksUpBySourceTextAndLanguage) {
             "Line\\tone\tL\\\\1\\n\n[3]\nCannot connect to \tImpossible de se connecter a \r\n"
             "[x]\nignored\tnever\nno tab here\n");
   EXPECT_EQ(Translate("Cannot connect to "), QStringLiteral("Cannot connect to ")) << "no module yet";
+  {
+    TdmResources made;
+    made.SetLanguage(2);
+    EXPECT_EQ(Translate("Cannot connect to "), QStringLiteral("Cannot connect to ")) << "made, not yet named";
+  }
   TdmResources res;
-  EXPECT_EQ(dmResources, &res);
+  dmResources = &res;
   res.SetLanguage(2);
   EXPECT_EQ(Translate("Cannot connect to ") + "Kernel.zdb", QStringLiteral("No se puede conectar a Kernel.zdb"));
   EXPECT_EQ(Translate("Line\tone"), QStringLiteral("L\\1\n"));
@@ -32,6 +37,7 @@ TEST(Translation, MissingDictionaryGivesTextUnchanged) {
   TempDir dir;
   ProgramPathScope scope(dir.path(), "TalmaroSetup");
   TdmResources res;
+  dmResources = &res;
   res.SetLanguage(2);
   EXPECT_EQ(Translate("No Active Book found."), QStringLiteral("No Active Book found."));
 }

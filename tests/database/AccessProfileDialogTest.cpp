@@ -231,8 +231,7 @@ TEST_F(AccessProfileDialog, ApplyToARow) {
   }
 
   // Without the access profiles the dialog does not open: it does not
-  // borrow the module the program made.
-  ASSERT_EQ(dmAccessProfile, profilesModule.get());
+  // borrow the module made before.
   const TAccessProfileModules noProfiles{nullptr, actionsModule.get()};
   EXPECT_THROW(ApplyAccessProfile(noProfiles, row, 0, QString(), false, false), EDatabaseError);
 }

@@ -295,20 +295,20 @@ TEST_F(BookDataSets, LineQueriesReadAgain) {
 TEST(BookModuleLife, MadeWithTheBookAndFreedWithIt) {
   Installation inst;
   inst.StartWithKernel();
-  TdmBook::RegisterWithEngine(inst.Engine());
-  EXPECT_EQ(dmBook, nullptr);
-  TdmBook::CreatesXYPanelModule = true;
+  // As the setup program's session does: every book makes its XY panel
+  // module.
+  TdmBook::RegisterWithEngine(inst.Engine(), [](TdmBook& book) { book.MakeXYPanelModule(); });
+  EXPECT_EQ(inst.Book(), nullptr);
   const int id = inst.AddBook();
-  TdmBook::CreatesXYPanelModule = false;
-  ASSERT_NE(dmBook, nullptr);
-  EXPECT_NE(dmXYPanel, nullptr);
-  dmBook->Open("qryLogicLines");
+  ASSERT_NE(inst.Book(), nullptr);
+  EXPECT_NE(inst.Book()->XYPanelModule(), nullptr);
+  inst.Book()->Open("qryLogicLines");
   inst.Engine().OpenBook(-1);
-  EXPECT_EQ(dmBook, nullptr);
-  EXPECT_EQ(dmXYPanel, nullptr);
+  EXPECT_EQ(inst.Book(), nullptr);
+  inst.RegisterBookModule();
   inst.Engine().OpenBook(id);
-  EXPECT_NE(dmBook, nullptr);
-  EXPECT_EQ(dmXYPanel, nullptr);
+  ASSERT_NE(inst.Book(), nullptr);
+  EXPECT_EQ(inst.Book()->XYPanelModule(), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // nothing changed by a refusal, everything that belongs to the item gone
 // otherwise, and a failure part way leaving the book as it was.
 
-#include "database/udmAccessProfile.h"
+#include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
@@ -281,7 +281,10 @@ TEST_F(BookDelete, XYPanelGoesWithThePagesAndKeysOfEveryUser) {
       "INSERT INTO PanelPage (idXYPanel, idUser, Key0, Key11) VALUES (1, 10, 1, 2), (1, 11, 3, NULL), (1, NULL, 4, "
       "NULL), "
       "(2, 10, 5, NULL)");
-  TdmXYPanel panels(&inst.Engine());
+  // The book's own XY panel module, as the setup program's session has
+  // every book make one: the deletion reopens it.
+  book->MakeXYPanelModule();
+  TdmXYPanel& panels = *book->XYPanelModule();
   panels.Reopen();
   EXPECT_EQ(panels.tbXYPanel()->RecordCount(), 2);
   book->DeleteXYPanel(1);
@@ -314,22 +317,25 @@ TEST_F(BookDelete, ItemsWithoutChecks) {
   EXPECT_EQ(droppedProfiles, (std::vector<int>{3, 4, 5, 6}));
 }
 
-// Without a hook of the test's own, the deleted item's profile goes through
-// the access-profile module when one exists.
-TEST(BookDeleteProfiles, DropsTheProfileThroughTheAccessProfileModule) {
+// A book linked to its owner's modules drops the deleted item's profile
+// through the security module's access profiles once the owner has one.
+TEST(BookDeleteProfiles, DropsTheProfileThroughTheOwnersSecurityModule) {
   Installation inst;
   inst.StartWithKernel();
-  TdmBook::RegisterWithEngine(inst.Engine());
+  std::unique_ptr<TdmSecurity> security;
+  TdmBook::RegisterWithEngine(
+      inst.Engine(), [&security](TdmBook& book) { book.LinkModules([&security] { return security.get(); }, {}); });
   inst.AddBook();
-  ASSERT_NE(dmBook, nullptr);
+  TdmBook* book = inst.Book();
+  ASSERT_NE(book, nullptr);
   ExecSql(inst.Engine().ConnKernel(), "INSERT INTO AccessProfile VALUES (77, -1, 0, 1, 1), (78, -1, 0, 1, 1)");
   ExecSql(inst.Engine().ConnBook(),
           "INSERT INTO Salvos (IdSalvo, Name, IdAccessProfile) VALUES (1, 'S', 77), (2, 'T', 78)");
-  dmBook->DeleteSalvo(1);  // no access-profile module: the profile stays
+  book->DeleteSalvo(1);  // no security module yet: the profile stays
   EXPECT_EQ(
       SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 77").toInt(), 1);
-  TdmAccessProfile profiles(TSecurityProgram::Setup, &inst.Engine());
-  dmBook->DeleteSalvo(2);
+  security = std::make_unique<TdmSecurity>(TSecurityProgram::Setup, &inst.Engine());
+  book->DeleteSalvo(2);
   EXPECT_EQ(
       SqlValue(inst.Engine().ConnKernel(), "SELECT count(*) FROM AccessProfile WHERE IdAccessProfile = 78").toInt(), 0);
   EXPECT_EQ(

@@ -175,25 +175,22 @@ TEST_F(Logon, AutomaticLogonByAccountName) {
     twin = c.twin ? AddUser(K(), account, QStringLiteral("6666"), profile) : 0;
     if (twin && c.admin) AddMember(K(), 1, twin);
     Security(c.program);
-    auto* splash = new TfmLoadApp(false, {QStringLiteral("x")});
-    fmLoadApp = splash;
-    QPointer<TfmLoadApp> watch(splash);
+    // The program's start-up splash window, which the logon takes away.
+    auto splash = std::make_unique<TfmLoadApp>(false, QStringList{QStringLiteral("x")});
+    logon.CloseSplash = [&splash] { splash.reset(); };
     bool dialogShown = false;
     if (!c.automatic) {
       OnNextModal([&](QWidget* w) {
         dialogShown = true;
         // The dialog takes the splash window away when it shows.
-        EXPECT_EQ(fmLoadApp, nullptr);
+        EXPECT_EQ(splash, nullptr);
         static_cast<TfmLogon*>(w)->SpeedButton2->click();
       });
     }
     const QString name = logon.LogonUser(c.startUp);
     EXPECT_EQ(name, c.automatic ? account : QString()) << &c - cases.data();
     EXPECT_EQ(dialogShown, !c.automatic) << &c - cases.data();
-    EXPECT_EQ(fmLoadApp, nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(watch.isNull());
-    delete watch.data();
+    EXPECT_EQ(splash, nullptr) << &c - cases.data();
   }
   // The account's user has a password; the automatic logon never asked it.
   EXPECT_TRUE(Script().shown.empty());
@@ -213,11 +210,9 @@ TEST_F(Logon, RefusedInTheSetupProgramOnlyWithoutGroupOne) {
 TEST_F(Logon, WithoutSecurityModuleOrUsers) {
   // No security module: nothing is accepted.
   TLogon bare(nullptr);
-  ASSERT_EQ(dmSecurity, nullptr);
   EXPECT_FALSE(bare.Logon(QStringLiteral("Admin"), QString()));
   Security(TSecurityProgram::Control);
-  // Nor does it borrow the module the program has made since.
-  ASSERT_EQ(dmSecurity, security.get());
+  // Nor does it borrow the module made since.
   EXPECT_FALSE(bare.Logon(QStringLiteral("Admin"), QString()));
   EXPECT_TRUE(logon.Logon(QStringLiteral("Admin"), QString()));
   ExecSql(K(), QStringLiteral("DELETE FROM Users"));

@@ -55,15 +55,14 @@ TEST(SQLEngineCreation, OfflineByDefaultOfTheSetting) {
   EXPECT_TRUE(inst.Engine().Offline);
 }
 
-// A data module made without an engine works on the program's, and says
-// so clearly when the program has none yet.
-TEST(SQLEngineCreation, ModulesFallBackToTheProgramsEngine) {
-  ASSERT_EQ(dmSQLEngine, nullptr);
-  EXPECT_THROW(EngineOrProgram(nullptr), EDatabaseError);
+// A data module works on the engine it was given and says so clearly when
+// it was given none: it never borrows an engine made elsewhere.
+TEST(SQLEngineCreation, ModulesWorkOnTheEngineTheyAreGiven) {
+  EXPECT_THROW(RequireEngine(nullptr), EDatabaseError);
   Installation inst;
   inst.StartWithKernel();
-  EXPECT_EQ(&EngineOrProgram(nullptr), &inst.Engine());
-  EXPECT_EQ(&EngineOrProgram(&inst.Engine()), &inst.Engine());
+  EXPECT_THROW(RequireEngine(nullptr), EDatabaseError);
+  EXPECT_EQ(&RequireEngine(&inst.Engine()), &inst.Engine());
 }
 
 TEST(SQLEngineCreation, SharedResource) {

@@ -164,9 +164,7 @@ TEST_F(SecurityModule, SetupLoadUser) {
   ExecSql(inst.Engine().ConnBook(),
           QStringLiteral("INSERT INTO PanicFunctions (Name, IdAccessProfile) VALUES ('p', ?)"), {objM2});
   TfmLoadApp splash(false, {QStringLiteral("x")});
-  fmLoadApp = &splash;
-  security.LoadUser(QStringLiteral("ed"), true);
-  fmLoadApp = nullptr;
+  security.LoadUser(QStringLiteral("ed"), true, &splash);
   ASSERT_TRUE(security.AllowedProfiles);
   EXPECT_EQ(security.AllowedProfiles->Count(), 1);
   EXPECT_GE(security.AllowedProfiles->FindProfile(objM2), 0);

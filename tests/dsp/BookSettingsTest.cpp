@@ -36,7 +36,6 @@ class BookPresets : public ::testing::Test {
 };
 
 TEST_F(BookPresets, TablesOpenedAtCreationAndAtStartUp) {
-  EXPECT_EQ(dmBookSettings, settings.get());
   QStringList open;
   for (const QString& name : TdmBookSettings::PresetTableNames())
     if (settings->PresetTable(name)->Active()) open << name;
@@ -48,8 +47,6 @@ TEST_F(BookPresets, TablesOpenedAtCreationAndAtStartUp) {
             Count("SELECT COUNT(*) FROM TestPreset"));
   EXPECT_THROW(settings->PresetTable(QStringLiteral("Views")), EDatabaseError);
   EXPECT_THROW(settings->IsNameDuplicated(QStringLiteral("EQPRESET; DROP TABLE Views"), "x"), EDatabaseError);
-  settings.reset();
-  EXPECT_EQ(dmBookSettings, nullptr);
 }
 
 TEST(BookPresetTypes, ByTableName) {
@@ -95,7 +92,10 @@ TEST_F(BookPresets, SaveOverwritesOrAddsToAnEmptyList) {
 }
 
 TEST_F(BookPresets, DeleteAsksOnlyForAPresetInUse) {
+  // The profiles go through the access-profile module, as the session links
+  // its presets module to it.
   TdmAccessProfile profiles(TSecurityProgram::Setup, &inst.Engine());
+  settings->DeleteAccessProfileHook = [&profiles](int id) { profiles.DeleteAccessProfile(id); };
   const QSqlDatabase k = inst.Engine().ConnKernel();
   ExecSql(k, "INSERT INTO AccessProfile (IdAccessProfile, Active, IgnorePermission) VALUES (40, 0, 0), (41, 0, 0)");
   Exec(

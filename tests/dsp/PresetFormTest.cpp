@@ -75,8 +75,8 @@ TEST_F(PresetForm, MadeOnlyWithAPanelAndATable) {
 }
 
 TEST_F(PresetForm, AnEditorGivenNoPresetsWritesNoneThoughTheProgramHasSome) {
-  // The fixture's module is the program-wide one; this editor was handed
-  // none, so its list shows and loads the rows but saves and deletes none.
+  // The fixture has a presets module; this editor was handed none, so its
+  // list shows and loads the rows but saves and deletes none.
   TTestEditor e(dspNoiseGate, nullptr);
   e.SetPresetTable(table);
   TfmPreset& p = *e.PresetForm();

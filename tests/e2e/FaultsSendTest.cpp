@@ -34,7 +34,6 @@ class FaultsSend : public ::testing::Test {
   const QString frame = faults::FrameAt(3);
 
   void SetUp() override {
-    savedV2_ = ControllerV2;
     fx.BuildStandard();
     fx.ExecK(QStringLiteral("UPDATE Books SET IsActive = -1"));
     fx.ExecK(QStringLiteral("UPDATE Rack SET IP1 = ? WHERE IDRACK = ?"), {frame, fx.idRack});
@@ -49,7 +48,6 @@ class FaultsSend : public ::testing::Test {
     (void)session.Engine.release();
     (void)session.Kernel.release();
     ftp.reset();
-    ControllerV2 = savedV2_;
   }
 
   // A frame afresh: its FTP server with the live folder holding an old
@@ -113,9 +111,6 @@ class FaultsSend : public ::testing::Test {
   std::unique_ptr<sim::TFrameSimulator> controller;
   std::unique_ptr<TUploadBook> send;
   QList<QPair<int, QByteArray>> records;
-
- private:
-  bool savedV2_ = true;
 };
 
 // Each route of the end of a send, with the controller refusing the link,

@@ -83,8 +83,8 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
 
   TdmSQLEngine engine;
   ASSERT_EQ(engine.DataDir, Matrix() + QLatin1Char('/'));
-  TdmBook::RegisterWithEngine(engine);
   TdmKernel kernel(&engine);
+  TdmBook::RegisterWithEngine(engine, kernel);
   ASSERT_NO_THROW(engine.OpenKernel());
   EXPECT_GT(kernel.GetMasterRackId(), 0);
   EXPECT_EQ(kernel.GetMasterRackName(), QString::fromLatin1(demo::FrameName));
@@ -116,7 +116,8 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
   const int idBook = kernel.GetActiveBookId();
   ASSERT_GT(idBook, 0);
   ASSERT_NO_THROW(engine.OpenBook(idBook));
-  ASSERT_NE(dmBook, nullptr);
+  TdmBook* bookModule = qobject_cast<TdmBook*>(engine.BookModule());
+  ASSERT_NE(bookModule, nullptr);
   const QSqlDatabase book = engine.ConnBook();
   EXPECT_EQ(
       SqlValue(engine.ConnKernel(), QStringLiteral("SELECT NAME FROM BOOKS WHERE IDBOOK = ?"), {idBook}).toString(),
@@ -146,21 +147,21 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
   // What the operator's pickers offer the demo user.
   const TPickerSource pickers{&security, engine.ConnBook()};
   QComboBox groups, combo;
-  FillComboFromQuery(pickers, groups, *dmBook->DataSet(QStringLiteral("qryWorkingGroup")));
+  FillComboFromQuery(pickers, groups, *bookModule->DataSet(QStringLiteral("qryWorkingGroup")));
   EXPECT_EQ(Names(groups), (QStringList{"Master Control", "Studio"}));
   groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::StudioGroup)));
-  FillLogicLineCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+  FillLogicLineCombo(pickers, &groups, combo, *bookModule->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
   EXPECT_EQ(Names(combo),
             (QStringList{"CD Player", "Codec Link", "Commentary", "Mic Guest", "Mic Presenter", "Phone Hybrid",
                          "Playout 1", "Playout 2", "Remote Studio", "Studio Phone", "Test Tone"}));
   const int cdPlayer = combo.itemData(0).value<TObjectID>().Id;
-  FillLogicLineCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
+  FillLogicLineCombo(pickers, &groups, combo, *bookModule->DataSet(QStringLiteral("qryOutputLogicLines")), true, true);
   EXPECT_EQ(Names(combo), (QStringList{"Codec Send", "Commentary", "Phone Send", "Recorder", "Remote Return",
                                        "Studio Monitor", "Studio Phone", "Transmitter"}));
   const int monitor = combo.itemData(combo.findText(QStringLiteral("Studio Monitor"))).value<TObjectID>().Id;
   // A stereo pair connects layer by layer, and the live model of the
   // operator program takes it (offline, the take applies at once).
-  EXPECT_EQ(dmBook->GetCrossLayersByHwId(cdPlayer, monitor, 0, true)->Count(), 2);
+  EXPECT_EQ(bookModule->GetCrossLayersByHwId(cdPlayer, monitor, 0, true)->Count(), 2);
   {
     TdmLVCStatus model(book, &kernel);
     ASSERT_TRUE(model.DataModuleCreate());
@@ -170,19 +171,19 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
     EXPECT_TRUE(model.CrossPoints().Find(cdPlayer, monitor)->HasPhysicalConnection());
   }
 
-  FillSalvoCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qrySalvosLVC")));
+  FillSalvoCombo(pickers, &groups, combo, *bookModule->DataSet(QStringLiteral("qrySalvosLVC")));
   ASSERT_EQ(Names(combo), QStringList{QString::fromLatin1(demo::SalvoName)});
   const TSalvoAction salvo = combo.itemData(0).value<TSalvoAction>();
   EXPECT_EQ(salvo.TakeId, 1);
   EXPECT_EQ(salvo.ReleaseId, 2);
-  EXPECT_EQ(dmBook->LoadSalvoContent(1)->Count(), 6);  // three stereo crosspoints
-  FillMacroCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qryMacrosLVC")));
+  EXPECT_EQ(bookModule->LoadSalvoContent(1)->Count(), 6);  // three stereo crosspoints
+  FillMacroCombo(pickers, &groups, combo, *bookModule->DataSet(QStringLiteral("qryMacrosLVC")));
   ASSERT_EQ(Names(combo), QStringList{QString::fromLatin1(demo::MacroName)});
   EXPECT_EQ(combo.itemData(0).value<TObjectID>().Id, 3);
   EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT ActionData FROM MacroActions")).toString(), "MXSV000101");
 
   groups.setCurrentIndex(groups.findText(QString::fromLatin1(demo::MasterGroup)));
-  FillLogicLineCombo(pickers, &groups, combo, *dmBook->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
+  FillLogicLineCombo(pickers, &groups, combo, *bookModule->DataSet(QStringLiteral("qryInputLogicLines")), true, true);
   EXPECT_EQ(Names(combo), (QStringList{"Codec Link", "Commentary", "Data In", "Playout 1", "Playout 2", "Remote Studio",
                                        "Test Tone"}));
 }
@@ -196,8 +197,8 @@ TEST_F(DemoData, OpensWithFrameActiveBookLinesSalvoMacroAndUser) {
 TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
   ASSERT_TRUE(Build(Matrix())) << error.toStdString();
   TdmSQLEngine engine;
-  TdmBook::RegisterWithEngine(engine);
   TdmKernel kernel(&engine);
+  TdmBook::RegisterWithEngine(engine, kernel);
   ASSERT_NO_THROW(engine.OpenKernel());
   ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
   const QSqlDatabase book = engine.ConnBook();
@@ -316,8 +317,8 @@ TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
 TEST_F(DemoData, TheDemoUserHasATouchPanelOfEveryWorkModeAndAGroup) {
   ASSERT_TRUE(Build(Matrix())) << error.toStdString();
   TdmSQLEngine engine;
-  TdmBook::RegisterWithEngine(engine);
   TdmKernel kernel(&engine);
+  TdmBook::RegisterWithEngine(engine, kernel);
   ASSERT_NO_THROW(engine.OpenKernel());
   ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
   const QSqlDatabase book = engine.ConnBook();

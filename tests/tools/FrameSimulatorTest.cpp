@@ -311,7 +311,7 @@ TEST_F(FrameSim, VuLevelsReachTheLevelModule) {
   lines.Add(std::make_unique<TVuMeterPhysicLine>(0x10, 1))->Meter = &in;
   lines.Add(std::make_unique<TVuMeterPhysicLine>(0x11, 2))->Meter = &out;
   meters.RegisterPhysicLines(lines);
-  RouteVuLevelsToMeters(link);
+  RouteVuLevelsToMeters(link, [&meters] { return &meters; });
   ASSERT_TRUE(OpenAndWait(link));
   link.RestartVuListeners();
   ASSERT_EQ(link.VuListener().BoundPort(), vuPort);

@@ -176,8 +176,8 @@ class TDemoFill {
 
     TdmSQLEngine engine;
     engine.DataDir = folder_ + QLatin1Char('/');
-    TdmBook::RegisterWithEngine(engine);
     TdmKernel kernel(&engine);
+    TdmBook::RegisterWithEngine(engine, kernel);
     engine_ = &engine;
     kernel_ = &kernel;
     progress_(Tr("Opening the kernel"));

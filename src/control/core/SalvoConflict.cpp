@@ -30,7 +30,8 @@ QString SalvoConflictText(int conflictType) {
   return Translate(QString::fromUtf8(kTexts[conflictType]));
 }
 
-TSalvoConflictChecker::TSalvoConflictChecker(TdmLVCStatus& model, TdmBook* book) : model_(model), book_(book) {
+TSalvoConflictChecker::TSalvoConflictChecker(TdmLVCStatus& model, std::function<TdmBook*()> book)
+    : model_(model), book_(std::move(book)) {
   model_.SalvoConflictCheck = [this](int actionId, int userPriority, bool override, bool release) {
     return CheckSalvoConflict(actionId, userPriority, override, release);
   };
@@ -53,7 +54,7 @@ int TSalvoConflictChecker::CheckSalvoConflict(int actionId, int userPriority, bo
 }
 
 bool TSalvoConflictChecker::ReadSalvo(int actionId, bool release) {
-  TdmBook* book = book_ ? book_ : dmBook;
+  TdmBook* book = book_ ? book_() : nullptr;
   if (!book) return false;
   const QString name = QStringLiteral("qrySalvoConflict");
   try {

@@ -7,6 +7,7 @@
 // cancel it.
 
 #include <QString>
+#include <functional>
 
 #include "control/core/LVCStatusTables.h"
 
@@ -63,10 +64,10 @@ QString SalvoConflictText(int conflictType);
 class TSalvoConflictChecker {
  public:
   // Plugs the check into the model's CheckSalvoConflict until it is
-  // destroyed (before the model). Book: the book module whose
-  // qrySalvoConflict lists the salvo's crosspoints; the program's one
-  // (dmBook) at each check when null.
-  explicit TSalvoConflictChecker(TdmLVCStatus& model, TdmBook* book = nullptr);
+  // destroyed (before the model). Book: answers, at each check, the book
+  // module whose qrySalvoConflict lists the salvo's crosspoints (none: no
+  // conflict is found).
+  explicit TSalvoConflictChecker(TdmLVCStatus& model, std::function<TdmBook*()> book);
   ~TSalvoConflictChecker();
   TSalvoConflictChecker(const TSalvoConflictChecker&) = delete;
   TSalvoConflictChecker& operator=(const TSalvoConflictChecker&) = delete;
@@ -95,7 +96,7 @@ class TSalvoConflictChecker {
   void Classify(TSalvoConflictRow& row, int userPriority, bool override, bool release) const;
 
   TdmLVCStatus& model_;
-  TdmBook* book_;
+  std::function<TdmBook*()> book_;
   TMemTable<TSalvoConflictRow> conflicts_;
 };
 

@@ -20,8 +20,6 @@
 
 namespace talmaro {
 
-TdmNetwork* dmNetwork = nullptr;
-
 namespace {
 
 // A byte field of a message.
@@ -119,7 +117,6 @@ TdmNetwork::~TdmNetwork() {
   ipwIPPort_->disconnect(this);
   ipwIPPort_->abort();
   socketOpen_ = false;
-  if (dmNetwork == this) dmNetwork = nullptr;
 }
 
 void TdmNetwork::DataModuleCreate() {

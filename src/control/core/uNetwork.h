@@ -540,7 +540,4 @@ class TdmNetwork : public QObject {
   int receiveDepth_ = 0;  // nesting of the receive procedure
 };
 
-// The link of the operator program while its main window lives.
-extern TdmNetwork* dmNetwork;
-
 }  // namespace talmaro

@@ -87,8 +87,7 @@ bool TdmLVCStatus::DataModuleCreate() {
   ActiveOutputVuCount = 0;
   buildError_.clear();
   try {
-    TdmKernel* kernel = kernel_ ? kernel_ : dmKernel;
-    masterFrameId_ = kernel ? kernel->GetMasterRackId() : -1;
+    masterFrameId_ = kernel_ ? kernel_->GetMasterRackId() : -1;
   } catch (const EDatabaseError& e) {
     qCWarning(lcLink) << "the live model was not built: the master frame could not be read:" << e.what();
     buildError_ = e.Message();

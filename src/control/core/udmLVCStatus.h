@@ -216,11 +216,10 @@ class TdmLVCStatus {
   // --- the logged-on user ------------------------------------------------------------
 
   // Questions with one answer each, so single functions rather than events.
-  // IdUser of the logged-on user (the security module's current user when
-  // unbound).
+  // IdUser of the logged-on user (0 when unbound).
   std::function<int()> GetUserId;
   // Whether the logged-on user may operate objects of an access profile
-  // (the security module's test when unbound; nobody may without a user).
+  // (nobody may when unbound).
   std::function<bool(int idAccessProfile)> CanOperate;
 
   // --- what the windows are told -------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "common/udmResources.h"
 #include "control/core/AlarmMailer.h"
 #include "control/core/udmLVCStatus.h"
-#include "database/udmSecurity.h"
 
 namespace talmaro {
 
@@ -45,13 +44,10 @@ int HexPair(const QByteArray& text, qsizetype at, int digits) {
 
 int TdmLVCStatus::CurrentUserId() const {
   if (GetUserId) return GetUserId();
-  return dmSecurity ? dmSecurity->CurrentUserId : 0;
+  return 0;
 }
 
-bool TdmLVCStatus::UserCanOperate(int idAccessProfile) const {
-  if (CanOperate) return CanOperate(idAccessProfile);
-  return dmSecurity && dmSecurity->CurrentSecurity && dmSecurity->CurrentSecurity->CheckOperateAccess(idAccessProfile);
-}
+bool TdmLVCStatus::UserCanOperate(int idAccessProfile) const { return CanOperate && CanOperate(idAccessProfile); }
 
 void TdmLVCStatus::SetActiveAlarmCount(int count) {
   ActiveAlarmCount = std::max(0, count);

@@ -68,8 +68,6 @@
 
 namespace talmaro {
 
-TfmMainLVC* fmMainLVC = nullptr;
-
 namespace {
 
 QToolButton* MakeToggle(const QString& text, QWidget* parent) {
@@ -104,7 +102,6 @@ TfmMainLVC::TfmMainLVC(TMainLVCOptions options, QWidget* parent)
   setObjectName(QStringLiteral("fmMainLVC"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Caption());
-  if (!fmMainLVC) fmMainLVC = this;
   FormCreate();
 }
 
@@ -159,7 +156,7 @@ void TfmMainLVC::FormCreate() {
   pnCover->setPalette(cover);
 
   session_->Engine = std::make_unique<TdmSQLEngine>();
-  TdmBook::RegisterWithEngine(*session_->Engine);
+  session_->LinkModules();
   session_->EngineLVC = std::make_unique<TdmSQLEngineLVC>(*session_->Engine);
   if (session_->Engine->TerminateRequested) {
     terminateRequested_ = true;
@@ -190,6 +187,7 @@ void TfmMainLVC::FormCreate() {
     return;
   }
   session_->Security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, session_->Engine.get());
+  session_->LinkModules();
 
   // The editing menu and the debug window are not offered.
   mnEdit->menuAction()->setVisible(false);
@@ -577,7 +575,6 @@ TfmMainLVC::~TfmMainLVC() {
   FormClose();
   barModel_->tiTime()->stop();
   splash_.reset();
-  if (fmLoadApp && !splash_) fmLoadApp = nullptr;
   // The child windows and modules that read the databases go before the
   // engine removes its connections: a closed child is otherwise deleted
   // only later, still holding the book's connection.
@@ -590,7 +587,6 @@ TfmMainLVC::~TfmMainLVC() {
   bookDialogs_.reset();
   // The link first (its worker and sockets), then what it reported to.
   session_->Free();
-  if (fmMainLVC == this) fmMainLVC = nullptr;
 }
 
 void TfmMainLVC::RunReported(const std::function<void()>& job) {
@@ -771,7 +767,6 @@ void TfmMainLVC::FillSelectors() {
   Priority();
   cbSalvoChange();
   cbMacroChange();
-  if (fmLoadApp == splash_.get()) fmLoadApp = nullptr;
   splash_.reset();
 }
 

@@ -498,7 +498,4 @@ class TfmMainLVC : public QMainWindow {
   TVoipPanelModel* voipPanel_ = nullptr;
 };
 
-// The main window while it lives.
-extern TfmMainLVC* fmMainLVC;
-
 }  // namespace talmaro

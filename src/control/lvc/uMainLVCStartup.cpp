@@ -70,7 +70,6 @@ void TfmMainLVC::FormActivate() {
     ~TActivating() {
       if (!window) return;
       window->inActivate_ = false;
-      if (fmLoadApp == window->splash_.get()) fmLoadApp = nullptr;
       window->splash_.reset();
     }
   } activating{self};
@@ -89,24 +88,23 @@ void TfmMainLVC::FormActivate() {
     OptimizedCodecs = session_->Kernel->OptimizedCodecsActive() || RvlnMode;
 
     splash_ = std::make_unique<TfmLoadApp>(false, options_.Arguments);
-    fmLoadApp = splash_.get();
     splash_->SetStatus(Translate(QStringLiteral("Loading Application")));
     splash_->SetMax(21);
 
-    session_->Security->LoadUser(name, false);
+    session_->Security->LoadUser(name, false, splash_.get());
     CreateLiveModel();
     session_->LvcDatabase = std::make_unique<TdmLVCDatabase>(session_->Engine.get());
     if (session_->Book()) session_->Book()->LoadLogicLineTypeNames();
     session_->BookSettings = std::make_unique<TdmBookSettings>(session_->Engine.get());
+    session_->BookSettings->DeleteAccessProfileHook = AccessProfileDeleter([this] { return session_->Security.get(); });
     session_->BookSettings->OpenPresetTables();
     CreateLink();
-    // Made once for the program: another VoIP monitor already made stays
-    // the one in use and is not the session's.
-    if (!dmVoIP)
-      session_->VoIP.reset(CreateVoIPWhenNeeded(*session_->Kernel, nullptr, [](const QString& localInterface) {
-        return std::make_unique<TAudioClient>(localInterface);
-      }));
-    ShowVoIPPanel(dmVoIP);
+    // Made once for the session: a logon again keeps the monitor in use.
+    if (!session_->VoIP)
+      session_->VoIP = CreateVoIPWhenNeeded(
+          *session_->Engine, *session_->Kernel, session_->Link.get(),
+          [](const QString& localInterface) { return std::make_unique<TAudioClient>(localInterface); });
+    ShowVoIPPanel(session_->VoIP.get());
 
     FillSelectors();
     BuildTouchPanelMenu();
@@ -194,7 +192,7 @@ void TfmMainLVC::CreateLiveModel() {
     if (!why.isEmpty()) text += QLatin1Char('\n') + why;
     throw EDatabaseError(text);
   }
-  session_->Conflicts = std::make_unique<TSalvoConflictChecker>(*session_->Live);
+  session_->Conflicts = std::make_unique<TSalvoConflictChecker>(*session_->Live, [this] { return session_->Book(); });
   session_->Take = std::make_unique<TLogicTake>(*session_->Live);
 }
 
@@ -202,6 +200,10 @@ void TfmMainLVC::BindModel() {
   TdmLVCStatus& m = *session_->Live;
   m.GetUserPriority = [this] { return GetUserPriority(); };
   m.GetUserId = [this] { return UserId; };
+  m.CanOperate = [this](int idAccessProfile) {
+    const TdmSecurity* security = session_->Security.get();
+    return security && security->CurrentSecurity && security->CurrentSecurity->CheckOperateAccess(idAccessProfile);
+  };
   // The window watches the model as every other window does.
   connect(&m.Events(), &TLiveEvents::DspLoad, this, &TfmMainLVC::DspLoadChanged);
   connect(&m.Events(), &TLiveEvents::AlarmActive, this, &TfmMainLVC::SetAlarmActive);
@@ -226,7 +228,6 @@ void TfmMainLVC::CreateLink() {
     return group;
   };
   session_->Link = std::make_unique<TdmNetwork>(session_->Engine->ControllerHost, "CLIENT", port, nullptr, cluster);
-  dmNetwork = session_->Link.get();
   TdmNetwork* link = session_->Link.get();
   connect(link, &TdmNetwork::Connected, this, Reported(&TfmMainLVC::NetworkConnected));
   connect(link, &TdmNetwork::Disconnected, this, Reported(&TfmMainLVC::NetworkDisconnected));
@@ -242,7 +243,7 @@ void TfmMainLVC::CreateLink() {
   link->ReconnectsItself = false;
   link->SetStatusModel(session_->Live.get());
   session_->Live->SetNetwork(link);
-  RouteVuLevelsToMeters(*link);
+  RouteVuLevelsToMeters(*link, [this] { return session_->VuMeters.get(); });
   link->Open();
 }
 
@@ -356,9 +357,8 @@ void TfmMainLVC::miChangeUserClick() {
   if (session_->Link) session_->Link->SendUser(session_->Security->GetHwUserId(name));
 
   splash_ = std::make_unique<TfmLoadApp>(false, options_.Arguments);
-  fmLoadApp = splash_.get();
   splash_->SetMax(21);
-  session_->Security->LoadUser(name, false);
+  session_->Security->LoadUser(name, false, splash_.get());
 
   FillSelectors();
   ShowTouchPanel(-1);

@@ -14,6 +14,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database/udmXYPanel.h"
 #include "dsp/udmBookSettings.h"
 
 namespace talmaro {
@@ -26,6 +27,14 @@ TdmBook* TLvcSession::Book() const { return Engine ? qobject_cast<TdmBook*>(Engi
 
 TPickerSource TLvcSession::Pickers() const { return {Security.get(), Engine ? Engine->ConnBook() : QSqlDatabase()}; }
 
+void TLvcSession::LinkModules() {
+  if (Engine)
+    TdmBook::RegisterWithEngine(*Engine, [this](TdmBook& book) {
+      book.LinkModules([this] { return Security.get(); }, [this] { return Kernel.get(); });
+    });
+  UsePickListSecurity(Security.get());
+}
+
 void TLvcSession::Free() {
   VoIP.reset();
   Link.reset();
@@ -37,6 +46,7 @@ void TLvcSession::Free() {
   LvcDatabase.reset();
   Actions.reset();
   Kernel.reset();
+  if (Security) UsePickListSecurity(nullptr);
   Security.reset();
   EngineLVC.reset();
   Engine.reset();

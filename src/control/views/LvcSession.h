@@ -8,8 +8,9 @@
 // then; the session frees them in the reverse order of their dependence,
 // the link first.
 //
-// The program-wide pointers (dmBook, dmNetwork, ...) still name the same
-// modules for code that predates the session; windows read the session.
+// The session links its modules to one another (LinkModules); the only
+// program-wide state it sets is the pick lists' access tests of the
+// database layer (UsePickListSecurity), cleared when it frees them.
 
 #include <memory>
 
@@ -47,6 +48,11 @@ class TLvcSession {
   // What the line, salvo and macro pickers read: the security module and
   // the engine's book connection.
   TPickerSource Pickers() const;
+  // Links what the session has made: every book the engine opens to the
+  // session's security and kernel modules, the book editors' pick lists to
+  // its security module. Called when the engine is made and again when the
+  // security module is.
+  void LinkModules();
   // The modules freed: the VoIP monitor and the link (its worker and
   // sockets) first, then what they reported to, the engines last.
   void Free();

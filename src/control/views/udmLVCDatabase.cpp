@@ -12,8 +12,6 @@
 
 namespace talmaro {
 
-TdmLVCDatabase* dmLVCDatabase = nullptr;
-
 namespace {
 
 const QString kViews = QStringLiteral("tbViews");
@@ -31,7 +29,6 @@ bool Flag(const QVariant& v) { return !v.isNull() && v.toInt() != 0; }
 }  // namespace
 
 TdmLVCDatabase::TdmLVCDatabase(TdmSQLEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {
-  if (!dmLVCDatabase) dmLVCDatabase = this;
   tbViews_ = Make(kViews, QStringLiteral("SELECT * FROM Views ORDER BY IdSavedView"));
   Make(kViewForms, QStringLiteral("SELECT * FROM ViewForms WHERE idSavedView = :IdSavedView ORDER BY IdForm"));
   Make(kViewButtons,
@@ -47,21 +44,12 @@ TdmLVCDatabase::TdmLVCDatabase(TdmSQLEngine* engine, QObject* parent) : QObject(
   Make(kDefaultUserView, QStringLiteral("select v.Name, u.IsDefault, u.IdSavedView from Views v, UsersViews u "
                                         "where v.idSavedView = u.idSavedView and u.IdUser = :pIdUser "
                                         "and u.IsDefault <> 0 order by u.IdSavedView"));
-  if (engine_ || dmSQLEngine) {
-    if (Engine().BookConnected()) OpenViews();
-  }
+  if (engine_ && engine_->BookConnected()) OpenViews();
 }
 
-TdmLVCDatabase::~TdmLVCDatabase() {
-  CloseViews();
-  if (dmLVCDatabase == this) dmLVCDatabase = nullptr;
-}
+TdmLVCDatabase::~TdmLVCDatabase() { CloseViews(); }
 
-TdmSQLEngine& TdmLVCDatabase::Engine() const {
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
-}
+TdmSQLEngine& TdmLVCDatabase::Engine() const { return RequireEngine(engine_); }
 
 TBookDataSet* TdmLVCDatabase::Make(const QString& name, const QString& sql) {
   auto* set = new TBookDataSet(name, sql, this);

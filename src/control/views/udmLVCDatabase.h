@@ -118,9 +118,9 @@ struct TUserView {
 
 class TdmLVCDatabase : public QObject {
  public:
-  // Works on the given engine (the program's dmSQLEngine unless another is
-  // named); opens the views at once when a book is connected.
-  explicit TdmLVCDatabase(TdmSQLEngine* engine = nullptr, QObject* parent = nullptr);
+  // Works on the given engine; opens the views at once when a book is
+  // connected.
+  explicit TdmLVCDatabase(TdmSQLEngine* engine, QObject* parent = nullptr);
   // Closes the views.
   ~TdmLVCDatabase() override;
 
@@ -221,8 +221,5 @@ class TdmLVCDatabase : public QObject {
   int currentView_ = 0;
   int currentForm_ = 0;
 };
-
-// The saved-views module of the program, or none before it is created.
-extern TdmLVCDatabase* dmLVCDatabase;
 
 }  // namespace talmaro

@@ -16,8 +16,6 @@
 
 namespace talmaro {
 
-TdmVoIP* dmVoIP = nullptr;
-
 namespace {
 
 // Talk always goes out as G.722 at 64 kbit/s.
@@ -148,8 +146,7 @@ void TVoIPMonThread::OnMainThread(std::function<void()> job) {
 
 TdmVoIP::TdmVoIP(TdmSQLEngine* engine, TdmNetwork* link, TAudioClientFactory audioClient, int helloDelayMs,
                  QObject* parent)
-    : QObject(parent), engine_(engine), link_(link ? link : dmNetwork), tiAudioClient_(new QTimer(this)) {
-  if (!dmVoIP) dmVoIP = this;
+    : QObject(parent), engine_(engine), link_(link), tiAudioClient_(new QTimer(this)) {
   // The interface of this PC that faces the controller.
   const QString host = Engine().ControllerHost;
   if (!host.isEmpty()) localInterface_ = PickLocalAddress(host, LocalIPv4Addresses()).Dotted;
@@ -188,14 +185,9 @@ TdmVoIP::~TdmVoIP() {
     for (TVoipSlot& slot : slots_) slot.Item = nullptr;
     audio_.reset();
   }
-  if (dmVoIP == this) dmVoIP = nullptr;
 }
 
-TdmSQLEngine& TdmVoIP::Engine() const {
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
-}
+TdmSQLEngine& TdmVoIP::Engine() const { return RequireEngine(engine_); }
 
 void TdmVoIP::LoadVoipChannels() {
   const QSqlDatabase db = Engine().ConnKernel();
@@ -353,9 +345,10 @@ void TdmVoIP::VoipInsertEvent(int tdmPos, int direction, int state, int port, co
   }
 }
 
-TdmVoIP* CreateVoIPWhenNeeded(TdmKernel& kernel, QObject* owner, TdmVoIP::TAudioClientFactory audioClient) {
-  if (!dmVoIP && kernel.HasVoipChannels()) new TdmVoIP(nullptr, nullptr, std::move(audioClient), 1000, owner);
-  return dmVoIP;
+std::unique_ptr<TdmVoIP> CreateVoIPWhenNeeded(TdmSQLEngine& engine, TdmKernel& kernel, TdmNetwork* link,
+                                              TdmVoIP::TAudioClientFactory audioClient) {
+  if (!kernel.HasVoipChannels()) return nullptr;
+  return std::make_unique<TdmVoIP>(&engine, link, std::move(audioClient));
 }
 
 }  // namespace talmaro

@@ -126,9 +126,9 @@ class TdmVoIP : public QObject {
   // Chooses the local interface for the controller address of the engine,
   // creates the audio client (when a factory is given) and greets it after
   // HelloDelayMs, loads the channel table from the kernel, binds the link's
-  // VOIPMONITOR and VOIPINSERT answers and starts the worker. Engine and
-  // link default to the program's dmSQLEngine and dmNetwork.
-  explicit TdmVoIP(TdmSQLEngine* engine = nullptr, TdmNetwork* link = nullptr, TAudioClientFactory audioClient = {},
+  // VOIPMONITOR and VOIPINSERT answers (none without a link) and starts
+  // the worker.
+  explicit TdmVoIP(TdmSQLEngine* engine, TdmNetwork* link, TAudioClientFactory audioClient = {},
                    int helloDelayMs = 1000, QObject* parent = nullptr);
   // Disconnects and deletes the channels, closes the audio client and stops
   // the worker.
@@ -199,12 +199,9 @@ class TdmVoIP : public QObject {
   std::unique_ptr<TVoIPMonThread> worker_;
 };
 
-// The VoIP monitor of the program while it exists.
-extern TdmVoIP* dmVoIP;
-
-// Start-up: makes the VoIP monitor, owned by Owner, when none exists and the
-// kernel holds VoIP channels. Answers the program's VoIP monitor, none when
-// the kernel has no VoIP channel.
-TdmVoIP* CreateVoIPWhenNeeded(TdmKernel& kernel, QObject* owner, TdmVoIP::TAudioClientFactory audioClient = {});
+// Start-up: a VoIP monitor on the engine and the link when the kernel holds
+// VoIP channels; none when it holds none.
+std::unique_ptr<TdmVoIP> CreateVoIPWhenNeeded(TdmSQLEngine& engine, TdmKernel& kernel, TdmNetwork* link,
+                                              TdmVoIP::TAudioClientFactory audioClient = {});
 
 }  // namespace talmaro

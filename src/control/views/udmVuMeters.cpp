@@ -13,8 +13,6 @@
 
 namespace talmaro {
 
-TdmVuMeters* dmVuMeters = nullptr;
-
 namespace {
 
 // Every module alive, for meters destroyed while registered.
@@ -85,15 +83,13 @@ int TVuMeterLogicLine::CountOutputs() const { return PhysicLines.Count() - Count
 // --- module -------------------------------------------------------------------------
 
 TdmVuMeters::TdmVuMeters(TdmSQLEngine* engine) : engine_(engine) {
-  if (!dmVuMeters) dmVuMeters = this;
   LiveModules() << this;
   ActivePaintZero = ReadSetting(IniTalmaro, ini::VuMeterActivePaintZero);
   qryLineData_ = std::make_unique<TBookDataSet>(
       QStringLiteral("qryLineData"),
       QStringLiteral("SELECT l.IdLogicLine, l.Name, l.DisplayText, ll.Description FROM LogicLines l, LogicLineTypes ll "
                      "WHERE l.IdLogicLineType = ll.IdLogicLineType"));
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (e && e->BookConnected()) OpenLineData();
+  if (engine_ && engine_->BookConnected()) OpenLineData();
 }
 
 TdmVuMeters::~TdmVuMeters() {
@@ -104,14 +100,9 @@ TdmVuMeters::~TdmVuMeters() {
     for (int i = 0; i < index->Count(); ++i)
       for (TVuLevelMeter* meter : index->Item(i)->Meters) --meter->registrations_;
   LiveModules().removeAll(this);
-  if (dmVuMeters == this) dmVuMeters = nullptr;
 }
 
-TdmSQLEngine& TdmVuMeters::Engine() const {
-  TdmSQLEngine* e = engine_ ? engine_ : dmSQLEngine;
-  if (!e) throw EDatabaseError(QStringLiteral("No SQL engine"));
-  return *e;
-}
+TdmSQLEngine& TdmVuMeters::Engine() const { return RequireEngine(engine_); }
 
 void TdmVuMeters::OpenLineData() { qryLineData_->Open(Engine().ConnBook()); }
 
@@ -273,9 +264,9 @@ std::unique_ptr<TVuMeterLogicLine> TdmVuMeters::CreateLogicLine(int idLogicLine)
   return nullptr;
 }
 
-void RouteVuLevelsToMeters(TdmNetwork& link) {
-  link.SetVuLevelsHook([](QByteArrayView text) {
-    if (dmVuMeters) dmVuMeters->ReceiveLevels(text);
+void RouteVuLevelsToMeters(TdmNetwork& link, std::function<TdmVuMeters*()> meters) {
+  link.SetVuLevelsHook([meters = std::move(meters)](QByteArrayView text) {
+    if (TdmVuMeters* vu = meters ? meters() : nullptr) vu->ReceiveLevels(text);
   });
 }
 

@@ -20,6 +20,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,9 +146,8 @@ struct TVuLogicLineInfo {
 class TdmVuMeters {
  public:
   // Reads [VUMETER] ActivePaintZero; the line-data query is opened on the
-  // book of the given engine (the program's dmSQLEngine unless another is
-  // named) when a book is connected. The single instance is reachable
-  // through dmVuMeters while it lives.
+  // book of the given engine when a book is connected. Without an engine
+  // the module only hands levels to the meters registered with it.
   explicit TdmVuMeters(TdmSQLEngine* engine = nullptr);
   // Writes [VUMETER] ActivePaintZero back.
   ~TdmVuMeters();
@@ -210,10 +210,8 @@ class TdmVuMeters {
   std::unique_ptr<TBookDataSet> qryLineData_;
 };
 
-extern TdmVuMeters* dmVuMeters;
-
-// Hands every accepted VU datagram of the link to the single TdmVuMeters
-// instance, when one exists at that moment.
-void RouteVuLevelsToMeters(TdmNetwork& link);
+// Hands every accepted VU datagram of the link to the VU meters module that
+// Meters answers at that moment (the session's; none drops it).
+void RouteVuLevelsToMeters(TdmNetwork& link, std::function<TdmVuMeters*()> meters);
 
 }  // namespace talmaro

@@ -42,7 +42,7 @@ TfmAddUserToTouchPanel::TfmAddUserToTouchPanel(TdmSQLEngine* engine, int idTouch
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(lvUsers, &QTreeWidget::itemDoubleClicked, this, [this] { btOkClick(); });
   try {
-    QSqlQuery q = OpenSql(EngineOrProgram(engine).ConnBook(),
+    QSqlQuery q = OpenSql(RequireEngine(engine).ConnBook(),
                           QStringLiteral("SELECT u.IdUser, u.UserName from Users u WHERE u.IdUser NOT IN "
                                          "(SELECT pu.IdUser from TouchPanelUsers pu WHERE pu.idTouchPanel = ?)"),
                           {idTouchPanel});

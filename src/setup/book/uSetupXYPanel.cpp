@@ -490,7 +490,7 @@ bool ShowSetupXYPanel(TdmBook& book, int idKXYPanel, QWidget* parent, TdmResourc
   TdmXYPanel* module = book.XYPanelModule();
   try {
     if (!module) {
-      local = std::make_unique<TdmXYPanel>();
+      local = std::make_unique<TdmXYPanel>(&book.Engine());
       module = local.get();
     }
     if (!module->OpenPanel(idKXYPanel)) {

@@ -279,7 +279,7 @@ void TfmTouchPanelButton::FillLookup(QComboBox* lookup, int type) {
   const QString sql = type == tatExecMacro ? QStringLiteral("Select idMacro as ID, Name From Macros Order by Name")
                                            : QStringLiteral("Select idSalvo as ID, Name From Salvos Order by Name");
   try {
-    QSqlQuery q = OpenSql(EngineOrProgram(engine_).ConnBook(), sql);
+    QSqlQuery q = OpenSql(RequireEngine(engine_).ConnBook(), sql);
     while (q.next()) lookup->addItem(q.value(1).toString(), q.value(0).toInt());
   } catch (const std::exception& e) {
     qCWarning(lcBookEdit) << "touch button actions could not be listed:" << e.what();

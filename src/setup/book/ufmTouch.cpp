@@ -54,7 +54,7 @@ std::optional<TTouchDesignerRules::Refusal> TTouchDesignerRules::CheckOk(int but
 
 void TTouchDesignerRules::Save(TdmSQLEngine* engine, TdmTouchPanel& module, const TTouchButtonList& buttons,
                                const QString& name, int position) {
-  TSqlChange change(EngineOrProgram(engine).ConnBook());
+  TSqlChange change(RequireEngine(engine).ConnBook());
   for (const auto& b : buttons) {
     const QWidget* c = b->DesignerButton.data();
     const QRect r = c ? c->geometry() : QRect(b->XPos, b->YPos, b->ButtonWidth, b->ButtonHeight);
@@ -226,7 +226,7 @@ void TfmTouch::LoadButtons() {
   if (loaded_) return;
   loaded_ = true;
   if (newPanel_) return;
-  QSqlQuery q = OpenSql(EngineOrProgram(engine_).ConnBook(),
+  QSqlQuery q = OpenSql(RequireEngine(engine_).ConnBook(),
                         QStringLiteral("Select * From TouchPanelButtons Where (idTouchPanel = ?) "
                                        "order by Priority, XPos, YPos"),
                         {panelId_});

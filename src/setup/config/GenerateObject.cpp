@@ -8,8 +8,6 @@
 
 namespace talmaro {
 
-bool ControllerV2 = true;
-
 QByteArray TGenerateObject::LinesToBytes(const QStringList& lines) {
   QByteArray out;
   for (const QString& line : lines) {

@@ -17,11 +17,6 @@
 
 namespace talmaro {
 
-// True when the controller generation is above 1; set by the generator from
-// its own flag as a build starts and read (never changed) by the writers and
-// per-card data classes.
-extern bool ControllerV2;
-
 // Raised by a writer that cannot do what it was asked.
 class EGenerateError : public std::runtime_error {
  public:

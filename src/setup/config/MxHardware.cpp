@@ -22,13 +22,13 @@ TCardBackup* BackupPart(TCardData& data) {
       data);
 }
 
-QString CardCfgText(const TCardData& data) {
+QString CardCfgText(const TCardData& data, bool controllerV2) {
   return std::visit(
-      [](const auto& d) -> QString {
+      [controllerV2](const auto& d) -> QString {
         if constexpr (std::is_same_v<std::decay_t<decltype(d)>, std::monostate>)
           return {};
         else
-          return d.GetCfgText(ControllerV2);
+          return d.GetCfgText(controllerV2);
       },
       data);
 }
@@ -73,7 +73,7 @@ QStringList TMxBackList::GetLines() const {
     const TMxBack& b = (*this)[i];
     QString line = QStringLiteral("%1#%2#%3").arg(b.Slot).arg(b.Model).arg(b.TDMStart);
     if (WritesCardFields(b.Model) && !std::holds_alternative<std::monostate>(b.CardData))
-      line += QLatin1Char('#') + CardCfgText(b.CardData);
+      line += QLatin1Char('#') + CardCfgText(b.CardData, ControllerV2);
     lines.append(line);
   }
   return lines;

@@ -21,9 +21,9 @@ using TCardData =
 // null for the others.
 TCardBackup* BackupPart(TCardData& data);
 
-// Card fields of a board line, read with the program-wide ControllerV2;
-// empty for a board without card data.
-QString CardCfgText(const TCardData& data);
+// Card fields of a board line for that controller generation; empty for a
+// board without card data.
+QString CardCfgText(const TCardData& data, bool controllerV2);
 
 // TDM start of a backup card, which owns no TDM positions.
 inline constexpr int kBackupTdmStart = 65535;
@@ -70,6 +70,10 @@ class TMxBackList : public TRecordList<TMxBack> {
   // and, as second flag, Flag or the first flag. Nothing for board id -1, an
   // unknown board or a card of another family.
   void SetMadiLink(int boardId, int interface, int value, bool flag);
+
+  // The controller generation is above 1: the card fields are written for
+  // it. Set by the generator from its own flag.
+  bool ControllerV2 = true;
 
  protected:
   // Models whose card fields a frame of this kind writes.

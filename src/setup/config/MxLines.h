@@ -107,6 +107,9 @@ class TMxInputList : public TMxLineList<TMxInput> {
   // The frame holds a high-speed router card (model 113): only then are the
   // special input names recognised.
   bool RvlnMode = false;
+  // The controller generation is above 1: each line carries its special
+  // input field. Set by the generator from its own flag.
+  bool ControllerV2 = true;
 };
 
 class TMxOutputList : public TMxLineList<TMxOutput> {

@@ -65,6 +65,10 @@ class TMxVersionList : public TRecordList<TMxVersion> {
   TMxVersionList() : TRecordList(QStringLiteral("version.cfg")) {}
   QStringList GetLines() const override;
   QString ClassName() const override { return QStringLiteral("TMxVersionList"); }
+
+  // The controller generation is above 1, as the file says; set by the
+  // generator from its own flag.
+  bool ControllerV2 = true;
 };
 
 // What the controller logs, from the book's SystemLog row.

@@ -22,7 +22,7 @@ bool TMxBoardItem::TransportOnly() const {
 }
 
 TdmGenerateMXConfig::TdmGenerateMXConfig(TdmSQLEngine* engine, TdmKernel* kernel)
-    : engine_(&EngineOrProgram(engine)), kernel_(kernel ? kernel : dmKernel) {
+    : engine_(&RequireEngine(engine)), kernel_(kernel) {
   if (!kernel_) throw EGenerateError("The configuration generator needs the kernel module.");
   WriteSetting(Ini, ini::GenerateNameIndexHelp, QString::fromLatin1(ini::GenerateNameIndexHelp.def));
   NameIndex = ReadSetting(Ini, ini::GenerateNameIndex);
@@ -113,8 +113,6 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   // the same instance would number every line twice.
   if (built_) throw EGenerateError("A configuration generator builds only once; make a new one for the next build.");
   built_ = true;
-  // The writers and the card data classes read the program-wide flag.
-  ::talmaro::ControllerV2 = ControllerV2;
 
   Upload = upload;
   EtherMpxFull = ReadSetting(Ini, ini::GenerateEtherMpxFull);
@@ -163,6 +161,7 @@ void TdmGenerateMXConfig::Generate(bool newConfig, bool upload) {
   size_ = std::make_unique<TMxSizeList>();
   size_->Add().Size = TMxSize::ForOutputs(outputs_->Count());
   version_ = std::make_unique<TMxVersionList>();
+  version_->ControllerV2 = ControllerV2;
   GetFileVersionText(version_->Add().Version);
 
   // A frame with a high-speed router card gets no size check and no DSP

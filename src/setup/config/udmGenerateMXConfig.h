@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/DspLimits.h"
 #include "common/cdsIni.h"
 #include "platform/TempFolders.h"
 #include "setup/config/MxControlUnits.h"
@@ -127,8 +128,8 @@ class TdmGenerateMXConfig {
   using TMessageEvent = std::function<void(const QString& text)>;
 
   // Works on the engine's kernel and book connections and on the kernel
-  // module (the program's when none is given). Reads GENERATE NAMEINDEX.
-  explicit TdmGenerateMXConfig(TdmSQLEngine* engine = nullptr, TdmKernel* kernel = nullptr);
+  // module. Reads GENERATE NAMEINDEX.
+  explicit TdmGenerateMXConfig(TdmSQLEngine* engine, TdmKernel* kernel);
   ~TdmGenerateMXConfig();
   TdmGenerateMXConfig(const TdmGenerateMXConfig&) = delete;
   TdmGenerateMXConfig& operator=(const TdmGenerateMXConfig&) = delete;
@@ -299,6 +300,9 @@ class TdmGenerateMXConfig {
   TdsIni Ini;
   TPreparedStatements* writeBack_ = nullptr;  // while a write-back runs
   bool built_ = false;
+  // The DSP card limits of the frame size the build is at (main frame or
+  // satellite), read from the file each time it changes.
+  TDspLimits dspLimits_;
   int progress_ = 0;
   QString status_;
   int subProgress_ = 0;

@@ -210,10 +210,8 @@ int TdmGenerateMXConfig::BoardTdmNeed(TMxBoardItem& b, int rackSlot, bool& trans
       return 0;
     }
     case 15: {
-      auto* book = qobject_cast<TdmBook*>(engine_->BookModule());
-      if (!book) book = dmBook;
-      if (!book) throw EGenerateError("The configuration generator needs an open book.");
-      if (!book->SumBoardBitRate(b.IdBoard, 1) || !book->SumBoardBitRate(b.IdBoard, 2))
+      TdmBook& book = BookModule();
+      if (!book.SumBoardBitRate(b.IdBoard, 1) || !book.SumBoardBitRate(b.IdBoard, 2))
         Refuse(Translate(QString::fromUtf8(refusal::FullBandwidth)), refusal::Multiplex);
       b.MpxChannels = systemLoad_->GetQX415Channels(b.IdBoard);
       b.MpxBlocks = EtherMpxFull ? systemLoad_->AddQX415SlotsMin(b.IdBoard, b.MpxChannels, 8)
@@ -251,9 +249,11 @@ void TdmGenerateMXConfig::BuildBoards() {
   RouterInputCount = 0;
   TransportFrame = false;
   backs_ = std::make_unique<TMxBackList>();
+  backs_->ControllerV2 = ControllerV2;
   macs_ = std::make_unique<TMxMACList>();
   groups_ = std::make_unique<TMxGroupList>();
   inputs_ = std::make_unique<TMxInputList>();
+  inputs_->ControllerV2 = ControllerV2;
   boardItems_.clear();
   LoadLineLookups();
 

@@ -30,7 +30,6 @@ int IntOr0(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 
 TdmBook& TdmGenerateMXConfig::BookModule() const {
   auto* book = qobject_cast<TdmBook*>(engine_->BookModule());
-  if (!book) book = dmBook;
   if (!book) throw EGenerateError("The configuration generator needs an open book.");
   return *book;
 }

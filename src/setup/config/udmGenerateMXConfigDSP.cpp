@@ -40,7 +40,6 @@ int CardLimit(int limit, const char* name) {
 // the needs use.
 TdmBook& BookModuleOf(TdmSQLEngine& engine) {
   auto* book = qobject_cast<TdmBook*>(engine.BookModule());
-  if (!book) book = dmBook;
   if (!book) throw EGenerateError("The configuration generator needs an open book.");
   return *book;
 }
@@ -57,7 +56,7 @@ void TdmGenerateMXConfig::CheckMatrixSize() {
     if (OnMessage) OnMessage(text);
     throw EGenerateRefusal(text);
   }
-  LoadDspLimits(size == 1024);
+  dspLimits_ = LoadDspLimits(size == 1024);
 }
 
 int TdmGenerateMXConfig::CountDSPCardsInMode(int workMode) {
@@ -119,11 +118,11 @@ TDSPNeeds TdmGenerateMXConfig::ComputeDSPNeeds() {
   // need follows from the mixing outputs alone.
   ReadSetting(Ini, ini::DspMinMatrix);
 
-  const int perVU = DspMaxVumeter < 1 ? 1 : DspMaxVumeter;
+  const int perVU = dspLimits_.MaxVumeter < 1 ? 1 : dspLimits_.MaxVumeter;
   need.VU = std::max(CeilDiv(VULineCount, perVU), minVU);
 
   if (RoutedOutputCount >= 1) {
-    const int perRouter = CardLimit(DspMaxRouter, "MaxRouter");
+    const int perRouter = CardLimit(dspLimits_.MaxRouter, "MaxRouter");
     const int outputs = RoutedOutputCount;
     if (kernel_->OptimizedCodecsActive()) {
       std::array<int, 5> counts{};
@@ -152,7 +151,7 @@ TDSPNeeds TdmGenerateMXConfig::ComputeDSPNeeds() {
 
 void TdmGenerateMXConfig::AllocateDSPCards() {
   dsp_ = std::make_unique<TMxDSPList>();
-  LoadDspLimits(size_->Count() > 0 && (*size_)[0].Size == 1024);
+  dspLimits_ = LoadDspLimits(size_->Count() > 0 && (*size_)[0].Size == 1024);
 
   const int spareCards = CountDSPCardsInMode(roleSpare);
   const int vuCards = CountDSPCardsInMode(roleVU);

@@ -84,7 +84,7 @@ void TdmGenerateMXConfig::BuildMatrixRecord(bool full) {
   m.TimeZone = ntp.TimeZone;
 
   GetMulticast(kernel_->GetMasterRackIP(), m.McIP, m.McPort);
-  m.DSPVersion = DspIniVersion == 2 ? 1 : 0;
+  m.DSPVersion = dspLimits_.IniVersion == 2 ? 1 : 0;
   m.LocalPanels = SqlValue(Book(), QStringLiteral("SELECT COUNT(*) FROM LocalPanel")).toInt() > 0;
   m.Name = kernel_->GetMasterRackName().left(16);
   m.OptimizedCodecs = kernel_->OptimizedCodecsActive() ? 1 : 0;

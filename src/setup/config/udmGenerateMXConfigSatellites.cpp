@@ -93,6 +93,7 @@ TMxSatellite& TdmGenerateMXConfig::NewSatellite(const TSatelliteRow& row) {
   sat.IdRack = row.IdRack;
   sat.IdRackSubFrame = row.IdRack;
   sat.Address = row.Address;
+  sat.Backs.ControllerV2 = sat.Version.ControllerV2 = sat.Inputs.ControllerV2 = ControllerV2;
   satelliteRacks_.push_back(row.IdRack);
   return sat;
 }
@@ -135,7 +136,7 @@ void TdmGenerateMXConfig::BuildSatellites() {
   }
   // The satellites' DSP limits were loaded for their own size: the main
   // frame's apply again.
-  if (!rows.empty() && size_ && size_->Count() > 0) LoadDspLimits((*size_)[0].Size == 1024);
+  if (!rows.empty() && size_ && size_->Count() > 0) dspLimits_ = LoadDspLimits((*size_)[0].Size == 1024);
 }
 
 void TdmGenerateMXConfig::BuildSatelliteLines() {
@@ -377,7 +378,7 @@ void TdmGenerateMXConfig::SetSatelliteGains(TMxSatellite& sat) {
 }
 
 void TdmGenerateMXConfig::BuildSatelliteDSPs(TMxSatellite& sat) {
-  LoadDspLimits(sat.Size.Count() > 0 && sat.Size[0].Size == 1024);
+  dspLimits_ = LoadDspLimits(sat.Size.Count() > 0 && sat.Size[0].Size == 1024);
   QSqlQuery q = OpenSql(KernelDb(),
                         QStringLiteral("SELECT B.IdBoard, B.RackSlot, QX.WorkMode FROM Board B LEFT JOIN QX420 QX "
                                        "ON QX.IdBoard = B.IdBoard WHERE B.IdRack = ? AND B.BoardModel = 20 "

@@ -417,7 +417,7 @@ std::unique_ptr<TMxMatrixList> TdmGenerateMXConfig::SatelliteMatrix(const TMxSat
   m.NTPPoolInterval = ntp.Interval;
   m.LocalNTPServer = ntp.Local;
   m.TimeZone = ntp.TimeZone;
-  m.DSPVersion = DspIniVersion == 2 ? 1 : 0;
+  m.DSPVersion = dspLimits_.IniVersion == 2 ? 1 : 0;
   m.LocalPanels = SqlValue(Book(), QStringLiteral("SELECT COUNT(*) FROM LocalPanel")).toInt() > 0;
   m.CUPanelPosition = 0;
   m.Name.clear();

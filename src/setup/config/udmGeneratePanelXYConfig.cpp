@@ -63,7 +63,7 @@ int PositionOf(const TList* list, TKey key) {
 }  // namespace
 
 TdmGeneratePanelXYConfig::TdmGeneratePanelXYConfig(const IPanelConfigSource& source, TdmSQLEngine* engine)
-    : source_(source), engine_(engine ? engine : dmSQLEngine) {
+    : source_(source), engine_(engine) {
   if (!engine_) throw EDatabaseError(QStringLiteral("No database engine"));
 }
 

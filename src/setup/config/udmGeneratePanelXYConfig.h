@@ -36,9 +36,8 @@ class IPanelConfigSource {
 class TdmGeneratePanelXYConfig {
  public:
   // Reads the book through the engine's book connection (which reaches the
-  // kernel's users, groups, profiles, panels and frames as well); the global
-  // engine when none is given.
-  explicit TdmGeneratePanelXYConfig(const IPanelConfigSource& source, TdmSQLEngine* engine = nullptr);
+  // kernel's users, groups, profiles, panels and frames as well).
+  explicit TdmGeneratePanelXYConfig(const IPanelConfigSource& source, TdmSQLEngine* engine);
   ~TdmGeneratePanelXYConfig();
   TdmGeneratePanelXYConfig(const TdmGeneratePanelXYConfig&) = delete;
   TdmGeneratePanelXYConfig& operator=(const TdmGeneratePanelXYConfig&) = delete;

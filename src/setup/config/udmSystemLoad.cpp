@@ -49,7 +49,7 @@ QString FrameAddressOf(const std::optional<TRow>& row) {
 
 int Blocks192(int bitRate) { return bitRate <= 0 ? 0 : (bitRate + 191) / 192; }
 
-TdmSystemLoad::TdmSystemLoad(TdmSQLEngine* engine) : engine_(&EngineOrProgram(engine)) {}
+TdmSystemLoad::TdmSystemLoad(TdmSQLEngine* engine) : engine_(&RequireEngine(engine)) {}
 
 QSqlDatabase TdmSystemLoad::Kernel() const { return engine_->ConnKernel(); }
 QSqlDatabase TdmSystemLoad::Book() const { return engine_->ConnBook(); }

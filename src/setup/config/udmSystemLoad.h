@@ -17,9 +17,8 @@ class TMxMACList;
 
 class TdmSystemLoad {
  public:
-  // Reads through the engine's kernel and book connections (the program's
-  // engine when none is given).
-  explicit TdmSystemLoad(TdmSQLEngine* engine = nullptr);
+  // Reads through the engine's kernel and book connections.
+  explicit TdmSystemLoad(TdmSQLEngine* engine);
 
   // Slot of the card that carries the automatic mixer (the book's ISIDs
   // row), set by the build.

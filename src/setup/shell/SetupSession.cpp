@@ -1,12 +1,11 @@
 #include "setup/shell/SetupSession.h"
 
-#include <QCoreApplication>
-
 #include "database/udmActions.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database/udmXYPanel.h"
 #include "dsp/udmBookSettings.h"
 #include "setup/shell/SetupModule.h"
 
@@ -15,7 +14,9 @@ namespace talmaro {
 TSetupSession::TSetupSession() = default;
 
 TSetupSession::~TSetupSession() {
+  bookSettings_.reset();
   Kernel.reset();
+  if (Security) UsePickListSecurity(nullptr);
   Security.reset();
   Actions.reset();
   Engine.reset();
@@ -24,11 +25,22 @@ TSetupSession::~TSetupSession() {
 TdmBook* TSetupSession::Book() const { return Engine ? qobject_cast<TdmBook*>(Engine->BookModule()) : nullptr; }
 
 TdmBookSettings& TSetupSession::BookSettings() {
-  // The program's one presets module, still reachable as dmBookSettings
-  // for older code; it follows the program's engine and lives as long as
-  // the program.
-  if (!dmBookSettings) new TdmBookSettings(nullptr, QCoreApplication::instance());
-  return *dmBookSettings;
+  if (!bookSettings_) {
+    bookSettings_ = std::make_unique<TdmBookSettings>(Engine.get());
+    bookSettings_->DeleteAccessProfileHook = AccessProfileDeleter([this] { return Security.get(); });
+  }
+  return *bookSettings_;
+}
+
+void TSetupSession::LinkModules() {
+  if (Engine)
+    TdmBook::RegisterWithEngine(*Engine, [this](TdmBook& book) {
+      book.LinkModules([this] { return Security.get(); }, [this] { return Kernel.get(); });
+      // The book window's XY panel page positions the book's XY panel
+      // module on a panel: every book this program opens makes one.
+      book.MakeXYPanelModule();
+    });
+  UsePickListSecurity(Security.get());
 }
 
 }  // namespace talmaro

@@ -41,6 +41,11 @@ class TSetupSession {
   // (a preset list keeps its current preset from one window to the next),
   // made at the first that asks, shared with the book's logic line editor.
   TdmBookSettings& BookSettings();
+  // Links what the session has made: every book the engine opens to the
+  // session's security and kernel modules (and given its XY panel module),
+  // the book editors' pick lists to its security module. Called once the
+  // modules are made.
+  void LinkModules();
 
   std::unique_ptr<TdmSQLEngine> Engine;
   std::unique_ptr<TdmActions> Actions;
@@ -75,6 +80,9 @@ class TSetupSession {
   // The DSP process settings and the codec DSP allocation of the open book.
   std::function<void(TSetupSession&)> ShowProcessSettings;
   std::function<void(TSetupSession&)> ShowBookDSP;
+
+ private:
+  std::unique_ptr<TdmBookSettings> bookSettings_;
 };
 
 }  // namespace talmaro

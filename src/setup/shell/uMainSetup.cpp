@@ -41,33 +41,6 @@ namespace talmaro {
 
 namespace {
 
-// Closes the start-up's splash window, when there is one, and forgets it.
-void FreeSplash() {
-  if (!fmLoadApp) return;
-  TfmLoadApp* splash = fmLoadApp;
-  fmLoadApp = nullptr;
-  splash->close();
-  splash->deleteLater();
-}
-
-// A splash window of its own for one step, freed whatever happens.
-class TStepSplash {
- public:
-  explicit TStepSplash(const QStringList& arguments) : splash_(false, arguments) {
-    previous_ = fmLoadApp;
-    fmLoadApp = &splash_;
-  }
-  ~TStepSplash() {
-    if (fmLoadApp == &splash_) fmLoadApp = previous_;
-  }
-  TfmLoadApp& operator*() { return splash_; }
-  TfmLoadApp* operator->() { return &splash_; }
-
- private:
-  TfmLoadApp splash_;
-  TfmLoadApp* previous_ = nullptr;
-};
-
 QIcon BigImage(const TdmResources* resources, int index) {
   if (!resources || index < 0 || index >= static_cast<int>(resources->imgBig.size())) return {};
   return QIcon(resources->imgBig[static_cast<size_t>(index)]);
@@ -78,7 +51,7 @@ QIcon BigImage(const TdmResources* resources, int index) {
 // --- creation ------------------------------------------------------------------------------------
 
 TfmMainSetup::TfmMainSetup(TSetupSession& session, TMainSetupOptions options, QWidget* parent)
-    : QMainWindow(parent), session_(session), options_(std::move(options)) {
+    : QMainWindow(parent), session_(session), options_(std::move(options)), splash_(options_.Splash) {
   setObjectName(QStringLiteral("fmMainSetup"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   commandLine_ = TSetupCommandLine::Parse(options_.Arguments);
@@ -87,6 +60,14 @@ TfmMainSetup::TfmMainSetup(TSetupSession& session, TMainSetupOptions options, QW
 
 TfmMainSetup::~TfmMainSetup() {
   if (module_) delete module_.data();
+  delete splash_.data();
+}
+
+void TfmMainSetup::CloseSplash() {
+  if (!splash_) return;
+  splash_->close();
+  splash_->deleteLater();
+  splash_ = nullptr;
 }
 
 void TfmMainSetup::FormCreate() {
@@ -177,10 +158,7 @@ void TfmMainSetup::CreateModules() {
   if (!session_.Actions) session_.Actions = std::make_unique<TdmActions>(engine);
   if (!session_.Security) session_.Security = std::make_unique<TdmSecurity>(TSecurityProgram::Setup, engine);
   if (!session_.Kernel) session_.Kernel = std::make_unique<TdmKernel>(engine);
-  // The book window's XY panel page positions the book's XY panel module on
-  // a panel: every book this program opens makes one.
-  TdmBook::CreatesXYPanelModule = true;
-  TdmBook::RegisterWithEngine(*engine);
+  session_.LinkModules();
   // Every post to the books table shows in the tree at once.
   session_.Kernel->OnBooksAfterPost = [self = QPointer<TfmMainSetup>(this)] {
     if (self && self->Started) self->BuildSystemTree();
@@ -241,17 +219,17 @@ void TfmMainSetup::FormActivate() {
   } catch (const std::exception& e) {
     // The engine said "Application not correctly installed!".
     qCWarning(lcSetup) << "the kernel did not open:" << e.what();
-    FreeSplash();
+    CloseSplash();
     Terminate();
     return;
   }
   try {
     CreateModules();
-    if (fmLoadApp) {
-      fmLoadApp->SetStatus(QStringLiteral("Loading Security Module"));
-      fmLoadApp->SetProgress(7);
+    if (splash_) {
+      splash_->SetStatus(QStringLiteral("Loading Security Module"));
+      splash_->SetProgress(7);
     }
-    FreeSplash();
+    CloseSplash();
     if (commandLine_.Mode == 1) {
       // A refused logon ends the program without a word.
       if (!session_.Security->CheckLogon(commandLine_.User, commandLine_.Password)) {
@@ -263,6 +241,7 @@ void TfmMainSetup::FormActivate() {
     } else {
       TLogon logon(session_.Security.get());
       logon.RequestTerminate = [this] { Terminate(); };
+      logon.CloseSplash = [this] { CloseSplash(); };
       UserName = logon.LogonUser(true);
       if (!self || UserName.isEmpty()) return;
     }
@@ -280,22 +259,22 @@ void TfmMainSetup::LoadUserSession() {
   MainStatus->SetUserName(UserName);
   if (UserName.isEmpty()) return;
   TWaitCursor wait;
-  TStepSplash splash(options_.Arguments);
-  splash->SetMax(10);
-  splash->SetStatus(Translate(QStringLiteral("Load user language...")));
-  splash->SetProgress(2);
+  TfmLoadApp splash(false, options_.Arguments);
+  splash.SetMax(10);
+  splash.SetStatus(Translate(QStringLiteral("Load user language...")));
+  splash.SetProgress(2);
   SetUserLanguage(session_.Security->GetUserLanguage(UserName));
-  splash->SetStatus(Translate(QStringLiteral("Load user permission...")));
-  splash->SetProgress(4);
-  session_.Security->LoadUser(UserName, false);
-  splash->SetStatus(Translate(QStringLiteral("Load user actions...")));
-  splash->SetProgress(6);
+  splash.SetStatus(Translate(QStringLiteral("Load user permission...")));
+  splash.SetProgress(4);
+  session_.Security->LoadUser(UserName, false, &splash);
+  splash.SetStatus(Translate(QStringLiteral("Load user actions...")));
+  splash.SetProgress(6);
   LoadUserActions();
-  splash->SetProgress(8);
-  splash->SetStatus(Translate(QStringLiteral("Load data...")));
+  splash.SetProgress(8);
+  splash.SetStatus(Translate(QStringLiteral("Load data...")));
   BuildSystemTree();
   session_.Kernel->SetKernelTablesActive(true);
-  splash->SetProgress(10);
+  splash.SetProgress(10);
   Started = true;
 }
 
@@ -421,8 +400,8 @@ void TfmMainSetup::SystemTreeChange(QTreeWidgetItem* node) {
         session_.Engine->OpenBook(idBook);
         TSetupModule* module = nullptr;
         {
-          TStepSplash splash(options_.Arguments);
-          session_.Security->LoadUser(UserName, true);
+          TfmLoadApp splash(false, options_.Arguments);
+          session_.Security->LoadUser(UserName, true, &splash);
           if (session_.CreateBookWindow) module = session_.CreateBookWindow(session_, 0, idBook);
         }
         if (module)

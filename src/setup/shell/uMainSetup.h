@@ -27,6 +27,7 @@ namespace talmaro {
 class TSetupModule;
 class TSetupSession;
 class TSetupStatusBar;
+class TfmLoadApp;
 
 // How the main window is started.
 struct TMainSetupOptions {
@@ -37,6 +38,10 @@ struct TMainSetupOptions {
   std::function<void()> RequestTerminate;
   // How long turning busy waits with the messages processed (ms).
   int BusyWaitMs = 500;
+  // The start-up's splash window, made by the program before this window:
+  // the window owns it from then on and closes it once the start-up no
+  // longer needs it. None when the program shows none.
+  TfmLoadApp* Splash = nullptr;
 };
 
 class TfmMainSetup : public QMainWindow {
@@ -148,6 +153,9 @@ class TfmMainSetup : public QMainWindow {
   void FormClose();
   void CreateModules();
   void Terminate();
+  // Closes the start-up's splash window, when it is still up; it is freed
+  // once control is back in the event loop.
+  void CloseSplash();
   // Runs the opening of a module with the busy flag set; an error is
   // shown and the tree stays usable.
   void OpenModule(const std::function<void()>& job);
@@ -157,6 +165,7 @@ class TfmMainSetup : public QMainWindow {
   TMainSetupOptions options_;
   TSetupCommandLine commandLine_;
   QPointer<TSetupModule> module_;
+  QPointer<TfmLoadApp> splash_;
   bool busy_ = false;
   bool treeEnabled_ = true;
   bool terminateRequested_ = false;

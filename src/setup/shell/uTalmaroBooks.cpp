@@ -266,16 +266,7 @@ void TfmTalmaroBooks::btEdBookClick() {
   session_.Engine->OpenBook(id);
   {
     TfmLoadApp splash(false);
-    TfmLoadApp* previous = fmLoadApp;
-    fmLoadApp = &splash;
-    struct TRestore {
-      TfmLoadApp* p;
-      TfmLoadApp* s;
-      ~TRestore() {
-        if (fmLoadApp == s) fmLoadApp = p;
-      }
-    } restore{previous, &splash};
-    session_.Security->LoadUser(session_.UserName, true);
+    session_.Security->LoadUser(session_.UserName, true, &splash);
   }
   if (session_.ShowBookWindow)
     session_.ShowBookWindow(session_, 0, id);

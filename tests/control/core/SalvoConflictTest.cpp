@@ -95,7 +95,7 @@ class SalvoConflict : public BookModuleTest {
     ASSERT_TRUE(model->DataModuleCreate());
     ASSERT_NE(model->GetLogicItem(XIn, true), nullptr);
     ASSERT_NE(model->GetLogicItem(NoMix, false), nullptr);
-    checker = std::make_unique<TSalvoConflictChecker>(*model, book);
+    checker = std::make_unique<TSalvoConflictChecker>(*model, [this] { return book; });
   }
   void TearDown() override {
     checker.reset();

@@ -1,27 +1,18 @@
 // A window built from the program's session works with the live model and
-// the controller link through the session alone: with every program-wide
-// module pointer cleared it still takes a connection, hears the change and
-// sees the link.
+// the controller link through the session alone: it takes a connection,
+// hears the change and sees the link.
 
 #include <gtest/gtest.h>
 
 #include <QObject>
 #include <QStringList>
-#include <tuple>
 
 #include "control/core/LiveEvents.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/LvcSession.h"
-#include "control/views/udmLVCDatabase.h"
-#include "control/views/udmVoIP.h"
-#include "control/views/udmVuMeters.h"
 #include "database/udmBook.h"
-#include "database/udmKernel.h"
-#include "database/udmSQLEngine.h"
-#include "database/udmSecurity.h"
-#include "dsp/udmBookSettings.h"
 
 namespace talmaro::test {
 namespace {
@@ -46,28 +37,6 @@ class TSessionWindow : public QObject {
   TLvcSession& session_;
 };
 
-// Every program-wide module pointer null while it lives.
-class TNoGlobals {
- public:
-  TNoGlobals()
-      : saved_(dmSQLEngine, dmKernel, dmBook, dmSecurity, dmNetwork, dmLVCDatabase, dmVuMeters, dmVoIP,
-               dmBookSettings) {
-    std::apply([](auto*&... p) { ((p = nullptr), ...); }, Globals());
-  }
-  ~TNoGlobals() { Globals() = saved_; }
-
- private:
-  using TPointers = std::tuple<TdmSQLEngine*, TdmKernel*, TdmBook*, TdmSecurity*, TdmNetwork*, TdmLVCDatabase*,
-                               TdmVuMeters*, TdmVoIP*, TdmBookSettings*>;
-  static std::tuple<TdmSQLEngine*&, TdmKernel*&, TdmBook*&, TdmSecurity*&, TdmNetwork*&, TdmLVCDatabase*&,
-                    TdmVuMeters*&, TdmVoIP*&, TdmBookSettings*&>
-  Globals() {
-    return std::tie(dmSQLEngine, dmKernel, dmBook, dmSecurity, dmNetwork, dmLVCDatabase, dmVuMeters, dmVoIP,
-                    dmBookSettings);
-  }
-  TPointers saved_;
-};
-
 class LvcSession : public MainLVCTest {};
 
 TEST_F(LvcSession, AWindowReachesTheModelAndTheLinkThroughTheSessionAlone) {
@@ -78,7 +47,6 @@ TEST_F(LvcSession, AWindowReachesTheModelAndTheLinkThroughTheSessionAlone) {
   EXPECT_NE(session.Book(), nullptr) << "the active book is open";
   const int in = LineHwId(QStringLiteral("Playout 1")), out = LineHwId(QStringLiteral("Transmitter"));
   {
-    TNoGlobals none;
     TSessionWindow view(session);
     EXPECT_EQ(view.Link(), window->Network());
     EXPECT_FALSE(view.Link()->Online()) << "the demo runs offline";

@@ -354,8 +354,6 @@ TEST_F(MainLVCOnline, ClosingLeavesNoConnectionBehind) {
   for (const char* category : {"qt.sql.qsqldatabase", "default"})
     for (const QString& warning : LogCapture::Warnings(category))
       EXPECT_FALSE(warning.contains(QStringLiteral("still in use"))) << warning.toStdString();
-  EXPECT_EQ(dmNetwork, nullptr);
-  EXPECT_EQ(dmSQLEngine, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return sim->StationCount() == 0; }));
 }
 

@@ -188,7 +188,6 @@ TEST_F(MainLVCVoIP, ClosingTheWindowStopsTheWorkerAndClosesTheChannel) {
   Select(window->cbLineGroup, QString::fromLatin1(demo::StudioGroup));
   for (int i = 0; i < 10; ++i) window->btMonitor->click();
   window->close();
-  EXPECT_EQ(dmVoIP, nullptr);
   EXPECT_EQ(window->Session().VoIP, nullptr);
   EXPECT_FALSE(ThreadNames().contains(kWorker)) << "the worker is joined";
   // The stand-in heard the client leave.

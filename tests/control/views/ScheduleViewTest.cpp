@@ -50,7 +50,7 @@ class ScheduleView : public ::testing::Test {
     sim.SetFixedTime(kNow);
     inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("1"));
     inst.StartWithKernel();
-    TdmBook::RegisterWithEngine(inst.Engine());
+    inst.RegisterBookModule();
     inst.AddBook();
     ExecSql(Kernel(),
             "INSERT INTO AccessProfile (IdAccessProfile, Active, IgnorePermission, OperatePriority) VALUES "
@@ -106,7 +106,7 @@ class ScheduleView : public ::testing::Test {
   // The view with the user's priority; its clocks read Now.
   TScheduleViewLogic& Open(int userPriority = 5) {
     TScheduleViewContext c;
-    c.Book = dmBook;
+    c.Book = inst.Book();
     c.Db = Book();
     c.KernelDb = Kernel();
     c.Link = link.get();

@@ -44,9 +44,9 @@ class TouchPanelRun : public ::testing::Test, public LinkFixtureBase {
  protected:
   void SetUp() override {
     inst.StartWithKernel();
-    TdmBook::RegisterWithEngine(inst.Engine());
+    inst.RegisterBookModule();
     ASSERT_GT(inst.AddBook(), 0);
-    ASSERT_NE(dmBook, nullptr);
+    ASSERT_NE(inst.Book(), nullptr);
     B("INSERT INTO Macros (IdMacro, Name, IdHwAction, AskConfirmation) VALUES (1, 'Jingle', 41, 0), "
       "(2, 'Alarm', 42, -1), (3, 'Fresh', NULL, 0)");
     B("INSERT INTO Salvos (IdSalvo, Name, IdHwActionTake, IdHwActionRelease) VALUES (1, 'Studio A', 51, 52), "
@@ -87,7 +87,7 @@ class TouchPanelRun : public ::testing::Test, public LinkFixtureBase {
     TdmNetwork& link = MakeLink();
     EXPECT_TRUE(OpenAndWait(link));
     sim_->ClearReceived();
-    TdmBook* book = dmBook;
+    TdmBook* book = inst.Book();
     return {[book](int hw) { return book->GetAskConfirmation(hw, "Macros", "IdHwAction"); },
             [&link](int hw) { return link.SendExec(hw, 1, false); },
             [&link](QByteArrayView records) { return link.SendTouchPanelButtons(records); },

@@ -30,7 +30,6 @@ class VoIPMonitor : public VoIPMonitorTest {};
 
 TEST_F(VoIPMonitor, ChannelTableAndLocalInterface) {
   TdmVoIP& v = Make();
-  EXPECT_EQ(dmVoIP, &v);
   EXPECT_EQ(v.LocalInterface(), "127.0.0.1");
   EXPECT_EQ(localGiven, "127.0.0.1");
   // Only the channels of VoIP cards, in slot and channel order; the monitor
@@ -54,23 +53,16 @@ TEST_F(VoIPMonitor, ChannelTableAndLocalInterface) {
   EXPECT_EQ(rows, QStringList({"9 12/1 type 0 in 11 out 12 port 6001 codec 3 'Channel 1' order 1 tdm -1",
                                "9 12/2 type 1 in 21 out 22 port 6002 codec 3 'Channel 2' order 2 tdm -1",
                                "8 13/1 type 2 in 31 out 32 port 6100 codec 1 'Channel 3' order 3 tdm -1"}));
-  voip.reset();
-  EXPECT_EQ(dmVoIP, nullptr);
 }
 
 TEST_F(VoIPMonitor, MadeAtStartUpOnlyForAKernelWithVoipChannels) {
-  QObject application;
   const QSqlDatabase k = inst.Engine().ConnKernel();
   ExecSql(k, "DELETE FROM VOIP");
-  EXPECT_EQ(CreateVoIPWhenNeeded(inst.Kernel(), &application), nullptr);
+  EXPECT_EQ(CreateVoIPWhenNeeded(inst.Engine(), inst.Kernel(), link.get()), nullptr);
   ExecSql(k, "INSERT INTO VOIP (Slot, Channel) VALUES (12, 1)");
-  TdmVoIP* made = CreateVoIPWhenNeeded(inst.Kernel(), &application);
+  const std::unique_ptr<TdmVoIP> made = CreateVoIPWhenNeeded(inst.Engine(), inst.Kernel(), link.get());
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->parent(), &application);
   EXPECT_EQ(made->VoipChannels().size(), 1);
-  EXPECT_EQ(CreateVoIPWhenNeeded(inst.Kernel(), &application), made) << "one module at a time";
-  delete made;
-  EXPECT_EQ(dmVoIP, nullptr);
 }
 
 TEST_F(VoIPMonitor, ChannelsAreRequestedOneAfterAnother) {

@@ -208,11 +208,9 @@ TEST(VuSettings, ActivePaintZeroIsReadAndWrittenBack) {
   dir.write(QStringLiteral("TalmaroLVC.INI"), "[REGISTRY]\nUPDATED=1\n[VUMETER]\nActivePaintZero=1\n");
   {
     TdmVuMeters vu;
-    EXPECT_EQ(dmVuMeters, &vu);
     EXPECT_TRUE(vu.ActivePaintZero);
     vu.ActivePaintZero = false;
   }
-  EXPECT_EQ(dmVuMeters, nullptr);
   TdmVuMeters again;
   EXPECT_FALSE(again.ActivePaintZero);
   EXPECT_TRUE(dir.read(QStringLiteral("TalmaroLVC.INI")).contains("ActivePaintZero=0"));
@@ -320,7 +318,7 @@ TEST_F(VuDatagrams, LevelsOfTheControllerReachTheMeters) {
   WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}});
   TdmNetwork& link = MakeLink();
   TdmVuMeters vu;
-  RouteVuLevelsToMeters(link);
+  RouteVuLevelsToMeters(link, [&vu] { return &vu; });
   ASSERT_TRUE(OpenAndWait(link));
   link.RestartVuListeners();
   sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
@@ -366,7 +364,7 @@ TEST_F(VuDatagrams, BufferSizeBoundsTheDatagramAndOnlyWholeRecordsApply) {
     WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}, {"VUMETER/BufferSize", c.bufferSize}});
     TdmNetwork& link = MakeLink();
     TdmVuMeters vu;
-    RouteVuLevelsToMeters(link);
+    RouteVuLevelsToMeters(link, [&vu] { return &vu; });
     ASSERT_TRUE(OpenAndWait(link));
     link.RestartVuListeners();
     sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);

@@ -498,12 +498,11 @@ TEST_F(BookLogicLine, SummingBusWindow) {
 }
 
 // "DSP Settings" of a layer opens the book's DSP settings on the presets
-// module the editor is given, not on the program-wide one; an editor given
-// none opens nothing and logs it.
+// module the editor is given, not on another one made before; an editor
+// given none opens nothing and logs it.
 TEST_F(BookLogicLine, DspSettingsWorkOnThePresetsGiven) {
-  TdmBookSettings programWide(&inst.Engine());
+  TdmBookSettings madeBefore(&inst.Engine());
   TdmBookSettings given(&inst.Engine());
-  ASSERT_NE(dmBookSettings, &given);
   std::vector<TdmBookSettings*> editorPresets;
   const TDspEditorFactory previousEditors = SetDspEditorFactory([&](int protocol, TdmBookSettings* presets, QWidget*) {
     editorPresets.push_back(presets);
@@ -633,8 +632,7 @@ TEST_F(BookLogicLine, AccessProfileButton) {
   }
 
   // An editor given no access profiles says so instead of borrowing the
-  // program's module; the line keeps its profile.
-  ASSERT_EQ(dmAccessProfile, &profiles);
+  // module made before; the line keeps its profile.
   OnNextModal([&](QWidget* w) {
     auto* editor = qobject_cast<TfmBookLogicLine*>(w);
     ASSERT_NE(editor, nullptr);

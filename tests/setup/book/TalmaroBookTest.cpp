@@ -155,15 +155,8 @@ class BookWindow : public BookModuleTest {
     BookModuleTest::SetUp();
     actions = std::make_unique<TdmActions>(&inst.Engine());
     touchModule = std::make_unique<TdmTouchPanel>(&inst.Engine());
-    // The window and its logic use the rights they are given, never the
-    // program-wide module.
-    dmActions = nullptr;
     actions->CurrentActions = std::make_unique<TUserAction>();  // every right
     Script().Reset();
-  }
-  void TearDown() override {
-    dmActions = nullptr;
-    BookModuleTest::TearDown();
   }
 
   void DenyEditing() {

@@ -335,8 +335,8 @@ TEST_F(XYPanelWindow, KeysActOnTheKeyClicked) {
 // picker changes nothing. Closed once by its button, once by Escape.
 TEST_F(XYPanelWindow, PickersShowThePicturesOfTheGivenResources) {
   TdmResources programWide;
+  dmResources = &programWide;
   TdmResources given;
-  ASSERT_NE(dmResources, &given);
   ASSERT_GT(given.imSalvos.size(), 9u);
   ASSERT_TRUE(xy->OpenPanel(1));
   TXYPanelSetup::AddUser(Book(), Panel(), anna);

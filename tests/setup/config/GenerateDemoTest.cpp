@@ -19,7 +19,6 @@
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
-#include "setup/config/ControllerV2Scope.h"
 #include "setup/config/GeneratorTestSupport.h"
 #include "setup/config/udmGenerateMXConfig.h"
 #include "support/TestUtil.h"
@@ -115,8 +114,8 @@ class GenerateDemoTest : public ::testing::Test {
     ASSERT_FALSE(demo.isEmpty());
     ASSERT_TRUE(CopyFolder(demo, program.path() + QStringLiteral("/matrix")));
     TdmSQLEngine engine;
-    TdmBook::RegisterWithEngine(engine);
     TdmKernel kernel(&engine);
+    TdmBook::RegisterWithEngine(engine, kernel);
     ASSERT_NO_THROW(engine.OpenKernel());
     ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
     if (prepare) {
@@ -205,11 +204,10 @@ TEST_F(GenerateDemoTest, BuildsEveryMainFrameFileAndTheSameBytesTwice) {
 }
 
 // The build is for the generator's controller generation, whatever the
-// program-wide flag said before it started: version.cfg's last field.
+// build before it was for: version.cfg's last field.
 TEST_F(GenerateDemoTest, BuildsForTheGeneratorsControllerGeneration) {
   for (bool v2 : {false, true}) {
     SCOPED_TRACE(v2 ? "second generation" : "first generation");
-    const ControllerV2Scope before(!v2);
     controllerV2 = v2;
     TempDir out;
     ASSERT_NO_FATAL_FAILURE(BuildDemo(out.path()));

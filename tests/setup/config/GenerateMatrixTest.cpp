@@ -153,15 +153,16 @@ TEST_F(GenerateMatrixTest, StampIsDrawnInItsRangeForAFullBuildOnly) {
 }
 
 TEST_F(GenerateMatrixTest, DspVersionFlagFollowsTheLoadedTable) {
-  // The build loads the DSP table itself, so the version is set afterwards.
-  auto gen = Build();
-  const int saved = DspIniVersion;
+  // The build reads the DSP table of the program's folder itself.
   for (const auto& [version, flag] : std::vector<std::pair<int, const char*>>{{1, "0"}, {2, "1"}}) {
-    DspIniVersion = version;
+    QFile table(fx.inst.Folder() + QStringLiteral("/DSP.INI"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    table.write(QByteArray("[REGISTRY]\nUPDATED=1\n[DSP_VERSION]\nVersion=") + QByteArray::number(version) + "\n");
+    table.close();
+    auto gen = Build();
     gen->BuildMatrixRecord(true);
     EXPECT_EQ(Fields(*gen).value(11), QLatin1String(flag)) << "version " << version;
   }
-  DspIniVersion = saved;
 }
 
 TEST_F(GenerateMatrixTest, ControlUnitPanelPositionComesFromTheControlUnitStep) {

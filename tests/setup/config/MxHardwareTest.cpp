@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "setup/config/BackListSupport.h"
-#include "setup/config/ControllerV2Scope.h"
 
 namespace talmaro {
 namespace {
 
 TEST(MxBackList, BoardLines) {
-  ControllerV2Scope v2(true);
   TQX418Data q418;
   q418.SetMac(QStringLiteral("1A2B3C"));
   q418.IP = QStringLiteral("10.0.0.9");
@@ -110,10 +108,10 @@ TEST(MxBackList, EveryCardFamily) {
       {113, rvln, "0#0#0#0#0######0", nullptr, false},
   };
   for (const bool v2 : {true, false}) {
-    ControllerV2Scope scope(v2);
     for (const auto& c : cases) {
       TMxBackList mainFrame;
       TMxRemoteList satellite;
+      mainFrame.ControllerV2 = satellite.ControllerV2 = v2;
       AddBack(mainFrame, 2, c.model, 64, c.data);
       AddBack(satellite, 2, c.model, 64, c.data);
       const QString head = QStringLiteral("2#%1#64").arg(c.model);
@@ -184,8 +182,7 @@ TEST(MxBackList, MadiLinks) {
   EXPECT_EQ(link().Offset1, 96);
   EXPECT_TRUE(link().SlaveSynch1);
 
-  ControllerV2Scope v2(true);
-  EXPECT_EQ(CardCfgText(l[0].CardData), QStringLiteral("0#0#0#0#0#0#0#0#0###96#120#1#1#0#0#0#0#0#0"));
+  EXPECT_EQ(CardCfgText(l[0].CardData, true), QStringLiteral("0#0#0#0#0#0#0#0#0###96#120#1#1#0#0#0#0#0#0"));
 
   TQX411_12Data target;
   target.Offset1 = 5;

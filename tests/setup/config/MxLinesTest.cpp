@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/config/ControllerV2Scope.h"
-
 namespace talmaro {
 namespace {
 
@@ -32,8 +30,8 @@ TEST(MxInputList, LineLayoutAndSpecialInputs) {
       {false, false, "Mic#1", "1#Mic1#0#32#0##0#0#0#0"},
   };
   for (const auto& c : cases) {
-    ControllerV2Scope v2(c.v2);
     TMxInputList l;
+    l.ControllerV2 = c.v2;
     l.RvlnMode = c.rvln;
     AddInput(l, QString::fromLatin1(c.name));
     EXPECT_EQ(l.GetLines(), QStringList{QString::fromLatin1(c.line)}) << c.name;
@@ -41,8 +39,8 @@ TEST(MxInputList, LineLayoutAndSpecialInputs) {
 }
 
 TEST(MxInputList, FieldsInOrder) {
-  ControllerV2Scope v2(false);
   TMxInputList l;
+  l.ControllerV2 = false;
   AddInput(l, QStringLiteral("A"));
   TMxInput& in = AddInput(l, QStringLiteral("Return"));
   in.LoopbackOutput = 3;

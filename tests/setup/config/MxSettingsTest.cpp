@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/config/ControllerV2Scope.h"
-
 namespace talmaro {
 namespace {
 
@@ -68,14 +66,10 @@ TEST(MxSizeAndVersion, Lines) {
   }
   TMxVersionList v;
   v.Add().Version = QStringLiteral("1.0.0.0");
-  {
-    ControllerV2Scope v2(false);
-    EXPECT_EQ(v.GetLines(), QStringList{"1.0.0.0#0"});
-  }
-  {
-    ControllerV2Scope v2(true);
-    EXPECT_EQ(v.GetLines(), QStringList{"1.0.0.0#1"});
-  }
+  v.ControllerV2 = false;
+  EXPECT_EQ(v.GetLines(), QStringList{"1.0.0.0#0"});
+  v.ControllerV2 = true;
+  EXPECT_EQ(v.GetLines(), QStringList{"1.0.0.0#1"});
 }
 
 TEST(MxLOG, Flags) {

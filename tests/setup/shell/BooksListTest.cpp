@@ -128,8 +128,8 @@ TEST_F(BooksList, OpensFromTheTreeWithTheBooksOfTheKernel) {
 // them, not from whichever resources module was made first.
 TEST_F(BooksList, PicturesAreTheSessionsResources) {
   TdmResources first;
+  dmResources = &first;
   TdmResources programs;
-  ASSERT_EQ(dmResources, &first);
   prepareSession = [&programs](TSetupSession& s) { s.Resources = &programs; };
   AddActiveSpareBook();
   ASSERT_TRUE(Open());

@@ -20,6 +20,7 @@
 #include "setup/shell/SetupStatusBar.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uUploadBook.h"
+#include "support/SplashWindows.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro::test {
@@ -37,7 +38,7 @@ TEST_F(MainSetup, SilentLogonShowsTheTreeOfKernelBooksAndBackup) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Talmaro Setup"));
   EXPECT_EQ(window->minimumSize(), QSize(1024, 740));
   EXPECT_EQ(window->pos(), QPoint(0, 0));
-  EXPECT_EQ(fmLoadApp, nullptr) << "the splash window is gone";
+  EXPECT_EQ(SplashWindowCount(), 0) << "the splash window is gone";
   EXPECT_TRUE(session->Kernel->KernelTablesActive());
   ASSERT_TRUE(session->Actions->CurrentActions);
   EXPECT_TRUE(session->Actions->IsActionAllowed(23)) << "an administrator without rows holds every right";
@@ -299,14 +300,14 @@ TEST_F(MainSetup, ABookWindowThatFailsFreesTheSplashAndLeavesTheTreeUsable) {
   bool splashShown = false;
   prepareSession = [&](TSetupSession& s) {
     s.CreateBookWindow = [&](TSetupSession&, int, int) -> TSetupModule* {
-      splashShown = fmLoadApp != nullptr;
+      splashShown = SplashWindowCount() > 0;
       throw EDatabaseError(QStringLiteral("The book window failed"));
     };
   };
   ASSERT_TRUE(Start());
   window->SystemTree->setCurrentItem(window->FindNode(TfmMainSetup::imgActiveBook));
   EXPECT_TRUE(splashShown) << "the splash shows while the profiles load";
-  EXPECT_EQ(fmLoadApp, nullptr);
+  EXPECT_EQ(SplashWindowCount(), 0);
   EXPECT_EQ(Script().Texts(), QStringList{"The book window failed"});
   EXPECT_EQ(window->Module(), nullptr);
   EXPECT_FALSE(window->Busy());

@@ -33,7 +33,6 @@ class UploadBookTest : public ::testing::Test {
   static inline const QString kNew = QStringLiteral("/home/config/matrix.new");
 
   void SetUp() override {
-    savedV2_ = ControllerV2;
     if (const QString why = UnusableLoopbackAddress({kMain, kSatellite}); !why.isEmpty())
       GTEST_SKIP() << why.toStdString();
   }
@@ -44,7 +43,6 @@ class UploadBookTest : public ::testing::Test {
     (void)session.Kernel.release();
     mainFtp.Stop();
     satFtp.Stop();
-    ControllerV2 = savedV2_;
   }
 
   // Builds the fixture (with a satellite when asked), starts the frames'
@@ -141,9 +139,6 @@ class UploadBookTest : public ::testing::Test {
   std::unique_ptr<sim::TFrameSimulator> satSim;
   std::unique_ptr<TUploadBook> send;
   QList<QPair<int, QByteArray>> records;
-
- private:
-  bool savedV2_ = true;
 };
 
 }  // namespace talmaro::test

@@ -18,10 +18,10 @@ class BookModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     inst.StartWithKernel();
-    TdmBook::RegisterWithEngine(inst.Engine());
+    inst.RegisterBookModule();
     inst.AddBook();
-    ASSERT_NE(dmBook, nullptr);
-    book = dmBook;
+    book = inst.Book();
+    ASSERT_NE(book, nullptr);
   }
   QSqlDatabase Book() { return inst.Engine().ConnBook(); }
   QSqlDatabase Kernel() { return inst.Engine().ConnKernel(); }

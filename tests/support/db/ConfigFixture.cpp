@@ -23,7 +23,7 @@ void PostRow(TBookTable& table, const std::vector<std::pair<QString, QVariant>>&
 
 ConfigFixture::ConfigFixture() {
   inst.StartWithKernel();
-  TdmBook::RegisterWithEngine(inst.Engine());
+  inst.RegisterBookModule();
 }
 
 ConfigFixture::~ConfigFixture() = default;
@@ -47,7 +47,7 @@ void ConfigFixture::StartFrame() {
   ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {idRack, idRack});
   ExecK(QStringLiteral("UPDATE Rack SET IDHWFrame = IDRACK WHERE IDRACK = ?"), {idRack});
   inst.AddBook();
-  book = dmBook;
+  book = inst.Book();
   ASSERT_NE(book, nullptr);
   ExecB(QStringLiteral("INSERT INTO SignalTypes (IdSignalType, Name, DoAudioProcess) VALUES (1, 'Audio', -1)"));
   // Every frame routes its outputs on a DSP card.

@@ -165,4 +165,8 @@ int Installation::RegisterBookFile(const QString& sourceFile) {
   return id;
 }
 
+void Installation::RegisterBookModule() { TdmBook::RegisterWithEngine(*engine_, *kernel_); }
+
+TdmBook* Installation::Book() const { return qobject_cast<TdmBook*>(engine_->BookModule()); }
+
 }  // namespace talmaro::test

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "support/TestUtil.h"
@@ -62,6 +63,12 @@ class Installation {
 
   TdmSQLEngine& Engine() { return *engine_; }
   TdmKernel& Kernel() { return *kernel_; }
+  // Every book the engine opens from now on gets a book module linked to
+  // the kernel module, as the programs' sessions link theirs.
+  void RegisterBookModule();
+  // The module of the open book; null while none is open or none was
+  // registered.
+  TdmBook* Book() const;
 
  private:
   TempDir dir_;

@@ -83,6 +83,7 @@ void KernelTest::InstallMarkedDictionary(const QStringList& texts) {
   f.write(mld);
   f.close();
   resources = std::make_unique<TdmResources>();
+  dmResources = resources.get();
   resources->SetLanguage(2);
 }
 
