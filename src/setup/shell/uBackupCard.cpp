@@ -10,6 +10,7 @@
 
 #include "common/udmResources.h"
 #include "database/udmKernel.h"
+#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -75,6 +76,7 @@ TfmBackupCard::TfmBackupCard(TSetupSession& session, int idBoard, int boardModel
     result_ = -1;
     reject();
   });
+  resize(SizeForTitle(*this));
 }
 
 int ShowBackupCard(TSetupSession& session, int idBoard, int boardModel, int backupSlot, QWidget* parent) {

@@ -10,6 +10,7 @@
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uIpAddressEdit.h"
@@ -88,6 +89,7 @@ TfmKernelXYPanel::TfmKernelXYPanel(TSetupSession& session, int idKXYPanel, QWidg
     }
   }
   ShowMask();
+  resize(SizeForTitle(*this));
 }
 
 void TfmKernelXYPanel::ShowMask() {

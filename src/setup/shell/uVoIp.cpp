@@ -160,6 +160,7 @@ TfmVoIp::TfmVoIp(TSetupSession& session, int channel, int slot, QWidget* parent)
   AddOkCancelRow(this, layout, btOK, &btCancel);
   connect(btOK, &QPushButton::clicked, this, &TfmVoIp::OkClick);
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  resize(SizeForTitle(*this));
 
   cbSlot->addItem(Translate(QStringLiteral("None")), -1);
   try {
