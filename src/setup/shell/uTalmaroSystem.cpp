@@ -35,6 +35,7 @@
 #include "setup/shell/uNewBoard.h"
 #include "setup/shell/uSynchronizeKernel.h"
 #include "ui/ColumnFit.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro {
 
@@ -190,6 +191,8 @@ class TColumnsProxy : public QIdentityProxyModel {
     return f;
   }
   QVariant data(const QModelIndex& index, int role) const override {
+    // A text cut at the column's edge is read whole in its tip.
+    if (role == Qt::ToolTipRole && !IsCheckColumn(index)) return QIdentityProxyModel::data(index, Qt::DisplayRole);
     if (IsCheckColumn(index)) {
       if (role == Qt::CheckStateRole)
         return QIdentityProxyModel::data(index, Qt::EditRole).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
@@ -413,6 +416,10 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                      {QStringLiteral("Active"), QStringLiteral("Active")}},
                     QStringLiteral("Description"), QStringLiteral("Active"));
         grExtResources->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+        // A resource's description is free text of any length, edited in
+        // place: it takes the room left and may end elided (its tip shows
+        // it whole).
+        AllowElided(grExtResources, {extResources_->record().indexOf(QStringLiteral("Description"))});
         break;
       }
       case 0: {
