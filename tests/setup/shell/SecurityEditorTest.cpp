@@ -273,7 +273,7 @@ TEST_F(SecurityEditor, UsersAndTheMembersDialogShowWholeTexts) {
     for (const TLayoutFinding& f : CheckLayout(*window)) out << f.Describe();
     return out.join('\n').toStdString();
   };
-  QTRY_COMPARE(findings(), std::string());
+  EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();
   Kernel(
       {"INSERT INTO AccessProfile (IdAccessProfile, IgnorePermission, Active, OperatePriority, SetupPriority) "
        "VALUES (62, 0, 0, 1, 1)",
@@ -281,7 +281,7 @@ TEST_F(SecurityEditor, UsersAndTheMembersDialogShowWholeTexts) {
        "VALUES ('Operator of the late evening shift', ' ', 1, 62, 'Cover', "
        "'late.shift@broadcast-centre.example.org')"});
   session->Security->tblUsers()->select();
-  QTRY_COMPARE(findings(), std::string());
+  EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();
 
   Kernel({"DELETE FROM UsersGroup WHERE IdGroup = 2"});
   int width = 0, needed = 0;

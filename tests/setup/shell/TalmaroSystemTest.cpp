@@ -688,6 +688,7 @@ TEST_F(SystemEditorTest, GridsShowWholeTextsAfterEveryReading) {
   const int b = AddFrame("B", "0.0.0.0", a);
   AddBoard(a, 1, 30);
   for (int slot = 1; slot <= 3; ++slot) AddBoard(b, slot, slot);
+  EnableControlUnits();
   Open().resize(1024, 680);
   editor->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
@@ -699,17 +700,18 @@ TEST_F(SystemEditorTest, GridsShowWholeTextsAfterEveryReading) {
   for (int frame : {a, b, a, b}) {
     SCOPED_TRACE(frame);
     ASSERT_TRUE(editor->SelectFrame(frame));
-    QTRY_COMPARE(findings(), std::string());
+    EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();
     // "Extra Info" keeps the width of its texts; the description the rest.
     const QAbstractItemView* boards = editor->grBoards;
     EXPECT_LE(editor->grBoards->columnWidth(3),
               std::max(boards->sizeHintForColumn(3), editor->grBoards->horizontalHeader()->sectionSizeHint(3)));
     EXPECT_GE(editor->grBoards->columnWidth(2), boards->sizeHintForColumn(2));
   }
-  for (const char* page : {"Physical Lines", "GPIO", "System Events", "XY Panels", "Ext. Resources", "NTP Server"}) {
+  for (const char* page : {"Physical Lines", "GPIO", "System Events", "XY Panels", "Ext. Resources", "NTP Server",
+                           "VCCUs", "Operator Circuits", "VoIP"}) {
     SCOPED_TRACE(page);
     ASSERT_TRUE(editor->ShowPage(page));
-    QTRY_COMPARE(findings(), std::string());
+    EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();
   }
 }
 
