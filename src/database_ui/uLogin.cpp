@@ -13,6 +13,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
+#include "ui/TitleFit.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro {
@@ -108,6 +109,7 @@ TfmLogon::TfmLogon(TLogon& logon, QWidget* parent)
   connect(edPassword, &QLineEdit::returnPressed, this, &TfmLogon::bbOkClick);
   edUser->setText(logon_.LastUser());
   edPassword->setFocus();
+  resize(SizeForTitle(*this));
 }
 
 void TfmLogon::showEvent(QShowEvent* event) {

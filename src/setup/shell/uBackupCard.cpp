@@ -10,10 +10,10 @@
 
 #include "common/udmResources.h"
 #include "database/udmKernel.h"
-#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 

@@ -10,11 +10,11 @@
 #include "common/udmResources.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
-#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uIpAddressEdit.h"
 #include "setup/shell/uMatrixRack.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 

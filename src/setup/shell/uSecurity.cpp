@@ -27,11 +27,11 @@
 #include "database/udmSecurity.h"
 #include "database_ui/uAccessProfile.h"
 #include "platform/DialogService.h"
-#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uUserSetup.h"
 #include "ui/ColumnFit.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 

@@ -22,8 +22,8 @@
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "platform/ProgramPaths.h"
-#include "setup/shell/HardwareDialogParts.h"
 #include "setup/shell/SetupLog.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 

@@ -22,6 +22,7 @@
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uIpAddressEdit.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
