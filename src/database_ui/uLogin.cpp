@@ -13,6 +13,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -93,6 +94,7 @@ TfmLogon::TfmLogon(TLogon& logon, QWidget* parent)
   connect(edPassword, &QLineEdit::returnPressed, this, &TfmLogon::bbOkClick);
   edUser->setText(logon_.LastUser());
   edPassword->setFocus();
+  resize(SizeForTitle(*this));
 }
 
 void TfmLogon::showEvent(QShowEvent* event) {

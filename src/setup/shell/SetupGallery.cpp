@@ -525,10 +525,11 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
        [](TfmMainSetup& main) -> QWidget* {
          TSetupSession& session = main.Session();
          if (!session.Kernel || !session.Engine) return nullptr;
-         const QString cluster =
-             SqlValue(session.Engine->ConnKernel(),
-                      QStringLiteral("SELECT ClusterIP FROM Rack WHERE ClusterIP IS NOT NULL ORDER BY IdRack"))
-                 .toString();
+         // The address the editor reaches the first frame at.
+         const QString cluster = SqlValue(session.Engine->ConnKernel(),
+                                          QStringLiteral("SELECT ") + FrameAddressSql(QStringLiteral("Rack")) +
+                                              QStringLiteral(" FROM Rack ORDER BY IdRack"))
+                                     .toString();
          // The frame is not there: the picture shows the kernel's cards
          // against a list that reports the last one as another model.
          auto* link = new TdmNetwork(TSetupForm{}, QStringLiteral("127.0.0.1"), "CONFIG", 0);

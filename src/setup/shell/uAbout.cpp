@@ -49,19 +49,35 @@ QString FileDateText(const QDateTime& time) {
   return text;
 }
 
+namespace {
+
+// The picture with the fields laid out on it. A label's own size hints
+// know only its text: these take the fields' layout, so that every caption
+// and value keeps a whole line, and never go below the picture's size.
+class TPicture : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return Fit(layout() ? layout()->totalSizeHint() : QSize()); }
+  QSize minimumSizeHint() const override { return Fit(layout() ? layout()->totalMinimumSize() : QSize()); }
+
+ private:
+  static QSize Fit(const QSize& fields) { return fields.expandedTo(QSize(460, 320)); }
+};
+
+}  // namespace
+
 TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
   setObjectName(QStringLiteral("fmAbout"));
   setWindowTitle(Translate(QStringLiteral("About")));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  Image1 = new QLabel(this);
+  Image1 = new TPicture(this);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setAutoFillBackground(true);
   QPalette pal = Image1->palette();
   pal.setColor(QPalette::Window, QColor(0, 0, 96));
   pal.setColor(QPalette::WindowText, Qt::white);
   Image1->setPalette(pal);
-  Image1->setMinimumSize(460, 320);
   Image1->installEventFilter(this);
   outer->addWidget(Image1);
   auto* grid = new QGridLayout(Image1);
@@ -111,7 +127,6 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
   link->addWidget(lbUrl);
   link->addStretch(1);
   grid->addLayout(link, row++, 0, 1, 2);
-  setMinimumSize(460, 320);
 }
 
 void TfmAbout::LoadInfo(const TVersionInfo& info, const QString& programFile) {

@@ -13,6 +13,7 @@
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -75,6 +76,7 @@ TfmBackupCard::TfmBackupCard(TSetupSession& session, int idBoard, int boardModel
     result_ = -1;
     reject();
   });
+  resize(SizeForTitle(*this));
 }
 
 int ShowBackupCard(TSetupSession& session, int idBoard, int boardModel, int backupSlot, QWidget* parent) {

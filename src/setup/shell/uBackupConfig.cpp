@@ -20,6 +20,7 @@
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uDMBackup.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -80,9 +81,6 @@ TfmBackupConfig::TfmBackupConfig(TSetupSession& session, QWidget* parent)
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->verticalHeader()->hide();
-  Grid->horizontalHeader()->setStretchLastSection(true);
-  Grid->setColumnWidth(colFilename, 260);
-  Grid->setColumnWidth(colTime, 180);
   layout->addWidget(Grid, 1);
 
   connect(btBackup, &QToolButton::clicked, this, &TfmBackupConfig::btBackupClick);
@@ -131,6 +129,8 @@ void TfmBackupConfig::RefreshList() {
     files_->appendRow({new QStandardItem(f.fileName()),
                        new QStandardItem(QLocale().toString(f.lastModified(), QLocale::ShortFormat)), size});
   }
+  // Time and size as wide as their texts; the file's name takes the rest.
+  FitColumns(Grid, colFilename);
   Grid->setUpdatesEnabled(true);
   if (RowCount() > 0) Grid->setCurrentIndex(files_->index(0, colFilename));
   dsFilesDataChange();

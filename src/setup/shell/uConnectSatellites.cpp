@@ -24,6 +24,7 @@
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -260,6 +261,8 @@ void TfmSelectSubframeBoard::LoadCards() {
       grid->setItem(row, 2 + iface, item);
     }
   }
+  // The description takes the room the model, slot and interfaces leave.
+  FitColumns(grid, 1);
   if (!cards_.isEmpty()) grid->setCurrentCell(0, 0);
   UpdateButtons();
 }

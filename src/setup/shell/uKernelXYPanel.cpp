@@ -14,6 +14,7 @@
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uIpAddressEdit.h"
 #include "setup/shell/uMatrixRack.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -88,6 +89,7 @@ TfmKernelXYPanel::TfmKernelXYPanel(TSetupSession& session, int idKXYPanel, QWidg
     }
   }
   ShowMask();
+  resize(SizeForTitle(*this));
 }
 
 void TfmKernelXYPanel::ShowMask() {

@@ -27,6 +27,7 @@
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uConnectSatellites.h"
+#include "ui/ColumnFit.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -354,6 +355,7 @@ void TfmSatelliteChannels::ShowSizes() {
     tbBoardInfo->setItem(row, 0, new QTableWidgetItem(sizes_.BoardInfo[row].first));
     tbBoardInfo->setItem(row, 1, new QTableWidgetItem(QString::number(sizes_.BoardInfo[row].second)));
   }
+  FitColumns(tbBoardInfo, 1);
   lbRouterSize->setText(QString::number(sizes_.RouterSize));
   lbLinkSize->setText(QString::number(sizes_.LinkSize));
   lbLinkWarning->setVisible(sizes_.LinkTooSmall());

@@ -30,6 +30,8 @@
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uUserSetup.h"
+#include "ui/ColumnFit.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -269,6 +271,8 @@ TfmAddUserToGroup::TfmAddUserToGroup(TSetupSession& session, int idGroup, QWidge
   layout->addLayout(buttons);
   connect(btnOK, &QPushButton::clicked, this, &TfmAddUserToGroup::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  // The title names the group: the dialog opens wide enough to show it.
+  resize(SizeForTitle(*this));
 }
 
 TfmAddUserToGroup::~TfmAddUserToGroup() = default;
@@ -350,6 +354,13 @@ TfmSecurity::TfmSecurity(TSetupSession& session, QWidget* parent)
                         {QStringLiteral("DESTEMAIL"), Translate(QStringLiteral("Email"))}});
   if (const int language = sec.tblUsers()->record().indexOf(QStringLiteral("IdLanguage")); language >= 0)
     grUsers->setItemDelegateForColumn(language, new TLanguageNameDelegate(UserLanguageNames(), grUsers));
+  // Names, languages and addresses show whole, refitted whenever the users
+  // are read again; the description takes the room left.
+  const auto fitUsers = [this] {
+    FitColumns(grUsers, session_.Security->tblUsers()->record().indexOf(QStringLiteral("Description")));
+  };
+  connect(sec.tblUsers(), &QAbstractItemModel::modelReset, grUsers, fitUsers, Qt::QueuedConnection);
+  fitUsers();
   l->addWidget(grUsers, 1);
 
   l = page("Groups", bar);
@@ -508,6 +519,7 @@ void TfmSecurity::RefreshMembers() {
   grMembers->setModel(sec.qryUsers());
   ShowColumns(grMembers, {{QStringLiteral("UserName"), Translate(QStringLiteral("User Name"))},
                           {QStringLiteral("Description"), Translate(QStringLiteral("Description"))}});
+  FitColumns(grMembers, sec.qryUsers()->record().indexOf(QStringLiteral("Description")));
   if (sec.qryUsers()->rowCount() > 0) SelectRow(grMembers, 0);
 }
 

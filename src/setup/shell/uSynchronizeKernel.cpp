@@ -27,6 +27,7 @@
 #include "platform/DialogService.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -357,7 +358,8 @@ TfmSynchronizeKernel::TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& l
   layout->addLayout(buttons);
   connect(sbSyncMatrix, &QPushButton::clicked, this, &TfmSynchronizeKernel::sbSyncMatrixClick);
   connect(sbCancelMatrix, &QPushButton::clicked, this, &TfmSynchronizeKernel::CancelSync);
-  resize(860, 420);
+  // Wide enough for both lists with whole model names side by side.
+  resize(1120, 460);
 
   tiTimeOut_->setSingleShot(true);
   connect(tiTimeOut_, &QTimer::timeout, this, [this] {
@@ -390,6 +392,9 @@ void TfmSynchronizeKernel::HardwareReceived(int slot, const QString& text) {
 void TfmSynchronizeKernel::RefreshGrids() {
   hardwareModel_->Refresh();
   localModel_->Refresh();
+  // Every model name shows whole; the last column takes the room left.
+  FitColumns(grHardware, hardwareModel_->columnCount() - 1);
+  FitColumns(grLocal, localModel_->columnCount() - 1);
 }
 
 bool TfmSynchronizeKernel::WaitForHardware() {

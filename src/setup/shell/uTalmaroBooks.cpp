@@ -25,6 +25,7 @@
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uPrintRACK.h"
+#include "ui/ColumnFit.h"
 #include "ui/WaitCursor.h"
 #include "ui/uLoadApp.h"
 
@@ -190,11 +191,15 @@ void TfmTalmaroBooks::RefreshBooks() {
 }
 
 void TfmTalmaroBooks::ShowBooksColumns() {
+  int active = -1;
   for (int c = 0; c < gridModel_->columnCount(); ++c) {
     const QString name = gridModel_->headerData(c, Qt::Horizontal).toString().toUpper();
     Grid->setColumnHidden(c, name != QStringLiteral("IDBOOK") && name != QStringLiteral("NAME") &&
                                  name != QStringLiteral("ALIAS") && name != QStringLiteral("ISACTIVE"));
+    if (name == QStringLiteral("ISACTIVE")) active = c;
   }
+  // Names and aliases show whole; the active mark takes the room left.
+  FitColumns(Grid, active);
 }
 
 int TfmTalmaroBooks::RowCount() const { return gridModel_->rowCount(); }

@@ -14,9 +14,11 @@
 #include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "common/SettingsKeys.h"
@@ -32,6 +34,8 @@
 #include "setup/shell/uMatrixRack.h"
 #include "setup/shell/uNewBoard.h"
 #include "setup/shell/uSynchronizeKernel.h"
+#include "ui/ColumnFit.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro {
 
@@ -187,6 +191,8 @@ class TColumnsProxy : public QIdentityProxyModel {
     return f;
   }
   QVariant data(const QModelIndex& index, int role) const override {
+    // A text cut at the column's edge is read whole in its tip.
+    if (role == Qt::ToolTipRole && !IsCheckColumn(index)) return QIdentityProxyModel::data(index, Qt::DisplayRole);
     if (IsCheckColumn(index)) {
       if (role == Qt::CheckStateRole)
         return QIdentityProxyModel::data(index, Qt::EditRole).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
@@ -240,16 +246,38 @@ QTableView* MakeGrid(QWidget* parent, const char* name) {
   return g;
 }
 
+// Fits Grid's columns to their captions and rows each time its model is
+// read anew or changed; Stretch (a column, or -1) then takes the room left.
+// Once the events at hand are handled, so that the rows read and the texts
+// set after a reset count too, and a burst of changes fits once.
+void FitOnReset(QTableView* grid, const std::function<int()>& stretch) {
+  auto* pending = new QTimer(grid);
+  pending->setSingleShot(true);
+  pending->setInterval(0);
+  QObject::connect(pending, &QTimer::timeout, grid, [grid, stretch] { FitColumns(grid, stretch()); });
+  const auto later = qOverload<>(&QTimer::start);
+  QObject::connect(grid->model(), &QAbstractItemModel::modelReset, pending, later);
+  QObject::connect(grid->model(), &QAbstractItemModel::rowsInserted, pending, later);
+  QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, pending, later);
+  FitColumns(grid, stretch());
+}
+
 // Puts Model behind Grid through a proxy that shows only Columns (and
-// CheckColumn as a tick box).
+// CheckColumn as a tick box); the column named Stretch takes the room the
+// others leave.
 void ShowColumns(QTableView* grid, QAbstractItemModel* model, QList<QPair<QString, QString>> columns,
-                 const QString& checkColumn = QString()) {
+                 const QString& stretch, const QString& checkColumn = QString()) {
   auto* proxy = new TColumnsProxy(std::move(columns), grid);
   proxy->CheckColumn = checkColumn;
   proxy->setSourceModel(model);
   grid->setModel(proxy);
   QObject::connect(proxy, &QAbstractItemModel::modelReset, grid, [proxy, grid] { proxy->Apply(grid); });
   proxy->Apply(grid);
+  FitOnReset(grid, [proxy, stretch] {
+    for (int column = 0; column < proxy->columnCount(); ++column)
+      if (proxy->SourceName(column).compare(stretch, Qt::CaseInsensitive) == 0) return column;
+    return -1;
+  });
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
@@ -342,20 +370,23 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                     {{QStringLiteral("HardwareID"), QStringLiteral("Hardware Id.")},
                      {QStringLiteral("LineStyleDesc"), QStringLiteral("Line Style")},
                      {QStringLiteral("IOTypeDesc"), QStringLiteral("IO Type")},
-                     {QStringLiteral("BoardModel"), QStringLiteral("Board Model")}});
+                     {QStringLiteral("BoardModel"), QStringLiteral("Board Model")}},
+                    QStringLiteral("LineStyleDesc"));
         break;
       case 3:
         w = MakeListPage(grGPIO, "grGPIO");
         ShowColumns(grGPIO, kernel_.DataSet(QStringLiteral("tblIOResources")),
                     {{QStringLiteral("HardwareId"), QStringLiteral("Hardware Id.")},
-                     {QStringLiteral("DescIOTYPE"), QStringLiteral("IO Type")}});
+                     {QStringLiteral("DescIOTYPE"), QStringLiteral("IO Type")}},
+                    QStringLiteral("DescIOTYPE"));
         break;
       case 5:
         w = MakeListPage(grSystemEvents, "grSystemEvents");
         ShowColumns(grSystemEvents, kernel_.DataSet(QStringLiteral("tblSystemEvents")),
                     {{QStringLiteral("IdSystemEvent"), QStringLiteral("IDSYSTEMEVENT")},
                      {QStringLiteral("Name"), QStringLiteral("NAME")},
-                     {QStringLiteral("Description"), QStringLiteral("DESCRIPTION")}});
+                     {QStringLiteral("Description"), QStringLiteral("DESCRIPTION")}},
+                    QStringLiteral("Description"));
         break;
       case 6: {
         w = MakeListPage(grXYPanels, "grXYPanels");
@@ -364,7 +395,8 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                      {QStringLiteral("IP"), QStringLiteral("IP")},
                      {QStringLiteral("Mask"), QStringLiteral("Mask")},
                      {QStringLiteral("Gateway"), QStringLiteral("Gateway")},
-                     {QStringLiteral("PanelModel"), QStringLiteral("Panel Model")}});
+                     {QStringLiteral("PanelModel"), QStringLiteral("Panel Model")}},
+                    QStringLiteral("Name"));
         btNewXYPanel = PageButton(w, "btNewXYPanel", "New XY Panel", &TfmTalmaroSystem::btNewXYPanelClick);
         btModifyXYPanel = PageButton(w, "btModifyXYPanel", "Modify XY Panel", &TfmTalmaroSystem::btModifyXYPanelClick);
         btDeleteXYPanel = PageButton(w, "btDeleteXYPanel", "Delete XY Panel", &TfmTalmaroSystem::btDeleteXYPanelClick);
@@ -382,8 +414,12 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                     {{QStringLiteral("Name"), QStringLiteral("Name")},
                      {QStringLiteral("Description"), QStringLiteral("Description")},
                      {QStringLiteral("Active"), QStringLiteral("Active")}},
-                    QStringLiteral("Active"));
+                    QStringLiteral("Description"), QStringLiteral("Active"));
         grExtResources->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+        // A resource's description is free text of any length, edited in
+        // place: it takes the room left and may end elided (its tip shows
+        // it whole).
+        AllowElided(grExtResources, {extResources_->record().indexOf(QStringLiteral("Description"))});
         break;
       }
       case 0: {
@@ -400,14 +436,15 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                     {{QStringLiteral("RackDesc"), QStringLiteral("Frame")},
                      {QStringLiteral("NTPServerIP"), QStringLiteral("IP Address NTP Server")},
                      {QStringLiteral("NTPPoolInterval"), QStringLiteral("Pool Interval")},
-                     {QStringLiteral("LocalNTPServer"), QStringLiteral("Active")}});
+                     {QStringLiteral("LocalNTPServer"), QStringLiteral("Active")}},
+                    QStringLiteral("RackDesc"));
         btModifyNTP = PageButton(w, "btModifyNTP", "Modify Config", &TfmTalmaroSystem::btModifyNTPClick);
         PutButtonRow(w, {btModifyNTP});
         break;
       }
       case 8: {
         w = MakeListPage(grVCCU, "grVCCU");
-        ShowColumns(grVCCU, vccu_, {{QStringLiteral("Name"), QStringLiteral("Name")}});
+        ShowColumns(grVCCU, vccu_, {{QStringLiteral("Name"), QStringLiteral("Name")}}, QStringLiteral("Name"));
         btNewVCCU = PageButton(w, "btNewVCCU", "New VCCU", &TfmTalmaroSystem::btNewVCCUClick);
         btDeleteVCCU = PageButton(w, "btDeleteVCCU", "Delete VCCU", &TfmTalmaroSystem::btDeleteVCCUClick);
         PutButtonRow(w, {btNewVCCU, btDeleteVCCU});
@@ -423,7 +460,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
         ShowColumns(
             grMonCircuits, monCircuits_,
             {{QStringLiteral("Name"), QStringLiteral("Name")}, {QStringLiteral("SUMBUS"), QStringLiteral("Mixer")}},
-            QStringLiteral("SUMBUS"));
+            QStringLiteral("Name"), QStringLiteral("SUMBUS"));
         grMonCircuits->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         btNewMonCircuit =
             PageButton(w, "btNewMonCircuit", "New Operator Circuit", &TfmTalmaroSystem::btNewMonCircuitClick);
@@ -442,7 +479,8 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                      {QStringLiteral("IpIn"), QStringLiteral("Transmiter IP")},
                      {QStringLiteral("PortIn"), QStringLiteral("Transmiter Port")},
                      {QStringLiteral("IpOut"), QStringLiteral("Receptor IP")},
-                     {QStringLiteral("PortOut"), QStringLiteral("Receptor Port")}});
+                     {QStringLiteral("PortOut"), QStringLiteral("Receptor Port")}},
+                    QStringLiteral("Codec"));
         auto tool = [&](QToolButton*& b, const char* name, const char* hint) {
           b = new QToolButton(w);
           b->setObjectName(QString::fromLatin1(name));
@@ -520,19 +558,17 @@ QWidget* TfmTalmaroSystem::MakeMatricesPage() {
   auto* page = new QWidget(pgSystem);
   auto* l = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
-  btFrames = new QToolButton(page);
+  // Push buttons with a menu: they open it on a click and keep room for
+  // its arrow beside the text.
+  btFrames = new QPushButton(Translate(QStringLiteral("   Frames")), page);
   btFrames->setObjectName(QStringLiteral("btFrames"));
-  btFrames->setText(Translate(QStringLiteral("   Frames")));
-  btFrames->setPopupMode(QToolButton::InstantPopup);
   auto* framesMenu = new QMenu(btFrames);
   acAddFrame = framesMenu->addAction(Translate(QStringLiteral("&Add Frame")));
   acModifyFrame = framesMenu->addAction(Translate(QStringLiteral("&Modify Frame")));
   acDeleteFrame = framesMenu->addAction(Translate(QStringLiteral("&Delete Frame")));
   btFrames->setMenu(framesMenu);
-  btBoards = new QToolButton(page);
+  btBoards = new QPushButton(Translate(QStringLiteral("  Boards")), page);
   btBoards->setObjectName(QStringLiteral("btBoards"));
-  btBoards->setText(Translate(QStringLiteral("  Boards")));
-  btBoards->setPopupMode(QToolButton::InstantPopup);
   auto* boardsMenu = new QMenu(btBoards);
   acAddBoard = boardsMenu->addAction(Translate(QStringLiteral("&Add Board")));
   acSetupBoard = boardsMenu->addAction(Translate(QStringLiteral("&Setup Board Interface")));
@@ -560,20 +596,24 @@ QWidget* TfmTalmaroSystem::MakeMatricesPage() {
 
   auto* frameRow = new QHBoxLayout;
   grFrames = MakeGrid(page, "grFrames");
-  ShowColumns(grFrames, frames_, {{QStringLiteral("RackDesc"), QStringLiteral("Frame")}});
+  ShowColumns(grFrames, frames_, {{QStringLiteral("RackDesc"), QStringLiteral("Frame")}}, QStringLiteral("RackDesc"));
   grRacks = MakeGrid(page, "grRacks");
   grRacks->setModel(racks_);
+  FitOnReset(grRacks, [] { return 1; });
   frameRow->addWidget(grFrames, 3);
   frameRow->addWidget(grRacks, 1);
   l->addLayout(frameRow, 1);
   grBoards = MakeGrid(page, "grBoards");
   grBoards->setModel(boards_);
+  // The model's description takes the room; the other columns keep theirs.
+  FitOnReset(grBoards, [] { return 2; });
   l->addWidget(grBoards, 2);
   grLines = MakeGrid(page, "grLines");
   ShowColumns(grLines, lines_,
               {{QStringLiteral("HardwareId"), QStringLiteral("Hardware Id.")},
                {QStringLiteral("LineStyleDesc"), QStringLiteral("Line Style")},
-               {QStringLiteral("IOTypeDesc"), QStringLiteral("IO Type")}});
+               {QStringLiteral("IOTypeDesc"), QStringLiteral("IO Type")}},
+              QStringLiteral("LineStyleDesc"));
   l->addWidget(grLines, 2);
 
   connect(acAddFrame, &QAction::triggered, this, &TfmTalmaroSystem::acAddFrameClick);

@@ -100,8 +100,8 @@ class TfmTalmaroSystem : public TSetupModule {
   QTableView* grRacks = nullptr;
   QTableView* grBoards = nullptr;
   QTableView* grLines = nullptr;
-  QToolButton* btFrames = nullptr;
-  QToolButton* btBoards = nullptr;
+  QPushButton* btFrames = nullptr;  // "   Frames" drop-down
+  QPushButton* btBoards = nullptr;  // "  Boards" drop-down
   QAction* acAddFrame = nullptr;
   QAction* acModifyFrame = nullptr;
   QAction* acDeleteFrame = nullptr;

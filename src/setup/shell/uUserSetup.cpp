@@ -23,6 +23,7 @@
 #include "database/udmAccessProfile.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -107,7 +108,7 @@ TfmPassword::TfmPassword(int maxLength, QWidget* parent) : QDialog(parent) {
   form->addRow(buttons);
   connect(BitBtn1, &QPushButton::clicked, this, &TfmPassword::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-  setFixedSize(sizeHint());
+  setFixedSize(SizeForTitle(*this));
 }
 
 void TfmPassword::BitBtn1Click() {
@@ -202,6 +203,7 @@ TfmUserSetup::TfmUserSetup(QSqlTableModel& users, int row, bool isNew, QWidget* 
   connect(bbOK, &QPushButton::clicked, this, &TfmUserSetup::bbOKClick);
   connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
   edUserName->setFocus();
+  resize(SizeForTitle(*this));
 }
 
 TUserFields TfmUserSetup::Fields() const {

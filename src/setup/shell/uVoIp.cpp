@@ -22,6 +22,7 @@
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uIpAddressEdit.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -160,6 +161,7 @@ TfmVoIp::TfmVoIp(TSetupSession& session, int channel, int slot, QWidget* parent)
   AddOkCancelRow(this, layout, btOK, &btCancel);
   connect(btOK, &QPushButton::clicked, this, &TfmVoIp::OkClick);
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  resize(SizeForTitle(*this));
 
   cbSlot->addItem(Translate(QStringLiteral("None")), -1);
   try {

@@ -15,6 +15,7 @@
 #include "setup/shell/DSurllabel.h"
 #include "setup/shell/uAbout.h"
 #include "support/TestUtil.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro::test {
 namespace {
@@ -82,6 +83,11 @@ TEST(About, BoxShowsTheVersionDateAndDigest) {
   EXPECT_FALSE(about.lbProdVersion->isVisible());
   EXPECT_TRUE(about.lb0->isVisible());
   EXPECT_EQ(about.lbUrl->text(), QString::fromLatin1(kProjectHost));
+  // Every caption and value keeps a whole line on the picture.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  for (const TLayoutFinding& finding : CheckLayout(about)) ADD_FAILURE() << finding.Describe().toStdString();
+  EXPECT_GE(about.width(), 460);
+  EXPECT_GE(about.height(), 320);
 
   // A file that cannot be read leaves the digest empty.
   TfmAbout missing;

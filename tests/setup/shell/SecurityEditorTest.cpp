@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uUserSetup.h"
 #include "support/LogCapture.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro::test {
 namespace {
@@ -251,6 +253,52 @@ TEST_F(SecurityEditor, TheUsersGridNamesEachUsersLanguage) {
     editor->btClose->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The users' names, languages and addresses show whole on the Users page,
+// also when a user is added after the page was shown; the dialog that adds
+// users to a group opens wide enough for its title, which names the group,
+// with the program's name the desktop shows after it.
+TEST_F(SecurityEditor, UsersAndTheMembersDialogShowWholeTexts) {
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Talmaro Setup"));
+  Kernel({"INSERT INTO Groups (IdGroup, Name) VALUES (2, 'Evening news studio operators and producers')",
+          "UPDATE Users SET DESTEMAIL = 'operations.desk@broadcast-centre.example.org' WHERE UserName = 'demo'"});
+  ASSERT_TRUE(Open());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  const auto findings = [&] {
+    QStringList out;
+    for (const TLayoutFinding& f : CheckLayout(*window)) out << f.Describe();
+    return out.join('\n').toStdString();
+  };
+  EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();
+  Kernel(
+      {"INSERT INTO AccessProfile (IdAccessProfile, IgnorePermission, Active, OperatePriority, SetupPriority) "
+       "VALUES (62, 0, 0, 1, 1)",
+       "INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description, DESTEMAIL) "
+       "VALUES ('Operator of the late evening shift', ' ', 1, 62, 'Cover', "
+       "'late.shift@broadcast-centre.example.org')"});
+  session->Security->tblUsers()->select();
+  EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();
+
+  Kernel({"DELETE FROM UsersGroup WHERE IdGroup = 2"});
+  int width = 0, needed = 0;
+  OnNextModal([&](QWidget* w) {
+    auto* d = qobject_cast<TfmAddUserToGroup*>(w);
+    ASSERT_TRUE(d);
+    QFont bold = d->font();
+    bold.setBold(true);
+    needed = QFontMetrics(bold).horizontalAdvance(d->windowTitle() + QStringLiteral(" \u2014 Talmaro Setup"));
+    width = d->width();
+    d->btnCancel->click();
+  });
+  TfmAddUserToGroup dialog(*session, 2, window);
+  dialog.exec();
+  QGuiApplication::setApplicationDisplayName(program);
+  EXPECT_GT(needed, 0);
+  EXPECT_GT(width, needed);
 }
 
 TEST_F(SecurityEditor, WithoutRight21OnlyProfilesAndActionsOpen) {

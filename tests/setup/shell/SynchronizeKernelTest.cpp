@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTest>
 
 #include "control/core/uNetwork.h"
 #include "database/SqlHelpers.h"
 #include "setup/shell/FrameLinkTestSupport.h"
 #include "setup/shell/uSynchronizeKernel.h"
 #include "support/db/ModelNumbers.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro::test {
 namespace {
@@ -311,6 +313,10 @@ TEST_F(SynchronizeKernel, GridShowsSlotsAndStatuses) {
   EXPECT_TRUE(rows[1].endsWith("|Card Remv")) << rows[1].toStdString();
   EXPECT_EQ(local->index(0, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 128, 64));
   EXPECT_EQ(form->grHardware->model()->index(0, 1).data().toString(), "R - 2");
+  // Both lists show every model's name and status whole as the form opens.
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  for (const TLayoutFinding& finding : CheckLayout(*form)) ADD_FAILURE() << finding.Describe().toStdString();
 }
 
 }  // namespace

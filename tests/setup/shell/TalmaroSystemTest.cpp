@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "database/udmKernel.h"
@@ -23,6 +25,7 @@
 #include "setup/shell/uNewBoard.h"
 #include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uVoIp.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro::test {
 
@@ -673,6 +676,42 @@ TEST_F(SystemEditorTest, TickBoxesStoreAtOnce) {
     EXPECT_EQ(Count(c.stored), -1);
     ASSERT_TRUE(model->setData(model->index(0, column), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(Count(c.stored), 0);
+  }
+}
+
+// Every grid of the editor shows its texts whole at the size the main
+// window gives it, also after its rows are read again for another frame:
+// the board's description and the line style are never cut while a
+// column of short texts takes the room.
+TEST_F(SystemEditorTest, GridsShowWholeTextsAfterEveryReading) {
+  const int a = AddFrame("A", "0.0.0.0", 0);
+  const int b = AddFrame("B", "0.0.0.0", a);
+  AddBoard(a, 1, 30);
+  for (int slot = 1; slot <= 3; ++slot) AddBoard(b, slot, slot);
+  EnableControlUnits();
+  Open().resize(1024, 680);
+  editor->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+  const auto findings = [&] {
+    QStringList out;
+    for (const TLayoutFinding& f : CheckLayout(*editor)) out << f.Describe();
+    return out.join('\n').toStdString();
+  };
+  for (int frame : {a, b, a, b}) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(editor->SelectFrame(frame));
+    EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();
+    // "Extra Info" keeps the width of its texts; the description the rest.
+    const QAbstractItemView* boards = editor->grBoards;
+    EXPECT_LE(editor->grBoards->columnWidth(3),
+              std::max(boards->sizeHintForColumn(3), editor->grBoards->horizontalHeader()->sectionSizeHint(3)));
+    EXPECT_GE(editor->grBoards->columnWidth(2), boards->sizeHintForColumn(2));
+  }
+  for (const char* page : {"Physical Lines", "GPIO", "System Events", "XY Panels", "Ext. Resources", "NTP Server",
+                           "VCCUs", "Operator Circuits", "VoIP"}) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(editor->ShowPage(page));
+    EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();
   }
 }
 

@@ -1,0 +1,31 @@
+#include "ui/TitleFit.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QSize>
+#include <QWidget>
+#include <algorithm>
+
+namespace talmaro {
+
+namespace {
+
+// The frame's icon and buttons beside the title.
+constexpr int kFrameButtons = 80;
+// A dialog never opens wider than a small screen for its title.
+constexpr int kWidest = 1200;
+
+}  // namespace
+
+QSize SizeForTitle(const QWidget& dialog) {
+  QFont font = dialog.font();
+  font.setBold(true);
+  QString title = dialog.windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty() && program != title) title += QStringLiteral(" \u2014 ") + program;
+  const int needed = std::min(QFontMetrics(font).horizontalAdvance(title) + kFrameButtons, kWidest);
+  const QSize hint = dialog.sizeHint();
+  return {std::max(hint.width(), needed), hint.height()};
+}
+
+}  // namespace talmaro

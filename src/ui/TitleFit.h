@@ -1,0 +1,16 @@
+#pragma once
+// The width a dialog opens with for its title: the desktop's title bar
+// shows the title, the program's name after it and the frame's icon and
+// buttons, and cuts what does not fit.
+
+class QSize;
+class QWidget;
+
+namespace talmaro {
+
+// The size Dialog opens with: its layout's, widened where the title bar
+// needs more for the title and the program's name (at most a screen's
+// width, whatever the length of a name in the title).
+QSize SizeForTitle(const QWidget& dialog);
+
+}  // namespace talmaro
