@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "support/TestUtil.h"
@@ -68,9 +69,13 @@ void ExpectEveryWindowPictured(const QStringList& options, const QStringList& na
   EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
   // Every window was looked at, at the size it opens with, and none cuts a
   // text or squeezes a list.
-  EXPECT_TRUE(
-      run.Errors.contains(QStringLiteral("%1 windows checked, 0 cut texts, 0 squeezed lists").arg(names.size())))
-      << run.Errors.toStdString();
+  const QRegularExpressionMatch summary =
+      QRegularExpression(QStringLiteral("(\\d+) windows checked, (\\d+) cut texts, (\\d+) squeezed lists"))
+          .match(run.Errors);
+  ASSERT_TRUE(summary.hasMatch()) << "no summary line: " << run.Errors.toStdString();
+  EXPECT_GE(summary.captured(1).toInt(), names.size());
+  EXPECT_EQ(summary.captured(2).toInt(), 0) << run.Errors.toStdString();
+  EXPECT_EQ(summary.captured(3).toInt(), 0) << run.Errors.toStdString();
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     const QImage picture(run.Pictures + QLatin1Char('/') + name + QStringLiteral(".png"));

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -69,9 +70,10 @@ QTableWidget* Grid(QWidget* parent, const QString& name, const QStringList& colu
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->verticalHeader()->hide();
-  // Room for five rows under the captions, whatever the window's height.
+  // Room for five rows under the captions, whatever the window's height,
+  // and for a scroll bar under them when the columns are wider than the grid.
   g->setMinimumHeight(g->horizontalHeader()->sizeHint().height() + 5 * g->verticalHeader()->defaultSectionSize() +
-                      2 * g->frameWidth());
+                      2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g));
   return g;
 }
 
