@@ -14,8 +14,8 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
