@@ -17,13 +17,17 @@ constexpr int kWidest = 1200;
 
 }  // namespace
 
-QSize SizeForTitle(const QWidget& dialog) {
-  QFont font = dialog.font();
+int TitleBarWidth(const QWidget& window, const QString& title) {
+  QFont font = window.font();
   font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + kFrameButtons;
+}
+
+QSize SizeForTitle(const QWidget& dialog) {
   QString title = dialog.windowTitle();
   const QString program = QGuiApplication::applicationDisplayName();
   if (!program.isEmpty() && program != title) title += QStringLiteral(" \u2014 ") + program;
-  const int needed = std::min(QFontMetrics(font).horizontalAdvance(title) + kFrameButtons, kWidest);
+  const int needed = std::min(TitleBarWidth(dialog, title), kWidest);
   const QSize hint = dialog.sizeHint();
   return {std::max(hint.width(), needed), hint.height()};
 }

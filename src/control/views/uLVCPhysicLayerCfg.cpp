@@ -28,6 +28,7 @@
 #include "control/views/ViewsLog.h"
 #include "platform/DialogService.h"
 #include "ui/ColumnFit.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -653,9 +654,7 @@ TfmLVCBoardMPXConfig::TfmLVCBoardMPXConfig(TdmLVCStatus& live, int hwId, bool op
   layout->addWidget(close);
   // The window's contents are narrow; its title bar must still show the
   // title (in the title bar's bold font, beside the close button).
-  QFont bold = font();
-  bold.setBold(true);
-  setMinimumWidth(QFontMetrics(bold).horizontalAdvance(windowTitle()) + 80);
+  setMinimumWidth(TitleBarWidth(*this, windowTitle()));
 }
 
 bool ShowPhysicLayers(QSqlDatabase book, TdmLVCStatus& live, int hwId, bool isInput, bool optimizedCodecs,

@@ -13,6 +13,7 @@
 #include "control/views/uLVCVumetro.h"
 #include "control/views/udmVuMeters.h"
 #include "platform/DialogService.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -78,9 +79,7 @@ bool TfmLVCVUFly::ActivateVuMeter() {
   // The window is the frame's size, or wider when the line's name needs
   // it in the title bar (its bold font, beside the close button): the
   // meter is then centred.
-  QFont bold = font();
-  bold.setBold(true);
-  const int width = std::max(frame->width() + 6, QFontMetrics(bold).horizontalAdvance(windowTitle()) + 80);
+  const int width = std::max(frame->width() + 6, TitleBarWidth(*this, windowTitle()));
   frame->move((width - 6 - frame->width()) / 2, 0);
   frame->SetActivePaintZero(meters->ActivePaintZero);
   if (offline) frame->StartDemo();

@@ -24,6 +24,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmXYPanel.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/TitleFit.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -146,12 +147,7 @@ QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
 }
 
 void FitTitle(QWidget* window) {
-  // Title bars show their text bold; icon, close button and padding beside.
-  constexpr int kTitleBarRoom = 80;
-  QFont font = window->font();
-  font.setBold(true);
-  const int needed = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
-  window->setMinimumWidth(std::max(window->minimumWidth(), needed));
+  window->setMinimumWidth(std::max(window->minimumWidth(), TitleBarWidth(*window, window->windowTitle())));
 }
 
 void SetMinimumRows(QAbstractItemView* view, int rows) {
