@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/CommonLog.h"
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
 
@@ -363,7 +364,17 @@ int TZLBArc2::IndexOfFile(const QString& fileName) const {
 // --- adding ------------------------------------------------------------------
 
 void TZLBArc2::GetTempFileName(QString& name) {
-  const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+  QString folder = TempFolder;
+  if (folder.isEmpty()) {
+    if (!heldTemp_) heldTemp_ = std::make_unique<THeldTempFolder>();
+    if (heldTemp_->IsValid()) {
+      folder = heldTemp_->Path();
+    } else {
+      qCWarning(lcCommon) << "the archive's work files go straight into the temporary folder:"
+                          << heldTemp_->ErrorString();
+      folder = QDir::tempPath();
+    }
+  }
   QTemporaryFile file(folder + QStringLiteral("/ZLBXXXXXX"));
   file.setAutoRemove(false);
   if (!file.open()) Fail("Error writing %s", folder);

@@ -27,10 +27,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "common/ZLIBArchiveGlobals2.h"
+#include "platform/TempFolders.h"
 
 class QFile;
 
@@ -91,8 +93,11 @@ class TZLBArc2 : public QObject {
   bool VerifyFileCRC = false;
   bool SavePaths = false;
   bool RecursePaths = false;
-  QString Password;    // given to the encryption events
-  QString TempFolder;  // empty: the system's temporary folder
+  QString Password;  // given to the encryption events
+  // Empty: a folder of this program's own in the system's temporary folder,
+  // held while the archive lives and removed with it, so that the work
+  // files of a program killed while it packs go at its next start.
+  QString TempFolder;
 
   // --- events ---
   std::function<void(QObject* sender)> OnArchiveOpened;
@@ -169,6 +174,7 @@ class TZLBArc2 : public QObject {
 
   TOperation progressOp_ = TOperation::None;
   QString progressMsg_;
+  std::unique_ptr<THeldTempFolder> heldTemp_;
   qint64 progressTotal_ = 0;
   qint64 progressDone_ = 0;
 };

@@ -66,6 +66,10 @@ QString CheckDatabaseFile(const QString& path) {
   const QFileInfo info(path);
   if (path.isEmpty() || !info.exists()) return QStringLiteral("file not found");
   if (!info.isFile()) return QStringLiteral("not a file");
+  // A file this user may not read at all (mode 000, another user's) is
+  // named as such, not as a read-only one.
+  if (!info.isReadable() || !(info.permissions() & QFileDevice::ReadOwner))
+    return QStringLiteral("no permission to read the file");
   // A file whose owner may not write it was marked read-only on purpose: the
   // programs write to every database they open (upgrade, connection status).
   if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) return QStringLiteral("file is read-only");

@@ -17,6 +17,8 @@
 #include "common/udmResources.h"
 #include "database/DatabaseLog.h"
 #include "database/SqlChange.h"
+#include "database/SuperJournals.h"
+#include "database/TextLengths.h"
 #include "database/udmMatrixdbUpgrade.h"
 #include "platform/DialogService.h"
 #include "platform/FileHolders.h"
@@ -219,6 +221,7 @@ void TdmSQLEngine::UpgradeKernelDatabase() {
   // as it was.
   TSqlChange upgrade(db);
   TdmMatrixdbUpgrade(db).RunKernelSteps();
+  CutOverlongTexts(db, KernelTextLengths());
   // The cluster address of the frames.
   if (!Compiles(db, QStringLiteral("Select ClusterIP From rack")))
     AddColumns(db, QStringLiteral("rack"),
@@ -243,6 +246,8 @@ bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {
     // The live connection status starts empty at every connect.
     if (SqlValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM StatusConnections)")).toInt() != 0)
       ExecSql(db, QStringLiteral("DELETE FROM StatusConnections"));
+    // No window lays out a name longer than its field.
+    CutOverlongTexts(db, BookTextLengths());
   });
 }
 
@@ -320,6 +325,9 @@ void TdmSQLEngine::OpenKernel() {
   QSqlDatabase db = ConnKernel();
   if (db.isOpen()) db.close();
   const QString file = DataDir + QStringLiteral("Kernel.zdb");
+  // What a program killed in the middle of a commit over the kernel and a
+  // book left in the folder and nothing else would remove.
+  RemoveStaleSuperJournals(DataDir);
   QString why;
   bool ok = false;
   try {

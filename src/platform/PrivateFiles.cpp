@@ -1,12 +1,14 @@
 #include "platform/PrivateFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/PlatformLog.h"
@@ -36,6 +38,29 @@ bool SetNewFileMode(const QString& newFile, const QString& replaced) {
   if (::chmod(QFile::encodeName(newFile).constData(), mode) == 0) return true;
   qCWarning(lcPlatform) << "the mode of" << newFile << "was not set:" << std::strerror(errno);
   return false;
+}
+
+int FolderWriteError(const QString& folder) {
+  QString at = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  while (!QFileInfo(at).isDir() && QFileInfo(at).path() != at) at = QFileInfo(at).path();
+  QByteArray name = QFile::encodeName(at + QStringLiteral("/.write-probe-XXXXXX"));
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return errno;
+  // A block, as a database page or a lock file's record would need; a
+  // short write on a full disk counts as no space.
+  const QByteArray block(512, '\0');
+  int error = 0;
+  const ssize_t written = ::write(fd, block.constData(), static_cast<size_t>(block.size()));
+  if (written < 0)
+    error = errno;
+  else if (written != block.size())
+    error = ENOSPC;
+  else if (::fsync(fd) != 0)
+    error = errno;
+  ::close(fd);
+  ::unlink(name.constData());
+  if (error) qCWarning(lcPlatform) << "nothing can be written into" << at << ":" << std::strerror(error);
+  return error;
 }
 
 }  // namespace talmaro

@@ -19,4 +19,11 @@ bool MakePrivateFolder(const QString& folder);
 // be set.
 bool SetNewFileMode(const QString& newFile, const QString& replaced);
 
+// Whether a small file can be written into Folder (or, while it does not
+// exist, into the nearest folder above it that does): 0 when it can, else
+// the system's error number of the failure (ENOSPC, EFBIG, EDQUOT for a
+// full disk or quota, EROFS, EACCES for a read-only one). The probe file
+// is removed.
+int FolderWriteError(const QString& folder);
+
 }  // namespace talmaro

@@ -872,6 +872,11 @@ void TzolXY::Repaint() {
   viewport()->update();
 }
 
+QString TzolXY::DrawnCaption(const QString& caption, const QFontMetrics& metrics, int room) {
+  constexpr int kMeasuredChars = 256;
+  return metrics.elidedText(caption.left(kMeasuredChars), Qt::ElideRight, std::max(room, 0));
+}
+
 QString TzolXY::HeaderText(const QString& caption, int count) {
   if (count <= 0) return caption;
   return caption + QStringLiteral(" (%1)").arg(count);
@@ -1035,7 +1040,6 @@ void TzolXY::DrawTexts(QPainter& p, int col, int row, const QRect& rect, const Q
   if (!caption.isEmpty()) {
     const QFontMetrics fm(horzFont_);
     const int th = fm.height();
-    const int tw = fm.horizontalAdvance(caption);
     p.save();
     p.setClipRect(rect);
     if (row == 0) {
@@ -1044,12 +1048,15 @@ void TzolXY::DrawTexts(QPainter& p, int col, int row, const QRect& rect, const Q
       const int y = bottom - 3 - (mark ? 16 : 0);
       p.translate(x, y);
       p.rotate(-90);
-      p.drawText(0, fm.ascent(), caption);
+      p.drawText(0, fm.ascent(), DrawnCaption(caption, fm, y - rect.top() - 2));
     } else {
       p.setFont(horzFont_);
+      // Right-aligned: a caption wider than its cell keeps its start.
+      const QString drawn = DrawnCaption(caption, fm, right - 3 - (mark ? 16 : 0) - rect.left() - 2);
+      const int tw = fm.horizontalAdvance(drawn);
       const int x = right - 3 - (mark ? 16 : 0) - tw;
       const int y = rect.top() + RoundEven((defRowHeight_ - th) / 2.0);
-      p.drawText(x, y + fm.ascent(), caption);
+      p.drawText(x, y + fm.ascent(), drawn);
     }
     p.restore();
   }

@@ -28,6 +28,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -351,6 +352,10 @@ class TzolXY : public QAbstractScrollArea {
 
   // The text a header shows: its caption, then " (n)" when Count is not 0.
   static QString HeaderText(const QString& caption, int count);
+  // A caption as drawn in Room pixels: its start kept, its end elided when it
+  // does not fit; only the first few hundred characters of a longer text are
+  // ever measured.
+  static QString DrawnCaption(const QString& caption, const QFontMetrics& metrics, int room);
 
   // Bytes held by the cells (arrays, headers, side tables, indexes).
   size_t CellMemory() const;

@@ -482,6 +482,43 @@ TEST(ZLBArchive, TemporaryFolderOnAnotherFileSystem) {
   EXPECT_EQ(ReadAll(dir.file("out/b.txt")), "second");
 }
 
+// Without a folder of its own, the archive's work files ("ZLB...") go into a
+// held folder of the program in the temporary folder, never straight into
+// the temporary folder: a program killed while it packs leaves them where
+// its next start removes them. The folder goes with the archive.
+TEST(ZLBArchive, WorkFilesGoIntoAHeldFolderOfTheProgram) {
+  test::TempDir dir;
+  // The work files this process has open, by their folders.
+  auto workFolders = [] {
+    QStringList out;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+      const QFileInfo target(QFileInfo(fds.filePath(fd)).symLinkTarget());
+      if (target.fileName().startsWith(QLatin1String("ZLB"))) out << target.absolutePath();
+    }
+    return out;
+  };
+  QStringList during;
+  {
+    TZLBArc2 arc;
+    arc.CreateArchive(dir.file("f.cfg"));
+    arc.OnFileAddUpdate = [&](QString&, QString&) { during = workFolders(); };
+    arc.AddFile(dir.write("a.txt", kHello));
+    ASSERT_EQ(during.size(), 1) << during.join(' ').toStdString();
+    const QFileInfo folder(during.first());
+    EXPECT_EQ(folder.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_TRUE(folder.fileName().startsWith(THeldTempFolder::NameTemplate().section(QLatin1Char('X'), 0, 0)))
+        << folder.fileName().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath() + QLatin1Char('/') + THeldTempFolder::LockName()));
+    EXPECT_TRUE(folder.exists()) << "held while the archive lives";
+  }
+  EXPECT_FALSE(QFileInfo::exists(during.first())) << "removed with the archive";
+  TZLBArc2 reader;
+  ASSERT_TRUE(reader.OpenArchive(dir.file("f.cfg")));
+  reader.ExtractAll(dir.file("out"));
+  EXPECT_EQ(ReadAll(dir.file("out/a.txt")), kHello);
+}
+
 TEST(ZLBArchive, CallsWithoutAnArchive) {
   test::TempDir dir;
   TZLBArc2 arc;

@@ -16,6 +16,8 @@
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
+#include "database/SuperJournals.h"
+#include "database/TextLengths.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
@@ -99,6 +101,7 @@ const std::vector<Spoiler>& Spoilers() {
       {"missing", [](const QString& f) { QFile::remove(f); }, "file not found"},
       {"read-only", [](const QString& f) { QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::ReadUser); },
        "file is read-only"},
+      {"no permission", [](const QString& f) { QFile::setPermissions(f, {}); }, "no permission to read the file"},
       {"truncated", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() / 2); }, "database is truncated"},
       {"truncated within a page", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() - 100); },
        "database is truncated"},
@@ -400,6 +403,98 @@ TEST_F(SQLEngineBooks, CompactBookAndKernelKeepThemOpen) {
   inst.Engine().OpenBook(-1);
   EXPECT_FALSE(inst.Engine().CompactBook());  // no book open
   EXPECT_TRUE(Script().shown.empty());
+}
+
+// Super-journals of a commit over the kernel and a book: one that no
+// journal names any more (its program was killed mid-commit) goes when the
+// kernel is next opened; one a journal still names, one open in another
+// process, and other files that only look alike stay.
+TEST(SQLEngineLeftovers, StaleSuperJournalsGoWhenNoJournalNamesThem) {
+  Installation inst;
+  const QString dir = inst.DataDir();
+  auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  // The super-journal lists its journals, each path ended by a zero byte; a
+  // journal names its super-journal in its last record.
+  auto list = [&](const QStringList& journals) {
+    QByteArray bytes;
+    for (const QString& j : journals) bytes += QFile::encodeName(dir + j) + '\0';
+    return bytes;
+  };
+  const QByteArray journalEnd = QByteArray(512, '\0') + "Book1.zdb-mj0000BEEF" + QByteArray(16, '\x01');
+  write("Book1.zdb-mj0A1B2C3D", list({"Book1.zdb-journal", "Kernel.zdb-journal"}));  // orphan
+  write("Book1.zdb-mj0000BEEF", list({"Book2.zdb-journal", "Kernel.zdb-journal"}));  // named
+  write("Book2.zdb-journal", journalEnd);
+  write("Book1.zdb-mjFFFF0000", list({"Book3.zdb-journal"}));  // open in another process
+  write("Book1.zdb-mjnotes", "not a super-journal");
+  write("Kernel.zdb-mj12345678.bak", "not a super-journal");
+  QProcess holder;
+  holder.start(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; echo held; exec sleep 60"), dir + "Book1.zdb-mjFFFF0000"});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  inst.StartWithKernel();
+  QStringList left = QDir(dir).entryList({QStringLiteral("*-mj*")}, QDir::Files);
+  left.sort();
+  EXPECT_EQ(left, (QStringList{"Book1.zdb-mj0000BEEF", "Book1.zdb-mjFFFF0000", "Book1.zdb-mjnotes",
+                               "Kernel.zdb-mj12345678.bak"}));
+  holder.kill();
+  holder.waitForFinished();
+  // Once nobody holds it and the journal that named it is gone, both go.
+  QFile::remove(dir + "Book2.zdb-journal");
+  EXPECT_EQ(RemoveStaleSuperJournals(dir), 2);
+  left = QDir(dir).entryList({QStringLiteral("*-mj*")}, QDir::Files);
+  left.sort();
+  EXPECT_EQ(left, (QStringList{"Book1.zdb-mjnotes", "Kernel.zdb-mj12345678.bak"}));
+}
+
+// Names longer than their fields (a book written by something else): cut
+// to the field when the book and the kernel are read, each field logged
+// once; names that fit, and the other columns, stay as they were, and a
+// second read finds nothing more to cut.
+TEST(SQLEngineBooks, NamesLongerThanTheirFieldsAreCutWhenRead) {
+  Installation inst;
+  inst.StartWithKernel();
+  const int id = inst.AddBook();
+  inst.Engine().OpenBook(-1);
+  const QString huge = QStringLiteral("replace(hex(zeroblob(%1)), '00', 'Ab')");
+  ExecOnFile(inst.BookPath(id),
+             {QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdAccessProfile) VALUES "
+                             "(5, 1, %1, 77), (6, 2, %2, 0), (7, 1, 'Short', 0), (8, 1, %3, 0)")
+                  .arg(huge.arg(1 << 19), huge.arg(5 << 20), QStringLiteral("'%1'").arg(QString(30, QLatin1Char('x')))),
+              QStringLiteral("INSERT INTO WorkingGroup (Name) VALUES (%1)").arg(huge.arg(1 << 19))});
+  inst.Engine().OpenKernel();
+  const QString rack = SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT min(IdRack) FROM Rack")).toString();
+  if (!rack.isEmpty()) {
+    ExecSql(inst.Engine().ConnKernel(),
+            QStringLiteral("UPDATE Rack SET Name = %1 WHERE IdRack = ?").arg(huge.arg(1 << 19)), {rack});
+    inst.Engine().OpenKernel();
+  }
+  LogCapture log;
+  inst.Engine().OpenBook(id);
+  const QSqlDatabase book = inst.Engine().ConnBook();
+  QStringList names;
+  QSqlQuery q = OpenSql(book, QStringLiteral("SELECT IdLogicLine, Name, IdAccessProfile FROM LogicLines ORDER BY 1"));
+  while (q.next())
+    names << QStringLiteral("%1|%2|%3").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
+  const QString cut = QString(15, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Ab"));
+  EXPECT_TRUE(names.contains(QStringLiteral("5|%1|77").arg(cut))) << names.join('\n').left(2000).toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("6|%1|0").arg(cut)));
+  EXPECT_TRUE(names.contains(QStringLiteral("7|Short|0")));
+  EXPECT_TRUE(names.contains(QStringLiteral("8|%1|0").arg(QString(30, QLatin1Char('x')))));
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT max(length(Name)) FROM WorkingGroup")).toInt(), 30);
+  EXPECT_EQ(LogCapture::Warnings("talmaro.db").filter(QStringLiteral("LogicLines.Name")).size(), 1)
+      << LogCapture::Warnings("talmaro.db").join('\n').toStdString();
+  EXPECT_EQ(LogCapture::Warnings("talmaro.db").filter(QStringLiteral("WorkingGroup.Name")).size(), 1);
+  if (!rack.isEmpty()) {
+    // The kernel was cut at its own read, before this capture.
+    EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT max(length(Name)) FROM Rack")).toInt(), 30);
+  }
+  EXPECT_EQ(CutOverlongTexts(book, BookTextLengths()), 0) << "nothing more to cut";
+  EXPECT_EQ(CutOverlongTexts(inst.Engine().ConnKernel(), KernelTextLengths()), 0);
 }
 
 }  // namespace

@@ -157,9 +157,11 @@ void TStatusConnections::Write(Job job) {
 }
 
 void TStatusConnections::WriteFailed(const QString& why) {
-  if (!stale_ && !rebuilt_)
+  if (!stale_ && !rebuilt_) {
     qCWarning(lcLink) << "StatusConnections: a write failed (" << why
                       << "); the table is stale and is rebuilt from the live model once the book takes writes again";
+    if (OnStaleChanged) OnStaleChanged(why.isEmpty() ? QStringLiteral("a write failed") : why);
+  }
   stale_ = true;
   rebuilt_ = false;
   if (!ModelRows) return;
@@ -193,6 +195,7 @@ void TStatusConnections::CatchUp() {
 void TStatusConnections::CaughtUp() {
   if (catchUp_) catchUp_->stop();
   qCInfo(lcLink) << "StatusConnections takes writes again: rebuilt from the live model";
+  if (OnStaleChanged) OnStaleChanged(QString());
 }
 
 void TStatusConnections::RebuildIfStale() {

@@ -48,6 +48,10 @@ class TStatusConnections {
   std::function<std::vector<TModelRow>()> ModelRows;
   // A write failed since the table was last in step with the model.
   bool IsStale() const { return stale_; }
+  // Told when the table falls behind the model (with the database's reason)
+  // and again, with an empty text, once it is back in step: the operator's
+  // window says so meanwhile.
+  std::function<void(const QString& why)> OnStaleChanged;
   // How often a stale table tries to catch up with the model on its own.
   static constexpr std::chrono::milliseconds kCatchUpInterval{5000};
   void SetCatchUpInterval(std::chrono::milliseconds interval);

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -250,12 +252,41 @@ void TdmSQLEngineLVC::DataModuleCreate(const QStringList& arguments) {
 
 // --- the data folder's lock ----------------------------------------------------------
 
+QString TdmSQLEngineLVC::WriteErrorText(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Translate(QStringLiteral("no space left on the disk"));
+    case EROFS:
+      return Translate(QStringLiteral("the disk is read-only"));
+    case EACCES:
+    case EPERM:
+      return Translate(QStringLiteral("the folder is read-only for this user"));
+    default:
+      return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
+
 bool TdmSQLEngineLVC::LockDataFolder() {
   if (DataFolderLocked()) return true;
+  notWritable_ = false;
   const QString folder = TdmSQLEngine::MatrixDir();
+  // A folder nothing can be written into is said with its real cause, not
+  // as a lock held by another program.
+  auto notWritable = [&] {
+    const int error = FolderWriteError(folder);
+    if (error == 0) return false;
+    notWritable_ = true;
+    lastError_ = Translate(QStringLiteral("Nothing can be written into the data folder %1: %2"))
+                     .arg(QDir::toNativeSeparators(folder), WriteErrorText(error));
+    qCWarning(lcLink) << "the data folder cannot be written:" << lastError_;
+    return true;
+  };
   // The first start of a station makes the data folder the databases are
   // fetched into: the user's alone, as the fetch would make it.
   if (!MakePrivateFolder(folder)) {
+    if (notWritable()) return false;
     lastError_ = Translate(QStringLiteral("Cannot write into the folder: ")) + folder;
     return false;
   }
@@ -273,6 +304,8 @@ bool TdmSQLEngineLVC::LockDataFolder() {
     lastError_ = Translate(QStringLiteral("The data folder %1 is in use by %2 (process %3 on %4): only one "
                                           "TalmaroLVC may work on it at a time."))
                      .arg(QDir::toNativeSeparators(folder), program, QString::number(pid), host);
+  } else if (notWritable()) {
+    return false;
   } else {
     lastError_ = Translate(QStringLiteral("The data folder %1 cannot be locked for this program: %2"))
                      .arg(QDir::toNativeSeparators(folder), folder + LockFileName());

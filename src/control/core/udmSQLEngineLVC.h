@@ -66,8 +66,13 @@ class TdmSQLEngineLVC {
   // lock whose process is gone is taken over). False, with who holds it in
   // LastError(), when another TalmaroLVC works on it.
   bool LockDataFolder();
+  // The cause of a failed write by its error number, as the operator reads it.
+  static QString WriteErrorText(int error);
   void UnlockDataFolder();
   bool DataFolderLocked() const;
+  // The last refusal of LockDataFolder was a folder nothing can be written
+  // into (a full disk, a read-only folder), not another program's lock.
+  bool DataFolderNotWritable() const { return notWritable_; }
   static QString LockFileName() { return QStringLiteral("TalmaroLVC.lock"); }
 
   // The computer's host name, empty when unknown.
@@ -117,6 +122,7 @@ class TdmSQLEngineLVC {
   bool SwapIntoDataFolder(const QString& staging);
 
   QString lastError_;
+  bool notWritable_ = false;
   // The last fetch put its files in place of databases the station held.
   bool replacedLocal_ = false;
   std::unique_ptr<QLockFile> folderLock_;

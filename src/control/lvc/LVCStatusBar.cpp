@@ -104,6 +104,12 @@ TStatusPanelLook TLVCStatusBarModel::Look(int panel, const QDateTime& now) const
         look.TextColor = Qt::white;
         look.Bold = true;
         look.Centred = true;
+      } else if (!tableStale_.isEmpty()) {
+        look.Text = Translate(QStringLiteral("The station's connection table is stale (%1): connection lists may "
+                                             "lack the latest changes."))
+                        .arg(tableStale_);
+        look.TextColor = Qt::darkRed;
+        look.Bold = true;
       } else if (!message_.isEmpty()) {
         look.Text = message_;
         look.TextColor = Qt::darkRed;
@@ -232,6 +238,12 @@ void TLVCStatusBarModel::ShowKeyActivity() {
 void TLVCStatusBarModel::ShowMessage(const QString& text) {
   if (text == message_) return;
   message_ = text;
+  Q_EMIT PanelChanged(spConfigChanged);
+}
+
+void TLVCStatusBarModel::SetTableStale(const QString& why) {
+  if (why == tableStale_) return;
+  tableStale_ = why;
   Q_EMIT PanelChanged(spConfigChanged);
 }
 

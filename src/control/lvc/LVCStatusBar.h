@@ -110,6 +110,11 @@ class TLVCStatusBarModel : public QObject {
   // the configuration warning while there is none; empty clears it.
   void ShowMessage(const QString& text);
   QString Message() const { return message_; }
+  // The station's connection table fell behind the live model (why: the
+  // database's reason); shown in the same panel, before any message, until
+  // an empty text says it is in step again.
+  void SetTableStale(const QString& why);
+  QString TableStale() const { return tableStale_; }
   // Alarms on: the lamp blinks every 500 ms; off: it stops, blink cleared.
   void SetAlarmActive(bool active);
 
@@ -136,6 +141,7 @@ class TLVCStatusBarModel : public QObject {
   QString host_;
   bool configChanged_ = false;
   QString message_;
+  QString tableStale_;
   bool keyLamp_ = false;
   bool rxLamp_ = false;
   bool txLamp_ = false;

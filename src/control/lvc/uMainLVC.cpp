@@ -166,7 +166,8 @@ void TfmMainLVC::FormCreate() {
   // databases under the first.
   if (!session_->EngineLVC->LockDataFolder()) {
     MessageDlg(session_->EngineLVC->LastError(), MsgDlgType::Error, mbOK);
-    EndStartup(lecDataFolderInUse, session_->EngineLVC->LastError());
+    EndStartup(session_->EngineLVC->DataFolderNotWritable() ? lecDataFolderNotWritable : lecDataFolderInUse,
+               session_->EngineLVC->LastError());
     return;
   }
   InstallHostSearchWindow();

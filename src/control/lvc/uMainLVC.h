@@ -66,6 +66,9 @@ enum TLvcExitCode : int {
   // The kernel or the active book cannot be used (missing, damaged, not a
   // database of this system, unreadable), or the kernel has no active book.
   lecDatabasesUnusable = 3,
+  // Nothing can be written into the data folder (a full disk, a read-only
+  // folder or disk).
+  lecDataFolderNotWritable = 4,
 };
 
 // How the main window is started.

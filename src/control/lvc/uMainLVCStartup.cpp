@@ -3,6 +3,7 @@
 // the change of user, and moving the configuration to and from the frame.
 
 #include <QApplication>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -210,6 +211,11 @@ void TfmMainLVC::BindModel() {
   // The controller's VU list asked for by a restored view reaches its VU
   // meter windows.
   connect(&m.Events(), &TLiveEvents::VuMetersLoaded, this, &TfmMainLVC::VuMetersLoaded);
+  // A connection table the book does not take writes for (a full disk) is
+  // told in the status bar until it is in step again.
+  m.StatusTable().OnStaleChanged = [bar = QPointer<TLVCStatusBarModel>(barModel_)](const QString& why) {
+    if (bar) bar->SetTableStale(why);
+  };
 }
 
 void TfmMainLVC::CreateLink() {

@@ -19,6 +19,8 @@ namespace talmaro {
 namespace {
 
 constexpr int kHeaderMin = 140;
+// The length of a logic line's name field.
+constexpr int kNameChars = 30;
 constexpr int kTestLine = 9;
 constexpr int kConferenceLine = 4;
 
@@ -117,7 +119,9 @@ void TLogicalXY::FillHeaders(bool columns, bool onlyMultiplexers, int& widest) {
     if (pos >= (columns ? grid_.ColCount() : grid_.RowCount())) break;
     TCellStatus h = columns ? grid_.GetCell(pos, 0) : grid_.GetCell(0, pos);
     const bool usable = LineUsable(*item) || (!columns && item->IsTestLine());
-    widest = std::max(widest, metrics.horizontalAdvance(item->Name));
+    // The header is as wide as its name, up to the name field's length: a
+    // longer name (none that the book holds) is drawn elided.
+    widest = std::max(widest, metrics.horizontalAdvance(item->Name.left(kNameChars)));
     if (onlyMultiplexers) {
       if (h.LineStyle() == TzolXY::lsMultiplexer) h.SetEnabled(usable);
       continue;

@@ -9,6 +9,7 @@
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "control/core/uNetwork.h"
+#include "platform/CloseSignals.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 
@@ -55,6 +56,15 @@ void TNewConfigToFrame::Connect() {
 void TNewConfigToFrame::LinkConnected() {
   if (finished_ || !link_) return;
   AddLine(Translate(QStringLiteral("Connected ")) + QStringLiteral("OK"));
+  // The program was asked to end while the link was being made: the
+  // activation is withheld, the last moment it can be.
+  if (!cancel_ && CloseSignalReceived()) {
+    withheld_ = true;
+    qCWarning(lcSetup) << "ACTIVENEWCFG withheld from" << address_ << ": the program was asked to end";
+    AddLine(Translate(QStringLiteral("Not activated: the program was asked to end.")));
+    Finish();
+    return;
+  }
   commandsSent_ = cancel_ ? link_->SendCancelNewConfig(skipNoScan_) : link_->SendActivateNewConfig(skipNoScan_);
   qCInfo(lcSetup) << (cancel_ ? "CANCELNEWCFG" : "ACTIVENEWCFG") << "to" << address_
                   << (commandsSent_ ? "sent" : "not sent");

@@ -45,6 +45,8 @@ class TNewConfigToFrame : public QObject {
   bool Started() const { return started_; }
   bool Finished() const { return finished_; }
   bool CommandsSent() const { return commandsSent_; }
+  // The activation was withheld because the program was asked to end.
+  bool Withheld() const { return withheld_; }
   TdmNetwork* Link() const { return link_; }
 
   // Starts the work once (later calls do nothing): the wait begins, the
@@ -76,6 +78,7 @@ class TNewConfigToFrame : public QObject {
   bool started_ = false;
   bool finished_ = false;
   bool commandsSent_ = false;
+  bool withheld_ = false;
   QStringList lines_;
   QTimer* tiWaitForInfo_;
   TdmNetwork* link_ = nullptr;  // a child of this object until closed

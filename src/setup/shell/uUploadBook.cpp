@@ -176,12 +176,22 @@ void TUploadBook::Notify() { Q_EMIT Changed(); }
 
 void TUploadBook::ProcessEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  StopIfAskedToEnd();
+}
+
+QString TUploadBook::StoppedText() {
+  return Translate(QStringLiteral("The send was stopped: the program was asked to end."));
+}
+
+void TUploadBook::StopIfAskedToEnd() {
   // The program is asked to end (a logout, a shutdown): the send stops at
-  // this step of its progress instead of running on past the close, and
-  // says why; no frame is told to activate what it got.
-  if (CloseSignalReceived())
-    throw std::runtime_error(
-        Translate(QStringLiteral("The send was stopped: the program was asked to end.")).toStdString());
+  // this step instead of running on past the close, and says why; no frame
+  // is told to activate what it got.
+  if (CloseSignalReceived()) throw std::runtime_error(StoppedText().toStdString());
+}
+
+QString TUploadBook::NotActivatedText(const QString& frame, const QString& why) {
+  return Translate(QStringLiteral("Frame Configuration Not Activated")) + frame + QStringLiteral(" : ") + why;
 }
 
 void TUploadBook::DelayWithEvents(int ms) {
@@ -468,6 +478,12 @@ void TUploadBook::RunUnattended(int job) {
       GenerateOnly(false);
     } else if (ReadSetting(session_.Settings, ini::FtpSendConfig)) {
       RunChecks();
+      // A database that could not be compacted (a full disk) stops the send
+      // before anything is built or uploaded: the build writes into it.
+      if (CheckFailed(4))
+        throw std::runtime_error(
+            Translate(QStringLiteral("The send was stopped before the upload: the database could not be compacted."))
+                .toStdString());
       session_.ControllerV2 = ReadSetting(session_.Settings, ini::ControllerVersion) > 1;
       FullSend(true);
     } else {
@@ -481,6 +497,12 @@ void TUploadBook::RunUnattended(int job) {
     if (!failures.contains(error)) failures << error;
   }
   if (!failures.isEmpty()) throw EUnattendedSendFailed(failures.join(QLatin1Char('\n')).toStdString());
+}
+
+bool TUploadBook::CheckFailed(int id) const {
+  for (const TCheckRow& row : Rows())
+    if (row.ID == id && row.Status == 1) return true;
+  return false;
 }
 
 QStringList TUploadBook::UnattendedFailures() const {

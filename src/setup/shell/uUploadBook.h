@@ -224,6 +224,8 @@ class TUploadBook : public QObject {
   // Why the unattended send did not get through: the messages shown and the
   // subjects of the rows with an error; empty when it did.
   QStringList UnattendedFailures() const;
+  // The check of this ID was run and failed.
+  bool CheckFailed(int id) const;
   void GenerateOnly(bool testMode);
   void SendCopyData(int code, const QString& text);
   // Where the progress records go; by default the socket "TfmSendConfigs"
@@ -263,6 +265,12 @@ class TUploadBook : public QObject {
   void ShowPanel(bool show);
   void Notify();
   void ProcessEvents();
+  // Ends the send with StoppedText once a close signal reached the program.
+  static void StopIfAskedToEnd();
+  static QString StoppedText();
+  // The row of an activation that was withheld: the frame (" name [address]")
+  // and why, never read as "Activated".
+  static QString NotActivatedText(const QString& frame, const QString& why);
   void DelayWithEvents(int ms);
   // Frees the previous link and makes a new one with the dialog's
   // callbacks.

@@ -12,6 +12,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/CloseSignals.h"
 #include "setup/config/GenerateObject.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
@@ -105,12 +106,15 @@ void TUploadBook::LinkConnected() {
     // controller has no cluster address ("0.0.0.0").
     LinkText = QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") +
                talmaro::FrameAddress(currentRack_.IP1, currentRack_.ClusterIP) + QStringLiteral("]");
-    const QString text = Translate(QStringLiteral("Frame Configuration Activated")) + LinkText;
-    if (ErrorsFound) {
-      qCWarning(lcSetup) << "send: activation of" << link_->Host() << "withheld: the send found errors";
-      AddLinkRow(text, 1);
+    if (ErrorsFound || CloseSignalReceived()) {
+      // A withheld activation says so and why; a close signal ends the
+      // send as stopped once the frames are gone through.
+      const QString why = ErrorsFound ? Translate(QStringLiteral("the send found errors")) : StoppedText();
+      qCWarning(lcSetup) << "send: activation of" << link_->Host() << "withheld:" << why;
+      AddLinkRow(NotActivatedText(LinkText, why), 1);
       linkHandled_ = true;
     } else {
+      const QString text = Translate(QStringLiteral("Frame Configuration Activated")) + LinkText;
       link_->SendUpdateDBBroadcast();
       LinkDone = true;
       link_->SendActiveConfig(true);

@@ -123,6 +123,9 @@ void TUploadBook::StoppableSendStep(const std::function<void()>& step) {
 void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName) {
   gen_->Generate(true, true);
   const bool proceed = !gen_->Refused;
+  // A close signal is looked at between every two steps of the send, and
+  // once more right before the activation: nothing after it reaches a frame.
+  StopIfAskedToEnd();
   if (proceed) PackDatabasesAhead();
   // Every file to its frame. With [SWITCHING] SAVE on, the switching
   // database takes the main frame's lines too, and keeps them only when every
@@ -145,9 +148,11 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
     // A frame the user chose to go on without gets none of its files.
     for (const QString& frame : gen_->FailedFrames())
       qCWarning(lcSetup) << "send: the frame" << frame << "did not get the whole configuration";
+    StopIfAskedToEnd();
   }
   // The packed kernel and book go into "matrix.new" beside the files.
   if (proceed) AddSaveRow(CopyDatabases(FrameAddress, true));
+  StopIfAskedToEnd();
   // The save is over: the progress panel goes and the dialog answers again.
   ShowPanel(false);
   Controls.ActivateTag = 0;
@@ -159,6 +164,7 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
     if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSetup) << "send: station markers left on" << FrameAddress;
     gen_->SaveNewConfigMarker();
   }
+  StopIfAskedToEnd();
   // The main frame is committed while the generator still knows what it
   // sent there; only then is the generator freed.
   bool committed = true;
@@ -176,6 +182,7 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
         GeneratorMessage(Translate(QStringLiteral("Cannot activate the configuration on frame %1.")).arg(FrameAddress));
       }
       ActivateFrames();
+      StopIfAskedToEnd();
     }
     const QDateTime time = session_.Engine ? session_.Engine->ConfigNewTime : QDateTime::currentDateTime();
     if (Unattended) {
@@ -186,14 +193,22 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
 }
 
 void TUploadBook::ActivateMainFrameByClient() {
-  const QString name = session_.Kernel->GetMasterRackName();
-  const QString text = Translate(QStringLiteral("Frame Configuration Activated")) + QStringLiteral(" ") + name +
-                       QStringLiteral(" [") + FrameAddress + QStringLiteral("]");
+  const QString frame = QStringLiteral(" ") + session_.Kernel->GetMasterRackName() + QStringLiteral(" [") +
+                        FrameAddress + QStringLiteral("]");
   if (ErrorsFound) {
     qCWarning(lcSetup) << "send: activation of" << FrameAddress << "withheld: the send found errors";
-    AddLinkRow(text, 1);
+    AddLinkRow(NotActivatedText(frame, Translate(QStringLiteral("the send found errors"))), 1);
     return;
   }
+  // A close signal that came after the last step withholds the activation
+  // all the same: the row says so and the send ends as stopped.
+  auto withheldByClose = [&] {
+    qCWarning(lcSetup) << "send: activation of" << FrameAddress << "withheld: the program was asked to end";
+    AddLinkRow(NotActivatedText(frame, StoppedText()), 1);
+    StopIfAskedToEnd();
+  };
+  if (CloseSignalReceived()) withheldByClose();
+  qCInfo(lcSetup) << "send: activating the new configuration on" << FrameAddress;
   TfmNewConfigToFrame activate(session_, FrameAddress, false, skipNoScan_);
   activate.Task().WaitMs = NewConfigWaitMs;
   if (Unattended) {
@@ -202,8 +217,9 @@ void TUploadBook::ActivateMainFrameByClient() {
   } else {
     activate.exec();
   }
+  if (activate.Task().Withheld()) withheldByClose();
   if (activate.Task().CommandsSent()) {
-    AddLinkRow(text, 2);
+    AddLinkRow(Translate(QStringLiteral("Frame Configuration Activated")) + frame, 2);
   } else {
     qCWarning(lcSetup) << "send: ACTIVENEWCFG did not reach" << FrameAddress;
     AddLinkRow(FrameAddress + QStringLiteral(" :") +

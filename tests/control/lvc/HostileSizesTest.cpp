@@ -1,21 +1,26 @@
-// Names of a hostile size in the book: a logic line, a physical line and the
-// salvo named with a megabyte each. The operator program's pickers, combo
-// boxes, list columns and buttons keep a sane width and elide the name,
-// whichever window shows it (the connection panel with the line and the
-// salvo chosen, a connection list with the line taken, the crosspoint
-// grid, a VU meter window of the line, a connection panel view); the main
-// window opens no wider than the screen, or than its controls need, and
-// what they need stays bounded; and an idle second, the clocks stopped,
-// paints nothing: there is no layout or repaint loop.
+// Names of a hostile size in the book: a logic line, a physical line, the
+// salvo, the macro and a working group named with a megabyte and with ten
+// megabytes each. The book's name fields have lengths: the names are cut to
+// them when the book is read, so no window measures or lays out megabytes.
+// The operator program's pickers, combo boxes, list columns and buttons keep
+// a sane width whichever window shows the line (the connection panel with
+// the line and the salvo chosen, a connection list with the line taken, the
+// crosspoint grid with its labels, a VU meter window of the line, a
+// connection panel view); the main window opens no wider than the screen,
+// or than its controls need, and what they need stays bounded; and an idle
+// second, the clocks stopped, paints nothing: there is no layout or repaint
+// loop.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/uLVCLogicalXY.h"
 #include "control/views/uLVCVuMeter.h"
 #include "ui/BoundedStyle.h"
 
@@ -36,24 +41,55 @@ class PaintCount : public QObject {
   }
 };
 
-// The index of the entry of a megabyte, -1 when there is none.
+// The length of the book's name fields.
+constexpr int kNameChars = 30;
+
+// The index of the entry that was the long name (cut to its field), -1
+// when there is none.
 int LongEntry(const QComboBox* combo) {
   for (int i = 0; i < combo->count(); ++i)
-    if (combo->itemText(i).size() >= (1 << 20)) return i;
+    if (combo->itemText(i).startsWith(QStringLiteral("WiWiWi"))) return i;
   return -1;
 }
 
-class HostileSizes : public MainLVCTest {};
+class HostileSizes : public MainLVCTest {
+ public:
+  // Starts the program on the test's data folder with the long names of
+  // Bytes characters, opens the windows and checks them.
+  void RunWithLongNames(int bytes);
+};
 
-TEST_F(HostileSizes, AMegabyteNameKeepsWidthsBoundedAndTheWindowIdle) {
-  const QString megabyte = QStringLiteral("replace(hex(zeroblob(524288)), '00', 'Wi')");
-  Book({QStringLiteral("UPDATE LogicLines SET Name = %1 WHERE Name = 'Playout 1'").arg(megabyte),
+TEST_F(HostileSizes, LongNamesAreCutToTheirFieldsAndKeepWidthsBoundedAndTheWindowIdle) {
+  for (const int bytes : {1 << 20, 10 << 20}) {
+    SCOPED_TRACE(bytes);
+    if (window) Close();
+    Script().Reset();
+    QDir(Matrix()).removeRecursively();
+    ASSERT_TRUE(CopyFolder(DemoMatrix(), Matrix()));
+    ASSERT_NO_FATAL_FAILURE(RunWithLongNames(bytes));
+  }
+}
+
+void HostileSizes::RunWithLongNames(int bytes) {
+  const QString longName = QStringLiteral("replace(hex(zeroblob(%1)), '00', 'Wi')").arg(bytes / 2);
+  Book({QStringLiteral("UPDATE LogicLines SET Name = %1 WHERE Name = 'Playout 1'").arg(longName),
         QStringLiteral("UPDATE PhysicLines SET Name = %1 WHERE IdPhysicLine = (SELECT MIN(IdPhysicLine) FROM "
                        "PhysicLines)")
-            .arg(megabyte),
-        QStringLiteral("UPDATE Salvos SET Name = %1").arg(megabyte)});
+            .arg(longName),
+        QStringLiteral("UPDATE Salvos SET Name = %1").arg(longName),
+        QStringLiteral("UPDATE Macros SET Name = %1").arg(longName),
+        QStringLiteral("UPDATE WorkingGroup SET Name = %1 WHERE IdWorkingGroup = (SELECT MIN(IdWorkingGroup) FROM "
+                       "WorkingGroup)")
+            .arg(longName)});
   ASSERT_TRUE(Start());
   ASSERT_TRUE(window->Started);
+  // Read, the book holds no name longer than its field.
+  for (const char* table : {"LogicLines", "PhysicLines", "Salvos", "Macros", "WorkingGroup"})
+    EXPECT_EQ(SqlValue(window->SQLEngine()->ConnBook(),
+                       QStringLiteral("SELECT max(length(Name)) FROM %1").arg(QString::fromLatin1(table)))
+                  .toInt(),
+              kNameChars)
+        << table;
   const int widest = TBoundedStyle::MaxContentWidth(window->fontMetrics());
   const QRect area = window->screen()->availableGeometry();
   // Before anything is painted: a window that needs more would take for
@@ -62,7 +98,7 @@ TEST_F(HostileSizes, AMegabyteNameKeepsWidthsBoundedAndTheWindowIdle) {
 
   // The line and the salvo chosen in the connection panel, the line taken.
   const int line = LongEntry(window->cbInput);
-  ASSERT_GE(line, 0) << "the line of the long name is offered";
+  ASSERT_GE(line, 0) << "the line of the long name is offered, cut to its field";
   window->cbInput->setCurrentIndex(line);
   ASSERT_GE(LongEntry(window->cbSalvo), 0);
   window->cbSalvo->setCurrentIndex(LongEntry(window->cbSalvo));
@@ -73,11 +109,26 @@ TEST_F(HostileSizes, AMegabyteNameKeepsWidthsBoundedAndTheWindowIdle) {
   auto* vu = qobject_cast<TfmLVCVuMeter*>(window->OpenVuMeterView());
   ASSERT_TRUE(vu);
   const int idLine = SqlValue(window->SQLEngine()->ConnBook(),
-                              QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE length(Name) >= 1048576"))
+                              QStringLiteral("SELECT IdLogicLine FROM LogicLines WHERE Name LIKE 'WiWiWi%'"))
                          .toInt();
   vu->AddLogicLines({idLine});
   QCoreApplication::processEvents();
 
+  // The texts the windows hold are bounded by the fields.
+  for (QComboBox* combo : window->findChildren<QComboBox*>())
+    for (int i = 0; i < combo->count(); ++i)
+      EXPECT_LE(combo->itemText(i).size(), kNameChars) << combo->objectName().toStdString();
+  // The crosspoint grid labels its rows and columns, the line's too, and its
+  // first column is as wide as a name of the field's length needs.
+  const QList<TfmLVCLogicalXY*> grids = window->findChildren<TfmLVCLogicalXY*>();
+  ASSERT_EQ(grids.size(), 1);
+  TzolXY& grid = *grids.first()->zolXY1;
+  QStringList rowLabels;
+  for (int row = 1; row < grid.RowCount(); ++row) rowLabels << grid.Header(0, row).Caption;
+  EXPECT_EQ(rowLabels.filter(QRegularExpression(QStringLiteral("^(Wi){15}$"))).size(), 1)
+      << rowLabels.join('|').toStdString();
+  const QFontMetrics gridFont(grid.font());
+  EXPECT_LE(grid.FirstColSize(), std::max(140, gridFont.horizontalAdvance(QString(kNameChars, QLatin1Char('W'))) + 30));
   for (QComboBox* combo : window->findChildren<QComboBox*>())
     EXPECT_LE(combo->sizeHint().width(), widest) << combo->objectName().toStdString();
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>())

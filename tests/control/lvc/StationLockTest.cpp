@@ -14,11 +14,15 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <functional>
+#include <iostream>
+#include <memory>
 
 #include <sys/stat.h>
 
 #include "control/core/udmSQLEngineLVC.h"
 #include "control/lvc/MainLVCTestSupport.h"
+#include "platform/PrivateFiles.h"
+#include "support/FileSizeLimit.h"
 
 namespace talmaro::test {
 namespace {
@@ -129,6 +133,57 @@ TEST_F(StationLock, ASecondStartOnTheDataFolderIsRefusedUntilTheFirstIsGone) {
   EXPECT_FALSE(QFile::exists(LockFile()));
   ASSERT_TRUE(Start());
   EXPECT_TRUE(window->Started);
+}
+
+// A data folder nothing can be written into (the disk full, the folder
+// read-only) is said as such, with the folder, and ends the program with
+// its own code: not as a folder another TalmaroLVC holds.
+TEST_F(StationLock, ADataFolderThatCannotBeWrittenIsSaidWithItsOwnCode) {
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<void>()> spoil;  // undone when the result goes
+    QString reason;
+  };
+  const QString folder = Matrix();
+  const Case cases[] = {
+      {"full disk", [] { return std::make_shared<FileSizeLimit>(0); }, QStringLiteral("no space left on the disk")},
+      {"read-only folder",
+       [folder] {
+         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         return std::shared_ptr<void>(nullptr, [folder](void*) {
+           QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+         });
+       },
+       QStringLiteral("the folder is read-only for this user")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script().Reset();
+    const QByteArray book = FileBytes(BookFile());
+    {
+      const std::shared_ptr<void> spoiled = c.spoil();
+      // An account that writes past every mode (root) cannot be shown a
+      // read-only folder.
+      if (FolderWriteError(folder) == 0) {
+        std::cout << "[ SKIPPED  ] " << c.what << ": this account writes into the folder all the same\n";
+        continue;
+      }
+      Make({QString::fromLatin1(demo::UserName), QString()});
+    }
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->TerminateRequested());
+    EXPECT_EQ(window->ExitCode(), lecDataFolderNotWritable);
+    ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
+    const QString said = Messages()[0].text;
+    EXPECT_TRUE(said.contains(c.reason)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(folder))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("cannot be locked"))) << said.toStdString();
+    EXPECT_EQ(window->SQLEngine()->KernelConnected(), false);
+    Close();
+    EXPECT_FALSE(QFile::exists(LockFile()));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".write-probe-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(FileBytes(BookFile()), book);
+  }
 }
 
 TEST_F(StationLock, AWrongPasswordIsSaidAndEndsTheProgramWithItsCode) {

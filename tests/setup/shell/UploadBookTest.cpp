@@ -13,6 +13,7 @@
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
 #include "platform/CloseSignals.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 namespace talmaro::test {
@@ -444,8 +445,10 @@ TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
   // The multiplexer changes of the old configuration go in any case.
   EXPECT_FALSE(mainFtp.Exists(kLive + "/mpxchg.cfg"));
   EXPECT_FALSE(satFtp.Exists(kLive + "/mpxchg.cfg"));
-  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|1",
-                                          "Frame Configuration Activated Remote [127.0.0.3]|1"}));
+  // A withheld activation never reads "Activated": it says why.
+  EXPECT_EQ(RowsWithId(101),
+            (QStringList{"Frame Configuration Not Activated Fixture [127.0.0.1] : the send found errors|1",
+                         "Frame Configuration Not Activated Remote [127.0.0.3] : the send found errors|1"}));
   EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
   EXPECT_FALSE(Words(*satSim).contains("ACTIVECFG"));
   EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
@@ -621,7 +624,8 @@ TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
     // errors of this send: the activation is withheld.
     if (answer == mrYes) {
       EXPECT_TRUE(send->ErrorsFound);
-      EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|1"});
+      EXPECT_EQ(RowsWithId(101),
+                QStringList{"Frame Configuration Not Activated Fixture [127.0.0.1] : the send found errors|1"});
       EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
       EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
     }
@@ -740,6 +744,98 @@ TEST_F(UploadBookTest, ASignalStopsTheUnattendedSendAtItsNextStep) {
   EXPECT_FALSE(Words(*mainSim).contains("ACTIVENEWCFG"));
   for (const auto& r : records) EXPECT_TRUE(r.first != 6 && r.first != 5) << r.first << " " << r.second.constData();
   EXPECT_EQ(closeSignals.Received(), SIGTERM);
+}
+
+// A close signal that comes at any step of the unattended send, the last
+// moment before the activation included, withholds the activation: the
+// main frame never hears ACTIVENEWCFG, the send ends as stopped (the caller
+// exits non-zero) and, when it got as far as the activation, its row says
+// "Not Activated" and why.
+TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  fx.inst.Engine().BatchNumber = QStringLiteral("5");
+  struct Step {
+    const char* what;
+    // The record (code, text) or log line at which the signal comes.
+    std::function<bool(int code, const QByteArray& record)> atRecord;
+    const char* atLog;
+    bool activationRow;  // the activation's own row says it was withheld
+  };
+  const QList<Step> steps = {
+      {"the frames' log-on test", [](int code, const QByteArray& r) { return code == 1 && r.contains("#102#"); },
+       nullptr, false},
+      {"the build", [](int code, const QByteArray& r) { return code == 3 && r.mid(2).toInt() > 0; }, nullptr, false},
+      {"the databases copied", [](int code, const QByteArray& r) { return code == 1 && r.contains("#99#"); }, nullptr,
+       false},
+      {"the activation's link being made", nullptr, "send: activating the new configuration on", true},
+  };
+  static std::function<void(const QString&)> onLog;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    if (onLog) onLog(m);
+  });
+  struct TRestore {
+    QtMessageHandler handler;
+    ~TRestore() {
+      onLog = nullptr;
+      qInstallMessageHandler(handler);
+    }
+  } restore{previous};
+  const QString stopped = QStringLiteral("The send was stopped: the program was asked to end.");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    MakeSend();
+    records.clear();
+    mainSim->ClearReceived();
+    TCloseSignals closeSignals;
+    auto raise = [] {
+      if (!CloseSignalReceived()) std::raise(SIGTERM);
+    };
+    send->CopyDataSink = [&](int code, const QByteArray& text) {
+      records.append({code, text});
+      if (step.atRecord && step.atRecord(code, text)) raise();
+    };
+    onLog = [&](const QString& line) {
+      if (step.atLog && line.contains(QLatin1String(step.atLog))) raise();
+    };
+    try {
+      send->RunUnattended(1);
+      ADD_FAILURE() << "the send went through";
+    } catch (const EUnattendedSendFailed& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(stopped)) << e.what();
+    }
+    onLog = nullptr;
+    EXPECT_EQ(closeSignals.Received(), SIGTERM);
+    EXPECT_FALSE(Words(*mainSim).contains("ACTIVENEWCFG"));
+    for (const auto& r : records) EXPECT_TRUE(r.first != 6 && r.first != 5) << r.first << " " << r.second.constData();
+    EXPECT_EQ(RowsWithId(101),
+              step.activationRow
+                  ? QStringList{"Frame Configuration Not Activated Fixture [127.0.0.1] : " + stopped + "|1"}
+                  : QStringList{})
+        << RowTexts().join('\n').toStdString();
+    EXPECT_TRUE(RowTexts().filter(QStringLiteral("|Frame Configuration Activated")).isEmpty());
+  }
+}
+
+// A database that cannot be compacted (a full disk) stops the unattended
+// send before anything is built or uploaded, and says why.
+TEST_F(UploadBookTest, AFailedCompactionStopsTheSendBeforeTheUpload) {
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  fx.inst.Engine().BatchNumber = QStringLiteral("6");
+  mainFtp.ClearCommands();
+  try {
+    const FileSizeLimit full(0);
+    send->RunUnattended(1);
+    ADD_FAILURE() << "the send went through";
+  } catch (const EUnattendedSendFailed& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+        QStringLiteral("The send was stopped before the upload: the database could not be compacted.")))
+        << e.what();
+  }
+  EXPECT_EQ(RowsWithId(4), QStringList{"Compact Database|1"});
+  EXPECT_FALSE(mainFtp.Verbs().contains("STOR")) << mainFtp.Commands().join('\n').toStdString();
+  EXPECT_TRUE(Words(*mainSim).isEmpty());
+  for (const auto& r : records) EXPECT_TRUE(r.first != 6 && r.first != 5) << r.first << " " << r.second.constData();
+  EXPECT_EQ(fx.ValueB(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 }  // namespace

@@ -224,7 +224,8 @@ TEST_F(UploadBookWindow, AFrameTheUserGoesOnWithoutWithholdsEveryActivation) {
   const QStringList rows = ShownRows(dialog);
   EXPECT_TRUE(rows.contains("Login to frame 127.0.0.3 failed!|Error found!")) << rows.join('\n').toStdString();
   EXPECT_TRUE(rows.contains("Save configuration on Frame(s)|Completed OK!")) << rows.join('\n').toStdString();
-  EXPECT_TRUE(rows.contains("Frame Configuration Activated Fixture [127.0.0.1]|Error found!"))
+  EXPECT_TRUE(
+      rows.contains("Frame Configuration Not Activated Fixture [127.0.0.1] : the send found errors|Error found!"))
       << rows.join('\n').toStdString();
   EXPECT_TRUE(dialog.btActivate->isEnabled());
 
@@ -234,9 +235,10 @@ TEST_F(UploadBookWindow, AFrameTheUserGoesOnWithoutWithholdsEveryActivation) {
   QTest::mouseClick(dialog.btActivate, Qt::LeftButton);
   EXPECT_EQ(Script().Texts(), QStringList{"Really Reset Frame(s)?"});
   const QStringList activation = ShownRows(dialog).filter(QRegularExpression(QStringLiteral("^Frame .*ctivat")));
-  EXPECT_EQ(activation, (QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|Error found!",
-                                     "Frame Configuration Activated Fixture [127.0.0.1]|Error found!",
-                                     "Frame Configuration Activated Remote [127.0.0.3]|Error found!"}));
+  EXPECT_EQ(activation,
+            (QStringList{"Frame Configuration Not Activated Fixture [127.0.0.1] : the send found errors|Error found!",
+                         "Frame Configuration Not Activated Fixture [127.0.0.1] : the send found errors|Error found!",
+                         "Frame Configuration Not Activated Remote [127.0.0.3] : the send found errors|Error found!"}));
   for (sim::TFrameSimulator* s : {mainSim.get(), satSim.get()})
     for (const char* word : {"ACTIVENEWCFG", "ACTIVECFG", "BXALL1"}) EXPECT_FALSE(Words(*s).contains(word)) << word;
   EXPECT_EQ(SendButtons(dialog), (QList<bool>{false, false, false, false})) << "one dialog serves one send";
