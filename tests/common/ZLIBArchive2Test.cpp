@@ -507,7 +507,7 @@ TEST(ZLBArchive, WorkFilesGoIntoAHeldFolderOfTheProgram) {
     ASSERT_EQ(during.size(), 1) << during.join(' ').toStdString();
     const QFileInfo folder(during.first());
     EXPECT_EQ(folder.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    EXPECT_TRUE(folder.fileName().startsWith(THeldTempFolder::NameTemplate().section(QLatin1Char('X'), 0, 0)))
+    EXPECT_TRUE(folder.fileName().startsWith(QFileInfo(THeldTempFolder::NameTemplate()).fileName().chopped(6)))
         << folder.fileName().toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder.filePath() + QLatin1Char('/') + THeldTempFolder::LockName()));
     EXPECT_TRUE(folder.exists()) << "held while the archive lives";

@@ -455,7 +455,7 @@ TEST(SQLEngineLeftovers, StaleSuperJournalsGoWhenNoJournalNamesThem) {
 // to the field when the book and the kernel are read, each field logged
 // once; names that fit, and the other columns, stay as they were, and a
 // second read finds nothing more to cut.
-TEST(SQLEngineBooks, NamesLongerThanTheirFieldsAreCutWhenRead) {
+TEST(SQLEngineTextLengths, NamesLongerThanTheirFieldsAreCutWhenRead) {
   Installation inst;
   inst.StartWithKernel();
   const int id = inst.AddBook();

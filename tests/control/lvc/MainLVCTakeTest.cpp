@@ -17,8 +17,10 @@
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
 #include "control/core/udmLVCStatus.h"
+#include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/uLVCConflictXY.h"
+#include "support/FileSizeLimit.h"
 
 namespace talmaro::test {
 namespace {
@@ -81,6 +83,33 @@ TEST_F(MainLVCTake, TakeAndReleaseApplyOfflineAndMirrorTheStatusTable) {
   EXPECT_EQ(Crosspoint(QStringLiteral("Playout 2"), QStringLiteral("Studio Monitor")), nullptr);
   EXPECT_EQ(StatusRows(), QString());
   EXPECT_EQ(changed.last().at(1).toInt(), 0);
+}
+
+// A take on a full disk is applied to the live model, but the book does not
+// take the connection table's write: the status bar says that the station's
+// table is stale, also past the messages of later takes, until the table
+// is in step again once space returns.
+TEST_F(MainLVCTake, AFullDiskIsToldInTheStatusBarUntilTheTableIsInStepAgain) {
+  window->LVCStatus()->StatusTable().SetCatchUpInterval(std::chrono::milliseconds(20));
+  const TLVCStatusBarModel& bar = window->StatusBarModel();
+  auto shown = [&] { return bar.Look(spConfigChanged, QDateTime::currentDateTime()).Text; };
+  EXPECT_TRUE(shown().isEmpty());
+  const int out = LineHwId(QStringLiteral("Studio Monitor"));
+  {
+    const FileSizeLimit full(0);
+    Pair(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"));
+    window->btTake->click();
+    EXPECT_NE(Crosspoint(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor")), nullptr);
+    ASSERT_TRUE(window->LVCStatus()->StatusTable().IsStale());
+    EXPECT_TRUE(shown().contains(QStringLiteral("connection table is stale"))) << shown().toStdString();
+    // The next take clears the panel's message, not the stale table's.
+    Pair(QStringLiteral("Playout 2"), QStringLiteral("Studio Monitor"));
+    window->btTake->click();
+    EXPECT_TRUE(shown().contains(QStringLiteral("connection table is stale"))) << shown().toStdString();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !window->LVCStatus()->StatusTable().IsStale(); }, 30000));
+  EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+  EXPECT_EQ(StatusRows(), QStringLiteral("%1,%2").arg(LineHwId(QStringLiteral("Playout 2"))).arg(out));
 }
 
 TEST_F(MainLVCTake, RefusedTakeWarnsAndChangesNothing) {
