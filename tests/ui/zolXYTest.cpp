@@ -113,6 +113,33 @@ struct ColourCase {
   QColor TXYColors::*expected;
 };
 
+// A row label wider than its header cell keeps its start in view (the end
+// is elided), as a shorter one stays right-aligned: a name of any length
+// is recognised by its beginning, never shown by its last characters.
+TEST_F(XYGridTest, ALongRowLabelKeepsItsStartInView) {
+  struct Case {
+    const char* what;
+    QString caption;
+    bool inkAtTheLeft;  // text drawn in the header cell's first pixels
+  };
+  const QString spaces(400, QLatin1Char(' '));
+  for (const Case& c :
+       {Case{"a short label, right-aligned", QStringLiteral("W"), false},
+        Case{"a label far wider than its cell", QStringLiteral("W") + spaces + QStringLiteral("W"), true}}) {
+    SCOPED_TRACE(c.what);
+    grid->GetCell(0, 2).SetCaption(c.caption);
+    grid->Repaint();
+    const QImage img = grid->viewport()->grab().toImage();
+    const QRect header = grid->CellRect(0, 2);
+    const QColor background = img.pixelColor(header.topLeft() + QPoint(1, 1));
+    bool ink = false;
+    for (int x = header.left() + 1; x < header.left() + 12; ++x)
+      for (int y = header.top() + 2; y < header.bottom() - 1; ++y) ink = ink || img.pixelColor(x, y) != background;
+    EXPECT_EQ(ink, c.inkAtTheLeft);
+  }
+  EXPECT_LT(TzolXY::DrawnCaption(QString(1 << 20, QLatin1Char('x')), grid->fontMetrics(), 50).size(), 50);
+}
+
 TEST_F(XYGridTest, CellColoursInEveryMode) {
   auto connected = [](int cp) {
     return [cp](TzolXY& g) {
