@@ -120,13 +120,21 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
     qint64 fileSizeLimit;
     std::function<void(FtpServer::Options&)> mainFrame;
     QStringList failedRows;
+    QByteArray said;  // on standard error besides the rows
   };
   const QList<Case> cases = {
-      {"the data folder's disk is full", 16 * 1024, {}, {"4#Compact Database", "disk I/O error"}},
+      // The database that cannot be compacted stops the send before the
+      // build writes into it or anything is uploaded.
+      {"the data folder's disk is full",
+       16 * 1024,
+       {},
+       {"4#Compact Database"},
+       "The send was stopped before the upload: the database could not be compacted."},
       {"the main frame refuses the configuration files",
        0,
        [](FtpServer::Options& o) { o.WithPermission(kNew, QStringLiteral("elr")); },
-       {"did not take inputs.cfg"}},
+       {"did not take inputs.cfg"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,6 +148,10 @@ TEST_F(FaultsProgram, AFailedUnattendedSendActivatesNothingAndTheNextRunDoes) {
     for (const QString& row : c.failedRows) {
       EXPECT_EQ(failed.filter(row).size(), 1) << failed.join('\n').toStdString() << "\n" << Output().constData();
       EXPECT_TRUE(Output().contains(row.section(QLatin1Char('#'), -1).toUtf8())) << Output().constData();
+    }
+    EXPECT_TRUE(Output().contains(c.said)) << Output().constData();
+    if (!c.said.isEmpty()) {
+      for (auto& f : ftp) EXPECT_FALSE(f->Exists(kNew + QStringLiteral("/inputs.cfg"))) << "nothing uploaded";
     }
     for (sim::TFrameSimulator& f : frames) EXPECT_FALSE(f.ReceivedWords().contains("ACTIVENEWCFG"));
     for (auto& f : ftp) EXPECT_EQ(f->Read(kLive + QStringLiteral("/inputs.cfg")), QByteArray("live\r\n"));

@@ -217,7 +217,9 @@ void TUploadBook::ActivateMainFrameByClient() {
   } else {
     activate.exec();
   }
-  if (activate.Task().Withheld()) withheldByClose();
+  // Withheld by the link at the last moment, or the link never made as the
+  // close ends every event loop.
+  if (activate.Task().Withheld() || (!activate.Task().CommandsSent() && CloseSignalReceived())) withheldByClose();
   if (activate.Task().CommandsSent()) {
     AddLinkRow(Translate(QStringLiteral("Frame Configuration Activated")) + frame, 2);
   } else {

@@ -140,6 +140,8 @@ struct FullDiskStatusTable : StatusTable {
   std::vector<TStatusConnections::TModelRow> model;
   int modelReads = 0;
   std::unique_ptr<talmaro::test::LogCapture> log;
+  // What the operator's window was told: the reason, then an empty text.
+  QStringList told;
 
   void SetUp() override {
     StatusTable::SetUp();
@@ -147,6 +149,7 @@ struct FullDiskStatusTable : StatusTable {
       ++modelReads;
       return model;
     };
+    status->OnStaleChanged = [this](const QString& why) { told << why; };
   }
   void Add(int in, int out, int protect = -1) {
     model.push_back({in, out, true, 5, protect});
@@ -228,11 +231,15 @@ TEST_F(FullDiskStatusTable, AStaleTableCatchesUpOnItsOwnWhenNoWriteComes) {
   EXPECT_LT(Rows(), 200);
   EXPECT_EQ(Warnings().size(), 1) << Warnings().join('\n').toStdString();
   EXPECT_TRUE(CaughtUpNotes().isEmpty());
+  ASSERT_EQ(told.size(), 1) << "told once, whatever the attempts";
+  EXPECT_TRUE(told[0].contains(QStringLiteral("full"))) << told[0].toStdString();
 
   SetPageLimit(1000000);
   ASSERT_TRUE(talmaro::test::WaitUntil([&] { return !status->IsStale(); }, 30000));
   ExpectInStepWithTheModel();
   EXPECT_EQ(CaughtUpNotes().size(), 1) << CaughtUpNotes().join('\n').toStdString();
+  EXPECT_EQ(told.size(), 2);
+  EXPECT_TRUE(told.value(1, QStringLiteral("none")).isEmpty()) << "in step again";
 
   // Caught up, the table takes the next writes as before.
   status->SetStatusConnected(2, 2, true);
