@@ -213,7 +213,7 @@ void TfmMainLVC::BindModel() {
   connect(&m.Events(), &TLiveEvents::VuMetersLoaded, this, &TfmMainLVC::VuMetersLoaded);
   // A connection table the book does not take writes for (a full disk) is
   // told in the status bar until it is in step again.
-  m.StatusTable().OnStaleChanged = [bar = QPointer<TLVCStatusBarModel>(barModel_)](const QString& why) {
+  m.StatusTable().OnStaleChanged = [bar = QPointer<TLVCStatusBarModel>(barModel_.get())](const QString& why) {
     if (bar) bar->SetTableStale(why);
   };
 }

@@ -183,6 +183,8 @@ QString TUploadBook::StoppedText() {
   return Translate(QStringLiteral("The send was stopped: the program was asked to end."));
 }
 
+QString TUploadBook::AskedToEndText() { return Translate(QStringLiteral("the program was asked to end")); }
+
 void TUploadBook::StopIfAskedToEnd() {
   // The program is asked to end (a logout, a shutdown): the send stops at
   // this step instead of running on past the close, and says why; no frame

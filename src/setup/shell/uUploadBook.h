@@ -268,6 +268,9 @@ class TUploadBook : public QObject {
   // Ends the send with StoppedText once a close signal reached the program.
   static void StopIfAskedToEnd();
   static QString StoppedText();
+  // Why a withheld activation's row says it was not activated, short enough
+  // for the row.
+  static QString AskedToEndText();
   // The row of an activation that was withheld: the frame (" name [address]")
   // and why, never read as "Activated".
   static QString NotActivatedText(const QString& frame, const QString& why);

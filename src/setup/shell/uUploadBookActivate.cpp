@@ -109,7 +109,7 @@ void TUploadBook::LinkConnected() {
     if (ErrorsFound || CloseSignalReceived()) {
       // A withheld activation says so and why; a close signal ends the
       // send as stopped once the frames are gone through.
-      const QString why = ErrorsFound ? Translate(QStringLiteral("the send found errors")) : StoppedText();
+      const QString why = ErrorsFound ? Translate(QStringLiteral("the send found errors")) : AskedToEndText();
       qCWarning(lcSetup) << "send: activation of" << link_->Host() << "withheld:" << why;
       AddLinkRow(NotActivatedText(LinkText, why), 1);
       linkHandled_ = true;

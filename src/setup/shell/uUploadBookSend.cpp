@@ -9,6 +9,7 @@
 #include "database/udmJQD.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/CloseSignals.h"
 #include "platform/DialogService.h"
 #include "setup/config/udmGenerateMXConfig.h"
 #include "setup/shell/SetupLog.h"
@@ -204,7 +205,7 @@ void TUploadBook::ActivateMainFrameByClient() {
   // all the same: the row says so and the send ends as stopped.
   auto withheldByClose = [&] {
     qCWarning(lcSetup) << "send: activation of" << FrameAddress << "withheld: the program was asked to end";
-    AddLinkRow(NotActivatedText(frame, StoppedText()), 1);
+    AddLinkRow(NotActivatedText(frame, AskedToEndText()), 1);
     StopIfAskedToEnd();
   };
   if (CloseSignalReceived()) withheldByClose();

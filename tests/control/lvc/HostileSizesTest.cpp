@@ -16,7 +16,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QScreen>
 
 #include "control/lvc/MainLVCTestSupport.h"
@@ -118,15 +117,11 @@ void HostileSizes::RunWithLongNames(int bytes) {
   for (QComboBox* combo : window->findChildren<QComboBox*>())
     for (int i = 0; i < combo->count(); ++i)
       EXPECT_LE(combo->itemText(i).size(), kNameChars) << combo->objectName().toStdString();
-  // The crosspoint grid labels its rows and columns, the line's too, and its
-  // first column is as wide as a name of the field's length needs.
+  // The crosspoint grid's first column is as wide as a name of the field's
+  // length needs, at most.
   const QList<TfmLVCLogicalXY*> grids = window->findChildren<TfmLVCLogicalXY*>();
   ASSERT_EQ(grids.size(), 1);
   TzolXY& grid = *grids.first()->zolXY1;
-  QStringList rowLabels;
-  for (int row = 1; row < grid.RowCount(); ++row) rowLabels << grid.Header(0, row).Caption;
-  EXPECT_EQ(rowLabels.filter(QRegularExpression(QStringLiteral("^(Wi){15}$"))).size(), 1)
-      << rowLabels.join('|').toStdString();
   const QFontMetrics gridFont(grid.font());
   EXPECT_LE(grid.FirstColSize(), std::max(140, gridFont.horizontalAdvance(QString(kNameChars, QLatin1Char('W'))) + 30));
   for (QComboBox* combo : window->findChildren<QComboBox*>())

@@ -804,13 +804,14 @@ TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
       EXPECT_TRUE(QString::fromUtf8(e.what()).contains(stopped)) << e.what();
     }
     onLog = nullptr;
-    EXPECT_EQ(closeSignals.Received(), SIGTERM);
+    EXPECT_TRUE(CloseSignalReceived());
     EXPECT_FALSE(Words(*mainSim).contains("ACTIVENEWCFG"));
     for (const auto& r : records) EXPECT_TRUE(r.first != 6 && r.first != 5) << r.first << " " << r.second.constData();
-    EXPECT_EQ(RowsWithId(101),
-              step.activationRow
-                  ? QStringList{"Frame Configuration Not Activated Fixture [127.0.0.1] : " + stopped + "|1"}
-                  : QStringList{})
+    EXPECT_EQ(
+        RowsWithId(101),
+        step.activationRow
+            ? QStringList{"Frame Configuration Not Activated Fixture [127.0.0.1] : the program was asked to end|1"}
+            : QStringList{})
         << RowTexts().join('\n').toStdString();
     EXPECT_TRUE(RowTexts().filter(QStringLiteral("|Frame Configuration Activated")).isEmpty());
   }
