@@ -107,9 +107,18 @@ class TLVCStatusBarModel : public QObject {
   // The controller's configuration database changed.
   void ShowConfigChanged();
   // Why the operator's last command was not carried out, in the panel of
-  // the configuration warning while there is none; empty clears it.
-  void ShowMessage(const QString& text);
+  // the configuration warning while there is none; empty clears it. Brief,
+  // when given, is what the panel shows of it (Text stays the panel's
+  // tool tip). Every refusal is seen as new: the panel flashes, and the
+  // same refusal again counts up, "(×2)", "(×3)"...
+  void ShowMessage(const QString& text, const QString& brief = QString());
   QString Message() const { return message_; }
+  // What the panel shows of the message: its brief form and the count.
+  QString ShownMessage() const;
+  // How often the message was given in a row (0 without one).
+  int MessageRepeats() const { return repeats_; }
+  // The panel stands out for a moment after each refusal.
+  bool MessageFlashing() const { return flashing_; }
   // Alarms on: the lamp blinks every 500 ms; off: it stops, blink cleared.
   void SetAlarmActive(bool active);
 
@@ -118,6 +127,7 @@ class TLVCStatusBarModel : public QObject {
   QTimer* tiClearIn() const { return tiClearIn_; }
   QTimer* tiClearOut() const { return tiClearOut_; }
   QTimer* tiAlarm() const { return tiAlarm_; }
+  QTimer* tiFlash() const { return tiFlash_; }
 
   TdsIni Ini;
 
@@ -136,6 +146,9 @@ class TLVCStatusBarModel : public QObject {
   QString host_;
   bool configChanged_ = false;
   QString message_;
+  QString brief_;
+  int repeats_ = 0;
+  bool flashing_ = false;
   bool keyLamp_ = false;
   bool rxLamp_ = false;
   bool txLamp_ = false;
@@ -147,6 +160,7 @@ class TLVCStatusBarModel : public QObject {
   QTimer* tiClearIn_;
   QTimer* tiClearOut_;
   QTimer* tiAlarm_;
+  QTimer* tiFlash_;
 };
 
 // The painted bar. Hovering the alarm lamp while alarms are on raises it;
@@ -181,6 +195,8 @@ class TLVCStatusBar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The message panel's tool tip: the message in full.
+  bool event(QEvent* event) override;
 
  private:
   void DrawPicture(QPainter& p, TStatusPicture picture, const QPoint& at) const;

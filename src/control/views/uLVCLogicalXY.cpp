@@ -520,6 +520,9 @@ void TfmLVCLogicalXY::ShowRefusal(const QString& text) {
 
 void TfmLVCLogicalXY::actTakeExecute() {
   if (zolXY1->SelectedCount() == 0) return;
+  // The cells keep their choice for the next try: nothing changes while
+  // the link is down.
+  if (LinkRefuses("the take of the XY view")) return;
   {
     const THourglass busy;
     const QString refused = Logic.TakeRefusals();

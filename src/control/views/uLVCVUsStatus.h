@@ -22,6 +22,7 @@
 #include "control/views/VuStatusRows.h"
 
 class QAction;
+class QMdiArea;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -159,7 +160,7 @@ class TfmLVCVUsStatus : public QWidget {
   QColor statusFontColour_;
   bool floating_ = false;
   bool closed_ = false;
-  QPointer<QWidget> dockFrame_;
+  QPointer<QMdiArea> dockDesk_;  // the desk it floated from
 };
 
 // The table of a view in a window stream and back; false for a stream that

@@ -17,6 +17,7 @@
 #include "control/views/VuCapacity.h"
 
 class QAction;
+class QMdiArea;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
@@ -107,7 +108,7 @@ class TfmLVCVuMeter : public QWidget, public TFloatingViewRights {
   bool restored_ = false;
   bool closed_ = false;
   int frozen_ = 0;
-  QPointer<QWidget> dockParent_;  // its desktop frame while the window floats
+  QPointer<QMdiArea> dockDesk_;  // the desk it floated from
 };
 
 }  // namespace talmaro

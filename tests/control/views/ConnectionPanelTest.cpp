@@ -87,8 +87,9 @@ struct PanelFixture : talmaro::test::LiveModelBook {
   TCrossPoint* Find(int in, int out) { return session.Live->CrossPoints().Find(in, out); }
   void Confirm(int in, int out, int priority) { session.Live->SetConnectPriority(in, out, priority); }
   TTakeResult TakePair(int inTile, int outTile, int priority, TTakeOptions options = {}) {
-    panel->ClickInput(inTile);
-    panel->ClickOutput(outTile);
+    // A tile still selected after a refusal stays so (a click would clear it).
+    if (panel->SelectedInput != inTile) panel->ClickInput(inTile);
+    if (panel->SelectedOutput != outTile) panel->ClickOutput(outTile);
     return panel->Take(priority, options, {});
   }
   const TPanelTile& Out(int i) { return panel->Outputs[static_cast<size_t>(i)]; }
@@ -292,8 +293,11 @@ TEST_F(PanelFixture, TakeOnOutputWithoutMixingReplacesALowerSource) {
   panel->Build(Standard());
   ASSERT_EQ(TakePair(0, 1, 3), TTakeResult::Sent);
   Confirm(1, 11, 3);
-  // A user below the source's connect priority is refused.
+  // A user below the source's connect priority is refused; both tiles
+  // stay chosen for the next try.
   EXPECT_EQ(TakePair(1, 1, 2), TTakeResult::Refused);
+  EXPECT_EQ(panel->SelectedInput, 1);
+  EXPECT_EQ(panel->SelectedOutput, 1);
   ASSERT_EQ(TakePair(1, 1, 3), TTakeResult::Sent);
   EXPECT_EQ(Find(1, 11), nullptr);
   EXPECT_EQ(Out(1).InputsText(), "L2");
