@@ -103,8 +103,9 @@ TEST_F(FloatingViews, EachViewFloatsDocksAndClosesWhole) {
        [&]() -> QWidget* {
          auto* view = Opened<TfmLVCVUsStatus>("miNewVuStatus");
          if (view)
-           view->SetRows({TVuViewRow{1, 16, 14, 1, 0, 0x3E3E3E, QStringLiteral("Arial"), QStringLiteral("Arial"), {}, 1},
-                          TVuViewRow{2, 1, 0, 0, 1, 0, QStringLiteral("PANEL"), {}, {}, 0}});
+           view->SetRows(
+               {TVuViewRow{1, 16, 14, 1, 0, 0x3E3E3E, QStringLiteral("Arial"), QStringLiteral("Arial"), {}, 1},
+                TVuViewRow{2, 1, 0, 0, 1, 0, QStringLiteral("PANEL"), {}, {}, 0}});
          return view;
        },
        [](QWidget* v) { static_cast<TfmLVCVUsStatus*>(v)->MinInOut->trigger(); },
