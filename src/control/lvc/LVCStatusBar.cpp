@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "common/SettingsKeys.h"
+#include "common/SettingsWatch.h"
 #include "common/udmResources.h"
 
 namespace talmaro {
@@ -50,6 +51,9 @@ TLVCStatusBarModel::TLVCStatusBarModel(QObject* parent)
     flashing_ = false;
     Q_EMIT PanelChanged(spConfigChanged);
   });
+  // Read at start and when the settings change, not on every tick.
+  settingsWatch_ = new TSettingsWatch(
+      Ini, [this] { autoRefresh_ = ReadSetting(Ini, ini::MainBarAutoRefresh); }, this);
   connect(tiTime_, &QTimer::timeout, this, &TLVCStatusBarModel::TimeTick);
   connect(tiKey_, &QTimer::timeout, this, [this] {
     tiKey_->stop();
@@ -284,7 +288,7 @@ void TLVCStatusBarModel::SetAlarmActive(bool active) {
 
 void TLVCStatusBarModel::TimeTick() {
   Q_EMIT PanelChanged(spClock);
-  if (ReadSetting(Ini, ini::MainBarAutoRefresh)) Q_EMIT PanelChanged(-1);
+  if (autoRefresh_) Q_EMIT PanelChanged(-1);
 }
 
 // --- painted bar ---------------------------------------------------------------------

@@ -22,6 +22,8 @@ class QTimer;
 
 namespace talmaro {
 
+class TSettingsWatch;
+
 // The panels of the bar, in order.
 enum TStatusPanel : int {
   spClock = 0,
@@ -130,6 +132,9 @@ class TLVCStatusBarModel : public QObject {
   QTimer* tiFlash() const { return tiFlash_; }
 
   TdsIni Ini;
+  // The watch of the settings the bar uses ([MAINBAR] AutoRefresh).
+  const TSettingsWatch& SettingsWatch() const { return *settingsWatch_; }
+  bool AutoRefresh() const { return autoRefresh_; }
 
  Q_SIGNALS:
   // A panel must be painted again; -1: the whole bar.
@@ -161,6 +166,8 @@ class TLVCStatusBarModel : public QObject {
   QTimer* tiClearOut_;
   QTimer* tiAlarm_;
   QTimer* tiFlash_;
+  TSettingsWatch* settingsWatch_ = nullptr;
+  bool autoRefresh_ = false;
 };
 
 // The painted bar. Hovering the alarm lamp while alarms are on raises it;
