@@ -15,10 +15,7 @@ constexpr int kSettleMs = 200;
 }  // namespace
 
 TSettingsWatch::TSettingsWatch(TdsIni& ini, std::function<void()> read, QObject* parent)
-    : QObject(parent),
-      read_(std::move(read)),
-      watcher_(new QFileSystemWatcher(this)),
-      settle_(new QTimer(this)) {
+    : QObject(parent), read_(std::move(read)), watcher_(new QFileSystemWatcher(this)), settle_(new QTimer(this)) {
   const QString path = ini.GetIniFileName();
   files_ << QFileInfo(path).absoluteFilePath();
   if (ini.SaveInRegistry) files_ << TRegistryMirror::MirrorPath(QFileInfo(path).fileName());

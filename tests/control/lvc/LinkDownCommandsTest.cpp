@@ -335,6 +335,10 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   const quint16 port = sim->CommandPort(), timePort = sim->TimePort();
   sim->Stop();
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  // The schedule view's clock stands at the controller's last time, and
+  // says so.
+  EXPECT_TRUE(WaitUntil([&] { return schedule->lbTime->text().startsWith(QStringLiteral("LINK DOWN")); }))
+      << schedule->lbTime->text().toStdString();
   const int boxes = DialogsShown();
   QString panicSaid, panicOpenedWith;
   int panicChosen = -1;
@@ -722,6 +726,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   EXPECT_TRUE(window->StatusBarModel().Message().isEmpty());
   EXPECT_TRUE(panel->lbMessage->text().isEmpty());
   EXPECT_TRUE(xy->hd->currentMessage().isEmpty());
+  EXPECT_TRUE(WaitUntil([&] { return !schedule->lbTime->text().startsWith(QStringLiteral("LINK DOWN")); }));
   EXPECT_FALSE(xy->zolXY1->GetCell(1, 2).Selected());
   EXPECT_TRUE(sim->ReceivedWord("EXEC").isEmpty()) << "nothing was kept to go out later";
   EXPECT_TRUE(sim->ReceivedWord("SETALARMSTATUS").isEmpty());
