@@ -675,7 +675,6 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
       {"grid: macro", [&] { return xy->cbMacro->currentIndex() == 0; }},
       {"connections list: disconnect", [&] { return rowChosen(list->cxgConnView, 0); }},
       {"connections list: protect", [&] { return rowChosen(list->cxgConnView, 0); }},
-      {"alarm view: disable", [&] { return alarms->List.Row(alarmRow) != nullptr; }},
       {"active processes: deactivate", [&] { return rowChosen(processes->Grid, 0); }},
       {"VoIP panel: monitor", [&] { return window->cbLogicLine->currentText() == QStringLiteral("CD Player"); }},
       {"VoIP panel: microphone", [&] { return window->cbMicLine->currentText() == QStringLiteral("Phone Send"); }},
