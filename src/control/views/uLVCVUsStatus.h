@@ -13,6 +13,7 @@
 // the same levels.
 
 #include <QFrame>
+#include <QMdiArea>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -22,7 +23,6 @@
 #include "control/views/VuStatusRows.h"
 
 class QAction;
-class QMdiArea;
 class QLabel;
 class QMenu;
 class QPushButton;

@@ -7,6 +7,7 @@
 // "STOP ALL" stops every active meter of the system except this window's.
 // Closing stops nothing: other windows may show the same levels.
 
+#include <QMdiArea>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -17,7 +18,6 @@
 #include "control/views/VuCapacity.h"
 
 class QAction;
-class QMdiArea;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
