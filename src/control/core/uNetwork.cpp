@@ -253,7 +253,7 @@ QString TdmNetwork::NotConnectedText() {
   return Translate(QStringLiteral("The controller is not connected: nothing was sent."));
 }
 
-QString TdmNetwork::NotConnectedBrief() { return Translate(QStringLiteral("Not connected: nothing sent")); }
+QString TdmNetwork::NotConnectedBrief() { return Translate(QStringLiteral("Link down: not sent")); }
 
 bool TdmNetwork::Reconnect() {
   if (reconnecting_) return IsOpen();

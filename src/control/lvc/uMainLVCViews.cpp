@@ -384,7 +384,7 @@ TMainWindowView TfmMainLVC::CurrentView() const {
     row.Name = window->windowTitle();
     const QRect place = frame->isMinimized() || frame->isMaximized() ? frame->normalGeometry() : frame->geometry();
     QRect at = place.isValid() ? place : frame->geometry();
-    if (frame == window) at.moveTopLeft(MDIArea->viewport()->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))));
+    if (frame == window) at.moveTopLeft(MDIArea->viewport()->mapFromGlobal(window->pos()));
     row.Left = at.left();
     row.Top = at.top();
     row.Width = at.width();

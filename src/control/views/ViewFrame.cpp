@@ -132,7 +132,7 @@ QMdiArea* FloatView(QWidget* view) {
 QMdiSubWindow* DockView(QWidget* view, QMdiArea* desk) {
   if (!desk) return nullptr;
   // Back where it floated, as far as the desk holds it.
-  const QPoint at = desk->viewport()->mapFromGlobal(view->mapToGlobal(QPoint(0, 0)));
+  const QPoint at = desk->viewport()->mapFromGlobal(view->isWindow() ? view->pos() : view->mapToGlobal(QPoint(0, 0)));
   const QSize size = view->size();
   view->setProperty(kFloatingProperty, QVariant());
   auto* frame = new TViewFrame;

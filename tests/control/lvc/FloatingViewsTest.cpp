@@ -161,7 +161,7 @@ TEST_F(FloatingViews, EachViewFloatsDocksAndClosesWhole) {
       // Maximised, the view fills the frame and still shows.
       frame->showMaximized();
       QApplication::processEvents();
-      EXPECT_EQ(view->geometry(), frame->layout()->contentsRect());
+      EXPECT_EQ(view->geometry(), frame->contentsRect());
       showsWhole("maximised");
       frame->showNormal();
       QApplication::processEvents();

@@ -311,6 +311,9 @@ TEST_F(LogicalXYWindow, ActivationRepaintsTheGrid) {
   auto* frame = qobject_cast<QMdiSubWindow*>(xy->parentWidget());
   auto* otherFrame = qobject_cast<QMdiSubWindow*>(other->parentWidget());
   ASSERT_TRUE(frame && otherFrame);
+  // Room for both grids side by side, each showing its first cells.
+  window->resize(1600, 1200);
+  QApplication::processEvents();
   window->MDIArea->tileSubWindows();
   ASSERT_FALSE(frame->geometry().intersects(otherFrame->geometry()));
   window->MDIArea->setActiveSubWindow(otherFrame);

@@ -94,7 +94,7 @@ TEST(StatusBarModel, UserHostClockAndConfigurationPanels) {
 TEST(StatusBarModel, EachRefusalIsVisiblyNew) {
   TLVCStatusBarModel model;
   const QString why = QStringLiteral("The controller is not connected: nothing was sent.");
-  const QString brief = QStringLiteral("Not connected: nothing sent");
+  const QString brief = QStringLiteral("Link down: not sent");
   struct Step {
     const char* what;
     QString text;
