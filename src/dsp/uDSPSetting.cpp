@@ -15,6 +15,7 @@
 #include "database/udmBook.h"
 #include "dsp/DspLog.h"
 #include "dsp/DspProcesses.h"
+#include "dsp/LinkDownNotice.h"
 #include "dsp/uDSPCompLimiter.h"
 #include "dsp/uDSPDLP.h"
 #include "dsp/uDSPDelay.h"
@@ -124,6 +125,12 @@ void TfmDSPSetting::SetPresetTable(TBookDataSet* table) {
 void TfmDSPSetting::SetLiveModel(TdmLVCStatus* status, TdmNetwork* network) {
   status_ = status;
   network_ = network;
+  // Said under the title from the start while the controller cannot be
+  // reached: the operator may still prepare the settings, which OK keeps
+  // until it can send them.
+  delete lbLinkDown;
+  lbLinkDown = new TLinkDownNotice(network, this);
+  if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) layout->insertWidget(1, lbLinkDown);
 }
 
 void TfmDSPSetting::SetLine(int logicLine, int physicalLine) {
@@ -219,6 +226,8 @@ void TfmDSPSetting::accept() {
       return;
     }
     if (!bookSettings_->CheckPresetText(IdDSPType(), text)) return;
+  } else if (lbLinkDown && lbLinkDown->Refuses("the DSP process")) {
+    return;
   }
   QDialog::accept();
 }

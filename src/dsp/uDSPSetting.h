@@ -26,6 +26,7 @@ class TdmBookSettings;
 class TdmLVCStatus;
 class TdmNetwork;
 class TfmPreset;
+class TLinkDownNotice;
 
 // A refusal of the editing flow ("Logic Line Not Found.", ...).
 class EDspEditError : public std::runtime_error {
@@ -121,6 +122,9 @@ class TfmDSPSetting : public QDialog {
   QPushButton* BitBtn2 = nullptr;  // Cancel
   QFrame* pacont = nullptr;        // the editor's controls
   QFrame* paPreset = nullptr;      // the preset list
+  // Operator program: says that the controller cannot be reached, from the
+  // start; OK then keeps the editor open with its settings.
+  TLinkDownNotice* lbLinkDown = nullptr;
 
  protected:
   void accept() override;

@@ -16,6 +16,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "dsp/DspLog.h"
+#include "dsp/LinkDownNotice.h"
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
@@ -96,7 +97,15 @@ TfmLVCGain::TfmLVCGain(TdmLVCStatus& status, TdmNetwork* network, TdmKernel& ker
   bbCancel = new QPushButton(Translate(QStringLiteral("Cancel")), this);
   bbCancel->setObjectName(QStringLiteral("bbCancel"));
   bbCancel->setAutoDefault(false);
-  connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+  // Every change goes out as it is made: while the controller cannot be
+  // reached the gains cannot change, and the dialog says so from the
+  // start; OK says it again instead of closing as if something went.
+  lbLinkDown = new TLinkDownNotice(network, this);
+  lbLinkDown->OnLinkChange = [this](bool down) { paDock->setEnabled(!down); };
+  paDock->setEnabled(!lbLinkDown->LinkDown());
+  connect(btOK, &QPushButton::clicked, this, [this] {
+    if (!lbLinkDown->Refuses("the gain change")) accept();
+  });
   connect(bbCancel, &QPushButton::clicked, this, [this] { bbCancelClick(); });
 
   auto* buttons = new QHBoxLayout;
@@ -107,6 +116,7 @@ TfmLVCGain::TfmLVCGain(TdmLVCStatus& status, TdmNetwork* network, TdmKernel& ker
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 6, 10, 6);
   layout->addWidget(paTitle);
+  layout->addWidget(lbLinkDown);
   layout->addWidget(paDock);
   layout->addLayout(buttons);
 }

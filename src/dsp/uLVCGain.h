@@ -4,7 +4,8 @@
 // line (one line frame per layer whose gain may change), changed live.
 // Every change is written into the gain register and sent at once; with
 // "Change All" it goes to every frame; "Cancel" restores the starting
-// gains.
+// gains. While the controller cannot be reached the frames cannot change
+// and the window says why.
 
 #include <QDialog>
 #include <QFrame>
@@ -27,6 +28,7 @@ class TdmNetwork;
 class TdmSQLEngine;
 class TfrCrossPointGain;
 class TfrInOutGain;
+class TLinkDownNotice;
 
 class TfmLVCGain : public QDialog {
  public:
@@ -59,6 +61,8 @@ class TfmLVCGain : public QDialog {
   QPushButton* bbCancel = nullptr;
   QFrame* paTitle = nullptr;
   QFrame* paDock = nullptr;
+  // Says from the start that the controller cannot be reached.
+  TLinkDownNotice* lbLinkDown = nullptr;
 
  private:
   int LoadLineGains(int logicLine, bool input);

@@ -253,6 +253,8 @@ QString TdmNetwork::NotConnectedText() {
   return Translate(QStringLiteral("The controller is not connected: nothing was sent."));
 }
 
+QString TdmNetwork::NotConnectedBrief() { return Translate(QStringLiteral("Link down: not sent")); }
+
 bool TdmNetwork::Reconnect() {
   if (reconnecting_) return IsOpen();
   reconnecting_ = true;

@@ -138,6 +138,8 @@ class TdmNetwork : public QObject {
   // then sends nothing, changes nothing and says why.
   bool RefusesCommand(const char* what);
   static QString NotConnectedText();
+  // Its short form, where a line has little room (the status bar).
+  static QString NotConnectedBrief();
   // Closes the connection, opens it again and waits (handling events) until
   // it is open or has failed, at most the connection time-out; answers
   // whether it is open.

@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "common/SettingsKeys.h"
+#include "common/SettingsWatch.h"
 #include "common/udmResources.h"
 
 namespace talmaro {
@@ -43,7 +44,16 @@ TLVCStatusBarModel::TLVCStatusBarModel(QObject* parent)
       tiKey_(MakeTimer(this, 200, false)),
       tiClearIn_(MakeTimer(this, 500, false)),
       tiClearOut_(MakeTimer(this, 500, false)),
-      tiAlarm_(MakeTimer(this, 500, false)) {
+      tiAlarm_(MakeTimer(this, 500, false)),
+      tiFlash_(MakeTimer(this, 600, false)) {
+  tiFlash_->setSingleShot(true);
+  connect(tiFlash_, &QTimer::timeout, this, [this] {
+    flashing_ = false;
+    Q_EMIT PanelChanged(spConfigChanged);
+  });
+  // Read at start and when the settings change, not on every tick.
+  settingsWatch_ = new TSettingsWatch(
+      Ini, [this] { autoRefresh_ = ReadSetting(Ini, ini::MainBarAutoRefresh); }, this);
   connect(tiTime_, &QTimer::timeout, this, &TLVCStatusBarModel::TimeTick);
   connect(tiKey_, &QTimer::timeout, this, [this] {
     tiKey_->stop();
@@ -111,9 +121,14 @@ TStatusPanelLook TLVCStatusBarModel::Look(int panel, const QDateTime& now) const
         look.TextColor = Qt::darkRed;
         look.Bold = true;
       } else if (!message_.isEmpty()) {
-        look.Text = message_;
-        look.TextColor = Qt::darkRed;
+        look.Text = ShownMessage();
         look.Bold = true;
+        if (flashing_) {
+          look.Background = Qt::darkRed;
+          look.TextColor = Qt::white;
+        } else {
+          look.TextColor = Qt::darkRed;
+        }
       }
       break;
     case spHost:
@@ -235,9 +250,21 @@ void TLVCStatusBarModel::ShowKeyActivity() {
   if (!tiKey_->isActive()) tiKey_->start();
 }
 
-void TLVCStatusBarModel::ShowMessage(const QString& text) {
-  if (text == message_) return;
-  message_ = text;
+void TLVCStatusBarModel::ShowMessage(const QString& text, const QString& brief) {
+  if (text.isEmpty()) {
+    if (message_.isEmpty()) return;
+    message_.clear();
+    brief_.clear();
+    repeats_ = 0;
+    flashing_ = false;
+    tiFlash_->stop();
+  } else {
+    repeats_ = text == message_ ? repeats_ + 1 : 1;
+    message_ = text;
+    brief_ = brief;
+    flashing_ = true;
+    tiFlash_->start();
+  }
   Q_EMIT PanelChanged(spConfigChanged);
 }
 
@@ -245,6 +272,12 @@ void TLVCStatusBarModel::SetTableStale(const QString& why) {
   if (why == tableStale_) return;
   tableStale_ = why;
   Q_EMIT PanelChanged(spConfigChanged);
+}
+
+QString TLVCStatusBarModel::ShownMessage() const {
+  if (message_.isEmpty()) return {};
+  const QString text = brief_.isEmpty() ? message_ : brief_;
+  return repeats_ > 1 ? Translate(QStringLiteral("%1 (×%2)")).arg(text).arg(repeats_) : text;
 }
 
 void TLVCStatusBarModel::ShowConfigChanged() {
@@ -267,7 +300,7 @@ void TLVCStatusBarModel::SetAlarmActive(bool active) {
 
 void TLVCStatusBarModel::TimeTick() {
   Q_EMIT PanelChanged(spClock);
-  if (ReadSetting(Ini, ini::MainBarAutoRefresh)) Q_EMIT PanelChanged(-1);
+  if (autoRefresh_) Q_EMIT PanelChanged(-1);
 }
 
 // --- painted bar ---------------------------------------------------------------------
@@ -375,8 +408,11 @@ void TLVCStatusBar::paintEvent(QPaintEvent*) {
       p.setPen(look.TextColor);
       const int textWidth = p.fontMetrics().horizontalAdvance(look.Text);
       const int left = look.Centred ? inner.left() + 1 + (inner.width() - textWidth) / 2 : inner.left() + look.TextLeft;
-      p.drawText(QRect(left, inner.top() + 1, inner.right() - left + 1, inner.height() - 1),
-                 Qt::AlignLeft | Qt::AlignVCenter, look.Text);
+      // A text longer than its panel ends in "..." (the message panel's
+      // tool tip has it whole).
+      const int room = inner.right() - left + 1;
+      p.drawText(QRect(left, inner.top() + 1, room, inner.height() - 1), Qt::AlignLeft | Qt::AlignVCenter,
+                 p.fontMetrics().elidedText(look.Text, Qt::ElideRight, room));
     }
     if (i == spClock || i == spKeyLamp || i == spRxLamp || i == spTxLamp || i == spAlarm)
       painted_[static_cast<size_t>(i)] = inner;
@@ -410,6 +446,18 @@ void TLVCStatusBar::StatusBarClick() {
   model_.SetAlarmRaised(false);
   unsetCursor();
   Q_EMIT AlarmViewRequested();
+}
+
+bool TLVCStatusBar::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (PanelAt(help->pos()) == spConfigChanged && !model_.ConfigChanged() && !model_.Message().isEmpty())
+      QToolTip::showText(help->globalPos(), model_.Message(), this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TLVCStatusBar::mouseMoveEvent(QMouseEvent* event) { StatusBarMouseMove(event->position().toPoint()); }

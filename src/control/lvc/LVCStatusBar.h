@@ -22,6 +22,8 @@ class QTimer;
 
 namespace talmaro {
 
+class TSettingsWatch;
+
 // The panels of the bar, in order.
 enum TStatusPanel : int {
   spClock = 0,
@@ -107,14 +109,23 @@ class TLVCStatusBarModel : public QObject {
   // The controller's configuration database changed.
   void ShowConfigChanged();
   // Why the operator's last command was not carried out, in the panel of
-  // the configuration warning while there is none; empty clears it.
-  void ShowMessage(const QString& text);
+  // the configuration warning while there is none; empty clears it. Brief,
+  // when given, is what the panel shows of it (Text stays the panel's
+  // tool tip). Every refusal is seen as new: the panel flashes, and the
+  // same refusal again counts up, "(×2)", "(×3)"...
+  void ShowMessage(const QString& text, const QString& brief = QString());
   QString Message() const { return message_; }
   // The station's connection table fell behind the live model (why: the
   // database's reason); shown in the same panel, before any message, until
   // an empty text says it is in step again.
   void SetTableStale(const QString& why);
   QString TableStale() const { return tableStale_; }
+  // What the panel shows of the message: its brief form and the count.
+  QString ShownMessage() const;
+  // How often the message was given in a row (0 without one).
+  int MessageRepeats() const { return repeats_; }
+  // The panel stands out for a moment after each refusal.
+  bool MessageFlashing() const { return flashing_; }
   // Alarms on: the lamp blinks every 500 ms; off: it stops, blink cleared.
   void SetAlarmActive(bool active);
 
@@ -123,8 +134,12 @@ class TLVCStatusBarModel : public QObject {
   QTimer* tiClearIn() const { return tiClearIn_; }
   QTimer* tiClearOut() const { return tiClearOut_; }
   QTimer* tiAlarm() const { return tiAlarm_; }
+  QTimer* tiFlash() const { return tiFlash_; }
 
   TdsIni Ini;
+  // The watch of the settings the bar uses ([MAINBAR] AutoRefresh).
+  const TSettingsWatch& SettingsWatch() const { return *settingsWatch_; }
+  bool AutoRefresh() const { return autoRefresh_; }
 
  Q_SIGNALS:
   // A panel must be painted again; -1: the whole bar.
@@ -142,6 +157,9 @@ class TLVCStatusBarModel : public QObject {
   bool configChanged_ = false;
   QString message_;
   QString tableStale_;
+  QString brief_;
+  int repeats_ = 0;
+  bool flashing_ = false;
   bool keyLamp_ = false;
   bool rxLamp_ = false;
   bool txLamp_ = false;
@@ -153,6 +171,9 @@ class TLVCStatusBarModel : public QObject {
   QTimer* tiClearIn_;
   QTimer* tiClearOut_;
   QTimer* tiAlarm_;
+  QTimer* tiFlash_;
+  TSettingsWatch* settingsWatch_ = nullptr;
+  bool autoRefresh_ = false;
 };
 
 // The painted bar. Hovering the alarm lamp while alarms are on raises it;
@@ -187,6 +208,8 @@ class TLVCStatusBar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The message panel's tool tip: the message in full.
+  bool event(QEvent* event) override;
 
  private:
   void DrawPicture(QPainter& p, TStatusPicture picture, const QPoint& at) const;

@@ -583,6 +583,10 @@ TfmMainLVC::~TfmMainLVC() {
   for (QMdiSubWindow* child : MDIArea->subWindowList()) children << child;
   MDIArea->closeAllSubWindows();
   for (const QPointer<QMdiSubWindow>& child : children) delete child.data();
+  // So do the views floating outside the desk.
+  QList<QPointer<QWidget>> floating;
+  for (QWidget* view : ViewForms()) floating << view;
+  for (const QPointer<QWidget>& view : floating) delete view.data();
   TfmTouchPanel::Free(touchPanel_);
   touchModule_.reset();
   bookDialogs_.reset();

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "common/udmResources.h"
+#include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/uMainLVC.h"
@@ -98,6 +99,16 @@ void TfmMainLVC::tbPanicClick() {
         return TdmNetwork::NotConnectedText();
       },
       this);
+  // The window says from the start while the controller cannot be reached,
+  // and follows the link while it is open.
+  panic.LinkDownText = TdmNetwork::NotConnectedText();
+  if (TdmNetwork* link = session_->Link.get()) {
+    const auto follow = [&panic, link] { panic.ShowLinkState(link->Down()); };
+    if (link->Down()) panic.ShowLinkState(true);
+    connect(link, &TdmNetwork::Connected, &panic, follow);
+    connect(link, &TdmNetwork::Disconnected, &panic, follow);
+    connect(link, &TdmNetwork::ErrorOccurred, &panic, follow);
+  }
   panic.exec();
 }
 

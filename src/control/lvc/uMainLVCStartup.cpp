@@ -243,7 +243,9 @@ void TfmMainLVC::CreateLink() {
   connect(link, &TdmNetwork::ConfigurationChanged, this, &TfmMainLVC::ShowConfigChanged);
   // A command of any window refused while the link is down says so here,
   // without a box in the operator's way.
-  connect(link, &TdmNetwork::CommandRefused, barModel_.get(), &TLVCStatusBarModel::ShowMessage);
+  connect(link, &TdmNetwork::CommandRefused, barModel_.get(), [this](const QString& why) {
+    barModel_->ShowMessage(why, why == TdmNetwork::NotConnectedText() ? TdmNetwork::NotConnectedBrief() : QString());
+  });
   link->RvlnMode = RvlnMode;
   // The window's one-second timer is the one owner of the reconnections.
   link->ReconnectsItself = false;

@@ -26,7 +26,9 @@ namespace talmaro {
 namespace {
 
 // The hourglass while an action runs; with Reset, the connection options go
-// back to their first entries afterwards, however the action ended.
+// back to their first entries afterwards once the take or release went
+// (Done), however it ended: what the operator typed and chose for a
+// connection that was refused stays for the next try.
 class TActionScope {
  public:
   TActionScope(TfmMainLVC& window, bool reset) : window_(window), reset_(reset) {
@@ -34,12 +36,17 @@ class TActionScope {
   }
   ~TActionScope() {
     QApplication::restoreOverrideCursor();
-    if (reset_) window_.ResetConnectionOptions();
+    if (reset_ && done_) window_.ResetConnectionOptions();
+  }
+  TTakeResult Done(TTakeResult result) {
+    done_ = result == TTakeResult::Sent;
+    return result;
   }
 
  private:
   TfmMainLVC& window_;
   bool reset_;
+  bool done_ = false;
 };
 
 // The id behind the selected entry of a line, macro or type combo.
@@ -61,21 +68,27 @@ void TfmMainLVC::actLogicLineConnectExecute() {
   info.ConnectionType = cbConnType->currentIndex() >= 0 ? SelectedId(cbConnType) : 0;
   info.UserId = UserId;
   const TTakeOptions options{sbProtect->isChecked(), sbUnprotect->isChecked(), sbOverride->isChecked()};
-  ShowTakeResult(session_->Take->Take(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options, info));
+  ShowTakeResult(
+      scope.Done(session_->Take->Take(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options, info)));
 }
 
 void TfmMainLVC::actLogicLineDisConnectExecute() {
   if (!session_->Take || cbInput->currentIndex() < 0 || cbOutput->currentIndex() < 0) return;
   TActionScope scope(*this, true);
   const TTakeOptions options{sbProtect->isChecked(), sbUnprotect->isChecked(), sbOverride->isChecked()};
-  ShowTakeResult(session_->Take->Release(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options));
+  ShowTakeResult(
+      scope.Done(session_->Take->Release(SelectedId(cbInput), SelectedId(cbOutput), GetUserPriority(), options)));
 }
 
 void TfmMainLVC::ShowTakeResult(TTakeResult result) {
   // The protection warning as ever; a command that could not go out says
   // why in the status bar, without a box in the operator's way.
-  const bool said = result == TTakeResult::Blocked || result == TTakeResult::NotConnected;
-  barModel_->ShowMessage(said ? session_->Take->Reason : QString());
+  // A link that is down said so itself as it refused (once a press: the
+  // bar counts each one).
+  if (result == TTakeResult::Blocked)
+    barModel_->ShowMessage(session_->Take->Reason);
+  else if (result != TTakeResult::NotConnected)
+    barModel_->ShowMessage(QString());
   if (result == TTakeResult::Refused) MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 

@@ -126,6 +126,11 @@ QList<QWidget*> TfmMainLVC::ViewForms() const {
   QList<QWidget*> out;
   for (QMdiSubWindow* frame : MDIArea->subWindowList(QMdiArea::StackingOrder))
     if (frame->widget()) out << frame->widget();
+  // The views floating outside the desk, windows of the main window of
+  // their own: still the operator's views (saved with a view, told of
+  // changes), though no frame holds them.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (ViewFloats(child) && !child->isHidden()) out << child;
   return out;
 }
 
@@ -145,7 +150,10 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
     for (QWidget* open : ViewForms())
       if (open->property(kKindProperty).toString() == kind->Name()) {
         if (row) ApplyViewFormSettings(open, *row, style);
-        MDIArea->setActiveSubWindow(FrameOf(open));
+        if (QMdiSubWindow* frame = FrameOf(open))
+          MDIArea->setActiveSubWindow(frame);
+        else
+          open->activateWindow();
         return open;
       }
   }
@@ -368,12 +376,15 @@ TMainWindowView TfmMainLVC::CurrentView() const {
     const int style = GetViewFormStyle(window);
     // Side windows are not part of a view.
     if (style <= 0) continue;
-    QMdiSubWindow* frame = FrameOf(window);
+    // A floating view keeps its place over the desk; it opens there docked.
+    QWidget* frame = FrameOf(window);
+    if (!frame) frame = window;
     TViewForm row;
     row.IdFormStyle = style;
     row.Name = window->windowTitle();
     const QRect place = frame->isMinimized() || frame->isMaximized() ? frame->normalGeometry() : frame->geometry();
-    const QRect at = place.isValid() ? place : frame->geometry();
+    QRect at = place.isValid() ? place : frame->geometry();
+    if (frame == window) at.moveTopLeft(MDIArea->viewport()->mapFromGlobal(window->pos()));
     row.Left = at.left();
     row.Top = at.top();
     row.Width = at.width();

@@ -100,25 +100,51 @@ bool TFloatingViewRights::RefusesWindowClose(const QCloseEvent* event) const {
   return closeRefused_ && event && event->spontaneous();
 }
 
-QMdiSubWindow* FloatView(QWidget* view) {
+namespace {
+const char* const kFloatingProperty = "talmaroFloatingView";
+}  // namespace
+
+bool ViewFloats(const QWidget* view) { return view && view->isWindow() && view->property(kFloatingProperty).toBool(); }
+
+QMdiArea* FloatView(QWidget* view) {
   auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  QMdiArea* desk = frame ? frame->mdiArea() : nullptr;
   QWidget* owner = frame ? frame->window() : view->parentWidget();
   const QSize size = view->size();
   // It comes up where its frame was on the desk, and as a tool window of
   // the main window it stays above it when the operator works there.
   const QPoint at = (frame ? static_cast<QWidget*>(frame) : view)->mapToGlobal(QPoint(0, 0));
+  if (frame) {
+    // The frame lets the view go (it would still count it as its own and
+    // refuse it back), and the emptied frame leaves the desk and its
+    // Window menu: docking makes a new one.
+    frame->setWidget(nullptr);
+    if (desk) desk->removeSubWindow(frame);
+    frame->deleteLater();
+  }
   view->setParent(owner, Qt::Tool);
-  if (frame) frame->hide();
+  view->setProperty(kFloatingProperty, true);
   view->resize(size);
   view->move(at);
-  return frame;
+  return desk;
 }
 
-void DockView(QWidget* view, QMdiSubWindow* frame) {
-  if (!frame) return;
-  view->setParent(frame, Qt::Widget);
+QMdiSubWindow* DockView(QWidget* view, QMdiArea* desk) {
+  if (!desk) return nullptr;
+  // Back where it floated, as far as the desk holds it.
+  const QPoint at = desk->viewport()->mapFromGlobal(view->isWindow() ? view->pos() : view->mapToGlobal(QPoint(0, 0)));
+  const QSize size = view->size();
+  view->setProperty(kFloatingProperty, QVariant());
+  auto* frame = new TViewFrame;
   frame->setWidget(view);
+  desk->addSubWindow(frame);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->move(at);
   frame->show();
+  view->show();
+  FitFrameInto(frame, size, desk->viewport()->rect());
+  desk->setActiveSubWindow(frame);
+  return frame;
 }
 
 namespace {

@@ -87,12 +87,16 @@ class TFloatingViewRights : public IViewActionRights {
 
 // Takes View out of its desktop frame into a window of its own at the
 // frame's place and at its size: a tool window of the main window, which
-// stays above the main window; the frame waits hidden. Answers the frame
-// (null when the view was in none).
-QMdiSubWindow* FloatView(QWidget* view);
-// Puts a floating View back into its Frame and shows the frame (nothing
-// without a frame).
-void DockView(QWidget* view, QMdiSubWindow* frame);
+// stays above the main window. The emptied frame leaves the desk (and so
+// the Window menu). Answers the desk the view left (null when the view was
+// in no frame of one).
+QMdiArea* FloatView(QWidget* view);
+// Whether View floats now, taken out of its frame by FloatView.
+bool ViewFloats(const QWidget* view);
+// Puts a floating View back on Desk in a new frame, where it floated as
+// far as the desk holds it, and shows it whole. Answers the frame (null
+// without a desk).
+QMdiSubWindow* DockView(QWidget* view, QMdiArea* desk);
 
 // The size a view asked for before it was framed: its own size when it
 // set one (in its constructor), else its size hint; never below its

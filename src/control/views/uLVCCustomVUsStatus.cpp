@@ -249,9 +249,8 @@ TfmLVCCustomVUsStatusSt::TfmLVCCustomVUsStatusSt(TLvcSession& session, bool addi
     }
   }
   connect(cbTYpe, &QComboBox::currentIndexChanged, this, &TfmLVCCustomVUsStatusSt::cbTYpeChange);
-  // A name the operator typed stays when the board or port changes (after
-  // a refusal, say); emptied, the field takes the book's names again.
-  connect(edName, &QLineEdit::textEdited, this, [this](const QString& text) { nameTyped_ = !text.isEmpty(); });
+  // Each change of board or port names the item as the book does (or
+  // empties the name where the book has none).
   connect(spGpoBoard, &QSpinBox::valueChanged, this, &TfmLVCCustomVUsStatusSt::GpoChanged);
   connect(spGpoPort, &QSpinBox::valueChanged, this, &TfmLVCCustomVUsStatusSt::GpoChanged);
   connect(spGpiBoard, &QSpinBox::valueChanged, this, &TfmLVCCustomVUsStatusSt::GpiChanged);
@@ -292,13 +291,13 @@ void TfmLVCCustomVUsStatusSt::cbTYpeChange() {
 }
 
 void TfmLVCCustomVUsStatusSt::GpoChanged() {
-  if (nameTyped_ || !session_.Engine || !session_.Engine->BookConnected()) return;
+  if (!session_.Engine || !session_.Engine->BookConnected()) return;
   edName->setText(LogicIoName(session_.Engine->ConnBook(), spGpoBoard->value(),
                               GpoIoNumber(spGpoBoard->value(), spGpoPort->value()), 2));
 }
 
 void TfmLVCCustomVUsStatusSt::GpiChanged() {
-  if (nameTyped_ || !session_.Engine || !session_.Engine->BookConnected()) return;
+  if (!session_.Engine || !session_.Engine->BookConnected()) return;
   edName->setText(LogicIoName(session_.Engine->ConnBook(), spGpiBoard->value(), spGpiPort->value(), 1));
 }
 

@@ -99,8 +99,6 @@ class TfmLVCCustomVUsStatusSt : public QDialog {
  private:
   TLvcSession& session_;
   bool adding_;
-  // The operator typed the name: the board and port no longer fill it.
-  bool nameTyped_ = false;
 };
 
 class TfmLVCCustomVUsStatus : public QDialog {

@@ -119,10 +119,17 @@ bool TLVCGpioLog::ReloadGpioLog() {
     TdmFTP ftp(Host, FtpPort);
     ftp.RemoteFolder = TdmSQLEngineLVC::RemoteFolder();
     ftp.SetConnected(true);
-    found = ftp.Connected() && ftp.RemoteFileExists(name);
+    if (!ftp.Connected()) {
+      // Said as it is: the log may well be there. The list stays as it was.
+      qCWarning(lcViews) << "GPIO log: the frame cannot be reached:" << ftp.LastError();
+      MessageDlg(Translate(QStringLiteral("The frame cannot be reached: the GPIOs Log was not downloaded.")) +
+                     QLatin1Char('\n') + ftp.LastError(),
+                 MsgDlgType::Error, mbOK);
+      return false;
+    }
+    found = ftp.RemoteFileExists(name);
     if (found && !ftp.DownloadFile(DataFolder, name))
       qCWarning(lcViews) << "GPIO log: the download failed:" << ftp.LastError();
-    if (!ftp.Connected()) qCWarning(lcViews) << "GPIO log: the frame cannot be reached:" << ftp.LastError();
     ftp.SetConnected(false);
   }
   if (!found || !QFile::exists(QDir(DataFolder).filePath(name))) {

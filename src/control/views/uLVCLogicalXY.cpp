@@ -80,7 +80,10 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
       session_(session) {
   setObjectName(QStringLiteral("fmLVCLogicalXY"));
   setWindowTitle(Tr("Logical Lines XY View"));
-  setMinimumSize(663, 400);
+  // Its height may shrink to the bars and the status line, never below
+  // them: the grid scrolls, and the status line stays in sight on a desk
+  // a docked touch panel has made low.
+  setMinimumWidth(663);
   resize(760, 641);
   Logic.FormId = formId;
 
@@ -520,6 +523,9 @@ void TfmLVCLogicalXY::ShowRefusal(const QString& text) {
 
 void TfmLVCLogicalXY::actTakeExecute() {
   if (zolXY1->SelectedCount() == 0) return;
+  // The cells keep their choice for the next try: nothing changes while
+  // the link is down.
+  if (LinkRefuses("the take of the XY view")) return;
   {
     const THourglass busy;
     const QString refused = Logic.TakeRefusals();

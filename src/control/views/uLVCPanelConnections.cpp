@@ -220,37 +220,76 @@ void TConnectionPanel::Select(std::vector<TPanelTile>& tiles, int& selected, int
 void TConnectionPanel::ClickInput(int index) { Select(Inputs, SelectedInput, index, false); }
 void TConnectionPanel::ClickOutput(int index) { Select(Outputs, SelectedOutput, index, true); }
 
+namespace {
+
+// A take or release that the link or the priorities refused: the operator
+// tries again with the same choice.
+bool RefusedResult(TTakeResult result) {
+  return result == TTakeResult::NotConnected || result == TTakeResult::Refused || result == TTakeResult::Blocked;
+}
+
+}  // namespace
+
 TTakeResult TConnectionPanel::Take(int userPriority, TTakeOptions options, const TCrosspointInfo& info) {
   if (SelectedInput < 0 || SelectedOutput < 0) return TTakeResult::Stopped;
   const int input = Inputs[static_cast<size_t>(SelectedInput)].HardwareId;
   const int output = Outputs[static_cast<size_t>(SelectedOutput)].HardwareId;
-  Deselect(Inputs, SelectedInput, false);
-  Deselect(Outputs, SelectedOutput, true);
-  if (!take_) return TTakeResult::Stopped;
   options.Rules = TTakeRules::Panel;
-  return take_->Take(input, output, userPriority, options, info);
+  const TTakeResult result = take_ ? take_->Take(input, output, userPriority, options, info) : TTakeResult::Stopped;
+  if (!RefusedResult(result)) {
+    Deselect(Inputs, SelectedInput, false);
+    Deselect(Outputs, SelectedOutput, true);
+  }
+  return result;
 }
 
 TTakeResult TConnectionPanel::Release(int input, int userPriority, TTakeOptions options) {
+  bool fromInputTile = false;
   if (input == -1) {
     if (SelectedInput >= 0) {
       input = Inputs[static_cast<size_t>(SelectedInput)].IdLogicLine;
-      Deselect(Inputs, SelectedInput, false);
+      fromInputTile = true;
     } else if (SelectedOutput >= 0 && Outputs[static_cast<size_t>(SelectedOutput)].Entries.size() == 1) {
       input = Outputs[static_cast<size_t>(SelectedOutput)].Entries.front().Input;
     }
   }
-  if (input == -1 || SelectedOutput < 0) return TTakeResult::Stopped;
+  if (input == -1 || SelectedOutput < 0) {
+    if (fromInputTile) Deselect(Inputs, SelectedInput, false);
+    return TTakeResult::Stopped;
+  }
   const int output = Outputs[static_cast<size_t>(SelectedOutput)].HardwareId;
-  Deselect(Outputs, SelectedOutput, true);
   const TLVCLogicItem* in = live_ ? live_->FindLogicLine(input, true) : nullptr;
+  TTakeResult result = TTakeResult::Stopped;
   if (!in || !take_) {
     qCInfo(lcViews) << "connection panel: release of input line" << input
                     << "not sent: the live model has no such line";
-    return TTakeResult::Stopped;
+  } else {
+    options.Rules = TTakeRules::Panel;
+    result = take_->Release(in->HardwareId, output, userPriority, options);
   }
-  options.Rules = TTakeRules::Panel;
-  return take_->Release(in->HardwareId, output, userPriority, options);
+  if (!RefusedResult(result)) {
+    if (fromInputTile) Deselect(Inputs, SelectedInput, false);
+    Deselect(Outputs, SelectedOutput, true);
+  }
+  return result;
+}
+
+QString TConnectionPanel::TakeMissing() const {
+  if (SelectedInput < 0 && SelectedOutput < 0)
+    return Translate(QStringLiteral("Choose an input and an output first: nothing was taken."));
+  if (SelectedInput < 0) return Translate(QStringLiteral("Choose an input too: nothing was taken."));
+  if (SelectedOutput < 0) return Translate(QStringLiteral("Choose an output too: nothing was taken."));
+  return {};
+}
+
+QString TConnectionPanel::ReleaseMissing() const {
+  if (SelectedOutput < 0) {
+    return SelectedInput < 0 ? Translate(QStringLiteral("Choose an input and an output first: nothing was released."))
+                             : Translate(QStringLiteral("Choose an output too: nothing was released."));
+  }
+  if (SelectedInput < 0 && Outputs[static_cast<size_t>(SelectedOutput)].Entries.size() != 1)
+    return Translate(QStringLiteral("Choose the input to release too: nothing was released."));
+  return {};
 }
 
 // --- tiles ----------------------------------------------------------------------------
@@ -620,11 +659,18 @@ void TfmLVCConnectionPanel::ResetConnectionOptions() {
 }
 
 void TfmLVCConnectionPanel::sbLogicLineConnectClick() {
+  if (const QString missing = Panel.TakeMissing(); !missing.isEmpty()) {
+    lbMessage->setText(missing);
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // What the operator typed and chose for the connection stays while the
+  // take is refused, for the next try.
   struct Restore {
     TfmLVCConnectionPanel* w;
+    bool sent = false;
     ~Restore() {
-      w->ResetConnectionOptions();
+      if (sent) w->ResetConnectionOptions();
       QApplication::restoreOverrideCursor();
     }
   } restore{this};
@@ -633,10 +679,16 @@ void TfmLVCConnectionPanel::sbLogicLineConnectClick() {
   info.Comment = MemoConn->toPlainText().left(kMaxComment);
   info.ConnectionType = cbTypeConn->currentIndex() >= 0 ? cbTypeConn->currentData().toInt() : 0;
   info.UserId = session_.Live && session_.Live->GetUserId ? session_.Live->GetUserId() : 0;
-  ShowRefusal(Panel.Take(UserPriority(), Options(), info));
+  const TTakeResult result = Panel.Take(UserPriority(), Options(), info);
+  restore.sent = result == TTakeResult::Sent;
+  ShowRefusal(result);
 }
 
 void TfmLVCConnectionPanel::sbLogicLineDisConnectClick() {
+  if (const QString missing = Panel.ReleaseMissing(); !missing.isEmpty()) {
+    lbMessage->setText(missing);
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TTakeResult result = Panel.Release(-1, UserPriority(), Options());
   QApplication::restoreOverrideCursor();

@@ -102,12 +102,19 @@ class TConnectionPanel {
   void ClickOutput(int index);
 
   // The take of the selected pair (TLogicTake with the panel's rules).
-  // Nothing without both selections (Stopped); both selections cleared.
+  // Nothing without both selections (Stopped). Both selections are
+  // cleared once it went; a refusal (link down, priorities) keeps them for
+  // the next try.
   TTakeResult Take(int userPriority, TTakeOptions options, const TCrosspointInfo& info);
   // ReleaseLines: Input -1 takes the selected input tile's line, else the
   // one input of the selected output tile's entries. Stopped when no pair
-  // is known. Unknown tiles send nothing.
+  // is known. Unknown tiles send nothing. The selections go as with Take.
   TTakeResult Release(int input, int userPriority, TTakeOptions options);
+  // What the operator must still choose before a take or a release of the
+  // selected tiles can go, said as the panel's message; empty when the
+  // pair is known.
+  QString TakeMissing() const;
+  QString ReleaseMissing() const;
 
   std::vector<TPanelTile> Inputs;
   std::vector<TPanelTile> Outputs;

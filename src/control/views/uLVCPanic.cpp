@@ -64,7 +64,16 @@ TfmLVCPanic::TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> prof
   for (const TPanicFunction& f : Functions)
     DBLookupComboBox1->addItem(f.Alias.isEmpty() ? f.Name : f.Name + QStringLiteral(" - ") + f.Alias,
                                f.IdPanicFunction);
-  DBLookupComboBox1->setCurrentIndex(-1);
+  // In a panic the first Exec runs: the first function is chosen already.
+  DBLookupComboBox1->setCurrentIndex(Functions.empty() ? -1 : 0);
+}
+
+void TfmLVCPanic::ShowLinkState(bool down) {
+  // What was said about the link holds only while the link is down.
+  if (down)
+    lbMessage->setText(LinkDownText);
+  else if (lbMessage->text() == LinkDownText)
+    lbMessage->clear();
 }
 
 void TfmLVCPanic::sbMacroExecuteClick() {

@@ -36,8 +36,14 @@ class TfmLVCPanic : public QDialog {
               std::function<QString(int hwAction)> execute, QWidget* parent = nullptr);
 
   // Runs the chosen function's macro; without a choice nothing runs. The
-  // message line says why nothing ran.
+  // message line says why nothing ran. The first function is chosen as the
+  // window opens.
   void sbMacroExecuteClick();
+  // The link to the controller went down (the message line says
+  // LinkDownText) or came back (that text goes).
+  void ShowLinkState(bool down);
+  // What the line says while the link is down (set by the main window).
+  QString LinkDownText;
 
   std::vector<TPanicFunction> Functions;
   QComboBox* DBLookupComboBox1 = nullptr;

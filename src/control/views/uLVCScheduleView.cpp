@@ -391,6 +391,8 @@ void TScheduleViewLogic::AdvanceNext(bool initial) {
   Q_EMIT ClocksChanged();
 }
 
+bool TScheduleViewLogic::ClockStale() const { return context_.Link && context_.Link->Down(); }
+
 void TScheduleViewLogic::Tick() {
   if (Clock) {
     const QDateTime t = Clock();
@@ -926,7 +928,11 @@ void TfmLVCScheduleView::UpdateCommands() {
 }
 
 void TfmLVCScheduleView::ShowClocks() {
-  lbTime->setText(ClockText(logic_->ShownTime(), QString()));
+  // A clock held at the controller's last time says that it stands still.
+  const QDateTime shown = logic_->ShownTime();
+  lbTime->setText(logic_->ClockStale() && shown.isValid()
+                      ? Tr("LINK DOWN") + QStringLiteral("  ") + shown.toString(QStringLiteral("HH:mm:ss"))
+                      : ClockText(shown, QString()));
   lbLast->setText(ClockText(logic_->LastTime(), Tr("NO PREV")));
   lbNext->setText(ClockText(logic_->NextTime(), Tr("NO NEXT")));
   const bool dark = logic_->NextBlinking() && blinkOn_;

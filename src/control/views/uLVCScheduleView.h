@@ -145,6 +145,9 @@ class TScheduleViewLogic : public QObject {
 
   // --- clocks -------------------------------------------------------------------------------
   QDateTime ShownTime() const { return shownTime_; }
+  // The shown time is the controller's last, not the present one: the link
+  // to the controller is down.
+  bool ClockStale() const;
   QDateTime NextTime() const { return nextTime_; }  // invalid: "NO NEXT"
   QDateTime LastTime() const { return lastTime_; }  // invalid: "NO PREV"
   int NextRow() const { return nextRow_; }

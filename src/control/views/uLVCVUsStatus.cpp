@@ -335,9 +335,6 @@ void TfmLVCVUsStatus::FormClose() {
 void TfmLVCVUsStatus::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
-  // Closed while it floats: the frame that waited for it on the desktop
-  // goes with it.
-  if (floating_ && dockFrame_) dockFrame_->close();
 }
 
 bool TfmLVCVUsStatus::LoadView(const QByteArray& stream) {
@@ -631,13 +628,15 @@ void TfmLVCVUsStatus::miHideShowClick() {
 
 void TfmLVCVUsStatus::MinInOutClick() {
   if (!floating_) {
-    dockFrame_ = FloatView(this);
+    dockDesk_ = FloatView(this);
     show();
     floating_ = true;
     MinInOut->setText(Translate(QStringLiteral("Dock Window")));
   } else {
-    DockView(this, qobject_cast<QMdiSubWindow*>(dockFrame_.data()));
-    show();
+    if (!DockView(this, dockDesk_)) {
+      qCInfo(lcViews) << "VU and status view: there is no desktop to go back into";
+      return;
+    }
     floating_ = false;
     MinInOut->setText(Translate(QStringLiteral("Float Window")));
   }

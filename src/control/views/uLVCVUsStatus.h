@@ -13,6 +13,7 @@
 // the same levels.
 
 #include <QFrame>
+#include <QMdiArea>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -159,7 +160,7 @@ class TfmLVCVUsStatus : public QWidget {
   QColor statusFontColour_;
   bool floating_ = false;
   bool closed_ = false;
-  QPointer<QWidget> dockFrame_;
+  QPointer<QMdiArea> dockDesk_;  // the desk it floated from
 };
 
 // The table of a view in a window stream and back; false for a stream that

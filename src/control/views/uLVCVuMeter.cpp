@@ -377,12 +377,12 @@ void TfmLVCVuMeter::StopAllOthers() {
 
 void TfmLVCVuMeter::tbMaxMinClick() {
   // A child of the main window's desktop, or a free-floating window still
-  // owned by the main window; its desktop frame waits hidden meanwhile and
-  // takes it back.
+  // owned by the main window, which goes back into a new frame of the desk
+  // it came from.
   if (!isWindow())
-    dockParent_ = FloatView(this);
+    dockDesk_ = FloatView(this);
   else
-    DockView(this, qobject_cast<QMdiSubWindow*>(dockParent_.data()));
+    DockView(this, dockDesk_);
   show();
   // A window of its own, or the frame again: the rights go to it.
   ApplyViewRights(session_.Security.get(), this);
@@ -453,9 +453,6 @@ void TfmLVCVuMeter::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   event->accept();
-  // Closed while it floats: the frame that waited for it on the desktop
-  // goes with it.
-  if (isWindow() && dockParent_) dockParent_->close();
 }
 
 void TfmLVCVuMeter::FormClose() {

@@ -7,6 +7,7 @@
 // "STOP ALL" stops every active meter of the system except this window's.
 // Closing stops nothing: other windows may show the same levels.
 
+#include <QMdiArea>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -107,7 +108,7 @@ class TfmLVCVuMeter : public QWidget, public TFloatingViewRights {
   bool restored_ = false;
   bool closed_ = false;
   int frozen_ = 0;
-  QPointer<QWidget> dockParent_;  // its desktop frame while the window floats
+  QPointer<QMdiArea> dockDesk_;  // the desk it floated from
 };
 
 }  // namespace talmaro

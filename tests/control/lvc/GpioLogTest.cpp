@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QTableView>
+#include <QTcpServer>
 
 #include "common/FieldDefsStream.h"
 #include "control/lvc/MainLVCTestSupport.h"
@@ -193,6 +194,34 @@ TEST_F(GpioLog, MissingAndDamagedFiles) {
     }
     EXPECT_EQ(form->Log.Rows().size(), c.rows);
   }
+}
+
+// A frame that cannot be reached is said to be so, as an error; the list
+// stays as it was.
+TEST_F(GpioLog, AFrameThatCannotBeReachedIsSaid) {
+  StartConnected();
+  TfmLVCGPIOsLog* form = Open();
+  ASSERT_TRUE(form);
+  QFile::remove(Local());
+  ftp.Write(Remote(), Record(0, 0, 0, 1));
+  Script().Reset();
+  Script().answers = {mrYes};
+  form->btRefreshClick();
+  ASSERT_EQ(form->Log.Rows().size(), 1u);
+  // Nothing listens on the port now.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress(form->Log.Host)));
+  form->Log.FtpPort = closed.serverPort();
+  closed.close();
+  Script().Reset();
+  Script().answers = {mrYes};
+  form->btRefreshClick();
+  ASSERT_EQ(Script().shown.size(), 2u) << Script().Texts().join('\n').toStdString();
+  EXPECT_TRUE(Script().shown[1].text.startsWith(
+      QStringLiteral("The frame cannot be reached: the GPIOs Log was not downloaded.")))
+      << Script().shown[1].text.toStdString();
+  EXPECT_EQ(Script().shown[1].type, MsgDlgType::Error);
+  EXPECT_EQ(form->Log.Rows().size(), 1u) << "the list stays";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <map>
 
 #include "common/HexCodec.h"
 #include "control/audio/AudioSimProcess.h"
@@ -57,6 +60,7 @@
 #include "control/views/udmVoIP.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "dsp/LinkDownNotice.h"
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uDSPNoiseGate.h"
 #include "dsp/uInOutGain.h"
@@ -332,15 +336,22 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   const quint16 port = sim->CommandPort(), timePort = sim->TimePort();
   sim->Stop();
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  // The schedule view's clock stands at the controller's last time, and
+  // says so.
+  EXPECT_TRUE(WaitUntil([&] { return schedule->lbTime->text().startsWith(QStringLiteral("LINK DOWN")); }))
+      << schedule->lbTime->text().toStdString();
   const int boxes = DialogsShown();
-  QString panicSaid, panicUnchosen;
+  QString panicSaid, panicOpenedWith;
+  int panicChosen = -1;
   const auto panic = [&] {
     QTimer::singleShot(0, [&] {
       auto* d = qobject_cast<TfmLVCPanic*>(QApplication::activeModalWidget());
       if (!d) return;
-      d->sbMacroExecute->click();
-      panicUnchosen = d->lbMessage->text();
-      d->DBLookupComboBox1->setCurrentIndex(0);
+      // It opens with the first function chosen, saying that the
+      // controller cannot be reached.
+      panicChosen = d->DBLookupComboBox1->currentIndex();
+      panicOpenedWith = d->lbMessage->text();
+      d->lbMessage->clear();
       d->sbMacroExecute->click();
       panicSaid = d->lbMessage->text();
       d->sbClose->click();
@@ -363,10 +374,17 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   const auto chooseRow = [&] { list->cxgConnView->selectRow(0); };
   // The gain windows of the list's connection: the first frame's slider
   // dragged to its other end, then OK; what the register held before and
-  // after the drag.
+  // after the drag. With the link down the window says so from the start,
+  // its slider cannot be dragged, and OK says again that nothing went and
+  // stays (the operator leaves with Cancel).
   int gainBefore = 0, gainAfter = 0;
+  QString dialogOpenedWith, dialogOkSaid;
+  bool dialogStayedOpen = false;
   const auto dragGain = [&](int which) {
     chooseRow();
+    dialogOpenedWith.clear();
+    dialogOkSaid.clear();
+    dialogStayedOpen = false;
     const bool shown = WhileModal<TfmLVCGain>(
         [&] { list->Gain(which); },
         [&](TfmLVCGain& w) {
@@ -376,6 +394,13 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
             gainBefore = held();
             const int start = frame->Gain();
             QSlider* slider = frame->tbGain;
+            if (w.lbLinkDown->LinkDown()) {
+              dialogOpenedWith = w.lbLinkDown->isVisible() ? w.lbLinkDown->text() : QString();
+              EXPECT_FALSE(slider->isEnabledTo(&w)) << "no value that cannot be sent";
+              EXPECT_EQ(frame->Gain(), start);
+              gainAfter = held();
+              return;
+            }
             slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
             EXPECT_TRUE(WaitUntil([&] { return frame->Gain() != start; })) << "the slider's position was taken";
             gainAfter = held();
@@ -388,12 +413,19 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
             drag(frame, [&] { return live->Gains().GetInputGain(frame->Target().InputTdmPos); });
           }
           w.btOK->click();
+          if (w.isVisible()) {
+            dialogStayedOpen = true;
+            dialogOkSaid = w.lbLinkDown->text();
+            w.bbCancel->click();
+          }
         });
     EXPECT_TRUE(shown) << "the gain window opened";
   };
   // The noise gate of CD Player's first layer, from the grid's row header:
   // switched on, then OK.
   const int cdLayer = Tdm(QStringLiteral("CD Player"));
+  // With the link down the editor says so from the start; OK keeps it
+  // open with the operator's settings and says that nothing went.
   const auto editNoiseGate = [&] {
     MenuOver(0, 1);
     const QList<QAction*> layers = xy->mnLayerProcesses->actions();
@@ -401,11 +433,25 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
     layers[1]->trigger();
     xy->popXY->hide();
     ASSERT_TRUE(xy->mnDsp[3]->isVisible());
+    dialogOpenedWith.clear();
+    dialogOkSaid.clear();
+    dialogStayedOpen = false;
     EXPECT_TRUE(WhileModal<TfmDSPNoiseGate>([&] { xy->mnDsp[3]->trigger(); },
-                                            [](TfmDSPNoiseGate& d) {
+                                            [&](TfmDSPNoiseGate& d) {
+                                              ASSERT_TRUE(d.lbLinkDown);
+                                              if (d.lbLinkDown->isVisible()) dialogOpenedWith = d.lbLinkDown->text();
                                               d.NGOn->setChecked(true);
                                               d.BitBtn1->click();
+                                              if (!d.isVisible()) return;
+                                              dialogStayedOpen = true;
+                                              dialogOkSaid = d.lbLinkDown->text();
+                                              EXPECT_TRUE(d.NGOn->isChecked()) << "the settings stay";
+                                              d.BitBtn2->click();
                                             }));
+  };
+  const auto dialogSaidLinkDown = [&] {
+    return dialogOpenedWith == TLinkDownNotice::DownText() && dialogStayedOpen &&
+           dialogOkSaid == TLinkDownNotice::RefusedText();
   };
   const auto cdLayerProcessing = [&] {
     const TLVCPhysicItem* item = live->GetPhysicItem(cdLayer);
@@ -492,9 +538,30 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
     const TCrossPoint* c = live->CrossPoints().Find(cd, monitor);
     return c && c->HasPhysicalConnection() && c->ProtectPriority < 0;
   };
+  // What the operator typed for a connection in the main window.
+  const auto typeConnection = [&] {
+    window->cbColor->setCurrentIndex(window->cbColor->findText(QStringLiteral("Red")));
+    window->meComment->setPlainText(QStringLiteral("kept note"));
+    window->cbConnType->setCurrentIndex(window->cbConnType->count() - 1);
+  };
+  const auto connectionTyped = [&] {
+    return window->cbColor->currentText() == QStringLiteral("Red") &&
+           window->meComment->toPlainText() == QStringLiteral("kept note") &&
+           window->cbConnType->currentIndex() == window->cbConnType->count() - 1;
+  };
   const std::vector<TCommand> commands = {
-      {"main window: take", [&] { window->btTake->click(); }, nullptr, nullptr},
-      {"main window: release", [&] { window->btRelease->click(); }, nullptr, nullptr},
+      {"main window: take",
+       [&] {
+         typeConnection();
+         window->btTake->click();
+       },
+       nullptr, nullptr},
+      {"main window: release",
+       [&] {
+         typeConnection();
+         window->btRelease->click();
+       },
+       nullptr, nullptr},
       {"main window: salvo take", [&] { window->btSalvoTake->click(); }, nullptr, nullptr},
       {"main window: salvo release", [&] { window->btSalvoRelease->click(); }, nullptr, nullptr},
       {"main window: macro", [&] { window->sbMacroExecute->click(); }, nullptr, nullptr},
@@ -564,12 +631,12 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
       {"active processes: deactivate all", [&] { processes->actDeactivateAll->trigger(); }, nullptr,
        [&] { return processes->List.Count() == 1; }, words({"DELAY"})},
       {"grid: physical layers", disableCodec, nullptr, nullptr, words({"SETMPXCHG"})},
-      {"gain window: input gain", [&] { dragGain(0); }, nullptr, [&] { return gainAfter == gainBefore; },
-       words({"SETINPGAIN"})},
-      {"gain window: crosspoint gain", [&] { dragGain(1); }, nullptr, [&] { return gainAfter == gainBefore; },
-       words({"SETCRGAIN"})},
-      {"grid: DSP process of a layer", editNoiseGate, nullptr, [&] { return !cdLayerProcessing(); },
-       words({"NOISEGATE"})},
+      {"gain window: input gain", [&] { dragGain(0); }, nullptr,
+       [&] { return gainAfter == gainBefore && dialogSaidLinkDown(); }, words({"SETINPGAIN"})},
+      {"gain window: crosspoint gain", [&] { dragGain(1); }, nullptr,
+       [&] { return gainAfter == gainBefore && dialogSaidLinkDown(); }, words({"SETCRGAIN"})},
+      {"grid: DSP process of a layer", editNoiseGate, nullptr,
+       [&] { return !cdLayerProcessing() && dialogSaidLinkDown(); }, words({"NOISEGATE"})},
       {"VoIP panel: monitor",
        [&] {
          voipChoose(window->cbLineGroup, window->cbLogicLine, "CD Player");
@@ -592,6 +659,31 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
       {"connection panel: disconnect", panelDisconnect, [&] { return panel->lbMessage->text(); },
        [&] { return !disconnectAsked && cdStillOnMonitor(); }, words({"CROSSPOINT"})},
   };
+  // What the operator chose or typed for each command, still chosen after
+  // its refusal, for the next try.
+  const auto rowChosen = [](QTableView* grid, int row) {
+    return grid->selectionModel() && grid->selectionModel()->isRowSelected(row, QModelIndex());
+  };
+  const std::map<std::string, std::function<bool()>> choiceKept = {
+      {"main window: take", connectionTyped},
+      {"main window: release", connectionTyped},
+      {"main window: salvo take", [&] { return window->cbSalvo->currentIndex() == 0; }},
+      {"main window: macro", [&] { return window->cbMacro->currentIndex() == 0; }},
+      {"connection panel: take", [&] { return panel->Panel.SelectedInput == 0 && panel->Panel.SelectedOutput == 0; }},
+      {"grid: take", [&] { return xy->zolXY1->GetCell(1, 2).Selected(); }},
+      {"grid: protect", [&] { return xy->zolXY1->GetCell(1, 1).Selected(); }},
+      {"grid: salvo take", [&] { return xy->cbSalvo->currentIndex() == 0; }},
+      {"grid: macro", [&] { return xy->cbMacro->currentIndex() == 0; }},
+      {"connections list: disconnect", [&] { return rowChosen(list->cxgConnView, 0); }},
+      {"connections list: protect", [&] { return rowChosen(list->cxgConnView, 0); }},
+      {"active processes: deactivate", [&] { return rowChosen(processes->Grid, 0); }},
+      {"VoIP panel: monitor", [&] { return window->cbLogicLine->currentText() == QStringLiteral("CD Player"); }},
+      {"VoIP panel: microphone", [&] { return window->cbMicLine->currentText() == QStringLiteral("Phone Send"); }},
+      {"schedule view: pause task", [&] { return rowChosen(schedule->grid, TaskRow()); }},
+  };
+  for (const auto& [what, kept] : choiceKept)
+    EXPECT_TRUE(std::any_of(commands.cbegin(), commands.cend(), [&](const TCommand& c) { return c.what == what; }))
+        << what << " names a command of the table";
   for (const TCommand& c : commands) {
     SCOPED_TRACE(c.what);
     window->StatusBarModel().ShowMessage(QString());
@@ -605,8 +697,12 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
       EXPECT_TRUE(c.unchanged());
     }
     EXPECT_EQ(DialogsShown(), boxes) << "nothing asked, no box: " << Script().Texts().join('\n').toStdString();
+    if (const auto kept = choiceKept.find(c.what); kept != choiceKept.end()) {
+      EXPECT_TRUE(kept->second()) << "the operator's choice and typing survive the refusal";
+    }
   }
-  EXPECT_EQ(panicUnchosen, QStringLiteral("Choose a panic function first: nothing was run."));
+  EXPECT_EQ(panicChosen, 0);
+  EXPECT_EQ(panicOpenedWith, kNotConnected);
 
   // The grid keeps its choice through the reconnection attempts, and its
   // take says why nothing went.
@@ -630,6 +726,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   EXPECT_TRUE(window->StatusBarModel().Message().isEmpty());
   EXPECT_TRUE(panel->lbMessage->text().isEmpty());
   EXPECT_TRUE(xy->hd->currentMessage().isEmpty());
+  EXPECT_TRUE(WaitUntil([&] { return !schedule->lbTime->text().startsWith(QStringLiteral("LINK DOWN")); }));
   EXPECT_FALSE(xy->zolXY1->GetCell(1, 2).Selected());
   EXPECT_TRUE(sim->ReceivedWord("EXEC").isEmpty()) << "nothing was kept to go out later";
   EXPECT_TRUE(sim->ReceivedWord("SETALARMSTATUS").isEmpty());

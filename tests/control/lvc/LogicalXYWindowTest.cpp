@@ -311,6 +311,9 @@ TEST_F(LogicalXYWindow, ActivationRepaintsTheGrid) {
   auto* frame = qobject_cast<QMdiSubWindow*>(xy->parentWidget());
   auto* otherFrame = qobject_cast<QMdiSubWindow*>(other->parentWidget());
   ASSERT_TRUE(frame && otherFrame);
+  // Room for both grids side by side, each showing its first cells.
+  window->resize(1600, 1200);
+  QApplication::processEvents();
   window->MDIArea->tileSubWindows();
   ASSERT_FALSE(frame->geometry().intersects(otherFrame->geometry()));
   window->MDIArea->setActiveSubWindow(otherFrame);
@@ -401,6 +404,34 @@ TEST_F(LogicalXYWindow, StatusBarRenameAndVuWindow) {
   QPointer<TfmLVCVUFly> closing(vu);
   vu->close();  // frees itself
   QTRY_VERIFY(closing.isNull());
+}
+
+// With the touch panel docked at the bottom of the main window the grid's
+// status line stays whole inside the desk, the window opened normal or
+// maximised.
+TEST_F(LogicalXYWindow, TheStatusLineStaysInSightWithTheTouchPanelDocked) {
+  window->resize(window->sizeHint().expandedTo(QSize(1024, 768)));
+  QApplication::processEvents();
+  ASSERT_EQ(window->mnTouchPanels->actions().size(), 1);
+  window->mnTouchPanels->actions().first()->trigger();
+  ASSERT_TRUE(window->TouchPanelWindow());
+  QApplication::processEvents();
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "normal");
+    TfmLVCLogicalXY* xy = OpenShown();
+    ASSERT_TRUE(xy);
+    auto* frame = qobject_cast<QMdiSubWindow*>(xy->parentWidget());
+    ASSERT_TRUE(frame);
+    if (maximised) frame->showMaximized();
+    QApplication::processEvents();
+    const QRect desk(window->MDIArea->viewport()->mapToGlobal(QPoint(0, 0)), window->MDIArea->viewport()->size());
+    const QRect line(xy->hd->mapToGlobal(QPoint(0, 0)), xy->hd->size());
+    EXPECT_TRUE(xy->hd->isVisible());
+    EXPECT_GE(xy->hd->height(), xy->hd->sizeHint().height()) << "not squeezed";
+    EXPECT_TRUE(desk.contains(line)) << "inside the desk, above the touch panel";
+    frame->close();
+    QApplication::processEvents();
+  }
 }
 
 // Presses and takes the grid refuses say why in the window's message line,

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,9 +25,11 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/uLVCPanic.h"
 #include "database/udmSQLEngine.h"
 #include "support/ArchiveTestUtil.h"
 #include "support/LogCapture.h"
+#include "support/ModalDriver.h"
 
 namespace talmaro::test {
 namespace {
@@ -155,6 +159,51 @@ TEST_F(MainLVCOnline, LostLinkIsShownAndSilentlyRetriedEverySecond) {
   EXPECT_TRUE(WaitForWord("GETMATRIX"));
   EXPECT_FALSE(window->tiDisconnected->isActive());
   EXPECT_EQ(DialogsShown(), dialogs);
+}
+
+// With the link down every press of Take is seen: the status bar's short
+// refusal fits the panel at the window's opening width, flashes and counts
+// the presses. The panic window opens with its first function chosen and
+// says from the start that the controller cannot be reached; when the link
+// is back while it is open, that goes.
+TEST_F(MainLVCOnline, RefusalsAreSeenAndThePanicWindowFollowsTheLink) {
+  StartConnected();
+  const quint16 port = sim->CommandPort(), timePort = sim->TimePort();
+  sim->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  ASSERT_GE(window->cbInput->currentIndex(), 0);
+  ASSERT_GE(window->cbOutput->currentIndex(), 0);
+  TLVCStatusBarModel& bar = window->StatusBarModel();
+  for (int press = 1; press <= 3; ++press) {
+    window->btTake->click();
+    EXPECT_EQ(bar.MessageRepeats(), press) << "one count a press";
+    EXPECT_TRUE(bar.MessageFlashing());
+  }
+  EXPECT_EQ(bar.Message(), TdmNetwork::NotConnectedText());
+  EXPECT_EQ(bar.ShownMessage(), TdmNetwork::NotConnectedBrief() + QStringLiteral(" (×3)"));
+  QFont bold = window->StatusBar->font();
+  bold.setBold(true);
+  const TStatusPanelLook look = bar.Look(spConfigChanged, QDateTime::currentDateTime());
+  const int room = window->StatusBar->PanelRect(spConfigChanged).width() - 2 - look.TextLeft;
+  EXPECT_LE(QFontMetrics(bold).horizontalAdvance(look.Text), room)
+      << "\"" << look.Text.toStdString() << "\" fits at the width the window opens with";
+
+  QString openedWith, afterReturn;
+  int chosen = -1;
+  const bool shown =
+      WhileModal<TfmLVCPanic>([&] { window->Entry(QStringLiteral("tbPanic"))->trigger(); },
+                              [&](TfmLVCPanic& d) {
+                                chosen = d.DBLookupComboBox1->currentIndex();
+                                openedWith = d.lbMessage->text();
+                                EXPECT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
+                                EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+                                afterReturn = d.lbMessage->text();
+                                d.sbClose->click();
+                              });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(openedWith, TdmNetwork::NotConnectedText());
+  EXPECT_TRUE(afterReturn.isEmpty()) << afterReturn.toStdString();
 }
 
 // One party retries, once a second: a refusing controller sees one attempt

@@ -120,7 +120,16 @@ TEST_F(MainLVCTake, RefusedTakeWarnsAndChangesNothing) {
   Model().SetConnectPriority(guest, send, 50);
 
   Pair(QStringLiteral("Mic Presenter"), QStringLiteral("Phone Send"));
+  // What the operator typed and chose for the connection outlives the
+  // refusal, for the next try.
+  window->cbColor->setCurrentIndex(window->cbColor->findText(QStringLiteral("Red")));
+  window->meComment->setPlainText(QStringLiteral("guest call"));
+  const int type = window->cbConnType->count() - 1;
+  window->cbConnType->setCurrentIndex(type);
   window->btTake->click();
+  EXPECT_EQ(window->cbColor->currentText(), QStringLiteral("Red"));
+  EXPECT_EQ(window->meComment->toPlainText(), QStringLiteral("guest call"));
+  EXPECT_EQ(window->cbConnType->currentIndex(), type);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, QStringLiteral("Action is protected. Use override for same prority actions."));
   EXPECT_EQ(Messages()[0].type, MsgDlgType::Warning);

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "common/HexCodec.h"
+#include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/uLVCPanelConnections.h"
@@ -122,9 +123,10 @@ TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtecti
   const int monitor = LineHwId(QStringLiteral("Studio Monitor"));
   const TPanelTile& tile = panel->Panel.Outputs[0];
   const size_t boxes = Script().shown.size();
+  // A tile still chosen after a refusal stays so (a click would clear it).
   const auto take = [&](int input, bool protect, bool override) {
-    QTest::mouseClick(panel->InputTiles[input], Qt::LeftButton);
-    QTest::mouseClick(panel->OutputTiles[0], Qt::LeftButton);
+    if (panel->Panel.SelectedInput != input) QTest::mouseClick(panel->InputTiles[input], Qt::LeftButton);
+    if (panel->Panel.SelectedOutput != 0) QTest::mouseClick(panel->OutputTiles[0], Qt::LeftButton);
     panel->ckProtect->setChecked(protect);
     panel->ckOverride->setChecked(override);
     QTest::mouseClick(panel->sbLogicLineConnect, Qt::LeftButton);
@@ -143,6 +145,8 @@ TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtecti
                            "override to replace it."));
   EXPECT_TRUE(sim->ReceivedWord("CROSSPOINT").isEmpty());
   EXPECT_EQ(Script().shown.size(), boxes) << "no box in the operator's way";
+  EXPECT_EQ(panel->Panel.SelectedInput, 1) << "the choice stays for the next try";
+  EXPECT_EQ(panel->Panel.SelectedOutput, 0);
 
   // With override Mic Guest replaces it. The controller keeps CD Player's
   // protection row, and the tile shows it beside the new source's name
@@ -173,9 +177,10 @@ TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtecti
   EXPECT_EQ(panel->lbMessage->text(), notSent);
   EXPECT_EQ(tile.InputsText(), QStringLiteral("Mic Guest"));
   EXPECT_FALSE(connected(cd));
+  EXPECT_EQ(panel->Panel.SelectedInput, 0) << "the choice stays for the next try";
+  EXPECT_EQ(panel->Panel.SelectedOutput, 0);
   panel->lbMessage->clear();
   QTest::mouseClick(panel->InputTiles[1], Qt::LeftButton);
-  QTest::mouseClick(panel->OutputTiles[0], Qt::LeftButton);
   panel->ckOverride->setChecked(true);
   QTest::mouseClick(panel->sbLogicLineDisConnect, Qt::LeftButton);
   EXPECT_EQ(panel->lbMessage->text(), notSent) << "the release";
@@ -191,8 +196,9 @@ TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtecti
     window->StatusBarModel().ShowMessage(QString());
     button->click();
     EXPECT_EQ(window->StatusBarModel().Message(), notSent);
+    // The bar shows it short enough for its panel.
     EXPECT_EQ(window->StatusBarModel().Look(spConfigChanged, QDateTime::currentDateTime()).Text,
-              window->StatusBarModel().Message());
+              TdmNetwork::NotConnectedBrief());
     EXPECT_TRUE(connected(guest));
   }
   EXPECT_EQ(Script().shown.size(), boxes);
@@ -224,9 +230,10 @@ TEST_F(PanelsOnline, SearchSelectsTheLineAndPanicRunsItsMacro) {
   sim->ClearReceived();
   WhileModal<TfmLVCPanic>(
       [](TfmLVCPanic& d) {
-        d.sbMacroExecute->click();  // nothing chosen: nothing runs
+        // The first function is chosen as the window opens: in a panic
+        // the first Exec runs it.
         ASSERT_GE(d.DBLookupComboBox1->count(), 1);
-        d.DBLookupComboBox1->setCurrentIndex(0);
+        EXPECT_EQ(d.DBLookupComboBox1->currentIndex(), 0);
         d.sbMacroExecute->click();
         d.sbClose->click();
       },

@@ -2,8 +2,8 @@
 // user and the configuration warning; only the warning panel stretches; the
 // receive lamp goes out 500 ms after the first line of a burst; the alarm
 // lamp blinks while alarms are on and stops cleared; the lamp raised under
-// the mouse answers a click, nothing else does; the DSP load gauges and
-// their hints.
+// the mouse answers a click, nothing else does; each refusal flashes and
+// counts; the DSP load gauges and their hints.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,59 @@ TEST(StatusBarModel, UserHostClockAndConfigurationPanels) {
   EXPECT_EQ(config.Text, QStringLiteral("CONFIG. CHANGED. RELOAD LVC."));
   EXPECT_EQ(config.Background, Qt::red);
   EXPECT_EQ(config.TextColor, Qt::white);
+}
+
+// Each refusal is seen as new: the panel flashes, the same refusal again
+// counts up; a message of its own starts the count afresh; clearing ends
+// both. The panel shows a brief form where one was given, the message
+// stays whole (the panel's tool tip).
+TEST(StatusBarModel, EachRefusalIsVisiblyNew) {
+  TLVCStatusBarModel model;
+  const QString why = QStringLiteral("The controller is not connected: nothing was sent.");
+  const QString brief = QStringLiteral("Link down: not sent");
+  struct Step {
+    const char* what;
+    QString text;
+    QString brief;
+    QString shown;
+    int repeats;
+  };
+  const Step steps[] = {
+      {"first refusal", why, brief, brief, 1},
+      {"the same again", why, brief, brief + QStringLiteral(" (×2)"), 2},
+      {"and again", why, brief, brief + QStringLiteral(" (×3)"), 3},
+      {"another reason", QStringLiteral("Salvo refused"), {}, QStringLiteral("Salvo refused"), 1},
+      {"the first reason anew", why, brief, brief, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    QSignalSpy changed(&model, &TLVCStatusBarModel::PanelChanged);
+    model.ShowMessage(step.text, step.brief);
+    EXPECT_EQ(model.Message(), step.text);
+    EXPECT_EQ(model.ShownMessage(), step.shown);
+    EXPECT_EQ(model.MessageRepeats(), step.repeats);
+    EXPECT_TRUE(model.MessageFlashing());
+    EXPECT_GE(changed.count(), 1) << "painted again, even for the same text";
+    const TStatusPanelLook flash = model.Look(spConfigChanged, kNow);
+    EXPECT_EQ(flash.Text, step.shown);
+    EXPECT_EQ(flash.TextColor, Qt::white);
+    EXPECT_EQ(flash.Background, Qt::darkRed);
+    // The flash ends on its own; the message stays.
+    ASSERT_TRUE(WaitUntil([&] { return !model.MessageFlashing(); }, 3000));
+    const TStatusPanelLook steady = model.Look(spConfigChanged, kNow);
+    EXPECT_EQ(steady.Text, step.shown);
+    EXPECT_EQ(steady.TextColor, Qt::darkRed);
+    EXPECT_FALSE(steady.Background.isValid());
+  }
+  model.ShowMessage(QString());
+  EXPECT_TRUE(model.ShownMessage().isEmpty());
+  EXPECT_EQ(model.MessageRepeats(), 0);
+  EXPECT_FALSE(model.MessageFlashing());
+  EXPECT_TRUE(model.Look(spConfigChanged, kNow).Text.isEmpty());
+  // The configuration warning still comes first.
+  model.ShowMessage(why, brief);
+  model.ShowConfigChanged();
+  EXPECT_EQ(model.Look(spConfigChanged, kNow).Text, QStringLiteral("CONFIG. CHANGED. RELOAD LVC."));
 }
 
 TEST(StatusBar, OnlyTheWarningPanelChangesWidthOnResize) {

@@ -334,14 +334,15 @@ TEST_F(ViewRights, TheWindowManagersCloseOfAFloatingView) {
       ASSERT_FALSE(view.isNull());
       EXPECT_TRUE(view->isVisible());
       EXPECT_TRUE(view->isWindow());
-      ASSERT_FALSE(frame.isNull());
+      EXPECT_TRUE(frame.isNull()) << "no empty frame waits on the desktop";
       EXPECT_EQ(Script().Texts(),
                 QStringList{QStringLiteral("Cannot execute that operation due to user permissions.")});
-      // Back on the desktop, in the frame that waited for it.
+      // Back on the desktop, in a frame again.
       PressViewControl(floatControl);
       EXPECT_FALSE(view->isWindow());
-      EXPECT_EQ(FrameOf(view), frame.data());
-      EXPECT_TRUE(frame->isVisible());
+      ASSERT_TRUE(FrameOf(view));
+      EXPECT_TRUE(FrameOf(view)->isVisible());
+      EXPECT_EQ(window->MDIArea->subWindowList().size(), frames);
     }
     Close();
   }
@@ -403,17 +404,19 @@ TEST_F(ViewRights, NewViewsOpenAtTheirSizeInsideTheDesk) {
       }
     }
 
-    // A desk smaller than the XY view's minimum.
+    // A desk lower than the XY view asks for: the view takes the desk's
+    // height (its grid scrolls), never less than its bars and status line
+    // need, and stays inside it whole.
     window->miCloseAll1Click();
     window->resize(800, 560);
     QApplication::processEvents();
     const QRect small = window->MDIArea->viewport()->rect();
     window->Entry(QStringLiteral("miNewLogicalXY"))->trigger();
     QWidget* xy = window->ViewForms().last();
-    ASSERT_LT(small.height(), xy->minimumHeight());
+    ASSERT_LT(xy->height(), 641) << "lower than the 641 it asks for";
     EXPECT_GE(xy->width(), xy->minimumWidth());
-    EXPECT_GE(xy->height(), xy->minimumHeight());
-    EXPECT_EQ(FrameOf(xy)->pos(), QPoint(0, 0));
+    EXPECT_GE(xy->height(), xy->minimumSizeHint().height());
+    EXPECT_TRUE(small.contains(FrameOf(xy)->geometry()));
     Close();
   }
 }
@@ -442,8 +445,10 @@ TEST_F(ViewRights, AFloatedViewStaysWhereItWasAndAboveTheMainWindow) {
   EXPECT_TRUE(desk.contains(view->pos())) << "not over the main menu and tool bar";
   view->MinInOut->trigger();
   EXPECT_FALSE(view->isWindow());
-  EXPECT_EQ(FrameOf(view), frame);
-  EXPECT_TRUE(frame->isVisible());
+  QMdiSubWindow* back = FrameOf(view);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->isVisible());
+  EXPECT_EQ(back->pos(), QPoint(120, 90)) << "where it floated";
 }
 
 // A view floating outside the desktop is no frame of it: a change of user

@@ -641,9 +641,9 @@ TEST_F(VuStatusView, GpiOfTheStatusDialogMustExistInTheKernel) {
   EXPECT_EQ(dialog.Port(), number);
 
   // The book names the input at a board and port ("Studio Door" on the
-  // controller card); a name the operator typed stays through a refusal
-  // and the board and port put right, and an emptied name takes the
-  // book's again.
+  // controller card): each change of board or port fills the name with the
+  // book's, or empties it where the book names none. A refusal keeps what
+  // the operator typed.
   QSqlQuery door = OpenSql(window->SQLEngine()->ConnBook(),
                            QStringLiteral("SELECT K.RackSlot, K.IONumber FROM LogicIOResources R INNER JOIN "
                                           "vKernel_IOResources K ON K.IdIOResource = R.IdIOResource "
@@ -661,18 +661,14 @@ TEST_F(VuStatusView, GpiOfTheStatusDialogMustExistInTheKernel) {
   EXPECT_EQ(typed.edName->text(), QStringLiteral("Studio Door"));
   typed.spGpiBoard->setValue(20);
   typed.spGpiPort->setValue(8);
-  typed.edName->selectAll();
+  EXPECT_TRUE(typed.edName->text().isEmpty()) << "the book names nothing there";
   QTest::keyClicks(typed.edName, QStringLiteral("Back door"));
   Script().Reset();
   typed.accept();
   EXPECT_EQ(typed.result(), QDialog::Rejected);
   EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("This GPI does not exist")});
-  typed.spGpiBoard->setValue(doorCard);
-  typed.spGpiPort->setValue(doorPort);
   EXPECT_EQ(typed.edName->text(), QStringLiteral("Back door"));
-  typed.edName->selectAll();
-  QTest::keyClick(typed.edName, Qt::Key_Backspace);
-  typed.spGpiPort->setValue(doorPort + 1);
+  typed.spGpiBoard->setValue(doorCard);
   typed.spGpiPort->setValue(doorPort);
   EXPECT_EQ(typed.edName->text(), QStringLiteral("Studio Door"));
   QTest::keyClicks(typed.edName, QStringLiteral(" 2"));

@@ -87,8 +87,9 @@ struct PanelFixture : talmaro::test::LiveModelBook {
   TCrossPoint* Find(int in, int out) { return session.Live->CrossPoints().Find(in, out); }
   void Confirm(int in, int out, int priority) { session.Live->SetConnectPriority(in, out, priority); }
   TTakeResult TakePair(int inTile, int outTile, int priority, TTakeOptions options = {}) {
-    panel->ClickInput(inTile);
-    panel->ClickOutput(outTile);
+    // A tile still selected after a refusal stays so (a click would clear it).
+    if (panel->SelectedInput != inTile) panel->ClickInput(inTile);
+    if (panel->SelectedOutput != outTile) panel->ClickOutput(outTile);
     return panel->Take(priority, options, {});
   }
   const TPanelTile& Out(int i) { return panel->Outputs[static_cast<size_t>(i)]; }
@@ -292,8 +293,11 @@ TEST_F(PanelFixture, TakeOnOutputWithoutMixingReplacesALowerSource) {
   panel->Build(Standard());
   ASSERT_EQ(TakePair(0, 1, 3), TTakeResult::Sent);
   Confirm(1, 11, 3);
-  // A user below the source's connect priority is refused.
+  // A user below the source's connect priority is refused; both tiles
+  // stay chosen for the next try.
   EXPECT_EQ(TakePair(1, 1, 2), TTakeResult::Refused);
+  EXPECT_EQ(panel->SelectedInput, 1);
+  EXPECT_EQ(panel->SelectedOutput, 1);
   ASSERT_EQ(TakePair(1, 1, 3), TTakeResult::Sent);
   EXPECT_EQ(Find(1, 11), nullptr);
   EXPECT_EQ(Out(1).InputsText(), "L2");
@@ -467,6 +471,9 @@ TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {
   EXPECT_EQ(Find(2, 11), nullptr);
   ASSERT_FALSE(talmaro::test::Script().shown.empty());
   EXPECT_EQ(talmaro::test::Script().shown.back().text, TLogicTake::RefusalText());
+  // Both tiles stay chosen for the next try.
+  EXPECT_EQ(panel->SelectedInput, 1);
+  EXPECT_EQ(panel->SelectedOutput, 1);
 
   // Disconnect: the dialog lists the output's inputs; confirmed with
   // Unprotect, the pair is released.
@@ -479,7 +486,6 @@ TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {
     unprotect = true;
     return true;
   };
-  QTest::mouseClick(window.OutputTiles[1], Qt::LeftButton);
   QTest::mouseClick(window.sbDisconnect, Qt::LeftButton);
   ASSERT_EQ(listed.size(), 1);
   EXPECT_EQ(listed.front(), (tPnlInConnected{1, "L1", true, true}));
@@ -489,6 +495,44 @@ TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {
   TPanelDefinition saved;
   ASSERT_TRUE(saved.LoadStream(window.GetViewStream()));
   EXPECT_EQ(saved, Standard());
+}
+
+// Take or Release with a side not chosen sends nothing and says which side
+// is missing; what was chosen stays chosen.
+TEST_F(PanelFixture, TakeAndReleaseSayWhichSideIsMissing) {
+  own.reset();
+  TfmLVCConnectionPanel window(session);
+  panel = &window.Panel;
+  ASSERT_TRUE(window.LoadView(Standard().Stream()));
+  window.show();
+  window.UserPriority = [] { return 3; };
+  struct Case {
+    const char* what;
+    int input;   // tile clicked, -1 none
+    int output;  // tile clicked, -1 none
+    bool release;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"take, nothing chosen", -1, -1, false, "Choose an input and an output first: nothing was taken."},
+      {"take, an input only", 0, -1, false, "Choose an output too: nothing was taken."},
+      {"take, an output only", -1, 1, false, "Choose an input too: nothing was taken."},
+      {"release, an input only", 0, -1, true, "Choose an output too: nothing was released."},
+      {"release, an output fed by nobody", -1, 1, true, "Choose the input to release too: nothing was released."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (panel->SelectedInput >= 0) panel->ClickInput(panel->SelectedInput);
+    if (panel->SelectedOutput >= 0) panel->ClickOutput(panel->SelectedOutput);
+    window.lbMessage->clear();
+    if (c.input >= 0) QTest::mouseClick(window.InputTiles[c.input], Qt::LeftButton);
+    if (c.output >= 0) QTest::mouseClick(window.OutputTiles[c.output], Qt::LeftButton);
+    QTest::mouseClick(c.release ? window.sbLogicLineDisConnect : window.sbLogicLineConnect, Qt::LeftButton);
+    EXPECT_EQ(window.lbMessage->text(), QString::fromUtf8(c.said));
+    EXPECT_EQ(panel->SelectedInput, c.input);
+    EXPECT_EQ(panel->SelectedOutput, c.output);
+    EXPECT_EQ(session.Live->CrossPoints().Count(), 0);
+  }
 }
 
 // The customisation's tool buttons say what they do, not the names the
