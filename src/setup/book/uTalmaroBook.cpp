@@ -57,6 +57,9 @@ void TBookGridModel::Reload() {
   beginResetModel();
   fieldIndex_.clear();
   for (const TBookGridColumn& c : columns_) fieldIndex_.push_back(dataSet_.FieldIndex(c.Field));
+  const QStringList missing = MissingFields();
+  if (!missing.isEmpty())
+    qCWarning(lcBookEdit) << "book window: a grid shows fields its query does not return:" << missing;
   rows_.clear();
   if (dataSet_.Active()) {
     const int count = dataSet_.RecordCount();
@@ -65,6 +68,14 @@ void TBookGridModel::Reload() {
       if (!filter_ || filter_(row)) rows_.push_back(row);
   }
   endResetModel();
+}
+
+QStringList TBookGridModel::MissingFields() const {
+  QStringList out;
+  if (!dataSet_.Active()) return out;
+  for (size_t i = 0; i < columns_.size() && i < fieldIndex_.size(); ++i)
+    if (fieldIndex_[i] < 0) out << columns_[i].Field;
+  return out;
 }
 
 int TBookGridModel::SourceRow(int gridRow) const {

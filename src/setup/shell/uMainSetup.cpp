@@ -214,12 +214,14 @@ void TfmMainSetup::FormActivate() {
   } done{self};
   TdmSQLEngine& engine = *session_.Engine;
   if (commandLine_.Mode == 2) engine.DataDir = commandLine_.DataFolder(ProgramFolder());
-  try {
-    engine.OpenKernel();
-  } catch (const std::exception& e) {
-    // The engine said "Application not correctly installed!".
-    qCWarning(lcSetup) << "the kernel did not open:" << e.what();
+  // A kernel it cannot use: the reason on standard error once, then in the
+  // box, then the end with an exit code that says the start was refused.
+  if (!engine.TryOpenKernel()) {
+    refusedExitCode_ = kRefusedStartExitCode;
+    refusedReason_ = engine.KernelRefusal;
+    SayRefusedStart(refusedExitCode_, refusedReason_);
     CloseSplash();
+    engine.ShowKernelRefusal();
     Terminate();
     return;
   }

@@ -888,6 +888,33 @@ TEST_F(BookWindowForm, PagesShowTheirToolbarAndGrids) {
   EXPECT_EQ(window->Grid(bptXYPanels)->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 }
 
+// Every grid of the window, on every page, shows fields its query returns:
+// a column bound to a field the query lacks would always be empty. The
+// GPIO resources' "IO Type" shows the kernel resource's type as a word.
+TEST_F(BookWindowForm, EveryGridColumnIsAFieldItsQueryReturns) {
+  Fill();
+  inst.WriteSetting("SHOW", "CU", "1");
+  auto window = Open();
+  for (int tag : BookPageTags(true)) {
+    SCOPED_TRACE(tag);
+    ASSERT_TRUE(window->ShowPage(tag));
+    for (const TBookGridModel* model : window->findChildren<TBookGridModel*>())
+      EXPECT_TRUE(model->MissingFields().isEmpty()) << model->MissingFields().join(' ').toStdString();
+  }
+  ExecSql(Kernel(), "INSERT INTO IOResources (IdBoard, IOType, IONumber) SELECT MIN(IdBoard), 2, 1 FROM Board");
+  const int resource = SqlValue(Kernel(), "SELECT MAX(IdIOResource) FROM IOResources").toInt();
+  ExecSql(Book(), "UPDATE LogicIOResources SET IdIOResource = ?", {resource});
+  window = Open();
+  ASSERT_TRUE(window->ShowPage(bptIOResources));
+  const TBookGridModel* gpio = window->GridModel(bptIOResources);
+  ASSERT_TRUE(gpio && gpio->rowCount() > 0);
+  int column = -1;
+  for (int c = 0; c < gpio->columnCount(); ++c)
+    if (gpio->headerData(c, Qt::Horizontal).toString() == QStringLiteral("IO Type")) column = c;
+  ASSERT_GE(column, 0);
+  EXPECT_EQ(gpio->index(gpio->rowCount() - 1, column).data().toString(), QStringLiteral("Output"));
+}
+
 TEST_F(BookWindowForm, DoubleClicksAndRights) {
   Fill();
   inst.WriteSetting("SHOW", "CU", "1");

@@ -26,7 +26,22 @@
 namespace talmaro::test {
 namespace {
 
-class MainSetup : public SetupTest {};
+class MainSetup : public SetupTest {
+ public:
+  // One error box names the kernel file, the cause and what to do; the
+  // program ends with the refused start's exit code and that reason.
+  void ExpectKernelRefused(const QString& cause) {
+    ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
+    const QString text = Messages()[0].text;
+    EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Application not correctly installed!\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(session->Engine->DataDir + QStringLiteral("Kernel.zdb"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(cause)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Restore it from a configuration backup"))) << text.toStdString();
+    EXPECT_EQ(window->RefusedExitCode(), TfmMainSetup::kRefusedStartExitCode);
+    EXPECT_TRUE(text.endsWith(window->RefusedReason())) << window->RefusedReason().toStdString();
+  }
+};
 
 TEST_F(MainSetup, SilentLogonShowsTheTreeOfKernelBooksAndBackup) {
   ASSERT_TRUE(Start());
@@ -95,7 +110,7 @@ TEST_F(MainSetup, Mode2WithoutItsSeparatorLooksForAKernelNamedAfterTheFolder) {
   Start({"2", "site"});
   EXPECT_EQ(session->Engine->DataDir, ProgramFolder() + "site");
   EXPECT_EQ(terminations, 1);
-  EXPECT_EQ(Script().Texts(), QStringList{"Application not correctly installed!"});
+  ExpectKernelRefused(QStringLiteral("file not found"));
   EXPECT_FALSE(window->Started);
 }
 
@@ -109,7 +124,7 @@ TEST_F(MainSetup, DamagedKernelEndsTheStartUpAndStaysAsItWas) {
   Start();
   EXPECT_EQ(terminations, 1);
   EXPECT_FALSE(window->Started);
-  EXPECT_EQ(Script().Texts(), QStringList{"Application not correctly installed!"});
+  ExpectKernelRefused(QStringLiteral("not a database"));
   EXPECT_EQ(FileBytes(KernelFile()), damaged);
 }
 
