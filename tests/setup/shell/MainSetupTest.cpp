@@ -354,12 +354,25 @@ TEST_F(MainSetup, ChangeUserAndExit) {
   EXPECT_EQ(window->MainStatus->Panel(1).Background, QColor(Qt::red));
   EXPECT_EQ(Tree(), tree);
   EXPECT_EQ(terminations, 0);
+  // With nobody logged on no right is held and no module opens: each node
+  // says why.
+  EXPECT_FALSE(session->Actions->IsActionAllowed(22));
+  for (const int image : {TfmMainSetup::imgBackup, TfmMainSetup::imgSecurity, TfmMainSetup::imgSystem,
+                          TfmMainSetup::imgBooks, TfmMainSetup::imgActiveBook}) {
+    SCOPED_TRACE(image);
+    Script().Reset();
+    window->SystemTree->setCurrentItem(window->FindNode(image));
+    EXPECT_EQ(window->Module(), nullptr);
+    EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Nobody is logged on. Log on with \"Change User\" first.")});
+  }
+  EXPECT_EQ(Tree(), tree);
 
-  // Logged on again.
+  // Logged on again: the rights are back.
   AnswerLogon(kAdmin, QString());
   window->ChangeUser1->trigger();
   EXPECT_EQ(window->UserName, kAdmin);
   EXPECT_EQ(window->MainStatus->Panel(1).Text, kAdmin);
+  EXPECT_TRUE(session->Actions->IsActionAllowed(22));
 
   // "Really exit?": No keeps the window, Yes closes it.
   Script().answers = {mrNo};
