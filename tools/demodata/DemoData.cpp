@@ -517,9 +517,9 @@ class TDemoFill {
       bool FiresMacro;
     };
     const TResource resources[] = {
-        {"Studio Door", 1, 1, 0, 0, true},
-        {"On Air Lamp", 2, 1, 0, 0, false},
-        {"Studio Bell", 2, 2, 1, 500, false},
+        {"Studio Door", 1, 1, 1, 0, true},
+        {"On Air Lamp", 2, 1, 1, 0, false},
+        {"Studio Bell", 2, 2, 2, 500, false},
     };
     for (const TResource& r : resources) {
       book_->EditLogicIOResource(-1, false);

@@ -605,7 +605,7 @@ TEST_F(SecurityEditor, GroupsAndMasksAreTypedInTheirGrids) {
 // types names the mask or the group; a group stored so is a GROUPS row
 // only, with no access profile of its own. In two openings of the
 // editor; a group refused for its empty name leaves no profile behind.
-TEST_F(SecurityEditor, AddTakesTheTypedNameAndANewGroupOwnsItsProfile) {
+TEST_F(SecurityEditor, AddTakesTheTypedNameAndANewGroupIsAGroupsRowOnly) {
   const auto closeEditor = [this] {
     window->Module()->CloseModule();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
