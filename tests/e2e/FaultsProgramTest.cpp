@@ -191,7 +191,7 @@ TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
        {},
        work.path() + QStringLiteral("/missing"),
        1,
-       {"Cannot connect to kernel data"}},
+       {"missing/Kernel.zdb cannot be used: file not found"}},
       {"nothing fails", {}, Matrix(), 0, {}},
   };
   for (const Case& c : cases) {

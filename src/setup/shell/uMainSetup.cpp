@@ -392,8 +392,8 @@ void TfmMainSetup::SystemTreeChange(QTreeWidgetItem* node) {
   const int image = node->data(0, ImageRole).toInt();
   // Every module works with the rights of the user logged on: with nobody
   // logged on none opens.
-  const bool opensModule = image == imgBooks || image == imgBook || image == imgBackupBook ||
-                           image == imgActiveBook || image == imgSystem || image == imgSecurity || image == imgBackup;
+  const bool opensModule = image == imgBooks || image == imgBook || image == imgBackupBook || image == imgActiveBook ||
+                           image == imgSystem || image == imgSecurity || image == imgBackup;
   if (opensModule && UserName.isEmpty()) {
     qCInfo(lcSetup) << "a module was asked for while nobody is logged on";
     MessageDlg(Translate(QStringLiteral("Nobody is logged on. Log on with \"Change User\" first.")),

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/FrameTexts.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "control/core/HardwareCards.h"
@@ -437,7 +438,7 @@ bool TfmSynchronizeKernel::WaitForHardware() {
   }
   tiTimeOut_->stop();
   // The address tried tells the user which setting of the frame to check.
-  const QString tried = link_.Host() + QLatin1Char(':') + QString::number(link_.Port());
+  const QString tried = FrameAt(link_.Host(), link_.Port());
   if (sync_.TimedOut) {
     qCWarning(lcSetup) << "no card list from the frame" << sync_.Address() << "at" << tried;
     MessageDlg(

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/FrameTexts.h"
 #include "common/HexCodec.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
@@ -295,11 +296,13 @@ void TUploadBook::RunChecks() {
 
 bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
   bool failed = false;
+  FailedLogins.clear();
   auto test = [&](const QString& frame, bool ask) {
     if (TestFrameFTPLogin(frame, QStringLiteral("/home/config/matrix"), FTPPort)) {
       tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame), 2);
     } else {
-      qCWarning(lcSetup) << "send: no FTP log-on to the frame" << frame;
+      qCWarning(lcSetup) << "send: no FTP log-on to the frame" << FrameAt(frame, FTPPort);
+      FailedLogins << FrameAt(frame, FTPPort);
       if (ask && !ContinueWithoutFrames)
         ContinueWithoutFrames =
             Ask(QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.")

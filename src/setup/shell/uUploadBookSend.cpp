@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include "common/FrameTexts.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -80,7 +81,7 @@ void TUploadBook::FullSend(bool silent) {
     return;
   }
   if (!CheckFrameLogins(FrameAddress, true)) {
-    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
+    Inform(CannotConnectToFrame(FailedLogins), static_cast<int>(MsgDlgType::Information));
     return;
   }
   // The progress panel shows from here; every end of the send hides it
@@ -247,7 +248,7 @@ void TUploadBook::PartialSend() {
   Controls.Busy = true;
   TSendEnd end{*this};
   if (!CheckFrameLogins(FrameAddress, true)) {
-    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
+    Inform(CannotConnectToFrame(FailedLogins), static_cast<int>(MsgDlgType::Information));
     return;
   }
   // A partial send activates nothing: the frames reload what changed.

@@ -428,9 +428,10 @@ TEST_F(UploadBookTest, AnUnreachableMainFrameStopsBothSends) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   const FtpServer& ftp = mainFtp;
   mainFtp.Stop();
+  // The refusal names the frame's address and the port tried.
   ExpectStopBeforeTheBuild(*this, *send,
                            {"Frame 127.0.0.1 not found. Continue with operation? This frame will \nnot be configured.",
-                            "Cannot connect to frame!"},
+                            QStringLiteral("Cannot connect to frame! 127.0.0.1:%1").arg(send->FTPPort)},
                            records, ftp);
 }
 
