@@ -158,8 +158,9 @@ TEST(SQLEngineBadFiles, KernelFiles) {
     EXPECT_EQ(Script().shown[0].type, MsgDlgType::Error) << c.name;
     EXPECT_EQ(text, QStringLiteral("Application not correctly installed!\n") + inst.Engine().KernelRefusal) << c.name;
     EXPECT_TRUE(inst.Engine().KernelRefusal.contains(inst.KernelPath())) << c.name << ": " << text.toStdString();
-    if (c.reason && QString::fromUtf8(c.name) != QStringLiteral("another program's database"))
+    if (c.reason && QString::fromUtf8(c.name) != QStringLiteral("another program's database")) {
       EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << c.name << ": " << text.toStdString();
+    }
     // A missing kernel is not made by opening it.
     if (QString::fromUtf8(c.name) == QStringLiteral("missing")) {
       EXPECT_FALSE(QFile::exists(inst.KernelPath()));
