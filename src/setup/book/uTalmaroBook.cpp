@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -368,6 +369,13 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumWidth(kPageButtonWidth);
+    // The current page's button stands out by more than its shade: its
+    // caption is bold.
+    connect(button, &QToolButton::toggled, button, [button](bool on) {
+      QFont font = button->font();
+      font.setBold(on);
+      button->setFont(font);
+    });
     bgPages->addButton(button, pgBook->count() - 1);
     pageButtonRows->addWidget(button);
   }

@@ -3,6 +3,7 @@
 // editors (stand-ins that record their calls) over a real book; then the
 // window itself offscreen.
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -871,6 +872,10 @@ TEST_F(BookWindowForm, PagesShowTheirToolbarAndGrids) {
     EXPECT_EQ(window->btProfile->isVisible(), expected.AccessProfile);
     EXPECT_EQ(window->btnCloneSchedule->isVisible(), expected.CloneSchedule);
     EXPECT_EQ(window->btIS->isVisible(), expected.IS);
+    // The current page's button alone is checked and bold.
+    for (QAbstractButton* b : window->bgPages->buttons())
+      EXPECT_EQ(b->font().bold(), b == window->bgPages->button(window->pgBook->currentIndex()))
+          << b->text().toStdString();
     QTableView* grid = window->Grid(tag);
     if (grid && tag != bptLocalPanel) {  // every catalogue but the local panel has a row
       EXPECT_GT(grid->model()->rowCount(), 0);
