@@ -336,6 +336,15 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   bgPages = new QButtonGroup(this);
   bgPages->setExclusive(true);
   layout->addWidget(paPageButtons);
+  // The current page's caption over it, so that the page shown is named
+  // whichever of the buttons is pressed.
+  lbPageTitle = new QLabel(paMain);
+  lbPageTitle->setObjectName(QStringLiteral("lbPageTitle"));
+  QFont pageTitleFont = lbPageTitle->font();
+  pageTitleFont.setBold(true);
+  pageTitleFont.setPointSizeF(pageTitleFont.pointSizeF() * 1.25);
+  lbPageTitle->setFont(pageTitleFont);
+  layout->addWidget(lbPageTitle);
   pgBook = new QTabWidget(paMain);
   pgBook->setObjectName(QStringLiteral("pgBook"));
   pgBook->tabBar()->hide();
@@ -605,6 +614,7 @@ void TfmTalmaroBook::FitPage(int tag) {
 
 void TfmTalmaroBook::pgBookChange() {
   const int tag = ActiveTag();
+  lbPageTitle->setText(pgBook->tabText(pgBook->currentIndex()));
   PlaceToolbar();
   const bool hasLocalPanel = tag == bptLocalPanel && logic_->HasLocalPanel();
   ShowToolbar(BookToolbarFor(tag, hasLocalPanel));

@@ -136,6 +136,8 @@ class TfmTalmaroBook : public QDialog {
   // page's index.
   QWidget* paPageButtons = nullptr;
   QButtonGroup* bgPages = nullptr;
+  // The caption of the page shown.
+  QLabel* lbPageTitle = nullptr;
 
   QWidget* tbEdit = nullptr;
   QToolButton* btWizard = nullptr;

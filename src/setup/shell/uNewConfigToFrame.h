@@ -46,6 +46,8 @@ class TNewConfigToFrame : public QObject {
   bool Finished() const { return finished_; }
   bool CommandsSent() const { return commandsSent_; }
   TdmNetwork* Link() const { return link_; }
+  // The controller port the task talks to.
+  quint16 Port() const { return port_; }
 
   // Starts the work once (later calls do nothing): the wait begins, the
   // link is made and opened; opening returns once the connection is made

@@ -426,6 +426,16 @@ bool TfmSynchronizeKernel::WaitForHardware() {
     ~CursorScope() { QApplication::restoreOverrideCursor(); }
   } cursor;
   sync_.TimedOut = false;
+  // The address tried tells the user which setting of the frame to check.
+  const QString tried = FrameAt(link_.Host(), link_.Port());
+  // A frame that refused the connection (or was not reached) is said at
+  // once: no card list can come over a link that is not open.
+  if (!sync_.Received && !link_.IsOpen()) {
+    qCWarning(lcSetup) << "no connection to the frame" << sync_.Address() << "at" << tried << "for its card list";
+    link_.SetConnected(false);
+    MessageDlg(CannotConnectToFrame({tried}), MsgDlgType::Warning, mbOK);
+    return false;
+  }
   tiTimeOut_->start(TimeOutMs);
   QEventLoop loop;
   QTimer poll;
@@ -437,8 +447,6 @@ bool TfmSynchronizeKernel::WaitForHardware() {
     loop.exec();
   }
   tiTimeOut_->stop();
-  // The address tried tells the user which setting of the frame to check.
-  const QString tried = FrameAt(link_.Host(), link_.Port());
   if (sync_.TimedOut) {
     qCWarning(lcSetup) << "no card list from the frame" << sync_.Address() << "at" << tried;
     MessageDlg(
@@ -490,7 +498,9 @@ void TfmSynchronizeKernel::sbSyncMatrixClick() {
   try {
     sync_.Apply(
         [](const QString& question, unsigned buttons, unsigned defaultButton) {
-          return MessageDlg(question, MsgDlgType::Confirmation, buttons, static_cast<MsgDlgButton>(defaultButton));
+          // Enter presses the answer that changes nothing: Cancel or No.
+          if (defaultButton == mbCancel) return MessageDlg(question, MsgDlgType::Confirmation, buttons, mbCancel);
+          return MessageDlg(question, MsgDlgType::Confirmation, buttons, mbNo);
         },
         [this](int step, int) {
           pbProgress->setValue(step);

@@ -97,7 +97,8 @@ class TSynchronizeKernel {
   bool IsCompatibleModel(int kernelModel, int frameModel) const;
 
   // A question of the synchronisation with its buttons and the one Enter
-  // presses; answers the modal result.
+  // presses (No or Cancel: never an answer that changes the kernel);
+  // answers the modal result.
   using TAsk = std::function<int(const QString& question, unsigned buttons, unsigned defaultButton)>;
 
   // Applies the differences: new cards are added; a removed card is

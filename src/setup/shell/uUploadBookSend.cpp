@@ -206,8 +206,9 @@ void TUploadBook::ActivateMainFrameByClient() {
   if (activate.Task().CommandsSent()) {
     AddLinkRow(text, 2);
   } else {
-    qCWarning(lcSetup) << "send: ACTIVENEWCFG did not reach" << FrameAddress;
-    AddLinkRow(FrameAddress + QStringLiteral(" :") +
+    const QString tried = FrameAt(FrameAddress, activate.Task().Port());
+    qCWarning(lcSetup) << "send: ACTIVENEWCFG did not reach" << tried;
+    AddLinkRow(tried + QStringLiteral(" :") +
                    Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
                1);
   }

@@ -876,6 +876,9 @@ TEST_F(BookWindowForm, PagesShowTheirToolbarAndGrids) {
     for (QAbstractButton* b : window->bgPages->buttons())
       EXPECT_EQ(b->font().bold(), b == window->bgPages->button(window->pgBook->currentIndex()))
           << b->text().toStdString();
+    // And the page's caption heads it.
+    EXPECT_EQ(window->lbPageTitle->text(), window->pgBook->tabText(window->pgBook->currentIndex()));
+    EXPECT_TRUE(window->lbPageTitle->isVisible());
     QTableView* grid = window->Grid(tag);
     if (grid && tag != bptLocalPanel) {  // every catalogue but the local panel has a row
       EXPECT_GT(grid->model()->rowCount(), 0);

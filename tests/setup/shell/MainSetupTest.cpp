@@ -375,6 +375,7 @@ TEST_F(MainSetup, ChangeUserAndExit) {
   EXPECT_TRUE(session->Actions->IsActionAllowed(22));
 
   // "Really exit?": No keeps the window, Yes closes it.
+  Script().Reset();
   Script().answers = {mrNo};
   window->Exit1->trigger();
   EXPECT_FALSE(window->Closed());

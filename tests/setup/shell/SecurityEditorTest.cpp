@@ -611,10 +611,11 @@ TEST_F(SecurityEditor, AddTakesTheTypedNameAndANewGroupIsAGroupsRowOnly) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   };
   const auto profiles = [this] { return SqlValue(Db(), "SELECT count(*) FROM AccessProfile").toInt(); };
-  const int profilesBefore = profiles();
+  int profilesBefore = -1;
   for (int opening = 0; opening < 2; ++opening) {
     SCOPED_TRACE(opening);
     ASSERT_TRUE(Open());
+    if (opening == 0) profilesBefore = profiles();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const QString mask = QStringLiteral("Studio %1").arg(opening);

@@ -276,6 +276,24 @@ TEST_F(SynchronizeKernel, EndsWithoutAList) {
   }
 }
 
+// A frame that refuses the connection is said at once, by its address and
+// port, not after the wait for a list that cannot come.
+TEST_F(SynchronizeKernel, ARefusedConnectionIsSaidAtOnce) {
+  AddBoard(1, kQX401);
+  sim->StopListening();
+  Script().Reset();
+  Make();
+  // A wait for the list would end in "Controller Comunication Timeout!".
+  form->TimeOutMs = 2000;
+  const auto [remain, shown] = Run();
+  EXPECT_FALSE(remain);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(Script().Texts(),
+            QStringList{QStringLiteral("Cannot connect to frame! 127.0.0.1:%1").arg(sim->CommandPort())});
+  EXPECT_EQ(Boards(), "1:1");
+  ASSERT_TRUE(sim->ResumeListening());
+}
+
 TEST_F(SynchronizeKernel, TheLastListCounts) {
   AddBoard(1, kQX401);
   sim->SetSilent(true);
