@@ -117,7 +117,8 @@ class BookEditorsOnDemo : public SetupTest {
       EXPECT_FALSE(run.editor.isEmpty()) << "Edit opened no editor";
       EXPECT_FALSE(run.noOk) << run.editor.toStdString() << " has no OK: " << run.buttons.join(", ").toStdString();
       EXPECT_FALSE(run.refused) << run.editor.toStdString() << " refused the demo row";
-      EXPECT_TRUE(Script().Texts().isEmpty()) << run.editor.toStdString() << " said: " << Script().Texts().join('\n').toStdString();
+      EXPECT_TRUE(Script().Texts().isEmpty())
+          << run.editor.toStdString() << " said: " << Script().Texts().join('\n').toStdString();
       const QString changed = Changed(before, DataDump(session->Engine->ConnBook()));
       EXPECT_TRUE(changed.isEmpty()) << run.editor.toStdString() << " changed the book:\n" << changed.toStdString();
     }
@@ -131,11 +132,16 @@ TEST_F(BookEditorsOnDemo, OkAcceptsEveryDemoRowUnchanged) {
   TfmTalmaroBook* book = OpenBook();
   ASSERT_TRUE(book);
   // The pages whose Edit opens an editor on the current row.
-  const std::pair<int, const char*> pages[] = {
-      {bptPhysicLines, "Physical Lines"}, {bptLogicLines, "Logic Lines"}, {bptIOResources, "GPIO Res."},
-      {bptMacros, "Macros"},              {bptSalvos, "Salvos"},          {bptSchedule, "Schedules"},
-      {bptPanic, "Panic"},                {bptAlarm, "Alarms"},           {bptXYPanels, "XY Panels"},
-      {bptCUs, "Control Units"}};
+  const std::pair<int, const char*> pages[] = {{bptPhysicLines, "Physical Lines"},
+                                               {bptLogicLines, "Logic Lines"},
+                                               {bptIOResources, "GPIO Res."},
+                                               {bptMacros, "Macros"},
+                                               {bptSalvos, "Salvos"},
+                                               {bptSchedule, "Schedules"},
+                                               {bptPanic, "Panic"},
+                                               {bptAlarm, "Alarms"},
+                                               {bptXYPanels, "XY Panels"},
+                                               {bptCUs, "Control Units"}};
   for (const auto& [tag, name] : pages) {
     if (!book->ShowPage(tag)) continue;
     QTableView* grid = book->Grid(tag);
