@@ -26,6 +26,7 @@
 #include "control/lvc/LvcGallery.h"
 #include "control/lvc/uMainLVC.h"
 #include "platform/CloseSignals.h"
+#include "platform/DialogService.h"
 #include "platform/ProcessHeap.h"
 #include "platform/TempFolders.h"
 #include "ui/WindowGallery.h"
@@ -34,9 +35,7 @@ namespace {
 
 // The refusal that ends the start-up, said on standard error.
 int Refused(int code, const QString& reason) {
-  if (code != 0)
-    std::fprintf(stderr, "TalmaroLVC: the program did not start (exit code %d): %s\n", code,
-                 reason.toLocal8Bit().constData());
+  if (code != 0) talmaro::SayRefusedStart(code, reason);
   return code;
 }
 

@@ -7,6 +7,8 @@
 //                                         exit code 0 when it got through,
 //                                         else 1 with the reason on
 //                                         standard error
+//   A kernel that cannot be used ends a start with windows with exit code 3
+//   and the reason on standard error.
 //   TalmaroSetup --gallery FOLDER [...]   a picture of every window in FOLDER
 //
 // With --gallery the program starts as usual on the other parameters,
@@ -123,7 +125,13 @@ int main(int argc, char** argv) {
   }
   const int result = app.exec();
   if (alive && closeSignals.Received() != 0) alive->CloseWithoutQuestions();
+  const int refused = alive ? alive->RefusedExitCode() : 0;
+  const QString reason = alive ? alive->RefusedReason() : QString();
   delete alive.data();
+  if (refused != 0) {
+    talmaro::SayRefusedStart(refused, reason);
+    return refused;
+  }
   // A start-up that ended the program before the gallery ran fails it.
   if (!gallery.isEmpty() && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   return result;

@@ -386,15 +386,17 @@ void TdmBook::CreateDataSets() {
                      "ORDER BY C.[Order]"));
   Add(QStringLiteral("qryIOResources"),
       QStringLiteral("SELECT R.*, A.IOActivationModeDesc, M.Name AS MacroName, K.IdBoard, K.IOType AS KernelIOType, "
-                     "K.IONumber, CASE WHEN K.IdIOResource IS NULL THEN 0 ELSE -1 END AS HasIOResource "
+                     "K.IONumber, CASE WHEN K.IdIOResource IS NULL THEN 0 ELSE -1 END AS HasIOResource, "
+                     "T.Description AS IOTypeDesc "
                      "FROM LogicIOResources R LEFT JOIN IOActivationMode A ON A.IdIOActivationMode = R.ActivationMode "
                      "LEFT JOIN Macros M ON M.IdMacro = R.IdMacroToFire LEFT JOIN IOResources K ON "
-                     "K.IdIOResource = R.IdIOResource ORDER BY R.Name"));
+                     "K.IdIOResource = R.IdIOResource LEFT JOIN IOTypes T ON T.IOType = K.IOType ORDER BY R.Name"));
   Add(QStringLiteral("qryPanic"),
       QStringLiteral("SELECT P.*, M.Name AS MacroName FROM PanicFunctions P LEFT JOIN Macros M ON "
                      "M.IdMacro = P.IdMacroToFire ORDER BY P.Name"));
   Add(QStringLiteral("qryAlarm"),
-      QStringLiteral("SELECT A.*, MON.Name AS MacroOnName, MOFF.Name AS MacroOffName FROM AlarmFunctions A "
+      QStringLiteral("SELECT A.*, MON.Name AS MacroOnName, MOFF.Name AS MacroOffName, S.Description AS EventTypeDesc "
+                     "FROM AlarmFunctions A LEFT JOIN SystemEvents S ON S.IdSystemEvent = A.IdEventSourceType "
                      "LEFT JOIN Macros MON ON MON.IdMacro = A.idMacroON LEFT JOIN Macros MOFF ON "
                      "MOFF.IdMacro = A.idMacroOFF ORDER BY A.Name"));
   auto* cross =

@@ -321,7 +321,16 @@ void TdmSQLEngine::FreeBookModule() {
 // ---------------------------------------------------------------------------
 // Kernel and book files
 
-void TdmSQLEngine::OpenKernel() {
+QString TdmSQLEngine::KernelRefusalText(const QString& file, const QString& why) {
+  const QString cause = why.isEmpty() ? Translate(QStringLiteral("it cannot be opened")) : Translate(why);
+  return Translate(QStringLiteral("The kernel database %1 cannot be used: %2."))
+             .arg(QDir::toNativeSeparators(file), cause) +
+         QLatin1Char(' ') +
+         Translate(QStringLiteral("Restore it from a configuration backup, or copy a sound kernel into the data "
+                                  "folder, then start the program again."));
+}
+
+bool TdmSQLEngine::TryOpenKernel() {
   QSqlDatabase db = ConnKernel();
   if (db.isOpen()) db.close();
   const QString file = DataDir + QStringLiteral("Kernel.zdb");
@@ -336,18 +345,26 @@ void TdmSQLEngine::OpenKernel() {
     why = ExceptionText(e);
     ok = false;
   }
-  if (ok) {
+  if (ok && KernelConnected()) {
     KernelFile = file;
-  } else {
-    qCWarning(lcDb) << "Kernel" << file << "not connected:" << why;
-    MessageDlg(Translate(QStringLiteral("Application not correctly installed!")), MsgDlgType::Information, mbOK);
-    RequestTerminate();
+    KernelRefusal.clear();
+    return true;
   }
-  if (!KernelConnected()) {
-    QString text = Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data");
-    if (!why.isEmpty()) text += QStringLiteral(" on ") + file + QStringLiteral(": ") + Translate(why);
-    throw EDatabaseError(text);
-  }
+  KernelRefusal = KernelRefusalText(file, why);
+  return false;
+}
+
+void TdmSQLEngine::ShowKernelRefusal() {
+  MessageDlg(Translate(QStringLiteral("Application not correctly installed!")) + QLatin1Char('\n') + KernelRefusal,
+             MsgDlgType::Error, mbOK);
+  RequestTerminate();
+}
+
+void TdmSQLEngine::OpenKernel() {
+  if (TryOpenKernel()) return;
+  qCWarning(lcDb).noquote() << KernelRefusal;
+  ShowKernelRefusal();
+  throw EDatabaseError(KernelRefusal);
 }
 
 void TdmSQLEngine::SetKernelFile(const QString& file) {

@@ -88,10 +88,20 @@ class TdmSQLEngine {
   QString EmptyKernelFileName() const;
 
   // Points ConnKernel at DataDir + "Kernel.zdb" and connects (which upgrades
-  // the kernel). On any failure shows "Application not correctly
-  // installed!", asks the program to end and raises "Cannot connect to
-  // kernel data".
+  // the kernel). On any failure logs and shows KernelRefusal
+  // (ShowKernelRefusal), which asks the program to end, and raises it.
   void OpenKernel();
+  // The same connect without a word: false, with KernelRefusal set, when the
+  // kernel cannot be used. A program's start says the refusal on standard
+  // error, then shows it.
+  bool TryOpenKernel();
+  // The error box "Application not correctly installed!" with KernelRefusal
+  // under it; asks the program to end.
+  void ShowKernelRefusal();
+  // Why the last open refused the kernel (empty when it did not).
+  QString KernelRefusal;
+  // One line naming the kernel file, why it cannot be used and what to do.
+  static QString KernelRefusalText(const QString& file, const QString& why);
   // Empty: disconnects the kernel. Another file: points ConnKernel at it and
   // connects; raises "Cannot connect to kernel data<file>" when it cannot.
   void SetKernelFile(const QString& file);

@@ -313,32 +313,10 @@ bool PostChecked(QSqlTableModel* model, const QString& column, Check check) {
 }  // namespace
 
 bool TdmSecurity::PostGroups() {
-  QSqlTableModel* groups = tblGroups_.get();
-  if (!groups ||
-      !ChangedRowsPass(*groups, QStringLiteral("Name"), [this](const QString& n) { return tblGroupsBeforePost(n); }))
-    return false;
-  // Every group owns its access profile, as every user does: a group added
-  // in the grid gets a new one as it is stored, together with the group.
-  const int key = groups->fieldIndex(QStringLiteral("IdGroup"));
-  const int profile = groups->fieldIndex(QStringLiteral("IdAccessProfile"));
-  std::vector<int> given;
-  TSqlChange change(groups->database());
-  for (int row = 0; row < groups->rowCount(); ++row) {
-    if (!groups->data(groups->index(row, key)).isNull() || groups->data(groups->index(row, profile)).toInt() > 0)
-      continue;
-    groups->setData(groups->index(row, profile), InsertOwnAccessProfile(groups->database()));
-    given.push_back(row);
-  }
-  if (!groups->submitAll()) {
-    const QString error = groups->lastError().text();
-    // The profiles go back with the rows left pending.
-    change.Rollback();
-    for (int row : given) groups->setData(groups->index(row, profile), QVariant());
-    throw EDatabaseError(error);
-  }
-  change.Commit();
-  while (groups->canFetchMore()) groups->fetchMore();
-  return true;
+  // Add makes a GROUPS row only: a group has no access profile until one is
+  // given to it (an object without one counts as priority 1 and no masks).
+  return PostChecked(tblGroups_.get(), QStringLiteral("Name"),
+                     [this](const QString& n) { return tblGroupsBeforePost(n); });
 }
 
 bool TdmSecurity::PostMasks() {

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 #include "platform/PlatformLog.h"
 
@@ -115,9 +116,27 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
   return Dialogs().InputQuery(caption, prompt, value);
 }
 
+QString ModalResultName(int result) {
+  static const char* const names[] = {"None", "OK", "Cancel", "Abort",     "Retry",     "Ignore",
+                                      "Yes",  "No", "All",    "No to All", "Yes to All"};
+  if (result >= mrNone && result <= mrYesToAll) return QString::fromLatin1(names[result]);
+  return QStringLiteral("result %1").arg(result);
+}
+
+bool SayRefusedStart(int exitCode, const QString& reason) {
+  static bool said = false;
+  if (said) return false;
+  said = true;
+  std::fprintf(stderr, "%s: the program did not start (exit code %d): %s\n",
+               QCoreApplication::applicationName().toLocal8Bit().constData(), exitCode,
+               reason.toLocal8Bit().constData());
+  std::fflush(stderr);
+  return true;
+}
+
 int TUnattendedDialogs::MessageDlg(const QString& text, MsgDlgType, MsgDlgButtons buttons) {
   const int answer = (buttons & mbNo) ? mrNo : (buttons & mbCancel) ? mrCancel : mrOk;
-  qCWarning(lcPlatform) << "unattended:" << text << "- answered" << answer;
+  qCWarning(lcPlatform) << "unattended:" << text << "- answered" << qPrintable(ModalResultName(answer));
   return answer;
 }
 

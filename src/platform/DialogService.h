@@ -46,6 +46,10 @@ enum ModalResult : int {
   mrYesToAll = 10,
 };
 
+// The name of a modal result as a log says it ("Yes", "No", "Cancel"...);
+// a value of none of them is given as "result N".
+QString ModalResultName(int result);
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
@@ -87,6 +91,11 @@ int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
 int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton);
 void ShowMessage(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+
+// Says on standard error, once per program run, that the start was
+// refused: "<program>: the program did not start (exit code N): <reason>".
+// Later calls say nothing; answers whether this call said it.
+bool SayRefusedStart(int exitCode, const QString& reason);
 
 // The text of an exception as a message shows it. The programs' exceptions
 // carry their text in UTF-8 (QString::toStdString), whatever the locale, so

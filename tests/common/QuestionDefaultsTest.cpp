@@ -7,11 +7,14 @@
 // call, asks to save and names nothing that Yes would delete, replace,
 // restore, reset, send, stop or lose ("Masks changed. Save changes?").
 // Nothing asks past the dialog service (a QMessageBox or a button box with
-// Yes and No of its own). Walks every source of src/ and apps/.
+// Yes and No of its own). Nor does No destroy: a question whose No branch
+// deletes offers a Cancel that changes nothing, and Enter presses it.
+// Walks every source of src/ and apps/.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <optional>
@@ -191,6 +194,132 @@ QStringList QuestionsPastTheService(const QString& source) {
   return found;
 }
 
+// --- answers that destroy -----------------------------------------------------------
+
+// The text from the bracket at Open to its match (both left out); Open is
+// moved past the match.
+QString Bracketed(const QString& src, qsizetype& open) {
+  const QChar left = src.at(open);
+  const QChar right = left == '(' ? ')' : '}';
+  int depth = 0;
+  const qsizetype start = open + 1;
+  for (qsizetype i = open; i < src.size(); ++i) {
+    const QChar c = src.at(i);
+    if (c == '"' || (c == '\'' && !src.at(i - 1).isLetterOrNumber())) {
+      i = PastLiteral(src, i) - 1;
+      continue;
+    }
+    if (c == left) ++depth;
+    if (c == right && --depth == 0) {
+      open = i + 1;
+      return src.mid(start, i - start);
+    }
+  }
+  open = src.size();
+  return src.mid(start);
+}
+
+// The statement or block that starts at I (after blanks); I is moved past
+// it. An "if" statement takes its condition, body and any else.
+QString StatementAt(const QString& src, qsizetype& i) {
+  while (i < src.size() && src.at(i).isSpace()) ++i;
+  if (i >= src.size()) return {};
+  if (src.at(i) == '{') return Bracketed(src, i);
+  if (src.mid(i, 2) == QLatin1String("if") && !src.at(i + 2).isLetterOrNumber()) {
+    const qsizetype start = i;
+    i = src.indexOf('(', i);
+    if (i < 0) return {};
+    Bracketed(src, i);
+    StatementAt(src, i);
+    qsizetype after = i;
+    while (after < src.size() && src.at(after).isSpace()) ++after;
+    if (src.mid(after, 4) == QLatin1String("else") && !src.at(after + 4).isLetterOrNumber()) {
+      i = after + 4;
+      StatementAt(src, i);
+    }
+    return src.mid(start, i - start);
+  }
+  const qsizetype start = i;
+  while (i < src.size() && src.at(i) != ';') {
+    if (src.at(i) == '"') {
+      i = PastLiteral(src, i);
+      continue;
+    }
+    if (src.at(i) == '(') {
+      Bracketed(src, i);
+      continue;
+    }
+    ++i;
+  }
+  ++i;
+  return src.mid(start, i - start);
+}
+
+// Code that deletes what the kernel or a book holds.
+bool Destroys(const QString& code) {
+  static const QRegularExpression deletion(
+      QStringLiteral("\\b(Delete\\w*|Remove\\w*Data|DeleteRow)\\s*\\(|DELETE\\s+FROM|DROP\\s+TABLE"));
+  return deletion.match(code).hasMatch();
+}
+
+// Questions (MessageDlg, or a wrapper "ask"/"Ask" handed the text) whose No
+// leads to a deletion while the box offers no harmless Cancel under Enter:
+// an "if" on the answer whose No branch deletes, also when the answer was
+// kept in a variable first.
+QStringList NoAnswersThatDestroy(const QString& source) {
+  const QString src = WithoutComments(source);
+  static const QRegularExpression question(QStringLiteral("(?<![\\w:.>])(MessageDlg|ask|Ask)\\s*\\("));
+  static const QRegularExpression kept(
+      QStringLiteral("(\\w+)\\s*=\\s*(?:[\\w\\s]*\\?\\s*)?(MessageDlg|ask|Ask)\\s*\\("));
+  // A question offers a way out when Cancel is among its arguments and is
+  // the one Enter presses.
+  const auto hasWayOut = [](const QString& args) { return args.trimmed().endsWith(QLatin1String("mbCancel")); };
+  QStringList found;
+  const auto check = [&](qsizetype at, const QString& condition, const QString& args, const QString& answer) {
+    if (hasWayOut(args)) return;
+    qsizetype i = src.indexOf('(', at);
+    Bracketed(src, i);
+    const qsizetype thenStart = i;
+    const QString thenBody = StatementAt(src, i);
+    Q_UNUSED(thenStart);
+    QString elseBody;
+    qsizetype after = i;
+    while (after < src.size() && src.at(after).isSpace()) ++after;
+    if (src.mid(after, 4) == QLatin1String("else") && !src.at(after + 4).isLetterOrNumber()) {
+      after += 4;
+      elseBody = StatementAt(src, after);
+    }
+    const QString c = QString(condition).remove(QRegularExpression(QStringLiteral("\\s")));
+    const bool noIsTrue = c.contains(answer + QLatin1String("!=mrYes")) ||
+                          c.contains(answer + QLatin1String("==mrNo")) || c.startsWith(QLatin1String("!") + answer);
+    const QString noPath = noIsTrue ? thenBody : elseBody;
+    if (Destroys(noPath)) found << QStringLiteral("line %1: No deletes").arg(src.left(at).count('\n') + 1);
+  };
+  static const QRegularExpression ifs(QStringLiteral("\\bif\\s*\\("));
+  QMap<QString, QString> variables;  // a kept answer and its question's arguments
+  for (auto it = kept.globalMatch(src); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    qsizetype open = m.capturedEnd() - 1;
+    variables.insert(m.captured(1), Bracketed(src, open));
+  }
+  for (auto it = ifs.globalMatch(src); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    qsizetype open = m.capturedEnd() - 1;
+    const QString condition = Bracketed(src, open);
+    const QRegularExpressionMatch q = question.match(condition);
+    if (q.hasMatch()) {
+      qsizetype args = q.capturedEnd() - 1;
+      const QString call = q.captured(1) + QLatin1Char('(') + Bracketed(condition, args) + QLatin1Char(')');
+      check(m.capturedStart(), condition.mid(q.capturedStart()), call, QString());
+      continue;
+    }
+    for (auto v = variables.cbegin(); v != variables.cend(); ++v)
+      if (QRegularExpression(QStringLiteral("\\b") + v.key() + QStringLiteral("\\b")).match(condition).hasMatch())
+        check(m.capturedStart(), condition, v.value(), v.key());
+  }
+  return found;
+}
+
 // The faults of one source, each with its line.
 QStringList FaultsOf(const QString& source) {
   QStringList faults;
@@ -198,7 +327,7 @@ QStringList FaultsOf(const QString& source) {
     const QString fault = QuestionFault(call);
     if (!fault.isEmpty()) faults << QStringLiteral("line %1: %2").arg(call.line).arg(fault);
   }
-  return faults + QuestionsPastTheService(source);
+  return faults + QuestionsPastTheService(source) + NoAnswersThatDestroy(source);
 }
 
 TEST(QuestionDefaults, EnterAnswersEveryQuestionOfBothProgramsHarmlessly) {
@@ -281,6 +410,24 @@ TEST(QuestionDefaults, TheWalkFindsEachFault) {
       {"the service's own declaration", "int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons b);", ""},
       {"Qt's own question", "if (QMessageBox::question(this, t, q) == QMessageBox::Yes) go();",
        "line 1: QMessageBox::question("},
+      // Answers followed to what they do.
+      {"a No that deletes through a wrapper",
+       "if (compatible && ask(Translate(QStringLiteral(\"Compatible cards! Change board model in Kernel?\")))) {\n"
+       "  Replace();\n} else {\n  DeleteRow(row);\n}",
+       "line 1: No deletes"},
+      {"a No that deletes, answer kept",
+       "const int a = MessageDlg(Tr(\"Keep the card?\"), t, mbYesNo, mbNo);\nx();\nif (a == mrNo) "
+       "kernel.DeleteBoardData(id);",
+       "line 3: No deletes"},
+      {"a No that deletes, the question negated",
+       "if (MessageDlg(Tr(\"Keep the lines?\"), t, mbYesNo, mbNo) != mrYes) { ExecSql(db, \"DELETE FROM Lines\"); }",
+       "line 1: No deletes"},
+      {"a No that deletes behind a Cancel under Enter",
+       "const int a = ask(Tr(\"Change the model?\"), mbYesNoCancel, mbCancel);\nif (a == mrYes) Replace();\n"
+       "else if (a == mrNo) DeleteRow(row);",
+       ""},
+      {"a Yes that deletes",
+       "if (MessageDlg(Tr(\"Really delete?\"), t, mbYesNo, mbNo) == mrYes) DeleteRow(r); else go();", ""},
   };
   for (const Case& c : cases) {
     const QStringList faults = FaultsOf(QString::fromUtf8(c.source));

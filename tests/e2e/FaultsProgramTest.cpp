@@ -198,12 +198,12 @@ TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
        [this] { ftp[1].reset(); },
        Matrix(),
        1,
-       {"Cannot connect to frame!", "Login to frame " + addresses[1] + " failed!"}},
+       {"Cannot connect to frame! " + addresses[1] + ":", "Login to frame " + addresses[1] + ":"}},
       {"the data folder is missing",
        {},
        work.path() + QStringLiteral("/missing"),
        1,
-       {"Cannot connect to kernel data"}},
+       {"missing/Kernel.zdb cannot be used: file not found"}},
       {"nothing fails", {}, Matrix(), 0, {}},
   };
   for (const Case& c : cases) {

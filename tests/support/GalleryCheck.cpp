@@ -86,6 +86,16 @@ void ExpectEveryWindowPictured(const QStringList& options, const QStringList& na
   }
 }
 
+void ExpectNoWindowReadsAFieldItsQueryLacks(const QStringList& options) {
+  TempDir dir;
+  const TScriptRun run = SharedGalleryRun(options, dir.path() + QStringLiteral("/pictures"));
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  // What the database layer and the grids say of such a field.
+  for (const QString& said : {QStringLiteral("unknown field name"), QStringLiteral("fields its query does not return")})
+    for (const QString& line : run.Errors.split(QLatin1Char('\n')))
+      EXPECT_FALSE(line.contains(said)) << line.toStdString();
+}
+
 void ExpectEveryWindowNamedWhenNothingIsSaved(const QStringList& options, const QStringList& names) {
   ASSERT_FALSE(names.isEmpty());
   TempDir dir;

@@ -18,4 +18,10 @@ void ExpectEveryWindowPictured(const QStringList& options, const QStringList& na
 // not opened.
 void ExpectEveryWindowNamedWhenNothingIsSaved(const QStringList& options, const QStringList& names);
 
+// The same run (the program's one gallery run under CTest): no window it
+// opened read a field its query does not return, neither by a grid column
+// bound to the field nor by a row read by the field's name (each would
+// always show nothing).
+void ExpectNoWindowReadsAFieldItsQueryLacks(const QStringList& options);
+
 }  // namespace talmaro::test

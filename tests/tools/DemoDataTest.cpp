@@ -284,6 +284,12 @@ TEST_F(DemoData, HoldsWhatTheOperatorWindowsShow) {
             QStringLiteral("Studio Door,1,1,null,%1;On Air Lamp,2,8,0,null;Studio Bell,2,9,1,null")
                 .arg(demo::MacroName)
                 .toStdString());
+  // Each resource has a mode its editor accepts (1 Level, 2 Pulse, 3
+  // Change): the editor refuses a row without one.
+  EXPECT_EQ(QueryRows(engine.ConnBook(), QStringLiteral("SELECT Name || ':' || ActivationMode || ':' || Duration FROM "
+                                                        "LogicIOResources ORDER BY IdLogicIOResource"))
+                .toStdString(),
+            "Studio Door:1:0;On Air Lamp:1:0;Studio Bell:2:500");
 
   model.CanOperate = [](int) { return true; };
   ASSERT_TRUE(model.LoadAlarms());

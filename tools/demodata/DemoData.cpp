@@ -31,6 +31,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramPaths.h"
 #include "setup/book/XYPanelSetup.h"
+#include "setup/book/uBookMacro.h"
 
 namespace talmaro {
 
@@ -434,7 +435,9 @@ class TDemoFill {
              // The line editor fixes a conference line's routing to 3.
              {QStringLiteral("IdRoutingMode"), conference ? 3 : 2},
              {QStringLiteral("AllowMixing"), SqlBool(false)},
-             {QStringLiteral("VuMeters"), SqlBool(false)}});
+             {QStringLiteral("VuMeters"), SqlBool(false)},
+             // As the line editor stores it: no fade.
+             {QStringLiteral("ActiveFade"), SqlBool(false)}});
     for (size_t i = 0; i < layers.size(); ++i)
       Exec(true, QStringLiteral("INSERT INTO PLLayers (IdLogicLine, CrossLayer, IdPhysicLine) VALUES (?, ?, ?)"),
            {id, static_cast<int>(i) + 1, layers[i]});
@@ -517,9 +520,9 @@ class TDemoFill {
       bool FiresMacro;
     };
     const TResource resources[] = {
-        {"Studio Door", 1, 1, 0, 0, true},
-        {"On Air Lamp", 2, 1, 0, 0, false},
-        {"Studio Bell", 2, 2, 1, 500, false},
+        {"Studio Door", 1, 1, 1, 0, true},
+        {"On Air Lamp", 2, 1, 1, 0, false},
+        {"Studio Bell", 2, 2, 2, 500, false},
     };
     for (const TResource& r : resources) {
       book_->EditLogicIOResource(-1, false);
@@ -712,6 +715,14 @@ class TDemoFill {
     Exec(true, QStringLiteral("UPDATE Salvos SET IdHwActionTake = ?, IdHwActionRelease = ? WHERE IdSalvo = ?"),
          {kSalvoTakeAction, kSalvoReleaseAction, idSalvo_});
     Exec(true, QStringLiteral("UPDATE Macros SET IdHwAction = ? WHERE IdMacro = ?"), {kMacroAction, idMacro_});
+    // The macro as its editor stores it, with the hardware text of its steps
+    // over the positions just given; the GPIO resources and alarms with the
+    // conflict action their editors show ("Normal").
+    TBookMacroEdit macro(*book_, idMacro_);
+    QString error;
+    if (!macro.Save(error)) throw EDatabaseError(Tr("The demo macro was not stored: %1").arg(error));
+    Exec(true, QStringLiteral("UPDATE LogicIOResources SET ConflictAction = 0 WHERE ConflictAction IS NULL"));
+    Exec(true, QStringLiteral("UPDATE AlarmFunctions SET ConflictAction = 0 WHERE ConflictAction IS NULL"));
   }
 
   void AddUser() {

@@ -179,12 +179,12 @@ void TfmMainLVC::FormCreate() {
   // An offline station is a demonstration from the first showing on, also
   // while nobody has logged on yet.
   barModel_->SetOfflineMode(session_->Engine->Offline);
-  try {
-    session_->Engine->OpenKernel();
-  } catch (const std::exception& e) {
-    qCWarning(lcLvc) << "the kernel could not be opened; the program ends:" << e.what();
-    // The engine showed "Application not correctly installed!".
-    EndStartup(lecDatabasesUnusable, ExceptionText(e));
+  // A kernel it cannot use: the reason on standard error once, then in the
+  // box (which may stay up until someone comes), then the end.
+  if (!session_->Engine->TryOpenKernel()) {
+    SayRefusedStart(lecDatabasesUnusable, session_->Engine->KernelRefusal);
+    session_->Engine->ShowKernelRefusal();
+    EndStartup(lecDatabasesUnusable, session_->Engine->KernelRefusal);
     return;
   }
   session_->Security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, session_->Engine.get());

@@ -102,7 +102,7 @@ const std::vector<TBookPageInfo>& BookPages() {
       {bptIOResources,
        S("GPIO Res."),
        S("qryIOResources"),
-       {Col("Name", "Name"), Col("Description", "Alias"), Col("IO Type", "IOType"),
+       {Col("Name", "Name"), Col("Description", "Alias"), Col("IO Type", "IOTypeDesc"),
         Col("Macro To Execute", "MacroName"), Col("Act. Mode", "IOActivationModeDesc")},
        false},
       {bptMacros, S("Macros"), S("qryMacros"), {Col("Name", "Name"), Col("Description", "Alias")}, false},

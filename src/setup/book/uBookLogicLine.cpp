@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <map>
 
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -299,9 +300,17 @@ bool TBookLogicLineEdit::Save(int currentLayer, const std::function<void(int)>& 
   const bool presetsRefused = savePresets && (style == 5 || style == 6);
   if (presetsRefused) said << QStringLiteral("Presets cannot be assigned to data lines.");
   int id = idLogicLine_;
+  // The stored layers of an edited line, by cross layer.
+  struct TStoredLayer {
+    int IdPhysicLine = 0;
+    int IdVCCU = 0;
+    QVariant TdmPos, TdmInPos, ProcessActive;
+  };
+  std::map<int, TStoredLayer> stored;
   const bool ok = InBookTransaction(
       db,
       [&] {
+        stored.clear();
         const QVariantList values{IdAccessProfile,
                                   IdLogicLineType,
                                   Name,
@@ -332,6 +341,16 @@ bool TBookLogicLineEdit::Save(int currentLayer, const std::function<void(int)>& 
                                  "WHERE IdLogicLine = ?"),
                   values + QVariantList{id});
           ExecSql(db, QStringLiteral("DELETE FROM LogicLinesWG WHERE IdLogicLine = ?"), {id});
+          // What a send and the DSP settings stored on a layer (its TDM
+          // positions, its process flag) stays with the layer while it
+          // keeps its physical line and VCCU.
+          QSqlQuery kept = OpenSql(db,
+                                   QStringLiteral("SELECT CrossLayer, IdPhysicLine, IdVCCU, TdmPos, TdmInPos, "
+                                                  "ProcessActive FROM PLLayers WHERE IdLogicLine = ?"),
+                                   {id});
+          while (kept.next())
+            stored[kept.value(0).toInt()] = {IntOf(kept.value(1)), IntOf(kept.value(2)), kept.value(3), kept.value(4),
+                                             kept.value(5)};
           ExecSql(db, QStringLiteral("DELETE FROM PLLayers WHERE IdLogicLine = ?"), {id});
         }
         for (int group : groups_.Ids())
@@ -340,10 +359,14 @@ bool TBookLogicLineEdit::Save(int currentLayer, const std::function<void(int)>& 
         const bool keepAll = IdLogicLineType >= lltSumming;
         for (const TLogicLineLayer& l : layers_) {
           if (!keepAll && l.IdPhysicLine == 0) continue;
+          QVariantList positions{QVariant(), QVariant(), QVariant()};
+          if (const auto was = stored.find(l.CrossLayer);
+              was != stored.end() && was->second.IdPhysicLine == l.IdPhysicLine && was->second.IdVCCU == l.IdVCCU)
+            positions = {was->second.TdmPos, was->second.TdmInPos, was->second.ProcessActive};
           ExecSql(db,
-                  QStringLiteral("INSERT INTO PLLayers (CrossLayer, IdLogicLine, IdPhysicLine, IdVCCU) "
-                                 "VALUES (?, ?, ?, ?)"),
-                  {l.CrossLayer, id, NullIfZero(l.IdPhysicLine), NullIfZero(l.IdVCCU)});
+                  QStringLiteral("INSERT INTO PLLayers (CrossLayer, IdLogicLine, IdPhysicLine, IdVCCU, TdmPos, "
+                                 "TdmInPos, ProcessActive) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  QVariantList{l.CrossLayer, id, NullIfZero(l.IdPhysicLine), NullIfZero(l.IdVCCU)} + positions);
         }
         if (savePresets && !presetsRefused) savePresets(id);
       },

@@ -204,9 +204,11 @@ QString TBookMacroEdit::Validate() const {
 bool TBookMacroEdit::Save(QString& error) {
   const QSqlDatabase db = book_.Book();
   int id = idMacro_;
+  bool stepsKept = false;
   const bool ok = InBookTransaction(
       db,
       [&] {
+        stepsKept = false;
         const QString hw = BuildHardwareMacro(steps_, BookHwMacroSources(book_));
         const QVariantList values{idAccessProfile_, Name, Alias, shortDisplayText_, hw, SqlBool(AskConfirmation)};
         if (IsNew()) {
@@ -223,10 +225,23 @@ bool TBookMacroEdit::Save(QString& error) {
                                  "HWMacro = ?, AskConfirmation = ? WHERE IdMacro = ?"),
                   values + QVariantList{id});
           ExecSql(db, QStringLiteral("DELETE FROM MacrosWG WHERE IdMacro = ?"), {id});
-          ExecSql(db, QStringLiteral("DELETE FROM MacroActions WHERE IdMacro = ?"), {id});
+          // Steps as they are stored stay as they are (rows and keys).
+          QSqlQuery was = OpenSql(
+              db,
+              QStringLiteral("SELECT IdMacroActionType, ActionData, [Order] FROM MacroActions WHERE IdMacro = ? "
+                             "ORDER BY [Order], IdAction"),
+              {id});
+          std::vector<TMacroStep> stored;
+          while (was.next()) stored.push_back({was.value(0).toInt(), was.value(1).toString(), was.value(2).toInt()});
+          stepsKept = std::equal(stored.begin(), stored.end(), steps_.begin(), steps_.end(),
+                                 [](const TMacroStep& a, const TMacroStep& b) {
+                                   return a.Kind == b.Kind && a.ActionData == b.ActionData && a.Order == b.Order;
+                                 });
+          if (!stepsKept) ExecSql(db, QStringLiteral("DELETE FROM MacroActions WHERE IdMacro = ?"), {id});
         }
         for (int group : groups_.Ids())
           ExecSql(db, QStringLiteral("INSERT INTO MacrosWG (IdMacro, IdWorkingGroup) VALUES (?, ?)"), {id, group});
+        if (stepsKept) return;
         for (const TMacroStep& step : steps_)
           ExecSql(db,
                   QStringLiteral("INSERT INTO MacroActions (IdMacro, IdMacroActionType, ActionData, [Order]) "

@@ -137,7 +137,7 @@ TScheduleFields LoadSchedule(const QSqlDatabase& book, int idSchedule) {
   f.IsAlarm = s.value(14).toInt() != 0;
   QSqlQuery o = OpenSql(book,
                         QStringLiteral("SELECT InputGroup, InputLine, OutputGroup, OutputLine, Connected, Protect, "
-                                       "IdSalvoGroup, IdSalvo, IdMacroGroup, IdMacro FROM ScheduleObject "
+                                       "IdSalvoGroup, IdSalvo, IdMacroGroup, IdMacro, IdIOResource FROM ScheduleObject "
                                        "WHERE IdObject = ?"),
                         {s.value(13)});
   if (!o.next()) {
@@ -155,13 +155,14 @@ TScheduleFields LoadSchedule(const QSqlDatabase& book, int idSchedule) {
   f.SalvoTake = o.value(4).toInt() == 1;
   f.MacroGroup = IdOf(o.value(8));
   f.Macro = IdOf(o.value(9));
+  f.IOResource = IdOf(o.value(10));
   return f;
 }
 
 bool SaveSchedule(const QSqlDatabase& book, int& idSchedule, const TScheduleFields& f, QString& error) {
   // The action's fields: those of the chosen kind, the others empty; an
   // alarm schedule has none.
-  QVariantList object(10);
+  QVariantList object(11);
   if (!f.IsAlarm) {
     switch (f.ObjectType) {
       case sokCrosspoint:
@@ -174,7 +175,8 @@ bool SaveSchedule(const QSqlDatabase& book, int& idSchedule, const TScheduleFiel
                   IdOrNull(f.OutputGroup),
                   IdOrNull(f.OutputLine),
                   f.Connected,
-                  f.Protect};
+                  f.Protect,
+                  QVariant()};
         break;
       case sokSalvo:
         object = {IdOrNull(f.SalvoGroup),
@@ -186,19 +188,24 @@ bool SaveSchedule(const QSqlDatabase& book, int& idSchedule, const TScheduleFiel
                   QVariant(),
                   QVariant(),
                   f.SalvoTake ? 1 : 0,
+                  QVariant(),
                   QVariant()};
         break;
       case sokMacro:
         object = {QVariant(),        QVariant(), IdOrNull(f.MacroGroup),
                   IdOrNull(f.Macro), QVariant(), QVariant(),
                   QVariant(),        QVariant(), QVariant(),
-                  QVariant()};
+                  QVariant(),        QVariant()};
+        break;
+      case sokGPO:
+        // Kept as it was read: the GPIO resource is the whole action.
+        object[10] = IdOrNull(f.IOResource);
         break;
     }
   }
   const QString objectColumns = QStringLiteral(
       "IdSalvoGroup = ?, IdSalvo = ?, IdMacroGroup = ?, IdMacro = ?, InputGroup = ?, InputLine = ?, "
-      "OutputGroup = ?, OutputLine = ?, Connected = ?, Protect = ?, IdIOResource = NULL");
+      "OutputGroup = ?, OutputLine = ?, Connected = ?, Protect = ?, IdIOResource = ?");
   const QVariantList schedule{
       f.IsAlarm ? -1 : 0,  f.Name.left(30),     f.Alias.left(30),
       f.ValidStart,        f.ActionStart,       f.ObjectType == sokMacro ? f.ActionStart : f.ActionEnd,
@@ -413,6 +420,10 @@ TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bo
   cbMacroGroup = new QComboBox;
   cbMacro = new QComboBox;
   page({{QStringLiteral("Macro Group"), cbMacroGroup}, {QStringLiteral("Macro"), cbMacro}});
+  // A GPO action is shown, not chosen: its choice and page are there only
+  // while the schedule holds one (Show adds the choice).
+  lbGPOResource = new QLabel;
+  page({{QStringLiteral("GPIO Resource"), lbGPOResource}});
   // The action's page takes the height of its own fields only, not that of
   // the tallest page, so that no empty block stands under a short one.
   auto fitAction = [this] {
@@ -607,7 +618,24 @@ void TfmLVCScheduleSettings::Show(const TScheduleFields& f) {
   lbTitle->setText(QStringLiteral("< %1 >").arg(f.Name));
   edName->setText(f.Name);
   edAlias->setText(f.Alias);
-  cbAction->setCurrentIndex(std::clamp(f.ObjectType, 1, 3) - 1);
+  gpoResource_ = f.ObjectType == sokGPO ? f.IOResource : -1;
+  if (f.ObjectType == sokGPO && !f.IsAlarm) {
+    if (cbAction->count() < sokGPO) cbAction->addItem(Translate(QStringLiteral("GPO Activation")));
+    QString name;
+    try {
+      name = SqlValue(book_.Book(), QStringLiteral("SELECT Name FROM LogicIOResources WHERE IdLogicIOResource = ?"),
+                      {f.IOResource})
+                 .toString();
+    } catch (const EDatabaseError& e) {
+      qCWarning(lcBookEdit) << "the GPIO resource of schedule" << id_ << "not read:" << e.Message();
+    }
+    if (name.isEmpty()) {
+      qCWarning(lcBookEdit) << "schedule" << id_ << "fires GPIO resource" << f.IOResource << "which the book lacks";
+      name = Translate(QStringLiteral("(not in the book)"));
+    }
+    lbGPOResource->setText(name);
+  }
+  cbAction->setCurrentIndex(std::clamp(f.ObjectType, 1, cbAction->count()) - 1);
   pgAction->setCurrentIndex(cbAction->currentIndex());
   tsTimer->setCurrentIndex(std::clamp(f.TimerType, 1, 3) - 1);
   edStartDate->setDate(f.ActionStart.date());
@@ -666,6 +694,7 @@ TScheduleFields TfmLVCScheduleSettings::Fields() const {
   f.SalvoTake = cbSalvoAction->currentIndex() == 0;
   f.MacroGroup = ComboId(cbMacroGroup);
   f.Macro = ComboId(cbMacro);
+  f.IOResource = f.ObjectType == sokGPO ? gpoResource_ : -1;
   return f;
 }
 

@@ -33,7 +33,9 @@ namespace talmaro {
 class TdmBook;
 
 // Action kinds (ObjectType) and recurrences (TimerType).
-enum TScheduleObjectKind { sokCrosspoint = 1, sokSalvo = 2, sokMacro = 3 };
+// A GPO action (sokGPO) is made elsewhere; the editor keeps one it opens
+// as it is, unless another kind is chosen.
+enum TScheduleObjectKind { sokCrosspoint = 1, sokSalvo = 2, sokMacro = 3, sokGPO = 4 };
 enum TScheduleTimer { stSimple = 1, stMonthly = 2, stWeekdays = 3 };
 
 // What the editor shows and writes.
@@ -61,6 +63,7 @@ struct TScheduleFields {
   int SalvoGroup = -1, Salvo = -1;
   bool SalvoTake = true;
   int MacroGroup = -1, Macro = -1;
+  int IOResource = -1;  // the GPIO resource (IdLogicIOResource) of a GPO action
 
   // The valid end as date and time; invalid without a date.
   QDateTime ValidEnd() const;
@@ -124,6 +127,9 @@ class TfmLVCScheduleSettings : public QDialog {
   QComboBox* cbSalvoAction = nullptr;
   QComboBox* cbMacroGroup = nullptr;
   QComboBox* cbMacro = nullptr;
+  // The GPIO resource of a GPO action; its page and choice exist only for
+  // a schedule that holds one.
+  QLabel* lbGPOResource = nullptr;
   QWidget* paActionTime = nullptr;
   QDateEdit* edStartDate = nullptr;
   QTimeEdit* edStartTime = nullptr;
@@ -155,6 +161,7 @@ class TfmLVCScheduleSettings : public QDialog {
   int id_;
   bool readOnly_;
   bool alarmMode_;
+  int gpoResource_ = -1;
   std::vector<TScheduleBalloon> balloons_;
   std::vector<QPointer<QFrame>> balloonTips_;
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,6 +58,9 @@ void TBookGridModel::Reload() {
   beginResetModel();
   fieldIndex_.clear();
   for (const TBookGridColumn& c : columns_) fieldIndex_.push_back(dataSet_.FieldIndex(c.Field));
+  const QStringList missing = MissingFields();
+  if (!missing.isEmpty())
+    qCWarning(lcBookEdit) << "book window: a grid shows fields its query does not return:" << missing;
   rows_.clear();
   if (dataSet_.Active()) {
     const int count = dataSet_.RecordCount();
@@ -65,6 +69,14 @@ void TBookGridModel::Reload() {
       if (!filter_ || filter_(row)) rows_.push_back(row);
   }
   endResetModel();
+}
+
+QStringList TBookGridModel::MissingFields() const {
+  QStringList out;
+  if (!dataSet_.Active()) return out;
+  for (size_t i = 0; i < columns_.size() && i < fieldIndex_.size(); ++i)
+    if (fieldIndex_[i] < 0) out << columns_[i].Field;
+  return out;
 }
 
 int TBookGridModel::SourceRow(int gridRow) const {
@@ -324,6 +336,15 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   bgPages = new QButtonGroup(this);
   bgPages->setExclusive(true);
   layout->addWidget(paPageButtons);
+  // The current page's caption over it, so that the page shown is named
+  // whichever of the buttons is pressed.
+  lbPageTitle = new QLabel(paMain);
+  lbPageTitle->setObjectName(QStringLiteral("lbPageTitle"));
+  QFont pageTitleFont = lbPageTitle->font();
+  pageTitleFont.setBold(true);
+  pageTitleFont.setPointSizeF(pageTitleFont.pointSizeF() * 1.25);
+  lbPageTitle->setFont(pageTitleFont);
+  layout->addWidget(lbPageTitle);
   pgBook = new QTabWidget(paMain);
   pgBook->setObjectName(QStringLiteral("pgBook"));
   pgBook->tabBar()->hide();
@@ -357,6 +378,13 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumWidth(kPageButtonWidth);
+    // The current page's button stands out by more than its shade: its
+    // caption is bold.
+    connect(button, &QToolButton::toggled, button, [button](bool on) {
+      QFont font = button->font();
+      font.setBold(on);
+      button->setFont(font);
+    });
     bgPages->addButton(button, pgBook->count() - 1);
     pageButtonRows->addWidget(button);
   }
@@ -586,6 +614,7 @@ void TfmTalmaroBook::FitPage(int tag) {
 
 void TfmTalmaroBook::pgBookChange() {
   const int tag = ActiveTag();
+  lbPageTitle->setText(pgBook->tabText(pgBook->currentIndex()));
   PlaceToolbar();
   const bool hasLocalPanel = tag == bptLocalPanel && logic_->HasLocalPanel();
   ShowToolbar(BookToolbarFor(tag, hasLocalPanel));

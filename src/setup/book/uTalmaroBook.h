@@ -68,6 +68,9 @@ class TBookGridModel : public QAbstractTableModel {
   int SourceRow(int gridRow) const;
   int GridRow(int sourceRow) const;
   std::optional<TBookRowStyle> Style(int gridRow) const;
+  // The fields of columns that the open data set does not return (a
+  // column bound to one of them would always show nothing).
+  QStringList MissingFields() const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -133,6 +136,8 @@ class TfmTalmaroBook : public QDialog {
   // page's index.
   QWidget* paPageButtons = nullptr;
   QButtonGroup* bgPages = nullptr;
+  // The caption of the page shown.
+  QLabel* lbPageTitle = nullptr;
 
   QWidget* tbEdit = nullptr;
   QToolButton* btWizard = nullptr;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "common/FrameTexts.h"
 #include "common/udmResources.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
@@ -44,9 +45,7 @@ TFrameConfigReader::TResult TFrameConfigReader::Run() {
   if (!ftp.Connected()) {
     qCWarning(lcSetup) << "reading the configuration: no FTP log-on at" << address << ftp.LastError();
     // The address tried tells the user which setting of the frame to check.
-    MessageDlg(Translate(QStringLiteral("Cannot connect to frame!")) + QLatin1Char(' ') + address + QLatin1Char(':') +
-                   QString::number(port_),
-               MsgDlgType::Information, mbOK);
+    MessageDlg(CannotConnectToFrame({FrameAt(address, port_)}), MsgDlgType::Information, mbOK);
     return NotConnected;
   }
   if (!ftp.RemoteFileExists(QStringLiteral("Kernel.cfg")) && !ftp.RemoteFileExists(QStringLiteral("Kernel.zdb"))) {

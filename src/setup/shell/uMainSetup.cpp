@@ -214,12 +214,14 @@ void TfmMainSetup::FormActivate() {
   } done{self};
   TdmSQLEngine& engine = *session_.Engine;
   if (commandLine_.Mode == 2) engine.DataDir = commandLine_.DataFolder(ProgramFolder());
-  try {
-    engine.OpenKernel();
-  } catch (const std::exception& e) {
-    // The engine said "Application not correctly installed!".
-    qCWarning(lcSetup) << "the kernel did not open:" << e.what();
+  // A kernel it cannot use: the reason on standard error once, then in the
+  // box, then the end with an exit code that says the start was refused.
+  if (!engine.TryOpenKernel()) {
+    refusedExitCode_ = kRefusedStartExitCode;
+    refusedReason_ = engine.KernelRefusal;
+    SayRefusedStart(refusedExitCode_, refusedReason_);
     CloseSplash();
+    engine.ShowKernelRefusal();
     Terminate();
     return;
   }
@@ -257,7 +259,13 @@ void TfmMainSetup::FormActivate() {
 void TfmMainSetup::LoadUserSession() {
   session_.UserName = UserName;
   MainStatus->SetUserName(UserName);
-  if (UserName.isEmpty()) return;
+  if (UserName.isEmpty()) {
+    // Nobody is logged on (a cancelled "Change User"): the previous user's
+    // rights go with them; the tree keeps its state.
+    if (session_.Actions) session_.Actions->CurrentActions.reset();
+    qCInfo(lcSetup) << "nobody is logged on: no rights until someone logs on";
+    return;
+  }
   TWaitCursor wait;
   TfmLoadApp splash(false, options_.Arguments);
   splash.SetMax(10);
@@ -382,6 +390,18 @@ void TfmMainSetup::OpenModule(const std::function<void()>& job) {
 void TfmMainSetup::SystemTreeChange(QTreeWidgetItem* node) {
   if (!node || module_) return;
   const int image = node->data(0, ImageRole).toInt();
+  // Every module works with the rights of the user logged on: with nobody
+  // logged on none opens.
+  const bool opensModule = image == imgBooks || image == imgBook || image == imgBackupBook || image == imgActiveBook ||
+                           image == imgSystem || image == imgSecurity || image == imgBackup;
+  if (opensModule && UserName.isEmpty()) {
+    qCInfo(lcSetup) << "a module was asked for while nobody is logged on";
+    MessageDlg(Translate(QStringLiteral("Nobody is logged on. Log on with \"Change User\" first.")),
+               MsgDlgType::Information, mbOK);
+    const QSignalBlocker block(SystemTree);
+    SystemTree->setCurrentItem(nullptr);
+    return;
+  }
   switch (image) {
     case imgBooks:
       OpenModule([&] {

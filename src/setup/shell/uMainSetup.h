@@ -116,6 +116,12 @@ class TfmMainSetup : public QMainWindow {
   // Why the unattended send (mode 3) did not get through; empty when it did
   // or when the program runs for a person.
   QString BatchFailure() const { return batchFailure_; }
+  // A start refused before anyone logged on (the kernel cannot be used):
+  // the program's exit code (kRefusedStartExitCode) and the reason; 0 and
+  // empty otherwise.
+  static constexpr int kRefusedStartExitCode = 3;
+  int RefusedExitCode() const { return refusedExitCode_; }
+  QString RefusedReason() const { return refusedReason_; }
   // The window was closed (the program ends with it).
   bool Closed() const { return closed_; }
   // The module shown, or none.
@@ -170,6 +176,8 @@ class TfmMainSetup : public QMainWindow {
   bool treeEnabled_ = true;
   bool terminateRequested_ = false;
   QString batchFailure_;
+  int refusedExitCode_ = 0;
+  QString refusedReason_;
   bool activateQueued_ = false;
   bool inActivate_ = false;
   bool closed_ = false;

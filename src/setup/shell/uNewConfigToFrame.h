@@ -48,6 +48,8 @@ class TNewConfigToFrame : public QObject {
   // The activation was withheld because the program was asked to end.
   bool Withheld() const { return withheld_; }
   TdmNetwork* Link() const { return link_; }
+  // The controller port the task talks to.
+  quint16 Port() const { return port_; }
 
   // Starts the work once (later calls do nothing): the wait begins, the
   // link is made and opened; opening returns once the connection is made

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -301,7 +302,7 @@ bool TfmPrintRACK::PrintToPdf(const QString& fileName) {
 
 bool TfmPrintRACK::PrintToPrinter(QPrinter& printer) {
   return Draw([&] {
-    printer.setDocName(DocumentName());
+    printer.setDocName(QString::fromLatin1(kPrintJobTitle));
     printer.setFullPage(true);
     printer.setPageOrientation(QPageLayout::Landscape);
     RvSystemPrint(printer);
@@ -309,10 +310,12 @@ bool TfmPrintRACK::PrintToPrinter(QPrinter& printer) {
 }
 
 bool TfmPrintRACK::Execute(QWidget* parent) {
-  QPrinter printer(QPrinter::HighResolution);
+  // At the screen's resolution the preview's zoom counts in sizes of the
+  // printed page (100 % is the page's own size), and its box says so; the
+  // drawing is made of lines and text, as sharp at any resolution.
+  QPrinter printer(QPrinter::ScreenResolution);
   printer.setPageOrientation(QPageLayout::Landscape);
-  // The print dialog proposes it as the file's name.
-  printer.setDocName(DocumentName());
+  printer.setDocName(QString::fromLatin1(kPrintJobTitle));
   QPrintPreviewDialog preview(&printer, parent);
   preview.setWindowTitle(Translate(QStringLiteral("Report Preview")));
   QProgressDialog status(parent);
@@ -336,13 +339,19 @@ bool TfmPrintRACK::Execute(QWidget* parent) {
     }
     status.reset();
   });
-  // Opened maximised at three quarters of the page's size.
-  QTimer::singleShot(0, &preview, [&preview] {
-    if (auto* view = preview.findChild<QPrintPreviewWidget*>()) {
+  // Opened maximised at 75.4 % of the page's size, once its pages are
+  // made (the preview fits them to its window until then).
+  if (auto* view = preview.findChild<QPrintPreviewWidget*>()) {
+    auto zoomed = std::make_shared<bool>(false);
+    connect(view, &QPrintPreviewWidget::previewChanged, &preview, [view, zoomed] {
+      if (*zoomed || view->pageCount() == 0) return;
+      *zoomed = true;
       view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-      view->setZoomFactor(0.754);
-    }
-  });
+      view->setZoomFactor(kPreviewZoom);
+    });
+  } else {
+    qCWarning(lcSetup) << "the report preview has no page view: its zoom is left as it opens";
+  }
   preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
   preview.exec();
   OnPage = outer;

@@ -153,6 +153,11 @@ std::vector<TListPage> ListPages(TCardPages family, const TPrintBoard& board, co
 
 // --- the report --------------------------------------------------------------------------------
 
+// The print job's title, whatever the frames and the book.
+inline constexpr const char* kPrintJobTitle = "ReportPrinter Report";
+// The report preview's zoom as it opens, in sizes of the printed page.
+inline constexpr double kPreviewZoom = 0.754;
+
 class TfmPrintRACK : public QObject {
   Q_OBJECT
  public:

@@ -9,8 +9,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include "common/FrameTexts.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
@@ -62,6 +64,9 @@ TfmRackNTPConfig::TfmRackNTPConfig(TSetupSession& session, int idRack, QWidget* 
   setWindowTitle(Translate(QStringLiteral("Config NTP Server")));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BoldLabel(Translate(QStringLiteral("Frames - NTP Server Config")), this));
+  // The frame edited, by its name and where it is reached.
+  lbFrame = new QLabel(this);
+  layout->addWidget(lbFrame);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(Translate(QStringLiteral("Server IP")), this), 0, 0);
@@ -93,6 +98,18 @@ TfmRackNTPConfig::TfmRackNTPConfig(TSetupSession& session, int idRack, QWidget* 
     ntp_ = ReadRackNtp(session_, idRack_);
   } catch (const EDatabaseError& e) {
     qCWarning(lcSetup) << "frame" << idRack_ << "time settings cannot be read:" << e.Message();
+  }
+  try {
+    QSqlQuery frame =
+        OpenSql(session_.Engine->ConnKernel(),
+                QStringLiteral("SELECT Name, IP1, ClusterIP, Port1 FROM Rack WHERE IdRack = ?"), {idRack_});
+    if (frame.next())
+      lbFrame->setText(Translate(QStringLiteral("Frame %1 at %2"))
+                           .arg(frame.value(0).toString(),
+                                FrameAt(FrameAddress(frame.value(1).toString(), frame.value(2).toString()),
+                                        frame.value(3).toInt())));
+  } catch (const EDatabaseError& e) {
+    qCWarning(lcSetup) << "frame" << idRack_ << "not named in its time settings:" << e.Message();
   }
   if (ntp_) {
     edServerIP->setText(ntp_->ServerIP);

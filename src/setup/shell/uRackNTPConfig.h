@@ -8,6 +8,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -44,6 +45,8 @@ class TfmRackNTPConfig : public QDialog {
   // Whether OK stored the fields.
   bool Stored() const { return stored_; }
 
+  // "Frame <name> at <address>:<port>".
+  QLabel* lbFrame = nullptr;
   TIpAddressEdit* edServerIP = nullptr;
   QSpinBox* sePoolInterval = nullptr;
   QCheckBox* cbLocalServer = nullptr;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/FrameTexts.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "control/core/HardwareCards.h"
@@ -186,10 +187,21 @@ void TSynchronizeKernel::DeleteRow(int row) {
   Local.remove(row);
 }
 
-void TSynchronizeKernel::Apply(const std::function<bool(const QString&)>& ask,
-                               const std::function<void(int, int)>& progress) {
+QStringList TSynchronizeKernel::Differences() const {
+  QStringList out;
+  for (const TKernelCard& c : Local)
+    if (c.Status != ssOK)
+      out << TdmKernel::SlotName(c.RackSlot) + QStringLiteral(": ") + Translate(StatusText(c.Status)) +
+                 QLatin1Char(' ') + c.Model;
+  return out;
+}
+
+void TSynchronizeKernel::Apply(const TAsk& ask, const std::function<void(int, int)>& progress) {
   const int count = static_cast<int>(Local.size());
   const QString lineEnd = QStringLiteral("\n\r");
+  const auto said = [this](int slot, const QString& what) {
+    Changes << TdmKernel::SlotName(slot) + QStringLiteral(": ") + what;
+  };
   int step = 0;
   int row = 0;
   while (row < Local.size()) {
@@ -198,6 +210,7 @@ void TSynchronizeKernel::Apply(const std::function<bool(const QString&)>& ask,
     if (c.Status == ssNewCard) {
       const int id = kernel_.AddBoard(c.IdRack, c.RackSlot, c.BoardModel);
       qCInfo(lcSetup) << "synchronisation: model" << c.BoardModel << "added at slot" << c.RackSlot << "as board" << id;
+      said(c.RackSlot, Translate(QStringLiteral("%1 added")).arg(c.Model));
       c.IdBoard = id;
       c.Status = ssOK;
     } else if (c.Status == ssRemoved) {
@@ -208,8 +221,9 @@ void TSynchronizeKernel::Apply(const std::function<bool(const QString&)>& ask,
       if (inputs > 0 || outputs > 0)
         question += Translate(QStringLiteral("All lines configured in this board will be lost!")) + lineEnd;
       question += Translate(QStringLiteral("Are you sure?"));
-      if (ask(question)) {
+      if (ask(question, mbYesNo, mbNo) == mrYes) {
         qCInfo(lcSetup) << "synchronisation: board" << c.IdBoard << "at slot" << c.RackSlot << "removed";
+        said(c.RackSlot, Translate(QStringLiteral("%1 removed")).arg(c.Model));
         DeleteRow(row);
         rowGone = true;
       }
@@ -218,13 +232,19 @@ void TSynchronizeKernel::Apply(const std::function<bool(const QString&)>& ask,
                                           [&](const THardwareCard& h) { return h.RackSlot == c.RackSlot; });
       const int frameModel = frameCard != Hardware.cend() ? frameCard->BoardModel : 0;
       const bool compatible = IsCompatibleModel(c.BoardModel, frameModel);
-      if (compatible && ask(Translate(QStringLiteral("Compatible cards! Change board model in Kernel?")))) {
+      // Every answer but Cancel changes the kernel: Cancel is the one Enter
+      // presses, and it leaves the slot as it is.
+      const int answer = compatible ? ask(Translate(QStringLiteral("Compatible cards! Change board model in Kernel?")),
+                                          mbYesNoCancel, mbCancel)
+                                    : mrNo;
+      if (answer == mrYes) {
         const auto match = std::find_if(Hardware.cbegin(), Hardware.cend(), [&](const THardwareCard& h) {
           return h.IdRack == c.IdRack && h.RackSlot == c.RackSlot;
         });
         if (match != Hardware.cend()) {
           const THardwareCard h = *match;
           kernel_.DeleteBoardData(c.IdBoard, db_);
+          said(c.RackSlot, Translate(QStringLiteral("%1 replaced by %2")).arg(c.Model, h.Model));
           // The row now stands for the frame's card, which is in the
           // kernel from here on.
           c.IdBoard = kernel_.AddBoard(h.IdRack, h.RackSlot, h.BoardModel);
@@ -233,14 +253,17 @@ void TSynchronizeKernel::Apply(const std::function<bool(const QString&)>& ask,
           c.Status = ssOK;
           qCInfo(lcSetup) << "synchronisation: slot" << h.RackSlot << "now holds model" << h.BoardModel;
         }
-      } else {
+      } else if (answer == mrNo) {
         // The kernel's card does not match the frame's either way; answered
         // No, the slot is left for the next synchronisation to fill.
         qCInfo(lcSetup) << "synchronisation: board" << c.IdBoard << "of"
                         << (compatible ? "a compatible model not changed" : "an incompatible model")
                         << "removed from slot" << c.RackSlot;
+        said(c.RackSlot, Translate(QStringLiteral("%1 removed")).arg(c.Model));
         DeleteRow(row);
         rowGone = true;
+      } else {
+        qCInfo(lcSetup) << "synchronisation: board" << c.IdBoard << "at slot" << c.RackSlot << "left as it is";
       }
     }
     if (!rowGone) ++row;
@@ -403,6 +426,16 @@ bool TfmSynchronizeKernel::WaitForHardware() {
     ~CursorScope() { QApplication::restoreOverrideCursor(); }
   } cursor;
   sync_.TimedOut = false;
+  // The address tried tells the user which setting of the frame to check.
+  const QString tried = FrameAt(link_.Host(), link_.Port());
+  // A frame that refused the connection (or was not reached) is said at
+  // once: no card list can come over a link that is not open.
+  if (!sync_.Received && !link_.IsOpen()) {
+    qCWarning(lcSetup) << "no connection to the frame" << sync_.Address() << "at" << tried << "for its card list";
+    link_.SetConnected(false);
+    MessageDlg(CannotConnectToFrame({tried}), MsgDlgType::Warning, mbOK);
+    return false;
+  }
   tiTimeOut_->start(TimeOutMs);
   QEventLoop loop;
   QTimer poll;
@@ -414,8 +447,6 @@ bool TfmSynchronizeKernel::WaitForHardware() {
     loop.exec();
   }
   tiTimeOut_->stop();
-  // The address tried tells the user which setting of the frame to check.
-  const QString tried = link_.Host() + QLatin1Char(':') + QString::number(link_.Port());
   if (sync_.TimedOut) {
     qCWarning(lcSetup) << "no card list from the frame" << sync_.Address() << "at" << tried;
     MessageDlg(
@@ -444,7 +475,19 @@ bool TfmSynchronizeKernel::WaitForHardware() {
   }
   differences = sync_.CompareBoards();
   RefreshGrids();
-  if (!differences) MessageDlg(Translate(QStringLiteral("Information synchronized!")), MsgDlgType::Information, mbOK);
+  // The end says what changed in the kernel and what still differs.
+  QString changed;
+  if (!sync_.Changes.isEmpty())
+    changed = QLatin1Char('\n') + Translate(QStringLiteral("Changed in the kernel:")) + QLatin1Char('\n') +
+              sync_.Changes.join(QLatin1Char('\n'));
+  if (!differences) {
+    MessageDlg(Translate(QStringLiteral("Information synchronized!")) + changed, MsgDlgType::Information, mbOK);
+  } else {
+    qCInfo(lcSetup) << "synchronisation of" << sync_.Address() << "ended with differences:" << sync_.Differences();
+    MessageDlg(Translate(QStringLiteral("The kernel still differs from the frame:")) + QLatin1Char('\n') +
+                   sync_.Differences().join(QLatin1Char('\n')) + changed,
+               MsgDlgType::Warning, mbOK);
+  }
   return differences;
 }
 
@@ -454,7 +497,11 @@ void TfmSynchronizeKernel::sbSyncMatrixClick() {
   pbProgress->setValue(0);
   try {
     sync_.Apply(
-        [](const QString& question) { return MessageDlg(question, MsgDlgType::Confirmation, mbYesNo, mbNo) == mrYes; },
+        [](const QString& question, unsigned buttons, unsigned defaultButton) {
+          // Enter presses the answer that changes nothing: Cancel or No.
+          if (defaultButton == mbCancel) return MessageDlg(question, MsgDlgType::Confirmation, buttons, mbCancel);
+          return MessageDlg(question, MsgDlgType::Confirmation, buttons, mbNo);
+        },
         [this](int step, int) {
           pbProgress->setValue(step);
           RefreshGrids();

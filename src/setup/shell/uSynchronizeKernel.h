@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <exception>
 #include <functional>
@@ -95,13 +96,25 @@ class TSynchronizeKernel {
   // Both models exist and have the same GPI, GPO, input and output counts.
   bool IsCompatibleModel(int kernelModel, int frameModel) const;
 
+  // A question of the synchronisation with its buttons and the one Enter
+  // presses (No or Cancel: never an answer that changes the kernel);
+  // answers the modal result.
+  using TAsk = std::function<int(const QString& question, unsigned buttons, unsigned defaultButton)>;
+
   // Applies the differences: new cards are added; a removed card is
-  // deleted when Ask answers yes; a different card of a compatible model
-  // is replaced by the frame's when Ask answers yes and deleted otherwise;
-  // a different card of an incompatible model is deleted. Progress(step,
-  // count) after each row.
-  void Apply(const std::function<bool(const QString& question)>& ask,
-             const std::function<void(int step, int count)>& progress = {});
+  // deleted when Ask answers Yes (Yes/No, No the default); a different
+  // card of a compatible model is replaced by the frame's on Yes, deleted
+  // on No and left as it is on Cancel (Yes/No/Cancel, Cancel the default:
+  // every other answer changes the kernel); a different card of an
+  // incompatible model is deleted. Progress(step, count) after each row.
+  // Each change made is added to Changes.
+  void Apply(const TAsk& ask, const std::function<void(int step, int count)>& progress = {});
+
+  // What Apply changed, one line a card ("R - 3: <model> added").
+  QStringList Changes;
+  // The rows that still differ after a comparison, one line a card
+  // ("R - 4: Card Remv <model>").
+  QStringList Differences() const;
 
   QVector<THardwareCard> Hardware;
   QVector<TKernelCard> Local;

@@ -216,12 +216,20 @@ class TColumnsProxy : public QIdentityProxyModel {
   void Apply(QTableView* view) const {
     QHeaderView* h = view->horizontalHeader();
     int visual = 0;
-    for (const auto& c : columns_)
-      for (int col = 0; col < columnCount(); ++col)
+    QStringList missing;
+    for (const auto& c : columns_) {
+      bool found = false;
+      for (int col = 0; col < columnCount() && !found; ++col)
         if (SourceName(col).compare(c.first, Qt::CaseInsensitive) == 0) {
           h->moveSection(h->visualIndex(col), visual++);
-          break;
+          found = true;
         }
+      if (!found) missing << c.first;
+    }
+    // A column its data set does not return would never show: said, not
+    // left out in silence (a data set not open yet has no columns at all).
+    if (columnCount() > 0 && !missing.isEmpty())
+      qCWarning(lcSetup) << "hardware editor: a grid shows fields its query does not return:" << missing;
     for (int col = 0; col < columnCount(); ++col) {
       bool shown = false;
       for (const auto& c : columns_) shown = shown || SourceName(col).compare(c.first, Qt::CaseInsensitive) == 0;
@@ -431,6 +439,7 @@ TfmTalmaroSystem::TfmTalmaroSystem(TSetupSession& session, QWidget* parent)
                                "ORDER BY Name"),
             this);
         ntp->setObjectName(QStringLiteral("qryNTP"));
+        ntp_ = ntp;
         Reopen(ntp);
         ShowColumns(grNTP, ntp,
                     {{QStringLiteral("RackDesc"), QStringLiteral("Frame")},
@@ -816,6 +825,11 @@ void TfmTalmaroSystem::PageChanged(int index) {
         break;
       case 6:
         RefreshXYPanels();
+        break;
+      case 0:
+        // The frames as they are now: addresses changed and frames added
+        // on the other pages are listed at once.
+        if (ntp_) Reopen(ntp_);
         break;
       case 8:
         grVCCU->setFocus();

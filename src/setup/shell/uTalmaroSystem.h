@@ -223,6 +223,7 @@ class TfmTalmaroSystem : public TSetupModule {
   TKernelDataSet* lines_ = nullptr;
   TKernelDataSet* xyPanels_ = nullptr;
   TKernelDataSet* vccu_ = nullptr;
+  TKernelDataSet* ntp_ = nullptr;  // the NTP Server page's list of frames
   TKernelDataSet* voip_ = nullptr;
   QSqlTableModel* monCircuits_ = nullptr;
   QSqlTableModel* extResources_ = nullptr;

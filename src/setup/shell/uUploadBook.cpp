@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/FrameTexts.h"
 #include "common/HexCodec.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
@@ -307,20 +308,25 @@ void TUploadBook::RunChecks() {
 
 bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
   bool failed = false;
+  FailedLogins.clear();
   auto test = [&](const QString& frame, bool ask) {
     if (TestFrameFTPLogin(frame, QStringLiteral("/home/config/matrix"), FTPPort)) {
       tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame), 2);
     } else {
-      qCWarning(lcSetup) << "send: no FTP log-on to the frame" << frame;
+      // The question and the row name the address and port tried.
+      const QString tried = FrameAt(frame, FTPPort);
+      qCWarning(lcSetup) << "send: no FTP log-on to the frame" << tried;
+      FailedLogins << tried;
       if (ask && !ContinueWithoutFrames)
         ContinueWithoutFrames =
-            Ask(QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.")
-                    .arg(frame),
+            Ask(Translate(QStringLiteral("Frame %s not found. Continue with operation? This frame will \nnot be "
+                                         "configured."))
+                    .replace(QStringLiteral("%s"), tried),
                 mbYesNoCancel);
       // An error of the send even when the user goes on without the frame:
       // the frames are linked, so the activation of every frame is withheld
       // (the row stays red).
-      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame), 1);
+      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", tried), 1);
       failed = true;
     }
     Notify();

@@ -147,6 +147,9 @@ class TUploadBook : public QObject {
   bool Unattended = false;
   bool ErrorsFound = false;
   bool ContinueWithoutFrames = false;
+  // The frames ("address:port") the last CheckFrameLogins could not log on
+  // to.
+  QStringList FailedLogins;
   bool Supports1024 = false;
   QString FrameAddress;
   int OverallProgress = 0;

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include "common/FrameTexts.h"
 #include "common/HexCodec.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
@@ -90,8 +91,10 @@ void TUploadBook::tiTimeOutTimer() {
   Controls.btActivate = true;
   Controls.btTest = true;
   Controls.paMain = true;
-  qCWarning(lcSetup) << "send: no connection to the controller" << LinkText << "in time";
-  AddLinkRow(LinkText + QStringLiteral(" :") +
+  // The frame by the address and port tried, when the link is there.
+  const QString tried = link_ ? FrameAt(link_->Host(), link_->Port()) : LinkText;
+  qCWarning(lcSetup) << "send: no connection to the controller" << tried << "in time";
+  AddLinkRow(tried + QStringLiteral(" :") +
                  Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
              1);
   LinkFailed = true;
@@ -167,7 +170,7 @@ QString TUploadBook::NotReachedText() const {
   const char* text = SendMode == 0   ? "Frame %s not activated: its controller could not be reached."
                      : SendMode == 1 ? "Frame %s not reloaded: its controller could not be reached."
                                      : "Controller %s could not be reached: no version read.";
-  const QString tried = link_ ? link_->Host() + QLatin1Char(':') + QString::number(link_->Port()) : LinkText;
+  const QString tried = link_ ? FrameAt(link_->Host(), link_->Port()) : LinkText;
   return Translate(QString::fromLatin1(text)).replace(QStringLiteral("%s"), tried);
 }
 
@@ -251,7 +254,15 @@ void TUploadBook::TestController() {
   linkHandled_ = false;
   SendMode = 2;
   link_->OpenUpgradeSession();
-  if (link_ && link_->IsConnected()) WaitForLink(TimeOutMs);
+  if (link_ && link_->IsConnected()) {
+    WaitForLink(TimeOutMs);
+    // A controller that took the connection and never sent its version is
+    // said in the check list, by the address and port tried.
+    if (!LinkDone && !LinkFailed && !linkHandled_ && link_)
+      AddLinkRow(Translate(QStringLiteral("Controller %s did not answer: no version read."))
+                     .replace(QStringLiteral("%s"), FrameAt(link_->Host(), link_->Port())),
+                 0);
+  }
   FreeLink();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include "common/FrameTexts.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
@@ -81,7 +82,7 @@ void TUploadBook::FullSend(bool silent) {
     return;
   }
   if (!CheckFrameLogins(FrameAddress, true)) {
-    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
+    Inform(CannotConnectToFrame(FailedLogins), static_cast<int>(MsgDlgType::Information));
     return;
   }
   // The progress panel shows from here; every end of the send hides it
@@ -224,8 +225,9 @@ void TUploadBook::ActivateMainFrameByClient() {
   if (activate.Task().CommandsSent()) {
     AddLinkRow(Translate(QStringLiteral("Frame Configuration Activated")) + frame, 2);
   } else {
-    qCWarning(lcSetup) << "send: ACTIVENEWCFG did not reach" << FrameAddress;
-    AddLinkRow(FrameAddress + QStringLiteral(" :") +
+    const QString tried = FrameAt(FrameAddress, activate.Task().Port());
+    qCWarning(lcSetup) << "send: ACTIVENEWCFG did not reach" << tried;
+    AddLinkRow(tried + QStringLiteral(" :") +
                    Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
                1);
   }
@@ -266,7 +268,7 @@ void TUploadBook::PartialSend() {
   Controls.Busy = true;
   TSendEnd end{*this};
   if (!CheckFrameLogins(FrameAddress, true)) {
-    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
+    Inform(CannotConnectToFrame(FailedLogins), static_cast<int>(MsgDlgType::Information));
     return;
   }
   // A partial send activates nothing: the frames reload what changed.

@@ -24,6 +24,9 @@ TEST(GalleryTest, EachWindowHasOneEntry) {
   for (const QString& name : names) EXPECT_EQ(names.count(name), 1) << name.toStdString();
 }
 
+// Every grid and list of every window shows fields its queries return.
+TEST(GalleryTest, NoWindowReadsAFieldItsQueryLacks) { ExpectNoWindowReadsAFieldItsQueryLacks({}); }
+
 TEST(GalleryTest, NamesTheWindowsThatWereNotSaved) { ExpectEveryWindowNamedWhenNothingIsSaved({}, WindowNames()); }
 
 }  // namespace

@@ -222,6 +222,14 @@ TEST_F(MainLVCStartup, MissingOrDamagedDataEndsTheStartUpWithOneMessageAndItsExi
     EXPECT_TRUE(window->ExitReason().contains(c.reason)) << window->ExitReason().toStdString();
     ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
     EXPECT_TRUE(Messages()[0].text.startsWith(c.message)) << Messages()[0].text.toStdString();
+    if (c.message == kNotInstalled) {
+      // An error that names the file and what to do, and the same reason.
+      EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
+      EXPECT_TRUE(Messages()[0].text.contains(KernelFile())) << Messages()[0].text.toStdString();
+      EXPECT_TRUE(Messages()[0].text.contains(QStringLiteral("configuration backup")))
+          << Messages()[0].text.toStdString();
+      EXPECT_TRUE(Messages()[0].text.endsWith(window->ExitReason())) << window->ExitReason().toStdString();
+    }
     EXPECT_EQ(window->Network(), nullptr);
     if (!kernelBefore.isEmpty() && QString::fromLatin1(c.what).startsWith(QLatin1String("kernel"))) {
       EXPECT_TRUE(FileBytes(KernelFile()) == kernelBefore) << "the kernel file was changed";

@@ -217,7 +217,7 @@ TEST_F(StationLock, ARefusedStartEndsTheRealProgramWithItsCodeAndReason) {
          QFile::remove(KernelFile());
          ExecOnFile(KernelFile(), {QStringLiteral("CREATE TABLE Songs (Id INTEGER PRIMARY KEY, Title TEXT)")});
        },
-       "not a kernel database", QStringLiteral("not a kernel database")},
+       "the program did not start (exit code 3)", QStringLiteral("not a kernel database")},
       {"book cut short", [&] { QFile(BookFile()).resize(QFileInfo(BookFile()).size() / 2); },
        "could not be opened; the program ends", QStringLiteral("database is truncated")},
       {"no active book", [&] { Kernel({QStringLiteral("UPDATE BOOKS SET IsActive = 0")}); },

@@ -324,8 +324,9 @@ TEST_F(BookLogicLine, SaveRewritesGroupsAndLayers) {
   EXPECT_EQ(SqlValue(Book(), "SELECT DisplayText FROM LogicLines WHERE IdLogicLine = 7").toString(), "MIC1");
   EXPECT_EQ(SqlValue(Book(), "SELECT LevelGain FROM LogicLines WHERE IdLogicLine = 7").toInt(), 30);
   EXPECT_EQ(Count("SELECT IdWorkingGroup FROM LogicLinesWG WHERE IdLogicLine = 7"), 2);
-  // Rewritten without positions or process flags.
-  EXPECT_EQ(Layers(7), (QStringList{"1 101 - - - -", "3 105 - - - -", "4 101 - - - -"}));
+  // A layer that keeps its physical line keeps the TDM positions a send
+  // gave it and its process flag; the new layer has none.
+  EXPECT_EQ(Layers(7), (QStringList{"1 101 - 11 12 1", "3 105 - 13 14 1", "4 101 - - - -"}));
 }
 
 TEST_F(BookLogicLine, DataLineRulesOnSave) {

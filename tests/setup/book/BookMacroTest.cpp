@@ -256,6 +256,13 @@ TEST_F(BookMacroEdit, StoredMacroIsReplacedKeepingGapsAndUntouchedFields) {
   EXPECT_EQ(row.value(4).toString(), "");  // no lines with layers
   // Another macro's steps are not touched.
   EXPECT_EQ(Steps(5), QStringList{"3 MC0003 1"});
+  // Saved again with its steps as stored: the step rows stay, keys and all.
+  const QString rows = QueryRows(Book(), "SELECT IdAction FROM MacroActions WHERE IdMacro = 3 ORDER BY IdAction");
+  TBookMacroEdit again(*book, 3);
+  again.Alias = "again";
+  ASSERT_TRUE(again.Save(error)) << error.toStdString();
+  EXPECT_EQ(QueryRows(Book(), "SELECT IdAction FROM MacroActions WHERE IdMacro = 3 ORDER BY IdAction"), rows);
+  EXPECT_EQ(Steps(3), (QStringList{"4 MXSV000201 2", "2 GPO000401000AP 6"}));
 }
 
 TEST_F(BookMacroEdit, StepsThatCallTheEditedMacroAreRefused) {
@@ -276,13 +283,13 @@ TEST_F(BookMacroEdit, StepsThatCallTheEditedMacroAreRefused) {
 
 TEST_F(BookMacroEdit, FailedWriteLeavesTheBookAsItWas) {
   const QString before = Dump();
-  Exec("CREATE TRIGGER NoSteps BEFORE INSERT ON MacroActions BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  Exec("CREATE TRIGGER NoGroups BEFORE INSERT ON MacrosWG BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   TBookMacroEdit edit(*book, 3);
   edit.Name = "Renamed";
   QString error;
   EXPECT_FALSE(edit.Save(error));
   EXPECT_TRUE(error.contains("disk full")) << error.toStdString();
-  Exec("DROP TRIGGER NoSteps");
+  Exec("DROP TRIGGER NoGroups");
   EXPECT_EQ(Dump(), before);
 
   // A macro deleted meanwhile is not written back as a new row.

@@ -3,6 +3,7 @@
 // editors (stand-ins that record their calls) over a real book; then the
 // window itself offscreen.
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -871,6 +872,13 @@ TEST_F(BookWindowForm, PagesShowTheirToolbarAndGrids) {
     EXPECT_EQ(window->btProfile->isVisible(), expected.AccessProfile);
     EXPECT_EQ(window->btnCloneSchedule->isVisible(), expected.CloneSchedule);
     EXPECT_EQ(window->btIS->isVisible(), expected.IS);
+    // The current page's button alone is checked and bold.
+    for (QAbstractButton* b : window->bgPages->buttons())
+      EXPECT_EQ(b->font().bold(), b == window->bgPages->button(window->pgBook->currentIndex()))
+          << b->text().toStdString();
+    // And the page's caption heads it.
+    EXPECT_EQ(window->lbPageTitle->text(), window->pgBook->tabText(window->pgBook->currentIndex()));
+    EXPECT_TRUE(window->lbPageTitle->isVisible());
     QTableView* grid = window->Grid(tag);
     if (grid && tag != bptLocalPanel) {  // every catalogue but the local panel has a row
       EXPECT_GT(grid->model()->rowCount(), 0);
@@ -886,6 +894,33 @@ TEST_F(BookWindowForm, PagesShowTheirToolbarAndGrids) {
   // XY panels: a panel the kernel does not hold is red.
   window->ShowPage(bptXYPanels);
   EXPECT_EQ(window->Grid(bptXYPanels)->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+// Every grid of the window, on every page, shows fields its query returns:
+// a column bound to a field the query lacks would always be empty. The
+// GPIO resources' "IO Type" shows the kernel resource's type as a word.
+TEST_F(BookWindowForm, EveryGridColumnIsAFieldItsQueryReturns) {
+  Fill();
+  inst.WriteSetting("SHOW", "CU", "1");
+  auto window = Open();
+  for (int tag : BookPageTags(true)) {
+    SCOPED_TRACE(tag);
+    ASSERT_TRUE(window->ShowPage(tag));
+    for (const TBookGridModel* model : window->findChildren<TBookGridModel*>())
+      EXPECT_TRUE(model->MissingFields().isEmpty()) << model->MissingFields().join(' ').toStdString();
+  }
+  ExecSql(Kernel(), "INSERT INTO IOResources (IdBoard, IOType, IONumber) SELECT MIN(IdBoard), 2, 1 FROM Board");
+  const int resource = SqlValue(Kernel(), "SELECT MAX(IdIOResource) FROM IOResources").toInt();
+  ExecSql(Book(), "UPDATE LogicIOResources SET IdIOResource = ?", {resource});
+  window = Open();
+  ASSERT_TRUE(window->ShowPage(bptIOResources));
+  const TBookGridModel* gpio = window->GridModel(bptIOResources);
+  ASSERT_TRUE(gpio && gpio->rowCount() > 0);
+  int column = -1;
+  for (int c = 0; c < gpio->columnCount(); ++c)
+    if (gpio->headerData(c, Qt::Horizontal).toString() == QStringLiteral("IO Type")) column = c;
+  ASSERT_GE(column, 0);
+  EXPECT_EQ(gpio->index(gpio->rowCount() - 1, column).data().toString(), QStringLiteral("Output"));
 }
 
 TEST_F(BookWindowForm, DoubleClicksAndRights) {

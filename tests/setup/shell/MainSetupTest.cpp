@@ -26,7 +26,22 @@
 namespace talmaro::test {
 namespace {
 
-class MainSetup : public SetupTest {};
+class MainSetup : public SetupTest {
+ public:
+  // One error box names the kernel file, the cause and what to do; the
+  // program ends with the refused start's exit code and that reason.
+  void ExpectKernelRefused(const QString& cause) {
+    ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
+    const QString text = Messages()[0].text;
+    EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Application not correctly installed!\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(session->Engine->DataDir + QStringLiteral("Kernel.zdb"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(cause)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Restore it from a configuration backup"))) << text.toStdString();
+    EXPECT_EQ(window->RefusedExitCode(), TfmMainSetup::kRefusedStartExitCode);
+    EXPECT_TRUE(text.endsWith(window->RefusedReason())) << window->RefusedReason().toStdString();
+  }
+};
 
 TEST_F(MainSetup, SilentLogonShowsTheTreeOfKernelBooksAndBackup) {
   ASSERT_TRUE(Start());
@@ -95,7 +110,7 @@ TEST_F(MainSetup, Mode2WithoutItsSeparatorLooksForAKernelNamedAfterTheFolder) {
   Start({"2", "site"});
   EXPECT_EQ(session->Engine->DataDir, ProgramFolder() + "site");
   EXPECT_EQ(terminations, 1);
-  EXPECT_EQ(Script().Texts(), QStringList{"Application not correctly installed!"});
+  ExpectKernelRefused(QStringLiteral("file not found"));
   EXPECT_FALSE(window->Started);
 }
 
@@ -109,7 +124,7 @@ TEST_F(MainSetup, DamagedKernelEndsTheStartUpAndStaysAsItWas) {
   Start();
   EXPECT_EQ(terminations, 1);
   EXPECT_FALSE(window->Started);
-  EXPECT_EQ(Script().Texts(), QStringList{"Application not correctly installed!"});
+  ExpectKernelRefused(QStringLiteral("not a database"));
   EXPECT_EQ(FileBytes(KernelFile()), damaged);
 }
 
@@ -339,14 +354,28 @@ TEST_F(MainSetup, ChangeUserAndExit) {
   EXPECT_EQ(window->MainStatus->Panel(1).Background, QColor(Qt::red));
   EXPECT_EQ(Tree(), tree);
   EXPECT_EQ(terminations, 0);
+  // With nobody logged on no right is held and no module opens: each node
+  // says why.
+  EXPECT_FALSE(session->Actions->IsActionAllowed(22));
+  for (const int image : {TfmMainSetup::imgBackup, TfmMainSetup::imgSecurity, TfmMainSetup::imgSystem,
+                          TfmMainSetup::imgBooks, TfmMainSetup::imgActiveBook}) {
+    SCOPED_TRACE(image);
+    Script().Reset();
+    window->SystemTree->setCurrentItem(window->FindNode(image));
+    EXPECT_EQ(window->Module(), nullptr);
+    EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Nobody is logged on. Log on with \"Change User\" first.")});
+  }
+  EXPECT_EQ(Tree(), tree);
 
-  // Logged on again.
+  // Logged on again: the rights are back.
   AnswerLogon(kAdmin, QString());
   window->ChangeUser1->trigger();
   EXPECT_EQ(window->UserName, kAdmin);
   EXPECT_EQ(window->MainStatus->Panel(1).Text, kAdmin);
+  EXPECT_TRUE(session->Actions->IsActionAllowed(22));
 
   // "Really exit?": No keeps the window, Yes closes it.
+  Script().Reset();
   Script().answers = {mrNo};
   window->Exit1->trigger();
   EXPECT_FALSE(window->Closed());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include <QDate>
 #include <QLocale>
 #include <QPrintPreviewDialog>
@@ -656,6 +658,10 @@ class BooksListPrint : public SetupTest {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
         if (!preview || !preview->isVisible()) continue;
         auto* view = preview->findChild<QPrintPreviewWidget*>();
+        // Given its time to take its opening zoom.
+        if (view && view->zoomMode() != QPrintPreviewWidget::CustomZoom && ++polls < 500) continue;
+        for (QComboBox* box : preview->findChildren<QComboBox*>())
+          if (box->isEditable() && box->currentText().endsWith(QLatin1Char('%'))) zoomText = box->currentText();
         previewTitle = preview->windowTitle();
         previewDocName = preview->printer()->docName();
         previewPages = view ? view->pageCount() : -1;
@@ -667,6 +673,8 @@ class BooksListPrint : public SetupTest {
     list->ToolButton1->click();
   }
 
+  int polls = 0;
+  QString zoomText;
   QString previewTitle;
   QString previewDocName;
   int previewPages = -1;
@@ -682,9 +690,11 @@ TEST_F(BooksListPrint, PrintPreviewsEveryFrameWithTheCurrentBook) {
   session->Engine->OpenBook(-1);
   PressPrint(list);
   EXPECT_EQ(previewTitle, QStringLiteral("Report Preview"));
-  // Printed to a file, it is named after the frames and the book.
-  EXPECT_EQ(previewDocName, QStringLiteral("Frames Demo Frame, Sub - Demo Book"));
+  // The print job's title.
+  EXPECT_EQ(previewDocName, QStringLiteral("ReportPrinter Report"));
   EXPECT_TRUE(maximised);
+  // It opens at 75.4 % of the page's size, and its zoom box says so.
+  EXPECT_EQ(zoomText.remove(QLatin1Char(' ')), QStringLiteral("75.4%"));
   // The demo frame: the analogue, digital, microphone and MADI cards.
   EXPECT_GE(previewPages, 4);
   EXPECT_TRUE(Messages().empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -44,6 +45,8 @@ TEST_F(RackNTPConfig, ShowsTheFramesFields) {
   TfmRackNTPConfig dialog(session, idRack);
   EXPECT_TRUE(dialog.Editing());
   EXPECT_EQ(dialog.windowTitle(), "Config NTP Server");
+  // The dialog names the frame it edits and where it is reached.
+  EXPECT_EQ(dialog.lbFrame->text(), "Frame Main at 10.0.0.1:2000");
   EXPECT_EQ(dialog.edServerIP->text(), "10.1.1.1");
   EXPECT_EQ(dialog.sePoolInterval->value(), 30);
   EXPECT_EQ(dialog.sePoolInterval->maximum(), 65535);

@@ -602,18 +602,20 @@ TEST_F(SecurityEditor, GroupsAndMasksAreTypedInTheirGrids) {
 }
 
 // Add puts the focus on the new row's first cell, so that what the user
-// types names the mask or the group; a group stored so owns an access
-// profile of its own, made as a new user's is. In two openings of the
+// types names the mask or the group; a group stored so is a GROUPS row
+// only, with no access profile of its own. In two openings of the
 // editor; a group refused for its empty name leaves no profile behind.
-TEST_F(SecurityEditor, AddTakesTheTypedNameAndANewGroupOwnsItsProfile) {
+TEST_F(SecurityEditor, AddTakesTheTypedNameAndANewGroupIsAGroupsRowOnly) {
   const auto closeEditor = [this] {
     window->Module()->CloseModule();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   };
   const auto profiles = [this] { return SqlValue(Db(), "SELECT count(*) FROM AccessProfile").toInt(); };
+  int profilesBefore = -1;
   for (int opening = 0; opening < 2; ++opening) {
     SCOPED_TRACE(opening);
     ASSERT_TRUE(Open());
+    if (opening == 0) profilesBefore = profiles();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const QString mask = QStringLiteral("Studio %1").arg(opening);
@@ -648,17 +650,13 @@ TEST_F(SecurityEditor, AddTakesTheTypedNameAndANewGroupOwnsItsProfile) {
       EXPECT_EQ(editor->pgSec->currentIndex(), c.next);
     }
     EXPECT_EQ(SqlValue(Db(), "SELECT count(*) FROM Masks WHERE IdAccessProfile = ?", {mask}).toInt(), 1);
-    EXPECT_EQ(Rows(QStringLiteral("SELECT a.Active, a.IgnorePermission, a.OperatePriority, a.SetupPriority FROM "
-                                  "Groups g JOIN AccessProfile a ON a.IdAccessProfile = g.IdAccessProfile "
-                                  "WHERE g.Name = '%1'")
+    // A GROUPS row only: no access profile is made for it.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*), count(NULLIF(IdAccessProfile, 0)) FROM Groups WHERE Name = '%1'")
                        .arg(group)),
-              QStringLiteral("0,0,1,1"));
+              QStringLiteral("1,0"));
+    EXPECT_EQ(profiles(), profilesBefore) << "no access profile is made";
     closeEditor();
   }
-  // Each group owns its own profile, shared with no user or other group.
-  EXPECT_EQ(Rows("SELECT count(DISTINCT g.IdAccessProfile), count(u.IdUser) FROM Groups g LEFT JOIN Users u ON "
-                 "u.IdAccessProfile = g.IdAccessProfile WHERE g.Name LIKE 'Night%'"),
-            QStringLiteral("2,0"));
   ASSERT_TRUE(Open());
   editor->pgSec->setCurrentIndex(TfmSecurity::pgGroups);
   const int before = profiles();

@@ -30,6 +30,9 @@ QStringList WindowNames() {
 
 TEST(SetupGallery, SavesAPictureOfEveryWindow) { ExpectEveryWindowPictured(kSetup, WindowNames()); }
 
+// Every grid and list of every window shows fields its queries return.
+TEST(SetupGallery, NoWindowReadsAFieldItsQueryLacks) { ExpectNoWindowReadsAFieldItsQueryLacks(kSetup); }
+
 TEST(SetupGallery, NamesTheWindowsThatWereNotSaved) { ExpectEveryWindowNamedWhenNothingIsSaved(kSetup, WindowNames()); }
 
 // The book editors the gallery pictures edit a profile with the session's

@@ -43,6 +43,12 @@ class SynchronizeKernel : public FrameLinkTest {
     return QueryRows(session.Engine->ConnKernel(),
                      "SELECT RackSlot || ':' || BoardModel FROM Board WHERE IdRack = ? ORDER BY RackSlot", {idRack});
   }
+  // "Model - Description" of a model, as the lists show it.
+  QString Model(int model) {
+    return SqlValue(session.Engine->ConnKernel(),
+                    "SELECT TRIM(Model) || ' - ' || TRIM(Description) FROM BoardModel WHERE IdBoardModel = ?", {model})
+        .toString();
+  }
   // The frame's cards: (slot from 0, model).
   void FrameHas(const QList<sim::TPair>& cards) { sim->State.Cards = cards; }
 
@@ -106,6 +112,17 @@ TEST_F(SynchronizeKernel, TheSameCardsNeedNoForm) {
   EXPECT_EQ(Boards(), "1:7");
 }
 
+// The first line of each message and question shown.
+QStringList FirstLines() {
+  QStringList out;
+  for (const QString& text : Script().Texts()) out << text.section(QLatin1Char('\n'), 0, 0);
+  return out;
+}
+
+// What each answer does; the last message says what changed in the kernel
+// and what still differs. The compatible card's question is the only one
+// of three answers, Cancel (leaving the slot as it is) the one Enter
+// presses.
 TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
   struct Case {
     const char* name;
@@ -114,20 +131,32 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
     std::deque<int> answers;
     QStringList statuses;  // after the comparison
     QString boards;        // after applying
-    QStringList texts;     // every message and question
+    QStringList texts;     // the first line of every message and question
+    QStringList said;      // lines of the last message
     bool remain;
   };
   const QString sure = "\n\rAre you sure?";
+  const QString remains = "The kernel still differs from the frame:";
+  const QString synchronized = "Information synchronized!";
+  const QString question = "Compatible cards! Change board model in Kernel?";
   const QList<Case> cases = {
-      {"a new card is added", {}, {{2, kQX401}}, {}, {"3:New Card"}, "3:1", {"Information synchronized!"}, false},
+      {"a new card is added",
+       {},
+       {{2, kQX401}},
+       {},
+       {"3:New Card"},
+       "3:1",
+       {synchronized},
+       {"Changed in the kernel:", "R - 3: " + Model(kQX401) + " added"},
+       false},
       {"a removed card answered yes",
        {{4, kQX401}},
        {{0, kQX420}},
        {mrYes},
        {"4:Card Remv", "1:New Card"},
        "1:20",
-       {"Removing Card at slot R - 4\n\rAll lines configured in this board will be lost!" + sure,
-        "Information synchronized!"},
+       {"Removing Card at slot R - 4", synchronized},
+       {"R - 4: " + Model(kQX401) + " removed", "R - 1: " + Model(kQX420) + " added"},
        false},
       {"a removed card without lines answered no stays",
        {{23, kQX420}},
@@ -135,7 +164,8 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {mrNo},
        {"23:Card Remv", "1:New Card"},
        "1:20;23:20",
-       {"Removing Card at slot F - 3" + sure},
+       {"Removing Card at slot F - 3", remains},
+       {"F - 3: Card Remv " + Model(kQX420), "R - 1: " + Model(kQX420) + " added"},
        true},
       {"a compatible card answered yes is replaced",
        {{5, kQX401}},
@@ -143,7 +173,8 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {mrYes},
        {"5:Diff Card"},
        "5:3",
-       {"Compatible cards! Change board model in Kernel?", "Information synchronized!"},
+       {question, synchronized},
+       {"R - 5: " + Model(kQX401) + " replaced by " + Model(kQX403)},
        false},
       {"a compatible card answered no is removed and the frame's is not added",
        {{5, kQX401}},
@@ -151,7 +182,17 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {mrNo},
        {"5:Diff Card"},
        "",
-       {"Compatible cards! Change board model in Kernel?"},
+       {question, remains},
+       {"R - 5: New Card " + Model(kQX403), "R - 5: " + Model(kQX401) + " removed"},
+       true},
+      {"a compatible card answered cancel stays as it is",
+       {{5, kQX401}},
+       {{4, kQX403}},
+       {mrCancel},
+       {"5:Diff Card"},
+       "5:1",
+       {question, remains},
+       {"R - 5: Diff Card " + Model(kQX401)},
        true},
       {"an incompatible card is removed without a question",
        {{6, kQX401}},
@@ -159,7 +200,8 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {},
        {"6:Diff Card"},
        "",
-       {},
+       {remains},
+       {"R - 6: New Card " + Model(kQX402), "R - 6: " + Model(kQX401) + " removed"},
        true},
   };
   for (const Case& c : cases) {
@@ -175,7 +217,15 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
     EXPECT_EQ(shownStatuses, c.statuses) << c.name;
     EXPECT_EQ(remain, c.remain) << c.name;
     EXPECT_EQ(Boards(), c.boards) << c.name;
-    EXPECT_EQ(Script().Texts(), c.texts) << c.name;
+    EXPECT_EQ(FirstLines(), c.texts) << c.name;
+    const QStringList last = Script().Texts().value(Script().Texts().size() - 1).split(QLatin1Char('\n'));
+    for (const QString& line : c.said) EXPECT_TRUE(last.contains(line)) << c.name << ": " << line.toStdString();
+    // The compatible card's question: three answers, Cancel under Enter.
+    for (const auto& shownBox : Script().shown)
+      if (shownBox.text == question) {
+        EXPECT_EQ(shownBox.buttons, mbYesNoCancel) << c.name;
+        EXPECT_EQ(shownBox.defaultButton, mbCancel) << c.name;
+      }
     form.reset();
   }
 }
@@ -224,6 +274,24 @@ TEST_F(SynchronizeKernel, EndsWithoutAList) {
     EXPECT_EQ(Boards(), "1:1") << c.name;
     form.reset();
   }
+}
+
+// A frame that refuses the connection is said at once, by its address and
+// port, not after the wait for a list that cannot come.
+TEST_F(SynchronizeKernel, ARefusedConnectionIsSaidAtOnce) {
+  AddBoard(1, kQX401);
+  sim->StopListening();
+  Script().Reset();
+  Make();
+  // A wait for the list would end in "Controller Comunication Timeout!".
+  form->TimeOutMs = 2000;
+  const auto [remain, shown] = Run();
+  EXPECT_FALSE(remain);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(Script().Texts(),
+            QStringList{QStringLiteral("Cannot connect to frame! 127.0.0.1:%1").arg(sim->CommandPort())});
+  EXPECT_EQ(Boards(), "1:1");
+  ASSERT_TRUE(sim->ResumeListening());
 }
 
 TEST_F(SynchronizeKernel, TheLastListCounts) {

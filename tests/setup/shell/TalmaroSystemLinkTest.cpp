@@ -35,7 +35,13 @@ TEST_F(SystemEditorLink, GetFrameBoardListAppliesTheFramesCards) {
   press.start(5);
   editor.btGetBoardList->click();
   EXPECT_EQ(sim->StationHello(0), "CONFIG");
-  EXPECT_EQ(Script().Texts(), QStringList{"Information synchronized!"});
+  // The end says what the synchronisation changed in the kernel.
+  EXPECT_EQ(Script().Texts(), QStringList{"Information synchronized!\nChanged in the kernel:\nR - 3: " +
+                                          SqlValue(session.Engine->ConnKernel(),
+                                                   "SELECT TRIM(Model) || ' - ' || TRIM(Description) FROM BoardModel "
+                                                   "WHERE IdBoardModel = 2")
+                                              .toString() +
+                                          " added"});
   ASSERT_EQ(editor.BoardCount(), 2);
   EXPECT_EQ(editor.BoardTexts(1).value(0), "R - 3");
   EXPECT_EQ(editor.CurrentFrameId(), idRack);
@@ -44,7 +50,8 @@ TEST_F(SystemEditorLink, GetFrameBoardListAppliesTheFramesCards) {
 // A frame without a cluster address ("0.0.0.0", one controller) is called
 // at its controller's address; one that does not answer there (a loopback
 // port that refuses at once) is named with the address tried, and the
-// kernel's boards stay as they were.
+// kernel's boards stay as they were. The refusal is said at once, not
+// after the wait for a list.
 TEST_F(SystemEditorLink, GetFrameBoardListNamesTheAddressThatDidNotAnswer) {
   const quint16 refused = FreeLoopbackPort();
   inst.WriteSetting(QStringLiteral("SETUP"), QStringLiteral("PORT"), QString::number(refused));
@@ -58,8 +65,7 @@ TEST_F(SystemEditorLink, GetFrameBoardListNamesTheAddressThatDidNotAnswer) {
   editor.BoardListTimeOutMs = 300;
   ASSERT_TRUE(editor.SelectFrame(studio));
   editor.btGetBoardList->click();
-  EXPECT_EQ(Script().Texts(),
-            QStringList{QStringLiteral("Controller Comunication Timeout! Process aborted! 127.0.0.1:%1").arg(refused)});
+  EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Cannot connect to frame! 127.0.0.1:%1").arg(refused)});
   EXPECT_EQ(QueryRows(session.Engine->ConnKernel(), "SELECT RackSlot || ':' || BoardModel FROM Board WHERE IdRack = ?",
                       {studio}),
             QStringLiteral("1:1"));

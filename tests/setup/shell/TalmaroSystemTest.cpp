@@ -514,6 +514,16 @@ TEST_F(SystemEditorTest, NtpPageListsEveryFrame) {
   const QStringList frames = GridColumn(grid, ColumnOf(grid, "Frame"));
   ASSERT_EQ(frames.size(), 2);
   EXPECT_TRUE(frames[0].startsWith("A [ ")) << frames[0].toStdString();
+  // A frame added and an address changed while another page shows are
+  // listed as the page shows again.
+  ASSERT_TRUE(editor->ShowPage("Matrices"));
+  AddFrame("C");
+  ExecSql(K(), "UPDATE Rack SET ClusterIP = '10.9.9.9' WHERE IdRack = ?", {a});
+  ASSERT_TRUE(editor->ShowPage("NTP Server"));
+  const QStringList now = GridColumn(grid, ColumnOf(grid, "Frame"));
+  ASSERT_EQ(now.size(), 3);
+  EXPECT_TRUE(now[0].contains("Cluster IP= 10.9.9.9")) << now[0].toStdString();
+  EXPECT_TRUE(now[2].startsWith("C [ ")) << now[2].toStdString();
 }
 
 TEST_F(SystemEditorTest, VoipPageWarnsOnAnEmptyListAndDeletesTheChosenChannel) {

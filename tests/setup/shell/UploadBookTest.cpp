@@ -229,14 +229,19 @@ TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
                      "VALUES ('Other', 'Other', '127.0.0.4', '', '0.0.0.0', '', '', '', 2000, 2004)"));
   const int other = SqlValue(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
   fx.ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {fx.idRack, other});
-  auto question = [](int n) {
-    return QStringLiteral("Frame 127.0.0.%1 not found. Continue with operation? This frame will \nnot be configured.")
-        .arg(n);
+  // The question and the row name the address and the port tried.
+  const int port = send->FTPPort;
+  auto question = [port](int n) {
+    return QStringLiteral(
+               "Frame 127.0.0.%1:%2 not found. Continue with operation? This frame will \nnot be "
+               "configured.")
+        .arg(n)
+        .arg(port);
   };
   // No asks again for the next frame; Yes goes on without them all. Either
   // way each frame that did not answer stays an error of the send (red),
   // which withholds the activation of the linked frames.
-  const QString failed = QStringLiteral("Login to frame 127.0.0.%1 failed!|1");
+  const QString failed = QStringLiteral("Login to frame 127.0.0.%1:") + QString::number(port) + " failed!|1";
   struct Case {
     std::deque<int> answers;
     QStringList questions;
@@ -429,9 +434,12 @@ TEST_F(UploadBookTest, AnUnreachableMainFrameStopsBothSends) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   const FtpServer& ftp = mainFtp;
   mainFtp.Stop();
+  // The refusal names the frame's address and the port tried.
   ExpectStopBeforeTheBuild(*this, *send,
-                           {"Frame 127.0.0.1 not found. Continue with operation? This frame will \nnot be configured.",
-                            "Cannot connect to frame!"},
+                           {QStringLiteral("Frame 127.0.0.1:%1 not found. Continue with operation? This frame will "
+                                           "\nnot be configured.")
+                                .arg(send->FTPPort),
+                            QStringLiteral("Cannot connect to frame! 127.0.0.1:%1").arg(send->FTPPort)},
                            records, ftp);
 }
 
@@ -519,6 +527,94 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold
     EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").isEmpty());
     ASSERT_TRUE(c.refusing->ResumeListening());
   }
+}
+
+// Every message box and every check-list row that says something went
+// wrong with a frame names it by the address and the port tried, whatever
+// failed: its FTP, its controller refusing the link or never answering.
+TEST_F(UploadBookTest, EveryMessageAboutAFrameThatFailedNamesItsAddressAndPort) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
+  struct Case {
+    const char* what;
+    std::function<void()> fault, run, mend;
+    std::deque<int> answers;  // to the questions: every frame not found is left out
+  };
+  const auto restartFtp = [&] {
+    mainFtp.Stop();
+    satFtp.Stop();
+    StartFtp(true);
+  };
+  const QList<Case> cases = {
+      {"the main frame's FTP is down", [&] { mainFtp.Stop(); }, [&] { send->FullSend(true); }, restartFtp, {mrNo}},
+      // A partial send asks first whether to go on.
+      {"a sub-frame's FTP is down", [&] { satFtp.Stop(); }, [&] { send->PartialSend(); }, restartFtp, {mrYes, mrNo}},
+      {"the main controller refuses the test",
+       [&] { mainSim->StopListening(); },
+       [&] { send->TestController(); },
+       [&] { ASSERT_TRUE(mainSim->ResumeListening()); },
+       {}},
+      {"the main controller never answers the test",
+       [&] { mainSim->SetSilent(true); },
+       [&] { send->TestController(); },
+       [&] { mainSim->SetSilent(false); },
+       {}},
+      {"the main controller refuses the activation",
+       [&] { mainSim->StopListening(); },
+       [&] {
+         send->SendMode = 0;
+         send->ActivateFrames();
+       },
+       [&] { ASSERT_TRUE(mainSim->ResumeListening()); },
+       {}},
+      {"a sub-frame's controller refuses the reload",
+       [&] { satSim->StopListening(); },
+       [&] {
+         send->SendMode = 1;
+         send->AudioReloadFrames = {kSatellite};
+         send->ReloadFrames();
+       },
+       [&] { ASSERT_TRUE(satSim->ResumeListening()); },
+       {}},
+  };
+  // An address of the test's frames, and the same followed by a port.
+  const QRegularExpression address(QStringLiteral("127\\.0\\.0\\.\\d+"));
+  const QRegularExpression addressAndPort(QStringLiteral("127\\.0\\.0\\.\\d+:\\d+"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeSend();
+    send->TimeOutMs = 300;
+    Script().Reset();
+    Script().answers = c.answers;
+    c.fault();
+    c.run();
+    QStringList said = Script().Texts();
+    for (const TCheckRow& r : send->Rows())
+      if (r.Status != 2) said << r.Subject;
+    int named = 0;
+    for (const QString& text : said) {
+      if (!address.match(text).hasMatch()) continue;
+      ++named;
+      EXPECT_TRUE(addressAndPort.match(text).hasMatch()) << text.toStdString();
+    }
+    EXPECT_GT(named, 0) << "nothing said about the frame: " << said.join('\n').toStdString();
+    c.mend();
+  }
+}
+
+// "Start Test" against a controller that takes the connection and never
+// sends its version: the check list names the frame's address and port.
+TEST_F(UploadBookTest, AControllerThatNeverAnswersTheTestIsNamedInTheCheckList) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
+  MakeSend();
+  send->TimeOutMs = 300;
+  mainSim->SetSilent(true);
+  send->TestController();
+  mainSim->SetSilent(false);
+  EXPECT_EQ(
+      RowsWithId(101),
+      QStringList{
+          QStringLiteral("Controller 127.0.0.1:%1 did not answer: no version read.|0").arg(mainSim->CommandPort())});
+  EXPECT_FALSE(send->ErrorsFound);
 }
 
 TEST_F(UploadBookTest, DatabaseCopyThatFailsIsReported) {

@@ -39,6 +39,15 @@ class UploadBookWindow : public UploadBookTest {
       out << m->index(row, 0).data().toString() + QLatin1Char('|') + m->index(row, 1).data().toString();
     return out;
   }
+  // The question and the red row of the satellite whose FTP does not
+  // answer: both name its address and the frames' FTP port tried.
+  QString SatelliteNotFound() const {
+    return QStringLiteral("Frame 127.0.0.3:%1 not found. Continue with operation? This frame will \nnot be configured.")
+        .arg(mainFtp.Port());
+  }
+  QString SatelliteLoginFailed() const {
+    return QStringLiteral("Login to frame 127.0.0.3:%1 failed!|Error found!").arg(mainFtp.Port());
+  }
   // Shows the dialog ready for a full send (as after a passed "Start
   // Test"), spoils the book with the statements and presses "Save
   // Configuration & Reset", answering its question Yes.
@@ -168,12 +177,11 @@ TEST_F(UploadBookWindow, NoToGoingOnWithoutAFrameKeepsTheSendsDisabled) {
     Script().Reset();
     Script().answers = {answer};
     QTest::mouseClick(dialog.btTest, Qt::LeftButton);
-    EXPECT_EQ(Script().Texts(),
-              QStringList{"Frame 127.0.0.3 not found. Continue with operation? This frame will \nnot be configured."});
+    EXPECT_EQ(Script().Texts(), QStringList{SatelliteNotFound()});
     EXPECT_EQ(SendButtons(dialog), (QList<bool>{false, false, false, false}));
     EXPECT_TRUE(dialog.paMain->isEnabled());
     EXPECT_EQ(ShownRows(dialog).filter(QStringLiteral("Login to frame 127.0.0.3")),
-              QStringList{"Login to frame 127.0.0.3 failed!|Error found!"});
+              QStringList{SatelliteLoginFailed()});
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
   }
@@ -205,14 +213,12 @@ TEST_F(UploadBookWindow, AFrameTheUserGoesOnWithoutWithholdsEveryActivation) {
   satFtp.Stop();
   TfmUploadBook dialog(session);
   OpenSendDialog(dialog, mainFtp);
-  const QString question =
-      QStringLiteral("Frame 127.0.0.3 not found. Continue with operation? This frame will \nnot be configured.");
+  const QString question = SatelliteNotFound();
   Script().answers = {mrYes};
   QTest::mouseClick(dialog.btTest, Qt::LeftButton);
   EXPECT_EQ(Script().Texts(), QStringList{question});
-  EXPECT_EQ(
-      ShownRows(dialog).filter(QStringLiteral("Login to frame")),
-      (QStringList{"Login to frame 127.0.0.1 OK!|Completed OK!", "Login to frame 127.0.0.3 failed!|Error found!"}));
+  EXPECT_EQ(ShownRows(dialog).filter(QStringLiteral("Login to frame")),
+            (QStringList{"Login to frame 127.0.0.1 OK!|Completed OK!", SatelliteLoginFailed()}));
   EXPECT_EQ(SendButtons(dialog), (QList<bool>{true, true, false, true}));
 
   Script().Reset();
@@ -222,7 +228,7 @@ TEST_F(UploadBookWindow, AFrameTheUserGoesOnWithoutWithholdsEveryActivation) {
   EXPECT_TRUE(mainFtp.Exists(kNew + "/CONFIG.NEW"));
   EXPECT_TRUE(dialog.Logic().ErrorsFound);
   const QStringList rows = ShownRows(dialog);
-  EXPECT_TRUE(rows.contains("Login to frame 127.0.0.3 failed!|Error found!")) << rows.join('\n').toStdString();
+  EXPECT_TRUE(rows.contains(SatelliteLoginFailed())) << rows.join('\n').toStdString();
   EXPECT_TRUE(rows.contains("Save configuration on Frame(s)|Completed OK!")) << rows.join('\n').toStdString();
   EXPECT_TRUE(
       rows.contains("Frame Configuration Not Activated Fixture [127.0.0.1] : the send found errors|Error found!"))
