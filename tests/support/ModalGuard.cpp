@@ -47,8 +47,8 @@ class TModalGuard final : public QObject, public ::testing::EmptyTestEventListen
     auto* window = static_cast<QWidget*>(watched);
     if (!window->isWindow() || !window->isModal() || qobject_cast<QProgressDialog*>(window)) return false;
     if (IsExpected(*window)) return false;
-    std::string what = std::string(window->metaObject()->className()) + " \"" + window->windowTitle().toStdString() +
-                       "\"";
+    std::string what =
+        std::string(window->metaObject()->className()) + " \"" + window->windowTitle().toStdString() + "\"";
     if (auto* box = qobject_cast<QMessageBox*>(window)) what += " saying \"" + box->text().toStdString() + "\"";
     ADD_FAILURE() << "a modal window the test did not expect opened: " << what
                   << " (closed; a test that opens it on purpose says so with ExpectModal)";

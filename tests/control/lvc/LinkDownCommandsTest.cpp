@@ -336,6 +336,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   const int boxes = DialogsShown();
   QString panicSaid, panicUnchosen;
   const auto panic = [&] {
+    ExpectModal<TfmLVCPanic>();
     QTimer::singleShot(0, [&] {
       auto* d = qobject_cast<TfmLVCPanic*>(QApplication::activeModalWidget());
       if (!d) return;

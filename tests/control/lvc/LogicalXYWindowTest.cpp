@@ -28,6 +28,7 @@
 #include "control/views/uLVCPickers.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/udmLVCDatabase.h"
+#include "support/ModalGuard.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {
@@ -271,6 +272,7 @@ TEST_F(LogicalXYWindow, CellMenuOpensThePhysicalCrosspointWindow) {
   ASSERT_TRUE(xy->mnPhysicXY->isEnabled());
   bool opened = false;
   QString input;
+  ExpectModal<TfmPhysicalXY>();
   QTimer::singleShot(0, [&] {
     if (auto* physical = qobject_cast<TfmPhysicalXY*>(QApplication::activeModalWidget())) {
       opened = true;
