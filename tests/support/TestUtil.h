@@ -2,6 +2,8 @@
 // Helpers shared by the tests: private folders, free loopback ports and
 // waiting on Qt signals or conditions without fixed sleeps.
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QString>
@@ -77,10 +79,19 @@ bool StartOnOnePort(int count, const std::function<quint16(int index, quint16 po
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
 // Runs the event loop until the object the pointer guards is freed (a window
-// that deletes itself on close, a box that closes with the focus).
+// that deletes itself on close, a box that closes with the focus). The test
+// stands where the program's main loop is, which runs the deletions that
+// were asked for in the events it dispatched once they return to it; a
+// test has no such outer loop, so they are run here (as Qt's own test
+// waits run them).
 template <class T>
 bool WaitUntilFreed(const QPointer<T>& object, int timeoutMs = 5000) {
-  return WaitUntil([&] { return object.isNull(); }, timeoutMs);
+  return WaitUntil(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return object.isNull();
+      },
+      timeoutMs);
 }
 
 // Runs the event loop until the spy has seen at least count signals.

@@ -15,9 +15,11 @@
 
 #include "common/HexCodec.h"
 #include "control/core/KeepAliveThread.h"
+#include "control/core/MulticastListener.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/VuVerticalFrame.h"
 #include "control/views/dsVuMeter.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/uLVCVUsStatus.h"

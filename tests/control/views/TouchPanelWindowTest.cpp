@@ -89,7 +89,9 @@ class TouchPanelRun : public ::testing::Test, public LinkFixtureBase {
     TdmBook* book = inst.Book();
     return {[book](int hw) { return book->GetAskConfirmation(hw, "Macros", "IdHwAction"); },
             [&link](int hw) { return link.SendExec(hw, 1, false); },
-            [&link](QByteArrayView records) { return link.SendTouchPanelButtons(records); }};
+            [&link](QByteArrayView records) { return link.SendTouchPanelButtons(records); },
+            {},
+            {}};
   }
   QToolButton* Bt(int id) {
     TfrButton* frame = panel->FrameOf(id);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "control/core/MulticastListener.h"
 #include "control/views/udmVuMeters.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
