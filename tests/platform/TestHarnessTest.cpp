@@ -53,11 +53,18 @@ int OpenModally(QDialog& dialog, const std::function<void()>& whileOpen = {}) {
   return dialog.exec();
 }
 
-TEST(TestHarness, AModalWindowTheTestDidNotExpectFailsItAtOnceAndCloses) {
+// A modal window nobody answers, as a command that wrongly opens an editor
+// leaves it: the test fails, the window is named and closed, and the test
+// goes on; one that the test answers at once is left to it.
+TEST(TestHarness, AModalWindowNobodyAnswersFailsTheTestAndCloses) {
+  qputenv("TALMARO_MODAL_ANSWER_MS", "200");
   QDialog dialog;
   int result = -1;
   EXPECT_NONFATAL_FAILURE(result = OpenModally(dialog), "QDialog \"Line Settings\"");
   EXPECT_EQ(result, QDialog::Rejected) << "closed, not left waiting";
+  QDialog answered;
+  EXPECT_EQ(OpenModally(answered, [&] { answered.accept(); }), QDialog::Accepted);
+  qunsetenv("TALMARO_MODAL_ANSWER_MS");
 }
 
 TEST(TestHarness, AModalWindowTheTestExpectsIsLeftToIt) {

@@ -1,12 +1,15 @@
 #pragma once
 // The test main's guard against modal windows a test did not expect: a
 // program that wrongly opens a modal window would wait in its exec() until
-// the test run's time limit ends the test. The guard fails the test at
-// once, naming the window's class and title, and closes the window (as by
-// Escape), so the test goes on to its end. A test that opens modal windows
-// on purpose declares their classes first (the helpers that drive a modal
-// window, WhileModal, WhenModal and ProgramMessageBoxes, declare theirs).
-// A progress window asks nothing and holds no test: it is not guarded.
+// the test run's time limit ends the test. A modal window that nobody
+// answers within moments (15 s, far more than any test takes to answer one;
+// TALMARO_MODAL_ANSWER_MS sets another limit) fails the test, naming the
+// window's class and title, and is closed (as by Escape), so the test goes
+// on to its end. A test that keeps a modal window open on purpose declares
+// its class first (the helpers that drive a modal window, WhileModal,
+// WhenModal and ProgramMessageBoxes, declare theirs). A window that only
+// shows progress (a progress bar and no button) asks nothing: it is not
+// guarded.
 
 #include <QMetaObject>
 
