@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <cerrno>
@@ -121,6 +122,14 @@ void CloseModalWindows() {
     // answered No) is ended with its event loop.
     if (window == last) break;
     last = window;
+    // Escape as a person presses it: a question takes the answer of its
+    // Escape (No, or Cancel), which reject() alone would leave unclicked.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QApplication::sendEvent(window, &release);
+    if (QApplication::activeModalWidget() != window) continue;
+    // A box without an answer for Escape, or a window that ignores it.
     if (auto* dialog = qobject_cast<QDialog*>(window))
       dialog->reject();
     else

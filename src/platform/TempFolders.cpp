@@ -59,7 +59,9 @@ THeldTempFolder::~THeldTempFolder() {
   if (lock_ >= 0) ::close(lock_);
 }
 
-int RemoveTempLeftovers(const QString& program) {
+int RemoveTempLeftovers(const QString& program) { return RemoveTempLeftovers(program, ::geteuid()); }
+
+int RemoveTempLeftovers(const QString& program, uid_t owner) {
   const QString prefix = ProgramName(program) + QLatin1Char('-');
   const QDir temp(QDir::tempPath());
   int removed = 0;
@@ -68,9 +70,9 @@ int RemoveTempLeftovers(const QString& program) {
     if (entry.fileName().size() != prefix.size() + kUniqueLength) continue;
     const QByteArray path = QFile::encodeName(entry.absoluteFilePath());
     struct stat st {};
-    // Only real folders of this user: a link, or a folder of another
+    // Only real folders of the owner: a link, or a folder of another
     // account that happens to bear the name, is not touched.
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != owner) continue;
     const QByteArray lockPath = path + '/' + QFile::encodeName(THeldTempFolder::LockName());
     const int fd = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;

@@ -8,6 +8,8 @@
 // in it; every start of a program removes the folders of its name that
 // belong to the same user and that no running program holds.
 
+#include <sys/types.h>
+
 #include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
@@ -48,5 +50,10 @@ class THeldTempFolder {
 // without the lock file (one being made, or not made by these programs) is
 // left alone. Answers how many were removed (each one logged).
 int RemoveTempLeftovers(const QString& program = QCoreApplication::applicationName());
+// The same for the folders of the account Owner (the others', a folder of
+// this account among them, are left alone): what the start-up runs with
+// this process's own account, and what shows the check of the owner
+// without a second account.
+int RemoveTempLeftovers(const QString& program, uid_t owner);
 
 }  // namespace talmaro

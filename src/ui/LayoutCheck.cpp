@@ -80,17 +80,18 @@ bool Elides(const QWidget& widget, const QWidget& window) {
   return false;
 }
 
-// The width of Widget that its parents let be seen (a scroll area's
-// viewport does not cut: its contents are scrolled to).
+// The width of Widget that its parents let be seen. A scroll area's
+// viewport does not cut, nor does the area around it: its contents are
+// scrolled to, so the parents inside the contents are the last that cut.
 int SeenWidth(const QWidget& widget, const QWidget& window) {
   QRect seen = widget.rect();
   const QWidget* child = &widget;
   QPoint offset;
   for (const QWidget* parent = widget.parentWidget(); parent && child != &window; parent = parent->parentWidget()) {
     offset += child->pos();
-    const bool viewport = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) &&
-                          static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
-    if (!viewport) seen &= parent->rect().translated(-offset);
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+    if (area && area->viewport() == parent) break;
+    seen &= parent->rect().translated(-offset);
     child = parent;
   }
   return seen.width();

@@ -368,6 +368,7 @@ TEST_F(DspEditing, EntryRoutinesOpenTheirProcess) {
   };
   for (const auto& [routine, protocol] : routines) {
     int seen = -1;
+    ExpectModal<TfmDSPSetting>();
     QTimer::singleShot(0, [&] {
       if (auto* e = dynamic_cast<TfmDSPSetting*>(QApplication::activeModalWidget())) {
         seen = e->Protocol();

@@ -18,6 +18,7 @@
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {
@@ -365,12 +366,14 @@ TEST(GainFramePolling, OneChangePerTickAndNoneForASliderBroughtBack) {
       fl.tbGain->setValue(p);
       fq.tbGain->setValue(p);
     }
-    QTRY_COMPARE(cross.Gains(), QList<int>{30});
-    QTRY_COMPARE(line.Gains(), QList<int>{45});
-    QTRY_COMPARE(qx.Gains(), QList<int>{31});
+    EXPECT_TRUE(WaitUntil([&] { return cross.Gains() == QList<int>{30}; })) << ::testing::PrintToString(cross.Gains());
+    EXPECT_TRUE(WaitUntil([&] { return line.Gains() == QList<int>{45}; })) << ::testing::PrintToString(line.Gains());
+    EXPECT_TRUE(WaitUntil([&] { return qx.Gains() == QList<int>{31}; })) << ::testing::PrintToString(qx.Gains());
     // A second move is a second change.
     fc.tbGain->setValue(5);
-    QTRY_COMPARE(cross.Gains(), (QList<int>{30, 5}));
+    EXPECT_TRUE(WaitUntil([&] {
+      return cross.Gains() == QList<int>{30, 5};
+    })) << ::testing::PrintToString(cross.Gains());
     // Moved and brought back before a tick: nothing.
     fc.tbGain->setValue(60);
     fc.tbGain->setValue(5);

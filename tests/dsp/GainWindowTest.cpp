@@ -22,6 +22,7 @@
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
 #include "dsp/uLVCGain.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {
@@ -353,18 +354,18 @@ TEST_F(GainWindow, WithoutFramesTheMessagesBoxShowsAndFreesItself) {
     EXPECT_EQ(box->text(), QString::fromUtf8(c.text));
     EXPECT_FALSE(box->isModal());
     box->button(QMessageBox::Ok)->click();
-    QTRY_VERIFY(box.isNull());
+    EXPECT_TRUE(WaitUntilFreed(box));
   }
   // Losing the focus closes it too.
   Show(99, -1, [](TfmLVCGain& w) { w.reject(); });
   QPointer<QMessageBox> box = InfoBox();
   ASSERT_FALSE(box.isNull());
   box->activateWindow();
-  QTRY_VERIFY(box->isActiveWindow());
+  EXPECT_TRUE(WaitUntil([&] { return box->isActiveWindow(); }));
   QWidget other;
   other.show();
   other.activateWindow();
-  QTRY_VERIFY(box.isNull());
+  EXPECT_TRUE(WaitUntilFreed(box));
 }
 
 TEST_F(GainWindow, CrosspointWithoutAudioProcessingGivesAnEmptyBox) {
@@ -375,7 +376,7 @@ TEST_F(GainWindow, CrosspointWithoutAudioProcessingGivesAnEmptyBox) {
   ASSERT_FALSE(box.isNull());
   EXPECT_TRUE(box->text().isEmpty());
   box->close();
-  QTRY_VERIFY(box.isNull());
+  EXPECT_TRUE(WaitUntilFreed(box));
 }
 
 TEST_F(GainWindow, ConferenceLinesAreEditedOnTheirOwnSide) {

@@ -19,6 +19,7 @@
 #include "dsp/DspTestEditor.h"
 #include "dsp/uPreset.h"
 #include "dsp/udmBookSettings.h"
+#include "support/ModalGuard.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
 
@@ -252,6 +253,8 @@ TEST_F(PresetForm, CheckPresetTextAgainstTheCurrentPreset) {
 // EditText in the setup program: OK closes only when the preset check
 // agrees; the text comes back however the editor closed.
 TEST_F(PresetForm, EditTextClosesOnOkOnlyWhenThePresetCheckAgrees) {
+  // EditText runs the editor modally.
+  ExpectModal<TfmDSPSetting>();
   struct Step {
     const char* name;
     std::function<void(TTestEditor&)> act;

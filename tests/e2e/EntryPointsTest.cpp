@@ -94,6 +94,7 @@
 #include "setup/shell/uTalmaroBooks.h"
 #include "setup/shell/uTalmaroSystem.h"
 #include "setup/shell/uUploadBook.h"
+#include "support/ModalGuard.h"
 
 namespace talmaro::test {
 namespace {
@@ -137,6 +138,7 @@ struct TEntry {
 class TModalWatch {
  public:
   explicit TModalWatch(const TEntry& entry) : entry_(entry) {
+    ExpectAnyModal();
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     timer_.start(5);
   }

@@ -1,4 +1,5 @@
 #include "e2e/GalleryCompleteSupport.h"
+#include "support/ModalGuard.h"
 
 #include <cxxabi.h>
 
@@ -87,6 +88,7 @@ void TWindowWalk::Record(const QString& via, const QWidget& window) {
 
 QList<QPointer<QWidget>> TWindowWalk::Trigger(const QString& via, const std::function<void()>& act) {
   const QSet<QWidget*> before = AllWidgets();
+  ExpectAnyModal();
   // A modal window is named and sent away as soon as it is the active one;
   // one that does not go (a dialog that refuses to close) is hidden.
   QTimer modal;

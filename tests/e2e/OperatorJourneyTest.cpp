@@ -344,7 +344,7 @@ class OperatorJourney : public ::testing::Test {
     ASSERT_TRUE(frame);
     window->MDIArea->setActiveSubWindow(frame);
     frame->showMaximized();
-    QTRY_VERIFY(xy->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return xy->isVisible(); }));
     grid->SetLeftCol(1);
     grid->SetTopRow(1);
     ASSERT_EQ(grid->GetRowLineId(1), in);

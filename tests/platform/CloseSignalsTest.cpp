@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include "platform/CloseSignals.h"
+#include "platform/DialogService.h"
+#include "support/ModalGuard.h"
 #include "support/TestUtil.h"
 
 namespace talmaro {
@@ -62,6 +66,7 @@ TEST(CloseSignals, EachSignalReachesTheEventLoopOnceUnlessIgnoredAtTheStart) {
 }
 
 TEST(CloseSignals, OpenModalWindowsCloseAsByEscapeTheInnermostFirst) {
+  test::ExpectModal<QDialog>();
   QDialog outer;
   QDialog inner(&outer);
   QStringList closed;
@@ -81,6 +86,55 @@ TEST(CloseSignals, OpenModalWindowsCloseAsByEscapeTheInnermostFirst) {
   EXPECT_EQ(innerResult, QDialog::Rejected);
   EXPECT_EQ(outerResult, QDialog::Rejected);
   EXPECT_EQ(closed, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
+}
+
+// A close at the system's request while a window asks a question with the
+// program's own box: the question takes its harmless answer (No), the
+// window closes as by Escape, and a question asked after that is answered
+// No without a box.
+TEST(CloseSignals, EndingWithoutQuestionsAnswersTheOpenQuestionAndClosesTheWindows) {
+  test::ExpectModal<QDialog>();  // the window, and the program's own question box
+  std::unique_ptr<DialogService> scripted = SetDialogService(nullptr);
+  QDialog window;
+  QSignalSpy rejected(&window, &QDialog::rejected);
+  int open = -1, later = -1;
+  bool boxSeen = false;
+  QTimer signal;
+  signal.setInterval(5);
+  QObject::connect(&signal, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    signal.stop();
+    boxSeen = box->text() == QStringLiteral("Delete the line?");
+    // As the handler of a close signal calls it.
+    EndWithoutQuestions();
+  });
+  QTimer::singleShot(0, &window, [&] {
+    signal.start();
+    open = MessageDlg(QStringLiteral("Delete the line?"), MsgDlgType::Confirmation, mbYes | mbNo);
+    later = MessageDlg(QStringLiteral("Stop the send?"), MsgDlgType::Confirmation, mbYes | mbNo);
+  });
+  // Only against a hang when the windows stay open.
+  QTimer::singleShot(30000, &window, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(99);
+    window.done(99);
+  });
+  const int result = window.exec();
+  EXPECT_TRUE(boxSeen);
+  EXPECT_EQ(open, mrNo) << "the open question's harmless answer";
+  EXPECT_EQ(later, mrNo) << "answered without a box";
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_EQ(rejected.count(), 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // The test's process goes on: its scripted service back, and event
+  // loops that run again (an application's exec() ends the close).
+  SetDialogService(std::move(scripted));
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QApplication::exec();
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  EXPECT_TRUE(test::WaitUntil([&] { return ran; }, 2000)) << "event loops run again";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +142,24 @@ TEST_F(TempFolders, TheNextStartRemovesWhatAKilledProgramLeftAndNothingElse) {
   EXPECT_EQ(RemoveTempLeftovers(setup), 0) << "nothing more to remove";
   running.End();
   EXPECT_FALSE(QFileInfo::exists(running.Folder()));
+}
+
+// A leftover of another account is not this user's to remove: swept for
+// another owner, a folder of this account is such a folder, with its name
+// and lock file, and nothing held; this account's own sweep removes it.
+TEST_F(TempFolders, TheSweepLeavesTheFoldersOfAnotherAccount) {
+  const QString setup = QStringLiteral("TalmaroSetup");
+  FolderHolder killed(setup, temp.path());
+  ASSERT_FALSE(HasFailure());
+  killed.Kill();
+  ASSERT_TRUE(QFileInfo::exists(killed.Folder()));
+  const QString made = MakeFolder(setup + QStringLiteral("-zyxwvu"), true);
+  EXPECT_EQ(RemoveTempLeftovers(setup, ::geteuid() + 1), 0);
+  EXPECT_TRUE(QFileInfo::exists(killed.Folder()));
+  EXPECT_TRUE(QFileInfo::exists(made));
+  EXPECT_EQ(RemoveTempLeftovers(setup), 2);
+  EXPECT_FALSE(QFileInfo::exists(killed.Folder()));
+  EXPECT_FALSE(QFileInfo::exists(made));
 }
 
 }  // namespace

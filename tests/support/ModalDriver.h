@@ -9,12 +9,15 @@
 #include <functional>
 #include <memory>
 
+#include "support/ModalGuard.h"
+
 namespace talmaro::test {
 
 // Runs Open, which shows a Dialog modally; Act sees it once it is the
 // active modal window (and ends it). False when none came up.
 template <class Dialog>
 bool WhileModal(const std::function<void()>& open, const std::function<void(Dialog&)>& act) {
+  ExpectModal<Dialog>();
   bool shown = false;
   QTimer timer;
   timer.setInterval(5);
@@ -35,6 +38,7 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(Dial
 // action that opens it, it also reaches a dialog that another dialog opens.
 template <class T>
 void WhenModal(std::function<void(T*)> job) {
+  ExpectModal<T>();
   auto* timer = new QTimer;
   auto ticks = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, job = std::move(job)] {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/ModalGuard.h"
+
 namespace talmaro::test {
 
 namespace {
@@ -75,6 +77,7 @@ void ScriptedDialogs::Reset() {
 
 ProgramMessageBoxes::ProgramMessageBoxes(std::function<void(QMessageBox&)> answer)
     : script_(SetDialogService(nullptr)), answer_(std::move(answer)) {
+  ExpectModal<QMessageBox>();
   timer_.setInterval(5);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -62,6 +62,16 @@ quint16 FreeLoopbackPort(bool udp) {
   return 0;
 }
 
+HeldUdpPort::HeldUdpPort() : socket_(std::make_unique<QUdpSocket>()) {
+  // Bound as the programs bind their listeners, so that theirs joins it.
+  if (socket_->bind(QHostAddress::AnyIPv4, 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+    port_ = socket_->localPort();
+}
+
+HeldUdpPort::~HeldUdpPort() = default;
+
+void HeldUdpPort::HandOver() { socket_->close(); }
+
 QString UnusableLoopbackAddress(const QStringList& addresses) {
   for (const QString& address : addresses) {
     QTcpServer probe;

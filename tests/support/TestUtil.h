@@ -2,12 +2,17 @@
 // Helpers shared by the tests: private folders, free loopback ports and
 // waiting on Qt signals or conditions without fixed sleeps.
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 class QComboBox;
+class QUdpSocket;
 
 namespace talmaro::test {
 
@@ -33,6 +38,26 @@ QStringList ComboItems(const QComboBox* combo);
 // A TCP port on 127.0.0.1 that was free a moment ago (UDP too when udp is set).
 quint16 FreeLoopbackPort(bool udp = false);
 
+// A UDP port held bound until the program under test binds it too: the
+// programs' listeners share their port (SO_REUSEADDR), so the test holds it
+// the same way from before the program starts until it listens, and no other
+// process can take it in between. HandOver() closes the test's socket once
+// the program's own is bound; the program keeps the port.
+class HeldUdpPort {
+ public:
+  HeldUdpPort();
+  ~HeldUdpPort();
+  HeldUdpPort(const HeldUdpPort&) = delete;
+  HeldUdpPort& operator=(const HeldUdpPort&) = delete;
+  // 0 when no port could be bound.
+  quint16 port() const { return port_; }
+  void HandOver();
+
+ private:
+  std::unique_ptr<QUdpSocket> socket_;
+  quint16 port_ = 0;
+};
+
 // Frames on loopback addresses of their own. The programs reach every frame
 // on one FTP port ([FTP] Port), and the setup program every controller on
 // one command port ([SETUP] PORT), so the servers of a test's frames listen
@@ -52,6 +77,22 @@ bool StartOnOnePort(int count, const std::function<quint16(int index, quint16 po
 
 // Runs the event loop until pred() holds or timeoutMs passes; answers pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Runs the event loop until the object the pointer guards is freed (a window
+// that deletes itself on close, a box that closes with the focus). The test
+// stands where the program's main loop is, which runs the deletions that
+// were asked for in the events it dispatched once they return to it; a
+// test has no such outer loop, so they are run here (as Qt's own test
+// waits run them).
+template <class T>
+bool WaitUntilFreed(const QPointer<T>& object, int timeoutMs = 5000) {
+  return WaitUntil(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return object.isNull();
+      },
+      timeoutMs);
+}
 
 // Runs the event loop until the spy has seen at least count signals.
 bool WaitForSignals(QSignalSpy& spy, int count = 1, int timeoutMs = 5000);

@@ -303,7 +303,9 @@ TEST_F(FrameSim, VuLevelsReachTheLevelModule) {
     QList<QPair<int, int>> levels;
   } in, out;
   StartSim();
-  const quint16 vuPort = FreeLoopbackPort(true);
+  HeldUdpPort held;
+  const quint16 vuPort = held.port();
+  ASSERT_NE(vuPort, 0);
   WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}});
   TdmNetwork& link = MakeLink();
   TdmVuMeters meters;
@@ -315,6 +317,7 @@ TEST_F(FrameSim, VuLevelsReachTheLevelModule) {
   ASSERT_TRUE(OpenAndWait(link));
   link.RestartVuListeners();
   ASSERT_EQ(link.VuListener().BoundPort(), vuPort);
+  held.HandOver();
   link.SendVuMeterList({{0x10, 1}, {0x11, 2}}, true);
   ASSERT_TRUE(WaitUntil([&] { return sim_->State.ActiveVu.size() == 2; }));
   sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);

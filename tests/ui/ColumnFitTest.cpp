@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "support/TestUtil.h"
 #include "ui/ColumnFit.h"
 #include "ui/LayoutCheck.h"
 
@@ -58,7 +59,8 @@ TEST(ColumnFit, StretchColumnTakesTheRestAndFollowsTheWindow) {
   // A wider window widens the stretch column only.
   const int name = w.Width(0);
   w.window.resize(900, 300);
-  QTRY_COMPARE(w.Used(), w.table->viewport()->width());
+  EXPECT_TRUE(test::WaitUntil([&] { return w.Used() == w.table->viewport()->width(); }))
+      << w.Used() << " used of " << w.table->viewport()->width();
   EXPECT_EQ(w.Width(0), name);
 }
 
@@ -70,7 +72,7 @@ TEST(ColumnFit, StretchColumnNeverGetsNarrowerThanItsTexts) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
   FitColumns(w.table, 1);
   w.window.resize(300, 300);
-  QTRY_VERIFY(w.table->viewport()->width() < 300);
+  EXPECT_TRUE(test::WaitUntil([&] { return w.table->viewport()->width() < 300; })) << w.table->viewport()->width();
   EXPECT_GE(w.Width(1), w.Needs(description));
   EXPECT_GT(w.Used(), w.table->viewport()->width());  // the grid scrolls sideways
   EXPECT_TRUE(CheckLayout(w.window).isEmpty());

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -78,6 +79,28 @@ const TCase kCases[] = {
        auto* panel = new QWidget(&w);
        panel->setGeometry(0, 0, 80, 40);
        (new QLabel(kLong, panel))->setGeometry(0, 0, 500, 24);
+     },
+     1, 0},
+    // A scroll area's viewport shows part of its contents and scrolls to the
+    // rest: it cuts nothing. The contents themselves still cut.
+    {"LabelInAScrollAreaIsScrolledTo",
+     [](QWidget& w) {
+       auto* area = new QScrollArea(&w);
+       auto* content = new QWidget;
+       content->resize(600, 40);
+       (new QLabel(kLong, content))->setGeometry(0, 0, 500, 24);
+       area->setWidget(content);
+       area->setGeometry(10, 10, 120, 100);
+     },
+     0, 0},
+    {"LabelCutByTheContentsOfAScrollArea",
+     [](QWidget& w) {
+       auto* area = new QScrollArea(&w);
+       auto* content = new QWidget;
+       content->resize(80, 40);
+       (new QLabel(kLong, content))->setGeometry(0, 0, 500, 24);
+       area->setWidget(content);
+       area->setGeometry(10, 10, 400, 100);
      },
      1, 0},
     {"WrappedLabelTooShort",

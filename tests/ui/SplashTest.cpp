@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "support/ModalGuard.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
 
@@ -33,6 +34,7 @@ TEST(Splash, StatusGaugeAndVisibility) {
 // The splash stays on top; a warning or question of the start-up must not
 // stay hidden under it.
 TEST(Splash, StepsAsideWhileAModalWindowIsUp) {
+  test::ExpectModal<QMessageBox>();
   TfmLoadApp splash(false);
   ASSERT_TRUE(splash.isVisible());
   QWidget plain;

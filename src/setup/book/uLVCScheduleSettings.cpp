@@ -434,6 +434,9 @@ TfmLVCScheduleSettings::TfmLVCScheduleSettings(TdmBook& book, int idSchedule, bo
     pgAction->updateGeometry();
   };
   connect(pgAction, &QStackedWidget::currentChanged, this, fitAction);
+  // Nor does it take a share of the room the dialog has to spare: a short
+  // page left in the height of a tall one would stand over an empty block.
+  pgAction->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* actionLayout = new QVBoxLayout(paAction);
   actionLayout->setContentsMargins(0, 0, 0, 0);
   actionLayout->addWidget(cbAction);

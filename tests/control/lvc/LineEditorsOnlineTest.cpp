@@ -17,6 +17,7 @@
 #include "dsp/uLVCGain.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(LineEditorsOnline, TheGridOpensTheLiveGainEditorForHeadersAndConnectedCel
     return true;
   };
   xy->Customize1Click();
-  QTRY_VERIFY(xy->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return xy->isVisible(); }));
   TzolXY* grid = xy->zolXY1;
   ASSERT_EQ(grid->GetRowLineId(1), in);
   ASSERT_EQ(grid->GetColLineId(1), out);

@@ -199,7 +199,8 @@ class LinkDownCommands : public MainLVCConnectedTest {
     window->Entry(QStringLiteral("mnScheduleLVC"))->trigger();
     schedule = ViewOf<TfmLVCScheduleView>(*window);
     ASSERT_TRUE(schedule);
-    ASSERT_TRUE(WaitUntil([&] { return TaskRow() >= 0; }, 8000)) << "the schedule view lists the operator's task";
+    ASSERT_TRUE(WaitUntil([&] { return TaskRow() >= 0; }, kOnlineWaitMs))
+        << "the schedule view lists the operator's task";
     ASSERT_EQ(window->mnTouchPanels->actions().size(), 1);
     window->mnTouchPanels->actions().first()->trigger();
     ASSERT_TRUE(window->TouchPanelWindow());
@@ -318,7 +319,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   const int cd = LineHwId(QStringLiteral("CD Player")), monitor = LineHwId(QStringLiteral("Studio Monitor"));
   // One connection for the list to show, and for the grid and the panel.
   ASSERT_EQ(window->Session().Take->Take(cd, monitor, window->GetUserPriority(), {}, {}), TTakeResult::Sent);
-  ASSERT_TRUE(WaitUntil([&] { return !list->List.Rows.empty(); }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return !list->List.Rows.empty(); }, kOnlineWaitMs));
   ASSERT_TRUE(WaitUntil([&] { return xy->zolXY1->GetCell(1, 1).Connected(); }));
   const int alarmRow = 0;
   alarms->SetCurrentRow(alarmRow);
@@ -344,6 +345,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   QString panicSaid, panicOpenedWith;
   int panicChosen = -1;
   const auto panic = [&] {
+    ExpectModal<TfmLVCPanic>();
     QTimer::singleShot(0, [&] {
       auto* d = qobject_cast<TfmLVCPanic*>(QApplication::activeModalWidget());
       if (!d) return;
@@ -709,7 +711,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   xy->zolXY1->DeselectAll();
   chooseCell();
   QSignalSpy attempts(window->Network(), &TdmNetwork::ErrorOccurred);
-  ASSERT_TRUE(WaitUntil([&] { return attempts.count() >= 2; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return attempts.count() >= 2; }, kOnlineWaitMs));
   EXPECT_TRUE(xy->zolXY1->GetCell(1, 2).Selected());
   EXPECT_TRUE(xy->btTake->isEnabled());
   xy->hd->clearMessage();
@@ -722,7 +724,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   // grid drops its choice before the controller's state fills it.
   sim->ClearReceived();
   ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
   EXPECT_TRUE(window->StatusBarModel().Message().isEmpty());
   EXPECT_TRUE(panel->lbMessage->text().isEmpty());
   EXPECT_TRUE(xy->hd->currentMessage().isEmpty());
@@ -750,7 +752,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
         return cdStillOnMonitor() && processes->List.Count() == 1 && TaskRow() >= 0 &&
                !panel->Panel.Outputs[0].Entries.isEmpty();
       },
-      8000));
+      kOnlineWaitMs));
   for (const TCommand& c : commands) {
     if (!c.sent) continue;
     SCOPED_TRACE(c.what);

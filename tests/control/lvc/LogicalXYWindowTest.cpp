@@ -28,6 +28,8 @@
 #include "control/views/uLVCPickers.h"
 #include "control/views/uLVCVUFly.h"
 #include "control/views/udmLVCDatabase.h"
+#include "support/ModalGuard.h"
+#include "support/TestUtil.h"
 
 namespace talmaro::test {
 namespace {
@@ -123,7 +125,7 @@ TEST_F(LogicalXYWindow, PressAndTakeShowsTheCrosspointTheModelReports) {
   // Another window opened now loads the crosspoint.
   TfmLVCLogicalXY* second = OpenWithLines();
   ASSERT_TRUE(second);
-  QTRY_VERIFY(second->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return second->isVisible(); }));
   EXPECT_TRUE(second->zolXY1->GetCell(1, 1).Connected());
 }
 
@@ -222,7 +224,7 @@ namespace talmaro::test {
 TEST_F(LogicalXYWindow, ContextMenuFollowsTheHoveredCell) {
   TfmLVCLogicalXY* xy = OpenWithLines();
   ASSERT_TRUE(xy);
-  QTRY_VERIFY(xy->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return xy->isVisible(); }));
   TzolXY* grid = xy->zolXY1;
   // An input row header of an ordinary line: layers and DSP items, never
   // pitch.
@@ -259,7 +261,7 @@ TEST_F(LogicalXYWindow, ContextMenuFollowsTheHoveredCell) {
 TEST_F(LogicalXYWindow, CellMenuOpensThePhysicalCrosspointWindow) {
   TfmLVCLogicalXY* xy = OpenWithLines();
   ASSERT_TRUE(xy);
-  QTRY_VERIFY(xy->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return xy->isVisible(); }));
   TzolXY* grid = xy->zolXY1;
   // From a header to the inner cell: a move to where the pointer already
   // is would not be seen.
@@ -270,6 +272,7 @@ TEST_F(LogicalXYWindow, CellMenuOpensThePhysicalCrosspointWindow) {
   ASSERT_TRUE(xy->mnPhysicXY->isEnabled());
   bool opened = false;
   QString input;
+  ExpectModal<TfmPhysicalXY>();
   QTimer::singleShot(0, [&] {
     if (auto* physical = qobject_cast<TfmPhysicalXY*>(QApplication::activeModalWidget())) {
       opened = true;
@@ -317,7 +320,7 @@ TEST_F(LogicalXYWindow, ActivationRepaintsTheGrid) {
   window->MDIArea->tileSubWindows();
   ASSERT_FALSE(frame->geometry().intersects(otherFrame->geometry()));
   window->MDIArea->setActiveSubWindow(otherFrame);
-  QTRY_VERIFY(otherFrame->windowState() & Qt::WindowActive);
+  EXPECT_TRUE(WaitUntil([&] { return bool(otherFrame->windowState() & Qt::WindowActive); }));
   QApplication::processEvents();
   // The path of a cell hovered while the window was behind: the repaint on
   // activation draws the whole grid, leaving only that cell highlighted.
@@ -327,7 +330,7 @@ TEST_F(LogicalXYWindow, ActivationRepaintsTheGrid) {
   ASSERT_TRUE(grid->GetCell(0, 1).Highlighted());
   PaintCounter paints(grid->viewport());
   window->MDIArea->setActiveSubWindow(frame);
-  QTRY_VERIFY(paints.count > 0);
+  EXPECT_TRUE(WaitUntil([&] { return paints.count > 0; }));
   EXPECT_TRUE(grid->GetCell(2, 1).Highlighted());
   EXPECT_FALSE(grid->GetCell(0, 1).Highlighted());
   EXPECT_FALSE(grid->GetCell(2, 0).Highlighted());
@@ -339,9 +342,9 @@ TEST_F(LogicalXYWindow, ActivationRepaintsTheGrid) {
 TEST_F(LogicalXYWindow, MenusOpenWhereTheyBelong) {
   TfmLVCLogicalXY* xy = OpenWithLines();
   ASSERT_TRUE(xy);
-  QTRY_VERIFY(xy->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return xy->isVisible(); }));
   QTest::mouseClick(xy->btCustom, Qt::LeftButton);
-  QTRY_VERIFY(xy->popCustom->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return xy->popCustom->isVisible(); }));
   EXPECT_EQ(xy->popCustom->pos(), xy->btCustom->mapToGlobal(QPoint(5, 0)));
   xy->popCustom->hide();
 
@@ -349,14 +352,14 @@ TEST_F(LogicalXYWindow, MenusOpenWhereTheyBelong) {
   const QPoint header = grid->CellRect(0, 1).center();
   QTest::mouseMove(grid->viewport(), header);
   QTest::mousePress(grid->viewport(), Qt::RightButton, {}, header);
-  QTRY_VERIFY(xy->popXY->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return xy->popXY->isVisible(); }));
   const QPoint shownAt = xy->popXY->pos();
   const QList<QAction*> layers = xy->mnLayerProcesses->actions();
   ASSERT_GE(layers.size(), 2);
   QAction* layer = layers[1];
   xy->popXY->hide();
   layer->trigger();
-  QTRY_VERIFY(xy->popXY->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return xy->popXY->isVisible(); }));
   EXPECT_EQ(xy->popXY->pos(), shownAt);
   EXPECT_TRUE(layer->isChecked());
   EXPECT_FALSE(xy->mnAllLayers->isChecked());
@@ -374,7 +377,7 @@ namespace talmaro::test {
 TEST_F(LogicalXYWindow, StatusBarRenameAndVuWindow) {
   TfmLVCLogicalXY* xy = OpenWithLines();
   ASSERT_TRUE(xy);
-  QTRY_VERIFY(xy->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return xy->isVisible(); }));
   TzolXY* grid = xy->zolXY1;
   QTest::mouseMove(grid->viewport(), grid->CellRect(0, 1).center());
   QTest::mouseMove(grid->viewport(), grid->CellRect(2, 1).center());
@@ -403,7 +406,7 @@ TEST_F(LogicalXYWindow, StatusBarRenameAndVuWindow) {
   EXPECT_TRUE(vu->isVisible());
   QPointer<TfmLVCVUFly> closing(vu);
   vu->close();  // frees itself
-  QTRY_VERIFY(closing.isNull());
+  EXPECT_TRUE(WaitUntilFreed(closing));
 }
 
 // With the touch panel docked at the bottom of the main window the grid's
@@ -454,7 +457,8 @@ TEST_F(LogicalXYWindow, RefusedPressesAndTakesSayWhy) {
   live->SetProtectPriority(in1, out1, p);
   ASSERT_EQ(window->Session().Take->Take(in2, out2, p, {}, {}), TTakeResult::Sent);
   live->SetConnectPriority(in2, out2, p + 1);
-  QTRY_VERIFY(grid->GetCell(1, 1).ProtectPriority() == p && grid->GetCell(2, 2).ConnectPriority() == p + 1);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return grid->GetCell(1, 1).ProtectPriority() == p && grid->GetCell(2, 2).ConnectPriority() == p + 1; }));
   const size_t boxes = Script().shown.size();
   const auto press = [&](int col, int row) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());

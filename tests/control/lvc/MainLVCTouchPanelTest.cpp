@@ -171,6 +171,25 @@ TEST_F(MainLVCTouchPanel, ThePanelLeavesTheDesksWindowsInSight) {
   EXPECT_EQ(top->geometry(), QRect(0, 0, 300, 150));
 }
 
+// With the controller link lost a press runs nothing, through the main
+// window's own refusal: the pressed toggle goes back up, the group's other
+// toggle stays down, and the status bar says why.
+TEST_F(MainLVCTouchPanel, WithTheLinkDownAPressRunsNothingAndTheGroupStaysAsItWas) {
+  StartConnected();
+  window->mnTouchPanels->actions().first()->trigger();
+  ASSERT_NE(window->TouchPanelWindow(), nullptr);
+  const int show = ButtonId("Morning Show"), hold = ButtonId("Show Start / Off");
+  sim->SendReply("TPBUTTON", HexText(hold, 4) + "00" + HexText(show, 4) + "01");
+  ASSERT_TRUE(WaitUntil([&] { return Button("Morning Show")->isChecked(); }));
+
+  sim->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
+  QTest::mouseClick(Button("Show Start / Off"), Qt::LeftButton);
+  EXPECT_FALSE(Button("Show Start / Off")->isChecked());
+  EXPECT_TRUE(Button("Morning Show")->isChecked()) << "the group's other toggle stays down";
+  EXPECT_EQ(window->StatusBarModel().Message(), QStringLiteral("The controller is not connected: nothing was sent."));
+}
+
 TEST_F(MainLVCTouchPanel, APanelGoneFromTheBookIsReportedAndNothingIsShown) {
   StartConnected();
   EXPECT_THROW(window->ShowTouchPanel(99), std::exception);

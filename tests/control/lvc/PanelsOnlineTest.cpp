@@ -26,6 +26,7 @@
 #include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCPanic.h"
 #include "setup/book/uLVCSearch.h"
+#include "support/ModalGuard.h"
 
 namespace talmaro::test {
 namespace {
@@ -51,6 +52,7 @@ class PanelsOnline : public MainLVCConnectedTest {
   // Runs Act while the next modal dialog is driven by Drive.
   template <class Dialog>
   void WhileModal(const std::function<void(Dialog&)>& drive, const std::function<void()>& act) {
+    ExpectModal<Dialog>();
     bool driven = false;
     QTimer::singleShot(0, [&] {
       auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());

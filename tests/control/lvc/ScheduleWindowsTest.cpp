@@ -28,6 +28,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 #include "support/LayoutFindings.h"
+#include "support/ModalGuard.h"
 
 namespace talmaro::test {
 namespace {
@@ -55,6 +56,7 @@ TEST_F(ScheduleWindows, NewTaskOpensOnTheCrosspointPageAnHourAhead) {
   QString page;
   int connect = -1, protect = -1, priority = -1;
   QDateTime start;
+  ExpectModal<TfmLVCTask>();
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<TfmLVCTask*>(QApplication::activeModalWidget());
     ASSERT_TRUE(dialog);

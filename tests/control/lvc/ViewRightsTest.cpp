@@ -359,14 +359,18 @@ TEST_F(ViewRights, NewViewsOpenAtTheirSizeInsideTheDesk) {
       {"may resize", {arCloseViews, arMoveViews, arResizeViews}},
       {"may not resize", {arCloseViews, arMoveViews}},
   };
-  const char* const openers[] = {"miNewVuStatus",        "miNewLogicalXY", "miNewVuMeter", "miNewConnectionList",
-                                 "miNewConnectionPanel", "miNewSchedule",  "miNewAlarm",   "miNewLog"};
+  // The entries that open the views, and whether the rights of views hold
+  // the view's class (not the "VU Meters and Status" view nor the
+  // connection panel).
+  const std::pair<const char*, bool> openers[] = {
+      {"miNewVuStatus", false},        {"miNewLogicalXY", true}, {"miNewVuMeter", true}, {"miNewConnectionList", true},
+      {"miNewConnectionPanel", false}, {"miNewSchedule", true},  {"miNewAlarm", true},   {"miNewLog", true}};
   for (const auto& [who, rights] : users) {
     SCOPED_TRACE(who);
     StartWith(rights);
     window->miCloseAll1Click();
     const QRect desk = window->MDIArea->viewport()->rect();
-    for (const char* entry : openers) {
+    for (const auto& [entry, takesRights] : openers) {
       SCOPED_TRACE(entry);
       window->Entry(QLatin1String(entry))->trigger();
       QWidget* view = window->ViewForms().last();
@@ -399,7 +403,7 @@ TEST_F(ViewRights, NewViewsOpenAtTheirSizeInsideTheDesk) {
       // classes are left as they are.
       const QSize opened = frame->size();
       frame->resize(opened + QSize(40, 30));
-      if (!rights.count(arResizeViews) && ViewTakesRights(view)) {
+      if (!rights.count(arResizeViews) && takesRights) {
         EXPECT_EQ(frame->size(), opened);
       }
     }

@@ -15,10 +15,14 @@
 
 #include "common/HexCodec.h"
 #include "control/core/KeepAliveThread.h"
+#include "control/core/MulticastListener.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/VuVerticalFrame.h"
 #include "control/views/dsVuMeter.h"
+#include "control/views/uLVCVUFly.h"
+#include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVuMeter.h"
 #include "control/views/uLVCVumetro.h"
 #include "control/views/udmVuMeters.h"
@@ -241,16 +245,20 @@ TEST_F(VuMeterWindow, StopAllOthersKeepsThisWindowsMeters) {
 }
 
 // A controller that restarts forgets every meter: each window, built by
-// hand or restored from a saved view, asks for its levels again once the
-// link is back, and the levels move again.
+// hand or restored from a saved view, the "VU Meters and Status" view and
+// a line's floating VU window, asks for its levels again once the link is
+// back, and the levels move again.
 TEST_F(VuMeterWindow, EveryWindowStartsAgainWhenTheControllerIsBack) {
   ASSERT_TRUE(sim->BindDatagramSource(QHostAddress(kFrameHost)));
-  const quint16 vuPort = FreeLoopbackPort(true);
-  sim->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
-  settings["CONTROLLER/VUport"] = QString::number(vuPort);
+  HeldUdpPort vuPort;
+  ASSERT_NE(vuPort.port(), 0);
+  sim->SetDatagramTarget(QHostAddress::LocalHost, vuPort.port(), 0);
+  settings["CONTROLLER/VUport"] = QString::number(vuPort.port());
   StartConnected();
-  const QList<int> ids = LinesWithLayers(2);
-  ASSERT_EQ(ids.size(), 2);
+  ASSERT_EQ(window->Network()->VuListener().BoundPort(), vuPort.port());
+  vuPort.HandOver();
+  const QList<int> ids = LinesWithLayers(4);
+  ASSERT_EQ(ids.size(), 4);
 
   // One window made through the main window and filled through its menu...
   auto* byHand = qobject_cast<TfmLVCVuMeter*>(window->OpenVuMeterView());
@@ -269,6 +277,19 @@ TEST_F(VuMeterWindow, EveryWindowStartsAgainWhenTheControllerIsBack) {
   restored->ActivateAll();
   restored->EndUpdate();
   ASSERT_EQ(restored->Frames().size(), 1u);
+  // A status view with a meter panel of one line (a header row, the panel,
+  // its meter).
+  auto* status = qobject_cast<TfmLVCVUsStatus*>(window->OpenVuStatusView());
+  ASSERT_TRUE(status);
+  status->SetRows({{1, 16, 14, 1, 0, 0x3E3E3E, QStringLiteral("Arial Black"), QStringLiteral("Arial Black"), {}, 1},
+                   {2, 1, 0, 0, 2, 1, QStringLiteral("PANEL 1"), {}, {}, 0},
+                   {3, 1, 0, 1, ids[2], 0, QStringLiteral("Meter"), {}, {}, 0}});
+  ASSERT_EQ(status->Panels().size(), 1u);
+  ASSERT_EQ(status->Panels()[0]->Frames.size(), 1u);
+  // The floating window of a line.
+  QPointer<TfmLVCVUFly> fly = ShowVUFlyWindow(window->Session(), ids[3]);
+  ASSERT_TRUE(fly);
+  ASSERT_EQ(fly->Frames().size(), 1u);
   sim->SetVuInterval(50);
   const QList<TdsVuMeter*> meters = byHand->Frames()[0]->Meters();
   ASSERT_FALSE(meters.isEmpty());
@@ -282,17 +303,28 @@ TEST_F(VuMeterWindow, EveryWindowStartsAgainWhenTheControllerIsBack) {
   sim->ClearReceived();
   ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
   sim->SetVuInterval(50);
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
-  const QByteArray own = Fields(byHand->Frames()[0]->Line(), true);
-  const QByteArray saved = Fields(restored->Frames()[0]->Line(), true);
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();
+  const std::pair<const char*, QByteArray> windows[] = {
+      {"made by hand", Fields(byHand->Frames()[0]->Line(), true)},
+      {"restored", Fields(restored->Frames()[0]->Line(), true)},
+      {"status view", Fields(status->Panels()[0]->Frames[0]->Line(), true)},
+      {"floating", Fields(fly->Frames()[0]->Line(), true)},
+  };
+  const auto allAsked = [&] {
     const QByteArray all = Received("ACTVUMTR").join();
-    return all.contains(own) && all.contains(saved);
-  })) << Received("ACTVUMTR").join(' ').toStdString();
+    for (const auto& w : windows)
+      if (!all.contains(w.second)) return false;
+    return true;
+  };
+  EXPECT_TRUE(WaitUntil(allAsked));
+  for (const auto& [what, fields] : windows)
+    EXPECT_TRUE(Received("ACTVUMTR").join().contains(fields))
+        << what << " not asked for again: " << Received("ACTVUMTR").join(' ').toStdString();
 
   // The levels of the window made by hand move again.
   const int stale = meters.front()->Value();
   EXPECT_TRUE(WaitUntil([&] { return meters.front()->Value() != stale; }));
+  fly->close();
   restored->close();
   byHand->close();
 }

@@ -35,6 +35,7 @@
 #include "database/udmSQLEngine.h"
 #include "support/HexFields.h"
 #include "support/LayoutFindings.h"
+#include "support/ModalGuard.h"
 
 namespace talmaro::test {
 namespace {
@@ -93,6 +94,7 @@ class VuStatusView : public MainLVCConnectedTest {
   }
   template <class Dialog>
   void WhileModal(const std::function<void(Dialog&)>& drive, const std::function<void()>& act) {
+    ExpectModal<Dialog>();
     bool driven = false;
     QTimer::singleShot(0, [&] {
       if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {

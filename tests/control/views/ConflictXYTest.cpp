@@ -13,6 +13,7 @@
 
 #include "control/views/uLVCConflictXY.h"
 #include "platform/DialogService.h"
+#include "support/ModalGuard.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace talmaro;
@@ -176,6 +177,8 @@ struct ConflictWindow : ConflictTable {
 
   void SetUp() override {
     ConflictTable::SetUp();
+    // The window is modal, as the salvo's take shows it.
+    test::ExpectModal<TfmConflictXY>();
     window = std::make_unique<TfmConflictXY>(nullptr, table, kUser);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

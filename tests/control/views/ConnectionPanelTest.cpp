@@ -22,6 +22,7 @@
 #include "control/views/uLVCConnDisc.h"
 #include "control/views/uLVCConnPanCustom.h"
 #include "control/views/uLVCPanelConnections.h"
+#include "support/ModalGuard.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace talmaro;
@@ -640,6 +641,7 @@ TEST_F(PanelFixture, AutosizeShrinksOutputTilesOnlyToTheirMinimum) {
 }
 
 TEST_F(PanelFixture, DisconnectDialogListsAndAllowsByMode) {
+  test::ExpectModal<TfmLVCConnDisc>();
   TfmLVCConnDisc dialog;
   const QList<tPnlInConnected> entries = {{1, "A", false, true}, {2, "B", true, false}};
   dialog.Fill(entries, false);

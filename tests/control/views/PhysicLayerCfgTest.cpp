@@ -21,6 +21,7 @@
 #include "control/core/LiveStationTestSupport.h"
 #include "control/views/uLVCPhysicLayerCfg.h"
 #include "support/LayoutFindings.h"
+#include "support/ModalGuard.h"
 #include "support/ScriptedDialogs.h"
 
 namespace talmaro::test {
@@ -335,6 +336,7 @@ TEST_F(LayerStation, TheLineStyleChoosesTheWindow) {
   } cases[] = {{7, false, "fmPhysicLayerCfg"}, {6, true, "fmLVCBoardMPXConfig"}, {1, true, nullptr}};
   for (const Case& c : cases) {
     QString seen;
+    if (c.opened) ExpectAnyModal();
     if (c.opened)
       QTimer::singleShot(0, [&] {
         if (QWidget* w = QApplication::activeModalWidget()) {

@@ -18,6 +18,7 @@
 #include "control/views/uLVCConnection.h"
 #include "control/views/uLVCPhysicalConnection.h"
 #include "support/LayoutFindings.h"
+#include "support/ModalGuard.h"
 
 namespace talmaro::test {
 namespace {
@@ -130,6 +131,7 @@ TEST_F(PhysicalConnections, TheListOpensTheWindowForItsRowAndRefreshesIt) {
   ASSERT_EQ(list.List.Rows.size(), 1u);
   list.cxgConnView->setCurrentIndex(list.cxgConnView->model()->index(0, 2));
   bool seen = false;
+  ExpectModal<TfmLVCPhysicalConnection>();
   QTimer::singleShot(0, [&] {
     auto* window = qobject_cast<TfmLVCPhysicalConnection*>(QApplication::activeModalWidget());
     ASSERT_TRUE(window);

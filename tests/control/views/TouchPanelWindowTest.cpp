@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QScrollArea>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,7 +91,7 @@ class TouchPanelRun : public ::testing::Test, public LinkFixtureBase {
             [&link](int hw) { return link.SendExec(hw, 1, false); },
             [&link](QByteArrayView records) { return link.SendTouchPanelButtons(records); },
             {},
-            [&link] { return link.RefusesCommand("the touch button"); }};
+            {}};
   }
   QToolButton* Bt(int id) {
     TfrButton* frame = panel->FrameOf(id);
@@ -339,22 +338,6 @@ TEST_F(TouchPanelRun, AGroupPartnerWhoseReleaseIsGoneIsPutUpAndSaidSo) {
   Settle();
   EXPECT_EQ(Sent("EXEC"), QStringList{"003D0100"}) << "B's take only";
   EXPECT_EQ(SentBeforeMarker("TPBUTTON"), QStringList{"000201000100"});
-}
-
-// With the controller link lost a press runs nothing: the toggle goes back
-// up, the group's other toggle stays down, and the link says why.
-TEST_F(TouchPanelRun, WithTheLinkDownAPressRunsNothingAndTheToggleStaysUp) {
-  Panel(tppTop);
-  GroupOfTwoToggles();
-  Open(Connected());
-  panel->SetButtonStates({1});
-  sim_->Stop();
-  ASSERT_TRUE(WaitUntil([&] { return !link_->IsConnected(); }));
-  QSignalSpy refused(link_.get(), &TdmNetwork::CommandRefused);
-  Click(2);
-  EXPECT_FALSE(Bt(2)->isChecked());
-  EXPECT_TRUE(Bt(1)->isChecked());
-  EXPECT_EQ(refused.count(), 1);
 }
 
 // Only a press puts the others of a group up: releasing a button of the

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "control/core/MulticastListener.h"
 #include "control/views/udmVuMeters.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
@@ -314,13 +315,17 @@ class VuDatagrams : public ::testing::Test, public LinkFixtureBase {};
 
 TEST_F(VuDatagrams, LevelsOfTheControllerReachTheMeters) {
   StartSim();
-  const quint16 vuPort = FreeLoopbackPort(true);
+  HeldUdpPort held;
+  const quint16 vuPort = held.port();
+  ASSERT_NE(vuPort, 0);
   WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}});
   TdmNetwork& link = MakeLink();
   TdmVuMeters vu;
   RouteVuLevelsToMeters(link, [&vu] { return &vu; });
   ASSERT_TRUE(OpenAndWait(link));
   link.RestartVuListeners();
+  ASSERT_EQ(link.VuListener().BoundPort(), vuPort);
+  held.HandOver();
   sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
 
   TestMeter big(vpBigPrecision), out(vpMedPrecision);
@@ -360,13 +365,17 @@ TEST_F(VuDatagrams, BufferSizeBoundsTheDatagramAndOnlyWholeRecordsApply) {
   StartSim();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bufferSize);
-    const quint16 vuPort = FreeLoopbackPort(true);
+    HeldUdpPort held;
+    const quint16 vuPort = held.port();
+    ASSERT_NE(vuPort, 0);
     WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}, {"VUMETER/BufferSize", c.bufferSize}});
     TdmNetwork& link = MakeLink();
     TdmVuMeters vu;
     RouteVuLevelsToMeters(link, [&vu] { return &vu; });
     ASSERT_TRUE(OpenAndWait(link));
     link.RestartVuListeners();
+    ASSERT_EQ(link.VuListener().BoundPort(), vuPort);
+    held.HandOver();
     sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
 
     std::vector<std::unique_ptr<TestMeter>> meters;

@@ -18,6 +18,7 @@
 
 #include "setup/book/uLVCScheduleSettings.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
 #include "ui/LayoutCheck.h"
@@ -372,10 +373,14 @@ TEST_F(ScheduleSettings, ActionTakesTheHeightOfItsOwnFields) {
   ASSERT_EQ(dialog.cbAction->currentIndex(), 0);
   const int crosspoint = dialog.pgAction->height();
   dialog.cbAction->setCurrentIndex(2);
-  QTRY_VERIFY(dialog.pgAction->height() <= dialog.pgAction->currentWidget()->sizeHint().height() + 2);
+  EXPECT_TRUE(WaitUntil([&] {
+    return dialog.pgAction->height() <= dialog.pgAction->currentWidget()->sizeHint().height() + 2;
+  })) << dialog.pgAction->height()
+      << " for fields of " << dialog.pgAction->currentWidget()->sizeHint().height();
   EXPECT_LT(dialog.pgAction->height(), crosspoint);
   dialog.cbAction->setCurrentIndex(0);
-  QTRY_COMPARE(dialog.pgAction->height(), crosspoint);
+  EXPECT_TRUE(WaitUntil([&] { return dialog.pgAction->height() == crosspoint; }))
+      << dialog.pgAction->height() << " instead of " << crosspoint;
   EXPECT_TRUE(CheckLayout(dialog).isEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "database/SqlHelpers.h"
+#include "support/ModalGuard.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
 
@@ -217,6 +218,7 @@ TEST_F(TouchButtonEditor, EditingFillsFromTheButtonAndNewButtonsTakeTheLastLook)
   last.Height = 40;
   last.FontSize = 14;
   last.ButtonColor = 0x00FFFF;
+  ExpectModal<TfmTouchPanelButton>();
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<TfmTouchPanelButton*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);

@@ -10,6 +10,7 @@
 #include "common/HexCodec.h"
 #include "setup/shell/FrameLinkTestSupport.h"
 #include "setup/shell/uNewConfigToFrame.h"
+#include "support/ModalGuard.h"
 
 namespace talmaro::test {
 namespace {
@@ -71,6 +72,8 @@ TEST_F(NewConfigToFrame, ModalEndsAtTheFirstAnswer) {
        [](sim::TFrameSimulator&) {},
        {"Connected OK", "TIMED OUT. Probably the controller you are ", "trying to connect has OLD firmware version "}},
   };
+  // The activation's dialog, run modally as the program runs it.
+  ExpectModal<TfmNewConfigToFrame>();
   for (const Case& c : cases) {
     sim->State.HwInfoFlag = -1;
     sim->DropOnActivateNewConfig = false;

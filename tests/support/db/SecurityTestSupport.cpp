@@ -8,6 +8,7 @@
 
 #include "common/PasswordScrambler.h"
 #include "database/SqlHelpers.h"
+#include "support/ModalGuard.h"
 
 namespace talmaro::test {
 
@@ -62,6 +63,7 @@ int Count(const QSqlDatabase& db, const QString& table) {
 }
 
 void OnNextModal(std::function<void(QWidget*)> job) {
+  ExpectAnyModal();
   auto* timer = new QTimer;
   auto ticks = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, job = std::move(job)] {

@@ -1,0 +1,133 @@
+// The test suite's own harness: waits whose failure fails the test, the
+// guard of the test main against modal windows that a test did not expect,
+// and the processes a test starts, which end with the test process however
+// it ends.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+
+#include "support/ModalGuard.h"
+#include "support/SourceFiles.h"
+#include "support/TestUtil.h"
+
+namespace talmaro::test {
+namespace {
+
+// Qt's QTRY_ waits record a timeout in Qt's own test log and return, so
+// inside a GoogleTest test a wait that never comes true passes. Every wait
+// of the suite is a WaitUntil whose answer the test checks.
+TEST(TestHarness, NoTestWaitsWithQtTestsMacros) {
+  const QStringList files = SourceFiles({QStringLiteral("tests")});
+  ASSERT_FALSE(files.isEmpty()) << "no test sources below " << SourceTree().toStdString();
+  // Spelled in two halves so that this file does not name itself.
+  const QRegularExpression macro(QStringLiteral("\\bQTRY") + QStringLiteral("_[A-Z_]+"));
+  QStringList found;
+  for (const QString& name : files) {
+    QFile file(SourceTree() + '/' + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+      const auto match = macro.match(lines[i]);
+      if (match.hasMatch()) found << QStringLiteral("%1:%2: %3").arg(name).arg(i + 1).arg(match.captured());
+    }
+  }
+  EXPECT_TRUE(found.isEmpty()) << "waits that cannot fail a test (use EXPECT_TRUE(WaitUntil(...))):\n"
+                               << found.join('\n').toStdString();
+}
+
+// Opens a dialog modally, as a program's command does; the timer stands in
+// for a person who never answers (it ends the dialog after 30 s).
+int OpenModally(QDialog& dialog, const std::function<void()>& whileOpen = {}) {
+  dialog.setWindowTitle(QStringLiteral("Line Settings"));
+  if (whileOpen) QTimer::singleShot(0, &dialog, whileOpen);
+  QTimer::singleShot(30000, &dialog, [&] { dialog.done(99); });
+  return dialog.exec();
+}
+
+// A modal window nobody answers, as a command that wrongly opens an editor
+// leaves it: the test fails, the window is named and closed, and the test
+// goes on; one that the test answers at once is left to it.
+TEST(TestHarness, AModalWindowNobodyAnswersFailsTheTestAndCloses) {
+  qputenv("TALMARO_MODAL_ANSWER_MS", "200");
+  QDialog dialog;
+  int result = -1;
+  EXPECT_NONFATAL_FAILURE(result = OpenModally(dialog), "QDialog \"Line Settings\"");
+  EXPECT_EQ(result, QDialog::Rejected) << "closed, not left waiting";
+  QDialog answered;
+  EXPECT_EQ(OpenModally(answered, [&] { answered.accept(); }), QDialog::Accepted);
+  qunsetenv("TALMARO_MODAL_ANSWER_MS");
+}
+
+TEST(TestHarness, AModalWindowTheTestExpectsIsLeftToIt) {
+  ExpectModal<QDialog>();
+  QDialog dialog;
+  EXPECT_EQ(OpenModally(dialog, [&] { dialog.accept(); }), QDialog::Accepted);
+}
+
+// What a process's state says: true while it runs (a process that ended
+// but was not yet collected by its parent has ended).
+bool ProcessRuns(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close > 0 && line.mid(close + 2, 1) != "Z";
+}
+
+// Run by the next test in a test process of its own: starts a child and a
+// detached one (its own session, as the audio client starts its server),
+// says their process ids and waits to be killed.
+TEST(TestHarness, DISABLED_StartsProcessesAndWaits) {
+  QProcess child;
+  child.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  qint64 detached = 0;
+  ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("601")}, {}, &detached));
+  std::printf("processes %lld %lld\n", static_cast<long long>(child.processId()), static_cast<long long>(detached));
+  std::fflush(stdout);
+  WaitUntil([] { return false; }, 600000);
+}
+
+// A test process killed as the test run's time limit kills it: the
+// processes it started end with it.
+TEST(TestHarness, TheProcessesATestStartsEndWithItHoweverItEnds) {
+  QProcess test;
+  test.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  test.start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_also_run_disabled_tests"),
+              QStringLiteral("--gtest_filter=TestHarness.DISABLED_StartsProcessesAndWaits")});
+  ASSERT_TRUE(test.waitForStarted(10000));
+  QByteArray said;
+  const QRegularExpression processes(QStringLiteral("processes (\\d+) (\\d+)\n"));
+  QRegularExpressionMatch m;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        said += test.readAllStandardOutput();
+        m = processes.match(QString::fromLatin1(said));
+        return m.hasMatch() || test.state() == QProcess::NotRunning;
+      },
+      60000));
+  ASSERT_TRUE(m.hasMatch()) << said.toStdString();
+  const qint64 child = m.captured(1).toLongLong(), detached = m.captured(2).toLongLong();
+  ASSERT_TRUE(ProcessRuns(child));
+  ASSERT_TRUE(ProcessRuns(detached));
+  ::kill(static_cast<pid_t>(test.processId()), SIGKILL);
+  ASSERT_TRUE(test.waitForFinished(10000));
+  EXPECT_TRUE(WaitUntil([&] { return !ProcessRuns(child); }, 10000)) << "the child " << child << " runs on";
+  EXPECT_TRUE(WaitUntil([&] { return !ProcessRuns(detached); }, 10000)) << "the detached " << detached << " runs on";
+  // Not left behind by a harness that failed.
+  for (const qint64 pid : {child, detached})
+    if (ProcessRuns(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+}  // namespace
+}  // namespace talmaro::test
