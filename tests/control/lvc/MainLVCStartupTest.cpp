@@ -204,7 +204,7 @@ TEST_F(MainLVCStartup, MissingOrDamagedDataEndsTheStartUpWithOneMessageAndItsExi
        },
        bookRefused, QStringLiteral("not a database")},
       {"book unreadable", [&](MainLVCStartup& t) { QFile::setPermissions(book(t), QFileDevice::Permissions()); },
-       bookRefused, QStringLiteral("file is read-only")},
+       bookRefused, QStringLiteral("no permission to read the file")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
