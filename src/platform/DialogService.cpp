@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <memory>
 
 #include "platform/PlatformLog.h"
 
@@ -31,6 +32,9 @@ constexpr ButtonMap kButtons[] = {
     {mbYesToAll, "Yes to &All", QMessageBox::YesRole, mrYesToAll},
 };
 
+// The result a button of a message box answers.
+constexpr char kResultProperty[] = "talmaroModalResult";
+
 class QtDialogService final : public DialogService {
  public:
   int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override {
@@ -39,40 +43,13 @@ class QtDialogService final : public DialogService {
 
   int MessageDlgWithDefault(const QString& text, MsgDlgType type, MsgDlgButtons buttons,
                             MsgDlgButton defaultButton) override {
-    QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
-    switch (type) {
-      case MsgDlgType::Warning:
-        box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(QObject::tr("Warning"));
-        break;
-      case MsgDlgType::Error:
-        box.setIcon(QMessageBox::Critical);
-        box.setWindowTitle(QObject::tr("Error"));
-        break;
-      case MsgDlgType::Information:
-        box.setIcon(QMessageBox::Information);
-        box.setWindowTitle(QObject::tr("Information"));
-        break;
-      case MsgDlgType::Confirmation:
-        box.setIcon(QMessageBox::Question);
-        box.setWindowTitle(QObject::tr("Confirm"));
-        break;
-      case MsgDlgType::Custom:
-        box.setWindowTitle(QApplication::applicationName());
-        break;
+    const std::unique_ptr<QMessageBox> box(
+        NewMessageBox(text, type, buttons, defaultButton, QApplication::activeWindow()));
+    box->exec();
+    if (QAbstractButton* clicked = box->clickedButton()) {
+      const QVariant result = clicked->property(kResultProperty);
+      if (result.isValid()) return result.toInt();
     }
-    if (buttons == 0) buttons = mbOK;
-    QList<QPair<QAbstractButton*, ModalResult>> added;
-    for (const auto& b : kButtons) {
-      if (!(buttons & b.button)) continue;
-      QPushButton* button = box.addButton(QString::fromLatin1(b.text), b.role);
-      added.append({button, b.result});
-      if (b.button == defaultButton) box.setDefaultButton(button);
-    }
-    box.exec();
-    for (const auto& [button, result] : added)
-      if (box.clickedButton() == button) return result;
     return mrCancel;
   }
 
@@ -95,6 +72,41 @@ std::unique_ptr<DialogService>& installed() {
 }
 
 }  // namespace
+
+QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton,
+                           QWidget* parent) {
+  auto* box = new QMessageBox(parent);
+  box->setText(text);
+  switch (type) {
+    case MsgDlgType::Warning:
+      box->setIcon(QMessageBox::Warning);
+      box->setWindowTitle(QObject::tr("Warning"));
+      break;
+    case MsgDlgType::Error:
+      box->setIcon(QMessageBox::Critical);
+      box->setWindowTitle(QObject::tr("Error"));
+      break;
+    case MsgDlgType::Information:
+      box->setIcon(QMessageBox::Information);
+      box->setWindowTitle(QObject::tr("Information"));
+      break;
+    case MsgDlgType::Confirmation:
+      box->setIcon(QMessageBox::Question);
+      box->setWindowTitle(QObject::tr("Confirm"));
+      break;
+    case MsgDlgType::Custom:
+      box->setWindowTitle(QApplication::applicationName());
+      break;
+  }
+  if (buttons == 0) buttons = mbOK;
+  for (const auto& b : kButtons) {
+    if (!(buttons & b.button)) continue;
+    QPushButton* button = box->addButton(QString::fromLatin1(b.text), b.role);
+    button->setProperty(kResultProperty, static_cast<int>(b.result));
+    if (b.button == defaultButton) box->setDefaultButton(button);
+  }
+  return box;
+}
 
 DialogService& Dialogs() { return *installed(); }
 

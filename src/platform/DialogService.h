@@ -9,6 +9,9 @@
 #include <exception>
 #include <memory>
 
+class QMessageBox;
+class QWidget;
+
 namespace talmaro {
 
 enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
@@ -75,6 +78,11 @@ class TUnattendedDialogs final : public DialogService {
   void ShowMessage(const QString& text) override;
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
 };
+
+// The message box the Qt service shows for MessageDlg, made and not shown
+// (Parent owns it): the gallery pictures it as the programs show it.
+QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton,
+                           QWidget* parent);
 
 // The installed service (a Qt implementation unless replaced).
 DialogService& Dialogs();
