@@ -195,7 +195,8 @@ int TitleWidth(const QWidget& window, const QString& title) {
   }
   const QFontMetricsF metrics(font);
   const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96;
-  const double width = named.size() >= 2 ? metrics.horizontalAdvance(title) * 96.0 / dpi : metrics.horizontalAdvance(title);
+  const double width =
+      named.size() >= 2 ? metrics.horizontalAdvance(title) * 96.0 / dpi : metrics.horizontalAdvance(title);
   return static_cast<int>(std::ceil(width));
 }
 
@@ -224,8 +225,7 @@ QList<TFrameFinding> CheckFrame(const QWidget& window) {
   // The label keeps a few pixels clear at its ends.
   constexpr int kLabelPadding = 4;
   const int needed = TitleWidth(window, framed.Title) + kLabelPadding;
-  if (room > 0 && needed > room)
-    findings << TFrameFinding{TFrameFinding::TKind::CutTitle, framed.Title, needed, room};
+  if (room > 0 && needed > room) findings << TFrameFinding{TFrameFinding::TKind::CutTitle, framed.Title, needed, room};
   return findings;
 }
 
