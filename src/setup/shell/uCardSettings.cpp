@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,10 +31,33 @@
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
 namespace {
+
+// A scroll area that asks for the whole of its page: the window shows the
+// page whole where the screen has room, and scrolls it where not.
+class TPageScrollArea final : public QScrollArea {
+ public:
+  explicit TPageScrollArea(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    return widget()->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth());
+  }
+  QSize minimumSizeHint() const override {
+    if (!widget()) return QScrollArea::minimumSizeHint();
+    // As wide as the page, with room for the scroll bar; as low as a few
+    // lines.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {widget()->minimumSizeHint().width() + bar + 2 * frameWidth(), 8 * fontMetrics().height()};
+  }
+};
 
 QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
@@ -112,8 +137,11 @@ TfmSpecialBoards::TfmSpecialBoards(TSetupSession& session, QWidget* owner, int i
   header->addStretch();
   header->addWidget(sbClose);
   layout->addLayout(header);
-  pcBoards = new QStackedWidget(this);
-  layout->addWidget(pcBoards);
+  // The pages scroll where a page is taller than the screen leaves room for.
+  auto* scroll = new TPageScrollArea(this);
+  pcBoards = new QStackedWidget(scroll);
+  scroll->setWidget(pcBoards);
+  layout->addWidget(scroll);
   // The bare form of a model without a page.
   AddPage(TBoardPage::None, new QWidget(pcBoards));
 
@@ -149,6 +177,18 @@ TfmSpecialBoards::TfmSpecialBoards(TSetupSession& session, QWidget* owner, int i
   // What the form does as it is made.
   changed_ = false;
   Guard([&] { ShowVUCapacity(); });
+  FitToPage();
+}
+
+void TfmSpecialBoards::FitToPage() {
+  // The window takes the size of the page shown, not of the largest page,
+  // and no more than the screen.
+  for (QWidget* page : pages_)
+    if (page)
+      page->setSizePolicy(page == pcBoards->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                          page == pcBoards->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  if (layout()) layout()->activate();
+  resize(SizeInsideScreen(*this, sizeHint()));
 }
 
 TfmSpecialBoards::~TfmSpecialBoards() {

@@ -309,6 +309,8 @@ class TfmSpecialBoards : public QDialog {
   QWidget* LinePageWidget(TLinePage& page);
 
   void OpenPage(bool fromFrame);
+  // Sizes the window to the page shown, inside the screen.
+  void FitToPage();
   void OpenLinePage(TLinePage& page);
   void LineEdit(TLinePage& page);
   void LineOk(TLinePage& page);

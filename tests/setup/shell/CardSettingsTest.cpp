@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/TitleBar.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uCardSettings.h"
@@ -121,6 +123,12 @@ TEST_F(CardSettings, EveryModelOpensItsPage) {
     EXPECT_TRUE(f.HasPage());
     EXPECT_FALSE(f.Changed());
     EXPECT_TRUE(f.pcBoards->currentWidget()->isVisible());
+    // The window fits the page shown, not the largest page, and the screen:
+    // a page taller than the screen scrolls.
+    const int room = f.screen()->availableGeometry().height() - TitleBarHeight(f.font());
+    EXPECT_LE(f.height(), room);
+    if (f.sizeHint().height() <= room)
+      EXPECT_GE(f.pcBoards->height(), f.pcBoards->currentWidget()->sizeHint().height());
     EXPECT_TRUE(f.windowTitle().contains(QString::fromLatin1(c.caption))) << f.windowTitle().toStdString();
     if (c.page != P::None && c.page != P::QX420 && c.page != P::QXRVLN && !IsLinePage(c.page)) {
       EXPECT_EQ(f.windowTitle(), QStringLiteral("Setup Board: [R - %1] - %2").arg(slotOf(id)).arg(c.caption));
