@@ -127,8 +127,9 @@ TEST_F(CardSettings, EveryModelOpensItsPage) {
     // a page taller than the screen scrolls.
     const int room = f.screen()->availableGeometry().height() - TitleBarHeight(f.font());
     EXPECT_LE(f.height(), room);
-    if (f.sizeHint().height() <= room)
+    if (f.sizeHint().height() <= room) {
       EXPECT_GE(f.pcBoards->height(), f.pcBoards->currentWidget()->sizeHint().height());
+    }
     EXPECT_TRUE(f.windowTitle().contains(QString::fromLatin1(c.caption))) << f.windowTitle().toStdString();
     if (c.page != P::None && c.page != P::QX420 && c.page != P::QXRVLN && !IsLinePage(c.page)) {
       EXPECT_EQ(f.windowTitle(), QStringLiteral("Setup Board: [R - %1] - %2").arg(slotOf(id)).arg(c.caption));
