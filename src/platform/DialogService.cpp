@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <memory>
 
 #include "platform/PlatformLog.h"
@@ -58,11 +61,10 @@ class QtDialogService final : public DialogService {
   }
 
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok) value = answer;
-    return ok;
+    const std::unique_ptr<QInputDialog> box(NewInputBox(caption, prompt, value, QApplication::activeWindow()));
+    if (box->exec() != QDialog::Accepted) return false;
+    value = box->textValue();
+    return true;
   }
 };
 
@@ -104,6 +106,22 @@ QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons b
     QPushButton* button = box->addButton(QString::fromLatin1(b.text), b.role);
     button->setProperty(kResultProperty, static_cast<int>(b.result));
     if (b.button == defaultButton) box->setDefaultButton(button);
+  }
+  return box;
+}
+
+QInputDialog* NewInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent) {
+  auto* box = new QInputDialog(parent);
+  box->setWindowTitle(caption);
+  box->setLabelText(prompt);
+  box->setInputMode(QInputDialog::TextInput);
+  box->setTextValue(value);
+  if (auto* edit = box->findChild<QLineEdit*>()) {
+    // The text's own width beside the edit box's frame and margins.
+    const int frame = edit->minimumSizeHint().width();
+    int width = edit->fontMetrics().horizontalAdvance(value) + frame;
+    if (const QScreen* screen = box->screen()) width = std::min(width, screen->availableGeometry().width() / 2);
+    edit->setMinimumWidth(std::max(edit->sizeHint().width(), width));
   }
   return box;
 }

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+class QInputDialog;
 class QMessageBox;
 class QWidget;
 
@@ -83,6 +84,11 @@ class TUnattendedDialogs final : public DialogService {
 // (Parent owns it): the gallery pictures it as the programs show it.
 QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton,
                            QWidget* parent);
+
+// The input box the Qt service shows for InputQuery, made and not shown
+// (Parent owns it): its edit box has room for the whole of Value (up to
+// half a screen's width), so a file name to rename shows whole.
+QInputDialog* NewInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent);
 
 // The installed service (a Qt implementation unless replaced).
 DialogService& Dialogs();
