@@ -58,7 +58,7 @@ xcb_connection_t* Connection() {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   const auto reply =
       Owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-  return reply ? reply->atom : XCB_ATOM_NONE;
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The bytes of a window's property, empty when it has none.
