@@ -7,6 +7,7 @@
 // that did not open are shared here.
 
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <functional>
