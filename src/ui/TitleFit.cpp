@@ -3,14 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -29,9 +28,8 @@ QRect ScreenArea(const QWidget& window) {
 
 constexpr char kFittedProperty[] = "talmaroTitleFitted";
 
-// Fits each top-level window once, when it is first shown: before the
-// window's own show handling for most windows; a message box sizes itself
-// in its own show handling, so it is fitted right after.
+// Fits each top-level window once, when it is first shown, before the
+// window's own show handling.
 class TTitleFitFilter final : public QObject {
  public:
   using QObject::QObject;
@@ -44,10 +42,14 @@ class TTitleFitFilter final : public QObject {
     const Qt::WindowType type = window->windowType();
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
     window->setProperty(kFittedProperty, true);
-    if (qobject_cast<QMessageBox*>(window)) {
-      QTimer::singleShot(0, window, [box = QPointer<QWidget>(window)] {
-        if (box) FitToTitleAndScreen(*box);
-      });
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+      // A message box sizes itself from its layout whenever it is laid
+      // out: its layout is made as wide as the title needs.
+      if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int needed = TitleBarWidth(*box, box->windowTitle()) - margins.left() - margins.right();
+        grid->setColumnMinimumWidth(grid->columnCount() - 1, needed);
+      }
       return false;
     }
     FitToTitleAndScreen(*window);
