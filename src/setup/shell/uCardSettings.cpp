@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,13 +39,19 @@ namespace talmaro {
 namespace {
 
 // A scroll area that asks for the whole of its page: the window shows the
-// page whole where the screen has room, and scrolls it where not.
+// page whole where the screen has room, and scrolls it where not. A page
+// that grows while the window is open (a line's editor shown under its
+// list) grows the window with it, as far as the screen allows.
 class TPageScrollArea final : public QScrollArea {
  public:
   explicit TPageScrollArea(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  void SetPages(QWidget* pages) {
+    setWidget(pages);
+    pages->installEventFilter(this);
   }
   QSize sizeHint() const override {
     if (!widget()) return QScrollArea::sizeHint();
@@ -57,6 +64,31 @@ class TPageScrollArea final : public QScrollArea {
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return {widget()->minimumSizeHint().width() + bar + 2 * frameWidth(), 8 * fontMetrics().height()};
   }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest && !growPending_) {
+      // The pages' own layout answers the request first: the window grows
+      // once it has.
+      growPending_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { GrowWindow(); }, Qt::QueuedConnection);
+    }
+    return QScrollArea::eventFilter(watched, event);
+  }
+
+ private:
+  void GrowWindow() {
+    growPending_ = false;
+    QWidget* window = this->window();
+    if (!window->isVisible()) return;
+    updateGeometry();
+    if (window->layout()) window->layout()->activate();
+    const QSize wanted = SizeInsideScreen(*window, window->sizeHint().expandedTo(window->size()));
+    if (wanted == window->size()) return;
+    window->resize(wanted);
+    KeepInsideScreen(*window);
+  }
+
+  bool growPending_ = false;
 };
 
 QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
@@ -140,7 +172,7 @@ TfmSpecialBoards::TfmSpecialBoards(TSetupSession& session, QWidget* owner, int i
   // The pages scroll where a page is taller than the screen leaves room for.
   auto* scroll = new TPageScrollArea(this);
   pcBoards = new QStackedWidget(scroll);
-  scroll->setWidget(pcBoards);
+  scroll->SetPages(pcBoards);
   layout->addWidget(scroll);
   // The bare form of a model without a page.
   AddPage(TBoardPage::None, new QWidget(pcBoards));

@@ -28,6 +28,7 @@
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uCardSettings.h"
+#include "support/LayoutFindings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "support/db/DatabaseTestSupport.h"
@@ -134,6 +135,30 @@ TEST_F(CardSettings, EveryModelOpensItsPage) {
     if (c.page != P::None && c.page != P::QX420 && c.page != P::QXRVLN && !IsLinePage(c.page)) {
       EXPECT_EQ(f.windowTitle(), QStringLiteral("Setup Board: [R - %1] - %2").arg(slotOf(id)).arg(c.caption));
     }
+  }
+}
+
+// A line's editor opened under the list grows the window, inside the
+// screen, so that the list and the editor show whole.
+TEST_F(CardSettings, AnOpenedLineEditorGrowsTheWindowToShowIt) {
+  const struct {
+    int model;
+    QTableView* TfmSpecialBoards::*grid;
+    QPushButton* TfmSpecialBoards::*edit;
+  } cases[] = {{1, &TfmSpecialBoards::gdQX401, &TfmSpecialBoards::sbEditQX401},
+               {2, &TfmSpecialBoards::gdQX402, &TfmSpecialBoards::sbEditQX402},
+               {3, &TfmSpecialBoards::gdQX403, &TfmSpecialBoards::sbEditQX403}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model);
+    TfmSpecialBoards& f = Open(AddBoard(c.model), c.model);
+    const int before = f.height();
+    EditLine(f.*c.grid, f.*c.edit, 2);
+    QWidget* page = f.pcBoards->currentWidget();
+    EXPECT_TRUE(WaitUntil([&] { return f.pcBoards->height() >= page->sizeHint().height(); }))
+        << "the page has " << f.pcBoards->height() << " px, needs " << page->sizeHint().height();
+    EXPECT_GT(f.height(), before);
+    EXPECT_LE(f.height(), f.screen()->availableGeometry().height() - TitleBarHeight(f.font()));
+    EXPECT_EQ(LayoutFindings(f), "");
   }
 }
 
