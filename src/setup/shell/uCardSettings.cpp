@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,6 +39,23 @@ namespace talmaro {
 
 namespace {
 
+// The pages of the window, which takes the size of the page shown: the
+// others (a page with wrapped notes among them) ask for no room.
+class TPageStack final : public QStackedWidget {
+ public:
+  explicit TPageStack(QWidget* parent) : QStackedWidget(parent) {
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+  }
+  QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint(); }
+  QSize minimumSizeHint() const override {
+    return currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+  }
+  bool hasHeightForWidth() const override { return currentWidget() && currentWidget()->hasHeightForWidth(); }
+  int heightForWidth(int width) const override {
+    return currentWidget() ? currentWidget()->heightForWidth(width) : QStackedWidget::heightForWidth(width);
+  }
+};
+
 // A scroll area that asks for the whole of its page: the window shows the
 // page whole where the screen has room, and scrolls it where not. A page
 // that grows while the window is open (a line's editor shown under its
@@ -55,7 +73,10 @@ class TPageScrollArea final : public QScrollArea {
   }
   QSize sizeHint() const override {
     if (!widget()) return QScrollArea::sizeHint();
-    return widget()->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth());
+    // A page with wrapped notes is as high as it is at its own width.
+    QSize page = widget()->sizeHint();
+    if (widget()->hasHeightForWidth()) page.setHeight(widget()->heightForWidth(page.width()));
+    return page + QSize(2 * frameWidth(), 2 * frameWidth());
   }
   QSize minimumSizeHint() const override {
     if (!widget()) return QScrollArea::minimumSizeHint();
@@ -99,13 +120,14 @@ QString YesNo(const QVariant& v) { return v.toInt() != 0 ? Tr("Yes") : Tr("No");
 
 // ---- TRadioGroup -----------------------------------------------------------
 
-TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, QWidget* parent)
+TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, QWidget* parent, int columns)
     : QGroupBox(title, parent), buttons_(new QButtonGroup(this)) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QGridLayout(this);
+  const int rows = static_cast<int>((items.size() + std::max(columns, 1) - 1) / std::max(columns, 1));
   for (qsizetype i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items[i], this);
     buttons_->addButton(button, static_cast<int>(i));
-    layout->addWidget(button);
+    layout->addWidget(button, static_cast<int>(i) % std::max(rows, 1), static_cast<int>(i) / std::max(rows, 1));
   }
   connect(buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::Clicked);
 }
@@ -171,7 +193,7 @@ TfmSpecialBoards::TfmSpecialBoards(TSetupSession& session, QWidget* owner, int i
   layout->addLayout(header);
   // The pages scroll where a page is taller than the screen leaves room for.
   auto* scroll = new TPageScrollArea(this);
-  pcBoards = new QStackedWidget(scroll);
+  pcBoards = new TPageStack(scroll);
   scroll->SetPages(pcBoards);
   layout->addWidget(scroll);
   // The bare form of a model without a page.

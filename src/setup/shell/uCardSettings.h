@@ -37,7 +37,8 @@ class TSetupSession;
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
  public:
-  TRadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
+  // The items top to bottom, in Columns columns filled one after another.
+  TRadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr, int columns = 1);
   int ItemIndex() const;
   void SetItemIndex(int index);
   QRadioButton* Item(int index) const;
