@@ -41,7 +41,8 @@ TVuVerticalFrame::TVuVerticalFrame(TVuMeterLogicLine& line, const QString& text,
   paMain->setGeometry(b, 0, layout.MainWidth, mainHeight);
   ImgRight = Plate(host, QStringLiteral("ImgRight"), QRect(b + layout.MainWidth, 0, b, mainHeight));
   imgbottom = Plate(host, QStringLiteral("imgbottom"), QRect(0, mainHeight, 2 * b + layout.MainWidth, b));
-  lbText = TextLabel(host, QStringLiteral("lbText"), text, QRect(0, mainHeight + b + 2, 2 * b + layout.MainWidth, textLine));
+  lbText =
+      TextLabel(host, QStringLiteral("lbText"), text, QRect(0, mainHeight + b + 2, 2 * b + layout.MainWidth, textLine));
 
   lb = TextLabel(paMain, QStringLiteral("lb"), QStringLiteral("CHN 01"), QRect(0, 2, layout.MainWidth, textLine));
   QLabel* peakCaption = nullptr;
@@ -55,8 +56,10 @@ TVuVerticalFrame::TVuVerticalFrame(TVuMeterLogicLine& line, const QString& text,
     paLabel = new QWidget(paMain);
     paLabel->setObjectName(QStringLiteral("paLabel"));
     paLabel->setGeometry(0, below, layout.MainWidth, textLine);
-    lblPm = TextLabel(paLabel, QStringLiteral("lblPm"), QStringLiteral("Max Peak"), QRect(0, 0, layout.MainWidth, textLine));
-    lbldBu = TextLabel(paLabel, QStringLiteral("lbldBu"), QStringLiteral("dBu"), QRect(0, 0, layout.MainWidth, textLine));
+    lblPm = TextLabel(paLabel, QStringLiteral("lblPm"), QStringLiteral("Max Peak"),
+                      QRect(0, 0, layout.MainWidth, textLine));
+    lbldBu =
+        TextLabel(paLabel, QStringLiteral("lbldBu"), QStringLiteral("dBu"), QRect(0, 0, layout.MainWidth, textLine));
     lbldBu->hide();
     paValue = new QWidget(paMain);
     paValue->setObjectName(QStringLiteral("paValue"));
@@ -110,8 +113,8 @@ void TVuVerticalFrame::FitText() {
   const int needed = metrics.horizontalAdvance(lbText->text()) + metrics.averageCharWidth();
   const int side = std::max(offset_, (needed - meter + 1) / 2);
   const int shift = side - imgbottom->x();
-  for (QWidget* part : {static_cast<QWidget*>(ImgLeft), paMain, static_cast<QWidget*>(ImgRight),
-                        static_cast<QWidget*>(imgbottom)})
+  for (QWidget* part :
+       {static_cast<QWidget*>(ImgLeft), paMain, static_cast<QWidget*>(ImgRight), static_cast<QWidget*>(imgbottom)})
     part->move(part->x() + shift, part->y());
   lbText->setGeometry(0, lbText->y(), meter + 2 * side, metrics.height());
   resize(meter + 2 * side, lbText->y() + lbText->height());
