@@ -8,15 +8,26 @@
 # than its widget's room (labels, buttons, check boxes, tabs, group titles,
 # header sections, combo boxes, edit boxes, list cells, window titles) and
 # every list showing fewer than three rows is named on standard error
-# ("gallery: WINDOW: cut text: ..." or "... squeezed list: ..."), then the
-# line "N windows checked, M cut texts, K squeezed lists". A widget that
-# elides long user data on purpose is marked so in its window's code.
+# ("gallery: WINDOW: cut text: ..." or "... squeezed list: ..."). Under a
+# window manager (--x11) each window's title is also checked as its frame
+# draws it, message boxes included ("... cut title: ..."), and the frame
+# inside the screen ("... off the screen: ..."). Then the line "N windows
+# checked, M cut texts, K squeezed lists, T cut titles, O off the screen". A
+# widget that elides long user data on purpose is marked so in its window's
+# code.
 #
-#   scripts/gallery.sh [--setup] [--build DIR] [--out OUT]
+#   scripts/gallery.sh [--setup] [--build DIR] [--out OUT] [--fonts SETUP]
+#                      [--long-data] [--x11]
 #
 # DIR is the build folder (default build/, built beforehand with the
 # targets TalmaroLVC and audiosim or TalmaroSetup, and demodata); OUT defaults to
-# DIR/gallery/ for TalmaroLVC and DIR/gallery/setup/ for TalmaroSetup. The
+# DIR/gallery/ for TalmaroLVC and DIR/gallery/setup/ for TalmaroSetup.
+# SETUP is a font setup of the build (DIR/fonts/: dejavu, the default,
+# liberation, urw, large) or "system" for the machine's own fonts.
+# --long-data makes the demo data with names as long as the databases hold
+# them and times of every digit (demodata --long-names). --x11 runs the
+# program on an X server of its own with a window manager
+# (scripts/x11-session.sh; Xvfb and openbox) instead of offscreen. The
 # exit code is 0 when every window opened with nothing cut or squeezed;
 # otherwise 1, and the names of the windows that did not open are printed on
 # standard error.
@@ -25,12 +36,18 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 out=""
 program=TalmaroLVC
+fonts=dejavu
+demo_options=()
+x11=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --setup) program=TalmaroSetup; shift ;;
     --build) build="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --fonts) fonts="$2"; shift 2 ;;
+    --long-data) demo_options+=(--long-names); shift ;;
+    --x11) x11=1; shift ;;
+    -h | --help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "gallery: unknown parameter $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -50,6 +67,28 @@ for needed in "${needs[@]}"; do
   fi
 done
 
+# The fonts: the setup's own fontconfig file (cmake/FontSetups.cmake), so
+# that the pictures and the check do not depend on what the machine has.
+platform=offscreen
+if [[ "$fonts" != system ]]; then
+  setup="$build/fonts/$fonts"
+  if [[ ! -f "$setup/fonts.conf" ]]; then
+    echo "gallery: the build has no font setup $fonts (see cmake/FontSetups.cmake)" >&2
+    exit 2
+  fi
+  export FONTCONFIG_FILE="$setup/fonts.conf"
+  family="$(<"$setup/family")"
+  if [[ "$(fc-match -f '%{family[0]}' Arial 2>/dev/null)" != "$family" ]]; then
+    echo "gallery: the font setup $fonts needs the face $family: run scripts/install-deps.sh" >&2
+    exit 2
+  fi
+  if [[ -f "$setup/dpi" ]]; then
+    # A larger font: the screen's logical resolution grows, not its scale.
+    export QT_FONT_DPI="$(<"$setup/dpi")" QT_ENABLE_HIGHDPI_SCALING=0
+    platform="offscreen:configfile=$setup/screen.json"
+  fi
+fi
+
 # A private program folder beside the build's: the program, the files that
 # ship beside it, fresh demo data and a private settings mirror, so that
 # neither the build's data folder nor the user's settings are touched.
@@ -63,11 +102,11 @@ done
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 if [[ "$program" == TalmaroSetup ]]; then
-  "$bin/demodata" "$work/matrix" >/dev/null
+  "$bin/demodata" "${demo_options[@]}" "$work/matrix" >/dev/null
   # The kernel's administrator has no password until one is set.
   set -- 1 Admin EMPTY
 else
-  "$bin/demodata" --voip "$work/matrix" >/dev/null
+  "$bin/demodata" --voip "${demo_options[@]}" "$work/matrix" >/dev/null
   # The stand-in audio server on a private runtime folder, so that the VoIP
   # panel shows its channels.
   XDG_RUNTIME_DIR="$runtime" "$bin/audiosim" </dev/null >"$work/audiosim.out" &
@@ -86,8 +125,13 @@ fi
 mkdir -p "$out" 2>/dev/null || true
 rm -f "$out"/*.png 2>/dev/null || true
 status=0
-XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen "$work/$program" --gallery "$out" "$@" ||
-  status=$?
+if [[ "$x11" -eq 1 ]]; then
+  XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" \
+    "$root/scripts/x11-session.sh" "$work/$program" --gallery "$out" "$@" || status=$?
+else
+  XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM="$platform" \
+    "$work/$program" --gallery "$out" "$@" || status=$?
+fi
 
 # Every window of the program, by class: a window dropped from the program's
 # gallery, or one that came out without a picture, is named here.
@@ -111,6 +155,7 @@ if [[ "$program" == TalmaroSetup ]]; then
     TfmTalmaroSystem TfmRack TfmNewBoard TfmKernelXYPanel
     TfmConnectSatellites TfmSelectFrame TfmSelectSubframeBoard TfmSatelliteChannels TfmRackNTPConfig TfmBackupCard
     TfmVoIp TfmVoIPWizard TDSUrlLabel TIpAddressEdit TRadioGroup
+    QMessageBox-Confirmation QMessageBox-Warning QMessageBox-Information QMessageBox-Error
   )
 else
   windows=(
@@ -128,6 +173,7 @@ else
     TfmDSPSetting TfmPreset TfmDSPTest TfmDSPCompLimiter TfmDSPNoiseGate TfmDSPDelay TfmDSPReverb TfmDSPPitch TfmDSPEQ
     TfmDSPHLPF TfrCrossPointGain TfrInOutGain TfrInOutGain403 TfmLVCGain TGainInfoBox
     TLogScale TzolFilter TzolEQ TzolCompressor TfmDSPDLP TDlpImage TDlpSpinButton TGainFrame
+    QMessageBox-Confirmation QMessageBox-Warning QMessageBox-Information QMessageBox-Error
   )
 fi
 if [[ "$status" -eq 0 ]]; then

@@ -15,6 +15,12 @@ PACKAGES=(
   poppler-utils
   libxlsxwriter-dev python3-openpyxl
   qt6-multimedia-dev
+  # The fonts of the tests' font setups (cmake/FontSetups.cmake) and the
+  # fonts' command line tools the gallery checks them with.
+  fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
+  # The gallery under a window manager: an X server without a display, a
+  # light window manager, xprop, and the X library the frame check asks.
+  xvfb openbox x11-utils libxcb1-dev
 )
 
 missing=()

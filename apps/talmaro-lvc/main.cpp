@@ -29,6 +29,7 @@
 #include "platform/DialogService.h"
 #include "platform/ProcessHeap.h"
 #include "platform/TempFolders.h"
+#include "ui/TitleFit.h"
 #include "ui/WindowGallery.h"
 
 namespace {
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
   // The main window's caption: its title is then shown once, not followed
   // by a second name of the program.
   app.setApplicationDisplayName(talmaro::TfmMainLVC::Caption());
+  // Every window opens wide enough for its title as the desktop's frame
+  // shows it, and inside the screen.
+  talmaro::FitWindowsToTheirTitles(app);
   talmaro::TCloseSignals closeSignals;
   QObject::connect(&closeSignals, &talmaro::TCloseSignals::CloseRequested, &app,
                    [] { talmaro::EndWithoutQuestions(); });

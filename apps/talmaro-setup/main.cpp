@@ -39,6 +39,7 @@
 #include "setup/shell/SetupWindows.h"
 #include "setup/shell/uMainSetup.h"
 #include "setup/shell/uUploadBook.h"
+#include "ui/TitleFit.h"
 #include "ui/WindowGallery.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
   app.setApplicationName(QStringLiteral("TalmaroSetup"));
   app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));
   app.setApplicationDisplayName(QStringLiteral("Talmaro Setup"));
+  // Every window opens wide enough for its title as the desktop's frame
+  // shows it, and inside the screen.
+  talmaro::FitWindowsToTheirTitles(app);
   talmaro::TCloseSignals closeSignals;
   QObject::connect(&closeSignals, &talmaro::TCloseSignals::CloseRequested, &app,
                    [] { talmaro::EndWithoutQuestions(); });

@@ -28,33 +28,60 @@ namespace talmaro {
 namespace {
 
 constexpr int kOnByte = 3;
-constexpr int kRowHeight = 17;
-// Where the graph sits in its panel, leaving room for the axis labels
-// above and to the right.
-constexpr int kImageLeft = 8, kImageTop = 20;
+// The grids' rows are at least this high, and higher where the font needs.
+constexpr int kMinRowHeight = 17;
+// Where the graph sits in its panel, left; the axis labels above and to the
+// right take the room their font needs.
+constexpr int kImageLeft = 8;
 constexpr int kTableRows = kDlpMaxPoints + 1;
 
-QTableWidget* MakeGrid(QWidget* parent, const char* name, const QList<int>& widths) {
-  auto* grid = new QTableWidget(kTableRows, static_cast<int>(widths.size()), parent);
+// A grid row: the font's line with a pixel of room above and below.
+int RowHeight(const QWidget& widget) { return std::max(kMinRowHeight, widget.fontMetrics().height() + 2); }
+
+// The room an axis label needs: a sign and two digits.
+QSize ScaleLabelSize(const QWidget& widget) {
+  const QFontMetrics metrics = widget.fontMetrics();
+  const int text =
+      std::max(metrics.horizontalAdvance(QStringLiteral("+88")), metrics.horizontalAdvance(QStringLiteral("-88")));
+  return {text + metrics.averageCharWidth(), metrics.height()};
+}
+
+// A column of a grid: at least Width, and as wide as the widest of the
+// texts it shows (Samples: its caption and its widest values).
+struct TGridColumn {
+  int Width;
+  QStringList Samples;
+};
+
+QTableWidget* MakeGrid(QWidget* parent, const char* name, const QList<TGridColumn>& columns) {
+  auto* grid = new QTableWidget(kTableRows, static_cast<int>(columns.size()), parent);
   grid->setObjectName(QLatin1String(name));
   grid->horizontalHeader()->hide();
   grid->verticalHeader()->hide();
-  grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
-  grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  const int row = RowHeight(*grid);
+  grid->verticalHeader()->setMinimumSectionSize(row);
+  grid->verticalHeader()->setDefaultSectionSize(row);
   grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->setFrameShape(QFrame::Box);
   grid->setLineWidth(1);
-  int width = 2;
-  for (int c = 0; c < widths.size(); ++c) {
-    grid->setColumnWidth(c, widths[c]);
-    width += widths[c];
-  }
-  grid->setFixedSize(width, kTableRows * kRowHeight + 2);
   for (int r = 0; r < kTableRows; ++r)
-    for (int c = 0; c < widths.size(); ++c) grid->setItem(r, c, new QTableWidgetItem);
+    for (int c = 0; c < columns.size(); ++c) grid->setItem(r, c, new QTableWidgetItem);
+  int width = 2;
+  for (int c = 0; c < columns.size(); ++c) {
+    // Measured as the grid measures a cell: each sample in the first row.
+    int needed = columns[c].Width;
+    for (const QString& sample : columns[c].Samples) {
+      grid->item(0, c)->setText(sample);
+      needed = std::max(needed, grid->sizeHintForIndex(grid->model()->index(0, c)).width());
+    }
+    grid->item(0, c)->setText(QString());
+    grid->setColumnWidth(c, needed);
+    width += needed;
+  }
+  grid->setFixedSize(width, kTableRows * row + 2);
   return grid;
 }
 
@@ -89,12 +116,14 @@ TDlpSpinButton::TDlpSpinButton(const char* name, QWidget* parent) : QWidget(pare
   DownButton = new QToolButton(this);
   DownButton->setObjectName(QLatin1String(name) + QStringLiteral("Down"));
   DownButton->setArrowType(Qt::DownArrow);
+  // As high as a grid row, beside which it stands.
+  const int half = RowHeight(*this) / 2;
   for (QToolButton* b : {UpButton, DownButton}) {
-    b->setFixedSize(16, kRowHeight / 2);
+    b->setFixedSize(16, half);
     b->setFocusPolicy(Qt::NoFocus);
     box->addWidget(b);
   }
-  setFixedSize(16, 2 * (kRowHeight / 2));
+  setFixedSize(16, 2 * half);
 }
 
 void TDlpSpinButton::SetHandlers(std::function<void()> up, std::function<void()> down) {
@@ -185,21 +214,26 @@ TfmDSPDLP::TfmDSPDLP(TdmBookSettings* bookSettings, QWidget* parent) : TfmDSPSet
   auto* top = new QHBoxLayout;
   paDraw = new QFrame(pacont);
   paDraw->setObjectName(QStringLiteral("paDraw"));
-  paDraw->setFixedSize(kImageLeft + kDlpImageWidth + 34, kImageTop + kDlpImageHeight + 6);
+  // The input axis's labels above the graph, the output axis's to its
+  // right, each centred on its tick.
+  const QSize label = ScaleLabelSize(*paDraw);
+  const int imageTop = label.height() + 4;
+  paDraw->setFixedSize(kImageLeft + kDlpImageWidth + label.width() + 2,
+                       imageTop + kDlpImageHeight + std::max(6, label.height() / 2 + 1));
   imDLP = new TDlpImage(*this, paDraw);
-  imDLP->move(kImageLeft, kImageTop);
+  imDLP->move(kImageLeft, imageTop);
   for (int i = 0; i < 13; ++i) {
     auto* l = new QLabel(paDraw);
     l->setObjectName(QStringLiteral("lScale%1").arg(i));
-    l->setFixedSize(32, 14);
+    l->setFixedSize(label);
     const int k = i == 0 ? 0 : (i - 1) % 6 + 1;
     if (i == 0 || i > 6) {
       // The corner and the output axis, right of the image.
       l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      l->move(kImageLeft + kDlpImageWidth + 2, kImageTop + DLPOutputToPixel(-10.0 * k) - 7);
+      l->move(kImageLeft + kDlpImageWidth + 2, imageTop + DLPOutputToPixel(-10.0 * k) - label.height() / 2);
     } else {
       l->setAlignment(Qt::AlignCenter);
-      l->move(kImageLeft + DLPInputToPixel(-10.0 * k) - 16, kImageTop - 16);
+      l->move(kImageLeft + DLPInputToPixel(-10.0 * k) - label.width() / 2, imageTop - label.height() - 2);
     }
     lScale[i] = l;
   }
@@ -207,13 +241,22 @@ TfmDSPDLP::TfmDSPDLP(TdmBookSettings* bookSettings, QWidget* parent) : TfmDSPSet
 
   auto* paPoints = new QWidget(pacont);
   paPoints->setObjectName(QStringLiteral("paPoints"));
-  sgPoints = MakeGrid(paPoints, "sgPoints", {28, 56, 56});
-  sgPoints->move(0, 18);
+  // The values' widest texts: a level of the curve's range, a ratio.
+  const QString level = QStringLiteral("-88.8"), ratio = QStringLiteral("888:888");
+  sgPoints = MakeGrid(paPoints, "sgPoints",
+                      {{28, {QStringLiteral("P%1").arg(kDlpMaxPoints)}},
+                       {56, {Translate(QStringLiteral("Input")), level}},
+                       {56, {Translate(QStringLiteral("Output")), level}}});
+  // A row's room above the grid for the spin button beside the selected
+  // point.
+  const int row = RowHeight(*sgPoints);
+  gridTop_ = row + 1;
+  sgPoints->move(0, gridTop_);
   sbSelected = new TDlpSpinButton("sbSelected", paPoints);
   sbSelected->move(sgPoints->width() + 1, 0);
-  sgRatios = MakeGrid(paPoints, "sgRatios", {56});
-  sgRatios->move(sgPoints->width() + 20, 18 + kRowHeight / 2);
-  paPoints->setFixedSize(sgRatios->x() + sgRatios->width(), 18 + sgRatios->height() + kRowHeight);
+  sgRatios = MakeGrid(paPoints, "sgRatios", {{56, {Translate(QStringLiteral("Ratio")), ratio}}});
+  sgRatios->move(sgPoints->width() + 20, gridTop_ + row / 2);
+  paPoints->setFixedSize(sgRatios->x() + sgRatios->width(), gridTop_ + sgRatios->height() + row);
   auto* tables = new QVBoxLayout;
   tables->addWidget(paPoints);
   auto* edit = new QHBoxLayout;
@@ -408,7 +451,7 @@ void TfmDSPDLP::CurveChanged() {
 
 void TfmDSPDLP::DrawCurve() {
   imDLP->update();
-  sbSelected->move(sbSelected->x(), curve_.Selected() * kRowHeight + 19);
+  sbSelected->move(sbSelected->x(), curve_.Selected() * sgPoints->rowHeight(0) + gridTop_ + sgPoints->frameWidth());
 }
 
 void TfmDSPDLP::FillGrid() {

@@ -142,6 +142,9 @@ class TfmDSPDLP : public TfmDSPSetting {
   void StepTransition(bool down);
 
   TDlpCurve curve_;
+  // Where the points' grid starts in its panel, under the room for the
+  // selected point's spin button.
+  int gridTop_ = 0;
 };
 
 }  // namespace talmaro

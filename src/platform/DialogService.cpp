@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/PlatformLog.h"
 
@@ -32,6 +36,9 @@ constexpr ButtonMap kButtons[] = {
     {mbYesToAll, "Yes to &All", QMessageBox::YesRole, mrYesToAll},
 };
 
+// The result a button of a message box answers.
+constexpr char kResultProperty[] = "talmaroModalResult";
+
 class QtDialogService final : public DialogService {
  public:
   int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override {
@@ -40,40 +47,13 @@ class QtDialogService final : public DialogService {
 
   int MessageDlgWithDefault(const QString& text, MsgDlgType type, MsgDlgButtons buttons,
                             MsgDlgButton defaultButton) override {
-    QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
-    switch (type) {
-      case MsgDlgType::Warning:
-        box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(QObject::tr("Warning"));
-        break;
-      case MsgDlgType::Error:
-        box.setIcon(QMessageBox::Critical);
-        box.setWindowTitle(QObject::tr("Error"));
-        break;
-      case MsgDlgType::Information:
-        box.setIcon(QMessageBox::Information);
-        box.setWindowTitle(QObject::tr("Information"));
-        break;
-      case MsgDlgType::Confirmation:
-        box.setIcon(QMessageBox::Question);
-        box.setWindowTitle(QObject::tr("Confirm"));
-        break;
-      case MsgDlgType::Custom:
-        box.setWindowTitle(QApplication::applicationName());
-        break;
+    const std::unique_ptr<QMessageBox> box(
+        NewMessageBox(text, type, buttons, defaultButton, QApplication::activeWindow()));
+    box->exec();
+    if (QAbstractButton* clicked = box->clickedButton()) {
+      const QVariant result = clicked->property(kResultProperty);
+      if (result.isValid()) return result.toInt();
     }
-    if (buttons == 0) buttons = mbOK;
-    QList<QPair<QAbstractButton*, ModalResult>> added;
-    for (const auto& b : kButtons) {
-      if (!(buttons & b.button)) continue;
-      QPushButton* button = box.addButton(QString::fromLatin1(b.text), b.role);
-      added.append({button, b.result});
-      if (b.button == defaultButton) box.setDefaultButton(button);
-    }
-    box.exec();
-    for (const auto& [button, result] : added)
-      if (box.clickedButton() == button) return result;
     return mrCancel;
   }
 
@@ -82,11 +62,10 @@ class QtDialogService final : public DialogService {
   }
 
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok) value = answer;
-    return ok;
+    const std::unique_ptr<QInputDialog> box(NewInputBox(caption, prompt, value, QApplication::activeWindow()));
+    if (box->exec() != QDialog::Accepted) return false;
+    value = box->textValue();
+    return true;
   }
 };
 
@@ -96,6 +75,57 @@ std::unique_ptr<DialogService>& installed() {
 }
 
 }  // namespace
+
+QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton,
+                           QWidget* parent) {
+  auto* box = new QMessageBox(parent);
+  box->setText(text);
+  switch (type) {
+    case MsgDlgType::Warning:
+      box->setIcon(QMessageBox::Warning);
+      box->setWindowTitle(QObject::tr("Warning"));
+      break;
+    case MsgDlgType::Error:
+      box->setIcon(QMessageBox::Critical);
+      box->setWindowTitle(QObject::tr("Error"));
+      break;
+    case MsgDlgType::Information:
+      box->setIcon(QMessageBox::Information);
+      box->setWindowTitle(QObject::tr("Information"));
+      break;
+    case MsgDlgType::Confirmation:
+      box->setIcon(QMessageBox::Question);
+      box->setWindowTitle(QObject::tr("Confirm"));
+      break;
+    case MsgDlgType::Custom:
+      box->setWindowTitle(QApplication::applicationName());
+      break;
+  }
+  if (buttons == 0) buttons = mbOK;
+  for (const auto& b : kButtons) {
+    if (!(buttons & b.button)) continue;
+    QPushButton* button = box->addButton(QString::fromLatin1(b.text), b.role);
+    button->setProperty(kResultProperty, static_cast<int>(b.result));
+    if (b.button == defaultButton) box->setDefaultButton(button);
+  }
+  return box;
+}
+
+QInputDialog* NewInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent) {
+  auto* box = new QInputDialog(parent);
+  box->setWindowTitle(caption);
+  box->setLabelText(prompt);
+  box->setInputMode(QInputDialog::TextInput);
+  box->setTextValue(value);
+  if (auto* edit = box->findChild<QLineEdit*>()) {
+    // The text's own width beside the edit box's frame and margins.
+    const int frame = edit->minimumSizeHint().width();
+    int width = edit->fontMetrics().horizontalAdvance(value) + frame;
+    if (const QScreen* screen = box->screen()) width = std::min(width, screen->availableGeometry().width() / 2);
+    edit->setMinimumWidth(std::max(edit->sizeHint().width(), width));
+  }
+  return box;
+}
 
 DialogService& Dialogs() { return *installed(); }
 

@@ -9,6 +9,10 @@
 #include <exception>
 #include <memory>
 
+class QInputDialog;
+class QMessageBox;
+class QWidget;
+
 namespace talmaro {
 
 enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
@@ -79,6 +83,16 @@ class TUnattendedDialogs final : public DialogService {
   void ShowMessage(const QString& text) override;
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
 };
+
+// The message box the Qt service shows for MessageDlg, made and not shown
+// (Parent owns it): the gallery pictures it as the programs show it.
+QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton,
+                           QWidget* parent);
+
+// The input box the Qt service shows for InputQuery, made and not shown
+// (Parent owns it): its edit box has room for the whole of Value (up to
+// half a screen's width), so a file name to rename shows whole.
+QInputDialog* NewInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent);
 
 // The installed service (a Qt implementation unless replaced).
 DialogService& Dialogs();

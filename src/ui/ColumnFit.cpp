@@ -1,8 +1,11 @@
 #include "ui/ColumnFit.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QTreeView>
@@ -82,6 +85,19 @@ int ColumnsWidth(const QTableView* view) {
   const QHeaderView* rows = view->verticalHeader();
   return view->horizontalHeader()->length() + (rows->isHidden() ? 0 : rows->sizeHint().width()) +
          2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+}
+
+void WidenForColumns(QWidget& window, const QTableView* view) {
+  if (!view) return;
+  // The window's own room beside the grid: its layout's margins.
+  int beside = 0;
+  if (const QLayout* layout = window.layout())
+    beside = layout->contentsMargins().left() + layout->contentsMargins().right();
+  int width = ColumnsWidth(view) + beside;
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen) width = std::min(width, screen->availableGeometry().width());
+  const QSize now = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
+  window.resize(std::max(now.width(), width), now.height());
 }
 
 }  // namespace talmaro

@@ -6,6 +6,7 @@
 
 class QTableView;
 class QTreeView;
+class QWidget;
 
 namespace talmaro {
 
@@ -22,5 +23,10 @@ void FitColumns(QTreeView* view, int stretch = -1);
 // row captions, frame and a vertical scroll bar included): what a window
 // asks for to show a fitted grid without scrolling sideways.
 int ColumnsWidth(const QTableView* view);
+
+// Widens Window, a window about to open around View, so that View shows
+// its columns as now sized without scrolling sideways, up to the width of
+// the screen; its height is kept (or its size hint's when it has none yet).
+void WidenForColumns(QWidget& window, const QTableView* view);
 
 }  // namespace talmaro

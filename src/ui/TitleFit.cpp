@@ -1,35 +1,125 @@
 #include "ui/TitleFit.h"
 
-#include <QFontMetrics>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPoint>
+#include <QRect>
+#include <QScreen>
 #include <QSize>
 #include <QWidget>
 #include <algorithm>
+
+#include "platform/TitleBar.h"
 
 namespace talmaro {
 
 namespace {
 
-// The frame's icon and buttons beside the title.
-constexpr int kFrameButtons = 80;
-// A dialog never opens wider than a small screen for its title.
-constexpr int kWidest = 1200;
+// Where a window's frame may lie: the available area of its screen.
+QRect ScreenArea(const QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+constexpr char kFittedProperty[] = "talmaroTitleFitted";
+
+// Fits each top-level window once, when it is first shown, before the
+// window's own show handling.
+class TTitleFitFilter final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow() || window->property(kFittedProperty).toBool()) return false;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
+    window->setProperty(kFittedProperty, true);
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+      // A message box sizes itself from its layout whenever it is laid
+      // out: its layout is made as wide as the title needs.
+      if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int needed = TitleBarWidth(*box, box->windowTitle()) - margins.left() - margins.right();
+        grid->setColumnMinimumWidth(grid->columnCount() - 1, needed);
+      }
+      return false;
+    }
+    FitToTitleAndScreen(*window);
+    return false;
+  }
+};
 
 }  // namespace
 
 int TitleBarWidth(const QWidget& window, const QString& title) {
-  QFont font = window.font();
-  font.setBold(true);
-  return QFontMetrics(font).horizontalAdvance(title) + kFrameButtons;
+  const int needed = TitleBarWidth(window.font(), title);
+  const QRect screen = ScreenArea(window);
+  return screen.isValid() ? std::min(needed, screen.width()) : needed;
 }
 
 QSize SizeForTitle(const QWidget& dialog) {
-  QString title = dialog.windowTitle();
-  const QString program = QGuiApplication::applicationDisplayName();
-  if (!program.isEmpty() && program != title) title += QStringLiteral(" \u2014 ") + program;
-  const int needed = std::min(TitleBarWidth(dialog, title), kWidest);
   const QSize hint = dialog.sizeHint();
-  return {std::max(hint.width(), needed), hint.height()};
+  return {std::max(hint.width(), TitleBarWidth(dialog, dialog.windowTitle())), hint.height()};
+}
+
+QPoint InsideScreen(const QRect& frame, const QRect& screen) {
+  if (!screen.isValid()) return frame.topLeft();
+  QRect inside = frame;
+  if (inside.right() > screen.right()) inside.moveRight(screen.right());
+  if (inside.bottom() > screen.bottom()) inside.moveBottom(screen.bottom());
+  if (inside.left() < screen.left()) inside.moveLeft(screen.left());
+  if (inside.top() < screen.top()) inside.moveTop(screen.top());
+  return inside.topLeft();
+}
+
+void FitToTitleAndScreen(QWidget& window) {
+  if (window.isMaximized() || window.isFullScreen()) return;
+  const int needed = TitleBarWidth(window, window.windowTitle());
+  const int width = window.width();
+  if (needed > width) {
+    const bool fixed = window.minimumWidth() == window.maximumWidth();
+    if (window.maximumWidth() < needed) window.setMaximumWidth(needed);
+    if (fixed) window.setMinimumWidth(needed);
+    window.resize(needed, window.height());
+    // A dialog centred on its parent or the screen stays centred.
+    if (qobject_cast<QDialog*>(&window) && !window.testAttribute(Qt::WA_Moved))
+      window.move(window.x() - (needed - width) / 2, window.y());
+  }
+  KeepInsideScreen(window);
+}
+
+QSize SizeInsideScreen(const QWidget& window, const QSize& size) {
+  const QRect screen = ScreenArea(window);
+  if (!screen.isValid()) return size;
+  return size.boundedTo(QSize(screen.width(), screen.height() - TitleBarHeight(window.font())));
+}
+
+void KeepInsideScreen(QWidget& window) {
+  // The frame's top left corner is the window's position; its title bar
+  // adds to the height.
+  const QRect frame(window.pos(), QSize(window.width(), window.height() + TitleBarHeight(window.font())));
+  const QPoint inside = InsideScreen(frame, ScreenArea(window));
+  if (inside != window.pos()) window.move(inside);
+}
+
+QString TitleWithMaximisedChild(const QString& title, const QString& mainTitle) {
+  const QString lead = mainTitle + QStringLiteral(" - [");
+  if (!title.startsWith(lead) || !title.endsWith(QLatin1Char(']'))) return title;
+  return title.mid(lead.size(), title.size() - lead.size() - 1) + QStringLiteral(" - ") + mainTitle;
+}
+
+QObject* FitWindowsToTheirTitles(QApplication& app) {
+  auto* filter = new TTitleFitFilter(&app);
+  app.installEventFilter(filter);
+  return filter;
 }
 
 }  // namespace talmaro

@@ -1,8 +1,14 @@
 #pragma once
-// The width a dialog opens with for its title: the desktop's title bar
+// The width a window opens with for its title: the desktop's title bar
 // shows the title, the program's name after it and the frame's icon and
-// buttons, and cuts what does not fit.
+// buttons, and cuts what does not fit. Every window of both programs is
+// fitted so when it is first shown (FitWindowsToTheirTitles), and stays
+// inside the screen.
 
+class QApplication;
+class QObject;
+class QPoint;
+class QRect;
 class QSize;
 class QString;
 class QWidget;
@@ -10,12 +16,41 @@ class QWidget;
 namespace talmaro {
 
 // The width Window's title bar needs to show Title whole: the title bar's
-// bold font beside the frame's icon and buttons.
+// bold font beside the frame's icon and buttons, at most the width of the
+// screen the window is on.
 int TitleBarWidth(const QWidget& window, const QString& title);
 
 // The size Dialog opens with: its layout's, widened where the title bar
 // needs more for the title and the program's name (at most a screen's
 // width, whatever the length of a name in the title).
 QSize SizeForTitle(const QWidget& dialog);
+
+// The top left corner that puts Frame (a window's outer rectangle, title
+// bar included) inside Screen, the available area of its screen; a frame
+// larger than the screen keeps its top left corner on it.
+QPoint InsideScreen(const QRect& frame, const QRect& screen);
+
+// Widens Window to its title's width, keeping its horizontal centre when a
+// dialog was centred, and moves its frame inside the screen.
+void FitToTitleAndScreen(QWidget& window);
+
+// The main window's title while a child window is maximised. Qt writes
+// "Main - [Child]" into the main window's title, which the frame then
+// follows with the program's name, the main title twice: the child's
+// title leads and the main title, the program's name, ends it once. Any
+// other title is returned as it is.
+QString TitleWithMaximisedChild(const QString& title, const QString& mainTitle);
+
+// Size bounded to the available area of Window's screen, its frame's title
+// bar included.
+QSize SizeInsideScreen(const QWidget& window, const QSize& size);
+
+// Moves Window's frame inside the available area of its screen.
+void KeepInsideScreen(QWidget& window);
+
+// Makes every window the application shows fitted by FitToTitleAndScreen
+// when it is first shown, message boxes and input boxes included. Deleting
+// the returned object (owned by App) stops it.
+QObject* FitWindowsToTheirTitles(QApplication& app);
 
 }  // namespace talmaro

@@ -5,10 +5,12 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
+#include "ui/FrameCheck.h"
 #include "ui/LayoutCheck.h"
 #include "ui/UiLog.h"
 
@@ -47,10 +49,12 @@ void PollStart(const TGalleryRun& run, int waitedMs) {
 }  // namespace
 
 QString TGalleryResult::Summary() const {
-  return QStringLiteral("%1 windows checked, %2 cut texts, %3 squeezed lists")
+  return QStringLiteral("%1 windows checked, %2 cut texts, %3 squeezed lists, %4 cut titles, %5 off the screen")
       .arg(Checked)
       .arg(CutTexts)
-      .arg(SqueezedLists);
+      .arg(SqueezedLists)
+      .arg(CutTitles)
+      .arg(OffScreen);
 }
 
 TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept) {
@@ -78,7 +82,16 @@ TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& 
     shown->show();
     Settle();
     const QString file = QDir(folder).filePath(entry.Name + QStringLiteral(".png"));
-    if (!shown->grab().save(file, "PNG")) {
+    // Framed by a window manager, the window is pictured as the screen
+    // shows it, title bar and all.
+    QPixmap picture;
+    const QRect frame = shown->isWindow() ? FrameGeometry(*shown) : QRect();
+    if (!frame.isNull() && shown->screen()) {
+      const QRect visible = frame.intersected(shown->screen()->geometry());
+      picture = shown->screen()->grabWindow(0, visible.x(), visible.y(), visible.width(), visible.height());
+    }
+    if (picture.isNull()) picture = shown->grab();
+    if (!picture.save(file, "PNG")) {
       qCWarning(lcUi) << "the gallery could not save" << file;
       failed << entry.Name;
     }
@@ -86,6 +99,12 @@ TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& 
     for (const TLayoutFinding& finding : CheckLayout(*shown)) {
       (finding.Kind == TLayoutFinding::TKind::CutText ? result.CutTexts : result.SqueezedLists) += 1;
       result.Findings << entry.Name + QStringLiteral(": ") + finding.Describe();
+    }
+    if (shown->isWindow()) {
+      for (const TFrameFinding& finding : CheckFrame(*shown)) {
+        (finding.Kind == TFrameFinding::TKind::CutTitle ? result.CutTitles : result.OffScreen) += 1;
+        result.Findings << entry.Name + QStringLiteral(": ") + finding.Describe();
+      }
     }
     try {
       if (entry.Close) {

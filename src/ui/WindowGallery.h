@@ -7,9 +7,12 @@
 // that did not open are shared here.
 
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "platform/DialogService.h"
 
 class QWidget;
 
@@ -35,16 +38,25 @@ struct TGalleryResult {
   int Checked = 0;
   int CutTexts = 0;
   int SqueezedLists = 0;
+  // Under a window manager (ui/FrameCheck.h): titles the title bar cuts,
+  // frames reaching past the screen.
+  int CutTitles = 0;
+  int OffScreen = 0;
 
-  // "N windows checked, M cut texts, K squeezed lists".
+  // "N windows checked, M cut texts, K squeezed lists, T cut titles, O off
+  // the screen".
   QString Summary() const;
-  bool Passed() const { return Failed.isEmpty() && CutTexts == 0 && SqueezedLists == 0; }
+  bool Passed() const {
+    return Failed.isEmpty() && CutTexts == 0 && SqueezedLists == 0 && CutTitles == 0 && OffScreen == 0;
+  }
 };
 
 // Opens each window, saves it as Folder/<name>.png, checks its layout as
-// shown at its opening size (ui/LayoutCheck.h) and closes it; every name
-// fails when the folder cannot be made. A window that is a child of an MDI
-// area is pictured and checked with its frame. Kept is never freed.
+// shown at its opening size (ui/LayoutCheck.h) and, on an X server, its
+// frame (ui/FrameCheck.h; the picture then shows the frame as the window
+// manager draws it), and closes it; every name fails when the folder cannot
+// be made. A window that is a child of an MDI area is pictured and checked
+// with its frame. Kept is never freed.
 TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept);
 
 // A window of a program's gallery, opened on the program's started main
@@ -67,6 +79,28 @@ TGalleryResult SaveMainGallery(const QList<TMainGalleryEntry<TMain>>& entries, T
     windows << TGalleryWindow{entry.Name, [&main, open = entry.Open] { return open(main); }, close};
   }
   return SaveGallery(windows, folder, &main);
+}
+
+// A message box of the dialog service as a program shows it: a short text
+// of the program's own makes the narrowest box, whose title bar has the
+// least room. Pictured as "QMessageBox-<Kind>".
+struct TGalleryMessage {
+  QString Kind;
+  QString Text;
+  MsgDlgType Type;
+  MsgDlgButtons Buttons;
+  MsgDlgButton Default;
+};
+
+template <class TMain>
+QList<TMainGalleryEntry<TMain>> MessageBoxEntries(const QList<TGalleryMessage>& messages) {
+  QList<TMainGalleryEntry<TMain>> entries;
+  for (const TGalleryMessage& m : messages)
+    entries << TMainGalleryEntry<TMain>{
+        QStringLiteral("QMessageBox-") + m.Kind,
+        [m](TMain& main) -> QWidget* { return NewMessageBox(m.Text, m.Type, m.Buttons, m.Default, &main); },
+        {}};
+  return entries;
 }
 
 // Takes "--gallery FOLDER" out of a program's arguments; answers the

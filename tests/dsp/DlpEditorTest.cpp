@@ -39,6 +39,13 @@ QStringList Rows(const TfmDSPDLP& e) {
   return out;
 }
 
+// Whether the selected point's spin button stands beside row R of the
+// points' grid, whatever the height of a row in the window's font.
+bool SpinButtonBesideRow(const TfmDSPDLP& e, int r) {
+  const int row = e.sgPoints->y() + e.sgPoints->frameWidth() + e.sgPoints->rowViewportPosition(r);
+  return e.sbSelected->y() == row && e.sbSelected->height() <= e.sgPoints->rowHeight(r);
+}
+
 // The text of three points (0, 0), (-30, -30) and the end point.
 QString ThreePoints() {
   TDlpCurve c;
@@ -76,7 +83,7 @@ TEST_F(DlpWindow, FreshWindow) {
   EXPECT_EQ(e.buNew->toolTip(), "Insert a new point");
   EXPECT_EQ(e.buDelete->toolTip(), "Delete selected point");
   EXPECT_EQ(e.buClear->toolTip(), "Clear all points");
-  EXPECT_EQ(e.sbSelected->y(), 1 * 17 + 19);
+  EXPECT_TRUE(SpinButtonBesideRow(e, 1));
 
   EXPECT_EQ(e.lOperation->text(), "0");
   const char* scale[] = {"+18", "+8", "-2", "-12", "-22", "-32", "-42"};
@@ -111,7 +118,7 @@ TEST_F(DlpWindow, ButtonsAndAltKeysWhereverTheFocusIs) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
   e.buNew->click();
   EXPECT_EQ(Rows(e), (QStringList{"P1|18.0|18.0|1:1", "P2|17.0|17.0|1:1", "P3|-42.0|-42.0|", "|||", "|||"}));
-  EXPECT_EQ(e.sbSelected->y(), 2 * 17 + 19);
+  EXPECT_TRUE(SpinButtonBesideRow(e, 2));
   EXPECT_TRUE(e.buDelete->isEnabled());
 
   // Alt+digit selects; on point 1 Alt+Delete does nothing.
@@ -158,7 +165,7 @@ TEST_F(DlpWindow, ButtonsAndAltKeysWhereverTheFocusIs) {
   e.buNew->click();
   e.buClear->click();
   EXPECT_EQ(Rows(e), (QStringList{"P1|18.0|18.0|1:1", "P2|-42.0|-42.0|", "|||", "|||", "|||"}));
-  EXPECT_EQ(e.sbSelected->y(), 1 * 17 + 19);
+  EXPECT_TRUE(SpinButtonBesideRow(e, 1));
 }
 
 TEST_F(DlpWindow, OperationTransitionAndSelectedSpinButtons) {

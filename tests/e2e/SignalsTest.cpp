@@ -95,18 +95,28 @@ TEST_F(LvcSignals, EachSignalClosesTheProgramAtTheFrameOrAtItsLogon) {
       // At the frame: the operator logged on at the controller (its USER)
       // and the controller's answer to the station's request of its state
       // in the book, so the link is CONNECTED. At the logon dialog: the
-      // program holds its databases open.
-      const int station = sim->StationsEverConnected();
+      // program holds its databases open. Where the system gives an
+      // ordinary user no ICMP socket, the program's probe of the frame is a
+      // connection to the command port that ends at once: the controller
+      // counts it as a station of its own, before the link, so the link is
+      // whichever station of this round logged the operator on.
+      const int before = sim->StationsEverConnected();
+      const auto operatorLoggedOn = [&] {
+        for (int station = before; station < sim->StationsEverConnected(); ++station)
+          if (sim->StationUser(station) == operatorId) return true;
+        return false;
+      };
       const bool ready =
-          online
-              ? WaitUntil(
-                    [&] {
-                      return !lvc.Running() || (sim->StationCount() == 1 && station < sim->StationsEverConnected() &&
-                                                sim->StationUser(station) == operatorId && MirroredRows() == mirrored);
-                    },
-                    kOnlineWaitMs)
-              : WaitUntil([&] { return ProcessHolds(lvc.Pid(), KernelFile()) || !lvc.Running(); }, kOnlineWaitMs);
-      ASSERT_TRUE(ready) << "stations " << sim->StationCount() << ", book " << MirroredRows().toStdString() << "\n"
+          online ? WaitUntil(
+                       [&] {
+                         return !lvc.Running() ||
+                                (sim->StationCount() == 1 && operatorLoggedOn() && MirroredRows() == mirrored);
+                       },
+                       kOnlineWaitMs)
+                 : WaitUntil([&] { return ProcessHolds(lvc.Pid(), KernelFile()) || !lvc.Running(); }, kOnlineWaitMs);
+      ASSERT_TRUE(ready) << "stations " << sim->StationCount() << " (" << sim->StationsEverConnected() - before
+                         << " this round, operator logged on: " << operatorLoggedOn() << "), book "
+                         << MirroredRows().toStdString() << "\n"
                          << lvc.ErrorOutput().constData();
       ASSERT_TRUE(lvc.Running()) << lvc.ErrorOutput().constData();
       lvc.Signal(number);

@@ -50,10 +50,12 @@ class DemoData : public ::testing::Test {
     ini.Save();
   }
   QString Matrix() const { return dir.path() + QStringLiteral("/matrix"); }
-  bool Build(const QString& folder, bool replace = false, const QString& templates = QString()) {
+  bool Build(const QString& folder, bool replace = false, const QString& templates = QString(),
+             bool longNames = false) {
     TDemoDataOptions options;
     options.Folder = folder;
     options.Replace = replace;
+    options.LongNames = longNames;
     options.TemplateFolder = templates.isEmpty() ? BinDir() + QStringLiteral("matrix/Empty/") : templates;
     TDemoDataBuilder builder(options);
     progress.clear();
@@ -369,6 +371,50 @@ TEST_F(DemoData, HoldsTheFramesLogsOfADay) {
       << events.Error().toStdString();
   EXPECT_GE(events.Log.size(), 10u);
   EXPECT_EQ(events.FormatByte(), 1);
+}
+
+// The long demo data: every name the windows show fills its column, the
+// names stay apart, the operator still logs on by the short name, and the
+// schedules run at times of every digit.
+TEST_F(DemoData, LongNamesFillTheirColumnsAndTheDemoStillWorks) {
+  ASSERT_TRUE(Build(Matrix(), false, QString(), true)) << error.toStdString();
+  TdmSQLEngine engine;
+  TdmKernel kernel(&engine);
+  TdmBook::RegisterWithEngine(engine, kernel);
+  ASSERT_NO_THROW(engine.OpenKernel());
+  ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
+  const QSqlDatabase book = engine.ConnBook();
+  const struct {
+    const char* table;
+    const char* column;
+    int length;
+  } columns[] = {{"LogicLines", "Name", 30},       {"LogicLines", "DisplayText", 7},
+                 {"PhysicLines", "Name", 30},      {"WorkingGroup", "Name", 30},
+                 {"Salvos", "Name", 30},           {"Macros", "Name", 30},
+                 {"Schedule", "Name", 30},         {"AlarmFunctions", "Name", 30},
+                 {"LogicIOResources", "Name", 30}, {"TouchPanelButtons", "ButtonName", 30}};
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.table);
+    const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);
+    EXPECT_GT(SqlValue(book, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 0);
+    EXPECT_EQ(
+        SqlValue(book, QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) <> ?").arg(table, column), {c.length})
+            .toInt(),
+        0);
+    EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(DISTINCT %2) = count(*) FROM %1").arg(table, column)).toInt(),
+              1);
+  }
+  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT Name FROM LogicLines WHERE Name LIKE 'CD Player%'")).toString(),
+            QStringLiteral("CD Player Main Studio Programm"));
+  QSqlQuery times = OpenSql(book, QStringLiteral("SELECT ActionStartTime, ActionEndTime FROM Schedule"));
+  int schedules = 0;
+  for (; times.next(); ++schedules) {
+    EXPECT_EQ(times.value(0).toDateTime().time(), QTime(23, 58, 58));
+    EXPECT_EQ(times.value(1).toDateTime().time(), QTime(23, 59, 59));
+  }
+  EXPECT_EQ(schedules, 4);
+  TdmSecurity security(TSecurityProgram::Control, &engine);
+  EXPECT_TRUE(security.CheckLogon(QString::fromLatin1(demo::UserName), QString::fromLatin1(demo::Password)));
 }
 
 TEST_F(DemoData, SameContentEveryTime) {

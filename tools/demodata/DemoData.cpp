@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -166,6 +167,8 @@ class TDemoFill {
 
   // A VoIP card as well (for the VoIP monitor).
   bool WithVoip = false;
+  // Names as long as their columns hold, times of every digit.
+  bool LongNames = false;
 
   void Run(const QString& templates) {
     progress_(Tr("Copying the database templates"));
@@ -188,6 +191,7 @@ class TDemoFill {
     AddSubFrame();
     AddBook();
     AddUser();
+    if (LongNames) Lengthen();
     progress_(Tr("Closing the databases"));
     engine.SetBookFile(QString());
     engine.SetKernelFile(QString());
@@ -598,6 +602,99 @@ class TDemoFill {
         {lineIds_.at(QStringLiteral("Transmitter")), lineIds_.at(QStringLiteral("Playout 1")),
          lineIds_.at(QStringLiteral("Phone Send")), lineIds_.at(QStringLiteral("Phone Hybrid")),
          lineIds_.at(QStringLiteral("Remote Studio"))});
+  }
+
+  // The most characters Column of Table holds: the length its type
+  // declares ("TEXT(30)"), 0 when it declares none.
+  int ColumnLength(bool onBook, const QString& table, const QString& column) {
+    QSqlQuery q = OpenSql(onBook ? engine_->ConnBook() : engine_->ConnKernel(),
+                          QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    static const QRegularExpression length(QStringLiteral("\\((\\d+)\\)"));
+    while (q.next())
+      if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+        return length.match(q.value(2).toString()).captured(1).toInt();
+    return 0;
+  }
+
+  // Every name the windows show made as long as its column holds: the name
+  // followed by words, so that names stay apart and read as names; the
+  // short display texts filled with the widest capital. The user names stay
+  // (the programs log on with them), and so does what other rows refer to
+  // by value. The schedules run at 23:58:58 to 23:59:59.
+  void Lengthen() {
+    progress_(Tr("Book and kernel: names as long as they may be"));
+    struct TColumn {
+      bool OnBook;
+      const char* Table;
+      const char* Column;
+      bool Capitals;  // a short display text
+    };
+    const TColumn columns[] = {
+        {true, "LogicLines", "Name", false},
+        {true, "LogicLines", "Alias", false},
+        {true, "LogicLines", "DisplayText", true},
+        {true, "LogicLines", "ShortDisplayText", true},
+        {true, "PhysicLines", "Name", false},
+        {true, "PhysicLines", "Alias", false},
+        {true, "WorkingGroup", "Name", false},
+        {true, "WorkingGroup", "Alias", false},
+        {true, "Macros", "Name", false},
+        {true, "Macros", "Alias", false},
+        {true, "Macros", "ShortDisplayText", true},
+        {true, "Salvos", "Name", false},
+        {true, "Salvos", "Alias", false},
+        {true, "LogicIOResources", "Name", false},
+        {true, "LogicIOResources", "Alias", false},
+        {true, "AlarmFunctions", "Name", false},
+        {true, "AlarmFunctions", "Alias", false},
+        {true, "PanicFunctions", "Name", false},
+        {true, "PanicFunctions", "Alias", false},
+        {true, "Schedule", "Name", false},
+        {true, "Schedule", "Alias", false},
+        {true, "XYPanel", "Alias", false},
+        {true, "TouchPanel", "PanelName", false},
+        {true, "TouchPanelButtons", "ButtonName", false},
+        {true, "Views", "Name", false},
+        {false, "Rack", "NAME", false},
+        {false, "Rack", "ALIAS", false},
+        {false, "Users", "Description", false},
+        {false, "Groups", "Name", false},
+        {false, "XYPANELS", "Name", false},
+        {false, "BOOKS", "NAME", false},
+        {false, "BOOKS", "ALIAS", false},
+    };
+    const QString words = QStringLiteral(" Main Studio Programme Feed Line For Broadcast Wide Names");
+    for (const TColumn& c : columns) {
+      const QString table = QString::fromLatin1(c.Table), column = QString::fromLatin1(c.Column);
+      const int length = ColumnLength(c.OnBook, table, column);
+      if (length <= 0) throw EDatabaseError(Tr("The column %1 of %2 declares no length.").arg(column, table));
+      QSqlQuery rows = OpenSql(c.OnBook ? engine_->ConnBook() : engine_->ConnKernel(),
+                               QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table));
+      std::vector<std::pair<qlonglong, QString>> names;
+      while (rows.next()) names.emplace_back(rows.value(0).toLongLong(), rows.value(1).toString().trimmed());
+      rows.finish();
+      for (auto& [rowid, name] : names) {
+        if (c.Capitals) {
+          name = name.leftJustified(length, QLatin1Char('W'), true);
+        } else {
+          while (name.size() < length) name += words;
+          name = name.left(length);
+          // A name never ends in a blank (the programs trim it).
+          if (name.endsWith(QLatin1Char(' '))) name[name.size() - 1] = QLatin1Char('W');
+        }
+        Exec(c.OnBook, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, column), {name, rowid});
+      }
+    }
+    QSqlQuery times =
+        OpenSql(engine_->ConnBook(), QStringLiteral("SELECT IdSchedule, ActionStartTime, ActionEndTime FROM Schedule"));
+    std::vector<std::tuple<int, QDate, QDate>> schedules;
+    while (times.next())
+      schedules.emplace_back(times.value(0).toInt(), times.value(1).toDateTime().date(),
+                             times.value(2).toDateTime().date());
+    times.finish();
+    for (const auto& [id, start, end] : schedules)
+      Exec(true, QStringLiteral("UPDATE Schedule SET ActionStartTime = ?, ActionEndTime = ? WHERE IdSchedule = ?"),
+           {QDateTime(start, QTime(23, 58, 58)), QDateTime(end, QTime(23, 59, 59)), id});
   }
 
   // One schedule of the year 2026 for an object made just before it;
@@ -1041,6 +1138,7 @@ bool TDemoDataBuilder::Build() {
     TDemoFill fill(
         stage.path(), OnProgress ? OnProgress : [](const QString&) {});
     fill.WithVoip = options_.VoIP;
+    fill.LongNames = options_.LongNames;
     fill.Run(templates);
     WriteDemoLogs(stage.path(), parent + QStringLiteral("/log"));
   } catch (const EDatabaseError& e) {

@@ -32,6 +32,10 @@ struct TDemoDataOptions {
   // A VoIP card in the kernel as well, so that TalmaroLVC makes its VoIP
   // monitor.
   bool VoIP = false;
+  // Every name and description the windows show as long as its column
+  // holds, and the schedules' times with every digit (two-digit hours,
+  // seconds that are not zero): the data that shows what a window cuts.
+  bool LongNames = false;
 };
 
 // What the demo holds, for the programs' documentation and the tests.

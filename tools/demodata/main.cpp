@@ -1,6 +1,6 @@
 // demodata: makes the demo data folder (kernel, active book, demo user).
 //
-//   demodata [--replace] [--templates DIR] [--voip] FOLDER
+//   demodata [--replace] [--templates DIR] [--voip] [--long-names] FOLDER
 //
 // FOLDER becomes a data folder as the programs expect it in "matrix/" beside
 // them. Progress goes to standard output, errors to standard error; the exit
@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
                                                     "matrix/Empty/ beside this program)."),
                                      QStringLiteral("DIR"));
   const QCommandLineOption voip(QStringLiteral("voip"), QStringLiteral("Add a VoIP card of two channels."));
+  const QCommandLineOption longNames(
+      QStringLiteral("long-names"),
+      QStringLiteral("Make every name as long as the database holds it and the schedules' times of every digit."));
   parser.addOption(voip);
+  parser.addOption(longNames);
   parser.addOption(replace);
   parser.addOption(templates);
   parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The data folder to make."));
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
   options.Replace = parser.isSet(replace);
   options.TemplateFolder = parser.value(templates);
   options.VoIP = parser.isSet(voip);
+  options.LongNames = parser.isSet(longNames);
   talmaro::TDemoDataBuilder builder(options);
   builder.OnProgress = [](const QString& text) {
     std::printf("%s\n", qPrintable(text));

@@ -636,6 +636,16 @@ QList<TGalleryEntry> TLvcGallery::Entries() {
         [style, name](TfmMainLVC& main) { return style > 0 ? main.OpenViewForm(style) : main.ShowSingleWindow(name); },
         {}};
   }
+  // The message boxes, each kind with one of the program's short texts.
+  entries << MessageBoxEntries<TfmMainLVC>(
+      {{QStringLiteral("Confirmation"), Translate(QStringLiteral("Really delete Layer?")), MsgDlgType::Confirmation,
+        mbYesNo, mbNo},
+       {QStringLiteral("Warning"), Translate(QStringLiteral("Really deactivate VuMeter?")), MsgDlgType::Warning,
+        mbYesNo, mbNo},
+       {QStringLiteral("Information"), Translate(QStringLiteral("GPIOs Log does not exist.")), MsgDlgType::Information,
+        mbOK, MsgDlgButton(0)},
+       {QStringLiteral("Error"), Translate(QStringLiteral("Cannot make a temporary folder")), MsgDlgType::Error, mbOK,
+        MsgDlgButton(0)}});
   return entries;
 }
 

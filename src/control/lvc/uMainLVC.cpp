@@ -64,6 +64,7 @@
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
 #include "ui/BoundedStyle.h"
+#include "ui/TitleFit.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro {
@@ -658,6 +659,14 @@ bool TfmMainLVC::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove && StatusBar && watched != StatusBar)
     StatusBar->AppMouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmMainLVC::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // A maximised child window's title joins the main title once.
+  if (event->type() != QEvent::WindowTitleChange) return;
+  const QString title = TitleWithMaximisedChild(windowTitle(), Caption());
+  if (title != windowTitle()) setWindowTitle(title);
 }
 
 // --- status bar ---------------------------------------------------------------------------------

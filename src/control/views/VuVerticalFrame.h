@@ -24,6 +24,9 @@ class TVuVerticalFrame : public TVuFrameBase {
   static constexpr int BorderSize = 8;
 
   int Offset() const { return offset_; }
+  // The name under the meter in Font; the frame widens where the name
+  // needs it (FitText).
+  void SetTextFont(const QFont& font);
 
   QLabel* lbText = nullptr;
   QLabel* ImgLeft = nullptr;
@@ -46,6 +49,10 @@ class TVuVerticalFrame : public TVuFrameBase {
   QWidget* scale_ = nullptr;
 
  private:
+  // The name under the meter as high as its font's line and as wide as its
+  // text or the meter with its offsets, the meter in the middle.
+  void FitText();
+
   int offset_;
 };
 

@@ -20,6 +20,7 @@
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
 #include "platform/DialogService.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -290,6 +291,8 @@ TfmLVCAlarm::TfmLVCAlarm(TLvcSession& session, QWidget* parent)
   if (session.Live) connect(&session.Live->Events(), &TLiveEvents::AlarmChanged, this, [this] { List.Reload(); });
   List.Changed = [this] { ShowRows(); };
   ShowRows();
+  // The window opens wide enough for every column of the list.
+  WidenForColumns(*this, cxgAlarms);
 }
 
 int TfmLVCAlarm::CurrentRow() const {
@@ -307,6 +310,7 @@ void TfmLVCAlarm::ShowRows() {
   const QModelIndex current = cxgAlarms->currentIndex();
   const int currentEvent = currentEvent_;
   model_->Reload();
+  FitColumns(cxgAlarms);
   int row = List.RowOfEvent(currentEvent);
   if (row < 0) row = std::min(std::max(current.row(), 0), List.Count() - 1);
   if (row >= 0) cxgAlarms->setCurrentIndex(model_->index(row, 0));

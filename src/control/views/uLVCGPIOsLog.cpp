@@ -26,6 +26,7 @@
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "transfer/udmFTP.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -263,6 +264,9 @@ TfmLVCGPIOsLog::TfmLVCGPIOsLog(TLvcSession& session, QWidget* parent) : QWidget(
   cxGrid1->verticalHeader()->hide();
   cxGrid1->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(cxGrid1, 1);
+  // Every column as wide as its caption, the window wide enough for them.
+  FitColumns(cxGrid1, 5);
+  WidenForColumns(*this, cxGrid1);
 
   AskSaveName = [this](const QString& proposed) {
     return QFileDialog::getSaveFileName(this, Translate(QStringLiteral("Export to XLS")), proposed,
@@ -283,6 +287,7 @@ TfmLVCGPIOsLog::TfmLVCGPIOsLog(TLvcSession& session, QWidget* parent) : QWidget(
 void TfmLVCGPIOsLog::btRefreshClick() {
   Log.ReloadGpioLog();
   model_->Reload();
+  FitColumns(cxGrid1, 5);
 }
 
 void TfmLVCGPIOsLog::ExportGrid(const QString& name) {

@@ -37,6 +37,7 @@
 #include "platform/DialogService.h"
 #include "platform/TempFolders.h"
 #include "transfer/udmFTP.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -594,6 +595,8 @@ void TfmLVCLog::btLogClick() {
   QApplication::restoreOverrideCursor();
   Reader.LoadDays(days);
   model_->Reload();
+  // Each column as wide as its texts; the event's text takes the room left.
+  FitColumns(cxgLog, colEvent);
   btLog->setText(Translate(QStringLiteral("Load Log")));
   btLog->setEnabled(true);
   Hold(false);

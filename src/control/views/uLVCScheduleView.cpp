@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -631,7 +633,16 @@ TScheduleViewContext ContextOf(TLvcSession& session, QWidget* window) {
   return c;
 }
 
-QLabel* Clock(QWidget* owner, const char* name, QGridLayout* grid, int column, const QString& title) {
+QString ClockText(const QDateTime& time, const QString& none) {
+  if (!time.isValid()) return none + QStringLiteral("  00:00:00");
+  return QLocale().toString(time.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
+         time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// A clock as wide as the widest time it shows: a date and time of two-digit
+// day, month, hours, minutes and seconds, or its text for no time.
+QLabel* Clock(QWidget* owner, const char* name, QGridLayout* grid, int column, const QString& title,
+              const QString& none) {
   auto* caption = new QLabel(title, owner);
   auto* label = new QLabel(owner);
   label->setObjectName(QString::fromLatin1(name));
@@ -639,6 +650,10 @@ QLabel* Clock(QWidget* owner, const char* name, QGridLayout* grid, int column, c
   font.setPointSize(font.pointSize() + 6);
   font.setBold(true);
   label->setFont(font);
+  const QFontMetrics metrics(font);
+  const QDateTime widest(QDate(2028, 12, 28), QTime(23, 58, 58));
+  label->setMinimumWidth(
+      std::max(metrics.horizontalAdvance(ClockText(widest, none)), metrics.horizontalAdvance(ClockText({}, none))));
   grid->addWidget(caption, 0, column);
   grid->addWidget(label, 1, column);
   return label;
@@ -655,12 +670,6 @@ QSpinBox* Spinner(QWidget* owner, QHBoxLayout* into, const QString& title, const
   spin->setValue(value);
   into->addWidget(spin);
   return spin;
-}
-
-QString ClockText(const QDateTime& time, const QString& none) {
-  if (!time.isValid()) return none + QStringLiteral("  00:00:00");
-  return QLocale().toString(time.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
-         time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 }  // namespace
@@ -697,9 +706,9 @@ TfmLVCScheduleView::TfmLVCScheduleView(TLvcSession& session, QWidget* parent) : 
 
   auto* clocks = new QGridLayout;
   main->addLayout(clocks);
-  lbLast = Clock(this, "lbLast", clocks, 0, Tr("LAST"));
-  lbTime = Clock(this, "lbTime", clocks, 1, Tr("TIME"));
-  lbNext = Clock(this, "lbNext", clocks, 2, Tr("NEXT"));
+  lbLast = Clock(this, "lbLast", clocks, 0, Tr("LAST"), Tr("NO PREV"));
+  lbTime = Clock(this, "lbTime", clocks, 1, Tr("TIME"), QString());
+  lbNext = Clock(this, "lbNext", clocks, 2, Tr("NEXT"), Tr("NO NEXT"));
 
   auto* status = new QHBoxLayout;
   main->addLayout(status);

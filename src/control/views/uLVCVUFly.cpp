@@ -138,7 +138,9 @@ TfmLVCVUFly* ShowVUFlyWindow(TLvcSession& session, int idLogicLine) {
     return nullptr;
   }
   window->show();
+  // Moved up by its height, but never past the top of the screen.
   window->move(window->x(), window->y() - window->height());
+  KeepInsideScreen(*window);
   return window;
 }
 

@@ -502,7 +502,7 @@ void TfmLVCVUsStatus::AddVuFrame(TfrPanelStatus& panel, TVuMeterLogicLine& line,
   }
   frame->SetActivePaintZero(session_.VuMeters->ActivePaintZero);
   frame->StartDemo();
-  if (frame->lbText) frame->lbText->setFont(itemFont_);
+  frame->SetTextFont(itemFont_);
   int left = 10;
   int position = 0;
   for (const TVuVerticalFrame* other : panel.Frames)

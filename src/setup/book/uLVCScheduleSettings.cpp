@@ -327,6 +327,11 @@ QFrame* ShowBalloonTip(QWidget* dialog, QWidget* control, const TScheduleBalloon
   layout->addWidget(text, 1, 0, 1, 2);
   QObject::connect(close, &QToolButton::clicked, tip, &QWidget::hide);
   tip->adjustSize();
+  // A text wider than the dialog wraps within it.
+  if (tip->width() > dialog->width() && dialog->width() > 0) {
+    text->setWordWrap(true);
+    tip->resize(dialog->width(), tip->heightForWidth(dialog->width()));
+  }
   // Under its control, below any balloon shown before it that it would
   // cover; above the control when the dialog has no room under it.
   QPoint at = control->mapTo(dialog, QPoint(0, control->height()));

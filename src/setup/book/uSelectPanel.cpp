@@ -48,6 +48,8 @@ QLineEdit* FilterEdit(QWidget* parent, const char* name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QLatin1String(name));
   edit->setMaxLength(30);
+  // Room for a dozen characters of the filter.
+  edit->setMinimumWidth(12 * edit->fontMetrics().horizontalAdvance(QLatin1Char('0')));
   QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
     const QString upper = text.toUpper();
     if (upper != text) {

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "common/udmResources.h"
 #include "database/udmBook.h"
@@ -37,18 +38,25 @@ class TWizardDelegate : public QStyledItemDelegate {
       : QStyledItemDelegate(parent), modeColumn_(modeColumn), nameColumn_(nameColumn) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.column() == modeColumn_) {
-      auto* combo = new QComboBox(parent);
-      combo->addItem(Translate(QStringLiteral("Mono")), ModeText(false));
-      combo->addItem(Translate(QStringLiteral("Stereo")), ModeText(true));
-      return combo;
-    }
+    if (index.column() == modeColumn_) return ModeCombo(parent);
     if (index.column() == nameColumn_) {
       auto* edit = new QLineEdit(parent);
       SetBookNameEdit(edit, 30);
       return edit;
     }
     return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  // The mode's cell is as wide as its choice box, arrow and all, so that the
+  // columns fitted to their cells leave the box room for its text.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() != modeColumn_) return hint;
+    if (modeWidth_ == 0) {
+      const std::unique_ptr<QComboBox> combo(ModeCombo(nullptr));
+      if (option.widget) combo->setFont(option.widget->font());
+      modeWidth_ = combo->sizeHint().width();
+    }
+    return hint.expandedTo(QSize(modeWidth_, 0));
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
@@ -66,8 +74,16 @@ class TWizardDelegate : public QStyledItemDelegate {
   }
 
  private:
+  static QComboBox* ModeCombo(QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->addItem(Translate(QStringLiteral("Mono")), ModeText(false));
+    combo->addItem(Translate(QStringLiteral("Stereo")), ModeText(true));
+    return combo;
+  }
+
   int modeColumn_;
   int nameColumn_;
+  mutable int modeWidth_ = 0;
 };
 
 void FillLookup(QComboBox* combo, const QSqlDatabase& book, const QString& sql) {

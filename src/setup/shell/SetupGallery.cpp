@@ -768,6 +768,16 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
                                      EntryNamed(entries, QStringLiteral("TfmSpecialBoards-QX415")))
           << WindowPart<TSliderScale>(QStringLiteral("TSliderScale"),
                                       EntryNamed(entries, QStringLiteral("TfmCrossPoints")));
+  // The message boxes, each kind with one of the program's short texts.
+  entries << MessageBoxEntries<TfmMainSetup>(
+      {{QStringLiteral("Confirmation"), Translate(QStringLiteral("Really delete it?")), MsgDlgType::Confirmation,
+        mbYesNo, mbNo},
+       {QStringLiteral("Warning"), Translate(QStringLiteral("User list empty.")), MsgDlgType::Warning, mbOK,
+        MsgDlgButton(0)},
+       {QStringLiteral("Information"), Translate(QStringLiteral("Empty Lines!")), MsgDlgType::Information, mbOK,
+        MsgDlgButton(0)},
+       {QStringLiteral("Error"), Translate(QStringLiteral("Empty Salvo Name")), MsgDlgType::Error, mbOK,
+        MsgDlgButton(0)}});
   return entries;
 }
 

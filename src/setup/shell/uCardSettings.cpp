@@ -5,16 +5,20 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,10 +33,84 @@
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
 namespace {
+
+// The pages of the window, which takes the size of the page shown: the
+// others (a page with wrapped notes among them) ask for no room.
+class TPageStack final : public QStackedWidget {
+ public:
+  explicit TPageStack(QWidget* parent) : QStackedWidget(parent) {
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+  }
+  QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint(); }
+  QSize minimumSizeHint() const override {
+    return currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+  }
+  bool hasHeightForWidth() const override { return currentWidget() && currentWidget()->hasHeightForWidth(); }
+  int heightForWidth(int width) const override {
+    return currentWidget() ? currentWidget()->heightForWidth(width) : QStackedWidget::heightForWidth(width);
+  }
+};
+
+// A scroll area that asks for the whole of its page: the window shows the
+// page whole where the screen has room, and scrolls it where not. A page
+// that grows while the window is open (a line's editor shown under its
+// list) grows the window with it, as far as the screen allows.
+class TPageScrollArea final : public QScrollArea {
+ public:
+  explicit TPageScrollArea(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  void SetPages(QWidget* pages) {
+    setWidget(pages);
+    pages->installEventFilter(this);
+  }
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    // A page with wrapped notes is as high as it is at its own width.
+    QSize page = widget()->sizeHint();
+    if (widget()->hasHeightForWidth()) page.setHeight(widget()->heightForWidth(page.width()));
+    return page + QSize(2 * frameWidth(), 2 * frameWidth());
+  }
+  QSize minimumSizeHint() const override {
+    if (!widget()) return QScrollArea::minimumSizeHint();
+    // As wide as the page, with room for the scroll bar; as low as a few
+    // lines.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {widget()->minimumSizeHint().width() + bar + 2 * frameWidth(), 8 * fontMetrics().height()};
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest && !growPending_) {
+      // The pages' own layout answers the request first: the window grows
+      // once it has.
+      growPending_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { GrowWindow(); }, Qt::QueuedConnection);
+    }
+    return QScrollArea::eventFilter(watched, event);
+  }
+
+ private:
+  void GrowWindow() {
+    growPending_ = false;
+    QWidget* window = this->window();
+    if (!window->isVisible()) return;
+    updateGeometry();
+    if (window->layout()) window->layout()->activate();
+    const QSize wanted = SizeInsideScreen(*window, window->sizeHint().expandedTo(window->size()));
+    if (wanted == window->size()) return;
+    window->resize(wanted);
+    KeepInsideScreen(*window);
+  }
+
+  bool growPending_ = false;
+};
 
 QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 
@@ -42,13 +120,14 @@ QString YesNo(const QVariant& v) { return v.toInt() != 0 ? Tr("Yes") : Tr("No");
 
 // ---- TRadioGroup -----------------------------------------------------------
 
-TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, QWidget* parent)
+TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, QWidget* parent, int columns)
     : QGroupBox(title, parent), buttons_(new QButtonGroup(this)) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QGridLayout(this);
+  const int rows = static_cast<int>((items.size() + std::max(columns, 1) - 1) / std::max(columns, 1));
   for (qsizetype i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items[i], this);
     buttons_->addButton(button, static_cast<int>(i));
-    layout->addWidget(button);
+    layout->addWidget(button, static_cast<int>(i) % std::max(rows, 1), static_cast<int>(i) / std::max(rows, 1));
   }
   connect(buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::Clicked);
 }
@@ -112,8 +191,11 @@ TfmSpecialBoards::TfmSpecialBoards(TSetupSession& session, QWidget* owner, int i
   header->addStretch();
   header->addWidget(sbClose);
   layout->addLayout(header);
-  pcBoards = new QStackedWidget(this);
-  layout->addWidget(pcBoards);
+  // The pages scroll where a page is taller than the screen leaves room for.
+  auto* scroll = new TPageScrollArea(this);
+  pcBoards = new TPageStack(scroll);
+  scroll->SetPages(pcBoards);
+  layout->addWidget(scroll);
   // The bare form of a model without a page.
   AddPage(TBoardPage::None, new QWidget(pcBoards));
 
@@ -149,6 +231,18 @@ TfmSpecialBoards::TfmSpecialBoards(TSetupSession& session, QWidget* owner, int i
   // What the form does as it is made.
   changed_ = false;
   Guard([&] { ShowVUCapacity(); });
+  FitToPage();
+}
+
+void TfmSpecialBoards::FitToPage() {
+  // The window takes the size of the page shown, not of the largest page,
+  // and no more than the screen.
+  for (QWidget* page : pages_)
+    if (page)
+      page->setSizePolicy(page == pcBoards->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                          page == pcBoards->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  if (layout()) layout()->activate();
+  resize(SizeInsideScreen(*this, sizeHint()));
 }
 
 TfmSpecialBoards::~TfmSpecialBoards() {

@@ -37,7 +37,8 @@ class TSetupSession;
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
  public:
-  TRadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
+  // The items top to bottom, in Columns columns filled one after another.
+  TRadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr, int columns = 1);
   int ItemIndex() const;
   void SetItemIndex(int index);
   QRadioButton* Item(int index) const;
@@ -309,6 +310,8 @@ class TfmSpecialBoards : public QDialog {
   QWidget* LinePageWidget(TLinePage& page);
 
   void OpenPage(bool fromFrame);
+  // Sizes the window to the page shown, inside the screen.
+  void FitToPage();
   void OpenLinePage(TLinePage& page);
   void LineEdit(TLinePage& page);
   void LineOk(TLinePage& page);

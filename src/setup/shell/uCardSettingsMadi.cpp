@@ -33,6 +33,8 @@ QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
 QLabel* Note(const char* text, QWidget* parent) {
   auto* label = new QLabel(Tr(text), parent);
   label->setWordWrap(true);
+  // Wrapped in lines of some 40 characters, not in a column of a few words.
+  label->setMinimumWidth(40 * label->fontMetrics().averageCharWidth());
   return label;
 }
 

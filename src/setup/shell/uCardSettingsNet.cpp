@@ -111,15 +111,24 @@ void TfmSpecialBoards::BuildNetPages() {
                                 QStringLiteral("DSX-1 (< 150m) 0dB CSU"), QStringLiteral("DSX-1 (< 200m) 0dB CSU"),
                                 QStringLiteral("DSX-1 (< 250m) 0dB CSU"), QStringLiteral("-7.5dB CSU"),
                                 QStringLiteral("-14dB CSU"), QStringLiteral("-22.5dB CSU")},
-                               w);
+                               w, 2);
+  // Three columns of the line's settings, each a pair, the distances in
+  // two columns of their own across them: the page stays low enough for a
+  // small screen.
+  auto* link = new QFormLayout;
+  cbQX416Link = new QComboBox(w);
+  seSynch415 = Spin(w, 0, 21);
+  link->addRow(Tr("QX416 Link:"), cbQX416Link);
+  link->addRow(Tr("Synch Clock Priority"), seSynch415);
+  grid->addLayout(link, 0, 1, 1, 2);
   grid->addWidget(rgLinkType, 1, 0);
-  grid->addWidget(rgFraming, 1, 1);
-  grid->addWidget(rgCable, 2, 0);
+  grid->addWidget(rgFraming, 2, 0);
+  grid->addWidget(rgCable, 1, 1);
   grid->addWidget(rgComms, 2, 1);
-  grid->addWidget(rgImpedance, 3, 0);
-  grid->addWidget(rgDistance, 3, 1, 3, 1);
+  grid->addWidget(rgImpedance, 1, 2);
+  auto* line = new QVBoxLayout;
   cbCRC4 = new QCheckBox(QStringLiteral("CRC4"), w);
-  grid->addWidget(cbCRC4, 4, 0);
+  line->addWidget(cbCRC4);
   auto* threshold = new QHBoxLayout;
   lbThreshold = new QLabel(w);
   sbThresholdDown = new QToolButton(w);
@@ -130,21 +139,19 @@ void TfmSpecialBoards::BuildNetPages() {
   threshold->addWidget(lbThreshold);
   threshold->addWidget(sbThresholdDown);
   threshold->addWidget(sbThresholdUp);
-  grid->addLayout(threshold, 5, 0);
+  threshold->addStretch(1);
+  line->addLayout(threshold);
+  line->addStretch(1);
+  grid->addLayout(line, 2, 2);
+  grid->addWidget(rgDistance, 3, 0, 1, 3);
   auto* bandwidth = new QGroupBox(Tr("Max Bandwidth"), w);
   auto* bandwidthForm = new QFormLayout(bandwidth);
   seMaxBandwidth415 = BoundSpin(Spin(bandwidth, 0, 1984, 64, true), QStringLiteral("MaxBitRate"));
   bandwidthForm->addRow(new QLabel(Tr("Only Data Channel"), bandwidth));
   bandwidthForm->addRow(Tr("KBits"), seMaxBandwidth415);
-  grid->addWidget(bandwidth, 6, 0);
-  auto* link = new QFormLayout;
-  cbQX416Link = new QComboBox(w);
-  seSynch415 = Spin(w, 0, 21);
-  link->addRow(Tr("QX416 Link:"), cbQX416Link);
-  link->addRow(Tr("Synch Clock Priority"), seSynch415);
-  grid->addLayout(link, 6, 1);
-  grid->addWidget(AutoBackupGroup(cbAutoBackup415, sePartner415, Tr("Partner Slot."), w), 7, 0);
-  grid->addLayout(OkCancel(btOkQX415, btCancelQX415, w), 8, 0, 1, 2);
+  grid->addWidget(bandwidth, 4, 0);
+  grid->addWidget(AutoBackupGroup(cbAutoBackup415, sePartner415, Tr("Partner Slot."), w), 4, 1, 1, 2);
+  grid->addLayout(OkCancel(btOkQX415, btCancelQX415, w), 5, 0, 1, 3);
   AddPage(TBoardPage::QX415, w);
   connect(rgLinkType, &TRadioGroup::Clicked, this, [this] { ApplyLinkTypeRule(); });
   connect(sbThresholdDown, &QToolButton::clicked, this, [this] { StepThreshold(-1); });

@@ -159,7 +159,8 @@ TfmSelectFrame::TfmSelectFrame(TSetupSession& session, QWidget* parent) : QDialo
   setWindowTitle(Translate(QStringLiteral("Select Frame")));
   auto* layout = new QVBoxLayout(this);
   cbFrame = new QComboBox(this);
-  cbFrame->setMinimumWidth(420);
+  // As wide as its longest frame, so that the window opens that wide.
+  cbFrame->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   layout->addWidget(cbFrame);
   AddOkCancelRow(this, layout, btOK, &btCancel);
   try {

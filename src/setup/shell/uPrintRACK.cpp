@@ -167,7 +167,28 @@ struct TfmPrintRACK::TCanvas {
     const QRectF r = current->metrics.tightBoundingRect(text);
     return QRectF(x + r.left() / dpi, y + r.top() / dpi, r.width() / dpi, r.height() / dpi);
   }
+  // The band between two lines (a box's edges, a cell's) that the next
+  // texts keep their ink within: the baselines are where the layout puts
+  // them in a face of DejaVu's measures, and a face whose ink stands
+  // higher or lower (the one "Arial" resolves to on the machine) has its
+  // text moved as far as it must be to clear the band's edges.
+  double bandTop = 0, bandBottom = 0;
+  void Band(double top, double bottom) {
+    bandTop = top;
+    bandBottom = bottom;
+  }
+  void NoBand() { bandTop = bandBottom = 0; }
+  double Kept(double y, const QString& text) const {
+    if (bandBottom <= bandTop) return y;
+    constexpr double kClear = 0.01;
+    const QRectF ink = Ink(0, 0, text);
+    if (ink.isEmpty()) return y;
+    // Too tall for the band: in its middle.
+    if (ink.height() > bandBottom - bandTop - 2 * kClear) return (bandTop + bandBottom - ink.top() - ink.bottom()) / 2;
+    return std::clamp(y, bandTop + kClear - ink.top(), bandBottom - kClear - ink.bottom());
+  }
   void Text(double x, double y, const QString& text) {
+    y = Kept(y, text);
     p.drawText(P(x, y), text);
     if (layout && !text.trimmed().isEmpty()) layout->Texts.push_back({text, Ink(x, y, text)});
   }
@@ -520,12 +541,16 @@ void TfmPrintRACK::DrawSlots() {
     const double left = PositionLeft(n, wide);
     c.Box(left, kFrameTop, left + (wide ? 0.8 : 0.4), 2.4);
     c.Box(left, kFrameTop, left + 0.4, 1.2);
+    // The word in the cell's upper half, the number in its lower.
+    c.Band(kFrameTop, 1.05);
     c.Center(left + 0.2, lh + 0.91, QStringLiteral("SLOT"));
     // The two numbers of a double position fill the cell: smaller when the
     // font would take more.
     const QString number = wide ? QStringLiteral("%1/%2").arg(n + 1).arg(n) : QString::number(n);
     c.FitFont(number, kCellRoom);
+    c.Band(1.05, 1.2);
     c.Center(left + 0.2, lh + 1.05, number);
+    c.NoBand();
     c.Font(kArial, 8);
     if (n > 21) {
       c.Down(left + 0.6, 1.4, QStringLiteral("CONTROLLER"));
@@ -544,15 +569,22 @@ void TfmPrintRACK::DrawCardInSlot(const TPrintBoard& board) {
   const double right = MarksRight(board);
   c.Font(kArial, 8);
   c.Box(left, 1.2, left + 0.4, 1.58);
+  // The box's three texts, each in a third of it.
+  constexpr double kThird = (1.58 - 1.2) / 3;
+  c.Band(1.2, 1.2 + kThird);
   c.Center(left + 0.2, c.LineHeight() + 1.22, QStringLiteral("CARD"));
   c.Font(kArial, 7);
   const double lh = c.LineHeight();
   // The model code and the label within the card's box.
+  int third = 1;
   for (const auto& [text, y] :
        {std::make_pair(board.Model.mid(2), lh + 1.34), std::make_pair(CardLabel(board.BoardModel), lh + 1.46)}) {
+    c.Band(1.2 + kThird * third, 1.2 + kThird * (third + 1));
+    ++third;
     c.Center(left + 0.2, y, c.Fitted(text, kCellRoom));
     c.Font(kArial, 7);
   }
+  c.NoBand();
   // Turned words under the card end above the frame's bottom.
   const auto under = [&c](double x, const QString& text) {
     c.Font(kArial, 7);
@@ -564,7 +596,10 @@ void TfmPrintRACK::DrawCardInSlot(const TPrintBoard& board) {
     under(left + 0.12, QStringLiteral("COAXIAL"));
     under(left + 0.28, QStringLiteral("OPTICAL"));
   } else if (!PlainCard(board.BoardModel)) {
+    // Under the box, above the marks' numbers.
+    c.Band(1.58, 1.76);
     c.Center(left + 0.2, lh + 1.62, QStringLiteral("Rj-45"));
+    c.NoBand();
     const bool shown[4] = {board.NumInputs > 0, board.NumOutputs > 0, true, true};
     for (int k = 0; k < 4; ++k) {
       if (!shown[k]) continue;
@@ -603,7 +638,9 @@ void TfmPrintRACK::DrawConnectorBlock(const TPrintBoard& board, bool out) {
   c.RoundBox(1.7, start + 0.1, 2.3, start + 0.55);
   c.Font(kArial, 9, true);
   const QString word = out ? QStringLiteral("OUT") : QStringLiteral("IN");
+  c.Band(start + 0.1, start + 0.55);
   c.Center(2.0, start + 0.38, word);
+  c.NoBand();
   c.Font(kArial, 7);
   const auto pin = [](int n) { return QStringLiteral("[ %1 ]").arg(n); };
   if (board.BoardModel == 8) {
@@ -622,9 +659,13 @@ void TfmPrintRACK::DrawConnectorBlock(const TPrintBoard& board, bool out) {
     for (int r = 1; r <= 4; ++r) {
       const double y = start + 0.5 * (r - 1);
       c.Box(2.5, y, 3.5, y + 0.3);
+      c.Band(y, y + 0.3);
       c.Left(2.55, y + 0.19, QStringLiteral("PAIR"));
+      c.Band(y, y + 0.15);
       c.Right(3.42, y + 0.12, pin(pins[r - 1][0]));
+      c.Band(y + 0.15, y + 0.3);
       c.Right(3.42, y + 0.26, pin(pins[r - 1][1]));
+      c.NoBand();
     }
   }
 }
@@ -641,7 +682,9 @@ void TfmPrintRACK::DrawLineEntries(const std::vector<TAudioRow>& rows) {
     const QString name = c.Fitted(row.Name, kNameRoom);
     const double end = std::max(4.2, kNameX + c.Width(name) + 0.05);
     c.Box(kNameX - 0.05, top, end, top + 0.16);
+    c.Band(top, top + 0.16);
     c.Left(kNameX, top + 0.13, name);
+    c.NoBand();
     if (row.Label.isEmpty()) {
       // Joined to the label it shares with the line above.
       c.Line(end, top + 0.08, 6.9, top - 0.02);
@@ -651,7 +694,9 @@ void TfmPrintRACK::DrawLineEntries(const std::vector<TAudioRow>& rows) {
     c.Line(end, top + 0.08, 6.9, row.PairLabel ? top + 0.17 : top + 0.08);
     c.RoundBox(6.9, top, kRight, bottom);
     c.Font(kArial, 8);
+    c.Band(top, bottom);
     c.Left(6.93, (top + bottom) / 2 + 0.05, c.Fitted(row.Label, kRight - 6.93 - 0.03));
+    c.NoBand();
   }
   c.Font(kArial, 8);
 }
@@ -671,11 +716,17 @@ void TfmPrintRACK::DrawGpioBlocks(const TPrintBoard& board) {
   for (const TBox& b : boxes) {
     c.Box(b.left, 7.0, b.left + b.width, 7.56);
     c.RoundBox(b.left + 0.05, 7.03, b.left + 0.5, 7.53);
+    // Each of the three texts in a third of the box.
+    constexpr double kRow = (7.53 - 7.03) / 3;
     c.Font(kArial, 7);
+    c.Band(7.03, 7.03 + kRow);
     c.Center(b.left + 0.3, 7.15, QString::fromLatin1(b.word));
+    c.Band(7.03 + kRow, 7.03 + 2 * kRow);
     c.Center(b.left + 0.3, 7.3, QStringLiteral("Rj-45"));
     c.Font(kArial, 7, true);
+    c.Band(7.03 + 2 * kRow, 7.53);
     c.Center(b.left + 0.3, 7.45, QString::fromLatin1(b.number));
+    c.NoBand();
   }
   const std::vector<TPrintGpio> gpios = Gpios(board);
   // Four entries a column, columns 1.0 apart while the box has room for
@@ -791,7 +842,9 @@ void TfmPrintRACK::PrintTransportPage(const TPrintBoard& board) {
     const double top = 3.0 + 0.2 * double(i);
     c.Font(kArial, 5);
     c.Box(0.7, top, 1.1, top + 0.16);
+    c.Band(top, top + 0.16);
     c.Center(0.9, top + 0.13, CardLabel(backs[i].model));
+    c.NoBand();
     c.Font(kArial, 8);
     c.Left(1.7, top + 0.13,
            QStringLiteral("[SLOT-%1], CARD 4%2, %3")

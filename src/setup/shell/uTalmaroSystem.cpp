@@ -1,6 +1,7 @@
 #include "setup/shell/uTalmaroSystem.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QComboBox>
@@ -590,6 +591,12 @@ QWidget* TfmTalmaroSystem::MakeMatricesPage() {
   lcFrame->setObjectName(QStringLiteral("lcFrame"));
   lcFrame->setModel(frames_);
   lcFrame->setModelColumn(fcDesc);
+  // A frame's description (its name and every address) may be wider than
+  // the window: the box shows its start, the list and the tip all of it.
+  lcFrame->view()->setTextElideMode(Qt::ElideNone);
+  AllowElided(lcFrame);
+  connect(lcFrame, &QComboBox::currentTextChanged, lcFrame, &QWidget::setToolTip);
+  lcFrame->setToolTip(lcFrame->currentText());
   top->addWidget(lcFrame, 1);
   l->addLayout(top);
 

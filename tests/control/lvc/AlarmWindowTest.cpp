@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -48,6 +49,9 @@ TEST_F(AlarmWindow, SwitchesReachTheControllerAndRepliesTheWindow) {
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Alarm Status View")));
   ASSERT_EQ(form->List.Count(), 2) << "the demo's two alarm functions";
+  // It opens wide enough for every column, Enabled, Status and Alarm ON
+  // included.
+  EXPECT_GE(form->cxgAlarms->viewport()->width(), form->cxgAlarms->horizontalHeader()->length());
   const int row = RowNamed(*form, QStringLiteral("Transmitter Silence"));
   ASSERT_GE(row, 0);
   form->SetCurrentRow(row);

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSqlError>
 #include <QTableView>
@@ -91,6 +92,8 @@ TEST_F(GpioLog, DownloadsNamesAndExports) {
   TfmLVCGPIOsLog* form = Open();
   ASSERT_TRUE(form);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("GPIOs Log"));
+  // It opens wide enough for every column's caption.
+  EXPECT_GE(form->cxGrid1->viewport()->width(), form->cxGrid1->horizontalHeader()->length());
   // One question; Cancel: nothing happens.
   Script().Reset();
   Script().answers = {mrCancel};

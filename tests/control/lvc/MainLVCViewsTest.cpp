@@ -367,6 +367,30 @@ TEST_F(MainLVCViews, ArrangingTheChildren) {
   EXPECT_EQ(Frame(a)->geometry().bottom(), Frame(b)->geometry().bottom());
 }
 
+TEST_F(MainLVCViews, AMaximisedChildJoinsTheMainTitleOnce) {
+  window->resize(1000, 800);
+  window->show();
+  QWidget* list = window->OpenConnectionList();
+  QWidget* xy = window->OpenLogicalXYView();
+  const QString caption = TfmMainLVC::Caption();
+  // The frame follows a title with the program's name, the main caption,
+  // unless the title already ends with it: it is shown once either way.
+  const auto shownOnce = [&] {
+    return window->windowTitle().count(caption) == 1 && window->windowTitle().endsWith(caption);
+  };
+  Frame(xy)->showMaximized();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("XY 1 - ") + caption);
+  EXPECT_TRUE(shownOnce());
+  // Another child comes to the front maximised, then is renamed.
+  window->MDIArea->setActiveSubWindow(Frame(list));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("List 1 - ") + caption);
+  Frame(list)->setWindowTitle(QStringLiteral("Studio A"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Studio A - ") + caption);
+  EXPECT_TRUE(shownOnce());
+  Frame(list)->showNormal();
+  EXPECT_EQ(window->windowTitle(), caption);
+}
+
 TEST_F(MainLVCViews, NotificationsReachTheirWindowsAndSkipTheOriginator) {
   QWidget* list = window->OpenConnectionList();  // List 1
   window->OpenConnectionList();                  // List 2

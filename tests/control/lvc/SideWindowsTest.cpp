@@ -27,6 +27,7 @@
 #include "database/udmSQLEngine.h"
 #include "support/HexFields.h"
 #include "support/LayoutFindings.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro::test {
 namespace {
@@ -331,27 +332,31 @@ TEST_F(SideWindows, FloatingVuWindowOpensOnlyForALineWithPhysicalLines) {
 
 using SideWindowsOffline = MainLVCTest;
 
-// The window is its meter's size (115 x 206) while the line's name fits
-// its title bar; a longer name widens it, the meter in the middle.
+// The window is its meter's height (206) and at least its width (115),
+// wide enough for its title as the frame shows it (the line's name, then
+// the program's name): the meter in the middle. A longer name widens it.
 TEST_F(SideWindowsOffline, FloatingVuWindowIsWideEnoughForItsLineName) {
   const QString longName = QStringLiteral("Presenter microphone, studio 1");
   Book({QStringLiteral("UPDATE LogicLines SET Name = 'Mic' WHERE Name = 'Mic Guest'"),
         QStringLiteral("UPDATE LogicLines SET Name = '%1' WHERE Name = 'Mic Presenter'").arg(longName)});
   ASSERT_TRUE(Start());
+  int shortWidth = 0;
   for (const QString& name : {QStringLiteral("Mic"), longName}) {
     SCOPED_TRACE(name.toStdString());
     QPointer<TfmLVCVUFly> fly = ShowVUFlyWindow(window->Session(), LineId(name));
     ASSERT_TRUE(fly);
     ASSERT_EQ(fly->Frames().size(), 1u);
     const QWidget* meter = fly->Frames()[0];
+    EXPECT_EQ(fly->windowTitle(), name);
     EXPECT_EQ(fly->height(), 206);
+    EXPECT_GE(fly->width(), 115);
+    EXPECT_GE(fly->width(), TitleBarWidth(*fly, name));
+    EXPECT_EQ(LayoutFindings(*fly), "");
+    EXPECT_LE(std::abs(meter->x() + meter->width() / 2 - (fly->width() - 6) / 2), 1) << "centred";
     if (name == longName) {
-      EXPECT_GT(fly->width(), 115);
-      EXPECT_EQ(LayoutFindings(*fly), "");
-      EXPECT_LE(std::abs(meter->x() + meter->width() / 2 - (fly->width() - 6) / 2), 1) << "centred";
+      EXPECT_GT(fly->width(), shortWidth);
     } else {
-      EXPECT_EQ(fly->width(), 115);
-      EXPECT_EQ(meter->x(), 0);
+      shortWidth = fly->width();
     }
     fly->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "control/views/ufrVerticalMediumVU.h"
 #include "control/views/ufrVerticalPrecisionVUGreat.h"
 #include "control/views/ufrVerticalStandardVU.h"
+#include "support/LayoutFindings.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {
@@ -144,6 +146,41 @@ TEST(VuFrames, OffsetMovesThePartsAndWidensTheFrame) {
     EXPECT_EQ(f.width(), c.bottomWidth + 20);
     if (f.paVumeter) {
       EXPECT_EQ(f.paVumeter->width(), f.width());
+    }
+  }
+}
+
+// The name under a frame shows whole in the font it is given: a name wider
+// than the meter widens the frame, the meter in its middle; a larger font
+// makes the line higher.
+TEST(VuFrames, TheNameUnderTheFrameShowsWhole) {
+  auto line = LineWith(2);
+  const QString longName = QStringLiteral("Presenter microphone, studio 1");
+  QFont large;
+  large.setPointSizeF(large.pointSizeF() * 1.5);
+  struct Case {
+    const char* what;
+    std::unique_ptr<TVuVerticalFrame> frame;
+  };
+  Case cases[] = {
+      {"standard", std::make_unique<TfrVerticalStandardVU>(*line, longName, 0, false)},
+      {"medium", std::make_unique<TfrVerticalPrecisionVUMedium>(*line, longName, 10, false)},
+      {"big", std::make_unique<TfrVerticalPrecisionVUGreat>(*line, longName, 0, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TVuVerticalFrame& f = *c.frame;
+    for (const QFont& font : {f.font(), large}) {
+      f.SetTextFont(font);
+      const QFontMetrics metrics(font);
+      EXPECT_GE(f.lbText->width(), metrics.horizontalAdvance(longName));
+      EXPECT_GE(f.lbText->height(), metrics.height());
+      EXPECT_EQ(f.width(), f.lbText->width());
+      EXPECT_EQ(f.height(), f.lbText->y() + f.lbText->height());
+      EXPECT_LE(std::abs(f.imgbottom->x() + f.imgbottom->width() / 2 - f.width() / 2), 1) << "the meter in the middle";
+      EXPECT_EQ(f.ImgLeft->x(), f.imgbottom->x());
+      EXPECT_EQ(f.ImgRight->x() + f.ImgRight->width(), f.imgbottom->x() + f.imgbottom->width());
+      EXPECT_EQ(LayoutFindings(f), "");
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -23,9 +24,11 @@
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
+#include "platform/TitleBar.h"
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uCardSettings.h"
+#include "support/LayoutFindings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "support/db/DatabaseTestSupport.h"
@@ -121,10 +124,41 @@ TEST_F(CardSettings, EveryModelOpensItsPage) {
     EXPECT_TRUE(f.HasPage());
     EXPECT_FALSE(f.Changed());
     EXPECT_TRUE(f.pcBoards->currentWidget()->isVisible());
+    // The window fits the page shown, not the largest page, and the screen:
+    // a page taller than the screen scrolls.
+    const int room = f.screen()->availableGeometry().height() - TitleBarHeight(f.font());
+    EXPECT_LE(f.height(), room);
+    if (f.sizeHint().height() <= room) {
+      EXPECT_GE(f.pcBoards->height(), f.pcBoards->currentWidget()->sizeHint().height());
+    }
     EXPECT_TRUE(f.windowTitle().contains(QString::fromLatin1(c.caption))) << f.windowTitle().toStdString();
     if (c.page != P::None && c.page != P::QX420 && c.page != P::QXRVLN && !IsLinePage(c.page)) {
       EXPECT_EQ(f.windowTitle(), QStringLiteral("Setup Board: [R - %1] - %2").arg(slotOf(id)).arg(c.caption));
     }
+  }
+}
+
+// A line's editor opened under the list grows the window, inside the
+// screen, so that the list and the editor show whole.
+TEST_F(CardSettings, AnOpenedLineEditorGrowsTheWindowToShowIt) {
+  const struct {
+    int model;
+    QTableView* TfmSpecialBoards::*grid;
+    QPushButton* TfmSpecialBoards::*edit;
+  } cases[] = {{1, &TfmSpecialBoards::gdQX401, &TfmSpecialBoards::sbEditQX401},
+               {2, &TfmSpecialBoards::gdQX402, &TfmSpecialBoards::sbEditQX402},
+               {3, &TfmSpecialBoards::gdQX403, &TfmSpecialBoards::sbEditQX403}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model);
+    TfmSpecialBoards& f = Open(AddBoard(c.model), c.model);
+    const int before = f.height();
+    EditLine(f.*c.grid, f.*c.edit, 2);
+    QWidget* page = f.pcBoards->currentWidget();
+    EXPECT_TRUE(WaitUntil([&] { return f.pcBoards->height() >= page->sizeHint().height(); }))
+        << "the page has " << f.pcBoards->height() << " px, needs " << page->sizeHint().height();
+    EXPECT_GT(f.height(), before);
+    EXPECT_LE(f.height(), f.screen()->availableGeometry().height() - TitleBarHeight(f.font()));
+    EXPECT_EQ(LayoutFindings(f), "");
   }
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+// The frame check of the gallery on an X server with a window manager: a
+// window as the desktop shows it, in the frame the window manager draws
+// around it. Finds a title that the title bar cuts (the title as the frame
+// shows it, the program's name included) and a frame that reaches past the
+// screen. Offscreen, where no window has a frame, it finds nothing.
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace talmaro {
+
+struct TFrameFinding {
+  enum class TKind { CutTitle, OffScreen };
+  TKind Kind = TKind::CutTitle;
+  // The title as the frame shows it; for a frame past the screen, the
+  // frame's rectangle and the screen's.
+  QString Text;
+  // For a title: the pixels the title needs and those its title bar gives.
+  int Needed = 0;
+  int Given = 0;
+
+  // One line for the gallery's report.
+  QString Describe() const;
+};
+
+// True when the program shows its windows on an X server, where a window
+// manager frames them.
+bool FramesCanBeChecked();
+
+// Waits (at most three seconds) for the window manager to frame the shown
+// top-level Window, then checks its title and its place. The title bar's
+// font is the window manager's, named by the environment variable
+// TALMARO_WM_TITLE_FONT ("family,points[,bold]", as scripts/x11-session.sh
+// sets it); without it, the window's own font in bold.
+QList<TFrameFinding> CheckFrame(const QWidget& window);
+
+// The rectangle of Window's frame on the screen, null when it has none (not
+// framed, or offscreen).
+QRect FrameGeometry(const QWidget& window);
+
+}  // namespace talmaro
