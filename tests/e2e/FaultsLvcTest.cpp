@@ -108,7 +108,7 @@ TEST_F(FaultsLvc, ATakeWhileTheLinkDropsShowsOnlyWhatTheFrameReports) {
   ASSERT_TRUE(sim->ResumeListening());
   ASSERT_EQ(sim->CommandPort(), port);
   ASSERT_EQ(sim->TimePort(), timePort);
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();
   ASSERT_TRUE(WaitUntil([&] { return Shows(cd, monitor); }));
   ASSERT_TRUE(WaitUntil([&] { return StatusRows() == QStringLiteral("%1,%2").arg(cd).arg(monitor); }))
       << StatusRows().toStdString();

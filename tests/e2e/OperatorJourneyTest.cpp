@@ -219,7 +219,8 @@ class OperatorJourney : public ::testing::Test {
     sim->State.GpiBits[gpiCard - 1] = 0xFF;
     ASSERT_TRUE(sim->Start(QHostAddress(kFrame), 0, 0));
     ASSERT_TRUE(sim->BindDatagramSource(QHostAddress(kFrame)));
-    vuPort = FreeLoopbackPort(true);
+    ASSERT_NE(heldVu.port(), 0);
+    vuPort = heldVu.port();
     sim->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
 
     SmtpServer::Options mail;
@@ -304,7 +305,9 @@ class OperatorJourney : public ::testing::Test {
 
     // Logged on and connected.
     EXPECT_EQ(window->UserName, QString::fromLatin1(demo::UserName));
-    ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
+    ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();
+    ASSERT_EQ(window->Network()->VuListener().BoundPort(), vuPort);
+    heldVu.HandOver();
     EXPECT_EQ(window->StatusBarModel().Look(spLinkState, QDateTime::currentDateTime()).Text,
               QStringLiteral("CONNECTED"));
     EXPECT_EQ(sim->StationHello(0), QByteArray("CLIENT"));
@@ -370,7 +373,7 @@ class OperatorJourney : public ::testing::Test {
     }
     // ...and its answer shows on the grid and in the connections list.
     EXPECT_TRUE(WaitUntil([&] { return grid->GetCell(1, 1).Connected(); }));
-    EXPECT_TRUE(WaitUntil([&] { return RowOf(*list, in, out) >= 0; }, 8000));
+    EXPECT_TRUE(WaitUntil([&] { return RowOf(*list, in, out) >= 0; }, kOnlineWaitMs));
     EXPECT_FALSE(grid->GetCell(1, 2).Connected());
   }
 
@@ -526,6 +529,7 @@ class OperatorJourney : public ::testing::Test {
   FtpServer ftp;
   SmtpServer smtp;
   std::unique_ptr<sim::TFrameSimulator> sim;
+  HeldUdpPort heldVu;  // until the station's meters listen on it
   quint16 vuPort = 0;
   QPointer<TfmMainLVC> window;
   // The desk's windows.

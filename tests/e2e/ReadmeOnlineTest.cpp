@@ -30,8 +30,10 @@ class ReadmeOnline : public MainLVCTest {
 };
 
 TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
+  HeldUdpPort heldVu;  // until the station's meters listen on it
   const quint16 port = FreeLoopbackPort(), timePort = FreeLoopbackPort(), ftpPort = FreeLoopbackPort(),
-                vuPort = FreeLoopbackPort(true);
+                vuPort = heldVu.port();
+  ASSERT_NE(vuPort, 0);
   ASSERT_TRUE(framesim.Start({"--listen", kFrameHost, "--ftp", "--ftp-data", Matrix(), "--port", QString::number(port),
                               "--timeport", QString::number(timePort), "--ftp-port", QString::number(ftpPort),
                               "--vu-port", QString::number(vuPort)}));
@@ -49,7 +51,9 @@ TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   EXPECT_EQ(Script().Texts(), QStringList{kReplacedNotice}) << Script().Texts().join('\n').toStdString();
   EXPECT_TRUE(QFile::exists(frameFolder + kFrameFolder + QLatin1Char('/') + QSysInfo::machineHostName() + ".LVC"))
       << "the station fetched and left its marker";
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 10000)) << window->LinkState();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();
+  ASSERT_EQ(window->Network()->VuListener().BoundPort(), vuPort);
+  heldVu.HandOver();
 
   auto* vu = qobject_cast<TfmLVCVuMeter*>(window->OpenVuMeterView());
   ASSERT_TRUE(vu) << "the demo frame has a VU meter card";
@@ -59,9 +63,9 @@ TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   ASSERT_FALSE(meters.isEmpty());
   // Moving: a level arrives, and then another one.
   TdsVuMeter* meter = meters.front();
-  ASSERT_TRUE(WaitUntil([&] { return meter->Value() != 0; }, 10000)) << "no level reached the meter";
+  ASSERT_TRUE(WaitUntil([&] { return meter->Value() != 0; }, kOnlineWaitMs)) << "no level reached the meter";
   const int first = meter->Value();
-  EXPECT_TRUE(WaitUntil([&] { return meter->Value() != first; }, 10000)) << "the meter stands still at " << first;
+  EXPECT_TRUE(WaitUntil([&] { return meter->Value() != first; }, kOnlineWaitMs)) << "the meter stands still at " << first;
   Close();
 
   // Ctrl+C ends the simulator with its FTP server and takes its folder.

@@ -3,7 +3,8 @@
 // choice), a private configuration folder so that the settings mirror of
 // the tests never touches the user's own, and the scripted dialog service.
 // Every process a test starts ends with the test process (ChildWatch.h), and
-// a modal window a test did not expect fails it at once (ModalGuard.h).
+// a modal window a test did not expect fails it when nobody answers it within
+// moments (ModalGuard.h).
 // The sockets of the tests reach loopback peers directly: the desktop's
 // proxy configuration is not asked, so no proxy look-up thread of Qt is
 // still ending while the leak check runs at the exit.

@@ -78,6 +78,13 @@ bool StartOnOnePort(int count, const std::function<quint16(int index, quint16 po
 // Runs the event loop until pred() holds or timeoutMs passes; answers pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
+// How long an online test waits for what the program and the controller do
+// next. A wait ends on the state it waits for; the limit only ends a test
+// that fails, and is generous, as a sanitized build on a busy machine of two
+// processors takes many times longer than a plain one (a start-up of ten
+// seconds and more).
+inline constexpr int kOnlineWaitMs = 60000;
+
 // Runs the event loop until the object the pointer guards is freed (a window
 // that deletes itself on close, a box that closes with the focus). The test
 // stands where the program's main loop is, which runs the deletions that

@@ -314,8 +314,10 @@ TEST_F(CommandChannel, CrosspointInfoForEachConnectingRecord) {
 TEST_F(CommandChannel, OfflineTasksStayLocal) {
   WriteSettings({{"CONTROLLER/Connect", "0"}});
   TdmNetwork link("127.0.0.1", "CLIENT", FreeLoopbackPort());
-  link.DemoListener().LocalPort = FreeLoopbackPort(true);
+  HeldUdpPort held;
+  link.DemoListener().LocalPort = held.port();
   link.Open();
+  held.HandOver();
   EXPECT_FALSE(link.Online());
   QSignalSpy added(&link, &TdmNetwork::TaskAdded);
   QSignalSpy changed(&link, &TdmNetwork::TaskChanged);
@@ -360,7 +362,7 @@ TEST_F(CommandChannel, LossReconnectsAtOnce) {
   sim_->DropStations();
   ASSERT_TRUE(WaitForSignals(lost));
   EXPECT_FALSE(flagAtLoss);
-  ASSERT_TRUE(WaitUntil([&] { return sim_->StationCount() == 1 && !sim_->StationHello(1).isEmpty(); }, 3000))
+  ASSERT_TRUE(WaitUntil([&] { return sim_->StationCount() == 1 && !sim_->StationHello(1).isEmpty(); }, kOnlineWaitMs))
       << "the first attempt after a loss does not wait for the pace";
   ASSERT_TRUE(WaitForSignals(connected));
   EXPECT_TRUE(link.IsConnected());
@@ -383,7 +385,7 @@ TEST_F(CommandChannel, ARefusingControllerIsTriedAtAPace) {
   EXPECT_GE(errors.count(), 3);
   EXPECT_LE(errors.count(), 3 + ms / 250 + 1);
   ASSERT_TRUE(sim_->ResumeListening());
-  EXPECT_TRUE(WaitUntil([&] { return link.IsConnected(); }, 3000)) << "it comes back once the controller accepts";
+  EXPECT_TRUE(WaitUntil([&] { return link.IsConnected(); }, kOnlineWaitMs)) << "it comes back once the controller accepts";
 }
 
 // A controller that accepts each connection and closes it, at once or
@@ -411,7 +413,7 @@ TEST_F(CommandChannel, AControllerThatClosesAtOnceIsTriedAtThePace) {
     EXPECT_LT(busy, 0.5);
     // Served again, the link comes up.
     sim_->SetCloseMode(sim::TCloseMode::Serve);
-    EXPECT_TRUE(WaitUntil([&] { return link.IsConnected() && sim_->StationCount() == 1; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return link.IsConnected() && sim_->StationCount() == 1; }, kOnlineWaitMs));
     link_.reset();
   }
 }

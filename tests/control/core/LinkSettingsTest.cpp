@@ -90,16 +90,21 @@ TEST_F(LinkSettings, TheClockTimerAsksForTheControllerClock) {
 
 TEST_F(LinkSettings, VuDatagramsReachTheHandOff) {
   StartSim();
-  const quint16 vuPort = FreeLoopbackPort(true);
+  HeldUdpPort heldVu, heldFirst;
+  const quint16 vuPort = heldVu.port();
+  ASSERT_NE(vuPort, 0);
+  ASSERT_NE(heldFirst.port(), 0);
   WriteSettings({{"CONTROLLER/VUport", QString::number(vuPort)}});
   TdmNetwork& link = MakeLink();
   QList<QByteArray> levels;
   link.SetVuLevelsHook([&](QByteArrayView t) { levels << t.toByteArray(); });
-  link.VuListener().LocalPort = FreeLoopbackPort(true);
+  link.VuListener().LocalPort = heldFirst.port();
   ASSERT_TRUE(OpenAndWait(link));
   EXPECT_TRUE(link.VuListener().IsActive());
+  heldFirst.HandOver();
   link.RestartVuListeners();
   ASSERT_EQ(link.VuListener().BoundPort(), vuPort);
+  heldVu.HandOver();
   sim_->SetDatagramTarget(QHostAddress::LocalHost, vuPort, 0);
   ASSERT_TRUE(sim_->SendVuLevels("001001A0B4"));
   ASSERT_TRUE(sim_->SendVuLevels(""));
@@ -120,7 +125,9 @@ TEST_F(LinkSettings, VuDatagramsReachTheHandOff) {
 TEST_F(LinkSettings, ClusterVuDatagramsReachTheHandOff) {
   StartSim();
   WriteSettings();
-  const quint16 clusterPort = FreeLoopbackPort(true);
+  HeldUdpPort heldCluster;
+  const quint16 clusterPort = heldCluster.port();
+  ASSERT_NE(clusterPort, 0);
   link_ = std::make_unique<TdmNetwork>("127.0.0.1", "CLIENT", sim_->CommandPort(), nullptr, [&](const QString& host) {
     EXPECT_EQ(host, "127.0.0.1");
     return TClusterGroup{QStringLiteral(" 239.1.2.3 "), clusterPort};
@@ -136,6 +143,7 @@ TEST_F(LinkSettings, ClusterVuDatagramsReachTheHandOff) {
   EXPECT_TRUE(link.ClusterListener().IsActive());
   EXPECT_FALSE(link.VuListener().IsActive());
   ASSERT_EQ(link.ClusterListener().BoundPort(), clusterPort);
+  heldCluster.HandOver();
   sim_->SetDatagramTarget(QHostAddress::LocalHost, clusterPort, 0);
   ASSERT_TRUE(sim_->SendVuLevels("002001A0B4"));
   ASSERT_TRUE(WaitUntil([&] { return levels.size() == 1; }));
@@ -154,11 +162,14 @@ TEST_F(LinkSettings, OfflineProtectionDatagrams) {
     EXPECT_EQ(word, rwMxPr);
     records << f.toByteArray();
   });
-  const quint16 port = FreeLoopbackPort(true);
+  HeldUdpPort held;
+  const quint16 port = held.port();
+  ASSERT_NE(port, 0);
   link.DemoListener().LocalPort = port;
   link.Open();
   EXPECT_FALSE(link.Online());
   EXPECT_TRUE(link.DemoListener().IsActive());
+  held.HandOver();
   EXPECT_FALSE(link.VuListener().IsActive());
   EXPECT_EQ(sim_->StationCount(), 0) << "no TCP connection offline";
   sim_->SetDatagramTarget(QHostAddress::LocalHost, 0, port);

@@ -154,7 +154,7 @@ TEST_F(MainLVCOnline, LostLinkIsShownAndSilentlyRetriedEverySecond) {
   // The controller is back: the link comes up again by itself, greets it
   // and synchronises.
   ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();
   ASSERT_TRUE(WaitForWord("USER"));
   EXPECT_TRUE(WaitForWord("GETMATRIX"));
   EXPECT_FALSE(window->tiDisconnected->isActive());
@@ -196,7 +196,7 @@ TEST_F(MainLVCOnline, RefusalsAreSeenAndThePanicWindowFollowsTheLink) {
                                 chosen = d.DBLookupComboBox1->currentIndex();
                                 openedWith = d.lbMessage->text();
                                 EXPECT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
-                                EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+                                EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
                                 afterReturn = d.lbMessage->text();
                                 d.sbClose->click();
                               });
@@ -240,7 +240,7 @@ TEST_F(MainLVCOnline, AControllerThatRefusesOrClosesIsTriedOnceASecond) {
   EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
   // Served again, the link comes back by itself.
   sim->SetCloseMode(sim::TCloseMode::Serve);
-  EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000)) << window->LinkState();
+  EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();
 }
 
 TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsive) {
@@ -282,7 +282,7 @@ TEST_F(MainLVCOnline, GarbageAndSilenceMidSynchronisationLeaveTheWindowResponsiv
   sim->SetSilent(false);
   QObject::disconnect(sim.get(), &sim::TFrameSimulator::StationAdded, nullptr, nullptr);
   sim->DropStations();
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
   sim->ClearReceived();
   window->btTake->click();
   EXPECT_TRUE(WaitForWord("CROSSPOINT"));
@@ -327,7 +327,7 @@ TEST_F(MainLVCOnline, ChangeOfUserTellsTheControllerAndReconnects) {
   ASSERT_TRUE(WaitForWord("USER"));
   EXPECT_EQ(Received("USER").first(), HexText(12, 4));
   // The reconnection greets the controller again and asks for everything.
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
   EXPECT_TRUE(WaitForWord("GETMATRIX"));
   EXPECT_GE(sim->StationsEverConnected(), 2);
 }
@@ -353,7 +353,7 @@ TEST_F(MainLVCOnline, ConfigurationSavedIntoAndLoadedFromTheFrame) {
   // The databases are open again and the link came back.
   EXPECT_TRUE(window->SQLEngine()->KernelConnected());
   EXPECT_TRUE(window->SQLEngine()->BookConnected());
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
   Select(window->cbInputGroup, QString::fromLatin1(demo::StudioGroup));
   EXPECT_EQ(window->cbInput->count(), 11);
 
@@ -384,7 +384,7 @@ TEST_F(MainLVCOnline, FailedSaveIntoTheFrameIsSaidAndTheDatabasesReopen) {
   EXPECT_EQ(Messages()[1].type, MsgDlgType::Warning);
   EXPECT_TRUE(window->SQLEngine()->KernelConnected());
   EXPECT_TRUE(window->SQLEngine()->BookConnected());
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
   // The window still works on the reopened book.
   sim->ClearReceived();
   window->btTake->click();

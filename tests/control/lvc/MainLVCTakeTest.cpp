@@ -107,7 +107,7 @@ TEST_F(MainLVCTake, AFullDiskIsToldInTheStatusBarUntilTheTableIsInStepAgain) {
     window->btTake->click();
     EXPECT_TRUE(shown().contains(QStringLiteral("connection table is stale"))) << shown().toStdString();
   }
-  ASSERT_TRUE(WaitUntil([&] { return !window->LVCStatus()->StatusTable().IsStale(); }, 30000));
+  ASSERT_TRUE(WaitUntil([&] { return !window->LVCStatus()->StatusTable().IsStale(); }, kOnlineWaitMs));
   EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
   EXPECT_EQ(StatusRows(), QStringLiteral("%1,%2").arg(LineHwId(QStringLiteral("Playout 2"))).arg(out));
 }

@@ -45,12 +45,6 @@ namespace talmaro::test {
 
 // The frame of the online tests.
 inline const QString kFrameHost = QStringLiteral("127.0.0.2");
-// How long an online test waits for what the program and the controller do
-// next. A wait ends on the state it waits for; the limit only ends a test
-// that fails, and is generous, as a sanitized build on a busy machine of two
-// processors takes many times longer than a plain one (a start-up of ten
-// seconds and more).
-inline constexpr int kOnlineWaitMs = 60000;
 inline const QString kFrameFolder = QStringLiteral("/home/config/matrix");
 // What a station is told once the frame's databases took the place of its
 // own.

@@ -86,7 +86,8 @@ class VoIPMonitorTest : public ::testing::Test {
     ASSERT_TRUE(sim.Start(QHostAddress::LocalHost, 0, 0));
     inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("1"));
     inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("TIMEPORT"), QString::number(sim.TimePort()));
-    inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("VUport"), QString::number(FreeLoopbackPort(true)));
+    HeldUdpPort heldVu;  // until the link's meters listen on it
+    inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("VUport"), QString::number(heldVu.port()));
     inst.StartWithKernel();
     inst.AddBook();
     inst.Engine().ControllerHost = QStringLiteral("127.0.0.1");
@@ -114,9 +115,11 @@ class VoIPMonitorTest : public ::testing::Test {
     link = std::make_unique<TdmNetwork>(QStringLiteral("127.0.0.1"), "CLIENT", sim.CommandPort());
     QObject::connect(link.get(), &TdmNetwork::Connected, [] {});
     link->Open();
+    heldVu.HandOver();
     // The simulator answers only stations whose hello it has read.
-    ASSERT_TRUE(
-        WaitUntil([&] { return sim.StationCount() > 0 && !sim.StationHello(0).isEmpty() && link->IsConnected(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return sim.StationCount() > 0 && !sim.StationHello(0).isEmpty() && link->IsConnected(); },
+        kOnlineWaitMs));
   }
   void TearDown() override {
     voip.reset();
