@@ -570,8 +570,11 @@ TEST_F(DatabaseStartup, TheControllerAddressIsAskedThroughTheEngine) {
     EXPECT_EQ(Setting("CONTROLLER", "IP"), c.ready ? kFrame : QString("127.0.0.9"));
     EXPECT_EQ(server_.Verbs().contains("CONNECT"), c.ready);
     EXPECT_EQ(user->Texts(), c.asked);
-    for (const ScriptedQuestions::TAsked& a : user->asked)
-      if (a.kind == ScriptedQuestions::TAsked::Input) EXPECT_EQ(a.caption, caption);
+    for (const ScriptedQuestions::TAsked& a : user->asked) {
+      if (a.kind == ScriptedQuestions::TAsked::Input) {
+        EXPECT_EQ(a.caption, caption);
+      }
+    }
     const QStringList stops = LogCapture::Warnings("talmaro.link").filter("the start-up stops");
     EXPECT_EQ(stops.size(), c.ready ? 0 : 1);
     EXPECT_EQ(

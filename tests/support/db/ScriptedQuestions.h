@@ -18,7 +18,7 @@ namespace talmaro::test {
 class ScriptedQuestions final : public IUserQuestions {
  public:
   struct TAsked {
-    enum Kind { Question, Notice, Input } kind;
+    enum Kind { Question, Notice, Input } kind = Question;
     QString text;  // the question, the notice, or the input's prompt
     TChoices choices = TChoices::YesNo;
     TNoticeKind notice = TNoticeKind::Information;
@@ -28,18 +28,22 @@ class ScriptedQuestions final : public IUserQuestions {
   };
 
   TAnswer Confirm(const QString& text, TChoices choices) override {
-    asked.push_back({TAsked::Question, text, choices});
+    TAsked& a = Record(TAsked::Question, text);
+    a.choices = choices;
     if (answers.empty()) return SafeAnswer(choices);
     const TAnswer answer = answers.front();
     answers.pop_front();
     return answer;
   }
   void Inform(const QString& text, TNoticeKind kind, TNoticeClose close = TNoticeClose::Ok) override {
-    asked.push_back({TAsked::Notice, text, TChoices::YesNo, kind, close});
+    TAsked& a = Record(TAsked::Notice, text);
+    a.notice = kind;
+    a.close = close;
   }
   bool InputText(const QString& caption, const QString& prompt, QString& value) override {
-    asked.push_back(
-        {TAsked::Input, prompt, TChoices::YesNo, TNoticeKind::Information, TNoticeClose::Ok, caption, value});
+    TAsked& a = Record(TAsked::Input, prompt);
+    a.caption = caption;
+    a.preset = value;
     if (inputs.empty() || !inputs.front()) {
       if (!inputs.empty()) inputs.pop_front();
       return false;
@@ -60,6 +64,14 @@ class ScriptedQuestions final : public IUserQuestions {
   // The text typed into each input; nullopt: given up.
   std::deque<std::optional<QString>> inputs;
   std::vector<TAsked> asked;
+
+ private:
+  TAsked& Record(TAsked::Kind kind, const QString& text) {
+    TAsked& a = asked.emplace_back();
+    a.kind = kind;
+    a.text = text;
+    return a;
+  }
 };
 
 }  // namespace talmaro::test
