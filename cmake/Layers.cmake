@@ -27,6 +27,12 @@
 # so that the libraries above it still compile without it.
 #
 # talmaro_options (the shared compile settings) may be linked by anyone.
+#
+# No header of a NO_WIDGETS library names a widget class either
+# (talmaro_check_widget_names, cmake/WidgetNames.cmake): a function that
+# takes or fills a widget lives in a library with WIDGETS above it.
+
+include(${CMAKE_CURRENT_LIST_DIR}/WidgetNames.cmake)
 
 set(TALMARO_LAYER_TARGETS "")
 
@@ -78,7 +84,7 @@ talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book ta
 talmaro_layer(talmaro_test_main LINKS talmaro_platform WIDGETS)  # the tests' Qt application
 talmaro_layer(talmaro_test_pch LINKS talmaro_test_main WIDGETS)  # the tests' precompiled header
 talmaro_layer(talmaro_test_servers LINKS talmaro_test_main)
-talmaro_layer(talmaro_test_db LINKS talmaro_test_main talmaro_database)
+talmaro_layer(talmaro_test_db LINKS talmaro_test_main talmaro_database_ui talmaro_database)
 talmaro_layer(talmaro_test_live LINKS talmaro_test_main talmaro_control_core talmaro_framesim)
 
 # Whether Target hands Qt Widgets to the code that links it: Widgets among
@@ -160,4 +166,43 @@ function(talmaro_check_layers)
   endif()
 endfunction()
 
+# Every header (*.h) in the folder of each NO_WIDGETS library: configuring
+# fails, naming the header and the classes, when one names a widget class.
+# With the tests, the CTest test "layers.widget_names" looks at the same
+# folders again as they are when it runs (a header changed since the tree
+# was configured).
+function(talmaro_check_widget_names)
+  talmaro_qt_widgets_dir(_dir)
+  if(NOT _dir)
+    message(FATAL_ERROR "Layers: the QtWidgets include folder of Qt6::Widgets was not found")
+  endif()
+  talmaro_widget_classes("${_dir}" _classes)
+  set(_errors "")
+  set(_dirs "")
+  foreach(t ${TALMARO_LAYER_TARGETS})
+    if(NOT TALMARO_LAYER_NO_WIDGETS_${t} OR NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(_source_dir ${t} SOURCE_DIR)
+    list(APPEND _dirs "${_source_dir}")
+    file(GLOB _headers "${_source_dir}/*.h")
+    talmaro_widget_names_in(_found "${_classes}" ${_headers})
+    foreach(entry ${_found})
+      list(APPEND _errors "${t}: ${entry}")
+    endforeach()
+  endforeach()
+  if(_errors)
+    list(JOIN _errors "\n  " _text)
+    message(FATAL_ERROR "Layers (cmake/Layers.cmake): headers of libraries without windows name widget classes:\n  "
+                        "${_text}")
+  endif()
+  if(TALMARO_BUILD_TESTS)
+    add_test(NAME layers.widget_names
+             COMMAND ${CMAKE_COMMAND} -DWIDGETS_DIR=${_dir} "-DDIRS=${_dirs}" -P
+                     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/WidgetNames.cmake)
+    set_tests_properties(layers.widget_names PROPERTIES PASS_REGULAR_EXPRESSION "no widget class named in [1-9]")
+  endif()
+endfunction()
+
 talmaro_check_layers()
+talmaro_check_widget_names()

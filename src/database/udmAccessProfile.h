@@ -18,8 +18,6 @@
 
 #include "database/SecurityObjects.h"
 
-class QListWidget;
-class QListWidgetItem;
 class QSqlDatabase;
 
 namespace talmaro {
@@ -65,13 +63,9 @@ class TdmAccessProfile : public QObject {
   // The mask queries of the profile dialog: a profile's operate or setup
   // masks, the masks it lacks, and (tbMasks) every mask.
   enum TMaskQuery { qryOperateMasks, qrySetupMasks, qryAvaliableOperateMasks, qryAvaliableSetupMasks, tbMasks };
-  // The masks the query gives for a profile, in mask id order.
+  // The masks the query gives for a profile, in mask id order (the profile
+  // dialog's list boxes show them: database_ui/udmAccessProfileLists.h).
   QList<TMaskEntry> ReadMasks(TMaskQuery query, int profileId);
-  // Fills the list box with the masks' names, each item carrying its mask id
-  // (Qt::UserRole); items it held already stay. Built with the windows
-  // (talmaro_database_ui), as are the list box's SaveAccessProfile and
-  // MaskIdOfItem.
-  void LoadMaskListBox(TMaskQuery query, QListWidget& listBox, int profileId);
 
   // Writes the profile row and replaces its operate masks by MaskIds, on the
   // book's link to the kernel (OnBook) or the kernel. A profile of Id 0 is
@@ -80,8 +74,6 @@ class TdmAccessProfile : public QObject {
   // and nothing written, when the profile row cannot be written; errors of
   // the mask rewrite pass to the caller and leave the old masks in place.
   bool SaveAccessProfile(TAccessProfile& profile, const QList<int>& maskIds, bool onBook);
-  // The same with the mask ids carried by every item of the list box.
-  bool SaveAccessProfile(TAccessProfile& profile, const QListWidget& listBox, bool onBook);
 
   // The operator program's priority of a user: the smallest (or, UseMax,
   // the largest) FieldName ("OperatePriority" or "SetupPriority") of the
@@ -95,9 +87,6 @@ class TdmAccessProfile : public QObject {
   TSecurityProgram program_;
   TdmSQLEngine* engine_;
 };
-
-// The mask id an item of a mask list box carries.
-int MaskIdOfItem(const QListWidgetItem& item);
 
 // Adds the AccessProfile row a new user or group owns (not active,
 // permissions checked, both priorities 1) to the kernel on that connection;

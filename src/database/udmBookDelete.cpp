@@ -8,8 +8,8 @@
 #include "common/ResourceIds.h"
 #include "common/udmResources.h"
 #include "database/udmBook.h"
+#include "database/udmSQLEngine.h"
 #include "database/udmXYPanel.h"
-#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -115,10 +115,12 @@ namespace {
 
 [[noreturn]] void Refuse(const QString& message) { throw EBookError(Translate(message)); }
 
-void RefuseWithDialog(const QString& message) { MessageDlg(message, MsgDlgType::Error, mbCancel); }
+void RefuseWithDialog(IUserQuestions& questions, const QString& message) {
+  questions.Inform(message, TNoticeKind::Error, TNoticeClose::Cancel);
+}
 
-bool AskYes(const QString& message) {
-  return MessageDlg(Translate(message), MsgDlgType::Warning, mbYesNo, mbNo) == mrYes;
+bool AskYes(IUserQuestions& questions, const QString& message) {
+  return questions.Confirm(Translate(message), TChoices::YesNo) == TAnswer::Yes;
 }
 
 }  // namespace
@@ -313,7 +315,7 @@ void TdmBook::DeleteSalvo(int id) { DeleteMacroOrSalvo(kSalvoKind, id); }
 void TdmBook::DeleteMacroOrSalvo(const TStepItemKind& kind, int id) {
   if (MacroStepsName(kind.stepType, id, kind.stepTarget)) {
     if (!kind.stepRefusalIsDialog) Refuse(QString::fromUtf8(kind.stepMessage));
-    RefuseWithDialog(QString::fromUtf8(kind.stepMessage));
+    RefuseWithDialog(Engine().Questions(), QString::fromUtf8(kind.stepMessage));
     return;
   }
   for (const auto& [sql, message] : kind.uses) {
@@ -322,7 +324,7 @@ void TdmBook::DeleteMacroOrSalvo(const TStepItemKind& kind, int id) {
   }
   const QString column = QString::fromLatin1(kind.scheduleColumn);
   const bool scheduled = Count(QStringLiteral("Select Count(*) From ScheduleObject Where %1=?").arg(column), {id}) > 0;
-  if (scheduled && !AskYes(QString::fromUtf8(kind.scheduleQuestion))) return;
+  if (scheduled && !AskYes(Engine().Questions(), QString::fromUtf8(kind.scheduleQuestion))) return;
   const int profile = CurrentAccessProfile(QString::fromLatin1(kind.table), QString::fromLatin1(kind.key), id);
   InTransaction([&] {
     if (scheduled) DeleteItemSchedules(column, id);
@@ -340,7 +342,8 @@ void TdmBook::DeleteAlarmFunction(int id) {
     while (!used && q.next()) used = AlarmStepTarget(q.value(0).toString()) == id;
   }
   if (used) {
-    RefuseWithDialog(QString::fromUtf8("Can\u00b4t delete Alarm because it\u00b4s used on Macros."));
+    RefuseWithDialog(Engine().Questions(),
+                     QString::fromUtf8("Can\u00b4t delete Alarm because it\u00b4s used on Macros."));
     return;
   }
   const int profile = CurrentAccessProfile(QStringLiteral("AlarmFunctions"), QStringLiteral("IdAlarmFunction"), id);
@@ -350,7 +353,8 @@ void TdmBook::DeleteAlarmFunction(int id) {
 
 void TdmBook::DeleteSchedule(int id) {
   if (Count(QStringLiteral("Select count(*) from AlarmFunctions where idSchedule = ?"), {id}) > 0) {
-    RefuseWithDialog(QString::fromUtf8("Can\u00b4t delete Schedule because it\u00b4s used on Alarms."));
+    RefuseWithDialog(Engine().Questions(),
+                     QString::fromUtf8("Can\u00b4t delete Schedule because it\u00b4s used on Alarms."));
     return;
   }
   std::vector<int> objects;

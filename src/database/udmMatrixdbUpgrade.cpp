@@ -10,7 +10,6 @@
 #include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
-#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -136,7 +135,8 @@ QString BookConnectionsViewSql() {
       "AND (sta.Connected <> 0 OR sta.ProtectPriority > -1)");
 }
 
-TdmMatrixdbUpgrade::TdmMatrixdbUpgrade(QSqlDatabase db) : db_(std::move(db)) {}
+TdmMatrixdbUpgrade::TdmMatrixdbUpgrade(QSqlDatabase db, IUserQuestions& questions)
+    : db_(std::move(db)), questions_(questions) {}
 
 void TdmMatrixdbUpgrade::CreateKernelViews(const QSqlDatabase& book) {
   for (const auto& [name, definition] :
@@ -230,7 +230,7 @@ void TdmMatrixdbUpgrade::RunStep(Guard guard, const char* message, const std::fu
     qCWarning(lcDb) << "Upgrade step not run, no savepoint:" << e.Message();
     failed = true;
   }
-  if (failed && guard == Guard::TransactionMessage && message) MessageDlg(S(message), MsgDlgType::Error, mbOK);
+  if (failed && guard == Guard::TransactionMessage && message) questions_.Inform(S(message), TNoticeKind::Error);
 }
 
 void TdmMatrixdbUpgrade::InsertBoardModel(int id, int style, const char* model, const char* description, int gpi,
@@ -1076,12 +1076,12 @@ void TdmMatrixdbUpgrade::ConvertButtonLayout() {
 // ---------------------------------------------------------------------------
 
 bool UpgradeKernel(TdmSQLEngine& engine) {
-  TdmMatrixdbUpgrade upgrade(engine.ConnKernel());
+  TdmMatrixdbUpgrade upgrade(engine.ConnKernel(), engine.Questions());
   return upgrade.RunKernelSteps();
 }
 
 bool UpgradeBook(TdmSQLEngine& engine) {
-  TdmMatrixdbUpgrade upgrade(engine.ConnBook());
+  TdmMatrixdbUpgrade upgrade(engine.ConnBook(), engine.Questions());
   return upgrade.RunBookSteps();
 }
 

@@ -25,13 +25,16 @@
 #include <functional>
 #include <optional>
 
+#include "database/UserQuestions.h"
+
 namespace talmaro {
 
 class TdmMatrixdbUpgrade {
  public:
   // An upgrade run on one connection: the kernel's, or a book's with the
-  // kernel attached.
-  explicit TdmMatrixdbUpgrade(QSqlDatabase db);
+  // kernel attached. A step that is rolled back with a message tells it
+  // through Questions.
+  TdmMatrixdbUpgrade(QSqlDatabase db, IUserQuestions& questions);
 
   // Runs every kernel step in order, as one change; true. An unguarded step
   // that fails raises EDatabaseError, and the steps before it are taken
@@ -85,6 +88,7 @@ class TdmMatrixdbUpgrade {
   void ConvertButtonLayout();
 
   QSqlDatabase db_;
+  IUserQuestions& questions_;
   // Set in a run that brings the microphone card table to its current form;
   // the one-time gain setting of its output lines belongs to that run.
   bool qx403Upgraded_ = false;

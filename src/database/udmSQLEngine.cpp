@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
@@ -109,9 +110,10 @@ bool WithPrivateConnection(const QString& file, Job job) {
 
 }  // namespace
 
-TdmSQLEngine::TdmSQLEngine()
+TdmSQLEngine::TdmSQLEngine(std::shared_ptr<IUserQuestions> questions)
     : kernelName_(FreeConnectionName(QStringLiteral("ConnKernel"))),
-      bookName_(FreeConnectionName(QStringLiteral("ConnBook"))) {
+      bookName_(FreeConnectionName(QStringLiteral("ConnBook"))),
+      questions_(std::move(questions)) {
   QSqlDatabase::addDatabase(kDriver, kernelName_);
   QSqlDatabase::addDatabase(kDriver, bookName_);
 
@@ -122,7 +124,9 @@ TdmSQLEngine::TdmSQLEngine()
   if (ReadSetting(SetupIni, ini::UseSharedResource)) {
     const QString shared = ReadSetting(SetupIni, ini::SharedResource);
     if (shared.isEmpty() || !QFileInfo(shared).isDir()) {
-      MessageDlg(Translate(QStringLiteral("Cannot connect to data on shared resource!")), MsgDlgType::Warning, mbOK);
+      const QString text = Translate(QStringLiteral("Cannot connect to data on shared resource!"));
+      Questions().Inform(text, TNoticeKind::Warning);
+      if (!questions_) heldNotices_.push_back({text, TNoticeKind::Warning});
       RequestTerminate();
     }
   }
@@ -143,6 +147,17 @@ TdmSQLEngine::~TdmSQLEngine() {
   }
   QSqlDatabase::removeDatabase(bookName_);
   QSqlDatabase::removeDatabase(kernelName_);
+}
+
+IUserQuestions& TdmSQLEngine::Questions() const {
+  static TNobodyToAsk nobody;
+  return questions_ ? *questions_ : nobody;
+}
+
+void TdmSQLEngine::SetQuestions(std::shared_ptr<IUserQuestions> questions) {
+  questions_ = std::move(questions);
+  if (!questions_) return;
+  for (const THeldNotice& notice : std::exchange(heldNotices_, {})) questions_->Inform(notice.Text, notice.Kind);
 }
 
 QSqlDatabase TdmSQLEngine::ConnKernel() const { return QSqlDatabase::database(kernelName_, false); }
@@ -220,7 +235,7 @@ void TdmSQLEngine::UpgradeKernelDatabase() {
   // The whole upgrade of a connect is one change: a failure leaves the file
   // as it was.
   TSqlChange upgrade(db);
-  TdmMatrixdbUpgrade(db).RunKernelSteps();
+  TdmMatrixdbUpgrade(db, Questions()).RunKernelSteps();
   CutOverlongTexts(db, KernelTextLengths());
   // The cluster address of the frames.
   if (!Compiles(db, QStringLiteral("Select ClusterIP From rack")))
@@ -355,8 +370,9 @@ bool TdmSQLEngine::TryOpenKernel() {
 }
 
 void TdmSQLEngine::ShowKernelRefusal() {
-  MessageDlg(Translate(QStringLiteral("Application not correctly installed!")) + QLatin1Char('\n') + KernelRefusal,
-             MsgDlgType::Error, mbOK);
+  Questions().Inform(
+      Translate(QStringLiteral("Application not correctly installed!")) + QLatin1Char('\n') + KernelRefusal,
+      TNoticeKind::Error);
   RequestTerminate();
 }
 
@@ -437,8 +453,8 @@ void TdmSQLEngine::OpenBook(int id) {
 
 void TdmSQLEngine::DeleteBook(int id) {
   if (id != -1 && id == OpenBookId) {
-    if (MessageDlg(Translate(QStringLiteral("Book to be deleted appears to be open, close it and delete it?")),
-                   MsgDlgType::Warning, mbYesNoCancel, mbNo) != mrYes)
+    if (Questions().Confirm(Translate(QStringLiteral("Book to be deleted appears to be open, close it and delete it?")),
+                            TChoices::YesNoCancel) != TAnswer::Yes)
       return;
     OpenBook(-1);
   }

@@ -19,9 +19,11 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/cdsIni.h"
 #include "database/SqlHelpers.h"
+#include "database/UserQuestions.h"
 
 class QObject;
 
@@ -31,8 +33,8 @@ class TdmSQLEngine {
  public:
   // Reads the settings and fixes the data folder and the flags; opens
   // nothing. A shared-resource folder that is asked for but missing is
-  // reported and the program asked to end.
-  TdmSQLEngine();
+  // reported (through Questions) and the program asked to end.
+  explicit TdmSQLEngine(std::shared_ptr<IUserQuestions> questions = nullptr);
   // Closes both connections.
   ~TdmSQLEngine();
   TdmSQLEngine(const TdmSQLEngine&) = delete;
@@ -151,6 +153,16 @@ class TdmSQLEngine {
   void SetBookModuleFactory(BookModuleFactory factory) { bookModuleFactory_ = std::move(factory); }
   QObject* BookModule() const { return bookModule_.get(); }
 
+  // What the engine and the data modules given it ask and tell the user:
+  // the questions the program installed, else nobody's (safe answers,
+  // logged; see database/UserQuestions.h).
+  IUserQuestions& Questions() const;
+  bool QuestionsInstalled() const { return questions_ != nullptr; }
+  // Installs the program's questions (null: nobody to ask). A notice the
+  // engine gave while none were installed (when it was made) is given to
+  // them now.
+  void SetQuestions(std::shared_ptr<IUserQuestions> questions);
+
  private:
   // Opens a connection on a database file after checking it; false and the
   // connection closed when the file is unusable.
@@ -175,6 +187,14 @@ class TdmSQLEngine {
   QString bookName_;
   BookModuleFactory bookModuleFactory_;
   std::unique_ptr<QObject> bookModule_;
+  std::shared_ptr<IUserQuestions> questions_;
+  // The notices given while nobody could be asked, for the questions
+  // installed later.
+  struct THeldNotice {
+    QString Text;
+    TNoticeKind Kind;
+  };
+  std::vector<THeldNotice> heldNotices_;
 };
 
 // The engine a data module was given; raises EDatabaseError when it was

@@ -17,7 +17,6 @@
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmSQLEngine.h"
-#include "platform/DialogService.h"
 
 namespace talmaro {
 
@@ -255,7 +254,8 @@ void TdmSecurity::RemoveUserFromGroup(int memberRow) {
   if (allowed)
     ExecSql(db, QStringLiteral("DELETE FROM UsersGroup WHERE IdGroup = ? AND IdUser = ?"), {group, user});
   else
-    MessageDlg(Translate(QStringLiteral("At least must exist one user on this group.")), MsgDlgType::Warning, mbCancel);
+    Engine().Questions().Inform(Translate(QStringLiteral("At least must exist one user on this group.")),
+                                TNoticeKind::Warning, TNoticeClose::Cancel);
   ReopenMembers();
 }
 
@@ -267,12 +267,12 @@ bool TdmSecurity::CanDeleteGroup(int idGroup) {
 
 bool TdmSecurity::tblGroupsBeforePost(const QString& name) {
   if (name.trimmed().isEmpty()) {
-    MessageDlg(Translate(QStringLiteral("Must indicate a group name!")), MsgDlgType::Information, mbOK);
+    Engine().Questions().Inform(Translate(QStringLiteral("Must indicate a group name!")), TNoticeKind::Information);
     return false;
   }
   if (name.size() > 10) {
-    MessageDlg(Translate(QStringLiteral("Group name length cannot exceed 10 characters!")), MsgDlgType::Information,
-               mbOK);
+    Engine().Questions().Inform(Translate(QStringLiteral("Group name length cannot exceed 10 characters!")),
+                                TNoticeKind::Information);
     return false;
   }
   return true;
@@ -280,7 +280,7 @@ bool TdmSecurity::tblGroupsBeforePost(const QString& name) {
 
 bool TdmSecurity::tblMasksBeforePost(const QString& name) {
   if (name.trimmed().isEmpty()) {
-    MessageDlg(Translate(QStringLiteral("Must indicate a mask name.")), MsgDlgType::Information, mbOK);
+    Engine().Questions().Inform(Translate(QStringLiteral("Must indicate a mask name.")), TNoticeKind::Information);
     return false;
   }
   return true;

@@ -26,12 +26,9 @@
 
 #include "database/SecurityObjects.h"
 
-class QAbstractButton;
 class QAbstractItemModel;
-class QComboBox;
 class QSqlQueryModel;
 class QSqlTableModel;
-class QWidget;
 
 namespace talmaro {
 
@@ -39,22 +36,6 @@ class TLoadProgress;
 class TdmAccessProfile;
 class TdmSQLEngine;
 class TdmSecurity;
-
-// What a view window of the operator program offers to the action rights
-// of views (closing 7, moving 8, resizing 9). A window that does not offer
-// it is left as it is.
-class IViewActionRights {
- public:
-  virtual ~IViewActionRights() = default;
-  // The view's own close buttons and close entries (QAbstractButton or
-  // QAction), none when it has none.
-  virtual QObjectList ViewCloseButtons() = 0;
-  // The view's lock component: a locked view cannot be moved.
-  virtual void SetViewLocked(bool locked) = 0;
-  // A sizeable border, or a fixed one. The default fixes the window at its
-  // present size, or frees it (built with the windows, talmaro_database_ui).
-  virtual void SetViewSizeable(bool sizeable);
-};
 
 // Deletes an access profile through the access profiles of the security
 // module that Security answers at that moment (none: the profile stays):
@@ -172,19 +153,12 @@ class TdmSecurity : public QObject {
   // The largest positive operate priority over all users (each user's own
   // and group priorities, the smaller of the two); 0 when none.
   int GetHighestOperatePriority();
-  // Enables Button when the user's operate priority reaches what the
-  // selected combo items require (the item data of RequiredPriorityRole, or
-  // of SalvoPriorityRole for salvos; a combo without selection requires
-  // more than anyone has). Macros: Combo only; salvos: SecondButton and no
-  // SecondCombo; lines: both combos. SecondButton follows Button.
-  // Built with the windows (talmaro_database_ui), as is
-  // ApplyViewActionRights.
-  void EnableByPriority(QAbstractButton* button, QAbstractButton* secondButton, QComboBox* secondCombo,
-                        QComboBox* combo);
+  // The item data roles of the pick lists' entries: the operate priority
+  // an entry requires (SalvoPriorityRole for salvos). The buttons that
+  // follow a pick list are enabled by them (EnableByPriority,
+  // database_ui/udmSecurityWidgets.h).
   static constexpr int RequiredPriorityRole = Qt::UserRole + 1;
   static constexpr int SalvoPriorityRole = Qt::UserRole + 2;
-  // Applies action right Kind (7 closing, 8 moving, 9 resizing) to a view.
-  void ApplyViewActionRights(QWidget* form, int kind);
   // Whether the user's action rights refuse an action: the granted list is
   // not empty and does not hold it.
   bool ViewActionRefused(int actionId) const;

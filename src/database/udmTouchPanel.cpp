@@ -250,10 +250,11 @@ TTouchExtent TdmTouchPanel::SaveButtons() {
 }
 
 int TdmTouchPanel::DeletePanel(int id) {
-  const int answer = MessageDlg(Translate(QStringLiteral("Really Delete Touch Panel?")), MsgDlgType::Warning,
-                                mbYes | mbCancel, mbCancel);
-  if (answer != mrYes) return answer;
-  const QSqlDatabase db = RequireEngine(engine_).ConnBook();
+  TdmSQLEngine& engine = RequireEngine(engine_);
+  if (engine.Questions().Confirm(Translate(QStringLiteral("Really Delete Touch Panel?")), TChoices::YesCancel) !=
+      TAnswer::Yes)
+    return mrCancel;
+  const QSqlDatabase db = engine.ConnBook();
   TSqlChange change(db);
   for (const char* table : {"ViewTouchPanel", "TouchPanelButtons", "TouchPanelUsers", "TouchPanel"})
     ExecSql(db, QStringLiteral("Delete From %1 Where idTouchPanel = ?").arg(QString::fromLatin1(table)), {id});
@@ -263,7 +264,7 @@ int TdmTouchPanel::DeletePanel(int id) {
     editing_ = false;
     buttons_.clear();
   }
-  return answer;
+  return mrYes;
 }
 
 void TdmTouchPanel::AddUser(int idUser) {

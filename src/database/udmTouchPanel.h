@@ -148,9 +148,9 @@ class TdmTouchPanel : public QObject {
   // Drops the memory rows (the designer closes).
   void CloseButtons() { buttons_.clear(); }
 
-  // Asks "Really Delete Touch Panel?" (Yes, Cancel); on Yes deletes the
-  // panel with its buttons, users and view links as one change. Answers
-  // the dialog result.
+  // Asks "Really Delete Touch Panel?" (Yes, Cancel) through the engine's
+  // questions; on Yes deletes the panel with its buttons, users and view
+  // links as one change. Answers mrYes when it deleted, else mrCancel.
   int DeletePanel(int id);
 
   // Grants / withdraws a user the current panel (nothing without one).

@@ -1,7 +1,8 @@
 #pragma once
 // Services the book editors share: the XY panel data module of the panel
-// editors, the combo entry object TObjectID and the filling of a combo from
-// a book query limited to a working group.
+// editors, the combo entry object TObjectID and the entries of a pick list
+// from a book query limited to a working group (the combo boxes are filled
+// with them in database_ui/udmXYPanelCombos.h).
 
 #include <QMetaType>
 #include <QObject>
@@ -11,8 +12,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-class QComboBox;
 
 namespace talmaro {
 
@@ -117,19 +116,9 @@ struct TComboEntry {
 // QRYMACROSLVC pass the operate test first.
 std::vector<TComboEntry> ComboEntriesByGroup(const QSqlDatabase& book, TBookDataSet& query,
                                              std::optional<int> idWorkingGroup);
-// The combo functions below are built with the windows
-// (talmaro_database_ui, udmXYPanelCombos.cpp).
-// Fills Combo with those entries (each entry's data a TObjectID); the group
-// is the selected entry of GroupCombo when it has one; selects the first
-// entry.
-void FillComboByGroup(const QSqlDatabase& book, QComboBox* groupCombo, QComboBox& combo, TBookDataSet& query);
 // The entries of Query's rows (NAME, first column), opened on the book's
 // connection, whose IdAccessProfile passes the setup test.
 std::vector<TComboEntry> ComboEntriesBySetupAccess(const QSqlDatabase& book, TBookDataSet& query);
-// Fills Combo with those entries and selects the first.
-void FillComboBySetupAccess(const QSqlDatabase& book, QComboBox& combo, TBookDataSet& query);
-// The index of the first entry whose TObjectID has that Id; -1 when none.
-int FindComboItemById(const QComboBox& combo, int id);
 
 }  // namespace talmaro
 

@@ -19,6 +19,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmActions.h"
+#include "database_ui/udmAccessProfileLists.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -129,15 +130,15 @@ void TfmAccessProfile::LoadProfile(int id) {
     cbActive->setChecked(false);
     cbActiveHidden->setChecked(true);
     sePriority->setValue(kMinPriority);
-    profiles.LoadMaskListBox(TdmAccessProfile::tbMasks, *lbAvailable, id);
+    LoadMaskListBox(profiles, TdmAccessProfile::tbMasks, *lbAvailable, id);
     return;
   }
   profileId_ = id;
   cbActive->setChecked(!row->IgnorePermission);
   cbActiveHidden->setChecked(row->Active);
   sePriority->setValue(std::clamp(row->OperatePriority, kMinPriority, kMaxPriority));
-  profiles.LoadMaskListBox(TdmAccessProfile::qryOperateMasks, *lbOperate, id);
-  profiles.LoadMaskListBox(TdmAccessProfile::qryAvaliableOperateMasks, *lbAvailable, id);
+  LoadMaskListBox(profiles, TdmAccessProfile::qryOperateMasks, *lbOperate, id);
+  LoadMaskListBox(profiles, TdmAccessProfile::qryAvaliableOperateMasks, *lbAvailable, id);
 }
 
 void TfmAccessProfile::ApplyRights() {
@@ -173,7 +174,7 @@ void TfmAccessProfile::bbOkClick() {
   profile.IgnorePermission = !cbActive->isChecked();
   profile.OperatePriority = sePriority->value();
   try {
-    Profiles().SaveAccessProfile(profile, *lbOperate, useBook_);
+    SaveAccessProfile(Profiles(), profile, *lbOperate, useBook_);
   } catch (const EDatabaseError& e) {
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
     return;

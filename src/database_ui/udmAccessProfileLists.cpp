@@ -1,16 +1,15 @@
 // The access-profile module's mask list boxes: filling one with masks and
-// saving a profile with the masks a list box holds. Members of
-// TdmAccessProfile built with the windows, so that the database library
-// itself needs no Qt Widgets.
+// saving a profile with the masks a list box holds.
+
+#include "database_ui/udmAccessProfileLists.h"
 
 #include <QListWidget>
 
-#include "database/udmAccessProfile.h"
-
 namespace talmaro {
 
-void TdmAccessProfile::LoadMaskListBox(TMaskQuery query, QListWidget& listBox, int profileId) {
-  for (const TMaskEntry& mask : ReadMasks(query, profileId)) {
+void LoadMaskListBox(TdmAccessProfile& profiles, TdmAccessProfile::TMaskQuery query, QListWidget& listBox,
+                     int profileId) {
+  for (const TMaskEntry& mask : profiles.ReadMasks(query, profileId)) {
     auto* item = new QListWidgetItem(mask.Name);
     item->setData(Qt::UserRole, mask.Id);
     listBox.addItem(item);
@@ -19,10 +18,10 @@ void TdmAccessProfile::LoadMaskListBox(TMaskQuery query, QListWidget& listBox, i
 
 int MaskIdOfItem(const QListWidgetItem& item) { return item.data(Qt::UserRole).toInt(); }
 
-bool TdmAccessProfile::SaveAccessProfile(TAccessProfile& profile, const QListWidget& listBox, bool onBook) {
+bool SaveAccessProfile(TdmAccessProfile& profiles, TAccessProfile& profile, const QListWidget& listBox, bool onBook) {
   QList<int> ids;
   for (int i = 0; i < listBox.count(); ++i) ids.append(MaskIdOfItem(*listBox.item(i)));
-  return SaveAccessProfile(profile, ids, onBook);
+  return profiles.SaveAccessProfile(profile, ids, onBook);
 }
 
 }  // namespace talmaro

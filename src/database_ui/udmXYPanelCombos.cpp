@@ -1,11 +1,9 @@
 // Filling a combo box with the entries of a book query, and finding an
-// entry by its object's id: the window side of the XY panel module's pick
-// lists, built with the windows so that the database library itself needs
-// no Qt Widgets.
+// entry by its object's id.
+
+#include "database_ui/udmXYPanelCombos.h"
 
 #include <QComboBox>
-
-#include "database/udmXYPanel.h"
 
 namespace talmaro {
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
@@ -90,18 +89,6 @@ void TBoundedStyle::drawControl(ControlElement element, const QStyleOption* opti
 void UseBoundedStyle() {
   if (qobject_cast<TBoundedStyle*>(QApplication::style())) return;
   QApplication::setStyle(new TBoundedStyle(QStyleFactory::create(QApplication::style()->name())));
-}
-
-void FitOnScreen(QWidget& window) {
-  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  QRect frame = window.geometry();
-  frame.setWidth(std::min(frame.width(), area.width()));
-  frame.setHeight(std::min(frame.height(), area.height()));
-  frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
-  frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
-  if (frame != window.geometry()) window.setGeometry(frame);
 }
 
 }  // namespace talmaro

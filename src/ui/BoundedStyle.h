@@ -37,8 +37,4 @@ class TBoundedStyle : public QProxyStyle {
 // style, unless it is already.
 void UseBoundedStyle();
 
-// Keeps a top-level window within the available area of its screen: never
-// wider or taller, moved back onto it when it is off.
-void FitOnScreen(QWidget& window);
-
 }  // namespace talmaro

@@ -110,6 +110,22 @@ void KeepInsideScreen(QWidget& window) {
   if (inside != window.pos()) window.move(inside);
 }
 
+void FitOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = window.geometry();
+  frame.setWidth(std::min(frame.width(), area.width()));
+  frame.setHeight(std::min(frame.height(), area.height()));
+  frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
+  frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+  if (frame != window.geometry()) window.setGeometry(frame);
+}
+
+void FitTitle(QWidget* window) {
+  window->setMinimumWidth(std::max(window->minimumWidth(), TitleBarWidth(*window, window->windowTitle())));
+}
+
 QString TitleWithMaximisedChild(const QString& title, const QString& mainTitle) {
   const QString lead = mainTitle + QStringLiteral(" - [");
   if (!title.startsWith(lead) || !title.endsWith(QLatin1Char(']'))) return title;

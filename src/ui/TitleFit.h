@@ -3,7 +3,8 @@
 // shows the title, the program's name after it and the frame's icon and
 // buttons, and cuts what does not fit. Every window of both programs is
 // fitted so when it is first shown (FitWindowsToTheirTitles), and stays
-// inside the screen.
+// inside the screen. Also the fitting a window asks for itself: to its
+// title (FitTitle), or within its screen (FitOnScreen).
 
 class QApplication;
 class QObject;
@@ -47,6 +48,14 @@ QSize SizeInsideScreen(const QWidget& window, const QSize& size);
 
 // Moves Window's frame inside the available area of its screen.
 void KeepInsideScreen(QWidget& window);
+
+// Keeps a top-level window within the available area of its screen: never
+// wider or taller, moved back onto it when it is off.
+void FitOnScreen(QWidget& window);
+
+// Makes Window at least as wide as its title needs beside the title bar's
+// icon and buttons (a title may hold a name of the user's).
+void FitTitle(QWidget* window);
 
 // Makes every window the application shows fitted by FitToTitleAndScreen
 // when it is first shown, message boxes and input boxes included. Deleting

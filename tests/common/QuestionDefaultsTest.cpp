@@ -9,7 +9,8 @@
 // Nothing asks past the dialog service (a QMessageBox or a button box with
 // Yes and No of its own). Nor does No destroy: a question whose No branch
 // deletes offers a Cancel that changes nothing, and Enter presses it.
-// Walks every source of src/ and apps/.
+// Walks every source of src/ and apps/. The data layers ask nothing past
+// their engine's questions.
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,20 @@ QStringList FaultsOf(const QString& source) {
   return faults + QuestionsPastTheService(source) + NoAnswersThatDestroy(source);
 }
 
+// The calls of the dialog service in a source, each with its line: a data
+// layer that made one would show a box of its own.
+QStringList DialogCallsOf(const QString& source) {
+  static const QRegularExpression call(
+      QStringLiteral("(?<![\\w:.>])(?:talmaro::)?(MessageDlg|ShowMessage|InputQuery|Dialogs)\\s*\\("));
+  const QString src = WithoutComments(source);
+  QStringList found;
+  for (auto it = call.globalMatch(src); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    found << QStringLiteral("line %1: %2").arg(src.left(m.capturedStart()).count('\n') + 1).arg(m.captured(1));
+  }
+  return found;
+}
+
 TEST(QuestionDefaults, EnterAnswersEveryQuestionOfBothProgramsHarmlessly) {
   const QString root = SourceTree();
   ASSERT_FALSE(root.isEmpty());
@@ -436,6 +451,40 @@ TEST(QuestionDefaults, TheWalkFindsEachFault) {
     else
       EXPECT_TRUE(faults.isEmpty()) << c.what << ": " << faults.join('\n').toStdString();
   }
+}
+
+// The data layers (the database library and the core of the controller
+// link) ask and tell only through their engine's questions
+// (database/UserQuestions.h), which the programs install and which take
+// the safe answer, logged, where nobody can be asked: none of their
+// sources calls the dialog service. The walk itself: a call is found, a
+// question through the engine's questions or a call in a comment is not.
+TEST(QuestionDefaults, TheDataLayersAskOnlyThroughTheirQuestions) {
+  const struct {
+    const char* source;
+    const char* found;  // "" when the source calls no dialog
+  } cases[] = {
+      {"if (MessageDlg(Tr(\"Delete?\"), t, mbYesNo, mbNo) == mrYes) go();", "line 1: MessageDlg"},
+      {"x();\ntalmaro::ShowMessage(text);", "line 2: ShowMessage"},
+      {"while (InputQuery(caption, prompt, value)) {}", "line 1: InputQuery"},
+      {"Dialogs().MessageDlg(text, t, mbOK);", "line 1: Dialogs"},
+      {"if (Engine().Questions().Confirm(text, TChoices::YesNo) == TAnswer::Yes) go();", ""},
+      {"questions.Inform(text, TNoticeKind::Warning);", ""},
+      {"// MessageDlg(text, t, mbOK);", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DialogCallsOf(QString::fromUtf8(c.source)).value(0), c.found) << c.source;
+
+  const QString root = SourceTree();
+  ASSERT_FALSE(root.isEmpty());
+  const QStringList sources = SourceFiles({QStringLiteral("src/database"), QStringLiteral("src/control/core")});
+  EXPECT_GT(sources.size(), 50) << "the data layers' sources were not found under " << root.toStdString();
+  QStringList calls;
+  for (const QString& name : sources) {
+    QFile f(root + '/' + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    for (const QString& call : DialogCallsOf(QString::fromUtf8(f.readAll()))) calls << name + ':' + call;
+  }
+  EXPECT_TRUE(calls.isEmpty()) << calls.join('\n').toStdString();
 }
 
 }  // namespace

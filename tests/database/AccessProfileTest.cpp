@@ -9,6 +9,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmSecurity.h"
+#include "database_ui/udmAccessProfileLists.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
@@ -292,14 +293,14 @@ TEST_F(AccessProfiles, SaveNewProfileAndDelete) {
   const int m1 = AddMask(K(), QStringLiteral("m1"));
   TdmAccessProfile module(TSecurityProgram::Setup, &inst.Engine());
   QListWidget box;
-  module.LoadMaskListBox(TdmAccessProfile::tbMasks, box, 0);
+  LoadMaskListBox(module, TdmAccessProfile::tbMasks, box, 0);
   ASSERT_EQ(box.count(), 1);
   EXPECT_EQ(box.item(0)->text(), QStringLiteral("m1"));
   EXPECT_EQ(MaskIdOfItem(*box.item(0)), m1);
   TAccessProfile profile;
   profile.IgnorePermission = true;  // not taken for a new row
   profile.OperatePriority = 9;
-  EXPECT_TRUE(module.SaveAccessProfile(profile, box, false));
+  EXPECT_TRUE(SaveAccessProfile(module, profile, box, false));
   ASSERT_GT(profile.Id, 0);
   EXPECT_EQ(SqlValue(K(),
                      QStringLiteral("SELECT Active || '/' || IgnorePermission || '/' || OperatePriority FROM "

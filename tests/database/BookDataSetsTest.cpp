@@ -8,6 +8,7 @@
 #include "common/CodecTable.h"
 #include "common/GainDspTexts.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "support/db/BookTestSupport.h"
 
 namespace talmaro::test {

@@ -13,6 +13,7 @@
 
 #include "database/SqlHelpers.h"
 #include "database/udmSecurity.h"
+#include "database_ui/udmSecurityWidgets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
@@ -125,37 +126,37 @@ TEST_F(OperatorSecurity, EnableByPriority) {
   QPushButton take, release;
   auto macros = combo({{10, 99}, {11, 0}});
   macros->setCurrentIndex(-1);
-  security.EnableByPriority(&take, nullptr, nullptr, macros.get());
+  EnableByPriority(security, &take, nullptr, nullptr, macros.get());
   EXPECT_FALSE(take.isEnabled());  // no selection
   macros->setCurrentIndex(0);
-  security.EnableByPriority(&take, nullptr, nullptr, macros.get());
+  EnableByPriority(security, &take, nullptr, nullptr, macros.get());
   EXPECT_TRUE(take.isEnabled());
   macros->setCurrentIndex(1);
-  security.EnableByPriority(&take, nullptr, nullptr, macros.get());
+  EnableByPriority(security, &take, nullptr, nullptr, macros.get());
   EXPECT_FALSE(take.isEnabled());
 
   auto salvos = combo({{99, 10}, {0, 11}});
   salvos->setCurrentIndex(0);
-  security.EnableByPriority(&take, &release, nullptr, salvos.get());
+  EnableByPriority(security, &take, &release, nullptr, salvos.get());
   EXPECT_TRUE(take.isEnabled());
   EXPECT_TRUE(release.isEnabled());
   salvos->setCurrentIndex(1);
-  security.EnableByPriority(&take, &release, nullptr, salvos.get());
+  EnableByPriority(security, &take, &release, nullptr, salvos.get());
   EXPECT_FALSE(take.isEnabled());
   EXPECT_FALSE(release.isEnabled());
 
   auto inputs = combo({{3, 0}, {12, 0}}), outputs = combo({{10, 0}});
   inputs->setCurrentIndex(0);
   outputs->setCurrentIndex(0);
-  security.EnableByPriority(&take, &release, outputs.get(), inputs.get());
+  EnableByPriority(security, &take, &release, outputs.get(), inputs.get());
   EXPECT_TRUE(take.isEnabled());
   EXPECT_TRUE(release.isEnabled());
   inputs->setCurrentIndex(1);
-  security.EnableByPriority(&take, &release, outputs.get(), inputs.get());
+  EnableByPriority(security, &take, &release, outputs.get(), inputs.get());
   EXPECT_FALSE(release.isEnabled());
   inputs->setCurrentIndex(0);
   outputs->setCurrentIndex(-1);
-  security.EnableByPriority(&take, &release, outputs.get(), inputs.get());
+  EnableByPriority(security, &take, &release, outputs.get(), inputs.get());
   EXPECT_FALSE(take.isEnabled());
 }
 
@@ -177,7 +178,7 @@ class TestView : public QWidget, public IViewActionRights {
 TEST_F(OperatorSecurity, ViewActionRights) {
   TdmSecurity security(TSecurityProgram::Control, &inst.Engine());
   auto apply = [&](TestView& view) {
-    for (int kind : {7, 9, 8}) security.ApplyViewActionRights(&view, kind);
+    for (int kind : {7, 9, 8}) ApplyViewActionRights(security, &view, kind);
   };
   // An empty granted list may close, move and resize every view.
   security.ActionRights = std::make_unique<TUserAction>();
@@ -217,11 +218,11 @@ TEST_F(OperatorSecurity, ViewActionRights) {
   const Qt::WindowFlags flags = plain.windowFlags();
   security.ActionRights->Granted.Clear();
   security.ActionRights->Granted.AddSorted(TMaskAction(0, QString(), 0));
-  for (int kind : {7, 8, 9}) security.ApplyViewActionRights(&plain, kind);
+  for (int kind : {7, 8, 9}) ApplyViewActionRights(security, &plain, kind);
   EXPECT_EQ(plain.windowFlags(), flags);
-  security.ApplyViewActionRights(&bound, 10);
+  ApplyViewActionRights(security, &bound, 10);
   EXPECT_TRUE(bound.closeButton->isEnabled());
-  security.ApplyViewActionRights(nullptr, 7);
+  ApplyViewActionRights(security, nullptr, 7);
 }
 
 TEST_F(OperatorSecurity, HardwareUserIds) {

@@ -2,7 +2,7 @@
 // text: a combo box with an entry of a hostile length, a button, and a list whose
 // column and header fit their contents stay within a sane width, and draw
 // the text elided from its first characters; normal texts keep their own
-// width. A window larger than its screen, or off it, is brought within it.
+// width.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <algorithm>
@@ -78,30 +77,6 @@ TEST_F(BoundedStyle, DrawnTextsAreCutToTheirFirstCharacters) {
   EXPECT_LT(drawn.size(), 1000);
   EXPECT_TRUE(drawn.startsWith(QStringLiteral("WWWW")));
   EXPECT_EQ(drawn.back(), QChar(0x2026));
-}
-
-TEST_F(BoundedStyle, AWindowIsBroughtWithinItsScreen) {
-  QWidget window;
-  window.show();
-  const QRect area = window.screen()->availableGeometry();
-  struct Case {
-    const char* what;
-    QRect geometry;
-  };
-  for (const Case& c : {Case{"wider and taller", QRect(area.topLeft(), area.size() * 3)},
-                        Case{"off to the left and above", QRect(area.left() - 500, area.top() - 400, 300, 200)},
-                        Case{"off to the right", QRect(area.right() + 50, area.top() + 10, 300, 200)}}) {
-    SCOPED_TRACE(c.what);
-    window.setGeometry(c.geometry);
-    FitOnScreen(window);
-    EXPECT_TRUE(area.contains(window.geometry()))
-        << window.geometry().x() << "," << window.geometry().y() << " " << window.width() << "x" << window.height();
-  }
-  // A window within its screen stays where it is.
-  const QRect inside(area.left() + 10, area.top() + 10, 200, 100);
-  window.setGeometry(inside);
-  FitOnScreen(window);
-  EXPECT_EQ(window.geometry(), inside);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // it is wider, and a title of any length opens no wider than the screen.
 // Every window the programs show is fitted so when first shown, message
 // boxes included, and its frame kept inside the screen; a maximised child
-// window's title joins the main title once.
+// window's title joins the main title once. A window that asks is brought
+// within its screen (FitOnScreen) or widened to its title (FitTitle).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "platform/DialogService.h"
@@ -149,6 +151,49 @@ TEST(TitleFit, ShownWindowsFitTheirTitlesAndTheScreen) {
   tool.move(0, -184);
   tool.show();
   EXPECT_GE(tool.y(), QGuiApplication::primaryScreen()->availableGeometry().top());
+}
+
+TEST(TitleFit, AWindowIsBroughtWithinItsScreen) {
+  QWidget window;
+  window.show();
+  const QRect area = window.screen()->availableGeometry();
+  struct Case {
+    const char* what;
+    QRect geometry;
+  };
+  for (const Case& c : {Case{"wider and taller", QRect(area.topLeft(), area.size() * 3)},
+                        Case{"off to the left and above", QRect(area.left() - 500, area.top() - 400, 300, 200)},
+                        Case{"off to the right", QRect(area.right() + 50, area.top() + 10, 300, 200)}}) {
+    SCOPED_TRACE(c.what);
+    window.setGeometry(c.geometry);
+    FitOnScreen(window);
+    EXPECT_TRUE(area.contains(window.geometry()))
+        << window.geometry().x() << "," << window.geometry().y() << " " << window.width() << "x" << window.height();
+  }
+  // A window within its screen stays where it is.
+  const QRect inside(area.left() + 10, area.top() + 10, 200, 100);
+  window.setGeometry(inside);
+  FitOnScreen(window);
+  EXPECT_EQ(window.geometry(), inside);
+}
+
+// A window asks for the width its title needs: a long title widens its
+// minimum, a short one leaves a larger minimum as it was.
+TEST(TitleFit, AWindowIsWidenedToItsTitle) {
+  QWidget window;
+  const struct {
+    const char* what;
+    QString title;
+    int minimum;
+  } cases[] = {{"a long title", QString(60, QLatin1Char('W')), 10}, {"a short title", QStringLiteral("T"), 2000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.setWindowTitle(c.title);
+    window.setMinimumWidth(c.minimum);
+    FitTitle(&window);
+    EXPECT_EQ(window.minimumWidth(), std::max(c.minimum, TitleBarWidth(window, c.title)));
+    EXPECT_GE(window.minimumWidth(), TitleBarWidth(window, c.title));
+  }
 }
 
 }  // namespace

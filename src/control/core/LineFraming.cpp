@@ -167,11 +167,12 @@ QByteArrayView WithoutLineEndExtra(QByteArrayView line) {
   return line;
 }
 
-QByteArray FrameLine(QByteArrayView plain) {
+QByteArray FrameLine(QByteArrayView plain, TLineEnd end) {
   QByteArray line;
   line.reserve(plain.size() + 8);
   line.append('Q');
   line.append(ScrambleLine(plain));
+  if (end == TLineEnd::ZeroThenNewline) line.append('\0');
   line.append('\n');
   return line;
 }

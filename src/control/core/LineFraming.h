@@ -55,8 +55,16 @@ const std::uint16_t* HexByteDigits();
 // one CR, are dropped from the end.
 QByteArrayView WithoutLineEndExtra(QByteArrayView line);
 
-// "Q" + ScrambleLine(plain) + "\n": one line as the senders write it.
-QByteArray FrameLine(QByteArrayView plain);
+// How a line ends on the wire. The word-and-hex sender (SendWordHex: the
+// crosspoint, protection, VoIP and multiplexer commands) has always put the
+// character 0 before the "\n", and the controller takes those commands in
+// that form, so their bytes stay so; every other sender ends with "\n"
+// alone. Readers drop the 0 (WithoutLineEndExtra).
+enum class TLineEnd { Newline, ZeroThenNewline };
+
+// "Q" + ScrambleLine(plain) + the line end: one line as the senders write
+// it.
+QByteArray FrameLine(QByteArrayView plain, TLineEnd end = TLineEnd::Newline);
 
 // Splits the byte stream of a TCP connection into lines ended by "\n" (the
 // "\n" removed). A peer that never sends a line end cannot make the buffer

@@ -594,13 +594,7 @@ bool TdmNetwork::SendWordHex(QByteArrayView word, QByteArrayView hexData) {
   plain.reserve(plain.size() + 2 + hexData.size());
   plain.append("00", 2);
   plain.append(hexData.data(), hexData.size());
-  QByteArray line;
-  line.reserve(plain.size() + 8);
-  line.append('Q');
-  line.append(ScrambleLine(plain));
-  line.append('\0');
-  line.append('\n');
-  return WriteLine(std::move(line));
+  return WriteLine(FrameLine(plain, TLineEnd::ZeroThenNewline));
 }
 
 bool TdmNetwork::SendUser(int hwUserId) { return SendFields({"USER", false, hwUserId}); }

@@ -29,7 +29,6 @@
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "control/core/LinkLog.h"
-#include "platform/DialogService.h"
 #include "platform/FileHolders.h"
 #include "platform/IcmpProbe.h"
 #include "platform/PrivateFiles.h"
@@ -198,18 +197,18 @@ bool FindHost(const QString& address, bool show) {
   return Probe().Echo(address, ReadSetting(ini, ini::ControllerPort), idle);
 }
 
-QString AskControllerAddress(const QString& address) {
+QString AskControllerAddress(IUserQuestions& questions, const QString& address) {
   const QString caption = Translate(QStringLiteral("Frame IP")) + QStringLiteral(" - ") + address;
   QString value = address;
-  while (InputQuery(caption, Translate(QStringLiteral("Master Frame IP :")), value)) {
+  while (questions.InputText(caption, Translate(QStringLiteral("Master Frame IP :")), value)) {
     value = value.trimmed();
     if (!IsIPv4Address(value)) {
-      MessageDlg(Translate(QStringLiteral("Enter valid IP or check your network connection.")), MsgDlgType::Warning,
-                 mbOK);
+      questions.Inform(Translate(QStringLiteral("Enter valid IP or check your network connection.")),
+                       TNoticeKind::Warning);
       continue;
     }
     if (!FindHost(value, true)) {
-      MessageDlg(Translate(QStringLiteral("Frame not found at the given IP !")), MsgDlgType::Warning, mbOK);
+      questions.Inform(Translate(QStringLiteral("Frame not found at the given IP !")), TNoticeKind::Warning);
       continue;
     }
     return value;
@@ -235,11 +234,15 @@ void TdmSQLEngineLVC::DataModuleCreate(const QStringList& arguments) {
     e.ControllerHost = parameters.isEmpty() ? ReadSetting(e.SetupIni, ini::ControllerIP) : parameters.value(2);
     if (e.ControllerHost == QLatin1String("127.0.0.1") || e.ControllerHost.isEmpty() ||
         !FindHost(e.ControllerHost, true)) {
-      e.ControllerHost = AskControllerAddress(e.ControllerHost);
-      if (e.ControllerHost.isEmpty())
+      const QString tried = e.ControllerHost;
+      e.ControllerHost = AskControllerAddress(e.Questions(), tried);
+      if (e.ControllerHost.isEmpty()) {
+        // No address, no start: the station cannot work without its frame.
+        qCWarning(lcLink) << "no frame controller at" << tried << "and no other address given; the start-up stops";
         e.Ready = false;
-      else
+      } else {
         WriteSetting(e.SetupIni, ini::ControllerIP, e.ControllerHost);
+      }
     }
   }
   if (!e.Ready) return;
@@ -394,10 +397,11 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch, bool tellReplaced) {
   if (!FetchDatabases(host)) {
     qCWarning(lcLink) << "the databases could not be fetched from" << host
                       << "; the data folder keeps its own:" << lastError_;
-    MessageDlg(Translate(QStringLiteral("The databases could not be fetched from the frame; the data folder keeps "
-                                        "its databases.")) +
-                   QLatin1Char('\n') + lastError_,
-               MsgDlgType::Warning, mbOK);
+    Engine.Questions().Inform(
+        Translate(QStringLiteral("The databases could not be fetched from the frame; the data folder keeps "
+                                 "its databases.")) +
+            QLatin1Char('\n') + lastError_,
+        TNoticeKind::Warning);
     return false;
   }
   splash.SetStatus(Translate(QStringLiteral("Generating ")) + name + QStringLiteral(".LVC") +
@@ -410,10 +414,11 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch, bool tellReplaced) {
   if (replacedLocal_ && tellReplaced) {
     splash.Close();
     qCInfo(lcLink) << "the station's databases were replaced by the frame's";
-    MessageDlg(Translate(QStringLiteral("This station now works on the frame's configuration: its databases were "
-                                        "replaced by those of the frame, and the views and settings saved on this "
-                                        "station before are no longer available.")),
-               MsgDlgType::Information, mbOK);
+    Engine.Questions().Inform(
+        Translate(QStringLiteral("This station now works on the frame's configuration: its databases were "
+                                 "replaced by those of the frame, and the views and settings saved on this "
+                                 "station before are no longer available.")),
+        TNoticeKind::Information);
   }
   return ok;
 }

@@ -141,9 +141,10 @@ using THostSearchWindowMaker = std::function<std::unique_ptr<QObject>(const QStr
 // Set by the window layer at start-up (without it a search shows nothing);
 // answers the maker it replaces.
 THostSearchWindowMaker SetHostSearchWindowMaker(THostSearchWindowMaker maker);
-// Asks for the frame controller's address (preset to Address) until the
-// operator gives an IPv4 address that answers a ping, or cancels (empty).
-QString AskControllerAddress(const QString& address);
+// Asks Questions for the frame controller's address (preset to Address)
+// until the operator gives an IPv4 address that answers a ping, or gives up
+// (empty; nobody to ask gives up at once).
+QString AskControllerAddress(IUserQuestions& questions, const QString& address);
 
 // Start-up's look at what earlier fetches left in the data folder Target
 // (ending with "/"): a staging folder of this account that no running fetch

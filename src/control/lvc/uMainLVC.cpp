@@ -61,6 +61,8 @@
 #include "database/udmSecurity.h"
 #include "database/udmTouchPanel.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/DialogQuestions.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
 #include "ui/BoundedStyle.h"
@@ -156,7 +158,9 @@ void TfmMainLVC::FormCreate() {
   cover.setColor(QPalette::Window, ReadSetting(ini, ini::ScreenBlack) ? Qt::black : Qt::gray);
   pnCover->setPalette(cover);
 
-  session_->Engine = std::make_unique<TdmSQLEngine>();
+  // The data modules ask and tell the operator through the program's
+  // message boxes.
+  session_->Engine = std::make_unique<TdmSQLEngine>(std::make_shared<TDialogQuestions>());
   session_->LinkModules();
   session_->EngineLVC = std::make_unique<TdmSQLEngineLVC>(*session_->Engine);
   if (session_->Engine->TerminateRequested) {

@@ -32,7 +32,7 @@
 #include "database_ui/uLogin.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
-#include "ui/BoundedStyle.h"
+#include "ui/TitleFit.h"
 #include "ui/WaitCursor.h"
 #include "ui/uLoadApp.h"
 

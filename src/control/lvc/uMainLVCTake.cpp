@@ -19,6 +19,7 @@
 #include "database/udmBook.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmSecurityWidgets.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -159,18 +160,18 @@ bool TfmMainLVC::ExecuteMacro(int hwActionId, bool override) {
 // --- buttons by priority -----------------------------------------------------------------------------
 
 void TfmMainLVC::Priority() {
-  if (session_->Security) session_->Security->EnableByPriority(btTake, btRelease, cbOutput, cbInput);
+  if (session_->Security) EnableByPriority(*session_->Security, btTake, btRelease, cbOutput, cbInput);
 }
 
 void TfmMainLVC::cbSalvoChange() {
   if (!session_->Security) return;
-  session_->Security->EnableByPriority(btSalvoTake, btSalvoRelease, nullptr, cbSalvo);
+  EnableByPriority(*session_->Security, btSalvoTake, btSalvoRelease, nullptr, cbSalvo);
   sbSalvoOverride->setEnabled(btSalvoTake->isEnabledTo(this));
 }
 
 void TfmMainLVC::cbMacroChange() {
   if (!session_->Security) return;
-  session_->Security->EnableByPriority(sbMacroExecute, nullptr, nullptr, cbMacro);
+  EnableByPriority(*session_->Security, sbMacroExecute, nullptr, nullptr, cbMacro);
   sbMacroOverride->setEnabled(sbMacroExecute->isEnabledTo(this));
 }
 

@@ -22,6 +22,7 @@
 #include "control/views/udmVoIP.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 
 namespace talmaro {
 

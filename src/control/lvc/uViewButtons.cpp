@@ -21,6 +21,7 @@
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {

@@ -10,6 +10,7 @@
 
 #include "control/views/ViewFormKind.h"
 #include "control/views/ZolLockForm.h"
+#include "database_ui/udmSecurityWidgets.h"
 
 namespace talmaro {
 
@@ -229,7 +230,7 @@ void ApplyViewRights(TdmSecurity* security, QWidget* view) {
     floating->SetViewCloseRefused(security->ViewActionRefused(7));
   }
   // Closing 7, resizing 9, moving 8.
-  for (int kind : {7, 9, 8}) security->ApplyViewActionRights(holder, kind);
+  for (int kind : {7, 9, 8}) ApplyViewActionRights(*security, holder, kind);
 }
 
 }  // namespace talmaro

@@ -23,6 +23,7 @@
 #include <QSize>
 
 #include "database/udmSecurity.h"
+#include "database_ui/udmSecurityWidgets.h"
 
 class QCloseEvent;
 class QMdiArea;

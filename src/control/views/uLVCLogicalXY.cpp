@@ -30,6 +30,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {

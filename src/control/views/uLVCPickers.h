@@ -3,7 +3,7 @@
 // of the logic lines, salvos or macros of that group, filtered by what the
 // logged-on user's access profiles allow. Each entry carries its object as
 // item data: a TObjectID for lines and macros, a TSalvoAction for salvos.
-// The entries also carry the priorities TdmSecurity::EnableByPriority reads
+// The entries also carry the priorities EnableByPriority reads
 // (0: the fillers ask for none).
 
 #include <QMetaType>

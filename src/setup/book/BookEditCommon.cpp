@@ -23,8 +23,8 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "setup/book/BookEditLog.h"
-#include "ui/TitleFit.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -144,10 +144,6 @@ QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
   row->addWidget(ok);
   row->addWidget(cancel);
   return row;
-}
-
-void FitTitle(QWidget* window) {
-  window->setMinimumWidth(std::max(window->minimumWidth(), TitleBarWidth(*window, window->windowTitle())));
 }
 
 void SetMinimumRows(QAbstractItemView* view, int rows) {

@@ -98,10 +98,6 @@ void AcceptBookEdit(QDialog& dialog, const QStringList& refusals, const std::fun
 // The row of "OK" (the default button) and "Cancel" at the foot of a dialog.
 QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
 
-// Makes Window at least as wide as its title needs beside the title bar's
-// icon and buttons (a title may hold a name of the user's).
-void FitTitle(QWidget* window);
-
 // Keeps a list or grid at least Rows rows high under its header (and a
 // horizontal scroll bar), so that no layout squeezes it below them.
 void SetMinimumRows(QAbstractItemView* view, int rows);

@@ -174,7 +174,7 @@ class TLogicLinePresetsWindow {
 using TLogicLinePresetsFactory =
     std::function<std::unique_ptr<TLogicLinePresetsWindow>(QWidget* owner, bool testLine, int idLogicLine)>;
 // Installs the factory and answers the previous one. Without one "DSP
-// Settings" is logged and nothing opens.
+// Settings" opens the book's own DSP settings window (MakeLogicLinePresets).
 TLogicLinePresetsFactory SetLogicLinePresetsFactory(TLogicLinePresetsFactory factory);
 // The window from the installed factory; without one the book's own DSP
 // settings window on Book with the Presets module, or null (logged) when

@@ -12,6 +12,7 @@
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"

@@ -16,6 +16,7 @@
 #include "common/udmResources.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
 

@@ -30,6 +30,7 @@
 #include "common/udmResources.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"

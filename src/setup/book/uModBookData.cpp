@@ -14,6 +14,7 @@
 #include "database/udmBook.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 

@@ -21,6 +21,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database_ui/DialogQuestions.h"
 #include "database_ui/uLogin.h"
 #include "platform/DialogService.h"
 #include "platform/ProgramPaths.h"
@@ -55,6 +56,10 @@ TfmMainSetup::TfmMainSetup(TSetupSession& session, TMainSetupOptions options, QW
   setObjectName(QStringLiteral("fmMainSetup"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   commandLine_ = TSetupCommandLine::Parse(options_.Arguments);
+  // The data modules ask and tell the user through the program's message
+  // boxes (the unattended answers in an unattended send).
+  if (session_.Engine && !session_.Engine->QuestionsInstalled())
+    session_.Engine->SetQuestions(std::make_shared<TDialogQuestions>());
   FormCreate();
 }
 

@@ -18,11 +18,14 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTcpServer>
+#include <deque>
 #include <memory>
+#include <optional>
 
 #include "common/LoadProgress.h"
 #include "common/SettingsKeys.h"
 #include "control/core/udmSQLEngineLVC.h"
+#include "database_ui/DialogQuestions.h"
 #include "framesim/FrameSimulator.h"
 #include "platform/IniFile.h"
 #include "support/ArchiveTestUtil.h"
@@ -30,6 +33,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"
 #include "support/TestUtil.h"
+#include "support/db/ScriptedQuestions.h"
 #include "support/servers/FtpServer.h"
 
 namespace talmaro::test {
@@ -87,7 +91,7 @@ class DatabaseStartup : public ::testing::Test {
   }
 
   TdmSQLEngineLVC& Make() {
-    engine_ = std::make_unique<TdmSQLEngine>();
+    engine_ = std::make_unique<TdmSQLEngine>(std::make_shared<TDialogQuestions>());
     lvc_ = std::make_unique<TdmSQLEngineLVC>(*engine_);
     lvc_->FtpPort = server_.Port() ? server_.Port() : FreeLoopbackPort();
     return *lvc_;
@@ -520,6 +524,64 @@ TEST_F(DatabaseStartup, ControllerAddressFromSettingsCommandLineOrQuestion) {
     EXPECT_EQ(Setting("CONTROLLER", "IP"), c.storedAfter);
     // A cancelled start-up never reaches the frame.
     EXPECT_EQ(server_.Verbs().contains("CONNECT"), c.ready);
+    lvc_.reset();
+    engine_.reset();
+    server_.Stop();
+  }
+}
+
+// The controller's address is an answer the start-up requires. Nobody to
+// ask gives it up: the start-up stops (the data layer logs the question,
+// the link why it stops), the settings keep their address and the frame is
+// never reached. A user asked through the engine's questions sees the
+// prompt under a caption naming the address tried, is told what was wrong
+// with an answer, and the start-up goes on with a good one.
+TEST_F(DatabaseStartup, TheControllerAddressIsAskedThroughTheEngine) {
+  const QString caption = "Frame IP - 127.0.0.9";
+  const struct {
+    const char* name;
+    bool user;
+    std::deque<std::optional<QString>> typed;
+    bool ready;
+    QStringList asked;  // prompts and notices, in order
+  } cases[] = {
+      {"nobody to ask", false, {}, false, {}},
+      {"a user who gives up", true, {std::nullopt}, false, {"Master Frame IP :"}},
+      {"a user who mistypes, then answers",
+       true,
+       {QString("frame one"), QString(kFrame)},
+       true,
+       {"Master Frame IP :", "Enter valid IP or check your network connection.", "Master Frame IP :"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script().Reset();
+    WriteSettings({{"CONTROLLER/IP", "127.0.0.9"}});
+    StartFrame();
+    server_.Write(kMatrix + "/" + Marker(), "");
+    TdmSQLEngineLVC& lvc = Make();
+    auto user = std::make_shared<ScriptedQuestions>();
+    user->inputs = c.typed;
+    engine_->SetQuestions(c.user ? user : nullptr);
+    LogCapture log;
+    lvc.DataModuleCreate({"TalmaroLVC"});
+    EXPECT_EQ(engine_->Ready, c.ready);
+    EXPECT_EQ(engine_->ControllerHost, c.ready ? kFrame : QString());
+    EXPECT_EQ(Setting("CONTROLLER", "IP"), c.ready ? kFrame : QString("127.0.0.9"));
+    EXPECT_EQ(server_.Verbs().contains("CONNECT"), c.ready);
+    EXPECT_EQ(user->Texts(), c.asked);
+    for (const ScriptedQuestions::TAsked& a : user->asked) {
+      if (a.kind == ScriptedQuestions::TAsked::Input) {
+        EXPECT_EQ(a.caption, caption);
+      }
+    }
+    const QStringList stops = LogCapture::Warnings("talmaro.link").filter("the start-up stops");
+    EXPECT_EQ(stops.size(), c.ready ? 0 : 1);
+    EXPECT_EQ(
+        LogCapture::Warnings("talmaro.db").contains("nobody to ask: " + caption + " Master Frame IP : - given up"),
+        !c.user);
+    // Nothing went past the engine to a box of its own.
+    EXPECT_TRUE(Script().shown.empty());
     lvc_.reset();
     engine_.reset();
     server_.Stop();

@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <optional>
 
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
@@ -87,11 +88,26 @@ TEST(LineFraming, KnownLineOfTheTable) {
   EXPECT_EQ(long19.mid(4, 2), long19.mid(4 + 36, 2));
 }
 
+// Either line end: the lead Q, key, checksum and body, then exactly "\n"
+// or the character 0 and "\n" (what the controller takes from the
+// word-and-hex sender); a reader gets the plain text back from both.
 TEST(LineFraming, FramedLineHasLeadAndEnd) {
-  const QByteArray line = FrameLine("4142");
-  EXPECT_TRUE(line.startsWith('Q'));
-  EXPECT_TRUE(line.endsWith('\n'));
-  EXPECT_EQ(UnscrambleLine(QByteArrayView(line).sliced(1, line.size() - 2)), "4142");
+  const struct {
+    const char* name;
+    std::optional<TLineEnd> end;  // none: the default
+    QByteArray tail;
+  } cases[] = {{"default", std::nullopt, "\n"},
+               {"newline", TLineEnd::Newline, "\n"},
+               {"zero then newline", TLineEnd::ZeroThenNewline, QByteArray("\0\n", 2)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray line = c.end ? FrameLine("4142", *c.end) : FrameLine("4142");
+    EXPECT_TRUE(line.startsWith('Q'));
+    EXPECT_TRUE(line.endsWith(c.tail));
+    EXPECT_EQ(line.size(), 1 + 2 + 2 + 4 + c.tail.size());
+    EXPECT_EQ(line.count('\0'), c.tail.count('\0'));
+    EXPECT_EQ(UnscrambleLine(WithoutLineEndExtra(QByteArrayView(line).sliced(1, line.size() - 2))), "4142");
+  }
 }
 
 TEST(LineBuffer, SplitsLinesAcrossChunks) {

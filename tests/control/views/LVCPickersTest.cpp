@@ -9,6 +9,7 @@
 #include "control/views/uLVCPickers.h"
 #include "database/udmSecurity.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmSecurityWidgets.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
 
@@ -183,7 +184,7 @@ TEST_F(LVCPickers, SalvosAndMacrosPassTheListAndTheOperateTest) {
   // The entries ask for no priority, so any logged-on user may take them.
   QPushButton take, release;
   take.setEnabled(false);
-  security->EnableByPriority(&take, &release, nullptr, &combo);
+  EnableByPriority(*security, &take, &release, nullptr, &combo);
   EXPECT_TRUE(take.isEnabled());
   EXPECT_TRUE(release.isEnabled());
 

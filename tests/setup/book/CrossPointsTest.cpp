@@ -21,6 +21,7 @@
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmXYPanel.h"
+#include "database_ui/udmXYPanelCombos.h"
 #include "setup/book/uCrossPoints.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/ConfigFixture.h"

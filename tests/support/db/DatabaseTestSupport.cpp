@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "database/SqlHelpers.h"
+#include "database_ui/DialogQuestions.h"
 #include "platform/IniFile.h"
 
 namespace talmaro::test {
@@ -143,7 +144,9 @@ QString Installation::WriteSetting(const QString& section, const QString& key, c
 }
 
 void Installation::Start() {
-  engine_ = std::make_unique<TdmSQLEngine>();
+  // As the programs make theirs: the questions through the dialog service
+  // (the tests' scripted one).
+  engine_ = std::make_unique<TdmSQLEngine>(std::make_shared<TDialogQuestions>());
   kernel_ = std::make_unique<TdmKernel>(engine_.get());
 }
 

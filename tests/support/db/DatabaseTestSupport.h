@@ -51,7 +51,8 @@ class Installation {
   QString BookPath(int id) const { return DataDir() + QStringLiteral("Book%1.zdb").arg(id); }
   QString WriteSetting(const QString& section, const QString& key, const QString& value);
 
-  // Creates the engine and kernel module (the kernel is not opened).
+  // Creates the engine, asking through the dialog service as the programs
+  // do, and the kernel module (the kernel is not opened).
   void Start();
   // Start() and OpenKernel(); fails the test when the kernel does not open.
   void StartWithKernel();

@@ -1,7 +1,6 @@
 // The security module's work on windows: enabling command buttons by the
 // user's operate priority and applying the view action rights to a view
-// window. Members of TdmSecurity built with the windows, so that the
-// database library itself needs no Qt Widgets.
+// window.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -10,24 +9,27 @@
 #include <climits>
 
 #include "database/udmSecurity.h"
+#include "database_ui/udmSecurityWidgets.h"
 
 namespace talmaro {
 
-void TdmSecurity::EnableByPriority(QAbstractButton* button, QAbstractButton* secondButton, QComboBox* secondCombo,
-                                   QComboBox* combo) {
+void EnableByPriority(const TdmSecurity& security, QAbstractButton* button, QAbstractButton* secondButton,
+                      QComboBox* secondCombo, QComboBox* combo) {
   // What the selected item asks for; more than anyone has without one.
   auto required = [](const QComboBox* box, int role) {
     if (!box || box->currentIndex() < 0) return INT_MAX;
     return box->itemData(box->currentIndex(), role).toInt();
   };
-  const int user = CurrentSecurity && CurrentSecurity->User ? CurrentSecurity->User->OperatePriority : 0;
+  const TSecurity* current = security.CurrentSecurity.get();
+  const int user = current && current->User ? current->User->OperatePriority : 0;
   bool enabled;
   if (!secondButton && !secondCombo)  // macros
-    enabled = user >= required(combo, RequiredPriorityRole);
+    enabled = user >= required(combo, TdmSecurity::RequiredPriorityRole);
   else if (!secondCombo)  // salvos
-    enabled = user >= required(combo, SalvoPriorityRole);
+    enabled = user >= required(combo, TdmSecurity::SalvoPriorityRole);
   else  // logic lines: both ends
-    enabled = user >= required(combo, RequiredPriorityRole) && user >= required(secondCombo, RequiredPriorityRole);
+    enabled = user >= required(combo, TdmSecurity::RequiredPriorityRole) &&
+              user >= required(secondCombo, TdmSecurity::RequiredPriorityRole);
   if (button) button->setEnabled(enabled);
   // The state just given, not isEnabled(): a button inside a window that is
   // disabled for the moment (start-up) reads as disabled.
@@ -45,7 +47,7 @@ void IViewActionRights::SetViewSizeable(bool sizeable) {
   }
 }
 
-void TdmSecurity::ApplyViewActionRights(QWidget* form, int kind) {
+void ApplyViewActionRights(const TdmSecurity& security, QWidget* form, int kind) {
   auto* view = dynamic_cast<IViewActionRights*>(form);
   if (!view) return;
   switch (kind) {
@@ -53,7 +55,7 @@ void TdmSecurity::ApplyViewActionRights(QWidget* form, int kind) {
       // Closing: without the right the window has no system menu and with
       // it no close box and no minimise and maximise boxes, and the view's
       // own close buttons are disabled; with it all come back.
-      const bool refused = ViewActionRefused(7);
+      const bool refused = security.ViewActionRefused(7);
       const Qt::WindowFlags before = form->windowFlags();
       Qt::WindowFlags flags = before;
       if (refused) {
@@ -77,10 +79,10 @@ void TdmSecurity::ApplyViewActionRights(QWidget* form, int kind) {
       break;
     }
     case 8:
-      view->SetViewLocked(ViewActionRefused(8));
+      view->SetViewLocked(security.ViewActionRefused(8));
       break;
     case 9:
-      view->SetViewSizeable(!ViewActionRefused(9));
+      view->SetViewSizeable(!security.ViewActionRefused(9));
       break;
     default:
       break;
