@@ -36,6 +36,7 @@
 #include "common/HexCodec.h"
 #include "common/SettingsKeys.h"
 #include "common/Tasks.h"
+#include "control/core/MulticastListener.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/lvc/LVCStatusBar.h"

@@ -11,6 +11,8 @@
 
 #include <QTcpSocket>
 
+#include "control/core/MulticastListener.h"
+#include "control/core/uNetwork.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "control/views/dsVuMeter.h"
 #include "control/views/uLVCVuMeter.h"

@@ -683,9 +683,11 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
       {"VoIP panel: microphone", [&] { return window->cbMicLine->currentText() == QStringLiteral("Phone Send"); }},
       {"schedule view: pause task", [&] { return rowChosen(schedule->grid, TaskRow()); }},
   };
-  for (const auto& [what, kept] : choiceKept)
+  for (auto entry = choiceKept.cbegin(); entry != choiceKept.cend(); ++entry) {
+    const auto& what = entry->first;
     EXPECT_TRUE(std::any_of(commands.cbegin(), commands.cend(), [&](const TCommand& c) { return c.what == what; }))
         << what << " names a command of the table";
+  }
   for (const TCommand& c : commands) {
     SCOPED_TRACE(c.what);
     window->StatusBarModel().ShowMessage(QString());
