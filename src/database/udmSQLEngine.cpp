@@ -116,7 +116,6 @@ TdmSQLEngine::TdmSQLEngine()
   QSqlDatabase::addDatabase(kDriver, bookName_);
 
   Ready = true;
-  BatchFlag = false;
   // The shared resource is only checked: the data folder is the same either
   // way.
   if (ReadSetting(SetupIni, ini::UseSharedResource)) {

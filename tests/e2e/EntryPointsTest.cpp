@@ -85,6 +85,7 @@
 #include "setup/book/uTalmaroBook.h"
 #include "setup/book/uWizard.h"
 #include "setup/book/ufmTouch.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/SetupWindows.h"
@@ -93,7 +94,7 @@
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uTalmaroBooks.h"
 #include "setup/shell/uTalmaroSystem.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 #include "support/ModalGuard.h"
 
 namespace talmaro::test {

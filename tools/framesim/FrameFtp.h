@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+#include "transfer/FrameFolders.h"
+
 namespace talmaro::sim {
 
 class TFrameFtp {
@@ -27,7 +29,7 @@ class TFrameFtp {
   quint16 Port() const { return port_; }
   QString Error() const { return error_; }
   // The database folder of the frame, under the root.
-  static QString RemoteFolder() { return QStringLiteral("/home/config/matrix"); }
+  static QString RemoteFolder() { return framefolder::Live; }
 
  private:
   std::unique_ptr<QProcess> process_;

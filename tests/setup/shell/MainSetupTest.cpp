@@ -16,10 +16,11 @@
 #include "database/udmSecurity.h"
 #include "database_ui/uLogin.h"
 #include "platform/ProgramPaths.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupStatusBar.h"
 #include "setup/shell/SetupTestSupport.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 #include "support/SplashWindows.h"
 #include "ui/uLoadApp.h"
 
