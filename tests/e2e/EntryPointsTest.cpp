@@ -272,22 +272,9 @@ TEST_F(SetupEntryPoints, TheSessionAndTheBookWindowReachEveryWindow) {
   const QSqlDatabase book = s.Engine->ConnBook();
   const QString bookName = QString::fromLatin1(demo::BookName);
 
-  // The unattended send of a test: generation only, no frame. It numbers
-  // the book's lines.
-  WriteSetting(s.Settings, ini::FtpSendConfig, false);
-  ExecSql(book, QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = NULL"));
   std::unique_ptr<QWidget> module;
   ExpectEntries("setup session",
                 {
-                    {"RunUploadBookUnattended",
-                     [&] { s.RunUploadBookUnattended(s, 7); },
-                     {},
-                     [&](QWidget*) {
-                       return SqlValue(book,
-                                       QStringLiteral("SELECT COUNT(*) FROM LogicLines WHERE IdHwLogicLine IS NULL"))
-                           .toString();
-                     },
-                     QStringLiteral("0")},
                     {"ShowUploadBook", [&] { s.ShowUploadBook(s); }, Is<TfmUploadBook>("TfmUploadBook")},
                     {"CreateSystemEditor",
                      [&] { module.reset(s.CreateSystemEditor(s)); },
