@@ -20,7 +20,8 @@ TEST_F(FTPTest, OpenFrameFolderEntersTheFolderOrLogsOffAgain) {
       {"a folder it makes", {}, framefolder::New, true},
       {"a folder the frame refuses", FtpServer::Options().WithPermission(framefolder::New, ""), framefolder::New,
        false},
-      {"a log-on the frame refuses", [] {
+      {"a log-on the frame refuses",
+       [] {
          FtpServer::Options o;
          o.password = QStringLiteral("not the frame's");
          return o;

@@ -1,6 +1,6 @@
 #pragma once
 // The frame's FTP server for the demo: a python3-pyftpdlib child serving a
-// folder that holds the frame's database folder ("/home/config/matrix"),
+// folder that holds the frame's database folder (framefolder::Live),
 // with the account "root", so that the operator program finds its frame's
 // FTP server as on a real frame. The child ends with the object.
 

@@ -40,6 +40,7 @@
 #include "support/db/DemoFolder.h"
 #include "support/db/SecurityTestSupport.h"
 #include "support/servers/FtpServer.h"
+#include "transfer/FrameFolders.h"
 
 namespace talmaro::test {
 
@@ -51,7 +52,7 @@ inline const QString kFrameHost = QStringLiteral("127.0.0.2");
 // processors takes many times longer than a plain one (a start-up of ten
 // seconds and more).
 inline constexpr int kOnlineWaitMs = 60000;
-inline const QString kFrameFolder = QStringLiteral("/home/config/matrix");
+inline const QString kFrameFolder = framefolder::Live;
 // What a station is told once the frame's databases took the place of its
 // own.
 inline const QString kReplacedNotice = QStringLiteral(

@@ -60,12 +60,20 @@ TEST_F(SendTest, QuestionsGoToTheFeedbackAndNoSendsNothing) {
     QStringList messages;
   };
   const QList<Case> cases = {
-      {"the full send's question", {}, [](TUploadBook& s) { s.FullSend(false); },
-       {"Really Send Configuration & Reset Frame(s)?"}, {}},
-      {"the partial send's question", {}, [](TUploadBook& s) { s.PartialSend(); },
-       {"Really Send Configuration & Reload Frame(s) Changes?"}, {}},
+      {"the full send's question",
+       {},
+       [](TUploadBook& s) { s.FullSend(false); },
+       {"Really Send Configuration & Reset Frame(s)?"},
+       {}},
+      {"the partial send's question",
+       {},
+       [](TUploadBook& s) { s.PartialSend(); },
+       {"Really Send Configuration & Reload Frame(s) Changes?"},
+       {}},
       // Last: the frame's FTP server stays down.
-      {"a frame that does not answer", [&] { ftp.Stop(); }, [](TUploadBook& s) { s.FullSend(true); },
+      {"a frame that does not answer",
+       [&] { ftp.Stop(); },
+       [](TUploadBook& s) { s.FullSend(true); },
        {QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.").arg(tried)},
        {CannotConnectToFrame({tried})}},
   };

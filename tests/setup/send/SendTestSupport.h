@@ -49,7 +49,9 @@ class TRecordingFeedback : public TSendFeedback {
     NewConfigRuns.push_back({task.Address(), task.Cancel(), task.Lines()});
   }
   void SendStarted() override { ++Started; }
-  void RowPosted(const TCheckRow& row) override { Rows << QStringLiteral("%1|%2|%3").arg(row.ID).arg(row.Subject).arg(row.Status); }
+  void RowPosted(const TCheckRow& row) override {
+    Rows << QStringLiteral("%1|%2|%3").arg(row.ID).arg(row.Subject).arg(row.Status);
+  }
   void OverallProgress(int value) override { Progress << value; }
   void ConfigurationSent(const QDateTime& time) override { SentTimes << time; }
   void GenerationEnded() override { ++GenerationsEnded; }

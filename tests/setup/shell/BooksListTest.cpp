@@ -29,6 +29,7 @@
 #include "setup/shell/uUploadBookForm.h"
 #include "support/ModalDriver.h"
 #include "support/servers/FtpServer.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 
 namespace talmaro::test {
@@ -55,7 +56,7 @@ TEST(BooksButtons, FollowTheRightsAndTheActiveFlag) {
   }
 }
 
-const QString kFrameFolder = QStringLiteral("/home/config/matrix");
+const QString kFrameFolder = framefolder::Live;
 
 class BooksList : public SetupTest {
  public:
