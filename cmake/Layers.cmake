@@ -65,7 +65,10 @@ talmaro_layer(talmaro_dsp
   WIDGETS)                                              # the DSP editors: live on a line (operator) or on a parameter text (setup)
 talmaro_layer(talmaro_setup_book LINKS talmaro_dsp talmaro_ui talmaro_database_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
 talmaro_layer(talmaro_setup_config LINKS talmaro_transfer talmaro_database talmaro_common NO_WIDGETS)
-talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_config talmaro_setup_book talmaro_dsp talmaro_control_core talmaro_ui talmaro_transfer talmaro_database_ui talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
+talmaro_layer(talmaro_setup_send
+  LINKS talmaro_setup_config talmaro_control_core talmaro_transfer talmaro_database talmaro_common talmaro_platform
+  NO_WIDGETS)                                           # the send to the frames and the unattended send, without windows
+talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_send talmaro_setup_config talmaro_setup_book talmaro_dsp talmaro_control_core talmaro_ui talmaro_transfer talmaro_database_ui talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
 talmaro_layer(talmaro_control_audio LINKS talmaro_common talmaro_platform)  # the audio server's channel
 talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_database_ui talmaro_ui talmaro_common WIDGETS)  # the session owns the DSP presets
 talmaro_layer(talmaro_lvc_main
@@ -74,7 +77,7 @@ talmaro_layer(talmaro_lvc_main
 
 # --- the programs ---
 talmaro_layer(TalmaroLVC LINKS talmaro_lvc_main talmaro_ui talmaro_common WIDGETS)
-talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_ui talmaro_common WIDGETS)
+talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_setup_send talmaro_ui talmaro_common WIDGETS)
 
 # --- the libraries of tools/ ---
 talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_common NO_WIDGETS)

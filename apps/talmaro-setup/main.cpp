@@ -20,8 +20,14 @@
 // without questions, as its close would after "Really exit?" answered Yes
 // with nothing else asked; an unattended send stops at its next step and
 // ends with exit code 1.
+//
+// The command line is read once, here, into a TSetupCommandLine that both
+// the unattended send and the main window follow. The unattended send
+// builds no window at all: it runs under a GUI application without a screen
+// (the dictionary's pictures need one), where Qt refuses any widget.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QNetworkProxyFactory>
 #include <QPointer>
 #include <cstdio>
@@ -32,33 +38,67 @@
 #include "platform/DialogService.h"
 #include "platform/ProcessHeap.h"
 #include "platform/TempFolders.h"
-#include "setup/shell/SetupCommandLine.h"
+#include "setup/send/SendFeedback.h"
+#include "setup/send/SendSession.h"
+#include "setup/send/SetupCommandLine.h"
+#include "setup/send/UnattendedSend.h"
 #include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/SetupWindows.h"
 #include "setup/shell/uMainSetup.h"
-#include "setup/shell/uUploadBook.h"
 #include "ui/TitleFit.h"
 #include "ui/WindowGallery.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
 
-int main(int argc, char** argv) {
-  talmaro::KeepFreedHeap();
-  // The unattended send runs without any display: nobody is at the screen.
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const bool unattended = talmaro::TSetupCommandLine::Parse(arguments).Mode == 3;
-  if (unattended) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+namespace {
+
+void NameApplication(QCoreApplication& app) {
+  app.setApplicationName(QStringLiteral("TalmaroSetup"));
+  app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));
   // The links to the frames' controllers are direct connections on the
   // studio network: the desktop's proxy configuration is never asked for
   // them.
   QNetworkProxyFactory::setUseSystemConfiguration(false);
-  if (unattended) talmaro::SetDialogService(std::make_unique<talmaro::TUnattendedDialogs>());
-  app.setApplicationName(QStringLiteral("TalmaroSetup"));
-  app.setApplicationVersion(QStringLiteral(TALMARO_VERSION_STRING));
+}
+
+// The unattended send (mode 3): no display, no window, no question anyone
+// must answer (the dialog service answers on standard error); the progress
+// records go to the channel "TfmSendConfigs".
+int RunUnattended(int argc, char** argv, const talmaro::TSetupCommandLine& line) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  NameApplication(app);
+  talmaro::SetDialogService(std::make_unique<talmaro::TUnattendedDialogs>());
+  // A close signal stops the send at its next step.
+  const talmaro::TCloseSignals closeSignals;
+  // What a run killed in the middle of a send left in the temporary folder.
+  talmaro::RemoveTempLeftovers();
+  talmaro::TdmResources resources;
+  talmaro::dmResources = &resources;
+  talmaro::TSendSession session;
+  talmaro::TUnattendedSendFeedback feedback;
+  const QString failure = talmaro::RunUnattendedSend(line, session, feedback);
+  // A scheduler that started the unattended send learns that it failed.
+  if (!failure.isEmpty()) {
+    std::fprintf(stderr, "TalmaroSetup: the unattended send failed:\n%s\n", failure.toLocal8Bit().constData());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  talmaro::KeepFreedHeap();
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const QString gallery = talmaro::TakeGalleryFolder(arguments);
+  const talmaro::TSetupCommandLine commandLine = talmaro::TSetupCommandLine::Parse(arguments);
+  if (commandLine.Mode == 3) return RunUnattended(argc, argv, commandLine);
+  QApplication app(argc, argv);
+  NameApplication(app);
   app.setApplicationDisplayName(QStringLiteral("Talmaro Setup"));
   // Every window opens wide enough for its title as the desktop's frame
   // shows it, and inside the screen.
@@ -68,9 +108,8 @@ int main(int argc, char** argv) {
                    [] { talmaro::EndWithoutQuestions(); });
   // What a run killed in the middle of a send left in the temporary folder.
   talmaro::RemoveTempLeftovers();
-  // Shown unless the program runs an unattended send; the first activation
-  // of the main window frees it.
-  // The main window owns it once it is made.
+  // The first activation of the main window frees it; the main window owns
+  // it once it is made.
   const QPointer<talmaro::TfmLoadApp> splash = new talmaro::TfmLoadApp(false);
   splash->SetMax(10);
   splash->SetStatus(QStringLiteral("Loading Resources"));
@@ -89,19 +128,15 @@ int main(int argc, char** argv) {
   splash->SetProgress(5);
   talmaro::TMainSetupOptions options;
   options.Splash = splash;
-  const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);
+  // The splash window is handed the parameters as Qt left them.
+  talmaro::TakeGalleryFolder(options.Arguments);
+  options.CommandLine = commandLine;
   // Nobody watches a gallery run: the pause that lets a person see a
   // module's opening would only make it longer.
   if (!gallery.isEmpty()) options.BusyWaitMs = 0;
   auto* window = new talmaro::TfmMainSetup(session, options);
   if (window->TerminateRequested() || session.Engine->TerminateRequested) {
-    // A scheduler that started the unattended send learns that it failed.
-    const QString failure = window->BatchFailure();
     delete window;
-    if (!failure.isEmpty()) {
-      std::fprintf(stderr, "TalmaroSetup: the unattended send failed:\n%s\n", failure.toLocal8Bit().constData());
-      return 1;
-    }
     return gallery.isEmpty() ? 0 : talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   }
   // Asked to end while the window was made: it closes without being shown.

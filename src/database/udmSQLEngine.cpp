@@ -118,7 +118,6 @@ TdmSQLEngine::TdmSQLEngine(std::shared_ptr<IUserQuestions> questions)
   QSqlDatabase::addDatabase(kDriver, bookName_);
 
   Ready = true;
-  BatchFlag = false;
   // The shared resource is only checked: the data folder is the same either
   // way.
   if (ReadSetting(SetupIni, ini::UseSharedResource)) {

@@ -59,12 +59,6 @@ class TdmSQLEngine {
   QString BookFile;
   // Id of the open book, -1 when none.
   int OpenBookId = -1;
-  // The unattended send of the setup program.
-  QString BatchNumber;
-  bool BatchFlag = false;
-  // When the engine was made, then the time of the last "CONFIG.NEW" the
-  // generator wrote to a main frame (the send's report carries it).
-  QDateTime ConfigNewTime = QDateTime::currentDateTime();
   // Set when the engine asked the program to end after a fatal message
   // (the request itself reaches the event loop as a queued quit).
   bool TerminateRequested = false;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "transfer/FrameFolders.h"
 #include "transfer/TransferLog.h"
 #include "transfer/udmFTP.h"
 
@@ -21,9 +22,8 @@ QString LocalDatabaseName(const QString& name) {
 }
 
 bool DeleteLVCFiles(const QString& address, int port) {
-  TdmFTP ftp(address, port);
-  ftp.RemoteFolder = QStringLiteral("/home/config/matrix");
-  ftp.SetConnected(true);
+  const std::unique_ptr<TdmFTP> connection = OpenFrameFolder(address, port, framefolder::Live);
+  TdmFTP& ftp = *connection;
   if (!ftp.Connected()) {
     qCWarning(lcTransfer) << "station markers of" << address << "not deleted: no log-on" << ftp.LastError();
     return false;

@@ -28,6 +28,7 @@
 
 #include "common/ZLIBArchive2.h"
 #include "common/cdsIni.h"
+#include "transfer/FrameFolders.h"
 
 namespace talmaro {
 
@@ -65,7 +66,7 @@ class TdmFTP {
   TdmFTP& operator=(const TdmFTP&) = delete;
 
   // The folder the connection works in; callers set it before logging on.
-  QString RemoteFolder = QStringLiteral("/home/config/matrix");
+  QString RemoteFolder = framefolder::Live;
   // Binary transfers (the default); false transfers as text.
   bool BinaryTransfer = true;
   // The settings store the module reads its settings from.

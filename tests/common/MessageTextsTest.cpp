@@ -193,14 +193,14 @@ bool MakesACaption(const QString& statement) {
 bool ShowsAMessage(const QString& statement) {
   static const QRegularExpression message(
       QStringLiteral("\\b(MessageDlg|ShowMessage|InputQuery|Ask|AskYes|Inform|GeneratorMessage|OnMessage|Refuse\\w*|"
-                     "SendCopyData|Subject)\\b"));
+                     "RowPosted|Subject)\\b"));
   return message.match(statement).hasMatch();
 }
 
 // The sources whose every text may end up in a message, a row of the send's
 // check list or a progress record: the generator and the send.
 bool IsSendOrGenerator(const QString& name) {
-  return name.startsWith(QStringLiteral("src/setup/config/")) ||
+  return name.startsWith(QStringLiteral("src/setup/config/")) || name.startsWith(QStringLiteral("src/setup/send/")) ||
          name.startsWith(QStringLiteral("src/setup/shell/uUploadBook")) ||
          name.startsWith(QStringLiteral("src/setup/shell/uNewConfigToFrame"));
 }

@@ -38,7 +38,6 @@ TEST(SQLEngineCreation, DataFolderAndFlags) {
   EXPECT_TRUE(e.DataDir.endsWith(QLatin1Char('/')));
   EXPECT_FALSE(e.Offline);
   EXPECT_TRUE(e.Ready);
-  EXPECT_FALSE(e.BatchFlag);
   EXPECT_EQ(e.OpenBookId, -1);
   EXPECT_TRUE(e.KernelFile.isEmpty());
   EXPECT_FALSE(e.KernelConnected());

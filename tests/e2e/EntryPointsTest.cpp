@@ -85,6 +85,7 @@
 #include "setup/book/uTalmaroBook.h"
 #include "setup/book/uWizard.h"
 #include "setup/book/ufmTouch.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/SetupWindows.h"
@@ -93,7 +94,7 @@
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uTalmaroBooks.h"
 #include "setup/shell/uTalmaroSystem.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 #include "support/ModalGuard.h"
 
 namespace talmaro::test {
@@ -271,22 +272,9 @@ TEST_F(SetupEntryPoints, TheSessionAndTheBookWindowReachEveryWindow) {
   const QSqlDatabase book = s.Engine->ConnBook();
   const QString bookName = QString::fromLatin1(demo::BookName);
 
-  // The unattended send of a test: generation only, no frame. It numbers
-  // the book's lines.
-  WriteSetting(s.Settings, ini::FtpSendConfig, false);
-  ExecSql(book, QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = NULL"));
   std::unique_ptr<QWidget> module;
   ExpectEntries("setup session",
                 {
-                    {"RunUploadBookUnattended",
-                     [&] { s.RunUploadBookUnattended(s, 7); },
-                     {},
-                     [&](QWidget*) {
-                       return SqlValue(book,
-                                       QStringLiteral("SELECT COUNT(*) FROM LogicLines WHERE IdHwLogicLine IS NULL"))
-                           .toString();
-                     },
-                     QStringLiteral("0")},
                     {"ShowUploadBook", [&] { s.ShowUploadBook(s); }, Is<TfmUploadBook>("TfmUploadBook")},
                     {"CreateSystemEditor",
                      [&] { module.reset(s.CreateSystemEditor(s)); },

@@ -18,8 +18,9 @@
 #include "framesim/FrameSimulator.h"
 #include "setup/config/GenerateObject.h"
 #include "setup/config/udmGenerateMXConfig.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/SetupSession.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 #include "support/FrameFolders.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
@@ -64,14 +65,13 @@ class FaultsSend : public ::testing::Test {
   }
   // A send as the batch mode runs it (no window, its records kept).
   TUploadBook& MakeSend() {
-    send = std::make_unique<TUploadBook>(session);
+    send = std::make_unique<TUploadBook>(session, unattended);
     send->FTPPort = ftp->Port();
     send->TimeOutMs = 1500;
     send->NewConfigWaitMs = 300;
     send->CommitDelayMs = 0;
-    send->Unattended = true;
     records.clear();
-    send->CopyDataSink = [this](int code, const QByteArray& text) { records.append({code, text}); };
+    unattended.Sink = [this](int code, const QByteArray& text) { records.append({code, text}); };
     return *send;
   }
   // The live folder as a partial build of the book as it stands makes it.
@@ -109,6 +109,7 @@ class FaultsSend : public ::testing::Test {
   TSetupSession session;
   std::unique_ptr<FtpServer> ftp;
   std::unique_ptr<sim::TFrameSimulator> controller;
+  TUnattendedSendFeedback unattended;
   std::unique_ptr<TUploadBook> send;
   QList<QPair<int, QByteArray>> records;
 };
@@ -182,7 +183,7 @@ TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
       EXPECT_EQ(RecordedRows().filter(frame).filter(QStringLiteral("#1#")).size(), redRows)
           << RecordedRows().join('\n').toStdString();
       EXPECT_FALSE(Words().contains(told));
-      EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").filter(frame).isEmpty());
+      EXPECT_FALSE(LogCapture::Warnings("talmaro.setup.send").filter(frame).isEmpty());
       const QString tried = frame + QLatin1Char(':') + QString::number(controller->CommandPort());
       const int namedRows = c.route == ByTheFrame ? 0 : 1;
       EXPECT_EQ(rows.filter(tried).filter(QStringLiteral("could not be reached")).filter(QStringLiteral("|0")).size(),

@@ -16,13 +16,14 @@
 #include "e2e/GalleryCompleteSupport.h"
 #include "setup/book/BookWindowLogic.h"
 #include "setup/book/uTalmaroBook.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/BookDspWindows.h"
 #include "setup/shell/BookWindowModule.h"
 #include "setup/shell/SetupGallery.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uTalmaroSystem.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 #include "support/GalleryCheck.h"
 
 namespace talmaro::test {

@@ -68,6 +68,7 @@
 #include "support/db/DemoFolder.h"
 #include "support/servers/FtpServer.h"
 #include "support/servers/SmtpServer.h"
+#include "transfer/FrameFolders.h"
 #include "ui/zolXY.h"
 
 namespace talmaro::test {
@@ -76,7 +77,7 @@ namespace {
 // The frame and the studio's mail relay, each on an address of its own.
 const QString kFrame = QStringLiteral("127.0.0.71");
 const QString kMailHost = QStringLiteral("127.0.0.72");
-const QString kFrameFolder = QStringLiteral("/home/config/matrix");
+const QString kFrameFolder = framefolder::Live;
 const QString kOperatorMail = QStringLiteral("duty.operator@studio.example");
 // The lines of the desk's grid: the first of each is taken in step 2.
 const QStringList kGridInputs = {QStringLiteral("CD Player"), QStringLiteral("Mic Presenter")};

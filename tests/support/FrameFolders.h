@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include "transfer/FrameFolders.h"
+
 namespace talmaro::test {
 
-inline const QString kLive = QStringLiteral("/home/config/matrix");
-inline const QString kNew = QStringLiteral("/home/config/matrix.new");
+inline const QString kLive = framefolder::Live;
+inline const QString kNew = framefolder::New;
 
 }  // namespace talmaro::test

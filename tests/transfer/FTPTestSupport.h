@@ -44,10 +44,10 @@ class FTPTest : public ::testing::Test {
   void StartServer(FtpServer::Options options = {}) {
     if (options.password.isEmpty()) options.password = ShippedFtpPassword();
     ASSERT_TRUE(server_.Start(options)) << server_.Error().toStdString();
-    server_.MakeFolder("/home/config/matrix");
+    server_.MakeFolder(framefolder::Live);
   }
 
-  std::unique_ptr<TdmFTP> LogOn(const QString& folder = "/home/config/matrix") {
+  std::unique_ptr<TdmFTP> LogOn(const QString& folder = framefolder::Live) {
     auto ftp = std::make_unique<TdmFTP>("127.0.0.1", server_.Port());
     ftp->RemoteFolder = folder;
     ftp->SetConnected(true);

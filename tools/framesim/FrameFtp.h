@@ -1,12 +1,14 @@
 #pragma once
 // The frame's FTP server for the demo: a python3-pyftpdlib child serving a
-// folder that holds the frame's database folder ("/home/config/matrix"),
+// folder that holds the frame's database folder (framefolder::Live),
 // with the account "root", so that the operator program finds its frame's
 // FTP server as on a real frame. The child ends with the object.
 
 #include <QProcess>
 #include <QString>
 #include <memory>
+
+#include "transfer/FrameFolders.h"
 
 namespace talmaro::sim {
 
@@ -27,7 +29,7 @@ class TFrameFtp {
   quint16 Port() const { return port_; }
   QString Error() const { return error_; }
   // The database folder of the frame, under the root.
-  static QString RemoteFolder() { return QStringLiteral("/home/config/matrix"); }
+  static QString RemoteFolder() { return framefolder::Live; }
 
  private:
   std::unique_ptr<QProcess> process_;

@@ -10,6 +10,8 @@
 #include <QUdpSocket>
 #include <utility>
 
+#include "transfer/FrameFolders.h"
+
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
 
@@ -483,7 +485,7 @@ QByteArray TFrameSimulator::HardwarePayload() const {
 
 void TFrameSimulator::SwapNewConfig() {
   if (SwapRoot.isEmpty()) return;
-  const QDir config(SwapRoot + QStringLiteral("/home/config"));
+  const QDir config(SwapRoot + framefolder::Config);
   if (!config.exists(QStringLiteral("matrix.new"))) return;
   if (config.exists(QStringLiteral("matrix.old")))
     QDir(config.filePath(QStringLiteral("matrix.old"))).removeRecursively();

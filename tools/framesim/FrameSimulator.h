@@ -181,7 +181,7 @@ class TFrameSimulator : public QObject {
   bool DropOnActivateNewConfig = false;
   bool DropOnActiveConfig = false;
   // The folder an FTP server of the frame serves: on ACTIVENEWCFG the
-  // controller swaps "/home/config/matrix.new" in as "matrix", keeping the
+  // controller swaps framefolder::New in as "matrix", keeping the
   // previous one as "matrix.old". Empty: nothing is swapped.
   QString SwapRoot;
   // How many swaps were made.

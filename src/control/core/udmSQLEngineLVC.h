@@ -35,6 +35,7 @@
 #include <memory>
 
 #include "database/udmSQLEngine.h"
+#include "transfer/FrameFolders.h"
 
 class QLockFile;
 class QObject;
@@ -53,7 +54,7 @@ class TdmSQLEngineLVC {
   // The FTP port of the frame controllers ([FTP] Port when made).
   int FtpPort = 21;
   // The frame's folder of the databases and markers.
-  static QString RemoteFolder() { return QStringLiteral("/home/config/matrix"); }
+  static QString RemoteFolder() { return framefolder::Live; }
 
   // Run after the engine is constructed and before the kernel is opened:
   // Offline from [CONTROLLER] Connect; connected, the controller's address

@@ -655,9 +655,9 @@ class TdmGenerateMXConfig {
   // this save put there, and puts the old "matrix" back when the last
   // rename fails.
   bool CommitFrame(const QString& address);
-  // "CONFIG.NEW" with the current time onto the main frame; the engine's
-  // ConfigNewTime keeps the time for the send's history.
-  void SaveNewConfigMarker();
+  // "CONFIG.NEW" with the current time onto the main frame; answers that
+  // time, which the send reports as the configuration's.
+  QDateTime SaveNewConfigMarker();
   bool KernelHasRouterBoard();
   // Logs every cached connection off (the destructor calls it).
   void DataModuleDestroy();

@@ -22,6 +22,7 @@
 #include "setup/config/udmGenerateMXConfig.h"
 #include "setup/config/udmGeneratePanelXYConfig.h"
 #include "setup/config/udmSystemLoad.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 
 #include <QRandomGenerator>
@@ -30,12 +31,10 @@ namespace talmaro {
 
 namespace {
 
-const QString kLiveFolder = QStringLiteral("/home/config/matrix");
-const QString kNewFolder = QStringLiteral("/home/config/matrix.new");
-const QString kConfigFolder = QStringLiteral("/home/config");
-const QString kSupervisorFolder = QStringLiteral("/home/config/supervisor");
-
-QString Clean(const QString& folder) { return QDir::cleanPath(folder); }
+const QString kLiveFolder = framefolder::Live;
+const QString kNewFolder = framefolder::New;
+const QString kConfigFolder = framefolder::Config;
+const QString kSupervisorFolder = framefolder::Supervisor;
 
 // The time of a marker as the file holds it: whole seconds.
 QDateTime MarkerTime() {
@@ -80,17 +79,8 @@ TdmFTP* TdmGenerateMXConfig::GetFTP(const QString& address, const QString& folde
   if (folder.isEmpty())
     for (const auto& c : ftpConnections_)
       if (c->Host() == address) return c.get();
-  auto ftp = std::make_unique<TdmFTP>(address, FTPPort);
-  ftp->RemoteFolder = !folder.isEmpty() ? folder : (NewConfig ? kNewFolder : kLiveFolder);
-  ftp->SetConnected(true);
-  if (!ftp->Connected()) {
-    qCWarning(lcConfig) << "No FTP log-on to" << address << ":" << ftp->LastError();
-  } else if (Clean(ftp->CurrentFolder()) != Clean(ftp->RemoteFolder)) {
-    // Files must never land in whatever folder the frame left us in.
-    qCWarning(lcConfig) << "Frame" << address << "refused the folder" << ftp->RemoteFolder << ":" << ftp->LastError();
-    ftp->SetConnected(false);
-  }
-  ftpConnections_.push_back(std::move(ftp));
+  ftpConnections_.push_back(
+      OpenFrameFolder(address, FTPPort, !folder.isEmpty() ? folder : (NewConfig ? kNewFolder : kLiveFolder)));
   return ftpConnections_.back().get();
 }
 
@@ -507,10 +497,9 @@ bool TdmGenerateMXConfig::CommitFrame(const QString& address) {
   if (ReadSetting(Ini, ini::FtpSendCheck)) return false;
   if (!Upload) return false;
   qCInfo(lcConfig) << "Commit on" << address << ": log-on";
-  TdmFTP ftp(address, FTPPort);
-  ftp.RemoteFolder = kConfigFolder;
-  ftp.SetConnected(true);
-  if (!ftp.Connected() || Clean(ftp.CurrentFolder()) != kConfigFolder) {
+  const std::unique_ptr<TdmFTP> connection = OpenFrameFolder(address, FTPPort, kConfigFolder);
+  TdmFTP& ftp = *connection;
+  if (!ftp.Connected()) {
     qCWarning(lcConfig) << "Commit on" << address << "impossible: no log-on to" << kConfigFolder << ftp.LastError();
     return false;
   }
@@ -533,9 +522,9 @@ bool TdmGenerateMXConfig::CommitFrame(const QString& address) {
   if (ftp.RemoteFileExists(QStringLiteral("matrix"))) {
     if (ftp.RemoteFileExists(QStringLiteral("matrix.old"))) {
       qCInfo(lcConfig) << "Commit on" << address << ": removing matrix.old";
-      ftp.DeleteRemoteFolder(QStringLiteral("/home/config/matrix.old/cfiles"));
-      ftp.DeleteRemoteFolder(QStringLiteral("/home/config/matrix.old/clog"));
-      ftp.DeleteRemoteFolder(QStringLiteral("/home/config/matrix.old"));
+      ftp.DeleteRemoteFolder(framefolder::Old + QStringLiteral("/cfiles"));
+      ftp.DeleteRemoteFolder(framefolder::Old + QStringLiteral("/clog"));
+      ftp.DeleteRemoteFolder(framefolder::Old);
       ftp.ChangeRemoteFolder(kConfigFolder);
       if (ftp.RemoteFileExists(QStringLiteral("matrix.old"))) {
         qCWarning(lcConfig) << "Commit on" << address << "impossible: matrix.old could not be removed"
@@ -559,12 +548,12 @@ bool TdmGenerateMXConfig::CommitFrame(const QString& address) {
   return ok;
 }
 
-void TdmGenerateMXConfig::SaveNewConfigMarker() {
+QDateTime TdmGenerateMXConfig::SaveNewConfigMarker() {
   TMxNewConfig marker;
   Attach(marker, Host);
   marker.Time = MarkerTime();
-  engine_->ConfigNewTime = marker.Time;
   marker.Save();
+  return marker.Time;
 }
 
 bool TdmGenerateMXConfig::KernelHasRouterBoard() {

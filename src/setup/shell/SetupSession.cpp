@@ -22,8 +22,6 @@ TSetupSession::~TSetupSession() {
   Engine.reset();
 }
 
-TdmBook* TSetupSession::Book() const { return Engine ? qobject_cast<TdmBook*>(Engine->BookModule()) : nullptr; }
-
 TdmBookSettings& TSetupSession::BookSettings() {
   if (!bookSettings_) {
     bookSettings_ = std::make_unique<TdmBookSettings>(Engine.get());

@@ -1,10 +1,10 @@
 #pragma once
 // Everything a window of TalmaroSetup works with, handed to it in its
-// constructor: the SQL engine, the kernel, the open book, the security and
-// action-rights modules, the book's DSP presets, the DSP card limits and the
-// settings. Made at the program's start; it holds what the program has
-// opened, and each module stays null until the program opens it. It frees
-// them in the reverse order of their dependence.
+// constructor: what a send works with (the SQL engine, the kernel, the open
+// book, the settings; setup/send/SendSession.h), the security and
+// action-rights modules, the book's DSP presets and the DSP card limits. Made at the program's start; it holds what the
+// program has opened, and each module stays null until the program opens it. It frees them in the reverse order of
+// their dependence.
 //
 // The windows of the setup program that other parts of the program provide
 // (the book window, the hardware editor, the send dialog, the DSP windows of
@@ -16,6 +16,7 @@
 
 #include "common/DspLimits.h"
 #include "common/cdsIni.h"
+#include "setup/send/SendSession.h"
 
 namespace talmaro {
 
@@ -28,15 +29,11 @@ class TdmResources;
 class TdmSQLEngine;
 class TdmSecurity;
 
-class TSetupSession {
+class TSetupSession : public TSendSession {
  public:
   TSetupSession();
-  ~TSetupSession();
-  TSetupSession(const TSetupSession&) = delete;
-  TSetupSession& operator=(const TSetupSession&) = delete;
+  ~TSetupSession() override;
 
-  // The book module of the engine's open book; null while none is open.
-  TdmBook* Book() const;
   // The book's DSP presets the DSP windows work on: one for the whole run
   // (a preset list keeps its current preset from one window to the next),
   // made at the first that asks, shared with the book's logic line editor.
@@ -47,28 +44,19 @@ class TSetupSession {
   // modules are made.
   void LinkModules();
 
-  std::unique_ptr<TdmSQLEngine> Engine;
   std::unique_ptr<TdmActions> Actions;
   std::unique_ptr<TdmSecurity> Security;
-  std::unique_ptr<TdmKernel> Kernel;
-  TdsIni Settings;
   // The program's dictionary and pictures, made before the session and
   // freed after it; none when the program made none.
   TdmResources* Resources = nullptr;
   // The logged-on user, empty when nobody is logged on.
   QString UserName;
-  // The frames' controller generation is above 1: what the send last learnt
-  // from the settings or from the frame; configurations are built for it.
-  bool ControllerV2 = true;
   // The limits of a DSP card the card settings show; read from the file
   // when first needed (MaxVumeter still 0).
   TDspLimits DspLimits;
 
   // --- windows of other parts of the program --------------------------------
 
-  // The unattended send of the open book (command-line mode 3), with its
-  // number; returns when done.
-  std::function<void(TSetupSession&, int number)> RunUploadBookUnattended;
   // The modal send dialog for the open book.
   std::function<void(TSetupSession&)> ShowUploadBook;
   // The module of the hardware editor.

@@ -1,9 +1,10 @@
 #include "setup/shell/SetupWindows.h"
 
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/BookDspWindows.h"
 #include "setup/shell/BookWindowModule.h"
 #include "setup/shell/uTalmaroSystem.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 
 namespace talmaro {
 

@@ -52,12 +52,16 @@ QIcon BigImage(const TdmResources* resources, int index) {
 // --- creation ------------------------------------------------------------------------------------
 
 TfmMainSetup::TfmMainSetup(TSetupSession& session, TMainSetupOptions options, QWidget* parent)
-    : QMainWindow(parent), session_(session), options_(std::move(options)), splash_(options_.Splash) {
+    : QMainWindow(parent),
+      session_(session),
+      options_(std::move(options)),
+      commandLine_(options_.CommandLine),
+      splash_(options_.Splash) {
   setObjectName(QStringLiteral("fmMainSetup"));
   setAttribute(Qt::WA_DeleteOnClose, false);
-  commandLine_ = TSetupCommandLine::Parse(options_.Arguments);
   // The data modules ask and tell the user through the program's message
-  // boxes (the unattended answers in an unattended send).
+  // boxes. (The unattended send builds no window: its data modules take the
+  // safe answer, and the log says what was asked.)
   if (session_.Engine && !session_.Engine->QuestionsInstalled())
     session_.Engine->SetQuestions(std::make_shared<TDialogQuestions>());
   FormCreate();
@@ -136,24 +140,6 @@ void TfmMainSetup::FormCreate() {
   SetBusy(false);
   move(0, 0);
 
-  if (commandLine_.Mode == 3) {
-    TdmSQLEngine& engine = *session_.Engine;
-    engine.DataDir = commandLine_.Folder;
-    engine.BatchNumber = commandLine_.BatchTag;
-    engine.BatchFlag = commandLine_.GenerateOnly;
-    try {
-      engine.OpenKernel();
-      CreateModules();
-      RunBatchSend(commandLine_.BatchNumber);
-    } catch (const std::exception& e) {
-      batchFailure_ = QString::fromUtf8(e.what());
-      qCWarning(lcSetup) << "the unattended send stopped:" << e.what();
-    }
-    Terminate();
-    close();
-    Started = true;
-    return;
-  }
   setMinimumSize(1024, 740);
   resize(1024, 740);
 }
@@ -168,24 +154,6 @@ void TfmMainSetup::CreateModules() {
   session_.Kernel->OnBooksAfterPost = [self = QPointer<TfmMainSetup>(this)] {
     if (self && self->Started) self->BuildSystemTree();
   };
-}
-
-void TfmMainSetup::RunBatchSend(int number) {
-  TdmSQLEngine& engine = *session_.Engine;
-  engine.OpenBook(1);
-  struct TCloseBook {
-    TdmSQLEngine& e;
-    ~TCloseBook() {
-      try {
-        e.OpenBook(-1);
-      } catch (const std::exception& ex) {
-        qCWarning(lcSetup) << "closing the book after the send:" << ex.what();
-      }
-    }
-  } closeBook{engine};
-  if (!session_.RunUploadBookUnattended)
-    throw std::runtime_error("no unattended send in this program; book 1 not sent");
-  session_.RunUploadBookUnattended(session_, number);
 }
 
 void TfmMainSetup::Terminate() {

@@ -1,7 +1,7 @@
 #pragma once
-// The main window of TalmaroSetup. Its start-up reads the command line
-// (silent logon, a data subfolder, or the unattended send that runs at the
-// window's creation and ends the program), opens the kernel, makes the
+// The main window of TalmaroSetup. Its start-up follows the command line
+// the program read (silent logon, a data subfolder; the unattended send runs
+// without this window, setup/send/UnattendedSend.h), opens the kernel, makes the
 // action-rights, security and kernel modules, logs an administrator on and
 // loads the user's language, rights and the system tree. The tree of
 // kernel, books and backups opens one module at a time in the window's host
@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "setup/shell/SetupCommandLine.h"
+#include "setup/send/SetupCommandLine.h"
 #include "setup/shell/SetupModule.h"
 
 class QAction;
@@ -33,6 +33,9 @@ class TfmLoadApp;
 struct TMainSetupOptions {
   // The program and its parameters.
   QStringList Arguments = QCoreApplication::arguments();
+  // What the program read of them (TSetupCommandLine::Parse): an
+  // interactive start unless set.
+  TSetupCommandLine CommandLine;
   // Asked when the program is to end; the default ends the application
   // once control returns to its event loop.
   std::function<void()> RequestTerminate;
@@ -65,9 +68,7 @@ class TfmMainSetup : public QMainWindow {
   static constexpr int BookIdRole = Qt::UserRole + 2;
   static constexpr int BookNameRole = Qt::UserRole + 3;
 
-  // FormCreate: the window's controls; in batch mode (command-line mode 3)
-  // the whole unattended send, after which the window is closed and the
-  // program asked to end.
+  // FormCreate: the window's controls.
   explicit TfmMainSetup(TSetupSession& session, TMainSetupOptions options = {}, QWidget* parent = nullptr);
   ~TfmMainSetup() override;
 
@@ -92,8 +93,6 @@ class TfmMainSetup : public QMainWindow {
   // Asked when a module closes: shows the tree again and rebuilds it for
   // the modules that change books.
   bool ModuleCloseQuery(TSetupModule& module);
-  // The unattended send: book 1 opened, sent with Number, closed.
-  void RunBatchSend(int number);
 
   // "Change User", "Exit", "About...".
   void ChangeUser1Click();
@@ -113,9 +112,6 @@ class TfmMainSetup : public QMainWindow {
   bool TreeEnabled() const { return treeEnabled_; }
   int RememberedNode = -1;
   bool TerminateRequested() const { return terminateRequested_; }
-  // Why the unattended send (mode 3) did not get through; empty when it did
-  // or when the program runs for a person.
-  QString BatchFailure() const { return batchFailure_; }
   // A start refused before anyone logged on (the kernel cannot be used):
   // the program's exit code (kRefusedStartExitCode) and the reason; 0 and
   // empty otherwise.
@@ -169,13 +165,12 @@ class TfmMainSetup : public QMainWindow {
 
   TSetupSession& session_;
   TMainSetupOptions options_;
-  TSetupCommandLine commandLine_;
+  const TSetupCommandLine& commandLine_;
   QPointer<TSetupModule> module_;
   QPointer<TfmLoadApp> splash_;
   bool busy_ = false;
   bool treeEnabled_ = true;
   bool terminateRequested_ = false;
-  QString batchFailure_;
   int refusedExitCode_ = 0;
   QString refusedReason_;
   bool activateQueued_ = false;

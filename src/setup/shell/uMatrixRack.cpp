@@ -19,6 +19,7 @@
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uIpAddressEdit.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 #include "ui/WaitCursor.h"
 
@@ -39,7 +40,7 @@ QByteArray IpactContent(const QString& cluster, const QString& ip1, const QStrin
 bool UploadIpact(const QString& host, int port, const QString& cluster, const QString& ip1, const QString& ip2,
                  const QString& gateway, const QString& mask, QString& text) {
   TWaitCursor busy;
-  const QString matrix = QStringLiteral("/home/config/matrix");
+  const QString matrix = framefolder::Live;
   bool ok = false;
   QString result;
   if (!TestFrameFTPLogin(host, matrix, port)) {
@@ -48,7 +49,7 @@ bool UploadIpact(const QString& host, int port, const QString& cluster, const QS
     const QByteArray content = IpactContent(cluster, ip1, ip2, gateway, mask);
     TdmFTP ftp(host, port);
     ok = true;
-    for (const QString& folder : {matrix, QStringLiteral("/home/config/supervisor")}) {
+    for (const QString& folder : {matrix, QString(framefolder::Supervisor)}) {
       ftp.RemoteFolder = folder;
       ftp.SetConnected(true);
       if (!ftp.Connected()) {

@@ -26,8 +26,8 @@ bool IsBlankAddress(const QString& text);
 // mask, each followed by "#", ended by CR LF.
 QByteArray IpactContent(const QString& cluster, const QString& ip1, const QString& ip2, const QString& gateway,
                         const QString& mask);
-// Writes the file into the frame's folders "/home/config/matrix" and
-// "/home/config/supervisor" at Host; Text becomes the host, " : " and the
+// Writes the file into the frame's folders framefolder::Live and
+// framefolder::Supervisor (transfer/FrameFolders.h) at Host; Text becomes the host, " : " and the
 // outcome. True when the frame took the file.
 bool UploadIpact(const QString& host, int port, const QString& cluster, const QString& ip1, const QString& ip2,
                  const QString& gateway, const QString& mask, QString& text);

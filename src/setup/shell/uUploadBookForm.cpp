@@ -1,5 +1,4 @@
-// The window of the send: lays out the controls and shows the state of
-// TUploadBook; every rule lives there.
+#include "setup/shell/uUploadBookForm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,8 +13,11 @@
 
 #include "common/udmResources.h"
 #include "platform/DialogService.h"
+#include "setup/send/uNewConfigToFrame.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/SetupLog.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/SetupSession.h"
+#include "setup/shell/uNewConfigToFrameForm.h"
 
 namespace talmaro {
 
@@ -74,8 +76,13 @@ void ShowBar(QProgressBar* bar, const TUploadBar& values) {
 
 }  // namespace
 
+void TSendWindows::RunNewConfig(TNewConfigToFrame& task) {
+  TfmNewConfigToFrame dialog(task, parent_);
+  dialog.exec();
+}
+
 TfmUploadBook::TfmUploadBook(TSetupSession& session, QWidget* parent)
-    : QDialog(parent), logic_(new TUploadBook(session, this)) {
+    : QDialog(parent), logic_(new TUploadBook(session, windows_, this)) {
   setObjectName(QStringLiteral("fmUploadBook"));
   setWindowTitle(Translate(QStringLiteral("Config Frame(s)")));
   auto* layout = new QVBoxLayout(this);
@@ -157,6 +164,8 @@ TfmUploadBook::~TfmUploadBook() {
   // window.
   disconnect(logic_, nullptr, this, nullptr);
   for (QToolButton* b : {btClose, btTest, btUpload, btReload, btActivate}) disconnect(b, nullptr, this, nullptr);
+  // The send goes before the feedback it speaks to.
+  delete logic_;
 }
 
 void TfmUploadBook::Click(const std::function<void()>& action) {
@@ -189,6 +198,19 @@ void TfmUploadBook::Refresh() {
     setCursor(Qt::WaitCursor);
   else
     unsetCursor();
+}
+
+// --- the session's entry point -------------------------------------------------------------
+
+void ShowUploadBook(TSetupSession& session, QWidget* parent) {
+  TfmUploadBook dialog(session, parent);
+  dialog.Logic().FillCheckList();
+  dialog.Logic().LinkText.clear();
+  dialog.exec();
+}
+
+void InstallUploadBook(TSetupSession& session) {
+  session.ShowUploadBook = [](TSetupSession& s) { ShowUploadBook(s); };
 }
 
 }  // namespace talmaro

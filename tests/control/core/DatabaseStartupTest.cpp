@@ -35,11 +35,12 @@
 #include "support/TestUtil.h"
 #include "support/db/ScriptedQuestions.h"
 #include "support/servers/FtpServer.h"
+#include "transfer/FrameFolders.h"
 
 namespace talmaro::test {
 namespace {
 
-const QString kMatrix = QStringLiteral("/home/config/matrix");
+const QString kMatrix = framefolder::Live;
 // The frame of these tests listens here; the ping of the scripted probe
 // answers for it.
 const QString kFrame = QStringLiteral("127.0.0.2");

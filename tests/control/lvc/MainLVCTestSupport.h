@@ -40,12 +40,13 @@
 #include "support/db/DemoFolder.h"
 #include "support/db/SecurityTestSupport.h"
 #include "support/servers/FtpServer.h"
+#include "transfer/FrameFolders.h"
 
 namespace talmaro::test {
 
 // The frame of the online tests.
 inline const QString kFrameHost = QStringLiteral("127.0.0.2");
-inline const QString kFrameFolder = QStringLiteral("/home/config/matrix");
+inline const QString kFrameFolder = framefolder::Live;
 // What a station is told once the frame's databases took the place of its
 // own.
 inline const QString kReplacedNotice = QStringLiteral(

@@ -119,11 +119,10 @@ TEST_F(GenerateSaveTest, SaveAllWritesEveryFileInOrderOverOneConnectionPerFrameA
   EXPECT_EQ(progress.back(), (std::pair<int, QString>{100, QStringLiteral("Finished...")}));
 
   // The marker last, with the time the send records.
-  fx.inst.Engine().ConfigNewTime = QDateTime();
-  gen->SaveNewConfigMarker();
+  const QDateTime time = gen->SaveNewConfigMarker();
   const QByteArray marker = main.Read(kNew + "/CONFIG.NEW");
-  EXPECT_TRUE(fx.inst.Engine().ConfigNewTime.isValid());
-  EXPECT_EQ(marker, NewConfigBytes(fx.inst.Engine().ConfigNewTime));
+  EXPECT_TRUE(time.isValid());
+  EXPECT_EQ(marker, NewConfigBytes(time));
   EXPECT_EQ(Args(main, QStringLiteral("STOR")).last(), QStringLiteral("CONFIG.NEW"));
 }
 

@@ -20,14 +20,16 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "platform/IniFile.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/FrameConfigReader.h"
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uBackupConfig.h"
 #include "setup/shell/uDMBackup.h"
 #include "setup/shell/uTalmaroBooks.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 #include "support/ModalDriver.h"
 #include "support/servers/FtpServer.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 
 namespace talmaro::test {
@@ -54,7 +56,7 @@ TEST(BooksButtons, FollowTheRightsAndTheActiveFlag) {
   }
 }
 
-const QString kFrameFolder = QStringLiteral("/home/config/matrix");
+const QString kFrameFolder = framefolder::Live;
 
 class BooksList : public SetupTest {
  public:
@@ -440,6 +442,7 @@ class ReadConfig : public BooksList {
     session->Engine = std::make_unique<TdmSQLEngine>();
     TMainSetupOptions options;
     options.Arguments = {"TalmaroSetup", "1", kAdmin, "EMPTY"};
+    options.CommandLine = TSetupCommandLine::Parse(options.Arguments);
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
     window = new TfmMainSetup(*session, options);

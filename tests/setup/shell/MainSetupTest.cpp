@@ -16,10 +16,11 @@
 #include "database/udmSecurity.h"
 #include "database_ui/uLogin.h"
 #include "platform/ProgramPaths.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/SetupModule.h"
 #include "setup/shell/SetupStatusBar.h"
 #include "setup/shell/SetupTestSupport.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 #include "support/SplashWindows.h"
 #include "ui/uLoadApp.h"
 
@@ -126,72 +127,6 @@ TEST_F(MainSetup, DamagedKernelEndsTheStartUpAndStaysAsItWas) {
   EXPECT_FALSE(window->Started);
   ExpectKernelRefused(QStringLiteral("not a database"));
   EXPECT_EQ(FileBytes(KernelFile()), damaged);
-}
-
-// What the unattended send was handed.
-struct HandOver {
-  int number = -1;
-  int openBook = -1;
-  QString tag;
-  bool flag = false;
-  int calls = 0;
-};
-
-TEST_F(MainSetup, Mode3SendsBookOneUnattendedAndEnds) {
-  struct Case {
-    QStringList tail;
-    int number;
-    QString tag;
-    bool flag;
-  };
-  const Case cases[] = {{{"7", "1"}, 7, "7", true}, {{"x", "0"}, 1, "x", false}, {{"12"}, 12, "12", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tail.join(' ').toStdString());
-    HandOver seen;
-    prepareSession = [&seen](TSetupSession& s) {
-      s.RunUploadBookUnattended = [&seen](TSetupSession& s2, int number) {
-        ++seen.calls;
-        seen.number = number;
-        seen.openBook = s2.Engine->OpenBookId;
-        seen.tag = s2.Engine->BatchNumber;
-        seen.flag = s2.Engine->BatchFlag;
-      };
-    };
-    terminations = 0;
-    Make(QStringList{"3", Matrix() + "/"} + c.tail);
-    EXPECT_EQ(seen.calls, 1);
-    EXPECT_EQ(seen.number, c.number);
-    EXPECT_EQ(seen.openBook, 1);
-    EXPECT_EQ(seen.tag, c.tag);
-    EXPECT_EQ(seen.flag, c.flag);
-    EXPECT_EQ(session->Engine->OpenBookId, -1) << "the book is closed after the send";
-    EXPECT_EQ(session->Engine->DataDir, Matrix() + "/");
-    EXPECT_EQ(terminations, 1);
-    EXPECT_TRUE(window->Started);
-    EXPECT_TRUE(window->Closed());
-    EXPECT_FALSE(window->isVisible());
-    Close();
-  }
-}
-
-// A send that did not get through ends the program all the same, and the
-// window keeps why, for the program's exit code; a good one leaves nothing.
-TEST_F(MainSetup, Mode3KeepsWhyTheSendFailed) {
-  for (const char* failure : {"Cannot connect to frame!", ""}) {
-    SCOPED_TRACE(failure);
-    prepareSession = [failure](TSetupSession& s) {
-      s.RunUploadBookUnattended = [failure](TSetupSession&, int) {
-        if (*failure) throw EUnattendedSendFailed(failure);
-      };
-    };
-    terminations = 0;
-    Make(QStringList{"3", Matrix() + "/", "4"});
-    EXPECT_EQ(window->BatchFailure(), QString::fromLatin1(failure));
-    EXPECT_EQ(terminations, 1);
-    EXPECT_TRUE(window->Closed());
-    EXPECT_EQ(session->Engine->OpenBookId, -1) << "the book is closed after the send";
-    Close();
-  }
 }
 
 TEST_F(MainSetup, TooFewParametersStartWithTheLogonDialog) {

@@ -8,8 +8,9 @@
 #include <QListWidget>
 
 #include "common/HexCodec.h"
+#include "setup/send/uNewConfigToFrame.h"
 #include "setup/shell/FrameLinkTestSupport.h"
-#include "setup/shell/uNewConfigToFrame.h"
+#include "setup/shell/uNewConfigToFrameForm.h"
 #include "support/ModalGuard.h"
 
 namespace talmaro::test {

@@ -66,6 +66,7 @@ class SetupTest : public DemoProgramTest<TfmMainSetup> {
     if (prepareSession) prepareSession(*session);
     TMainSetupOptions options;
     options.Arguments = QStringList{QStringLiteral("TalmaroSetup")} + parameters;
+    options.CommandLine = TSetupCommandLine::Parse(options.Arguments);
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
     window = new TfmMainSetup(*session, options);

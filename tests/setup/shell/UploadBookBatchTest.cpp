@@ -14,6 +14,7 @@
 #include "support/TestUtil.h"
 #include "support/db/DemoFolder.h"
 #include "support/servers/FtpServer.h"
+#include "transfer/FrameFolders.h"
 
 namespace talmaro::test {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
   const QString addresses[] = {QStringLiteral("127.0.0.41"), QStringLiteral("127.0.0.42")};
   if (const QString why = UnusableLoopbackAddress({addresses[0], addresses[1]}); !why.isEmpty())
     GTEST_SKIP() << why.toStdString();
-  const QString live = QStringLiteral("/home/config/matrix");
+  const QString live = framefolder::Live;
   FtpServer ftp[2];
   sim::TFrameSimulator frames[2];
   QList<FtpServer::Options> options(2);
@@ -130,6 +131,25 @@ TEST_F(UploadBookBatch, FullSendReachesEveryFrameAndReportsItsProgress) {
   }
   EXPECT_TRUE(fell) << "the build's stages start their bars again";
   EXPECT_GT(progress.first(), 0);
+}
+
+// The unattended send builds no window at all, not even the splash
+// window: it runs under a GUI application without widgets, where Qt ends
+// the program at the first widget made, and Qt's widgets never look for
+// the style the environment names (a widget program warns of an unknown
+// one as soon as its first window is made).
+TEST_F(UploadBookBatch, TheSendBuildsNoWindow) {
+  // The program is handed the test's environment.
+  qputenv("QT_STYLE_OVERRIDE", "no-such-style");
+  const int code = Run({"3", work.path() + QStringLiteral("/matrix/"), "7", "1"});
+  qunsetenv("QT_STYLE_OVERRIDE");
+  EXPECT_EQ(code, 0) << Output().constData();
+  EXPECT_FALSE(Output().contains("style override")) << Output().constData();
+  EXPECT_FALSE(Output().contains("QWidget")) << Output().constData();
+  const QList<TRecord> records = Records();
+  ASSERT_GE(records.size(), 2) << Output().constData();
+  EXPECT_EQ(records.first().Code, 4u);
+  EXPECT_EQ(records.last().Code, 5u);
 }
 
 // Without a receiver the send runs all the same, and says so once, not for

@@ -354,7 +354,7 @@ TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrame
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
   Script().answers = {mrYes};
   mainSim->State.HwInfoFlag = 1;
-  send->Unattended = true;  // the activation without its window
+  Unattended();  // the activation without its window
   send->FullSend(false);
   ASSERT_TRUE(WaitUntil([&] { return mainSim->ReceivedWord("ACTIVENEWCFG").size() == 1; }));
   QList<QByteArray> words;
@@ -369,8 +369,7 @@ TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrame
   ASSERT_GE(records.size(), 2);
   EXPECT_EQ(records[records.size() - 2].first, 6);
   EXPECT_EQ(records.last().first, 5);
-  EXPECT_EQ(records[records.size() - 2].second,
-            "#" + fx.inst.Engine().ConfigNewTime.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1());
+  EXPECT_EQ(records[records.size() - 2].second, "#" + mainFtp.Read(kNew + "/CONFIG.NEW").left(14));
 }
 
 TEST_F(UploadBookTest, ARouterFrameIsToldNothingAboutScanning) {
@@ -379,7 +378,7 @@ TEST_F(UploadBookTest, ARouterFrameIsToldNothingAboutScanning) {
   const int router = fx.AddBoard(12, 113);
   fx.inst.Kernel().ResizeQXRVLNInterfaceLines(router, 1, 8);
   fx.AddPhysicLine(router, 1, 1, QStringLiteral("Router"));
-  send->Unattended = true;
+  Unattended();
   send->FullSend(true);
   ASSERT_TRUE(WaitUntil([&] { return mainSim->ReceivedWord("ACTIVENEWCFG").size() == 1; }));
   QList<QByteArray> words;
@@ -391,7 +390,7 @@ TEST_F(UploadBookTest, ARouterFrameIsToldNothingAboutScanning) {
 TEST_F(UploadBookTest, FullSendWithoutDatabases) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   Setting("FTP", "SENDDB", "0");
-  send->Unattended = true;
+  Unattended();
   send->FullSend(true);
   EXPECT_TRUE(Script().Texts().isEmpty()) << "a silent send asks nothing";
   EXPECT_EQ(send->pbSend.Position, 100);
@@ -405,7 +404,7 @@ void ExpectStopBeforeTheBuild(UploadBookTest& t, TUploadBook& send, const QStrin
                               const QList<QPair<int, QByteArray>>& records, const FtpServer& ftp) {
   Script().Reset();
   Script().answers = {mrNo};
-  send.Unattended = true;
+  t.Unattended();
   send.FullSend(true);
   EXPECT_EQ(Script().Texts(), texts);
   EXPECT_FALSE(send.Controls.btUpload || send.Controls.btTest);
@@ -416,7 +415,6 @@ void ExpectStopBeforeTheBuild(UploadBookTest& t, TUploadBook& send, const QStrin
   send.PartialSend();
   EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration & Reload Frame(s) Changes?"} + texts);
   EXPECT_FALSE(send.Controls.btReload);
-  (void)t;
 }
 
 TEST_F(UploadBookTest, TwoMainFramesStopBothSends) {
@@ -524,7 +522,7 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold
       EXPECT_TRUE(WaitUntil([&] { return Words(*c.told).contains(c.word); }));
     }
     EXPECT_FALSE(Words(*c.refusing).contains("CLCONFIG"));
-    EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").isEmpty());
+    EXPECT_FALSE(LogCapture::Warnings("talmaro.setup.send").isEmpty());
     ASSERT_TRUE(c.refusing->ResumeListening());
   }
 }
@@ -642,7 +640,7 @@ TEST_F(UploadBookTest, AFrameThatRefusesFilesMidSendLeavesItsConfigurationAlone)
   mainFtp.MakeFolder(kNew);
   mainFtp.Write(kLive + "/inputs.cfg", "old\r\n");
   send->FTPPort = mainFtp.Port();
-  send->Unattended = true;
+  Unattended();
   EXPECT_THROW(send->FullSend(true), std::exception);
   // Its row, no marker, no commit, no activation, no report of an end.
   const QStringList failed = RowTexts().filter(QRegularExpression("^20\\d\\d\\|The frame 127.0.0.1 did not take"));
@@ -757,11 +755,10 @@ TEST_F(UploadBookTest, UnattendedGenerationOnly) {
     MakeSend();
     records.clear();
     Setting("FTP", "SENDCONFIG", c.sendConfig);
-    fx.inst.Engine().BatchFlag = c.flag;
-    fx.inst.Engine().BatchNumber = QStringLiteral("7");
+    Unattended(QStringLiteral("7"));
     fx.ExecB(QStringLiteral("UPDATE LogicLines SET IdHwLogicLine = NULL"));
     mainFtp.ClearCommands();
-    send->RunUnattended(7);
+    send->RunUnattended(c.flag);
     EXPECT_TRUE(mainFtp.Commands().isEmpty());
     EXPECT_TRUE(Words(*mainSim).isEmpty());
     ExpectGenerationOnly(*this, records, c.row);
@@ -770,10 +767,9 @@ TEST_F(UploadBookTest, UnattendedGenerationOnly) {
 
 TEST_F(UploadBookTest, AGenerationThatFailsStillReportsItsEnd) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  fx.inst.Engine().BatchFlag = true;
-  fx.inst.Engine().BatchNumber = QStringLiteral("3");
+  Unattended(QStringLiteral("3"));
   fx.ExecB(QStringLiteral("DROP TABLE PhysicLines"));
-  EXPECT_THROW(send->RunUnattended(3), std::exception);
+  EXPECT_THROW(send->RunUnattended(true), std::exception);
   ASSERT_GE(records.size(), 2);
   EXPECT_EQ(records.first().first, 4);
   EXPECT_EQ(records.last().first, 5);
@@ -781,13 +777,13 @@ TEST_F(UploadBookTest, AGenerationThatFailsStillReportsItsEnd) {
 
 TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  fx.inst.Engine().BatchNumber = QStringLiteral("x9");
+  Unattended(QStringLiteral("x9"));
   // The overall value each time it changes, as the dialog would show it.
   QList<int> overall;
   QObject::connect(send.get(), &TUploadBook::Changed, send.get(), [&] {
     if (send->OverallProgress != (overall.isEmpty() ? 0 : overall.last())) overall << send->OverallProgress;
   });
-  send->RunUnattended(1);
+  send->RunUnattended(false);
   ASSERT_GE(records.size(), 4);
   EXPECT_EQ(records.first().first, 4);
   EXPECT_EQ(records.last().first, 5);
@@ -823,16 +819,16 @@ TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
 // the receiver hears of no send that got past its build.
 TEST_F(UploadBookTest, ASignalStopsTheUnattendedSendAtItsNextStep) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  fx.inst.Engine().BatchNumber = QStringLiteral("5");
+  Unattended(QStringLiteral("5"));
   TCloseSignals closeSignals;
-  send->CopyDataSink = [this](int code, const QByteArray& text) {
+  unattended.Sink = [this](int code, const QByteArray& text) {
     records.append({code, text});
     if (code == 3 && QString::fromLatin1(text).section('#', 1).toInt() > 0 && !CloseSignalReceived())
       std::raise(SIGTERM);
   };
   const QString stopped = QStringLiteral("The send was stopped: the program was asked to end.");
   try {
-    send->RunUnattended(1);
+    send->RunUnattended(false);
     ADD_FAILURE() << "the send went through";
   } catch (const EUnattendedSendFailed& e) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).contains(stopped)) << e.what();
@@ -849,7 +845,6 @@ TEST_F(UploadBookTest, ASignalStopsTheUnattendedSendAtItsNextStep) {
 // "Not Activated" and why.
 TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  fx.inst.Engine().BatchNumber = QStringLiteral("5");
   struct Step {
     const char* what;
     // The record (code, text) or log line at which the signal comes.
@@ -880,13 +875,14 @@ TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     MakeSend();
+    Unattended(QStringLiteral("5"));
     records.clear();
     mainSim->ClearReceived();
     TCloseSignals closeSignals;
     auto raise = [] {
       if (!CloseSignalReceived()) std::raise(SIGTERM);
     };
-    send->CopyDataSink = [&](int code, const QByteArray& text) {
+    unattended.Sink = [&](int code, const QByteArray& text) {
       records.append({code, text});
       if (step.atRecord && step.atRecord(code, text)) raise();
     };
@@ -894,7 +890,7 @@ TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
       if (step.atLog && line.contains(QLatin1String(step.atLog))) raise();
     };
     try {
-      send->RunUnattended(1);
+      send->RunUnattended(false);
       ADD_FAILURE() << "the send went through";
     } catch (const EUnattendedSendFailed& e) {
       EXPECT_TRUE(QString::fromUtf8(e.what()).contains(stopped)) << e.what();
@@ -917,11 +913,11 @@ TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
 // send before anything is built or uploaded, and says why.
 TEST_F(UploadBookTest, AFailedCompactionStopsTheSendBeforeTheUpload) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  fx.inst.Engine().BatchNumber = QStringLiteral("6");
+  Unattended(QStringLiteral("6"));
   mainFtp.ClearCommands();
   try {
     const FileSizeLimit full(0);
-    send->RunUnattended(1);
+    send->RunUnattended(false);
     ADD_FAILURE() << "the send went through";
   } catch (const EUnattendedSendFailed& e) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).contains(

@@ -2,7 +2,9 @@
 // The send of a book against real frames: the generator's fixture kernel
 // and book (a main frame at 127.0.0.1, with a satellite at 127.0.0.3 when
 // asked), an FTP server and a simulated controller for each frame, and a
-// setup session on the fixture's engine and kernel.
+// setup session on the fixture's engine and kernel. The send speaks to the
+// dialog's feedback (message boxes, the "Connecting to Frame" dialog) until
+// a test hands it the unattended send's (records kept, no window).
 
 #include <gtest/gtest.h>
 
@@ -16,12 +18,14 @@
 #include "framesim/FrameSimulator.h"
 #include "setup/config/GenerateObject.h"
 #include "setup/config/udmGenerateMXConfig.h"
+#include "setup/send/uUploadBook.h"
 #include "setup/shell/SetupSession.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "support/db/ConfigFixture.h"
 #include "support/servers/FtpServer.h"
+#include "transfer/FrameFolders.h"
 
 namespace talmaro::test {
 
@@ -29,8 +33,8 @@ class UploadBookTest : public ::testing::Test {
  public:
   static inline const QString kMain = QStringLiteral("127.0.0.1");
   static inline const QString kSatellite = QStringLiteral("127.0.0.3");
-  static inline const QString kLive = QStringLiteral("/home/config/matrix");
-  static inline const QString kNew = QStringLiteral("/home/config/matrix.new");
+  static inline const QString kLive = framefolder::Live;
+  static inline const QString kNew = framefolder::New;
 
   void SetUp() override {
     if (const QString why = UnusableLoopbackAddress({kMain, kSatellite}); !why.isEmpty())
@@ -72,12 +76,19 @@ class UploadBookTest : public ::testing::Test {
     MakeSend();
   }
   void MakeSend() {
-    send = std::make_unique<TUploadBook>(session);
+    send = std::make_unique<TUploadBook>(session, windows);
     send->FTPPort = mainFtp.Port();
     send->TimeOutMs = 2000;
     send->NewConfigWaitMs = 300;
     send->CommitDelayMs = 0;
-    send->CopyDataSink = [this](int code, const QByteArray& text) { records.append({code, text}); };
+    unattended.Job.clear();
+    unattended.Sink = [this](int code, const QByteArray& text) { records.append({code, text}); };
+  }
+  // The send from here on as the unattended send runs it, with Job the
+  // text its records start with.
+  void Unattended(const QString& job = QString()) {
+    unattended.Job = job;
+    send->SetFeedback(unattended);
   }
 
   void StartFtp(bool satellite) {
@@ -137,6 +148,8 @@ class UploadBookTest : public ::testing::Test {
   FtpServer satFtp;
   std::unique_ptr<sim::TFrameSimulator> mainSim;
   std::unique_ptr<sim::TFrameSimulator> satSim;
+  TSendWindows windows;
+  TUnattendedSendFeedback unattended;
   std::unique_ptr<TUploadBook> send;
   QList<QPair<int, QByteArray>> records;
 };

@@ -9,15 +9,14 @@
 // TUploadBook holds the whole send without a window: the check list as a
 // model, the state of the dialog's buttons and bars, the sends, the
 // activation and reload over the controller link, and the unattended send
-// of command-line mode 3 with its progress records. TfmUploadBook lays out
-// the controls and follows it. Questions and messages go through the
-// dialog service.
+// of command-line mode 3. It tells its rows, progress, questions and
+// messages to a TSendFeedback: the dialog TfmUploadBook
+// (setup/shell/uUploadBookForm.h) lays out the controls and follows it, the
+// unattended send (UnattendedSend.h) sends the progress records.
 
 #include <QAbstractTableModel>
 #include <QDateTime>
-#include <QDialog>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,16 +27,11 @@
 #include <stdexcept>
 
 #include "platform/DialogService.h"
-
-class QLabel;
-class QProgressBar;
-class QTableView;
-class QToolButton;
-class QWidget;
+#include "setup/send/SendFeedback.h"
 
 namespace talmaro {
 
-class TSetupSession;
+class TSendSession;
 class TdmNetwork;
 class TdmGenerateMXConfig;
 struct TPackedAhead;
@@ -52,15 +46,6 @@ inline constexpr int Link = 101;
 inline constexpr int Login = 102;
 inline constexpr int GeneratorBase = 2000;
 }  // namespace checkrow
-
-struct TCheckRow {
-  int ID = 0;
-  QString Subject;
-  // 0 not tested, 1 error found, 2 completed.
-  int Status = 0;
-  // The row's time as "yyyyMMdd hhmmss".
-  QString fdate;
-};
 
 class TCheckListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -125,10 +110,13 @@ struct TUploadBar {
 class TUploadBook : public QObject {
   Q_OBJECT
  public:
-  explicit TUploadBook(TSetupSession& session, QObject* parent = nullptr);
+  // Feedback must outlive the send, or be replaced before it goes.
+  TUploadBook(TSendSession& session, TSendFeedback& feedback, QObject* parent = nullptr);
   ~TUploadBook() override;
 
-  TSetupSession& Session() const { return session_; }
+  TSendSession& Session() const { return session_; }
+  TSendFeedback& Feedback() const { return *feedback_; }
+  void SetFeedback(TSendFeedback& feedback) { feedback_ = &feedback; }
   TCheckListModel& CheckList() { return *tbCheck_; }
   const QVector<TCheckRow>& Rows() const { return tbCheck_->Rows(); }
 
@@ -144,7 +132,6 @@ class TUploadBook : public QObject {
 
   // --- the dialog's fields ---
   int SendMode = 0;
-  bool Unattended = false;
   bool ErrorsFound = false;
   bool ContinueWithoutFrames = false;
   // The frames ("address:port") the last CheckFrameLogins could not log on
@@ -158,7 +145,6 @@ class TUploadBook : public QObject {
   QString LinkText;
   bool LinkDone = false;
   bool LinkFailed = false;
-  int Job = 1;
 
   // --- the dialog's controls, as the window shows them ---
   struct TControls {
@@ -221,20 +207,20 @@ class TUploadBook : public QObject {
   TdmNetwork* Link() const { return link_; }
 
   // --- unattended ---
-  // Raises EUnattendedSendFailed when the send stopped or a row reports an
-  // error; an error of the build or the save goes on to the caller as it is.
-  void RunUnattended(int job);
+  // The unattended send: with GenerateOnly the files are built and the
+  // book's hardware links written back, nothing sent; otherwise, with
+  // [FTP] SENDCONFIG on, the checks and a full send, else a generation in
+  // test mode. Raises EUnattendedSendFailed when the send stopped or a row
+  // reports an error.
+  void RunUnattended(bool generateOnly);
   // Why the unattended send did not get through: the messages shown and the
   // subjects of the rows with an error; empty when it did.
   QStringList UnattendedFailures() const;
   // The check of this ID was run and failed.
   bool CheckFailed(int id) const;
+  // Builds the files without sending them (the generator of the sends,
+  // built for the larger frame).
   void GenerateOnly(bool testMode);
-  void SendCopyData(int code, const QString& text);
-  // Where the progress records go; by default the socket "TfmSendConfigs"
-  // of the user's runtime folder. Code and the text after the job text and
-  // "#".
-  std::function<void(int code, const QByteArray& record)> CopyDataSink;
 
  Q_SIGNALS:
   // The controls, the bars or the rows changed.
@@ -248,7 +234,9 @@ class TUploadBook : public QObject {
     int Port1 = 0;
   };
   QList<TRackRow> Racks() const;
-  std::unique_ptr<TdmGenerateMXConfig> MakeGenerator();
+  // The generator of every send, reporting its messages and notices as
+  // rows and, with Progress, its progress in the bars.
+  std::unique_ptr<TdmGenerateMXConfig> MakeGenerator(bool progress = true);
   void FreeGenerator();
   void AddLinkRow(const QString& text, int status, bool sort = true);
   void ActivateMainFrameByClient();
@@ -307,7 +295,8 @@ class TUploadBook : public QObject {
   bool Ask(const QString& text, int buttons);
   void Inform(const QString& text, int type);
 
-  TSetupSession& session_;
+  TSendSession& session_;
+  TSendFeedback* feedback_;
   TCheckListModel* tbCheck_;
   std::unique_ptr<TdmGenerateMXConfig> gen_;
   std::future<TPackedDatabases> packing_;
@@ -319,49 +308,8 @@ class TUploadBook : public QObject {
   bool skipNoScan_ = false;
   bool timeOutActive_ = false;
   int timeOutSerial_ = 0;
-  // The messages an unattended run showed.
+  // The messages shown since the unattended run began.
   QStringList shownMessages_;
 };
-
-// --- the dialog -----------------------------------------------------------------------
-
-class TfmUploadBook : public QDialog {
-  Q_OBJECT
- public:
-  TfmUploadBook(TSetupSession& session, QWidget* parent = nullptr);
-  ~TfmUploadBook() override;
-
-  TUploadBook& Logic() { return *logic_; }
-
-  QLabel* Label1 = nullptr;
-  QLabel* lbTypeUpload = nullptr;
-  QLabel* lbCheckList = nullptr;
-  QToolButton* btClose = nullptr;
-  QToolButton* btTest = nullptr;
-  QToolButton* btUpload = nullptr;
-  QToolButton* btActivate = nullptr;
-  QToolButton* btReload = nullptr;
-  QTableView* grCheck = nullptr;
-  QWidget* paMain = nullptr;
-  QWidget* paPg = nullptr;
-  QProgressBar* pb = nullptr;
-  QProgressBar* pbupdate = nullptr;
-  QProgressBar* pbSend = nullptr;
-  QProgressBar* pgOverAll = nullptr;
-
-  // Shows the state of the logic.
-  void Refresh();
-
- private:
-  void Click(const std::function<void()>& action);
-  TUploadBook* logic_;
-};
-
-// The modal dialog for the open book.
-void ShowUploadBook(TSetupSession& session, QWidget* parent = nullptr);
-// The unattended send of the open book with that number.
-void RunUploadBookUnattended(TSetupSession& session, int number);
-// Sets the session's entry points to the two above.
-void InstallUploadBook(TSetupSession& session);
 
 }  // namespace talmaro

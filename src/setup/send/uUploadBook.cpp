@@ -1,4 +1,4 @@
-#include "setup/shell/uUploadBook.h"
+#include "setup/send/uUploadBook.h"
 
 #include <QBrush>
 #include <QColor>
@@ -18,11 +18,11 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/CloseSignals.h"
-#include "platform/CopyDataChannel.h"
 #include "platform/DialogService.h"
 #include "setup/config/udmGenerateMXConfig.h"
-#include "setup/shell/SetupLog.h"
-#include "setup/shell/SetupSession.h"
+#include "setup/send/SendLog.h"
+#include "setup/send/SendSession.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 
 namespace talmaro {
@@ -156,15 +156,15 @@ QList<int> ReloadTagList(const std::set<int>& set) {
 
 // --- the send: check list, checks and progress ------------------------------------------
 
-TUploadBook::TUploadBook(TSetupSession& session, QObject* parent)
+TUploadBook::TUploadBook(TSendSession& session, TSendFeedback& feedback, QObject* parent)
     : QObject(parent),
       FTPPort(ReadSetting(session.Settings, ini::FtpPort)),
       session_(session),
+      feedback_(&feedback),
       tbCheck_(new TCheckListModel(this)) {
   tbCheck_->BeforePost = [this](const TCheckRow& row) {
     ErrorsFound = ErrorsFound || row.Status == 1;
-    if (Unattended)
-      SendCopyData(1, QStringLiteral("%1#%2#%3#%4#").arg(row.ID).arg(row.Subject).arg(row.Status).arg(row.fdate));
+    feedback_->RowPosted(row);
   };
 }
 
@@ -205,13 +205,14 @@ void TUploadBook::DelayWithEvents(int ms) {
 }
 
 bool TUploadBook::Ask(const QString& text, int buttons) {
-  return MessageDlg(text, MsgDlgType::Warning, static_cast<MsgDlgButtons>(buttons), mbNo) == mrYes;
+  qCInfo(lcSend) << "send: asked:" << text;
+  return feedback_->Ask(text, static_cast<MsgDlgButtons>(buttons));
 }
 
 void TUploadBook::Inform(const QString& text, int type) {
-  qCInfo(lcSetup) << "send:" << text;
-  if (Unattended) shownMessages_ << text;
-  MessageDlg(text, static_cast<MsgDlgType>(type), mbOK);
+  qCInfo(lcSend) << "send:" << text;
+  shownMessages_ << text;
+  feedback_->Inform(text, static_cast<MsgDlgType>(type));
 }
 
 void TUploadBook::FillCheckList() {
@@ -246,7 +247,7 @@ bool TUploadBook::RunCheck(int id) {
     case 3: {
       TdmBook* book = session_.Book();
       if (!book) {
-        qCWarning(lcSetup) << "send: no open book to check against the kernel";
+        qCWarning(lcSend) << "send: no open book to check against the kernel";
         return false;
       }
       return book->ListUsedKernelLines();
@@ -278,14 +279,14 @@ void TUploadBook::RunChecks() {
       try {
         ok = RunCheck(id);
       } catch (const std::exception& e) {
-        qCWarning(lcSetup) << "send: check" << id << "failed:" << e.what();
+        qCWarning(lcSend) << "send: check" << id << "failed:" << e.what();
         Mark(row, 1);
         failed = true;
         throw;
       }
       Mark(row, ok ? 2 : 1);
       if (!ok) {
-        qCWarning(lcSetup) << "send: check" << id << "did not pass";
+        qCWarning(lcSend) << "send: check" << id << "did not pass";
         failed = true;
       }
     }
@@ -310,12 +311,12 @@ bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
   bool failed = false;
   FailedLogins.clear();
   auto test = [&](const QString& frame, bool ask) {
-    if (TestFrameFTPLogin(frame, QStringLiteral("/home/config/matrix"), FTPPort)) {
+    if (TestFrameFTPLogin(frame, framefolder::Live, FTPPort)) {
       tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame), 2);
     } else {
       // The question and the row name the address and port tried.
       const QString tried = FrameAt(frame, FTPPort);
-      qCWarning(lcSetup) << "send: no FTP log-on to the frame" << tried;
+      qCWarning(lcSend) << "send: no FTP log-on to the frame" << tried;
       FailedLogins << tried;
       if (ask && !ContinueWithoutFrames)
         ContinueWithoutFrames =
@@ -398,10 +399,8 @@ void TUploadBook::UpdateOverallProgress() {
   const int n = pbSend.Position * 100 / max + pb.Position + pbupdate.Position;
   if (n == OverallProgress) return;
   OverallProgress = n;
-  if (Unattended)
-    SendCopyData(3, QString::number(n));
-  else
-    pgOverAll = n;
+  pgOverAll = n;
+  feedback_->OverallProgress(n);
   Notify();
 }
 
@@ -462,27 +461,13 @@ void TUploadBook::btActivateClick() {
 
 // --- unattended --------------------------------------------------------------------------
 
-void TUploadBook::SendCopyData(int code, const QString& text) {
-  const QString job = session_.Engine ? session_.Engine->BatchNumber : QString();
-  const QByteArray record = (job + QLatin1Char('#') + text).toLatin1();
-  if (CopyDataSink) {
-    CopyDataSink(code, record);
-    return;
-  }
-  static TCopyDataChannel channel;
-  channel.Send(static_cast<quint32>(QCoreApplication::applicationPid()), static_cast<quint32>(code), record);
-}
-
-void TUploadBook::RunUnattended(int job) {
-  Unattended = true;
-  Job = job;
+void TUploadBook::RunUnattended(bool generateOnly) {
   LinkText.clear();
   shownMessages_.clear();
-  const QString handle = QString::number(QCoreApplication::applicationPid());
-  SendCopyData(4, handle);
+  feedback_->SendStarted();
   QStringList failures;
   try {
-    if (session_.Engine && session_.Engine->BatchFlag) {
+    if (generateOnly) {
       GenerateOnly(false);
     } else if (ReadSetting(session_.Settings, ini::FtpSendConfig)) {
       RunChecks();
@@ -519,25 +504,6 @@ QStringList TUploadBook::UnattendedFailures() const {
     if (row.Status == 1) out << row.Subject;
   out.removeDuplicates();
   return out;
-}
-
-// --- the session's entry points -------------------------------------------------------------
-
-void ShowUploadBook(TSetupSession& session, QWidget* parent) {
-  TfmUploadBook dialog(session, parent);
-  dialog.Logic().FillCheckList();
-  dialog.Logic().LinkText.clear();
-  dialog.exec();
-}
-
-void RunUploadBookUnattended(TSetupSession& session, int number) {
-  TUploadBook send(session);
-  send.RunUnattended(number);
-}
-
-void InstallUploadBook(TSetupSession& session) {
-  session.ShowUploadBook = [](TSetupSession& s) { ShowUploadBook(s); };
-  session.RunUploadBookUnattended = [](TSetupSession& s, int number) { RunUploadBookUnattended(s, number); };
 }
 
 }  // namespace talmaro

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/shell/SetupCommandLine.h"
+#include "setup/send/SetupCommandLine.h"
 
 namespace talmaro {
 namespace {

@@ -13,21 +13,15 @@
 #include "platform/CloseSignals.h"
 #include "platform/DialogService.h"
 #include "setup/config/udmGenerateMXConfig.h"
-#include "setup/shell/SetupLog.h"
-#include "setup/shell/SetupSession.h"
-#include "setup/shell/uNewConfigToFrame.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/send/SendLog.h"
+#include "setup/send/SendSession.h"
+#include "setup/send/uNewConfigToFrame.h"
+#include "setup/send/uUploadBook.h"
 #include "transfer/FrameDatabases.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 
 namespace talmaro {
-
-namespace {
-
-const QString kNewFolder = QStringLiteral("/home/config/matrix.new");
-const QString kLiveFolder = QStringLiteral("/home/config/matrix");
-
-}  // namespace
 
 TUploadBook::TSendEnd::~TSendEnd() {
   // Archives a send made ahead and did not use are of no further use.
@@ -37,7 +31,7 @@ TUploadBook::TSendEnd::~TSendEnd() {
   Send.Notify();
 }
 
-std::unique_ptr<TdmGenerateMXConfig> TUploadBook::MakeGenerator() {
+std::unique_ptr<TdmGenerateMXConfig> TUploadBook::MakeGenerator(bool progress) {
   auto gen = std::make_unique<TdmGenerateMXConfig>(session_.Engine.get(), session_.Kernel.get());
   gen->Supports1024 = Supports1024;
   gen->ControllerV2 = session_.ControllerV2;
@@ -45,8 +39,10 @@ std::unique_ptr<TdmGenerateMXConfig> TUploadBook::MakeGenerator() {
   gen->OnNotice = [this](const QString& text) { GeneratorNotice(text); };
   gen->SetHost(FrameAddress);
   gen->FTPPort = FTPPort;
-  gen->OnSubProgress = [this](int percent, const QString& text) { UpdateProgress(percent, text); };
-  gen->OnProgress = [this](int percent, const QString& text) { GenerateProgress(percent, text); };
+  if (progress) {
+    gen->OnSubProgress = [this](int percent, const QString& text) { UpdateProgress(percent, text); };
+    gen->OnProgress = [this](int percent, const QString& text) { GenerateProgress(percent, text); };
+  }
   return gen;
 }
 
@@ -54,7 +50,7 @@ void TUploadBook::FreeGenerator() {
   try {
     gen_.reset();
   } catch (const std::exception& e) {
-    qCWarning(lcSetup) << "send: freeing the generator:" << e.what();
+    qCWarning(lcSend) << "send: freeing the generator:" << e.what();
   }
 }
 
@@ -98,10 +94,10 @@ void TUploadBook::FullSend(bool silent) {
   // A configuration still waiting on the main frame would be activated
   // together with this one.
   if (sendCheck) {
-    TfmNewConfigToFrame cancel(session_, FrameAddress, true, skipNoScan_);
-    cancel.Task().WaitMs = NewConfigWaitMs;
-    cancel.Task().Start();
-    cancel.Task().CloseLink();
+    TNewConfigToFrame cancel(FrameAddress, NewConfigPort(session_.Settings), true, skipNoScan_);
+    cancel.WaitMs = NewConfigWaitMs;
+    cancel.Start();
+    cancel.CloseLink();
   }
   StoppableSendStep([&] { FullSendBuildAndSave(sendCheck, frameName); });
 }
@@ -115,7 +111,7 @@ void TUploadBook::StoppableSendStep(const std::function<void()>& step) {
     FreeGenerator();
     throw;
   } catch (const std::exception& e) {
-    qCWarning(lcSetup) << "send: stopped:" << e.what();
+    qCWarning(lcSend) << "send: stopped:" << e.what();
     GeneratorMessage(ExceptionText(e));
     FreeGenerator();
     throw;
@@ -149,7 +145,7 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
     }
     // A frame the user chose to go on without gets none of its files.
     for (const QString& frame : gen_->FailedFrames())
-      qCWarning(lcSetup) << "send: the frame" << frame << "did not get the whole configuration";
+      qCWarning(lcSend) << "send: the frame" << frame << "did not get the whole configuration";
     StopIfAskedToEnd();
   }
   // The packed kernel and book go into "matrix.new" beside the files.
@@ -162,9 +158,10 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
   Notify();
   // Without its marker every control station fetches the new databases at
   // its next start; CONFIG.NEW carries the time of this configuration.
+  QDateTime configTime = QDateTime::currentDateTime();
   if (proceed) {
-    if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSetup) << "send: station markers left on" << FrameAddress;
-    gen_->SaveNewConfigMarker();
+    if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSend) << "send: station markers left on" << FrameAddress;
+    configTime = gen_->SaveNewConfigMarker();
   }
   StopIfAskedToEnd();
   // The main frame is committed while the generator still knows what it
@@ -173,24 +170,21 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
   if (proceed && !sendCheck) committed = CommitMainFrame();
   FreeGenerator();
   // The frames activate the new configuration: the main frame alone when it
-  // swaps its folders itself, else every frame. An unattended send then
-  // reports the configuration's time and this program's id to its caller.
+  // swaps its folders itself, else every frame. The feedback then hears of
+  // the configuration's time (an unattended send reports it and this
+  // program's id to its caller).
   if (proceed) {
     if (sendCheck) {
       ActivateMainFrameByClient();
     } else {
       if (!committed) {
-        qCWarning(lcSetup) << "send: the main frame" << FrameAddress << "kept its configuration";
+        qCWarning(lcSend) << "send: the main frame" << FrameAddress << "kept its configuration";
         GeneratorMessage(Translate(QStringLiteral("Cannot activate the configuration on frame %1.")).arg(FrameAddress));
       }
       ActivateFrames();
       StopIfAskedToEnd();
     }
-    const QDateTime time = session_.Engine ? session_.Engine->ConfigNewTime : QDateTime::currentDateTime();
-    if (Unattended) {
-      SendCopyData(6, time.toString(QStringLiteral("yyyyMMddhhmmss")));
-      SendCopyData(5, QString::number(QCoreApplication::applicationPid()));
-    }
+    feedback_->ConfigurationSent(configTime);
   }
 }
 
@@ -198,35 +192,31 @@ void TUploadBook::ActivateMainFrameByClient() {
   const QString frame = QStringLiteral(" ") + session_.Kernel->GetMasterRackName() + QStringLiteral(" [") +
                         FrameAddress + QStringLiteral("]");
   if (ErrorsFound) {
-    qCWarning(lcSetup) << "send: activation of" << FrameAddress << "withheld: the send found errors";
+    qCWarning(lcSend) << "send: activation of" << FrameAddress << "withheld: the send found errors";
     AddLinkRow(NotActivatedText(frame, Translate(QStringLiteral("the send found errors"))), 1);
     return;
   }
   // A close signal that came after the last step withholds the activation
   // all the same: the row says so and the send ends as stopped.
   auto withheldByClose = [&] {
-    qCWarning(lcSetup) << "send: activation of" << FrameAddress << "withheld: the program was asked to end";
+    qCWarning(lcSend) << "send: activation of" << FrameAddress << "withheld: the program was asked to end";
     AddLinkRow(NotActivatedText(frame, AskedToEndText()), 1);
     StopIfAskedToEnd();
   };
   if (CloseSignalReceived()) withheldByClose();
-  qCInfo(lcSetup) << "send: activating the new configuration on" << FrameAddress;
-  TfmNewConfigToFrame activate(session_, FrameAddress, false, skipNoScan_);
-  activate.Task().WaitMs = NewConfigWaitMs;
-  if (Unattended) {
-    activate.Task().Start();
-    activate.Task().CloseLink();
-  } else {
-    activate.exec();
-  }
+  qCInfo(lcSend) << "send: activating the new configuration on" << FrameAddress;
+  TNewConfigToFrame activate(FrameAddress, NewConfigPort(session_.Settings), false, skipNoScan_);
+  activate.WaitMs = NewConfigWaitMs;
+  feedback_->RunNewConfig(activate);
+  activate.CloseLink();
   // Withheld by the link at the last moment, or the link never made as the
   // close ends every event loop.
-  if (activate.Task().Withheld() || (!activate.Task().CommandsSent() && CloseSignalReceived())) withheldByClose();
-  if (activate.Task().CommandsSent()) {
+  if (activate.Withheld() || (!activate.CommandsSent() && CloseSignalReceived())) withheldByClose();
+  if (activate.CommandsSent()) {
     AddLinkRow(Translate(QStringLiteral("Frame Configuration Activated")) + frame, 2);
   } else {
-    const QString tried = FrameAt(FrameAddress, activate.Task().Port());
-    qCWarning(lcSetup) << "send: ACTIVENEWCFG did not reach" << tried;
+    const QString tried = FrameAt(FrameAddress, activate.Port());
+    qCWarning(lcSend) << "send: ACTIVENEWCFG did not reach" << tried;
     AddLinkRow(tried + QStringLiteral(" :") +
                    Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
                1);
@@ -300,7 +290,7 @@ void TUploadBook::PartialSend() {
   // Without its marker every control station fetches the new databases at
   // its next start.
   if (proceed) {
-    if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSetup) << "send: station markers left on" << FrameAddress;
+    if (!DeleteLVCFiles(FrameAddress, FTPPort)) qCWarning(lcSend) << "send: station markers left on" << FrameAddress;
     gen_->SaveNewConfigMarker();
   }
   FreeGenerator();
@@ -330,7 +320,7 @@ void TUploadBook::PackDatabasesAhead() {
       return TPackedDatabases{TdmFTP::PackAhead(local, QStringLiteral("Kernel.zdb")), TdmFTP::PackAhead(local, book)};
     });
   } catch (const std::exception& e) {
-    qCWarning(lcSetup) << "send: the databases are packed when they are copied:" << e.what();
+    qCWarning(lcSend) << "send: the databases are packed when they are copied:" << e.what();
   }
 }
 
@@ -339,7 +329,7 @@ TUploadBook::TPackedDatabases TUploadBook::TakePackedDatabases() {
   try {
     return packing_.get();
   } catch (const std::exception& e) {
-    qCWarning(lcSetup) << "send: packing the databases ahead failed:" << e.what();
+    qCWarning(lcSend) << "send: packing the databases ahead failed:" << e.what();
     return {};
   }
 }
@@ -353,9 +343,10 @@ bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
   }
   bool result = false;
   try {
-    TdmFTP ftp(address, FTPPort);
-    ftp.RemoteFolder = intoNew ? kNewFolder : kLiveFolder;
-    ftp.SetConnected(true);
+    // The same way into the frame's folder as the generator's files take.
+    const std::unique_ptr<TdmFTP> connection =
+        OpenFrameFolder(address, FTPPort, intoNew ? framefolder::New : framefolder::Live);
+    TdmFTP& ftp = *connection;
     if (ftp.Connected()) {
       const QString local = session_.Engine->DataDir;
       pbSend.Position = 0;
@@ -369,21 +360,21 @@ bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
       // files still hold what they were packed from.
       const TPackedDatabases ahead = TakePackedDatabases();
       const bool kernel = ftp.UploadPacked(local, QStringLiteral("Kernel.zdb"), ahead.Kernel.get());
-      if (!kernel) qCWarning(lcSetup) << "send: the kernel did not reach" << address << ":" << ftp.LastError();
+      if (!kernel) qCWarning(lcSend) << "send: the kernel did not reach" << address << ":" << ftp.LastError();
       pbSend.Position = 50;
       Notify();
       const QString packed = ActiveBookFileName(true);
       if (ftp.RemoteFileExists(packed)) ftp.DeleteRemoteFile(packed, false);
       const bool book = ftp.UploadPacked(local, ActiveBookFileName(false), ahead.Book.get());
-      if (!book) qCWarning(lcSetup) << "send: the book did not reach" << address << ":" << ftp.LastError();
+      if (!book) qCWarning(lcSend) << "send: the book did not reach" << address << ":" << ftp.LastError();
       SetSendProgress(100);
       result = kernel && book;
     } else {
-      qCWarning(lcSetup) << "send: no FTP log-on to" << address << "for the databases:" << ftp.LastError();
+      qCWarning(lcSend) << "send: no FTP log-on to" << address << "for the databases:" << ftp.LastError();
     }
     ftp.SetConnected(false);
   } catch (const std::exception& e) {
-    qCWarning(lcSetup) << "send: copying the databases to" << address << "failed:" << e.what();
+    qCWarning(lcSend) << "send: copying the databases to" << address << "failed:" << e.what();
     result = false;
   }
   if (!result)
@@ -410,16 +401,14 @@ void TUploadBook::GenerateOnly(bool testMode) {
   struct TEnd {
     TUploadBook& b;
     ~TEnd() {
-      b.SendCopyData(5, QString::number(QCoreApplication::applicationPid()));
+      b.feedback_->GenerationEnded();
       b.FreeGenerator();
     }
   } end{*this};
-  gen_ = std::make_unique<TdmGenerateMXConfig>(session_.Engine.get(), session_.Kernel.get());
+  // Nothing is sent, so nothing shows the progress of a send: the rows
+  // carry what the build says.
+  gen_ = MakeGenerator(false);
   gen_->Supports1024 = true;
-  gen_->ControllerV2 = session_.ControllerV2;
-  gen_->OnMessage = [this](const QString& text) { GeneratorMessage(text); };
-  gen_->SetHost(FrameAddress);
-  gen_->FTPPort = FTPPort;
   gen_->Generate(true, false);
 }
 

@@ -1,17 +1,12 @@
-#include "setup/shell/uNewConfigToFrame.h"
+#include "setup/send/uNewConfigToFrame.h"
 
-#include <QCloseEvent>
-#include <QLabel>
-#include <QListWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
 #include "control/core/uNetwork.h"
 #include "platform/CloseSignals.h"
-#include "setup/shell/SetupLog.h"
-#include "setup/shell/SetupSession.h"
+#include "setup/send/SendLog.h"
 
 namespace talmaro {
 
@@ -60,14 +55,14 @@ void TNewConfigToFrame::LinkConnected() {
   // activation is withheld, the last moment it can be.
   if (!cancel_ && CloseSignalReceived()) {
     withheld_ = true;
-    qCWarning(lcSetup) << "ACTIVENEWCFG withheld from" << address_ << ": the program was asked to end";
+    qCWarning(lcSend) << "ACTIVENEWCFG withheld from" << address_ << ": the program was asked to end";
     AddLine(Translate(QStringLiteral("Not activated: the program was asked to end.")));
     Finish();
     return;
   }
   commandsSent_ = cancel_ ? link_->SendCancelNewConfig(skipNoScan_) : link_->SendActivateNewConfig(skipNoScan_);
-  qCInfo(lcSetup) << (cancel_ ? "CANCELNEWCFG" : "ACTIVENEWCFG") << "to" << address_
-                  << (commandsSent_ ? "sent" : "not sent");
+  qCInfo(lcSend) << (cancel_ ? "CANCELNEWCFG" : "ACTIVENEWCFG") << "to" << address_
+                 << (commandsSent_ ? "sent" : "not sent");
   if (!tiWaitForInfo_->isActive()) tiWaitForInfo_->start(WaitMs);
 }
 
@@ -79,7 +74,7 @@ void TNewConfigToFrame::LinkDisconnected(int, const QString& description) {
 
 void TNewConfigToFrame::LinkError(int, const QString& description) {
   if (finished_) return;
-  qCWarning(lcSetup) << "link to" << address_ << "failed:" << description;
+  qCWarning(lcSend) << "link to" << address_ << "failed:" << description;
   AddLine(Translate(QStringLiteral("Error ")) + description);
   Finish();
 }
@@ -93,7 +88,7 @@ void TNewConfigToFrame::LinkHwInfo(bool flag) {
 
 void TNewConfigToFrame::WaitTimedOut() {
   if (finished_) return;
-  qCWarning(lcSetup) << "no answer from the controller at" << address_;
+  qCWarning(lcSend) << "no answer from the controller at" << address_;
   AddLine(Translate(QStringLiteral("TIMED OUT. Probably the controller you are ")));
   AddLine(Translate(QStringLiteral("trying to connect has OLD firmware version ")));
   Finish();
@@ -122,54 +117,6 @@ void ReleaseSetupLink(TdmNetwork*& link, QObject* receiver) {
 
 void TNewConfigToFrame::CloseLink() { ReleaseSetupLink(link_, this); }
 
-// --- the dialog ------------------------------------------------------------------
-
-TfmNewConfigToFrame::TfmNewConfigToFrame(TSetupSession& session, const QString& address, bool cancel, bool skipNoScan,
-                                         QWidget* parent)
-    : QDialog(parent),
-      task_(new TNewConfigToFrame(address, static_cast<quint16>(ReadSetting(session.Settings, ini::SetupPort)), cancel,
-                                  skipNoScan, this)) {
-  setObjectName(QStringLiteral("fmNewConfigToFrame"));
-  setWindowTitle(Translate(QStringLiteral("Connecting to Frame")));
-  auto* layout = new QVBoxLayout(this);
-  lbStatusline = new QLabel(task_->StatusLine(), this);
-  lbStatusline->setObjectName(QStringLiteral("lbStatusline"));
-  lbStatus = new QListWidget(this);
-  lbStatus->setObjectName(QStringLiteral("lbStatus"));
-  layout->addWidget(lbStatusline);
-  layout->addWidget(lbStatus);
-  resize(420, 220);
-  connect(task_, &TNewConfigToFrame::LineAdded, lbStatus, [this](const QString& line) { lbStatus->addItem(line); });
-  // Closed once the current event is over, not inside the link's signal.
-  connect(task_, &TNewConfigToFrame::Done, this, &QWidget::close, Qt::QueuedConnection);
-}
-
-TfmNewConfigToFrame::~TfmNewConfigToFrame() = default;
-
-void TfmNewConfigToFrame::FormActivate() { task_->Start(); }
-
-void TfmNewConfigToFrame::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // The dialog is painted before opening the link waits.
-  if (StartOnShow) QTimer::singleShot(0, this, &TfmNewConfigToFrame::FormActivate);
-}
-
-void TfmNewConfigToFrame::closeEvent(QCloseEvent* event) {
-  task_->CloseLink();
-  QDialog::closeEvent(event);
-}
-
-QStringList ShowNewConfigToFrame(TSetupSession& session, const QString& address, bool silent, bool skipNoScan,
-                                 bool cancel, int waitMs, QWidget* parent) {
-  TfmNewConfigToFrame dialog(session, address, cancel, skipNoScan, parent);
-  dialog.Task().WaitMs = waitMs;
-  if (silent) {
-    dialog.Task().Start();
-    dialog.Task().CloseLink();
-  } else {
-    dialog.exec();
-  }
-  return dialog.Task().Lines();
-}
+quint16 NewConfigPort(TdsIni& settings) { return static_cast<quint16>(ReadSetting(settings, ini::SetupPort)); }
 
 }  // namespace talmaro

@@ -15,10 +15,11 @@
 #include "database/udmSQLEngine.h"
 #include "platform/CloseSignals.h"
 #include "setup/config/GenerateObject.h"
-#include "setup/shell/SetupLog.h"
-#include "setup/shell/SetupSession.h"
-#include "setup/shell/uNewConfigToFrame.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/send/SendLog.h"
+#include "setup/send/SendSession.h"
+#include "setup/send/uNewConfigToFrame.h"
+#include "setup/send/uUploadBook.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 
 namespace talmaro {
@@ -72,7 +73,7 @@ void TUploadBook::WaitForLink(int boundMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   }
   if (!LinkDone && !LinkFailed && !linkHandled_)
-    qCWarning(lcSetup) << "send: no answer from the controller" << LinkText << "within" << boundMs << "ms";
+    qCWarning(lcSend) << "send: no answer from the controller" << LinkText << "within" << boundMs << "ms";
 }
 
 void TUploadBook::StartTimeOut() {
@@ -93,7 +94,7 @@ void TUploadBook::tiTimeOutTimer() {
   Controls.paMain = true;
   // The frame by the address and port tried, when the link is there.
   const QString tried = link_ ? FrameAt(link_->Host(), link_->Port()) : LinkText;
-  qCWarning(lcSetup) << "send: no connection to the controller" << tried << "in time";
+  qCWarning(lcSend) << "send: no connection to the controller" << tried << "in time";
   AddLinkRow(tried + QStringLiteral(" :") +
                  Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
              1);
@@ -113,7 +114,7 @@ void TUploadBook::LinkConnected() {
       // A withheld activation says so and why; a close signal ends the
       // send as stopped once the frames are gone through.
       const QString why = ErrorsFound ? Translate(QStringLiteral("the send found errors")) : AskedToEndText();
-      qCWarning(lcSetup) << "send: activation of" << link_->Host() << "withheld:" << why;
+      qCWarning(lcSend) << "send: activation of" << link_->Host() << "withheld:" << why;
       AddLinkRow(NotActivatedText(LinkText, why), 1);
       linkHandled_ = true;
     } else {
@@ -157,8 +158,8 @@ void TUploadBook::LinkDisconnected() { StopTimeOut(); }
 
 void TUploadBook::LinkError() {
   StopTimeOut();
-  qCWarning(lcSetup) << "send: the link to the controller" << LinkText
-                     << (linkConnected_ ? "failed" : "failed before the frame was told anything");
+  qCWarning(lcSend) << "send: the link to the controller" << LinkText
+                    << (linkConnected_ ? "failed" : "failed before the frame was told anything");
   // The wait for this frame ends here. A controller never reached is said
   // once, with the address tried, in a row that is no error of the send:
   // an error row would withhold the activation of every frame after it.
@@ -188,11 +189,11 @@ void TUploadBook::ActivateFrames() {
     // frame.
     const QString address = talmaro::FrameAddress(rack.IP1, rack.ClusterIP);
     if (CheckFrameLogins(address, true)) {
-      TdmFTP ftp(address, FTPPort);
-      ftp.SetConnected(true);
+      const std::unique_ptr<TdmFTP> connection = OpenFrameFolder(address, FTPPort, framefolder::Live);
+      TdmFTP& ftp = *connection;
       if (ftp.Connected() && ftp.RemoteFileExists(QStringLiteral("mpxchg.cfg")) &&
           !ftp.DeleteRemoteFile(QStringLiteral("mpxchg.cfg"), false))
-        qCWarning(lcSetup) << "send: mpxchg.cfg stays on" << address << ":" << ftp.LastError();
+        qCWarning(lcSend) << "send: mpxchg.cfg stays on" << address << ":" << ftp.LastError();
       ftp.SetConnected(false);
     }
     LinkText = address;

@@ -1,23 +1,20 @@
 #pragma once
-// Activating or cancelling a new configuration on the main frame: a small
-// dialog ("Connecting to Frame") that opens a "CLIENT" link to the frame's
-// controller, sends "NOSCAN" (unless skipped) and "ACTIVENEWCFG" or
-// "CANCELNEWCFG", lists what happens and closes itself at the first of a
-// disconnection, an error, the controller's "HWINFO" answer or the end of
-// the wait. The rules live in TNewConfigToFrame, which the dialog shows.
+// Activating or cancelling a new configuration on the main frame, without a
+// window: a "CLIENT" link to the frame's controller that sends "NOSCAN"
+// (unless skipped) and "ACTIVENEWCFG" or "CANCELNEWCFG", lists what happens
+// and is done at the first of a disconnection, an error, the controller's
+// "HWINFO" answer or the end of the wait. The dialog "Connecting to Frame"
+// (setup/shell/uNewConfigToFrameForm.h) shows it.
 
-#include <QDialog>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QLabel;
-class QListWidget;
 class QTimer;
 
 namespace talmaro {
 
-class TSetupSession;
+class TdsIni;
 class TdmNetwork;
 
 // Detaches Receiver from a setup task's link, closes the connection (what
@@ -86,34 +83,7 @@ class TNewConfigToFrame : public QObject {
   TdmNetwork* link_ = nullptr;  // a child of this object until closed
 };
 
-class TfmNewConfigToFrame : public QDialog {
-  Q_OBJECT
- public:
-  TfmNewConfigToFrame(TSetupSession& session, const QString& address, bool cancel, bool skipNoScan,
-                      QWidget* parent = nullptr);
-  ~TfmNewConfigToFrame() override;
-
-  TNewConfigToFrame& Task() { return *task_; }
-  // Whether showing the dialog starts the work (off only for pictures).
-  bool StartOnShow = true;
-  QLabel* lbStatusline = nullptr;
-  QListWidget* lbStatus = nullptr;
-
-  // The first activation starts the work; later ones do nothing.
-  void FormActivate();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  TNewConfigToFrame* task_;
-};
-
-// Runs the dialog for Address: shown modally (closing itself when done), or
-// silently, without a window, freed as soon as the commands went out.
-// Answers the lines it listed. The port is the setup program's [SETUP] PORT.
-QStringList ShowNewConfigToFrame(TSetupSession& session, const QString& address, bool silent, bool skipNoScan,
-                                 bool cancel, int waitMs = 2000, QWidget* parent = nullptr);
+// The controller port of the activation: the setup program's [SETUP] PORT.
+quint16 NewConfigPort(TdsIni& settings);
 
 }  // namespace talmaro

@@ -1,4 +1,4 @@
-#include "setup/shell/SetupCommandLine.h"
+#include "setup/send/SetupCommandLine.h"
 
 namespace talmaro {
 

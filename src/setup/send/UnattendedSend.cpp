@@ -1,0 +1,47 @@
+#include "setup/send/UnattendedSend.h"
+
+#include <stdexcept>
+
+#include "database/udmBook.h"
+#include "database/udmKernel.h"
+#include "database/udmSQLEngine.h"
+#include "setup/send/SendFeedback.h"
+#include "setup/send/SendLog.h"
+#include "setup/send/SendSession.h"
+#include "setup/send/SetupCommandLine.h"
+#include "setup/send/uUploadBook.h"
+
+namespace talmaro {
+
+QString RunUnattendedSend(const TSetupCommandLine& line, TSendSession& session, TUnattendedSendFeedback& feedback) {
+  feedback.Job = line.BatchTag;
+  try {
+    if (!session.Engine) session.Engine = std::make_unique<TdmSQLEngine>();
+    TdmSQLEngine& engine = *session.Engine;
+    engine.DataDir = line.Folder;
+    engine.OpenKernel();
+    if (!session.Kernel) session.Kernel = std::make_unique<TdmKernel>(&engine);
+    TdmBook::RegisterWithEngine(engine, *session.Kernel);
+    engine.OpenBook(1);
+    struct TCloseBook {
+      TdmSQLEngine& e;
+      ~TCloseBook() {
+        try {
+          e.OpenBook(-1);
+        } catch (const std::exception& ex) {
+          qCWarning(lcSend) << "closing the book after the send:" << ex.what();
+        }
+      }
+    } closeBook{engine};
+    qCInfo(lcSend) << "unattended send of book 1 from" << line.Folder << "job" << line.BatchTag
+                   << (line.GenerateOnly ? "(generation only)" : "");
+    TUploadBook send(session, feedback);
+    send.RunUnattended(line.GenerateOnly);
+  } catch (const std::exception& e) {
+    qCWarning(lcSend) << "the unattended send stopped:" << e.what();
+    return QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
+}  // namespace talmaro
