@@ -35,6 +35,7 @@
 
 #include "BenchFtp.h"
 #include "BenchSupport.h"
+#include "transfer/FrameFolders.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
@@ -266,7 +267,7 @@ void BM_SaveAllFtp(benchmark::State& state) {
     state.SkipWithError("frame not made");
     return;
   }
-  QDir().mkpath(root.path() + QStringLiteral("/home/config"));
+  QDir().mkpath(root.path() + QString(framefolder::Config));
   talmaro::bench::BenchFtpServer server(root.path());
   if (server.Port() == 0) {
     state.SkipWithError("no FTP server (python3-pyftpdlib)");
@@ -302,14 +303,14 @@ void BM_SaveAllFtp(benchmark::State& state) {
       timer.restart();
       gen.reset();
       best(logoffNs, timer.nsecsElapsed());
-      if (!QFile::exists(root.path() + QStringLiteral("/home/config/matrix.new/inputs.cfg"))) {
+      if (!QFile::exists(root.path() + QString(framefolder::New) + QStringLiteral("/inputs.cfg"))) {
         state.SkipWithError("nothing saved");
         return;
       }
     }
   }
   // The same files through one session, best of a few rounds.
-  QDir saved(root.path() + QStringLiteral("/home/config/matrix.new"));
+  QDir saved(root.path() + QString(framefolder::New));
   std::map<QString, QByteArray> files;
   for (const QString& name : saved.entryList(QDir::Files)) {
     QFile f(saved.filePath(name));

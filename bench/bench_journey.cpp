@@ -71,7 +71,9 @@
 #include "framesim/FrameSimulator.h"
 #include "platform/IniFile.h"
 #include "setup/shell/SetupSession.h"
-#include "setup/shell/uUploadBook.h"
+#include "setup/send/uUploadBook.h"
+#include "setup/shell/uUploadBookForm.h"
+#include "transfer/FrameFolders.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ using talmaro::bench::BenchFtpServer;
 
 const QString kMain = QStringLiteral("127.0.0.91");
 const QString kSub = QStringLiteral("127.0.0.92");
-const QString kLiveFolder = QStringLiteral("/home/config/matrix");
+const QString kLiveFolder = framefolder::Live;
 // The demo frame's matrix holds two lines of its own: with these the
 // 1024 x 1024 matrix is full.
 constexpr int kLines = 1022;
@@ -352,7 +354,8 @@ void BM_EngineerSend(benchmark::State& state) {
     session.LinkModules();
     session.Engine->OpenKernel();
     session.Engine->OpenBook(session.Kernel->GetActiveBookId());
-    auto upload = std::make_unique<TUploadBook>(session);
+    TSendWindows windows;
+    auto upload = std::make_unique<TUploadBook>(session, windows);
     // The frames are known to take 1024 lines (their controllers said so
     // in the send's test).
     upload->Supports1024 = true;
