@@ -22,6 +22,7 @@
 #include "control/views/udmVoIP.h"
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
+#include "ui/BoundedStyle.h"
 
 namespace talmaro {
 
@@ -49,6 +50,7 @@ void TfmMainLVC::BuildVoIPPanel() {
   for (const auto& [name, combo] : names) {
     combo->setObjectName(QString::fromLatin1(name));
     combo->setMinimumContentsLength(18);
+    KeepLongestItemWhole(*combo);
   }
   btMonitor = new QPushButton(Translate(QStringLiteral("Monitor")), paVoIP);
   btMonitor->setObjectName(QStringLiteral("btMonitor"));

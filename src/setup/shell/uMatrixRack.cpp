@@ -20,6 +20,7 @@
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uIpAddressEdit.h"
 #include "transfer/udmFTP.h"
+#include "ui/FieldWidth.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -106,6 +107,7 @@ TfmRack::TfmRack(TSetupSession& session, QWidget* parent)
   edName = new QLineEdit(this);
   edName->setObjectName(QStringLiteral("edName"));
   edName->setMaxLength(30);
+  GiveFieldWidth(*edName);
   edPort1 = PortEdit(this, "edPort1");
   edPortVu1 = PortEdit(this, "edPortVu1");
   edMcIP = AddressEdit(this, "edMcIP");
