@@ -13,6 +13,12 @@ QString TouchColourName(int value) { return QColor(value & 0xFF, (value >> 8) & 
 
 int TouchColourValue(int red, int green, int blue) { return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16; }
 
+int TouchCaptionPixels(int fontSize) {
+  constexpr int kPointsAnInch = 72;
+  constexpr int kDotsAnInch = 96;
+  return (std::clamp(fontSize, 1, 200) * kDotsAnInch + kPointsAnInch / 2) / kPointsAnInch;
+}
+
 TTouchButton::~TTouchButton() {
   for (QPointer<QWidget>* control : {&PanelControl, &DesignerButton}) {
     if (!*control) continue;
@@ -71,9 +77,9 @@ void TTouchButton::ApplyToControl() {
   QWidget* w = DesignerButton.data();
   if (!w) return;
   w->setGeometry(XPos, YPos, ButtonWidth, ButtonHeight);
-  w->setStyleSheet(QStringLiteral("background-color: %1; color: %2; font-size: %3pt;")
+  w->setStyleSheet(QStringLiteral("background-color: %1; color: %2; font-size: %3px;")
                        .arg(TouchColourName(ButtonColor), TouchColourName(FontColor))
-                       .arg(std::clamp(FontSize, 1, 200)));
+                       .arg(TouchCaptionPixels(FontSize)));
   if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ButtonName);
   w->update();
 }

@@ -26,6 +26,11 @@ class TTouchButtonList;
 // as a "#rrggbb" name, and back.
 QString TouchColourName(int value);
 int TouchColourValue(int red, int green, int blue);
+// The pixel size of a touch button's caption of FontSize points. A button's
+// place and size are pixels, drawn at 96 dots an inch; its caption is sized
+// at that resolution too, so that a name that fitted its button when it was
+// edited fits it on a screen of any resolution.
+int TouchCaptionPixels(int fontSize);
 
 class TTouchButton {
  public:

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/udmResources.h"
 
@@ -32,7 +33,7 @@ QFrame* LinePanel(QWidget* parent, const char* name, const QString& caption, QLa
 
 TGainFrame::TGainFrame(QWidget* owner, int width, int maximum, const QStringList& captions, int shortDelay,
                        int longDelay)
-    : QFrame(owner) {
+    : QFrame(owner), width_(width) {
   setFrameShape(QFrame::Box);
   setFixedWidth(width);
   paInput = LinePanel(this, "paInput", Translate(QStringLiteral("Input:")), lbInputName);
@@ -88,15 +89,35 @@ void TGainFrame::SetMode(TGainMode mode) {
   mode_ = mode;
   paInput->setVisible(mode == mIn || mode == mIn403 || mode == mInOut);
   paOutput->setVisible(mode == mOut || mode == mOut403 || mode == mInOut);
+  FitWidth();
+}
+
+void TGainFrame::FitWidth() {
+  // The panels' names may have just changed: their room, and that of the
+  // rows holding them, is asked anew.
+  for (QWidget* panel : {static_cast<QWidget*>(paInput), static_cast<QWidget*>(paOutput)}) {
+    panel->layout()->invalidate();
+    panel->updateGeometry();
+  }
+  for (int i = 0; i < layout()->count(); ++i)
+    if (QLayout* row = layout()->itemAt(i)->layout()) row->invalidate();
+  layout()->invalidate();
+  setFixedWidth(std::max(width_, minimumSizeHint().width()));
 }
 
 QString TGainFrame::InputLineName() const { return lbInputName->text(); }
 
 QString TGainFrame::OutputLineName() const { return lbOutputName->text(); }
 
-void TGainFrame::SetInputLineName(const QString& name) { lbInputName->setText(name); }
+void TGainFrame::SetInputLineName(const QString& name) {
+  lbInputName->setText(name);
+  FitWidth();
+}
 
-void TGainFrame::SetOutputLineName(const QString& name) { lbOutputName->setText(name); }
+void TGainFrame::SetOutputLineName(const QString& name) {
+  lbOutputName->setText(name);
+  FitWidth();
+}
 
 void TGainFrame::ShowPosition(int position) {
   tbGain->setValue(position);

@@ -46,8 +46,8 @@ class TGainFrame : public QFrame {
   QCheckBox* ckPhase = nullptr;  // "Invert Phase"
 
  protected:
-  // Width: the frame's fixed width; Captions spread evenly under the
-  // slider of 0..Maximum.
+  // Width: the frame's fixed width, wider only where the line names shown
+  // need more; Captions spread evenly under the slider of 0..Maximum.
   TGainFrame(QWidget* owner, int width, int maximum, const QStringList& captions, int shortDelay, int longDelay);
 
   // A polling tick found the slider at a new position.
@@ -60,7 +60,10 @@ class TGainFrame : public QFrame {
 
  private:
   void Tick();
+  // The fixed width: the designed one, or what the panels shown need.
+  void FitWidth();
 
+  int width_;
   TGainMode mode_ = mIn;
   int lastPosition_ = -1;
   QTimer shortTimer_;

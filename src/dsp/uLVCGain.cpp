@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "common/udmResources.h"
 #include "control/core/LVCItems.h"
@@ -159,7 +161,14 @@ int TfmLVCGain::LoadLineGains(int logicLine, bool input) {
 void TfmLVCGain::Dock(QWidget* frame) {
   paDock->layout()->addWidget(frame);
   ++frameCount_;
-  setFixedWidth(frame->width() + 20);
+  // The frames stand as wide as the widest, which a long line name may
+  // have widened.
+  QList<QWidget*> frames(crossFrames_.begin(), crossFrames_.end());
+  frames.append(QList<QWidget*>(lineFrames_.begin(), lineFrames_.end()));
+  int widest = frame->width();
+  for (const QWidget* docked : std::as_const(frames)) widest = std::max(widest, docked->width());
+  for (QWidget* docked : std::as_const(frames)) docked->setFixedWidth(widest);
+  setFixedWidth(widest + 20);
   adjustSize();
 }
 

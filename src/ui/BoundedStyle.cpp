@@ -1,7 +1,9 @@
 #include "ui/BoundedStyle.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
@@ -89,6 +91,44 @@ void TBoundedStyle::drawControl(ControlElement element, const QStyleOption* opti
 void UseBoundedStyle() {
   if (qobject_cast<TBoundedStyle*>(QApplication::style())) return;
   QApplication::setStyle(new TBoundedStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+namespace {
+
+// The width Combo needs to show its longest item whole, or its own least
+// width when that is more.
+int LongestItemWidth(const QComboBox& combo) {
+  const QFontMetrics metrics = combo.fontMetrics();
+  int widest = 0;
+  for (int i = 0; i < combo.count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(TBoundedStyle::DrawnText(combo.itemText(i))));
+  if (!combo.itemIcon(0).isNull()) widest += combo.iconSize().width() + 4;
+  // The room the box keeps beside its text: its frame and arrow.
+  constexpr int kProbeWidth = 1000;
+  QStyleOptionComboBox option;
+  option.initFrom(&combo);
+  option.frame = combo.hasFrame();
+  option.subControls = QStyle::SC_All;
+  option.rect = QRect(0, 0, kProbeWidth, combo.sizeHint().height());
+  const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  // A pixel each side of the text.
+  int width = widest + 2 + kProbeWidth - field.width();
+  // The window around the box keeps its margins on the screen.
+  const QScreen* screen = combo.screen() ? combo.screen() : QGuiApplication::primaryScreen();
+  if (screen) width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+  return std::max(width, combo.minimumSizeHint().width());
+}
+
+}  // namespace
+
+void KeepLongestItemWhole(QComboBox& combo) {
+  const auto update = [&combo] { combo.setMinimumWidth(LongestItemWidth(combo)); };
+  QAbstractItemModel* model = combo.model();
+  for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    QObject::connect(model, changed, &combo, update);
+  QObject::connect(model, &QAbstractItemModel::modelReset, &combo, update);
+  QObject::connect(model, &QAbstractItemModel::dataChanged, &combo, update);
+  update();
 }
 
 }  // namespace talmaro

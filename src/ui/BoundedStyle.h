@@ -10,6 +10,7 @@
 
 #include <QProxyStyle>
 
+class QComboBox;
 class QFontMetrics;
 
 namespace talmaro {
@@ -36,5 +37,11 @@ class TBoundedStyle : public QProxyStyle {
 // Makes TBoundedStyle over the application's style the application's
 // style, unless it is already.
 void UseBoundedStyle();
+
+// Keeps Combo never narrower than its longest item, now and whenever its
+// items change, past the style's bound but at most nine tenths of its
+// screen's width: for a picker whose items a person reads whole to choose
+// (a line or a salvo by its name, a frame by its name and addresses).
+void KeepLongestItemWhole(QComboBox& combo);
 
 }  // namespace talmaro

@@ -80,6 +80,15 @@ void FitColumns(QTreeView* view, int stretch) {
   if (view) Fit(view, view->header(), stretch);
 }
 
+void FitColumnsAtLeast(QTableView* view, const QList<int>& least) {
+  if (!view || !view->model()) return;
+  QHeaderView* header = view->horizontalHeader();
+  Fit(view, header, -1);
+  for (int column = 0; column < std::min(header->count(), static_cast<int>(least.size())); ++column)
+    if (!header->isSectionHidden(column) && header->sectionSize(column) < least.at(column))
+      header->resizeSection(column, least.at(column));
+}
+
 int ColumnsWidth(const QTableView* view) {
   if (!view) return 0;
   const QHeaderView* rows = view->verticalHeader();
@@ -87,17 +96,34 @@ int ColumnsWidth(const QTableView* view) {
          2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
 }
 
-void WidenForColumns(QWidget& window, const QTableView* view) {
-  if (!view) return;
+int ColumnsWidth(const QTreeView* view) {
+  if (!view) return 0;
+  return view->header()->length() + 2 * view->frameWidth() +
+         view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+}
+
+namespace {
+
+void WidenTo(QWidget& window, int columns) {
   // The window's own room beside the grid: its layout's margins.
   int beside = 0;
   if (const QLayout* layout = window.layout())
     beside = layout->contentsMargins().left() + layout->contentsMargins().right();
-  int width = ColumnsWidth(view) + beside;
+  int width = columns + beside;
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (screen) width = std::min(width, screen->availableGeometry().width());
   const QSize now = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
   window.resize(std::max(now.width(), width), now.height());
+}
+
+}  // namespace
+
+void WidenForColumns(QWidget& window, const QTableView* view) {
+  if (view) WidenTo(window, ColumnsWidth(view));
+}
+
+void WidenForColumns(QWidget& window, const QTreeView* view) {
+  if (view) WidenTo(window, ColumnsWidth(view));
 }
 
 }  // namespace talmaro

@@ -4,6 +4,8 @@
 // the room that is left. A grid calls it once its rows are read, and again
 // when it reads them anew.
 
+#include <QList>
+
 class QTableView;
 class QTreeView;
 class QWidget;
@@ -19,14 +21,21 @@ namespace talmaro {
 void FitColumns(QTableView* view, int stretch = -1);
 void FitColumns(QTreeView* view, int stretch = -1);
 
+// Sizes every shown column of View to its caption and contents, but never
+// narrower than its width in Least (pixels, by column; the columns past
+// its end have no least width).
+void FitColumnsAtLeast(QTableView* view, const QList<int>& least);
+
 // The width View needs to show every shown column as it is now sized (its
 // row captions, frame and a vertical scroll bar included): what a window
 // asks for to show a fitted grid without scrolling sideways.
 int ColumnsWidth(const QTableView* view);
+int ColumnsWidth(const QTreeView* view);
 
 // Widens Window, a window about to open around View, so that View shows
 // its columns as now sized without scrolling sideways, up to the width of
 // the screen; its height is kept (or its size hint's when it has none yet).
 void WidenForColumns(QWidget& window, const QTableView* view);
+void WidenForColumns(QWidget& window, const QTreeView* view);
 
 }  // namespace talmaro

@@ -5,12 +5,15 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/TitleBar.h"
@@ -29,19 +32,30 @@ QRect ScreenArea(const QWidget& window) {
 constexpr char kFittedProperty[] = "talmaroTitleFitted";
 
 // Fits each top-level window once, when it is first shown, before the
-// window's own show handling.
+// window's own show handling; then once more when it is first exposed:
+// under a window manager only then is the frame known (its title bar and
+// borders, and where the manager put it), and the frame, not the guess of
+// its title bar's height, is moved inside the screen.
 class TTitleFitFilter final : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose) {
+      FitFrameOnFirstExpose(watched);
+      return false;
+    }
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* window = static_cast<QWidget*>(watched);
     if (!window->isWindow() || window->property(kFittedProperty).toBool()) return false;
     const Qt::WindowType type = window->windowType();
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
     window->setProperty(kFittedProperty, true);
+    if (QWindow* handle = window->windowHandle(); handle && !handle->isExposed()) {
+      awaitingFrame_.insert(handle, window);
+      connect(handle, &QObject::destroyed, this, [this, handle] { awaitingFrame_.remove(handle); });
+    }
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
       // A message box sizes itself from its layout whenever it is laid
       // out: its layout is made as wide as the title needs.
@@ -55,6 +69,21 @@ class TTitleFitFilter final : public QObject {
     FitToTitleAndScreen(*window);
     return false;
   }
+
+ private:
+  void FitFrameOnFirstExpose(QObject* watched) {
+    auto* handle = qobject_cast<QWindow*>(watched);
+    if (!handle || !handle->isExposed()) return;
+    const auto waiting = awaitingFrame_.find(handle);
+    if (waiting == awaitingFrame_.end()) return;
+    const QPointer<QWidget> window = waiting.value();
+    awaitingFrame_.erase(waiting);
+    disconnect(handle, &QObject::destroyed, this, nullptr);
+    if (window && !window->isMaximized() && !window->isFullScreen()) KeepFrameInsideScreen(*window);
+  }
+
+  // The shown windows whose frames are not yet known, by their native window.
+  QHash<QWindow*, QPointer<QWidget>> awaitingFrame_;
 };
 
 }  // namespace
@@ -124,6 +153,18 @@ void FitOnScreen(QWidget& window) {
 
 void FitTitle(QWidget* window) {
   window->setMinimumWidth(std::max(window->minimumWidth(), TitleBarWidth(*window, window->windowTitle())));
+}
+
+void MoveFrameInsideScreen(QWidget& window, const QPoint& to) {
+  const QPoint inside = InsideScreen(QRect(to, window.frameGeometry().size()), ScreenArea(window));
+  // A window's position is its frame's.
+  if (inside != window.pos()) window.move(inside);
+}
+
+void KeepFrameInsideScreen(QWidget& window) {
+  // Without a frame (no window manager) the first fit stands.
+  if (window.frameGeometry() == window.geometry()) return;
+  MoveFrameInsideScreen(window, window.pos());
 }
 
 QString TitleWithMaximisedChild(const QString& title, const QString& mainTitle) {

@@ -57,9 +57,19 @@ void FitOnScreen(QWidget& window);
 // icon and buttons (a title may hold a name of the user's).
 void FitTitle(QWidget* window);
 
+// Moves Window's frame, as the window manager drew it, to To, or to the
+// nearest place inside the available area of its screen.
+void MoveFrameInsideScreen(QWidget& window, const QPoint& to);
+
+// Moves Window's frame, as the window manager drew it, inside the
+// available area of its screen; nothing when the window has no frame.
+void KeepFrameInsideScreen(QWidget& window);
+
 // Makes every window the application shows fitted by FitToTitleAndScreen
-// when it is first shown, message boxes and input boxes included. Deleting
-// the returned object (owned by App) stops it.
+// when it is first shown, message boxes and input boxes included, and its
+// frame kept inside the screen (KeepFrameInsideScreen) once the window
+// manager has drawn it. Deleting the returned object (owned by App) stops
+// it.
 QObject* FitWindowsToTheirTitles(QApplication& app);
 
 }  // namespace talmaro

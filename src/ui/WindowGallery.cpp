@@ -84,9 +84,11 @@ TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& 
     const QString file = QDir(folder).filePath(entry.Name + QStringLiteral(".png"));
     // Framed by a window manager, the window is pictured as the screen
     // shows it, title bar and all.
+    // A part of a window is looked at once its window is framed and laid
+    // out as the window manager sized it.
     QPixmap picture;
-    const QRect frame = shown->isWindow() ? FrameGeometry(*shown) : QRect();
-    if (!frame.isNull() && shown->screen()) {
+    const QRect frame = FrameGeometry(*shown->window());
+    if (shown->isWindow() && !frame.isNull() && shown->screen()) {
       const QRect visible = frame.intersected(shown->screen()->geometry());
       picture = shown->screen()->grabWindow(0, visible.x(), visible.y(), visible.width(), visible.height());
     }

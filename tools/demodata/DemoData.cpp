@@ -685,6 +685,7 @@ class TDemoFill {
         Exec(c.OnBook, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, column), {name, rowid});
       }
     }
+    WidenTouchButtons();
     QSqlQuery times =
         OpenSql(engine_->ConnBook(), QStringLiteral("SELECT IdSchedule, ActionStartTime, ActionEndTime FROM Schedule"));
     std::vector<std::tuple<int, QDate, QDate>> schedules;
@@ -695,6 +696,29 @@ class TDemoFill {
     for (const auto& [id, start, end] : schedules)
       Exec(true, QStringLiteral("UPDATE Schedule SET ActionStartTime = ?, ActionEndTime = ? WHERE IdSchedule = ?"),
            {QDateTime(start, QTime(23, 58, 58)), QDateTime(end, QTime(23, 59, 59)), id});
+  }
+
+  // The touch buttons as wide as their editor lets a name of their
+  // field's length be (the name's width and 20 pixels; ten pixels a
+  // character hold any name of the demo's 10 points), side by side as
+  // before, and the panel around them.
+  void WidenTouchButtons() {
+    const int width = 10 * ColumnLength(true, QStringLiteral("TouchPanelButtons"), QStringLiteral("ButtonName")) + 20;
+    QSqlQuery rows = OpenSql(engine_->ConnBook(), QStringLiteral("SELECT IdButton, IdTouchPanel FROM TouchPanelButtons "
+                                                                 "ORDER BY IdTouchPanel, YPos, XPos"));
+    std::vector<std::pair<int, int>> buttons;
+    while (rows.next()) buttons.emplace_back(rows.value(0).toInt(), rows.value(1).toInt());
+    rows.finish();
+    std::map<int, int> right;  // by panel
+    for (const auto& [button, panel] : buttons) {
+      const int left = right.count(panel) ? right[panel] + 8 : 4;
+      Exec(true, QStringLiteral("UPDATE TouchPanelButtons SET XPos = ?, ButtonWidth = ? WHERE IdButton = ?"),
+           {left, width, button});
+      right[panel] = left + width;
+    }
+    for (const auto& [panel, edge] : right)
+      Exec(true, QStringLiteral("UPDATE TouchPanel SET PanelWidth = ?, ButtonWidth = ? WHERE IdTouchPanel = ?"),
+           {edge + 8, width, panel});
   }
 
   // One schedule of the year 2026 for an object made just before it;

@@ -15,6 +15,7 @@
 #include "control/views/ViewUserLists.h"
 #include "control/views/udmLVCDatabase.h"
 #include "platform/DialogService.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -49,6 +50,8 @@ TfmLVCViews::TfmLVCViews(TLvcSession& session, int idUser, QWidget* parent)
   connect(btDefault, &QPushButton::clicked, this, guarded(&TfmLVCViews::btDefaultClick));
   connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
   Reload();
+  // Opens wide enough for the longest name beside the buttons.
+  WidenForColumns(*this, grViews);
   connect(grViews->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateButtons(); });
 }
 
@@ -67,6 +70,7 @@ void TfmLVCViews::Reload() {
     model_->appendRow({name, isDefault});
   }
   if (model_->rowCount() > 0) grViews->setCurrentIndex(model_->index(current, 0));
+  FitColumns(grViews, 1);
   UpdateButtons();
 }
 

@@ -356,7 +356,12 @@ void TfmMainLVC::BuildConnectionPanel() {
   cbInput = new QComboBox(lines);
   cbOutputGroup = new QComboBox(lines);
   cbOutput = new QComboBox(lines);
-  for (QComboBox* c : {cbInputGroup, cbInput, cbOutputGroup, cbOutput}) c->setMinimumContentsLength(18);
+  // Each picker is as wide as its longest name, and never narrower than a
+  // short one.
+  for (QComboBox* c : {cbInputGroup, cbInput, cbOutputGroup, cbOutput}) {
+    c->setMinimumContentsLength(18);
+    KeepLongestItemWhole(*c);
+  }
   grid->addWidget(new QLabel(Translate(QStringLiteral("Input")), lines), 0, 0);
   grid->addWidget(cbInputGroup, 0, 1);
   grid->addWidget(cbInput, 0, 2);

@@ -23,6 +23,7 @@
 #include "database/udmBook.h"
 #include "database/udmXYPanel.h"
 #include "database_ui/udmXYPanelCombos.h"
+#include "ui/BoundedStyle.h"
 
 namespace talmaro {
 
@@ -50,6 +51,7 @@ void TfmMainLVC::BuildVoIPPanel() {
   for (const auto& [name, combo] : names) {
     combo->setObjectName(QString::fromLatin1(name));
     combo->setMinimumContentsLength(18);
+    KeepLongestItemWhole(*combo);
   }
   btMonitor = new QPushButton(Translate(QStringLiteral("Monitor")), paVoIP);
   btMonitor->setObjectName(QStringLiteral("btMonitor"));

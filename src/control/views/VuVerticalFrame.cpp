@@ -86,10 +86,16 @@ TVuVerticalFrame::TVuVerticalFrame(TVuMeterLogicLine& line, const QString& text,
   scale_->setFont(small);
 
   BuildMeters(layout.ScaleTop, peakCaption, gainCaption);
+  if (paLabel) {
+    // The main panel is as wide as its peak captions in their font at least.
+    const int captions = std::max(lblPm->sizeHint().width(), lbldBu->sizeHint().width());
+    if (paMain->width() < captions) paMain->resize(captions, paMain->height());
+  }
   lb->resize(paMain->width(), lb->height());
   if (paLabel) {
     paLabel->resize(paMain->width(), paLabel->height());
     paValue->resize(paMain->width(), paValue->height());
+    for (QLabel* label : {lblPm, lbldBu, lblPeak, lblGain}) label->resize(paMain->width(), label->height());
   }
 
   ImgLeft->move(ImgLeft->x() + offset, ImgLeft->y());

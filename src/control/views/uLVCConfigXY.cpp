@@ -22,6 +22,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -164,8 +165,6 @@ TfmLVCConfigXY::TfmLVCConfigXY(TLvcSession& session, QWidget* parent)
     auto* grid = new QTableWidget(0, 2, box);
     grid->setObjectName(inputs ? QStringLiteral("DBGrid2") : QStringLiteral("DBGrid1"));
     grid->setHorizontalHeaderLabels({Tr("Name"), Tr("Description")});
-    grid->setColumnWidth(0, 110);
-    grid->setColumnWidth(1, 197);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -255,6 +254,10 @@ void TfmLVCConfigXY::ShowList(QTableWidget* grid, const TXYLineList& list) {
     grid->setItem(r, 1, new QTableWidgetItem(list.Rows[r].Alias));
   }
   if (list.Current >= 0 && list.Current < list.Rows.size()) grid->setCurrentCell(list.Current, 0);
+  // Name 110 pixels and Description 197 at least, wider for a longer text;
+  // the list shows its columns whole beside the preview.
+  FitColumnsAtLeast(grid, {110, 197});
+  grid->setMinimumWidth(ColumnsWidth(grid));
 }
 
 void TfmLVCConfigXY::RefreshPreview() {

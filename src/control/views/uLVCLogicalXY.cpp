@@ -32,6 +32,7 @@
 #include "database/udmXYPanel.h"
 #include "database_ui/udmXYPanelCombos.h"
 #include "platform/DialogService.h"
+#include "ui/BoundedStyle.h"
 
 namespace talmaro {
 
@@ -59,7 +60,9 @@ QComboBox* Combo(QWidget* parent, QLayout* layout, const char* label, const char
   layout->addWidget(new QLabel(Tr(label), parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
-  c->setMinimumWidth(160);
+  // As wide as its longest name, and never narrower than a short one.
+  c->setMinimumContentsLength(18);
+  KeepLongestItemWhole(*c);
   layout->addWidget(c);
   return c;
 }

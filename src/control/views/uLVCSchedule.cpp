@@ -148,12 +148,12 @@ TfmLVCSchedule::TfmLVCSchedule(TLvcSession& session, QWidget* parent) : QWidget(
     }
   }
   // Names and times as wide as their texts, the window wide enough for all
-  // of them (up to a screen's width); the description takes any room left.
-  FitColumns(cxgSchedule);
+  // of them (up to a screen's width); the description takes any room left,
+  // but never less than its texts need (the list then scrolls sideways).
+  FitColumns(cxgSchedule, 1);
   resize(std::min(ColumnsWidth(cxgSchedule) + main->contentsMargins().left() + main->contentsMargins().right(),
                   kMostWidth),
          kOpeningHeight);
-  cxgSchedule->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   if (Model.rowCount() > 0) cxgSchedule->setCurrentIndex(Model.index(0, 0));
   connect(tbViewSettings, &QToolButton::clicked, this, &TfmLVCSchedule::tbViewSettingsClick);
   connect(cxgSchedule, &QTableView::doubleClicked, this, &TfmLVCSchedule::tbViewSettingsClick);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "common/udmResources.h"
@@ -27,6 +28,28 @@ QList<TVuMeterLine> LinesOf(const TVuMeterLogicLine& line) {
   }
   return lines;
 }
+
+// Raises a window by its own height from the place it first shows at: a
+// window manager's place for it is known only once the window is exposed.
+// Its frame stays inside the screen.
+class TRiseWhenPlaced final : public QObject {
+ public:
+  explicit TRiseWhenPlaced(QWidget& window) : QObject(&window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      Rise(window_);
+      deleteLater();
+    }
+    return false;
+  }
+
+  static void Rise(QWidget& window) { MoveFrameInsideScreen(window, window.pos() - QPoint(0, window.height())); }
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -139,8 +162,11 @@ TfmLVCVUFly* ShowVUFlyWindow(TLvcSession& session, int idLogicLine) {
   }
   window->show();
   // Moved up by its height, but never past the top of the screen.
-  window->move(window->x(), window->y() - window->height());
-  KeepInsideScreen(*window);
+  QWindow* handle = window->windowHandle();
+  if (!handle || handle->isExposed())
+    TRiseWhenPlaced::Rise(*window);
+  else
+    handle->installEventFilter(new TRiseWhenPlaced(*window));
   return window;
 }
 

@@ -52,12 +52,12 @@ TfrButton::TfrButton(QWidget* scrollBox, TTouchButton& button, TTouchButtonHandl
   bt->setText(button.ButtonName);
   bt->setToolTip(button.OnDownText);
   const QString face = TouchColourName(button.ButtonColor);
-  bt->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; color: %2; font-size: %3pt; "
+  bt->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; color: %2; font-size: %3px; "
                                    "border: 2px outset #a0a0a0; }"
                                    "QToolButton:checked, QToolButton:pressed { background-color: %1; "
                                    "border: 2px inset #505050; }")
                         .arg(face, TouchColourName(button.FontColor))
-                        .arg(std::clamp(button.FontSize, 1, 200)));
+                        .arg(TouchCaptionPixels(button.FontSize)));
   connect(bt, &QToolButton::pressed, this, &TfrButton::MouseDown);
   connect(bt, &QToolButton::released, this, &TfrButton::MouseUp);
   button.PanelControl = this;

@@ -15,6 +15,7 @@
 #include "common/udmResources.h"
 #include "database/udmXYPanel.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -187,12 +188,15 @@ TfmLVcSearch::TfmLVcSearch(QSqlDatabase book, int idWorkingGroup, int mode, QCom
   List.Refresh();
   ShowRows();
   resize(460, 420);
+  // Wider where a name or description needs it.
+  WidenForColumns(*this, RxDBGrid);
 }
 
 TfmLVcSearch::~TfmLVcSearch() = default;
 
 void TfmLVcSearch::ShowRows() {
   model_->Reload();
+  FitColumns(RxDBGrid, 1);
   if (model_->rowCount() > 0) RxDBGrid->selectRow(0);
 }
 

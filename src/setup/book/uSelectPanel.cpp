@@ -19,6 +19,7 @@
 #include "database/udmBook.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -111,6 +112,8 @@ TfmSelectPanel::TfmSelectPanel(TdmBook& book, int kind, bool multiple, QWidget* 
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
   Refilter();
   resize(460, 380);
+  // Wider where a name or description needs it.
+  WidenForColumns(*this, grid);
 }
 
 void TfmSelectPanel::Refilter() {
@@ -120,6 +123,7 @@ void TfmSelectPanel::Refilter() {
     auto* item = new QTreeWidgetItem(grid, {row.Name, row.Alias});
     item->setData(0, Qt::UserRole, row.Id);
   }
+  FitColumns(grid, 1);
   if (grid->topLevelItemCount() > 0) grid->setCurrentItem(grid->topLevelItem(0));
 }
 

@@ -312,7 +312,7 @@ int TfmTouchPanelButton::ColourOf(const QComboBox* combo) { return combo->curren
 
 void TfmTouchPanelButton::ChangeAppearance() {
   QFont font = btnSample->font();
-  font.setPointSize(edButtonFont->value());
+  font.setPixelSize(TouchCaptionPixels(edButtonFont->value()));
   btnSample->setFont(font);
   btnSample->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
                                .arg(TouchColourName(ColourOf(cbButtonColor)), TouchColourName(ColourOf(cbFont))));

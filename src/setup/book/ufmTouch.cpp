@@ -3,8 +3,8 @@
 #include "setup/book/ufmTouch.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -79,17 +79,23 @@ TfmTouch::TfmTouch(TdmSQLEngine* engine, TdmTouchPanel& module, int idTouchPanel
   setObjectName(QStringLiteral("fmTouch"));
   setWindowTitle(Translate(QStringLiteral("TouchPanel")));
   auto* layout = new QVBoxLayout(this);
-  auto* header = new QFormLayout;
+  // The name has the whole width beside its caption: a panel's name may
+  // be long.
+  auto* nameRow = new QHBoxLayout;
   edname = new QLineEdit(this);
   edname->setObjectName(QStringLiteral("edname"));
   edname->setMaxLength(100);
-  header->addRow(Translate(QStringLiteral("Name")), edname);
+  nameRow->addWidget(new QLabel(Translate(QStringLiteral("Name")), this));
+  nameRow->addWidget(edname, 1);
+  layout->addLayout(nameRow);
+  auto* positionRow = new QHBoxLayout;
   edPos = new QComboBox(this);
   edPos->setObjectName(QStringLiteral("edPos"));
   edPos->addItems(TouchPanelPositionTexts());
   edPos->setCurrentIndex(-1);
-  header->addRow(Translate(QStringLiteral("Touch Panel Position on LVC")), edPos);
-  layout->addLayout(header);
+  positionRow->addWidget(new QLabel(Translate(QStringLiteral("Touch Panel Position on LVC")), this));
+  positionRow->addWidget(edPos, 1);
+  layout->addLayout(positionRow);
   paMain = new QScrollArea(this);
   paMain->setObjectName(QStringLiteral("paMain"));
   paCustom = new QWidget;

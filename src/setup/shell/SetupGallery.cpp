@@ -544,7 +544,7 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
            text +=
                QStringLiteral("%1,%2,").arg(cards[i].RackSlot - 1).arg(i + 1 == cards.size() ? 1 : cards[i].BoardModel);
          form->HardwareReceived(0, text);
-         form->Sync().CompareBoards();
+         form->CompareBoards();
          return form;
        },
        {}},

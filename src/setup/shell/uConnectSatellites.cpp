@@ -24,6 +24,7 @@
 #include "setup/shell/HardwareDialogs.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/BoundedStyle.h"
 #include "ui/ColumnFit.h"
 
 namespace talmaro {
@@ -160,7 +161,7 @@ TfmSelectFrame::TfmSelectFrame(TSetupSession& session, QWidget* parent) : QDialo
   auto* layout = new QVBoxLayout(this);
   cbFrame = new QComboBox(this);
   // As wide as its longest frame, so that the window opens that wide.
-  cbFrame->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  KeepLongestItemWhole(*cbFrame);
   layout->addWidget(cbFrame);
   AddOkCancelRow(this, layout, btOK, &btCancel);
   try {

@@ -21,6 +21,7 @@
 #include "setup/shell/uIpAddressEdit.h"
 #include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
+#include "ui/FieldWidth.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -107,6 +108,7 @@ TfmRack::TfmRack(TSetupSession& session, QWidget* parent)
   edName = new QLineEdit(this);
   edName->setObjectName(QStringLiteral("edName"));
   edName->setMaxLength(30);
+  GiveFieldWidth(*edName);
   edPort1 = PortEdit(this, "edPort1");
   edPortVu1 = PortEdit(this, "edPortVu1");
   edMcIP = AddressEdit(this, "edMcIP");

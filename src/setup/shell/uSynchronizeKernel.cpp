@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -381,8 +383,7 @@ TfmSynchronizeKernel::TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& l
   layout->addLayout(buttons);
   connect(sbSyncMatrix, &QPushButton::clicked, this, &TfmSynchronizeKernel::sbSyncMatrixClick);
   connect(sbCancelMatrix, &QPushButton::clicked, this, &TfmSynchronizeKernel::CancelSync);
-  // Wide enough for both lists with whole model names side by side.
-  resize(1120, 460);
+  resize(sizeHint().width(), 460);
 
   tiTimeOut_->setSingleShot(true);
   connect(tiTimeOut_, &QTimer::timeout, this, [this] {
@@ -412,12 +413,26 @@ void TfmSynchronizeKernel::HardwareReceived(int slot, const QString& text) {
   RefreshGrids();
 }
 
+bool TfmSynchronizeKernel::CompareBoards() {
+  const bool differences = sync_.CompareBoards();
+  RefreshGrids();
+  return differences;
+}
+
 void TfmSynchronizeKernel::RefreshGrids() {
   hardwareModel_->Refresh();
   localModel_->Refresh();
   // Every model name shows whole; the last column takes the room left.
   FitColumns(grHardware, hardwareModel_->columnCount() - 1);
   FitColumns(grLocal, localModel_->columnCount() - 1);
+  // Before it opens, the dialog is made wide enough for both lists side by
+  // side with every column whole, up to the width of the screen.
+  if (isVisible()) return;
+  const QMargins margins = layout()->contentsMargins();
+  int width = ColumnsWidth(grHardware) + ColumnsWidth(grLocal) + margins.left() + margins.right() +
+              style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Horizontal);
+  if (const QScreen* at = screen()) width = std::min(width, at->availableGeometry().width());
+  if (width > this->width()) resize(width, height());
 }
 
 bool TfmSynchronizeKernel::WaitForHardware() {
@@ -460,8 +475,7 @@ bool TfmSynchronizeKernel::WaitForHardware() {
                MsgDlgType::Information, mbOK);
     return false;
   }
-  bool differences = sync_.CompareBoards();
-  RefreshGrids();
+  bool differences = CompareBoards();
   if (differences) {
     QApplication::restoreOverrideCursor();
     const int result = exec();
@@ -473,8 +487,7 @@ bool TfmSynchronizeKernel::WaitForHardware() {
       return false;
     }
   }
-  differences = sync_.CompareBoards();
-  RefreshGrids();
+  differences = CompareBoards();
   // The end says what changed in the kernel and what still differs.
   QString changed;
   if (!sync_.Changes.isEmpty())

@@ -165,6 +165,9 @@ class TfmSynchronizeKernel : public QDialog {
   bool WaitForHardware();
 
   TSynchronizeKernel& Sync() { return sync_; }
+  // Compares the frame's cards with the kernel's and shows the statuses,
+  // each column as wide as its texts; answers whether they differ.
+  bool CompareBoards();
   void HardwareReceived(int slot, const QString& text);
   void SendHardwareRequest();
   void sbSyncMatrixClick();

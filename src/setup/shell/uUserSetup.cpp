@@ -23,6 +23,7 @@
 #include "database/udmAccessProfile.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
+#include "ui/FieldWidth.h"
 #include "ui/TitleFit.h"
 
 namespace talmaro {
@@ -152,8 +153,10 @@ TfmUserSetup::TfmUserSetup(QSqlTableModel& users, int row, bool isNew, QWidget* 
   auto* dataForm = new QFormLayout(data);
   edUserName = new QLineEdit(r.value(QStringLiteral("UserName")).toString(), data);
   edUserName->setMaxLength(30);
+  GiveFieldWidth(*edUserName);
   edDescription = new QLineEdit(r.value(QStringLiteral("Description")).toString(), data);
   edDescription->setMaxLength(30);
+  GiveFieldWidth(*edDescription);
   edPassword = new QLineEdit(data);
   edPassword->setReadOnly(true);
   edPassword->setEchoMode(QLineEdit::Password);

@@ -366,7 +366,7 @@ TEST_F(SynchronizeKernel, GridShowsSlotsAndStatuses) {
   FrameHas({{1, kQX403}});
   Make();
   ASSERT_TRUE(WaitUntil([&] { return form->Sync().Received; }));
-  form->Sync().CompareBoards();
+  form->CompareBoards();
   QAbstractItemModel* local = form->grLocal->model();
   QStringList rows;
   for (int r = 0; r < local->rowCount(); ++r) {
