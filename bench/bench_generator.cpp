@@ -35,12 +35,12 @@
 
 #include "BenchFtp.h"
 #include "BenchSupport.h"
-#include "transfer/FrameFolders.h"
 #include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "setup/config/udmGenerateMXConfig.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 
 namespace {

@@ -70,8 +70,8 @@
 #include "demodata/DemoData.h"
 #include "framesim/FrameSimulator.h"
 #include "platform/IniFile.h"
-#include "setup/shell/SetupSession.h"
 #include "setup/send/uUploadBook.h"
+#include "setup/shell/SetupSession.h"
 #include "setup/shell/uUploadBookForm.h"
 #include "transfer/FrameFolders.h"
 

@@ -67,7 +67,8 @@ TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   TdsVuMeter* meter = meters.front();
   ASSERT_TRUE(WaitUntil([&] { return meter->Value() != 0; }, kOnlineWaitMs)) << "no level reached the meter";
   const int first = meter->Value();
-  EXPECT_TRUE(WaitUntil([&] { return meter->Value() != first; }, kOnlineWaitMs)) << "the meter stands still at " << first;
+  EXPECT_TRUE(WaitUntil([&] { return meter->Value() != first; }, kOnlineWaitMs))
+      << "the meter stands still at " << first;
   Close();
 
   // Ctrl+C ends the simulator with its FTP server and takes its folder.

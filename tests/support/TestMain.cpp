@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QNetworkProxyFactory>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -71,7 +72,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
   QApplication app(argc, argv);
   // A setup whose fonts are not installed would measure another face.
-  const QString arial = QFontInfo(QFont(QStringLiteral("Arial"))).family();
+  // Qt names a face that several foundries make with its foundry after it
+  // ("Nimbus Sans [UKWN]"); the setup names the family alone.
+  QString arial = QFontInfo(QFont(QStringLiteral("Arial"))).family();
+  arial.remove(QRegularExpression(QStringLiteral(" \\[[^\\]]*\\]$")));
   if (arial != QString::fromUtf8(family)) {
     std::fprintf(stderr, "the font setup %s needs the face %s but \"Arial\" is %s: run scripts/install-deps.sh\n",
                  qgetenv("TALMARO_FONT_SETUP").constData(), family.constData(), qPrintable(arial));

@@ -374,7 +374,8 @@ TEST_F(DemoData, HoldsTheFramesLogsOfADay) {
 }
 
 // The long demo data: every name the windows show fills its column, the
-// names stay apart, the operator still logs on by the short name, and the
+// names stay apart (a line's short display text, cut to its 7 characters,
+// may repeat: the windows show it beside the name), the operator still logs on by the short name, and the
 // schedules run at times of every digit.
 TEST_F(DemoData, LongNamesFillTheirColumnsAndTheDemoStillWorks) {
   ASSERT_TRUE(Build(Matrix(), false, QString(), true)) << error.toStdString();
@@ -401,8 +402,11 @@ TEST_F(DemoData, LongNamesFillTheirColumnsAndTheDemoStillWorks) {
         SqlValue(book, QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) <> ?").arg(table, column), {c.length})
             .toInt(),
         0);
-    EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT count(DISTINCT %2) = count(*) FROM %1").arg(table, column)).toInt(),
-              1);
+    if (column != QLatin1String("DisplayText")) {
+      EXPECT_EQ(
+          SqlValue(book, QStringLiteral("SELECT count(DISTINCT %2) = count(*) FROM %1").arg(table, column)).toInt(), 1)
+          << column.toStdString();
+    }
   }
   EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT Name FROM LogicLines WHERE Name LIKE 'CD Player%'")).toString(),
             QStringLiteral("CD Player Main Studio Programm"));

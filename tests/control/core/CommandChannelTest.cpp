@@ -385,7 +385,8 @@ TEST_F(CommandChannel, ARefusingControllerIsTriedAtAPace) {
   EXPECT_GE(errors.count(), 3);
   EXPECT_LE(errors.count(), 3 + ms / 250 + 1);
   ASSERT_TRUE(sim_->ResumeListening());
-  EXPECT_TRUE(WaitUntil([&] { return link.IsConnected(); }, kOnlineWaitMs)) << "it comes back once the controller accepts";
+  EXPECT_TRUE(WaitUntil([&] { return link.IsConnected(); }, kOnlineWaitMs))
+      << "it comes back once the controller accepts";
 }
 
 // A controller that accepts each connection and closes it, at once or

@@ -190,16 +190,16 @@ TEST_F(MainLVCOnline, RefusalsAreSeenAndThePanicWindowFollowsTheLink) {
 
   QString openedWith, afterReturn;
   int chosen = -1;
-  const bool shown =
-      WhileModal<TfmLVCPanic>([&] { window->Entry(QStringLiteral("tbPanic"))->trigger(); },
-                              [&](TfmLVCPanic& d) {
-                                chosen = d.DBLookupComboBox1->currentIndex();
-                                openedWith = d.lbMessage->text();
-                                EXPECT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
-                                EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
-                                afterReturn = d.lbMessage->text();
-                                d.sbClose->click();
-                              });
+  const bool shown = WhileModal<TfmLVCPanic>(
+      [&] { window->Entry(QStringLiteral("tbPanic"))->trigger(); },
+      [&](TfmLVCPanic& d) {
+        chosen = d.DBLookupComboBox1->currentIndex();
+        openedWith = d.lbMessage->text();
+        EXPECT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
+        EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
+        afterReturn = d.lbMessage->text();
+        d.sbClose->click();
+      });
   ASSERT_TRUE(shown);
   EXPECT_EQ(chosen, 0);
   EXPECT_EQ(openedWith, TdmNetwork::NotConnectedText());

@@ -117,9 +117,9 @@ class VoIPMonitorTest : public ::testing::Test {
     link->Open();
     heldVu.HandOver();
     // The simulator answers only stations whose hello it has read.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return sim.StationCount() > 0 && !sim.StationHello(0).isEmpty() && link->IsConnected(); },
-        kOnlineWaitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return sim.StationCount() > 0 && !sim.StationHello(0).isEmpty() && link->IsConnected(); },
+                  kOnlineWaitMs));
   }
   void TearDown() override {
     voip.reset();
