@@ -20,8 +20,10 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "common/DspLimits.h"
 #include "common/SettingsKeys.h"
@@ -101,6 +103,15 @@ class TPageScrollArea final : public QScrollArea {
     growPending_ = false;
     QWidget* window = this->window();
     if (!window->isVisible()) return;
+    // A resize before the window is on the screen, before the window manager
+    // has framed it, would have it placed by its inner corner, the title bar
+    // above the screen: the window grows once it is shown (a short wait, a
+    // few seconds at most).
+    if (!window->windowHandle() || !window->windowHandle()->isExposed()) {
+      if (++exposeWaits_ <= kExposeWaits) QTimer::singleShot(kExposeWaitMs, this, [this] { GrowWindow(); });
+      return;
+    }
+    exposeWaits_ = 0;
     updateGeometry();
     if (window->layout()) window->layout()->activate();
     const QSize wanted = SizeInsideScreen(*window, window->sizeHint().expandedTo(window->size()));
@@ -110,6 +121,8 @@ class TPageScrollArea final : public QScrollArea {
   }
 
   bool growPending_ = false;
+  static constexpr int kExposeWaitMs = 50, kExposeWaits = 100;
+  int exposeWaits_ = 0;
 };
 
 QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
