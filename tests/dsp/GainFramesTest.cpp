@@ -18,6 +18,7 @@
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
+#include "support/LayoutFindings.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {
@@ -216,6 +217,45 @@ TEST(GainFrames, ModesPickThePanels) {
       EXPECT_EQ(f->InputLineName(), QStringLiteral("In"));
       EXPECT_EQ(f->OutputLineName(), QStringLiteral("Out"));
     }
+  }
+}
+
+// A frame keeps its designed width (570 for a crosspoint, 353 for a line)
+// while its names fit, and widens to show a name as long as a line's
+// field holds whole.
+TEST(GainFrames, ALongLineNameWidensTheFrame) {
+  const QString longInput = QStringLiteral("ANA IN 1 Main Studio Programme");
+  const QString longOutput = QStringLiteral("ANA OUT 1 Main Studio Programm");
+  struct Case {
+    const char* name;
+    TGainMode mode;
+    int designed;
+    bool longNames;
+  };
+  const Case cases[] = {{"crosspoint, short names", mInOut, 570, false},
+                        {"crosspoint, long names", mInOut, 570, true},
+                        {"line input, long name", mIn, 353, true},
+                        {"line output, long name", mOut, 353, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TGainFrame> frame;
+    if (c.designed == 570)
+      frame = std::make_unique<TfrCrossPointGain>(nullptr, 51, kNever, kNever);
+    else
+      frame = std::make_unique<TfrInOutGain>(nullptr, 32, kNever, kNever);
+    frame->SetMode(c.mode);
+    frame->SetInputLineName(c.longNames ? longInput : QStringLiteral("CD Player"));
+    frame->SetOutputLineName(c.longNames ? longOutput : QStringLiteral("Monitor"));
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    if (c.longNames && c.mode == mInOut) {
+      EXPECT_GT(frame->width(), c.designed);
+    } else if (!c.longNames) {
+      EXPECT_EQ(frame->width(), c.designed);
+    } else {
+      EXPECT_GE(frame->width(), c.designed);
+    }
+    EXPECT_EQ(LayoutFindings(*frame), "");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "support/LayoutFindings.h"
 #include "ui/BoundedStyle.h"
 
 namespace talmaro {
@@ -77,6 +79,36 @@ TEST_F(BoundedStyle, DrawnTextsAreCutToTheirFirstCharacters) {
   EXPECT_LT(drawn.size(), 1000);
   EXPECT_TRUE(drawn.startsWith(QStringLiteral("WWWW")));
   EXPECT_EQ(drawn.back(), QChar(0x2026));
+}
+
+// A picker kept whole is never narrower than its longest item in a row
+// that squeezes what stands beside it, past the style's bound (a frame by
+// its name and every address), and follows its items when they change.
+TEST_F(BoundedStyle, APickerKeptWholeShowsItsLongestItem) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* picker = new QComboBox(&window);
+  picker->setMinimumContentsLength(18);
+  row->addWidget(picker);
+  row->addWidget(new QPushButton(QStringLiteral("Search"), &window));
+  KeepLongestItemWhole(*picker);
+  const int least = picker->minimumWidth();
+  EXPECT_GE(least, picker->minimumSizeHint().width());
+  const QString frame = QStringLiteral(
+      "Demo Frame Main Studio Program [ 1 ] Cluster IP= 0.0.0.0 IP1=127.0.0.1 "
+      "IP2=0.0.0.0");
+  ASSERT_GT(picker->fontMetrics().horizontalAdvance(frame), Widest(*picker)) << "past the style's bound";
+  for (const QString& item : {QStringLiteral("Master Control Main Studio Pro"), frame}) {
+    SCOPED_TRACE(item.toStdString());
+    picker->addItem(item);
+    picker->setCurrentText(item);
+    window.resize(10, 40);
+    window.show();
+    window.layout()->activate();
+    EXPECT_EQ(test::LayoutFindings(window), "");
+  }
+  picker->clear();
+  EXPECT_EQ(picker->minimumWidth(), least);
 }
 
 }  // namespace

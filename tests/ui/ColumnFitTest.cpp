@@ -92,5 +92,32 @@ TEST(ColumnFit, RowsReadAnewAreFittedAgain) {
   EXPECT_TRUE(CheckLayout(w.window).isEmpty());
 }
 
+// Designed column widths are least widths: a short text keeps them, a
+// longer one widens its column.
+TEST(ColumnFit, LeastWidthsGiveWayToLongerTexts) {
+  TFitWindow w(700);
+  const QString longer = QStringLiteral("Commentary Main Studio Program");
+  struct Case {
+    const char* name;
+    QString text;
+    bool least;  // the least widths stand
+  };
+  const Case cases[] = {{"short", QStringLiteral("Mic"), true}, {"longer", longer, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.Rows({{c.text, c.text, "C"}});
+    FitColumnsAtLeast(w.table, {110, 197});
+    for (const auto& [column, least] : {std::pair{0, 110}, std::pair{1, 197}}) {
+      EXPECT_GE(w.Width(column), w.Needs(c.text));
+      if (c.least) {
+        EXPECT_EQ(w.Width(column), least);
+      } else {
+        EXPECT_GT(w.Width(column), least);
+      }
+    }
+    EXPECT_LT(w.Width(2), 110) << "no least width: as wide as its texts";
+  }
+}
+
 }  // namespace
 }  // namespace talmaro
