@@ -8,10 +8,15 @@
 //     refresh its timer runs once the reply has passed;
 //   - the connections list's refresh over 10,000 connection rows, the
 //     current row kept, beside the bare query that reads the same rows;
-//     the goal: within 2x.
+//     the goal: within 2x;
+//   - a picker kept as wide as its longest name, filled item by item with
+//     a book's 1024 line names (as the main window fills its line pickers),
+//     beside the same fill of a plain picker; the goal: under 20 ms (each
+//     name is measured once, whatever the fill before it).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -24,6 +29,7 @@
 #include "control/views/uLVCConnection.h"
 #include "control/views/uLVCPanelConnections.h"
 #include "database/SqlHelpers.h"
+#include "ui/BoundedStyle.h"
 
 using namespace talmaro;
 
@@ -188,6 +194,19 @@ void BM_ConnectionListRefresh(benchmark::State& state) {
     state.SkipWithError("the current row was lost");
 }
 BENCHMARK(BM_ConnectionListRefresh)->Unit(benchmark::kMillisecond);
+
+// Arg 1: the picker kept whole; 0: a plain one.
+void BM_PickerFilledWith1024Names(benchmark::State& state) {
+  QStringList names;
+  for (int i = 1; i <= 1024; ++i) names << QStringLiteral("Line %1 Main Studio Programme").arg(i);
+  for (auto _ : state) {
+    QComboBox picker;
+    if (state.range(0) == 1) KeepLongestItemWhole(picker);
+    for (int i = 0; i < names.size(); ++i) picker.addItem(names[i], i + 1);
+    benchmark::DoNotOptimize(picker.minimumWidth());
+  }
+}
+BENCHMARK(BM_PickerFilledWith1024Names)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QStyleOption>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 
 namespace talmaro {
 
@@ -95,14 +96,19 @@ void UseBoundedStyle() {
 
 namespace {
 
-// The width Combo needs to show its longest item whole, or its own least
-// width when that is more.
-int LongestItemWidth(const QComboBox& combo) {
+// The widest drawn text of Combo's items First to Last.
+int WidestItemText(const QComboBox& combo, int first, int last) {
   const QFontMetrics metrics = combo.fontMetrics();
   int widest = 0;
-  for (int i = 0; i < combo.count(); ++i)
+  for (int i = first; i <= last; ++i)
     widest = std::max(widest, metrics.horizontalAdvance(TBoundedStyle::DrawnText(combo.itemText(i))));
-  if (!combo.itemIcon(0).isNull()) widest += combo.iconSize().width() + 4;
+  return widest;
+}
+
+// The width Combo needs to show a text Widest wide whole, or its own least
+// width when that is more.
+int WidthForText(const QComboBox& combo, int widest) {
+  if (combo.count() > 0 && !combo.itemIcon(0).isNull()) widest += combo.iconSize().width() + 4;
   // The room the box keeps beside its text: its frame and arrow.
   constexpr int kProbeWidth = 1000;
   QStyleOptionComboBox option;
@@ -122,13 +128,33 @@ int LongestItemWidth(const QComboBox& combo) {
 }  // namespace
 
 void KeepLongestItemWhole(QComboBox& combo) {
-  const auto update = [&combo] { combo.setMinimumWidth(LongestItemWidth(combo)); };
+  // The widest text so far: a picker filled item by item (a book's 1024
+  // lines) measures each new item once, not all of them again each time.
+  auto widest = std::make_shared<int>(0);
+  const auto remeasure = [&combo, widest] {
+    *widest = WidestItemText(combo, 0, combo.count() - 1);
+    combo.setMinimumWidth(WidthForText(combo, *widest));
+  };
   QAbstractItemModel* model = combo.model();
-  for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    QObject::connect(model, changed, &combo, update);
-  QObject::connect(model, &QAbstractItemModel::modelReset, &combo, update);
-  QObject::connect(model, &QAbstractItemModel::dataChanged, &combo, update);
-  update();
+  const auto widen = [&combo, widest](int first, int last) {
+    const int text = WidestItemText(combo, first, last);
+    if (text <= *widest) return;
+    *widest = text;
+    combo.setMinimumWidth(WidthForText(combo, *widest));
+  };
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, &combo,
+                   [widen](const QModelIndex& parent, int first, int last) {
+                     if (!parent.isValid()) widen(first, last);
+                   });
+  // A changed text widens the picker at once; one that became shorter
+  // gives its room back at the next removal or reset.
+  QObject::connect(model, &QAbstractItemModel::dataChanged, &combo,
+                   [widen](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                     if (!topLeft.parent().isValid()) widen(topLeft.row(), bottomRight.row());
+                   });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, &combo, remeasure);
+  QObject::connect(model, &QAbstractItemModel::modelReset, &combo, remeasure);
+  remeasure();
 }
 
 }  // namespace talmaro

@@ -140,14 +140,10 @@ void KeepInsideScreen(QWidget& window) {
 }
 
 void FitOnScreen(QWidget& window) {
-  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  QRect frame = window.geometry();
-  frame.setWidth(std::min(frame.width(), area.width()));
-  frame.setHeight(std::min(frame.height(), area.height()));
-  frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
-  frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+  const QRect area = ScreenArea(window);
+  if (!area.isValid()) return;
+  QRect frame(window.geometry().topLeft(), window.size().boundedTo(area.size()));
+  frame.moveTopLeft(InsideScreen(frame, area));
   if (frame != window.geometry()) window.setGeometry(frame);
 }
 

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -88,6 +89,11 @@ class TPageScrollArea final : public QScrollArea {
     return {widget()->minimumSizeHint().width() + bar + 2 * frameWidth(), 8 * fontMetrics().height()};
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == exposing_ && event->type() == QEvent::Expose && exposing_->isExposed()) {
+      exposing_->removeEventFilter(this);
+      exposing_ = nullptr;
+      GrowWindow();
+    }
     if (watched == widget() && event->type() == QEvent::LayoutRequest && !growPending_) {
       // The pages' own layout answers the request first: the window grows
       // once it has.
@@ -103,15 +109,16 @@ class TPageScrollArea final : public QScrollArea {
     growPending_ = false;
     QWidget* window = this->window();
     if (!window->isVisible()) return;
-    // A resize before the window is on the screen, before the window manager
-    // has framed it, would have it placed by its inner corner, the title bar
-    // above the screen: the window grows once it is shown (a short wait, a
-    // few seconds at most).
-    if (!window->windowHandle() || !window->windowHandle()->isExposed()) {
-      if (++exposeWaits_ <= kExposeWaits) QTimer::singleShot(kExposeWaitMs, this, [this] { GrowWindow(); });
+    // A resize before the window manager has framed the window would have
+    // it placed by its inner corner, the title bar above the screen: a
+    // window shown but not yet on the screen grows at its first exposure.
+    if (QWindow* handle = window->windowHandle(); handle && !handle->isExposed()) {
+      if (!exposing_) {
+        exposing_ = handle;
+        handle->installEventFilter(this);
+      }
       return;
     }
-    exposeWaits_ = 0;
     updateGeometry();
     if (window->layout()) window->layout()->activate();
     const QSize wanted = SizeInsideScreen(*window, window->sizeHint().expandedTo(window->size()));
@@ -121,8 +128,7 @@ class TPageScrollArea final : public QScrollArea {
   }
 
   bool growPending_ = false;
-  static constexpr int kExposeWaitMs = 50, kExposeWaits = 100;
-  int exposeWaits_ = 0;
+  QPointer<QWindow> exposing_;  // the window whose first exposure is awaited
 };
 
 QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
