@@ -19,8 +19,8 @@ bool DownloadFrameDatabases(TdmFTP& ftp, const QString& folder);
 QString LocalDatabaseName(const QString& name);
 
 // Deletes every control station's marker (each file ending in ".LVC") in
-// the frame's live folder (framefolder::Live); true when the frame let us log on and
-// every marker went.
+// the frame's live folder (framefolder::Live); true when the frame let us
+// log on and every marker went.
 bool DeleteLVCFiles(const QString& address, int port = 21);
 
 }  // namespace talmaro

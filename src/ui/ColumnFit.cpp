@@ -102,9 +102,7 @@ int ColumnsWidth(const QTreeView* view) {
          view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
 }
 
-namespace {
-
-void WidenTo(QWidget& window, int columns) {
+void WidenForColumns(QWidget& window, int columns) {
   // The window's own room beside the grid: its layout's margins.
   int beside = 0;
   if (const QLayout* layout = window.layout())
@@ -116,14 +114,12 @@ void WidenTo(QWidget& window, int columns) {
   window.resize(std::max(now.width(), width), now.height());
 }
 
-}  // namespace
-
 void WidenForColumns(QWidget& window, const QTableView* view) {
-  if (view) WidenTo(window, ColumnsWidth(view));
+  if (view) WidenForColumns(window, ColumnsWidth(view));
 }
 
 void WidenForColumns(QWidget& window, const QTreeView* view) {
-  if (view) WidenTo(window, ColumnsWidth(view));
+  if (view) WidenForColumns(window, ColumnsWidth(view));
 }
 
 }  // namespace talmaro

@@ -37,5 +37,8 @@ int ColumnsWidth(const QTreeView* view);
 // the screen; its height is kept (or its size hint's when it has none yet).
 void WidenForColumns(QWidget& window, const QTableView* view);
 void WidenForColumns(QWidget& window, const QTreeView* view);
+// The same for grids whose columns need Columns pixels in all (grids side by
+// side, with the room between them).
+void WidenForColumns(QWidget& window, int columns);
 
 }  // namespace talmaro

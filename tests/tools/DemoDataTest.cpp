@@ -375,8 +375,9 @@ TEST_F(DemoData, HoldsTheFramesLogsOfADay) {
 
 // The long demo data: every name the windows show fills its column, the
 // names stay apart (a line's short display text, cut to its 7 characters,
-// may repeat: the windows show it beside the name), the operator still logs on by the short name, and the
-// schedules run at times of every digit.
+// may repeat: the windows show it beside the name), the operator still
+// logs on by the short name, and the schedules run at times of every
+// digit.
 TEST_F(DemoData, LongNamesFillTheirColumnsAndTheDemoStillWorks) {
   ASSERT_TRUE(Build(Matrix(), false, QString(), true)) << error.toStdString();
   TdmSQLEngine engine;

@@ -10,10 +10,9 @@
 #include <QUdpSocket>
 #include <utility>
 
-#include "transfer/FrameFolders.h"
-
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
+#include "transfer/FrameFolders.h"
 
 namespace talmaro::sim {
 

@@ -31,11 +31,6 @@ namespace talmaro {
 
 namespace {
 
-const QString kLiveFolder = framefolder::Live;
-const QString kNewFolder = framefolder::New;
-const QString kConfigFolder = framefolder::Config;
-const QString kSupervisorFolder = framefolder::Supervisor;
-
 // The time of a marker as the file holds it: whole seconds.
 QDateTime MarkerTime() {
   const QDateTime now = QDateTime::currentDateTime();
@@ -79,8 +74,8 @@ TdmFTP* TdmGenerateMXConfig::GetFTP(const QString& address, const QString& folde
   if (folder.isEmpty())
     for (const auto& c : ftpConnections_)
       if (c->Host() == address) return c.get();
-  ftpConnections_.push_back(
-      OpenFrameFolder(address, FTPPort, !folder.isEmpty() ? folder : (NewConfig ? kNewFolder : kLiveFolder)));
+  ftpConnections_.push_back(OpenFrameFolder(
+      address, FTPPort, !folder.isEmpty() ? folder : (NewConfig ? framefolder::New : framefolder::Live)));
   return ftpConnections_.back().get();
 }
 
@@ -336,7 +331,7 @@ void TdmGenerateMXConfig::SaveAll() {
   // The supervisor keeps a copy of the addresses of its own.
   SetProgress(89);
   status("Saving ipconfig");
-  for (const QString& folder : {QString(), kSupervisorFolder}) {
+  for (const QString& folder : {QString(), QString(framefolder::Supervisor)}) {
     try {
       SaveWriter(ipact_.get(), folder);
     } catch (const std::exception& e) {
@@ -497,27 +492,28 @@ bool TdmGenerateMXConfig::CommitFrame(const QString& address) {
   if (ReadSetting(Ini, ini::FtpSendCheck)) return false;
   if (!Upload) return false;
   qCInfo(lcConfig) << "Commit on" << address << ": log-on";
-  const std::unique_ptr<TdmFTP> connection = OpenFrameFolder(address, FTPPort, kConfigFolder);
+  const std::unique_ptr<TdmFTP> connection = OpenFrameFolder(address, FTPPort, framefolder::Config);
   TdmFTP& ftp = *connection;
   if (!ftp.Connected()) {
-    qCWarning(lcConfig) << "Commit on" << address << "impossible: no log-on to" << kConfigFolder << ftp.LastError();
+    qCWarning(lcConfig) << "Commit on" << address << "impossible: no log-on to" << framefolder::Config
+                        << ftp.LastError();
     return false;
   }
   // A configuration that did not arrive whole must not replace the working
   // one.
-  if (!ftp.ChangeRemoteFolder(kNewFolder)) {
-    qCWarning(lcConfig) << "Commit on" << address << "impossible: no" << kNewFolder;
+  if (!ftp.ChangeRemoteFolder(framefolder::New)) {
+    qCWarning(lcConfig) << "Commit on" << address << "impossible: no" << framefolder::New;
     return false;
   }
   QStringList names = savedNames_[address];
   names.removeDuplicates();
   for (const QString& name : names) {
     if (!ftp.RemoteFileExists(name)) {
-      qCWarning(lcConfig) << "Commit on" << address << "refused:" << name << "is missing in" << kNewFolder;
+      qCWarning(lcConfig) << "Commit on" << address << "refused:" << name << "is missing in" << framefolder::New;
       return false;
     }
   }
-  if (!ftp.ChangeRemoteFolder(kConfigFolder)) return false;
+  if (!ftp.ChangeRemoteFolder(framefolder::Config)) return false;
   bool movedOld = false;
   if (ftp.RemoteFileExists(QStringLiteral("matrix"))) {
     if (ftp.RemoteFileExists(QStringLiteral("matrix.old"))) {
@@ -525,7 +521,7 @@ bool TdmGenerateMXConfig::CommitFrame(const QString& address) {
       ftp.DeleteRemoteFolder(framefolder::Old + QStringLiteral("/cfiles"));
       ftp.DeleteRemoteFolder(framefolder::Old + QStringLiteral("/clog"));
       ftp.DeleteRemoteFolder(framefolder::Old);
-      ftp.ChangeRemoteFolder(kConfigFolder);
+      ftp.ChangeRemoteFolder(framefolder::Config);
       if (ftp.RemoteFileExists(QStringLiteral("matrix.old"))) {
         qCWarning(lcConfig) << "Commit on" << address << "impossible: matrix.old could not be removed"
                             << ftp.LastError();

@@ -27,10 +27,7 @@ void TUnattendedSendFeedback::Send(int code, const QString& text) {
   channel.Send(static_cast<quint32>(QCoreApplication::applicationPid()), static_cast<quint32>(code), record);
 }
 
-void TUnattendedSendFeedback::RunNewConfig(TNewConfigToFrame& task) {
-  task.Start();
-  task.CloseLink();
-}
+void TUnattendedSendFeedback::RunNewConfig(TNewConfigToFrame& task) { task.Start(); }
 
 void TUnattendedSendFeedback::SendStarted() { Send(4, QString::number(QCoreApplication::applicationPid())); }
 

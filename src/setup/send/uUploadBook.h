@@ -115,7 +115,6 @@ class TUploadBook : public QObject {
   ~TUploadBook() override;
 
   TSendSession& Session() const { return session_; }
-  TSendFeedback& Feedback() const { return *feedback_; }
   void SetFeedback(TSendFeedback& feedback) { feedback_ = &feedback; }
   TCheckListModel& CheckList() { return *tbCheck_; }
   const QVector<TCheckRow>& Rows() const { return tbCheck_->Rows(); }

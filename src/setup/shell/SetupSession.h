@@ -2,9 +2,10 @@
 // Everything a window of TalmaroSetup works with, handed to it in its
 // constructor: what a send works with (the SQL engine, the kernel, the open
 // book, the settings; setup/send/SendSession.h), the security and
-// action-rights modules, the book's DSP presets and the DSP card limits. Made at the program's start; it holds what the
-// program has opened, and each module stays null until the program opens it. It frees them in the reverse order of
-// their dependence.
+// action-rights modules, the book's DSP presets and the DSP card limits.
+// Made at the program's start; it holds what the program has opened, and
+// each module stays null until the program opens it. It frees them in the
+// reverse order of their dependence.
 //
 // The windows of the setup program that other parts of the program provide
 // (the book window, the hardware editor, the send dialog, the DSP windows of

@@ -52,11 +52,7 @@ QIcon BigImage(const TdmResources* resources, int index) {
 // --- creation ------------------------------------------------------------------------------------
 
 TfmMainSetup::TfmMainSetup(TSetupSession& session, TMainSetupOptions options, QWidget* parent)
-    : QMainWindow(parent),
-      session_(session),
-      options_(std::move(options)),
-      commandLine_(options_.CommandLine),
-      splash_(options_.Splash) {
+    : QMainWindow(parent), session_(session), options_(std::move(options)), splash_(options_.Splash) {
   setObjectName(QStringLiteral("fmMainSetup"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The data modules ask and tell the user through the program's message
@@ -186,7 +182,7 @@ void TfmMainSetup::FormActivate() {
     }
   } done{self};
   TdmSQLEngine& engine = *session_.Engine;
-  if (commandLine_.Mode == 2) engine.DataDir = commandLine_.DataFolder(ProgramFolder());
+  if (options_.CommandLine.Mode == 2) engine.DataDir = options_.CommandLine.DataFolder(ProgramFolder());
   // A kernel it cannot use: the reason on standard error once, then in the
   // box, then the end with an exit code that says the start was refused.
   if (!engine.TryOpenKernel()) {
@@ -205,14 +201,14 @@ void TfmMainSetup::FormActivate() {
       splash_->SetProgress(7);
     }
     CloseSplash();
-    if (commandLine_.Mode == 1) {
+    if (options_.CommandLine.Mode == 1) {
       // A refused logon ends the program without a word.
-      if (!session_.Security->CheckLogon(commandLine_.User, commandLine_.Password)) {
+      if (!session_.Security->CheckLogon(options_.CommandLine.User, options_.CommandLine.Password)) {
         qCInfo(lcSetup) << "the command-line logon was refused";
         close();
         return;
       }
-      UserName = commandLine_.User;
+      UserName = options_.CommandLine.User;
     } else {
       TLogon logon(session_.Security.get());
       logon.RequestTerminate = [this] { Terminate(); };

@@ -1,12 +1,12 @@
 #pragma once
 // The main window of TalmaroSetup. Its start-up follows the command line
-// the program read (silent logon, a data subfolder; the unattended send runs
-// without this window, setup/send/UnattendedSend.h), opens the kernel, makes the
-// action-rights, security and kernel modules, logs an administrator on and
-// loads the user's language, rights and the system tree. The tree of
-// kernel, books and backups opens one module at a time in the window's host
-// panel (the tree is hidden meanwhile); the status bar shows the time and
-// the user.
+// the program read (silent logon, a data subfolder; the unattended send
+// runs without this window, setup/send/UnattendedSend.h), opens the
+// kernel, makes the action-rights, security and kernel modules, logs an
+// administrator on and loads the user's language, rights and the system
+// tree. The tree of kernel, books and backups opens one module at a time in
+// the window's host panel (the tree is hidden meanwhile); the status bar
+// shows the time and the user.
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -73,7 +73,7 @@ class TfmMainSetup : public QMainWindow {
   ~TfmMainSetup() override;
 
   TSetupSession& Session() const { return session_; }
-  const TSetupCommandLine& CommandLine() const { return commandLine_; }
+  const TSetupCommandLine& CommandLine() const { return options_.CommandLine; }
 
   // The first activation: kernel, modules, logon and the user's session;
   // runs once. Called by the first showing of the window.
@@ -165,7 +165,6 @@ class TfmMainSetup : public QMainWindow {
 
   TSetupSession& session_;
   TMainSetupOptions options_;
-  const TSetupCommandLine& commandLine_;
   QPointer<TSetupModule> module_;
   QPointer<TfmLoadApp> splash_;
   bool busy_ = false;

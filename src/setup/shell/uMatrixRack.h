@@ -27,8 +27,8 @@ bool IsBlankAddress(const QString& text);
 QByteArray IpactContent(const QString& cluster, const QString& ip1, const QString& ip2, const QString& gateway,
                         const QString& mask);
 // Writes the file into the frame's folders framefolder::Live and
-// framefolder::Supervisor (transfer/FrameFolders.h) at Host; Text becomes the host, " : " and the
-// outcome. True when the frame took the file.
+// framefolder::Supervisor (transfer/FrameFolders.h) at Host; Text becomes
+// the host, " : " and the outcome. True when the frame took the file.
 bool UploadIpact(const QString& host, int port, const QString& cluster, const QString& ip1, const QString& ip2,
                  const QString& gateway, const QString& mask, QString& text);
 // Links a newly stored frame: the first frame becomes master of itself,

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStyle>
@@ -428,11 +427,9 @@ void TfmSynchronizeKernel::RefreshGrids() {
   // Before it opens, the dialog is made wide enough for both lists side by
   // side with every column whole, up to the width of the screen.
   if (isVisible()) return;
-  const QMargins margins = layout()->contentsMargins();
-  int width = ColumnsWidth(grHardware) + ColumnsWidth(grLocal) + margins.left() + margins.right() +
-              style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Horizontal);
-  if (const QScreen* at = screen()) width = std::min(width, at->availableGeometry().width());
-  if (width > this->width()) resize(width, height());
+  WidenForColumns(*this,
+                  ColumnsWidth(grHardware) + ColumnsWidth(grLocal) +
+                      style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Horizontal));
 }
 
 bool TfmSynchronizeKernel::WaitForHardware() {

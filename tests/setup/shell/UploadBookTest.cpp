@@ -5,6 +5,8 @@
 
 #include "UploadBookTestSupport.h"
 
+#include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <algorithm>
 #include <csignal>
@@ -13,8 +15,11 @@
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
 #include "platform/CloseSignals.h"
+#include "setup/send/uNewConfigToFrame.h"
+#include "setup/shell/uNewConfigToFrameForm.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "support/ModalDriver.h"
 
 namespace talmaro::test {
 namespace {
@@ -370,6 +375,37 @@ TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrame
   EXPECT_EQ(records[records.size() - 2].first, 6);
   EXPECT_EQ(records.last().first, 5);
   EXPECT_EQ(records[records.size() - 2].second, "#" + mainFtp.Read(kNew + "/CONFIG.NEW").left(14));
+}
+
+// The dialog's send shows its talk with the main frame's controller in
+// "Connecting to Frame": the status line, the lines the talk lists, the
+// window closing by itself at the controller's answer; then the send goes
+// on to its activation row.
+TEST_F(UploadBookTest, TheDialogsSendShowsTheActivationInItsOwnWindow) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
+  Script().answers = {mrYes};
+  mainSim->State.HwInfoFlag = 1;
+  // The window closes at the answer, not at the end of the wait.
+  send->NewConfigWaitMs = kOnlineWaitMs;
+  QString status;
+  QStringList listed;
+  bool closedByItself = false;
+  const bool shown = WhileModal<TfmNewConfigToFrame>([&] { send->FullSend(false); },
+                                                     [&](TfmNewConfigToFrame& d) {
+                                                       status = d.lbStatusline->text();
+                                                       closedByItself =
+                                                           WaitUntil([&] { return !d.isVisible(); }, kOnlineWaitMs);
+                                                       for (int i = 0; i < d.lbStatus->count(); ++i)
+                                                         listed << d.lbStatus->item(i)->text();
+                                                       if (!closedByItself) d.reject();
+                                                     });
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(closedByItself);
+  EXPECT_EQ(status, "Activating Last Sending. Connecting to Frame. Please wait a moment...");
+  EXPECT_EQ(listed, (QStringList{"Connected OK", "Support for 1024x1024 : True"}));
+  EXPECT_EQ(mainSim->ReceivedWord("ACTIVENEWCFG").size(), 1);
+  EXPECT_EQ(RowsWithId(101), QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|2"});
+  EXPECT_TRUE(records.isEmpty()) << "the dialog's send sends no progress records";
 }
 
 TEST_F(UploadBookTest, ARouterFrameIsToldNothingAboutScanning) {
