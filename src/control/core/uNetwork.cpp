@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QMetaMethod>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -273,11 +274,16 @@ bool TdmNetwork::Reconnect() {
       },
       Qt::QueuedConnection);
   ConnectToHost();
+  // What the wait delivers may end the owner's use of the link (a setup
+  // task done at the controller's first answer releases it there, and the
+  // wait frees it): then nothing of it is touched again.
+  const QPointer<TdmNetwork> alive(this);
   if (ipwIPPort_->state() != QAbstractSocket::ConnectedState &&
       ipwIPPort_->state() != QAbstractSocket::UnconnectedState) {
     timeout.start(kConnectTimeoutMs);
     loop.exec();
   }
+  if (!alive) return false;
   disconnect(a);
   disconnect(b);
   const bool open = ipwIPPort_->state() == QAbstractSocket::ConnectedState;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <functional>
@@ -215,6 +216,22 @@ TEST_F(SetupLink, NoReconnectOnceClosedOrDestroyed) {
   // A fresh link after both proves the loop is idle and sees one attempt.
   auto second = Open("CLIENT");
   EXPECT_EQ(sim_->ConnectionAttempts(), 2);
+}
+
+// An owner may let its link go from inside the wait for the connection (a
+// setup task done at the controller's first answer releases its link
+// there): the link is freed once that wait is over, and opening returns
+// without touching it again.
+TEST_F(SetupLink, ALinkReleasedWhileItConnectsIsLeftAlone) {
+  auto* link = new TdmNetwork(TSetupForm{}, "127.0.0.1", "CONFIG", sim_->CommandPort());
+  const QPointer<TdmNetwork> watch(link);
+  QObject::connect(link, &TdmNetwork::Connected, link, [link] {
+    link->SetConnected(false);
+    link->deleteLater();
+  });
+  link->SetConnected(true);
+  EXPECT_TRUE(WaitUntil([&] { return watch.isNull(); }));
+  EXPECT_EQ(sim_->ConnectionAttempts(), 1);
 }
 
 // --- the simulator's side ---------------------------------------------------------
