@@ -24,6 +24,7 @@
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
 #include "ui/FieldWidth.h"
+#include "ui/ReadOnlyField.h"
 #include "ui/TitleFit.h"
 
 namespace talmaro {
@@ -158,7 +159,8 @@ TfmUserSetup::TfmUserSetup(QSqlTableModel& users, int row, bool isNew, QWidget* 
   edDescription->setMaxLength(30);
   GiveFieldWidth(*edDescription);
   edPassword = new QLineEdit(data);
-  edPassword->setReadOnly(true);
+  // The password is set with the button beside it, never typed here.
+  ShowReadOnly(*edPassword);
   edPassword->setEchoMode(QLineEdit::Password);
   if (!isNew) edPassword->setText(r.value(QStringLiteral("Password")).toString().trimmed());
   sbPassword = new QToolButton(data);

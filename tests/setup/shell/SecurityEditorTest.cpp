@@ -7,6 +7,7 @@
 
 #include <QStyledItemDelegate>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uUserSetup.h"
+#include "support/LayoutFindings.h"
 #include "support/LogCapture.h"
 #include "ui/LayoutCheck.h"
 
@@ -408,6 +410,34 @@ TEST_F(SecurityEditor, NewUserWithPasswordAndOwnProfile) {
     EXPECT_FALSE(line.contains("1234")) << line.toStdString();
     EXPECT_FALSE(line.contains("secret-mail")) << line.toStdString();
   }
+}
+
+// The password is set with the button beside its box, never typed there:
+// the box takes no focus and looks read-only, the user name has the focus
+// when the dialog opens, and Tab and typing pass the box by.
+TEST_F(SecurityEditor, NewUsersPasswordBoxTakesNoTyping) {
+  ASSERT_TRUE(Open());
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmUserSetup*>(w);
+    ASSERT_TRUE(d);
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    EXPECT_TRUE(d->edUserName->hasFocus());
+    QTest::keyClicks(d->edUserName, QStringLiteral("op"));
+    QTest::keyClick(d->edUserName, Qt::Key_Tab);
+    EXPECT_TRUE(d->edDescription->hasFocus());
+    QTest::keyClick(d->edDescription, Qt::Key_Tab);
+    EXPECT_FALSE(d->edPassword->hasFocus()) << "Tab passes the password box by";
+    QTest::mouseClick(d->edPassword, Qt::LeftButton);
+    EXPECT_FALSE(d->edPassword->hasFocus()) << "a click does not put a caret in it";
+    if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, QStringLiteral("1234"));
+    EXPECT_TRUE(d->edPassword->text().isEmpty());
+    EXPECT_EQ(d->edPassword->palette().color(QPalette::Base), d->edPassword->palette().color(QPalette::Window));
+    EXPECT_EQ(LayoutFindings(*d), "");
+    d->bbCancel->click();
+  });
+  editor->btAddUser->click();
 }
 
 TEST_F(SecurityEditor, EmptyPasswordIsStoredAsOneBlankAndCancelDropsTheRow) {
