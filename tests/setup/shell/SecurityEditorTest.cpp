@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTabWidget>
@@ -440,6 +441,60 @@ TEST_F(SecurityEditor, NewUsersPasswordBoxTakesNoTyping) {
   editor->btAddUser->click();
 }
 
+// The Users row of a user, every column quoted as the database holds it
+// (NULL apart from an empty text).
+QString StoredUser(const QSqlDatabase& db, const QString& name) {
+  QStringList columns;
+  QSqlQuery info = OpenSql(db, QStringLiteral("PRAGMA table_info(Users)"));
+  while (info.next()) columns << QStringLiteral("quote(%1)").arg(info.value(1).toString());
+  return QueryRows(
+      db, QStringLiteral("SELECT %1 FROM Users WHERE UserName = ?").arg(columns.join(QStringLiteral(", "))), {name});
+}
+
+// OK on a user nobody changed writes nothing and refuses nothing: the
+// administrator of a kernel made from the template, and a user with a mail
+// setup. A user stored without a language (an older kernel's) is refused
+// until one is chosen.
+TEST_F(SecurityEditor, OkOnAnUntouchedUserLeavesTheRowAsItWas) {
+  Kernel(
+      {"INSERT INTO AccessProfile (IdAccessProfile, IgnorePermission, Active, OperatePriority, SetupPriority) "
+       "VALUES (70, 0, 0, 1, 1), (71, 0, 0, 1, 1)",
+       "INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description, DESTEMAIL, HOST, EUSER, "
+       "EPWD) VALUES ('mail', 'KAJX', 1, 70, 'With mail', 'op@example.org', 'mail.example.org', 'op', 'pw')",
+       "INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description) "
+       "VALUES ('old', ' ', -1, 71, 'No language')"});
+  ASSERT_TRUE(Open());
+  for (const QString& name : {kAdmin, QStringLiteral("mail")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString before = StoredUser(Db(), name);
+    SelectUser(name);
+    Script().Reset();
+    OnNextModal([](QWidget* w) {
+      auto* d = qobject_cast<TfmUserSetup*>(w);
+      ASSERT_TRUE(d);
+      d->bbOK->click();
+      EXPECT_FALSE(d->isVisible());
+    });
+    editor->btEdUser->click();
+    EXPECT_EQ(Script().Texts(), QStringList{});
+    EXPECT_EQ(StoredUser(Db(), name), before);
+  }
+  const QString before = StoredUser(Db(), QStringLiteral("old"));
+  SelectUser(QStringLiteral("old"));
+  Script().Reset();
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmUserSetup*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->cbLanguage->currentIndex(), -1);
+    d->bbOK->click();
+    EXPECT_TRUE(d->isVisible());
+    d->bbCancel->click();
+  });
+  editor->btEdUser->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Language not valid!"});
+  EXPECT_EQ(StoredUser(Db(), QStringLiteral("old")), before);
+}
+
 TEST_F(SecurityEditor, EmptyPasswordIsStoredAsOneBlankAndCancelDropsTheRow) {
   ASSERT_TRUE(Open());
   editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
@@ -529,7 +584,7 @@ TEST_F(SecurityEditor, UserCommandsActOnTheChosenUser) {
       ASSERT_TRUE(d);
       edited = d->edUserName->text();
       d->edDescription->setText(QStringLiteral("Edited %1").arg(row));
-      d->cbLanguage->setCurrentIndex(0);  // Admin has none
+      d->cbLanguage->setCurrentIndex(0);
       d->bbOK->click();
     });
     editor->btEdUser->click();
