@@ -68,8 +68,10 @@ CREATE TABLE Users (
 );
 CREATE INDEX IX_Users_UserName ON Users (UserName);
 -- User 1, the default user: "Admin" with an empty password, member of the
--- administrators' group. The security editor sets the real password.
-INSERT INTO Users VALUES (1, 'Admin', '', -1, 1, NULL, 'Administrator');
+-- administrators' group, as the security editor stores a user it makes: the
+-- first language of the dictionary (1, English) and the empty password as a
+-- single blank. The security editor sets the real password.
+INSERT INTO Users VALUES (1, 'Admin', ' ', 1, 1, NULL, 'Administrator');
 
 -- The groups. Group 1 holds the users allowed to log on to TalmaroSetup.
 CREATE TABLE Groups (

@@ -11,10 +11,14 @@
 # ("gallery: WINDOW: cut text: ..." or "... squeezed list: ..."). Under a
 # window manager (--x11) each window's title is also checked as its frame
 # draws it, message boxes included ("... cut title: ..."), and the frame
-# inside the screen ("... off the screen: ..."). Then the line "N windows
-# checked, M cut texts, K squeezed lists, T cut titles, O off the screen". A
-# widget that elides long user data on purpose is marked so in its window's
-# code.
+# inside the screen ("... off the screen: ..."). Every read-only field that
+# takes the keyboard focus or looks as if it took typing ("... read-only
+# field: ...") and every drop-down list of one item that shows none ("...
+# blank choice: ...") is named too. Then the line "N windows checked, M cut
+# texts, K squeezed lists, T cut titles, O off the screen, R read-only fields
+# taking typing, B one-item lists shown blank". A widget that elides long
+# user data on purpose, or a choice that may stay empty, is marked so in its
+# window's code.
 #
 #   scripts/gallery.sh [--setup] [--build DIR] [--out OUT] [--fonts SETUP]
 #                      [--long-data] [--x11]
@@ -28,7 +32,7 @@
 # them and times of every digit (demodata --long-names). --x11 runs the
 # program on an X server of its own with a window manager
 # (scripts/x11-session.sh; Xvfb and openbox) instead of offscreen. The
-# exit code is 0 when every window opened with nothing cut or squeezed;
+# exit code is 0 when every window opened with nothing found;
 # otherwise 1, and the names of the windows that did not open are printed on
 # standard error.
 set -euo pipefail

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVariant>
@@ -32,6 +34,7 @@ namespace {
 constexpr char kElidesProperty[] = "talmaroLayoutElides";
 constexpr char kElidedColumnsProperty[] = "talmaroLayoutElidedColumns";
 constexpr char kRowsProperty[] = "talmaroLayoutRows";
+constexpr char kBlankChoiceProperty[] = "talmaroLayoutBlankChoice";
 // A pixel of rounding between a size hint and the laid-out size is not a cut.
 constexpr int kTolerance = 1;
 // The room a window frame's icon and buttons take beside its title: a main
@@ -119,6 +122,8 @@ class TChecker {
 
   void Widget(const QWidget& widget) {
     if (qobject_cast<const QMdiSubWindow*>(&widget)) CheckTitle(widget);
+    Typing(widget);
+    if (auto* combo = qobject_cast<const QComboBox*>(&widget)) Choice(*combo);
     if (Elides(widget, window_)) return;
     if (auto* label = qobject_cast<const QLabel*>(&widget)) return Label(*label);
     if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return Button(*button);
@@ -131,6 +136,51 @@ class TChecker {
       Rows(*view);
       Cells(*view);
     }
+  }
+
+  // A field nothing can be typed into takes no keyboard focus, so no caret
+  // shows where typing would be lost and the focus goes where typing lands;
+  // a one-line field also looks read-only (the window's colour behind its
+  // text). A text area read from end to end keeps the focus for scrolling
+  // and copying, but shows no caret.
+  void Typing(const QWidget& widget) {
+    if (!widget.isEnabled()) return;
+    bool readOnly = false;
+    bool oneLine = false;
+    bool caret = widget.focusPolicy() != Qt::NoFocus;
+    if (auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
+      // The edit field of a spin box or combo box is its owner's.
+      if (qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) ||
+          qobject_cast<const QComboBox*>(edit->parentWidget()))
+        return;
+      readOnly = edit->isReadOnly();
+      oneLine = true;
+    } else if (auto* spin = qobject_cast<const QAbstractSpinBox*>(&widget)) {
+      readOnly = spin->isReadOnly();
+      oneLine = true;
+    } else if (auto* text = qobject_cast<const QTextEdit*>(&widget)) {
+      readOnly = text->isReadOnly();
+      caret = caret && (text->textInteractionFlags() & (Qt::TextEditable | Qt::TextSelectableByKeyboard));
+    } else if (auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
+      readOnly = plain->isReadOnly();
+      caret = caret && (plain->textInteractionFlags() & (Qt::TextEditable | Qt::TextSelectableByKeyboard));
+    }
+    if (!readOnly) return;
+    if (caret)
+      findings_ << TLayoutFinding{TKind::ReadOnlyTyping, Name(widget, window_),
+                                  QStringLiteral("takes the keyboard focus"), 0, 1};
+    const QPalette& palette = widget.palette();
+    if (oneLine && palette.color(QPalette::Base) != palette.color(QPalette::Window))
+      findings_ << TLayoutFinding{TKind::ReadOnlyTyping, Name(widget, window_),
+                                  QStringLiteral("looks as if it took typing"), 0, 1};
+  }
+
+  // A drop-down list of one item shows it, unless none chosen means "none".
+  void Choice(const QComboBox& combo) {
+    if (combo.isEditable() || combo.count() != 1 || combo.currentIndex() >= 0 ||
+        combo.property(kBlankChoiceProperty).toBool())
+      return;
+    findings_ << TLayoutFinding{TKind::BlankChoice, Name(combo, window_), combo.itemText(0), 1, 0};
   }
 
   void CheckTitle(const QWidget& window) {
@@ -361,6 +411,9 @@ class TChecker {
 }  // namespace
 
 QString TLayoutFinding::Describe() const {
+  if (Kind == TKind::ReadOnlyTyping) return QStringLiteral("read-only field: %1 %2").arg(Widget, Text);
+  if (Kind == TKind::BlankChoice)
+    return QStringLiteral("blank choice: %1 shows none of its one item \"%2\"").arg(Widget, Text.left(80));
   if (Kind == TKind::SqueezedList)
     return QStringLiteral("squeezed list: %1 shows %2 rows, needs %3").arg(Widget).arg(Given).arg(Needed);
   return QStringLiteral("cut text: %1 \"%2\" needs %3 px, has %4 px").arg(Widget, Text.left(80)).arg(Needed).arg(Given);
@@ -377,5 +430,7 @@ void AllowElided(QWidget* widget, const QList<int>& columns) {
 }
 
 void AllowRows(QWidget* widget, int rows) { widget->setProperty(kRowsProperty, rows); }
+
+void AllowBlankChoice(QComboBox* combo) { combo->setProperty(kBlankChoiceProperty, true); }
 
 }  // namespace talmaro

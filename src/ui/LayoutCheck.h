@@ -6,20 +6,29 @@
 // fewer rows than a person needs to use it. A widget that deliberately
 // elides long user data (comments, names typed by the user) is marked with
 // AllowElided and its cells and texts are not counted.
+//
+// It also finds the fields where typing would be lost: a read-only edit box
+// or spin box that takes the keyboard focus (a caret where nothing can be
+// typed) or looks like one that takes typing (ShowReadOnly gives both), and
+// a read-only text area that shows a caret; and every drop-down list of a
+// single item that shows none, unless the window shows none on purpose
+// (AllowBlankChoice).
 
 #include <QList>
 #include <QString>
 
+class QComboBox;
 class QWidget;
 
 namespace talmaro {
 
 struct TLayoutFinding {
-  enum class TKind { CutText, SqueezedList };
+  enum class TKind { CutText, SqueezedList, ReadOnlyTyping, BlankChoice };
   TKind Kind = TKind::CutText;
   // The widget: its class and object name, with the path of named parents.
   QString Widget;
-  // The text cut (for a list: what it shows, e.g. "2 rows").
+  // The text cut (for a list: what it shows, e.g. "2 rows"; for a field:
+  // what is wrong with it; for a drop-down list: its one item).
   QString Text;
   // The room needed and the room given: pixels for a text, rows for a list.
   int Needed = 0;
@@ -32,7 +41,8 @@ struct TLayoutFinding {
 // The fewest rows a list or grid must show when nothing says otherwise.
 inline constexpr int kLayoutMinimumRows = 3;
 
-// Every cut text and squeezed list of Window and its visible children.
+// Every cut text, squeezed list, read-only field that takes typing and
+// one-item list shown blank of Window and its visible children.
 QList<TLayoutFinding> CheckLayout(const QWidget& window);
 
 // Marks Widget as eliding long user data on purpose: its own text and, for
@@ -41,5 +51,9 @@ QList<TLayoutFinding> CheckLayout(const QWidget& window);
 // show in place of kLayoutMinimumRows (e.g. 1 for a one-line strip).
 void AllowElided(QWidget* widget, const QList<int>& columns = {});
 void AllowRows(QWidget* widget, int rows);
+// Marks Combo as a choice that shows none on purpose: none chosen means
+// "none" there, or the window's rules leave the choice to the person and
+// say so when it is missing. Its one item is not missed when it shows none.
+void AllowBlankChoice(QComboBox* combo);
 
 }  // namespace talmaro

@@ -49,12 +49,16 @@ void PollStart(const TGalleryRun& run, int waitedMs) {
 }  // namespace
 
 QString TGalleryResult::Summary() const {
-  return QStringLiteral("%1 windows checked, %2 cut texts, %3 squeezed lists, %4 cut titles, %5 off the screen")
+  return QStringLiteral(
+             "%1 windows checked, %2 cut texts, %3 squeezed lists, %4 cut titles, %5 off the screen, "
+             "%6 read-only fields taking typing, %7 one-item lists shown blank")
       .arg(Checked)
       .arg(CutTexts)
       .arg(SqueezedLists)
       .arg(CutTitles)
-      .arg(OffScreen);
+      .arg(OffScreen)
+      .arg(TypingFields)
+      .arg(BlankChoices);
 }
 
 TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept) {
@@ -99,7 +103,20 @@ TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& 
     }
     ++result.Checked;
     for (const TLayoutFinding& finding : CheckLayout(*shown)) {
-      (finding.Kind == TLayoutFinding::TKind::CutText ? result.CutTexts : result.SqueezedLists) += 1;
+      switch (finding.Kind) {
+        case TLayoutFinding::TKind::CutText:
+          ++result.CutTexts;
+          break;
+        case TLayoutFinding::TKind::SqueezedList:
+          ++result.SqueezedLists;
+          break;
+        case TLayoutFinding::TKind::ReadOnlyTyping:
+          ++result.TypingFields;
+          break;
+        case TLayoutFinding::TKind::BlankChoice:
+          ++result.BlankChoices;
+          break;
+      }
       result.Findings << entry.Name + QStringLiteral(": ") + finding.Describe();
     }
     if (shown->isWindow()) {

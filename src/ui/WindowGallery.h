@@ -32,8 +32,9 @@ struct TGalleryWindow {
 struct TGalleryResult {
   // The windows that did not open or could not be saved.
   QStringList Failed;
-  // The layout check of every window that opened: one line per cut text
-  // or squeezed list, "<window>: <finding>".
+  // The layout check of every window that opened: one line per cut text,
+  // squeezed list, read-only field that takes typing or one-item list shown
+  // blank, "<window>: <finding>".
   QStringList Findings;
   int Checked = 0;
   int CutTexts = 0;
@@ -42,12 +43,18 @@ struct TGalleryResult {
   // frames reaching past the screen.
   int CutTitles = 0;
   int OffScreen = 0;
+  // Read-only fields that take the keyboard focus or look as if they took
+  // typing; drop-down lists of one item that show none.
+  int TypingFields = 0;
+  int BlankChoices = 0;
 
   // "N windows checked, M cut texts, K squeezed lists, T cut titles, O off
-  // the screen".
+  // the screen, R read-only fields taking typing, B one-item lists shown
+  // blank".
   QString Summary() const;
   bool Passed() const {
-    return Failed.isEmpty() && CutTexts == 0 && SqueezedLists == 0 && CutTitles == 0 && OffScreen == 0;
+    return Failed.isEmpty() && CutTexts == 0 && SqueezedLists == 0 && CutTitles == 0 && OffScreen == 0 &&
+           TypingFields == 0 && BlankChoices == 0;
   }
 };
 
@@ -124,7 +131,7 @@ struct TGalleryRun {
 // then saves the pictures, names on standard error each window that failed
 // ("gallery: NAME did not open") and each layout finding ("gallery: NAME:
 // cut text: ..."), then the summary line, and ends the event loop with 0
-// when every window opened with nothing cut or squeezed, 1 otherwise. GalleryRan() tells afterwards whether it got
+// when every window opened with nothing found, 1 otherwise. GalleryRan() tells afterwards whether it got
 // that far.
 void RunGalleryWhenStarted(const TGalleryRun& run);
 bool GalleryRan();

@@ -88,7 +88,7 @@ TEST_F(SecurityModule, LogonChecks) {
   EXPECT_EQ(setup.GetUserId(QStringLiteral("O'Brien \"x\" --")), quoted);
   EXPECT_EQ(setup.GetUserId(QStringLiteral("nobody")), 0);
   EXPECT_EQ(setup.GetUserLanguage(QStringLiteral("op")), 2);
-  EXPECT_EQ(setup.GetUserLanguage(QStringLiteral("Admin")), -1);
+  EXPECT_EQ(setup.GetUserLanguage(QStringLiteral("Admin")), 1) << "the first language, as the template has it";
   EXPECT_EQ(setup.GetUserLanguage(QStringLiteral("nobody")), 0);
   EXPECT_TRUE(Script().shown.empty());
 }

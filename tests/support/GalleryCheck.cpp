@@ -68,15 +68,17 @@ void ExpectEveryWindowPictured(const QStringList& options, const QStringList& na
   const TScriptRun run = SharedGalleryRun(options, dir.path() + QStringLiteral("/pictures"));
   EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
   // Every window was looked at, at the size it opens with, and none cuts a
-  // text or squeezes a list; under a window manager none has its title cut
-  // or its frame past the screen.
+  // text or squeezes a list, has a read-only field that takes typing or a
+  // list of one item that shows none; under a window manager none has its
+  // title cut or its frame past the screen.
   const QRegularExpressionMatch summary =
       QRegularExpression(QStringLiteral("(\\d+) windows checked, (\\d+) cut texts, (\\d+) squeezed lists, "
-                                        "(\\d+) cut titles, (\\d+) off the screen"))
+                                        "(\\d+) cut titles, (\\d+) off the screen, (\\d+) read-only fields taking "
+                                        "typing, (\\d+) one-item lists shown blank"))
           .match(run.Errors);
   ASSERT_TRUE(summary.hasMatch()) << "no summary line: " << run.Errors.toStdString();
   EXPECT_GE(summary.captured(1).toInt(), names.size());
-  for (int found = 2; found <= 5; ++found) EXPECT_EQ(summary.captured(found).toInt(), 0) << run.Errors.toStdString();
+  for (int found = 2; found <= 7; ++found) EXPECT_EQ(summary.captured(found).toInt(), 0) << run.Errors.toStdString();
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     const QImage picture(run.Pictures + QLatin1Char('/') + name + QStringLiteral(".png"));

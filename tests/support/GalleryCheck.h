@@ -9,7 +9,8 @@ namespace talmaro::test {
 // The script with Options (e.g. "--setup") into a fresh folder: it ends
 // with 0 and leaves a picture <name>.png of every window name, each showing
 // something (more than one colour), after the layout check found no cut
-// text and no squeezed list in any of them. Under CTest the program's one gallery
+// text, squeezed list, read-only field taking typing or one-item list shown
+// blank in any of them. Under CTest the program's one gallery
 // run of the test run is looked at (TALMARO_GALLERY_RUNS).
 void ExpectEveryWindowPictured(const QStringList& options, const QStringList& names);
 

@@ -84,31 +84,42 @@ TEST_F(BoundedStyle, DrawnTextsAreCutToTheirFirstCharacters) {
 // A picker kept whole is never narrower than its longest item in a row
 // that squeezes what stands beside it, past the style's bound (a frame by
 // its name and every address), and follows its items when they change.
+// Filled item by item or in one batch whose longest name is not the first,
+// the picker shows its longest item whole; emptied, it gives the room back.
 TEST_F(BoundedStyle, APickerKeptWholeShowsItsLongestItem) {
-  QWidget window;
-  auto* row = new QHBoxLayout(&window);
-  auto* picker = new QComboBox(&window);
-  picker->setMinimumContentsLength(18);
-  row->addWidget(picker);
-  row->addWidget(new QPushButton(QStringLiteral("Search"), &window));
-  KeepLongestItemWhole(*picker);
-  const int least = picker->minimumWidth();
-  EXPECT_GE(least, picker->minimumSizeHint().width());
   const QString frame = QStringLiteral(
       "Demo Frame Main Studio Program [ 1 ] Cluster IP= 0.0.0.0 IP1=127.0.0.1 "
       "IP2=0.0.0.0");
-  ASSERT_GT(picker->fontMetrics().horizontalAdvance(frame), Widest(*picker)) << "past the style's bound";
-  for (const QString& item : {QStringLiteral("Master Control Main Studio Pro"), frame}) {
-    SCOPED_TRACE(item.toStdString());
-    picker->addItem(item);
-    picker->setCurrentText(item);
-    window.resize(10, 40);
-    window.show();
-    window.layout()->activate();
-    EXPECT_EQ(test::LayoutFindings(window), "");
+  const QStringList names{QStringLiteral("Master Control Main Studio Pro"), frame, QStringLiteral("Sub")};
+  const struct {
+    const char* how;
+    bool batch;
+  } fillings[] = {{"item by item", false}, {"in one batch", true}};
+  for (const auto& filling : fillings) {
+    SCOPED_TRACE(filling.how);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* picker = new QComboBox(&window);
+    picker->setMinimumContentsLength(18);
+    row->addWidget(picker);
+    row->addWidget(new QPushButton(QStringLiteral("Search"), &window));
+    KeepLongestItemWhole(*picker);
+    const int least = picker->minimumWidth();
+    EXPECT_GE(least, picker->minimumSizeHint().width());
+    ASSERT_GT(picker->fontMetrics().horizontalAdvance(frame), Widest(*picker)) << "past the style's bound";
+    if (filling.batch) picker->addItems(names);
+    for (const QString& item : names) {
+      SCOPED_TRACE(item.toStdString());
+      if (!filling.batch) picker->addItem(item);
+      picker->setCurrentText(item);
+      window.resize(10, 40);
+      window.show();
+      window.layout()->activate();
+      EXPECT_EQ(test::LayoutFindings(window), "");
+    }
+    picker->clear();
+    EXPECT_EQ(picker->minimumWidth(), least);
   }
-  picker->clear();
-  EXPECT_EQ(picker->minimumWidth(), least);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The gallery's layout check on small windows: each kind of widget that
 // shows a text is found when it is narrower than the text and passes when
 // it fits; lists are found when they show fewer rows than asked; what a
-// window marks as eliding on purpose is not counted.
+// window marks as eliding on purpose is not counted. Read-only fields are
+// found when they take the keyboard focus or look as if they took typing,
+// and drop-down lists of one item when they show none.
 
 #include <gtest/gtest.h>
 
@@ -15,13 +17,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <functional>
 #include <memory>
 
 #include "ui/LayoutCheck.h"
+#include "ui/ReadOnlyField.h"
 
 namespace talmaro {
 namespace {
@@ -48,7 +53,25 @@ struct TCase {
   std::function<void(QWidget&)> Build;
   int CutTexts;
   int SqueezedLists;
+  int TypingFields = 0;
+  int BlankChoices = 0;
 };
+
+// A drop-down list of Items, none chosen.
+QComboBox* Choice(QWidget& w, const QStringList& items) {
+  auto* combo = new QComboBox(&w);
+  combo->addItems(items);
+  combo->setCurrentIndex(-1);
+  combo->setGeometry(10, 10, 200, 26);
+  return combo;
+}
+
+// An edit box showing a text.
+QLineEdit* Field(QWidget& w) {
+  auto* edit = new QLineEdit(QStringLiteral("10.0.0.1"), &w);
+  edit->setGeometry(10, 10, 200, 26);
+  return edit;
+}
 
 class LayoutCheckCases : public ::testing::TestWithParam<TCase> {};
 
@@ -60,14 +83,30 @@ TEST_P(LayoutCheckCases, FindsWhatIsCutOrSqueezedAndPassesWhatFits) {
   c.Build(window);
   window.show();
   QApplication::processEvents();
-  int cut = 0, squeezed = 0;
+  int cut = 0, squeezed = 0, typing = 0, blank = 0;
   QStringList lines;
   for (const TLayoutFinding& finding : CheckLayout(window)) {
-    (finding.Kind == TKind::CutText ? cut : squeezed) += 1;
+    switch (finding.Kind) {
+      case TKind::CutText:
+        ++cut;
+        break;
+      case TKind::SqueezedList:
+        ++squeezed;
+        break;
+      case TKind::ReadOnlyTyping:
+        ++typing;
+        break;
+      case TKind::BlankChoice:
+        ++blank;
+        break;
+    }
     lines << finding.Describe();
   }
-  EXPECT_EQ(cut, c.CutTexts) << lines.join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(squeezed, c.SqueezedLists) << lines.join(QLatin1Char('\n')).toStdString();
+  const std::string found = lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(cut, c.CutTexts) << found;
+  EXPECT_EQ(squeezed, c.SqueezedLists) << found;
+  EXPECT_EQ(typing, c.TypingFields) << found;
+  EXPECT_EQ(blank, c.BlankChoices) << found;
 }
 
 const TCase kCases[] = {
@@ -207,6 +246,77 @@ const TCase kCases[] = {
        w.setFixedWidth(200);
      },
      1, 0},
+    // Read-only fields: the focus and the look of a field that takes typing
+    // are each a finding.
+    {"ReadOnlyEditTakingTheFocusAndLookingEditable", [](QWidget& w) { Field(w)->setReadOnly(true); }, 0, 0, 2},
+    {"ReadOnlyEditShownReadOnly", [](QWidget& w) { ShowReadOnly(*Field(w)); }, 0, 0},
+    {"ReadOnlyEditWithoutFocusStillLookingEditable",
+     [](QWidget& w) {
+       QLineEdit* edit = Field(w);
+       edit->setReadOnly(true);
+       edit->setFocusPolicy(Qt::NoFocus);
+     },
+     0, 0, 1},
+    {"EditTakingTyping", [](QWidget& w) { Field(w); }, 0, 0},
+    {"DisabledReadOnlyEdit",
+     [](QWidget& w) {
+       QLineEdit* edit = Field(w);
+       edit->setReadOnly(true);
+       edit->setEnabled(false);
+     },
+     0, 0},
+    {"ReadOnlySpinBox",
+     [](QWidget& w) {
+       auto* spin = new QSpinBox(&w);
+       spin->setGeometry(10, 10, 80, 26);
+       spin->setReadOnly(true);
+     },
+     0, 0, 2},
+    {"SpinBoxShownReadOnly",
+     [](QWidget& w) {
+       auto* spin = new QSpinBox(&w);
+       spin->setGeometry(10, 10, 80, 26);
+       ShowReadOnly(*spin);
+     },
+     0, 0},
+    // Its arrows turn it; only its text is not typed.
+    {"SpinBoxTurnedByItsArrowsOnly",
+     [](QWidget& w) {
+       auto* spin = new QSpinBox(&w);
+       spin->setGeometry(10, 10, 80, 26);
+       spin->findChild<QLineEdit*>()->setReadOnly(true);
+     },
+     0, 0},
+    // A text read from end to end keeps the focus to scroll and copy, with
+    // no caret.
+    {"ReadOnlyTextAreaWithoutACaret",
+     [](QWidget& w) {
+       auto* text = new QTextEdit(kLong, &w);
+       text->setGeometry(10, 10, 300, 200);
+       text->setReadOnly(true);
+     },
+     0, 0},
+    {"ReadOnlyTextAreaWithACaret",
+     [](QWidget& w) {
+       auto* text = new QTextEdit(kLong, &w);
+       text->setGeometry(10, 10, 300, 200);
+       text->setReadOnly(true);
+       text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+     },
+     0, 0, 1},
+    // Drop-down lists: one item shown blank is missed, unless none chosen
+    // means "none" there.
+    {"OneItemListShownBlank", [](QWidget& w) { Choice(w, {QStringLiteral("Audio")}); }, 0, 0, 0, 1},
+    {"OneItemListShowingIt", [](QWidget& w) { Choice(w, {QStringLiteral("Audio")})->setCurrentIndex(0); }, 0, 0},
+    {"TwoItemListWithNoneChosen",
+     [](QWidget& w) {
+       Choice(w, {QStringLiteral("Audio"), QStringLiteral("Data")});
+     },
+     0, 0},
+    {"OneItemChoiceThatMayStayEmpty", [](QWidget& w) { AllowBlankChoice(Choice(w, {QStringLiteral("Macro 1")})); }, 0,
+     0},
+    {"EditableOneItemListLeftEmpty", [](QWidget& w) { Choice(w, {QStringLiteral("KTB")})->setEditable(true); }, 0, 0},
+    {"EmptyList", [](QWidget& w) { Choice(w, {}); }, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(LayoutCheck, LayoutCheckCases, ::testing::ValuesIn(kCases),
@@ -222,6 +332,28 @@ TEST(LayoutCheck, HiddenWidgetsAreNotLookedAt) {
   window.show();
   QApplication::processEvents();
   EXPECT_TRUE(CheckLayout(window).isEmpty());
+}
+
+TEST(LayoutCheck, FieldAndChoiceFindingsNameTheWidgetAndWhatIsWrong) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* password = new QLineEdit(&window);
+  password->setObjectName(QStringLiteral("edPassword"));
+  password->setGeometry(10, 10, 200, 24);
+  password->setReadOnly(true);
+  password->setFocusPolicy(Qt::NoFocus);
+  auto* group = new QComboBox(&window);
+  group->setObjectName(QStringLiteral("cbGroup"));
+  group->addItem(QStringLiteral("Studios"));
+  group->setCurrentIndex(-1);
+  group->setGeometry(10, 50, 200, 24);
+  window.show();
+  QApplication::processEvents();
+  QStringList found;
+  for (const TLayoutFinding& finding : CheckLayout(window)) found << finding.Describe();
+  EXPECT_EQ(found,
+            (QStringList{QStringLiteral("read-only field: QLineEdit#edPassword looks as if it took typing"),
+                         QStringLiteral("blank choice: QComboBox#cbGroup shows none of its one item \"Studios\"")}));
 }
 
 TEST(LayoutCheck, AFindingNamesTheWidgetItsTextAndTheRoom) {

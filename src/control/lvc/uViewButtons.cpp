@@ -99,6 +99,20 @@ QString TViewButtonsLogic::ShortCutText(const QKeySequence& sequence) {
   return QKeySequence(QKeyCombination(modifiers, combination.key())).toString(QKeySequence::PortableText);
 }
 
+QString TViewButtonsLogic::ShortCutNote(const QKeySequence& sequence) {
+  if (sequence.isEmpty()) return QString();
+  const QString kept = ShortCutText(sequence);
+  if (kept.isEmpty()) return Translate(QStringLiteral("Only the keys A to Z and F1 to F24 make a shortcut."));
+  const Qt::KeyboardModifiers held = sequence[0].keyboardModifiers();
+  if (!(held & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+    return Translate(QStringLiteral("A key without Ctrl, Shift or Alt takes Alt: %1")).arg(kept);
+  return QString();
+}
+
+QString TViewButtonsLogic::LabelNote() {
+  return Translate(QStringLiteral("A label holds at most %1 characters.")).arg(TSortButtonItem::kCaptionLength);
+}
+
 // --- window -------------------------------------------------------------------------
 
 TfmViewButtons::TfmViewButtons(TLvcSession& session, TSortButtonsList& buttons, QWidget* parent)
@@ -163,8 +177,12 @@ TfmViewButtons::TfmViewButtons(TLvcSession& session, TSortButtonsList& buttons, 
   connect(bbOk, &QPushButton::clicked, this, guarded(&TfmViewButtons::bbOkClick));
   connect(bbCancel, &QPushButton::clicked, this, guarded(&TfmViewButtons::bbCancelClick));
   connect(cbMacroGroup, &QComboBox::currentIndexChanged, this, [this] { FillMacros(); });
+  // What typing loses (a key that makes no shortcut, a label's fifth
+  // character) or changes (Alt added) is said on the status line.
+  connect(edLabel, &QLineEdit::inputRejected, this, [this] { StatusBar->setText(TViewButtonsLogic::LabelNote()); });
   connect(edShortCut, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& sequence) {
     const QString text = TViewButtonsLogic::ShortCutText(sequence);
+    StatusBar->setText(TViewButtonsLogic::ShortCutNote(sequence));
     if (text != sequence.toString(QKeySequence::PortableText)) {
       const QSignalBlocker block(edShortCut);
       edShortCut->setKeySequence(QKeySequence::fromString(text, QKeySequence::PortableText));
@@ -264,7 +282,9 @@ void TfmViewButtons::tbInsertClick() {
   ckShowOnBar->setChecked(true);
   edLabel->clear();
   ShowMode();
-  cbPosition->setCurrentIndex(-1);
+  // A new button goes after the others unless another place is chosen.
+  cbPosition->setCurrentIndex(cbPosition->count() - 1);
+  StatusBar->clear();
   FillMacroGroups();
   if (cbMacroGroup->count() > 0) cbMacroGroup->setCurrentIndex(0);
   FillMacros();
@@ -277,6 +297,7 @@ void TfmViewButtons::tbModifyClick() {
   ShowMode();
   ShowButton(index);
   cbPosition->setCurrentIndex(index);
+  StatusBar->clear();
   edShortCut->setFocus();
 }
 

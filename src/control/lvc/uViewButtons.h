@@ -64,6 +64,11 @@ class TViewButtonsLogic {
   // The shortcut edit's text for a key sequence: a key other than A to Z or
   // F1 to F24 clears it; a key without modifier gets Alt.
   static QString ShortCutText(const QKeySequence& sequence);
+  // What the window says when a typed shortcut is not kept as typed (the
+  // key refused, or Alt added); empty when it is.
+  static QString ShortCutNote(const QKeySequence& sequence);
+  // What the window says when a label's typing goes past its length.
+  static QString LabelNote();
 
  private:
   void RebuildPlaces();

@@ -32,6 +32,7 @@
 #include "database/udmXYPanel.h"
 #include "database_ui/udmXYPanelCombos.h"
 #include "platform/DialogService.h"
+#include "ui/ReadOnlyField.h"
 
 namespace talmaro {
 
@@ -298,7 +299,7 @@ TfmLVCTask::TfmLVCTask(TLvcSession& session, TTask& task, QWidget* parent)
   auto* priority = new QHBoxLayout;
   spPriority = new QSpinBox(this);
   spPriority->setRange(1, std::clamp(userPriority_, 1, 31));
-  spPriority->setReadOnly(spPriority->minimum() == spPriority->maximum());
+  ShowReadOnly(*spPriority, spPriority->minimum() == spPriority->maximum());
   btPri = new QPushButton(QString::number(userPriority_), this);
   btPri->setObjectName(QStringLiteral("btPri"));
   priority->addWidget(new QLabel(Tr("Task Priority :"), this));
@@ -462,7 +463,7 @@ void TfmLVCTask::ShowEntries(const TTaskEntries& e) {
   if (QAbstractButton* b = rgConflict->button(e.Conflict)) b->setChecked(true);
   spPriority->setMaximum(e.MaxPriority);
   spPriority->setValue(e.Priority);
-  spPriority->setReadOnly(spPriority->minimum() == spPriority->maximum());
+  ShowReadOnly(*spPriority, spPriority->minimum() == spPriority->maximum());
 }
 
 TTaskEntries TfmLVCTask::Entries() const {

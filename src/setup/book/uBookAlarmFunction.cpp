@@ -36,6 +36,7 @@
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
 #include "ui/ColumnFit.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro {
 
@@ -481,6 +482,9 @@ TfmBookAlarmFunction::TfmBookAlarmFunction(TdmBook& book, int masterRack, int id
   auto* finished = new QGroupBox(Translate(QStringLiteral("On event finished :")), this);
   cbMacroOff = new QComboBox(finished);
   btClearMacroOff = ClearButton(finished);
+  // The schedule and both macros are each one a function may go without:
+  // an empty choice is "none".
+  for (QComboBox* optional : {cbSchedule, cbMacroOn, cbMacroOff}) AllowBlankChoice(optional);
   edEndDelay = new QSpinBox(finished);
   edEndDelay->setRange(0, 3600000);
   auto* finishedLayout = new QGridLayout(finished);

@@ -15,6 +15,7 @@
 #include "platform/DialogService.h"
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/ReadOnlyField.h"
 
 namespace talmaro {
 
@@ -61,7 +62,7 @@ TfmCUPassword::TfmCUPassword(TdmBook& book, bool readOnly, QWidget* parent) : QD
     qCWarning(lcBookEdit) << "CU password not read:" << e.Message();
     MessageDlg(e.Message(), MsgDlgType::Error, mbOK);
   }
-  edPassword->setReadOnly(readOnly);
+  ShowReadOnly(*edPassword, readOnly);
   btOK->setEnabled(!readOnly);
 }
 

@@ -24,6 +24,7 @@
 #include "database_ui/udmXYPanelCombos.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/LayoutCheck.h"
 #include "ui/SliderScale.h"
 #include "ui/WaitCursor.h"
 
@@ -175,6 +176,9 @@ TfmCrossPoints::TfmCrossPoints(TdmBook& book, QWidget* parent) : QDialog(parent)
   paData = new QWidget(this);
   cbMacroOnConn = new QComboBox(paData);
   cbMacroOnDisc = new QComboBox(paData);
+  // A pair may run no macro: an empty choice is "none".
+  AllowBlankChoice(cbMacroOnConn);
+  AllowBlankChoice(cbMacroOnDisc);
   btClearMacroOnConn = new QPushButton(QStringLiteral("X"), paData);
   btClearMacroOnDisc = new QPushButton(QStringLiteral("X"), paData);
   btClearMacroOnConn->setToolTip(Translate(QStringLiteral("Clear")));

@@ -265,6 +265,7 @@ TfmSetupXYPanel::TfmSetupXYPanel(TdmBook& book, TdmXYPanel& module, QWidget* par
   connect(btDown, &QToolButton::clicked, this, [this] { MoveClick(false); });
   connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
   FillUsers();
+  ChooseOnlyUser();
   resize(900, 560);
 }
 
@@ -273,6 +274,12 @@ void TfmSetupXYPanel::FillUsers() {
   cbUser->clear();
   for (const auto& [id, name] : module_.Users()) cbUser->addItem(name, id);
   cbUser->setCurrentIndex(current >= 0 ? cbUser->findData(current) : -1);
+}
+
+void TfmSetupXYPanel::ChooseOnlyUser() {
+  // A panel of one user is set up for that user: the choice a person
+  // would make is made, and the pages open.
+  if (cbUser->currentIndex() < 0 && cbUser->count() == 1) SetUser(cbUser->itemData(0).toInt());
 }
 
 QTreeWidgetItem* TfmSetupXYPanel::PageNode(int page) const {
@@ -429,8 +436,10 @@ void TfmSetupXYPanel::UsersClick() {
     tvPages->setEnabled(false);
     page_ = 0;
     pages->setCurrentIndex(0);
+    ChooseOnlyUser();
     return;
   }
+  if (setup_.User() < 0) ChooseOnlyUser();
   if (page_ > 0) ShowPage(page_);
 }
 

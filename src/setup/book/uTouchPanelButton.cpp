@@ -23,6 +23,7 @@
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro {
 
@@ -192,6 +193,10 @@ TfmTouchPanelButton::TfmTouchPanelButton(TdmSQLEngine* engine, QWidget* parent) 
   ul->addWidget(lookUP);
   actions->addWidget(paUP);
   main->addLayout(actions);
+  // Each switch of an action type clears its choice, which OK then asks for:
+  // an action stays unchosen until the person picks one.
+  AllowBlankChoice(lookDown);
+  AllowBlankChoice(lookUP);
   auto* groupRow = new QHBoxLayout;
   lbGroup = new QLabel(Translate(QStringLiteral("Group")), this);
   edIdGroup = Spin(this, "edIdGroup", 0, 100, 0);

@@ -94,7 +94,8 @@ void FillLookup(QComboBox* combo, const QSqlDatabase& book, const QString& sql) 
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "lines wizard: a list cannot be read:" << e.Message();
   }
-  combo->setCurrentIndex(-1);
+  // The one entry of a list is the choice; of several, none is chosen yet.
+  combo->setCurrentIndex(combo->count() == 1 ? 0 : -1);
 }
 
 }  // namespace

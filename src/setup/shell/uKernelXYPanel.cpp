@@ -14,6 +14,7 @@
 #include "setup/shell/SetupSession.h"
 #include "setup/shell/uIpAddressEdit.h"
 #include "setup/shell/uMatrixRack.h"
+#include "ui/ReadOnlyField.h"
 #include "ui/TitleFit.h"
 
 namespace talmaro {
@@ -45,7 +46,7 @@ TfmKernelXYPanel::TfmKernelXYPanel(TSetupSession& session, int idKXYPanel, QWidg
   edGateway = edit("edGateway", "Gateway", 15);
   // The mask is not typed: it follows the first number of the address, as
   // OK stores it.
-  edMask->setReadOnly(true);
+  ShowReadOnly(*edMask);
   edMask->setToolTip(Translate(QStringLiteral("The mask follows the first number of the IP address.")));
   connect(edIP, &QLineEdit::textChanged, this, [this] { ShowMask(); });
   cbPanelModel = new QComboBox(this);

@@ -22,6 +22,7 @@
 #include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 #include "ui/FieldWidth.h"
+#include "ui/ReadOnlyField.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -144,8 +145,8 @@ TfmRack::TfmRack(TSetupSession& session, QWidget* parent)
   auto* setIPs = new QFormLayout(gbSetIPs);
   edCurrentIP1 = AddressEdit(gbSetIPs, "edCurrentIP1");
   edCurrentIP2 = AddressEdit(gbSetIPs, "edCurrentIP2");
-  edCurrentIP1->setReadOnly(true);
-  edCurrentIP2->setReadOnly(true);
+  ShowReadOnly(*edCurrentIP1);
+  ShowReadOnly(*edCurrentIP2);
   edNewIP1 = AddressEdit(gbSetIPs, "edNewIP1");
   edNewIP2 = AddressEdit(gbSetIPs, "edNewIP2");
   edNewCluster = AddressEdit(gbSetIPs, "edNewCluster");

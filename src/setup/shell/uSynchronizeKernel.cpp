@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -344,7 +343,7 @@ TfmSynchronizeKernel::TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& l
   setObjectName(QStringLiteral("fmSynchronizeKernel"));
   setWindowTitle(Translate(QStringLiteral("Synchronize Kernel")));
   auto* layout = new QVBoxLayout(this);
-  auto* grids = new QHBoxLayout;
+  grids_ = new QHBoxLayout;
   const auto makeGrid = [&](const QString& title, TSyncCardsModel* model, const QString& name) {
     auto* box = new QVBoxLayout;
     box->addWidget(new QLabel(Translate(title), this));
@@ -356,12 +355,12 @@ TfmSynchronizeKernel::TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& l
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     box->addWidget(grid);
-    grids->addLayout(box);
+    grids_->addLayout(box);
     return grid;
   };
   grHardware = makeGrid(QStringLiteral("Hardware Information"), hardwareModel_, QStringLiteral("grHardware"));
   grLocal = makeGrid(QStringLiteral("Kernel Information"), localModel_, QStringLiteral("grLocal"));
-  layout->addLayout(grids);
+  layout->addLayout(grids_);
 
   paProgress = new QWidget(this);
   auto* progressLayout = new QHBoxLayout(paProgress);
@@ -379,6 +378,10 @@ TfmSynchronizeKernel::TfmSynchronizeKernel(TSetupSession& session, TdmNetwork& l
   sbCancelMatrix->setObjectName(QStringLiteral("sbCancelMatrix"));
   buttons->addWidget(sbSyncMatrix);
   buttons->addWidget(sbCancelMatrix);
+  // Enter changes nothing in the kernel: it presses "Cancel"; "Synchronize"
+  // is pressed by the mouse or Space only.
+  sbSyncMatrix->setAutoDefault(false);
+  sbCancelMatrix->setDefault(true);
   layout->addLayout(buttons);
   connect(sbSyncMatrix, &QPushButton::clicked, this, &TfmSynchronizeKernel::sbSyncMatrixClick);
   connect(sbCancelMatrix, &QPushButton::clicked, this, &TfmSynchronizeKernel::CancelSync);
@@ -424,12 +427,16 @@ void TfmSynchronizeKernel::RefreshGrids() {
   // Every model name shows whole; the last column takes the room left.
   FitColumns(grHardware, hardwareModel_->columnCount() - 1);
   FitColumns(grLocal, localModel_->columnCount() - 1);
+  // The two lists share the width as their columns need it (the kernel's
+  // has one column more: the status that says what "Synchronize" does).
+  const int hardware = ColumnsWidth(grHardware);
+  const int local = ColumnsWidth(grLocal);
+  grids_->setStretch(0, hardware);
+  grids_->setStretch(1, local);
   // Before it opens, the dialog is made wide enough for both lists side by
   // side with every column whole, up to the width of the screen.
   if (isVisible()) return;
-  WidenForColumns(*this,
-                  ColumnsWidth(grHardware) + ColumnsWidth(grLocal) +
-                      style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Horizontal));
+  WidenForColumns(*this, hardware + local + grids_->spacing());
 }
 
 bool TfmSynchronizeKernel::WaitForHardware() {

@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -188,6 +189,7 @@ class TfmSynchronizeKernel : public QDialog {
   TSynchronizeKernel sync_;
   TSyncCardsModel* hardwareModel_;
   TSyncCardsModel* localModel_;
+  QHBoxLayout* grids_ = nullptr;  // the two lists side by side
   QTimer* tiTimeOut_;
   QList<QMetaObject::Connection> linkConnections_;
   std::exception_ptr applyError_;

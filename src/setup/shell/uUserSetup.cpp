@@ -24,6 +24,7 @@
 #include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
 #include "ui/FieldWidth.h"
+#include "ui/ReadOnlyField.h"
 #include "ui/TitleFit.h"
 
 namespace talmaro {
@@ -158,7 +159,8 @@ TfmUserSetup::TfmUserSetup(QSqlTableModel& users, int row, bool isNew, QWidget* 
   edDescription->setMaxLength(30);
   GiveFieldWidth(*edDescription);
   edPassword = new QLineEdit(data);
-  edPassword->setReadOnly(true);
+  // The password is set with the button beside it, never typed here.
+  ShowReadOnly(*edPassword);
   edPassword->setEchoMode(QLineEdit::Password);
   if (!isNew) edPassword->setText(r.value(QStringLiteral("Password")).toString().trimmed());
   sbPassword = new QToolButton(data);
@@ -242,14 +244,21 @@ bool TfmUserSetup::Store() {
     const int column = users_.fieldIndex(QString::fromLatin1(field));
     if (column >= 0) users_.setData(users_.index(row_, column), value);
   };
-  set("UserName", edUserName->text());
-  set("Description", edDescription->text());
+  // The text fields edit the row as they are typed in: one left as it was
+  // is not written (an empty mail field stays empty, not blank).
+  auto typed = [&](const char* field, const QLineEdit* edit) {
+    const int column = users_.fieldIndex(QString::fromLatin1(field));
+    if (column >= 0 && users_.data(users_.index(row_, column)).toString() != edit->text())
+      users_.setData(users_.index(row_, column), edit->text());
+  };
+  typed("UserName", edUserName);
+  typed("Description", edDescription);
   set("IdLanguage", cbLanguage->currentIndex() + 1);
   set("Password", edPassword->text().trimmed().isEmpty() ? QStringLiteral(" ") : edPassword->text());
-  set("DESTEMAIL", edDestEmail->text());
-  set("HOST", edHost->text());
-  set("EUSER", edEUser->text());
-  set("EPWD", edEPwd->text());
+  typed("DESTEMAIL", edDestEmail);
+  typed("HOST", edHost);
+  typed("EUSER", edEUser);
+  typed("EPWD", edEPwd);
   if (!users_.submitAll()) {
     qCWarning(lcSetup) << "the user was not stored:" << users_.lastError().text();
     MessageDlg(users_.lastError().text(), MsgDlgType::Error, mbOK);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +24,7 @@
 #include "control/lvc/MainLVCTestSupport.h"
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
+#include "database_ui/uLogin.h"
 #include "support/SplashWindows.h"
 #include "ui/uLoadApp.h"
 
@@ -345,6 +347,30 @@ TEST_F(MainLVCStartup, ConfigurationEntriesOnlyForTheHighestPriority) {
   EXPECT_EQ(window->cbInputGroup->currentIndex(), 0) << "the selectors were filled again";
   EXPECT_TRUE(window->pnConnection->isVisibleTo(window)) << "the new user's default view";
   EXPECT_EQ(SplashWindowCount(), 0);
+}
+
+// "Change User" offers the last user the logon dialog accepted ([SECURITY]
+// LastUser), "Admin" until the dialog accepted one: a logon from the
+// command line is none, so the demo operator started that way is offered
+// "Admin", and once logged on in the dialog, "demo".
+TEST_F(MainLVCStartup, ChangeUserOffersTheLastUserTheDialogAccepted) {
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(window->UserName, QStringLiteral("demo"));
+  for (const char* offered : {"Admin", "demo"}) {
+    SCOPED_TRACE(offered);
+    QString shown;
+    OnNextModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<TfmLogon*>(w);
+      ASSERT_TRUE(dialog);
+      shown = dialog->edUser->text();
+      dialog->edUser->setText(QString::fromLatin1(demo::UserName));
+      dialog->edPassword->clear();
+      dialog->bbOk->click();
+    });
+    window->miChangeUserClick();
+    EXPECT_EQ(shown, QString::fromLatin1(offered));
+    EXPECT_EQ(window->UserName, QStringLiteral("demo"));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
@@ -120,16 +121,30 @@ TEST(ViewButtonsLogic, ModesPositionsAndValidation) {
   EXPECT_EQ(list.At(0)->Position, 0);
 }
 
+// The shortcut kept for what was typed, and what the window says when it
+// is not kept as typed.
 TEST(ViewButtonsLogic, ShortcutText) {
+  const QString refused = QStringLiteral("Only the keys A to Z and F1 to F24 make a shortcut.");
   const struct {
     QKeySequence Keys;
     const char* Text;
+    QString Note;
   } cases[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_F5), "Ctrl+F5"},     {QKeySequence(Qt::Key_B), "Alt+B"},
-      {QKeySequence(Qt::SHIFT | Qt::Key_F24), "Shift+F24"}, {QKeySequence(Qt::Key_5), ""},
-      {QKeySequence(Qt::CTRL | Qt::Key_Space), ""},         {QKeySequence(), ""},
+      {QKeySequence(Qt::CTRL | Qt::Key_F5), "Ctrl+F5", {}},
+      {QKeySequence(Qt::Key_B), "Alt+B", QStringLiteral("A key without Ctrl, Shift or Alt takes Alt: Alt+B")},
+      {QKeySequence(Qt::Key_F8), "Alt+F8", QStringLiteral("A key without Ctrl, Shift or Alt takes Alt: Alt+F8")},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F24), "Shift+F24", {}},
+      {QKeySequence(Qt::ALT | Qt::Key_A), "Alt+A", {}},
+      {QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_F5), QKeyCombination(Qt::Key_B)), "Ctrl+F5", {}},
+      {QKeySequence(Qt::Key_5), "", refused},
+      {QKeySequence(Qt::CTRL | Qt::Key_Space), "", refused},
+      {QKeySequence(), "", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(TViewButtonsLogic::ShortCutText(c.Keys), QString::fromLatin1(c.Text)) << c.Text;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Keys.toString().toStdString());
+    EXPECT_EQ(TViewButtonsLogic::ShortCutText(c.Keys), QString::fromLatin1(c.Text));
+    EXPECT_EQ(TViewButtonsLogic::ShortCutNote(c.Keys), c.Note);
+  }
 }
 
 TEST(KeyHook, ChordOfTheHeldKeys) {
@@ -338,7 +353,9 @@ TEST_F(MainLVCButtons, EditorWindowInsertsShowsModifiesAndDeletes) {
   EXPECT_TRUE(editor.pnEdit->isVisible());
   EXPECT_FALSE(editor.pButtons->isVisible());
   EXPECT_FALSE(editor.tbInsert->isEnabled());
+  // The one place a first button can take is shown chosen.
   ASSERT_EQ(editor.cbPosition->count(), 1);
+  EXPECT_EQ(editor.cbPosition->currentText(), QStringLiteral("0"));
   EXPECT_TRUE(editor.ckShowOnBar->isChecked());
   const int macro = editor.cbMacro->findText(QString::fromLatin1(demo::MacroName));
   ASSERT_GE(macro, 0) << "the demo macro is offered";
@@ -350,19 +367,35 @@ TEST_F(MainLVCButtons, EditorWindowInsertsShowsModifiesAndDeletes) {
   EXPECT_TRUE(editor.isVisible());
   EXPECT_TRUE(Script().Texts().contains(QStringLiteral("Cancel insert/edit ButtonView")));
 
-  // The label takes four characters; a key that is no letter or function
-  // key clears the shortcut; a letter alone gets Alt.
-  QTest::keyClicks(editor.edLabel, QStringLiteral("ABCDEF"));
+  // The label takes four characters, and the window says so when more are
+  // typed or pasted; a key that is no letter or function key clears the
+  // shortcut and a letter or function key alone gets Alt, each said on the
+  // status line.
+  QTest::keyClicks(editor.edLabel, QStringLiteral("ABCD"));
+  EXPECT_TRUE(editor.StatusBar->text().isEmpty());
+  QTest::keyClicks(editor.edLabel, QStringLiteral("EF"));
   EXPECT_EQ(editor.edLabel->text(), QStringLiteral("ABCD"));
+  EXPECT_EQ(editor.StatusBar->text(), QStringLiteral("A label holds at most 4 characters."));
+  editor.StatusBar->clear();
+  editor.edLabel->clear();
+  QApplication::clipboard()->setText(QStringLiteral("PB Show"));
+  editor.edLabel->paste();
+  EXPECT_EQ(editor.edLabel->text(), QStringLiteral("PB S"));
+  EXPECT_EQ(editor.StatusBar->text(), QStringLiteral("A label holds at most 4 characters."));
+  editor.edLabel->setText(QStringLiteral("ABCD"));
   const struct {
     QKeySequence Typed;
     const char* Kept;
-  } shortcuts[] = {{QKeySequence(Qt::Key_5), ""},
-                   {QKeySequence(Qt::Key_B), "Alt+B"},
-                   {QKeySequence(Qt::CTRL | Qt::Key_F5), "Ctrl+F5"}};
+    const char* Said;
+  } shortcuts[] = {{QKeySequence(Qt::Key_5), "", "Only the keys A to Z and F1 to F24 make a shortcut."},
+                   {QKeySequence(Qt::Key_F8), "Alt+F8", "A key without Ctrl, Shift or Alt takes Alt: Alt+F8"},
+                   {QKeySequence(Qt::Key_B), "Alt+B", "A key without Ctrl, Shift or Alt takes Alt: Alt+B"},
+                   {QKeySequence(Qt::CTRL | Qt::Key_F5), "Ctrl+F5", ""}};
   for (const auto& c : shortcuts) {
+    SCOPED_TRACE(c.Kept);
     editor.edShortCut->setKeySequence(c.Typed);
     EXPECT_EQ(editor.edShortCut->keySequence().toString(QKeySequence::PortableText), QString::fromLatin1(c.Kept));
+    EXPECT_EQ(editor.StatusBar->text(), QString::fromUtf8(c.Said));
   }
 
   editor.cbPosition->setCurrentIndex(-1);
@@ -381,6 +414,13 @@ TEST_F(MainLVCButtons, EditorWindowInsertsShowsModifiesAndDeletes) {
   EXPECT_TRUE(editor.Squares[0]->isChecked());
   EXPECT_FALSE(editor.lbEmpty->isVisible());
   EXPECT_TRUE(editor.pButtons->isVisible());
+
+  // A second button goes after the first unless another place is chosen.
+  editor.tbInsert->click();
+  ASSERT_EQ(editor.cbPosition->count(), 2);
+  EXPECT_EQ(editor.cbPosition->currentText(), QStringLiteral("1"));
+  editor.bbCancel->click();
+  EXPECT_EQ(list.Count(), 1);
 
   // Over a square its shortcut shows; over the free panel nothing.
   QEvent enter(QEvent::Enter);

@@ -25,8 +25,10 @@
 #include "control/views/uLVCSchedule.h"
 #include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCTask.h"
+#include "database/SecurityObjects.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
+#include "database/udmSecurity.h"
 #include "support/LayoutFindings.h"
 #include "support/ModalGuard.h"
 
@@ -49,6 +51,27 @@ class ScheduleWindows : public MainLVCTest {
     return task;
   }
 };
+
+// An operator of the lowest priority has no other to choose: the task's
+// priority shows read-only and takes no focus.
+TEST_F(ScheduleWindows, ATaskOfTheLowestPriorityShowsItReadOnly) {
+  ASSERT_TRUE(Start());
+  TAccessProfile& user = *Session().Security->CurrentSecurity->User;
+  const int own = user.OperatePriority;
+  user.OperatePriority = 1;
+  TTask task = MakeTask(kMacro);
+  task.Priority = 1;
+  {
+    TfmLVCTask dialog(Session(), task, window);
+    dialog.show();
+    EXPECT_TRUE(dialog.spPriority->isReadOnly());
+    EXPECT_EQ(dialog.spPriority->value(), 1);
+    QTest::mouseClick(dialog.spPriority, Qt::LeftButton);
+    EXPECT_FALSE(dialog.spPriority->hasFocus());
+    EXPECT_EQ(LayoutFindings(dialog), "");
+  }
+  user.OperatePriority = own;
+}
 
 TEST_F(ScheduleWindows, NewTaskOpensOnTheCrosspointPageAnHourAhead) {
   ASSERT_TRUE(Start());

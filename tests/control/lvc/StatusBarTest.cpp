@@ -3,14 +3,21 @@
 // receive lamp goes out 500 ms after the first line of a burst; the alarm
 // lamp blinks while alarms are on and stops cleared; the lamp raised under
 // the mouse answers a click, nothing else does; each refusal flashes and
-// counts; the DSP load gauges and their hints.
+// counts, a long one is drawn cut with "..." and its tool tip has it whole;
+// the DSP load gauges and their hints.
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
+#include <climits>
 
 #include "control/lvc/LVCStatusBar.h"
 #include "support/TestUtil.h"
@@ -19,6 +26,66 @@ namespace talmaro::test {
 namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+// A paint device that keeps the texts painted on it, with where each began.
+class TTextRecorder : public QPaintDevice {
+ public:
+  struct TText {
+    QString Text;
+    QPointF At;
+  };
+  explicit TTextRecorder(QSize size) : engine_(texts_), size_(size) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  QList<TText> Texts() const { return texts_; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+        return size_.width();
+      case PdmHeight:
+        return size_.height();
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDepth:
+        return 32;
+      case PdmNumColors:
+        return INT_MAX;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  class TEngine : public QPaintEngine {
+   public:
+    explicit TEngine(QList<TText>& texts) : QPaintEngine(AllFeatures), texts_(texts) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+      texts_ << TText{item.text(), painter()->transform().map(at)};
+    }
+    Type type() const override { return User; }
+
+   private:
+    QList<TText>& texts_;
+  };
+
+  QList<TText> texts_;
+  mutable TEngine engine_;
+  QSize size_;
+};
 
 TEST(StatusBarModel, LinkPanelByStateAndOfflineMode) {
   struct Case {
@@ -257,6 +324,68 @@ TEST(StatusBar, RaisedAlarmLampAnswersAClickNothingElseDoes) {
   EXPECT_TRUE(model.AlarmRaised());
   bar.AppMouseMove(bar.mapToGlobal(QPoint(lamp.left() - 30, lamp.bottom() + 40)));
   EXPECT_FALSE(model.AlarmRaised());
+}
+
+// A refusal longer than its panel is drawn cut, ending in "...", within the
+// panel; a short one whole. Its tool tip holds it whole, over its panel
+// only, and only while the panel shows it.
+TEST(StatusBar, ALongMessageIsDrawnCutAndItsToolTipHasItWhole) {
+  TLVCStatusBarModel model;
+  TLVCStatusBar bar(model);
+  bar.resize(1100, 20);
+  bar.show();
+  const QRect panel = bar.PanelRect(spConfigChanged);
+  const QString brief = QStringLiteral("Link down: not sent");
+  const QString whole = QStringLiteral(
+      "The controller is not connected: the take of \"Studio 1 Main Program\" to "
+      "\"Transmitter Feed Left\" was not sent, and neither was any later command");
+  ASSERT_GT(bar.fontMetrics().horizontalAdvance(whole), panel.width()) << "longer than its panel";
+  const struct {
+    const char* what;
+    QString text;
+    QString brief;
+    bool cut;
+  } cases[] = {{"a brief form that fits", whole, brief, false}, {"a long text alone", whole, QString(), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model.ShowMessage(QString());
+    model.ShowMessage(c.text, c.brief);
+    TTextRecorder recorder(bar.size());
+    bar.render(&recorder);
+    QStringList inPanel;
+    for (const TTextRecorder::TText& t : recorder.Texts())
+      if (panel.contains(t.At.toPoint())) inPanel << t.Text;
+    ASSERT_EQ(inPanel.size(), 1) << inPanel.join('|').toStdString();
+    const QString drawn = inPanel.first();
+    if (c.cut) {
+      const bool ellipsis = drawn.endsWith(QChar(0x2026));
+      ASSERT_TRUE(ellipsis || drawn.endsWith(QStringLiteral("..."))) << drawn.toStdString();
+      const QString kept = drawn.chopped(ellipsis ? 1 : 3);
+      EXPECT_FALSE(kept.isEmpty());
+      EXPECT_TRUE(whole.startsWith(kept)) << drawn.toStdString();
+      QFont bold = bar.font();
+      bold.setBold(true);
+      EXPECT_LE(QFontMetrics(bold).horizontalAdvance(drawn), panel.width());
+    } else {
+      EXPECT_EQ(drawn, c.brief);
+    }
+
+    // The tool tip over the panel holds the message whole.
+    QHelpEvent over(QEvent::ToolTip, panel.center(), bar.mapToGlobal(panel.center()));
+    QCoreApplication::sendEvent(&bar, &over);
+    EXPECT_EQ(QToolTip::text(), c.text);
+    // Over another panel there is none.
+    const QPoint host = bar.PanelRect(spHost).center();
+    QHelpEvent elsewhere(QEvent::ToolTip, host, bar.mapToGlobal(host));
+    QCoreApplication::sendEvent(&bar, &elsewhere);
+    EXPECT_TRUE(WaitUntil([] { return QToolTip::text().isEmpty(); }));
+  }
+  // While the configuration warning fills the panel, the message's tool tip
+  // does not show.
+  model.ShowConfigChanged();
+  QHelpEvent over(QEvent::ToolTip, panel.center(), bar.mapToGlobal(panel.center()));
+  QCoreApplication::sendEvent(&bar, &over);
+  EXPECT_TRUE(WaitUntil([] { return QToolTip::text().isEmpty(); }));
 }
 
 TEST(DspLoad, GaugesWarningsAndHints) {

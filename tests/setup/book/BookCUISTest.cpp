@@ -15,6 +15,7 @@
 #include "setup/book/uBookCUIS.h"
 #include "setup/book/uBookISTalkover.h"
 #include "setup/book/uCUPassword.h"
+#include "support/LayoutFindings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/KernelTestSupport.h"
@@ -261,6 +262,11 @@ TEST_F(CUISTest, CUPasswordTakesDigitsOneToEight) {
   TfmCUPassword viewer(*book, true);
   EXPECT_FALSE(viewer.btOK->isEnabled());
   EXPECT_TRUE(viewer.edPassword->isReadOnly());
+  // Read only, it takes no focus and looks so.
+  viewer.show();
+  EXPECT_EQ(LayoutFindings(viewer), "");
+  QTest::mouseClick(viewer.edPassword, Qt::LeftButton);
+  EXPECT_FALSE(viewer.edPassword->hasFocus());
 
   // A stored text the edit would not take is not written back.
   ExecK("UPDATE Maindata SET CUPassword = '19'");

@@ -13,6 +13,7 @@
 #include "common/ResourceIds.h"
 #include "setup/book/uWizard.h"
 #include "setup/book/uWizardLines.h"
+#include "support/LayoutFindings.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
@@ -331,8 +332,11 @@ TEST_F(WizardRunTest, TheWindowWalksItsPagesChecksThemAndRuns) {
   QTest::mouseClick(wizard.btNext, Qt::LeftButton);
   EXPECT_EQ(Script().Texts(), QStringList{"Must fill all fields!"});
   ASSERT_EQ(wizard.Page(), 3);
+  // The one signal type shows chosen; of the two groups none is chosen yet.
   EXPECT_EQ(wizard.cbSignalType->count(), 1);
-  wizard.cbSignalType->setCurrentIndex(0);
+  EXPECT_EQ(wizard.cbSignalType->currentText(), "Audio");
+  EXPECT_EQ(wizard.cbInputGroup->currentIndex(), -1);
+  EXPECT_EQ(wizard.cbOutputGroup->currentIndex(), -1);
   wizard.cbInputGroup->setCurrentIndex(wizard.cbInputGroup->findText("In"));
   wizard.cbOutputGroup->setCurrentIndex(wizard.cbOutputGroup->findText("Out"));
   QTest::mouseClick(wizard.btNext, Qt::LeftButton);
@@ -354,6 +358,29 @@ TEST_F(WizardRunTest, TheWindowWalksItsPagesChecksThemAndRuns) {
   EXPECT_TRUE(Script().Texts().isEmpty());
   EXPECT_EQ(wizard.result(), QDialog::Accepted);
   EXPECT_FALSE(wizard.isVisible());
+}
+
+// A book of one signal type and one working group: step 4 shows each list's
+// one entry chosen, and Next goes on without a word; the same entries are
+// chosen when the page is shown again.
+TEST_F(WizardRunTest, ListsOfOneEntryShowItChosen) {
+  Exec("DELETE FROM WorkingGroup WHERE IdWorkingGroup = 6");
+  TfmWizard wizard(*book);
+  wizard.show();
+  for (int page = 1; page <= 3; ++page) QTest::mouseClick(wizard.btNext, Qt::LeftButton);
+  ASSERT_EQ(wizard.Page(), 3);
+  for (int shown = 1; shown <= 2; ++shown) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(wizard.cbSignalType->currentText(), "Audio");
+    EXPECT_EQ(wizard.cbInputGroup->currentText(), "In");
+    EXPECT_EQ(wizard.cbOutputGroup->currentText(), "In");
+    EXPECT_EQ(LayoutFindings(wizard), "");
+    Script().Reset();
+    QTest::mouseClick(wizard.btNext, Qt::LeftButton);
+    EXPECT_EQ(Script().Texts(), QStringList{});
+    EXPECT_EQ(wizard.Page(), 4);
+    QTest::mouseClick(wizard.btBack, Qt::LeftButton);
+  }
 }
 
 TEST_F(WizardRunTest, ClosingBeforeTheRunAsks) {

@@ -105,8 +105,9 @@ TEST_F(XYPanelWindow, SettingUpAUsersKeysAndLists) {
       d->btOK->click();
     });
     form->btUsers->click();
+    // The panel's one user is the one set up: chosen, the pages open.
     ASSERT_EQ(form->cbUser->count(), 1);
-    form->SetUser(anna);
+    EXPECT_EQ(form->cbUser->currentText(), "anna");
     EXPECT_TRUE(form->tvPages->isEnabled());
 
     // Salvos page: a typed key picks a salvo through the filtered picker.
@@ -241,8 +242,11 @@ TEST_F(XYPanelWindow, UsersAndListItemsActOnTheSelectedRow) {
       EXPECT_EQ(dialog.grPanelUsers->currentItem()->text(0), then);
     }
   }
-  // The list of a user: moves and deletions hit the selected row.
+  // The list of a user: moves and deletions hit the selected row. (Anna is
+  // back on the panel too: with bob gone, two users are left to choose
+  // from.)
   TXYPanelSetup::AddUser(Book(), panel, bob);
+  TXYPanelSetup::AddUser(Book(), panel, anna);
   TXYPanelSetup content(Book(), panel);
   content.SetUser(bob);
   content.AddItems(xlMacros, {7, 9, 11});
@@ -295,6 +299,32 @@ TEST_F(XYPanelWindow, UsersAndListItemsActOnTheSelectedRow) {
   form.btUp->click();
   EXPECT_EQ(Count("SELECT count(*) FROM PanelMacros"), 2);
   form.btClose->click();
+}
+
+// A panel of one user opens set up for that user; of two, none is chosen
+// until the person chooses one.
+TEST_F(XYPanelWindow, APanelOfOneUserOpensOnThatUser) {
+  ASSERT_TRUE(xy->OpenPanel(1));
+  const int panel = Panel();
+  const struct {
+    int added;
+    const char* chosen;
+  } cases[] = {{anna, "anna"}, {bob, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.added);
+    TXYPanelSetup::AddUser(Book(), panel, c.added);
+    xy->RefreshUsers();
+    TfmSetupXYPanel form(*book, *xy);
+    form.show();
+    EXPECT_EQ(form.cbUser->currentText(), c.chosen);
+    const bool chosen = *c.chosen != 0;
+    EXPECT_EQ(form.tvPages->isEnabled(), chosen);
+    if (chosen) {
+      form.tvPages->setCurrentItem(form.PageNode(4));
+      EXPECT_EQ(form.pages->currentIndex(), 1) << "a page of the user opens";
+    }
+    form.btClose->click();
+  }
 }
 
 TEST_F(XYPanelWindow, KeysActOnTheKeyClicked) {

@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -889,6 +891,87 @@ TEST_F(CardSettings, CancelLeavesEveryPageUnwritten) {
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_EQ(Snapshot(), before);
   }
+}
+
+// OK on a page nobody touched, on a card as the kernel module makes it:
+// only the settings that page's OK writes from its controls change, and
+// only those the new card has empty (they take what their controls
+// showed); no other row or line changes, and a second untouched OK writes
+// nothing at all. A one-interface MADI card refuses an OK until its
+// interface is active.
+TEST_F(CardSettings, OkOnAnUntouchedPageWritesOnlyEmptySettingsItsOkWrites) {
+  const struct {
+    int model;
+    QPushButton* TfmSpecialBoards::*ok;
+    const char* table;
+    QStringList written;  // what the page's OK writes from its controls
+  } cases[] = {
+      {12,
+       &TfmSpecialBoards::btOKQXMADI,
+       "QXMADI",
+       {"is64", "is32_48", "Fiber1", "Fiber2", "BackupSlot", "Bandwidth1", "Bandwidth2", "SynchPriority"}},
+      {13,
+       &TfmSpecialBoards::btOkQX413,
+       "QX413",
+       {"Channels", "Bandwidth", "BackupSlot", "AutoBackup", "SynchPriority"}},
+      {14, &TfmSpecialBoards::btOkQX414, "QX414", {"Channels", "BackupSlot", "AutoBackup", "SynchPriority"}},
+      {15,
+       &TfmSpecialBoards::btOkQX415,
+       "QX415",
+       {"InChannels", "OutChannels", "Link", "SynchPriority", "Fibre", "Impedance", "CRC4", "AutoBackup", "Framing",
+        "Cable", "Distance", "Threshold", "QX416Link", "BackupSlot"}},
+      {16, &TfmSpecialBoards::btOkQX416, "QX416", {"Mac", "Mchash", "SpeedDuplex"}},
+      {17,
+       &TfmSpecialBoards::btOkQX417,
+       "QX417",
+       {"CU1Enabled", "CU2Enabled", "CU1Power", "CU2Power", "Messages", "AutoBackup", "BackupSlot"}},
+      {18, &TfmSpecialBoards::btOkQX418, "QX418", {"Mac", "IP"}},
+      {19, &TfmSpecialBoards::btOkQX419, "QX419", {"Mac", "IP", "Mask", "Gateway", "Speed", "LogIP", "Channels"}},
+  };
+  // The card's settings row, column by column as stored (NULL apart).
+  const auto stored = [&](const QString& table, int id) {
+    QMap<QString, QString> row;
+    QSqlQuery info = OpenSql(K(), QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    QStringList columns;
+    while (info.next()) columns << info.value(1).toString();
+    QSqlQuery q = OpenSql(K(), QStringLiteral("SELECT * FROM %1 WHERE IdBoard = ?").arg(table), {id});
+    if (!q.next()) return row;
+    for (const QString& column : columns)
+      row[column] = q.value(column).isNull() ? QStringLiteral("NULL") : q.value(column).toString();
+    return row;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const QString table = QString::fromLatin1(c.table);
+    const int id = AddBoard(c.model);
+    const QMap<QString, QString> before = stored(table, id);
+    const QString others = Snapshot().remove(Row(table, id));
+    Script().Reset();
+    (Open(id, c.model).*c.ok)->click();
+    EXPECT_EQ(Script().Texts(), QStringList{});
+    EXPECT_FALSE(form->isVisible());
+    const QMap<QString, QString> after = stored(table, id);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+      if (after.value(it.key()) == it.value()) continue;
+      EXPECT_TRUE(c.written.contains(it.key(), Qt::CaseInsensitive)) << it.key().toStdString() << " is not the OK's";
+      EXPECT_EQ(it.value(), QStringLiteral("NULL"))
+          << it.key().toStdString() << " changed from " << it.value().toStdString();
+    }
+    EXPECT_EQ(Snapshot().remove(Row(table, id)), others) << "nothing else changed";
+    const QString once = Snapshot();
+    (Open(id, c.model).*c.ok)->click();
+    EXPECT_EQ(Snapshot(), once) << "the second untouched OK wrote something";
+  }
+  // The page's own refusal: one MADI interface, not active.
+  const int madi = AddBoard(11);
+  ExecSql(K(), QStringLiteral("UPDATE QXMADI SET InterMadi1 = 0 WHERE IdBoard = ?"), {madi});
+  const QString before = Snapshot();
+  Script().Reset();
+  Open(madi, 11).btOKQXMADI->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Must select a Madi interface!"});
+  EXPECT_TRUE(form->isVisible());
+  form->btCancelQXMADI->click();
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(CardSettings, SettingsRowBindsItsValues) {

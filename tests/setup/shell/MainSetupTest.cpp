@@ -6,10 +6,12 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "database/SqlHelpers.h"
 #include "database/udmActions.h"
@@ -279,6 +281,10 @@ TEST_F(MainSetup, WhileBusyTheTreeKeepsItsSelection) {
 }
 
 TEST_F(MainSetup, ChangeUserAndExit) {
+  // A book that is not the active one and a backup book beside the demo's.
+  Kernel(
+      {"INSERT INTO Books (IdBook, Name, Alias, IsActive, IsBackup, Send, Wait) VALUES "
+       "(21, 'Plain', 'P', 0, 0, 0, 0), (22, 'Spare', 'S', 0, 1, 0, 0)"});
   ASSERT_TRUE(Start());
   // Cancelled: nobody is logged on, the tree stays.
   CancelLogonDialog();
@@ -289,17 +295,28 @@ TEST_F(MainSetup, ChangeUserAndExit) {
   EXPECT_EQ(window->MainStatus->Panel(1).Background, QColor(Qt::red));
   EXPECT_EQ(Tree(), tree);
   EXPECT_EQ(terminations, 0);
-  // With nobody logged on no right is held and no module opens: each node
-  // says why.
+  // With nobody logged on no right is held and no module opens: every node
+  // of the tree is picked, and each that opens a module says why; the root
+  // and "Kernel" open nothing and say nothing.
   EXPECT_FALSE(session->Actions->IsActionAllowed(22));
-  for (const int image : {TfmMainSetup::imgBackup, TfmMainSetup::imgSecurity, TfmMainSetup::imgSystem,
-                          TfmMainSetup::imgBooks, TfmMainSetup::imgActiveBook}) {
-    SCOPED_TRACE(image);
+  QSet<int> kinds;
+  for (QTreeWidgetItemIterator it(window->SystemTree); *it; ++it) {
+    QTreeWidgetItem* node = *it;
+    const int image = node->data(0, TfmMainSetup::ImageRole).toInt();
+    SCOPED_TRACE(node->text(0).toStdString());
+    kinds << image;
     Script().Reset();
-    window->SystemTree->setCurrentItem(window->FindNode(image));
+    window->SystemTree->setCurrentItem(node);
     EXPECT_EQ(window->Module(), nullptr);
-    EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Nobody is logged on. Log on with \"Change User\" first.")});
+    const bool opensModule = image != TfmMainSetup::imgRoot && image != TfmMainSetup::imgKernel;
+    EXPECT_EQ(Script().Texts(),
+              opensModule ? QStringList{QStringLiteral("Nobody is logged on. Log on with \"Change User\" first.")}
+                          : QStringList{});
   }
+  EXPECT_EQ(kinds, (QSet<int>{TfmMainSetup::imgRoot, TfmMainSetup::imgKernel, TfmMainSetup::imgSecurity,
+                              TfmMainSetup::imgSystem, TfmMainSetup::imgBooks, TfmMainSetup::imgActiveBook,
+                              TfmMainSetup::imgBook, TfmMainSetup::imgBackupBook, TfmMainSetup::imgBackup}))
+      << "every kind of node was picked";
   EXPECT_EQ(Tree(), tree);
 
   // Logged on again: the rights are back.

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "common/SettingsKeys.h"
 #include "setup/shell/HardwareTestSupport.h"
 #include "setup/shell/uIpAddressEdit.h"
 #include "setup/shell/uMatrixRack.h"
+#include "support/LayoutFindings.h"
 #include "support/servers/FtpServer.h"
 
 namespace talmaro::test {
@@ -215,6 +217,12 @@ TEST_F(SetFrameIPsTest, WritesBothFoldersAndStoresTheNewAddresses) {
   EXPECT_EQ(d->edCurrentIP1->text(), "10.0.0.1");
   EXPECT_EQ(d->edCurrentIP2->text(), "0.0.0.0");
   EXPECT_TRUE(d->gbAddresses->isHidden());
+  // The current addresses are read, not typed: they take no focus and look
+  // read-only.
+  d->show();
+  EXPECT_EQ(LayoutFindings(*d), "");
+  QTest::mouseClick(d->edCurrentIP1, Qt::LeftButton);
+  EXPECT_FALSE(d->edCurrentIP1->hasFocus());
   Script().answers = {mrYes};
   d->btUploadConfigClick();
   const QByteArray line("10.0.0.10#10.0.0.11#10.0.0.12#10.0.0.254#255.255.255.0#\r\n");

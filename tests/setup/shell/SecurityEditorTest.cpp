@@ -7,12 +7,14 @@
 
 #include <QStyledItemDelegate>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTabWidget>
@@ -27,6 +29,7 @@
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uSecurity.h"
 #include "setup/shell/uUserSetup.h"
+#include "support/LayoutFindings.h"
 #include "support/LogCapture.h"
 #include "ui/LayoutCheck.h"
 
@@ -410,6 +413,88 @@ TEST_F(SecurityEditor, NewUserWithPasswordAndOwnProfile) {
   }
 }
 
+// The password is set with the button beside its box, never typed there:
+// the box takes no focus and looks read-only, the user name has the focus
+// when the dialog opens, and Tab and typing pass the box by.
+TEST_F(SecurityEditor, NewUsersPasswordBoxTakesNoTyping) {
+  ASSERT_TRUE(Open());
+  editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmUserSetup*>(w);
+    ASSERT_TRUE(d);
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    EXPECT_TRUE(d->edUserName->hasFocus());
+    QTest::keyClicks(d->edUserName, QStringLiteral("op"));
+    QTest::keyClick(d->edUserName, Qt::Key_Tab);
+    EXPECT_TRUE(d->edDescription->hasFocus());
+    QTest::keyClick(d->edDescription, Qt::Key_Tab);
+    EXPECT_FALSE(d->edPassword->hasFocus()) << "Tab passes the password box by";
+    QTest::mouseClick(d->edPassword, Qt::LeftButton);
+    EXPECT_FALSE(d->edPassword->hasFocus()) << "a click does not put a caret in it";
+    if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, QStringLiteral("1234"));
+    EXPECT_TRUE(d->edPassword->text().isEmpty());
+    EXPECT_EQ(d->edPassword->palette().color(QPalette::Base), d->edPassword->palette().color(QPalette::Window));
+    EXPECT_EQ(LayoutFindings(*d), "");
+    d->bbCancel->click();
+  });
+  editor->btAddUser->click();
+}
+
+// The Users row of a user, every column quoted as the database holds it
+// (NULL apart from an empty text).
+QString StoredUser(const QSqlDatabase& db, const QString& name) {
+  QStringList columns;
+  QSqlQuery info = OpenSql(db, QStringLiteral("PRAGMA table_info(Users)"));
+  while (info.next()) columns << QStringLiteral("quote(%1)").arg(info.value(1).toString());
+  return QueryRows(
+      db, QStringLiteral("SELECT %1 FROM Users WHERE UserName = ?").arg(columns.join(QStringLiteral(", "))), {name});
+}
+
+// OK on a user nobody changed writes nothing and refuses nothing: the
+// administrator of a kernel made from the template, and a user with a mail
+// setup. A user stored without a language (an older kernel's) is refused
+// until one is chosen.
+TEST_F(SecurityEditor, OkOnAnUntouchedUserLeavesTheRowAsItWas) {
+  Kernel(
+      {"INSERT INTO AccessProfile (IdAccessProfile, IgnorePermission, Active, OperatePriority, SetupPriority) "
+       "VALUES (70, 0, 0, 1, 1), (71, 0, 0, 1, 1)",
+       "INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description, DESTEMAIL, HOST, EUSER, "
+       "EPWD) VALUES ('mail', 'KAJX', 1, 70, 'With mail', 'op@example.org', 'mail.example.org', 'op', 'pw')",
+       "INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description) "
+       "VALUES ('old', ' ', -1, 71, 'No language')"});
+  ASSERT_TRUE(Open());
+  for (const QString& name : {kAdmin, QStringLiteral("mail")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString before = StoredUser(Db(), name);
+    SelectUser(name);
+    Script().Reset();
+    OnNextModal([](QWidget* w) {
+      auto* d = qobject_cast<TfmUserSetup*>(w);
+      ASSERT_TRUE(d);
+      d->bbOK->click();
+      EXPECT_FALSE(d->isVisible());
+    });
+    editor->btEdUser->click();
+    EXPECT_EQ(Script().Texts(), QStringList{});
+    EXPECT_EQ(StoredUser(Db(), name), before);
+  }
+  const QString before = StoredUser(Db(), QStringLiteral("old"));
+  SelectUser(QStringLiteral("old"));
+  Script().Reset();
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TfmUserSetup*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->cbLanguage->currentIndex(), -1);
+    d->bbOK->click();
+    EXPECT_TRUE(d->isVisible());
+    d->bbCancel->click();
+  });
+  editor->btEdUser->click();
+  EXPECT_EQ(Script().Texts(), QStringList{"Language not valid!"});
+  EXPECT_EQ(StoredUser(Db(), QStringLiteral("old")), before);
+}
+
 TEST_F(SecurityEditor, EmptyPasswordIsStoredAsOneBlankAndCancelDropsTheRow) {
   ASSERT_TRUE(Open());
   editor->pgSec->setCurrentIndex(TfmSecurity::pgUsers);
@@ -499,7 +584,7 @@ TEST_F(SecurityEditor, UserCommandsActOnTheChosenUser) {
       ASSERT_TRUE(d);
       edited = d->edUserName->text();
       d->edDescription->setText(QStringLiteral("Edited %1").arg(row));
-      d->cbLanguage->setCurrentIndex(0);  // Admin has none
+      d->cbLanguage->setCurrentIndex(0);
       d->bbOK->click();
     });
     editor->btEdUser->click();

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 #include "control/core/uNetwork.h"
 #include "database/SqlHelpers.h"
@@ -60,12 +63,16 @@ class SynchronizeKernel : public FrameLinkTest {
   // Runs the dialogue, pressing Button when the form shows; answers the
   // result and whether the form was shown.
   std::pair<bool, bool> Run(QPushButton* TfmSynchronizeKernel::*button = &TfmSynchronizeKernel::sbSyncMatrix) {
+    return Run([button](TfmSynchronizeKernel& f) { (f.*button)->click(); });
+  }
+  // The same, doing Act when the form shows.
+  std::pair<bool, bool> Run(const std::function<void(TfmSynchronizeKernel&)>& act) {
     bool shown = false;
     shownStatuses.clear();
-    WhenShown(form.get(), [&, button] {
+    WhenShown(form.get(), [&, act] {
       shown = true;
       shownStatuses = Statuses();
-      ((*form).*button)->click();
+      act(*form);
     });
     const bool result = form->WaitForHardware();
     return {result, shown};
@@ -230,15 +237,61 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
   }
 }
 
+// Every way out of the form but "Synchronize" changes nothing: "Cancel",
+// Enter wherever the focus is (it presses "Cancel", also on "Synchronize"),
+// Escape.
 TEST_F(SynchronizeKernel, CancelChangesNothing) {
   AddBoard(4, kQX401);
   FrameHas({{0, kQX401}});
+  const struct {
+    const char* way;
+    std::function<void(TfmSynchronizeKernel&)> leave;
+  } ways[] = {
+      {"Cancel", [](TfmSynchronizeKernel& f) { f.sbCancelMatrix->click(); }},
+      {"Enter in the kernel's list", [](TfmSynchronizeKernel& f) { QTest::keyClick(f.grLocal, Qt::Key_Return); }},
+      {"Enter on Synchronize", [](TfmSynchronizeKernel& f) { QTest::keyClick(f.sbSyncMatrix, Qt::Key_Enter); }},
+      {"Escape", [](TfmSynchronizeKernel& f) { QTest::keyClick(f.grHardware, Qt::Key_Escape); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    Script().Reset();
+    Make();
+    const auto [remain, shown] = Run(w.leave);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(remain);
+    EXPECT_EQ(Script().Texts(), QStringList{"Hardware and kernel synchronization cancelled! Process aborted!"});
+    EXPECT_EQ(Boards(), "4:1");
+    form.reset();
+  }
+}
+
+// The form opens wide enough for both lists with every column whole, the
+// kernel's status column included, without scrolling sideways, the two
+// lists sharing the width as their columns need it.
+TEST_F(SynchronizeKernel, OpensWithEveryColumnOfBothListsWhole) {
+  // Short names for the models both lists show, so that the lists fit the
+  // test's screen beside each other; the card only the kernel has keeps its
+  // long name: the kernel's list needs far more room than the frame's.
+  ExecSql(session.Engine->ConnKernel(), "UPDATE BoardModel SET Description = 'Line.' WHERE IdBoardModel IN (1, 3)");
+  AddBoard(2, kQX401);
+  AddBoard(22, kQX402);
+  FrameHas({{1, kQX403}, {2, kQX401}});
   Make();
-  const auto [remain, shown] = Run(&TfmSynchronizeKernel::sbCancelMatrix);
-  EXPECT_TRUE(shown);
-  EXPECT_FALSE(remain);
-  EXPECT_EQ(Script().Texts(), QStringList{"Hardware and kernel synchronization cancelled! Process aborted!"});
-  EXPECT_EQ(Boards(), "4:1");
+  QStringList scrolled;
+  int width = 0;
+  const auto [remain, shown] = Run([&](TfmSynchronizeKernel& f) {
+    width = f.frameGeometry().width();
+    for (QTableView* grid : {f.grHardware, f.grLocal})
+      if (grid->horizontalHeader()->length() > grid->viewport()->width())
+        scrolled << grid->objectName() + QStringLiteral(": %1 of %2 px")
+                                             .arg(grid->viewport()->width())
+                                             .arg(grid->horizontalHeader()->length());
+    f.sbCancelMatrix->click();
+  });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shownStatuses, (QStringList{"2:Diff Card", "22:Card Remv", "3:New Card"}));
+  EXPECT_EQ(scrolled.join(QStringLiteral("; ")).toStdString(), "");
+  EXPECT_LE(width, form->screen()->availableGeometry().width());
 }
 
 TEST_F(SynchronizeKernel, EndsWithoutAList) {
