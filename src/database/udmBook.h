@@ -43,12 +43,6 @@ class EBookError : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
-// The refusal to delete a logic line that VCUs use; Message() names them.
-class ELogicLineInVCU : public EBookError {
- public:
-  using EBookError::EBookError;
-};
-
 // One data set of the module: a query read whole when opened, with named
 // parameters, an optional filter and calculated columns appended after the
 // columns of the query.
@@ -270,8 +264,7 @@ class TdmBook : public QObject {
   int GetMacroWorkingGroup(int idMacro);
 
   // ---- Deletions ----
-  // Refuses (EBookError) a line still in use; a line that VCUs use raises
-  // ELogicLineInVCU, whose text names each of them.
+  // Refuses (EBookError) a line still in use.
   void DeleteLogicLine(int id);
   void DeleteLogicLineAndReferences(int id);
   void DeletePhysicLine(int id);

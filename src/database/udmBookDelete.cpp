@@ -156,29 +156,11 @@ void TdmBook::DeleteLogicLine(int id) {
     Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"IS Automatic Mixer\"!"));
   if (Count(QStringLiteral("Select Count(*) From ISTalkover Where Idprg_go=? or Idprog_sgo=?"), {id, id}) > 0)
     Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"IS Talkover\"!"));
-  {
-    // The VCUs are named: their list is reached only from a control unit,
-    // whose pages may be hidden.
-    QSqlQuery q = OpenSql(Book(),
-                          QStringLiteral("Select IdVCU, Prg_name, CC_name From VCU Where Idprg_go=? or Idis2=? or "
-                                         "Idis=? or Idprg_rgo=? or Idcc_rgo=? or Idprg_fb=? or Idcc_go=? or "
-                                         "Idcc_fb=? or Idtb_go=? or Idtb_fb=? Order By IdVCU"),
-                          {id, id, id, id, id, id, id, id, id, id});
-    QStringList users;
-    while (q.next()) {
-      QStringList names;
-      if (const QString program = q.value(1).toString().trimmed(); !program.isEmpty())
-        names << Translate(QStringLiteral("program \"%1\"")).arg(program);
-      if (const QString coordination = q.value(2).toString().trimmed(); !coordination.isEmpty())
-        names << Translate(QStringLiteral("coordination \"%1\"")).arg(coordination);
-      users << QStringLiteral("VCU %1").arg(q.value(0).toInt()) +
-                   (names.isEmpty() ? QString() : QStringLiteral(" (") + names.join(QStringLiteral(", ")) + ')');
-    }
-    if (!users.isEmpty())
-      throw ELogicLineInVCU(
-          Translate(QStringLiteral("Cannot delete current logical line because it is used in \"VCU\"!")) +
-          QLatin1Char('\n') + users.join(QLatin1Char('\n')));
-  }
+  if (Count(QStringLiteral(
+                "Select Count(*) From VCU Where Idprg_go=? or Idis2=? or Idis=? or Idprg_rgo=? or Idcc_rgo=? or "
+                "Idprg_fb=? or Idcc_go=? or Idcc_fb=? or Idtb_go=? or Idtb_fb=?"),
+            {id, id, id, id, id, id, id, id, id, id}) > 0)
+    Refuse(QStringLiteral("Cannot delete current logical line because it is used in \"VCU\"!"));
   const int profile = CurrentAccessProfile(QStringLiteral("LogicLines"), QStringLiteral("IdLogicLine"), id);
   InTransaction([&] {
     Exec(QStringLiteral("Delete From LogicLinesWG Where IdLogicLine=?"), {id});

@@ -101,13 +101,12 @@ TfmLVCGain::TfmLVCGain(TdmLVCStatus& status, TdmNetwork* network, TdmKernel& ker
   bbCancel->setAutoDefault(false);
   // Every change goes out as it is made: while the controller cannot be
   // reached the gains cannot change, and the dialog says so from the
-  // start; OK says it again instead of closing as if something went.
+  // start. OK only closes the window, whatever the link: what was changed
+  // went as it was made.
   lbLinkDown = new TLinkDownNotice(network, this);
   lbLinkDown->OnLinkChange = [this](bool down) { paDock->setEnabled(!down); };
   paDock->setEnabled(!lbLinkDown->LinkDown());
-  connect(btOK, &QPushButton::clicked, this, [this] {
-    if (!lbLinkDown->Refuses("the gain change")) accept();
-  });
+  connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(bbCancel, &QPushButton::clicked, this, [this] { bbCancelClick(); });
 
   auto* buttons = new QHBoxLayout;

@@ -34,10 +34,9 @@ TEST_F(BookDelete, LogicLineChecksRunInOrder) {
   // Each reference is added before the ones checked earlier, so every step
   // shows that its check runs before all those already present.
   const std::pair<const char*, const char*> steps[] = {
-      // Each VCU named, by its number and the names it has.
       {"INSERT INTO VCU (IdVCU, Idtb_fb, Prg_name) VALUES (3, 5, 'Sport'), (4, 0, 'News'), (7, 0, ''); "
        "UPDATE VCU SET Idis = 5 WHERE IdVCU = 7",
-       "Cannot delete current logical line because it is used in \"VCU\"!\nVCU 3 (program \"Sport\")\nVCU 7"},
+       "Cannot delete current logical line because it is used in \"VCU\"!"},
       {"INSERT INTO ISTalkover (Idprg_go, Idprog_sgo) VALUES (1, 5)",
        "Cannot delete current logical line because it is used in \"IS Talkover\"!"},
       {"INSERT INTO ISIDs (RightIOLine) VALUES (5)",

@@ -18,6 +18,7 @@
 
 #include "control/core/LiveStationTestSupport.h"
 #include "dsp/DspLiveEditing.h"
+#include "dsp/LinkDownNotice.h"
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
@@ -281,6 +282,32 @@ TEST_F(GainWindow, OkKeepsEveryChangeAsItWasSent) {
   EXPECT_EQ(Gains("SETCRGAIN", 1), QList<QByteArray>{"000B00153F"});
   EXPECT_EQ(model->Gains().GetCrosspointGain(11, 21), 63);
   EXPECT_EQ(model->Gains().GetCrosspointGain(12, 22), -1);
+}
+
+// A change sent, then the link to the controller falls: the frames can no
+// longer be moved and the window says why, but OK still only closes it (the
+// change went as it was made) and keeps the change.
+TEST_F(GainWindow, OkClosesAlsoOnceTheLinkHasFallen) {
+  Online();
+  int result = -1;
+  bool framesLocked = false;
+  QString said;
+  EXPECT_TRUE(Show(9, 10, [&](TfmLVCGain& w) {
+    w.ckAll->setChecked(false);
+    CrossFrame(w, 0)->SetGain(63);
+    EXPECT_EQ(Gains("SETCRGAIN", 1), QList<QByteArray>{"000B00153F"});
+    sim->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return link->Down(); }));
+    framesLocked = !CrossFrame(w, 0)->isEnabledTo(&w);
+    said = w.lbLinkDown->isVisible() ? w.lbLinkDown->text() : QString();
+    w.btOK->click();
+    result = w.result();
+    if (w.isVisible()) w.reject();
+  }));
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_TRUE(framesLocked);
+  EXPECT_EQ(said, TLinkDownNotice::DownText());
+  EXPECT_EQ(model->Gains().GetCrosspointGain(11, 21), 63);
 }
 
 TEST_F(GainWindow, CrosspointGainsChangeAllAndCancel) {

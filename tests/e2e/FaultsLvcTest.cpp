@@ -123,9 +123,10 @@ TEST_F(FaultsLvc, ATakeWhileTheLinkDropsShowsOnlyWhatTheFrameReports) {
 }
 
 // The databases a new station fetches: the frame refuses them or breaks one
-// part way. The station says so, keeps its own databases whole and leaves
-// no marker (so it fetches again at its next start); once the frame serves
-// them, the next start fetches them and marks the station.
+// part way. The station says so in its status bar (no box holds its
+// start-up), keeps its own databases whole and leaves no marker (so it
+// fetches again at its next start); once the frame serves them, the next
+// start fetches them and marks the station.
 TEST_F(FaultsLvc, ARefusedFetchKeepsTheLocalDatabasesAndTheNextStartFetches) {
   const auto packed = FrameDatabases();
 
@@ -147,9 +148,10 @@ TEST_F(FaultsLvc, ARefusedFetchKeepsTheLocalDatabasesAndTheNextStartFetches) {
     ServeDatabases(packed);
 
     ASSERT_TRUE(StartOnlineAt());
-    const QStringList texts = Script().Texts();
-    EXPECT_EQ(texts.filter(QStringLiteral("The databases could not be fetched from the frame")).size(), 1)
-        << texts.join('\n').toStdString();
+    EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
+    EXPECT_TRUE(window->StatusBarModel().Message().startsWith(
+        QStringLiteral("The databases could not be fetched from the frame")))
+        << window->StatusBarModel().Message().toStdString();
     EXPECT_FALSE(ftp.Exists(MarkerPath())) << "the station fetches again next time";
     // The local databases stay, whole; nothing of the fetch is left.
     EXPECT_TRUE(window->Started);
@@ -168,8 +170,9 @@ TEST_F(FaultsLvc, ARefusedFetchKeepsTheLocalDatabasesAndTheNextStartFetches) {
   StartFrame(FrameAt(2), faults::FrameFtp(FrameAt(2)), false);
   ServeDatabases(packed);
   ASSERT_TRUE(StartOnlineAt());
-  EXPECT_TRUE(Script().Texts().filter(QStringLiteral("could not be fetched")).isEmpty())
-      << Script().Texts().join('\n').toStdString();
+  EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
+  EXPECT_FALSE(window->StatusBarModel().Message().contains(QStringLiteral("could not be fetched")))
+      << window->StatusBarModel().Message().toStdString();
   EXPECT_TRUE(ftp.Exists(MarkerPath()));
   EXPECT_TRUE(ftp.Exists(kFrameFolder + QStringLiteral("/CONFIG.NEW")));
   Close();
@@ -220,10 +223,10 @@ TEST_F(FaultsLvc, LoadingFromTheFrameOntoAFullDiskKeepsTheLocalDatabases) {
 // A station the frame does not know takes the frame's databases at its
 // start, before its operator logs on, but never replaces a database another
 // program has open (here a program reading the kernel, as the setup
-// program on the same data folder does): the refusal is said, and the
-// station works on with its databases whole and as they were until a
-// start that may fetch them. A refused logon after a fetch leaves the
-// fetched databases in place.
+// program on the same data folder does): the refusal is said in the status
+// bar, and the station works on with its databases whole and as they were
+// until a start that may fetch them. A refused logon after a fetch leaves
+// the fetched databases in place.
 TEST_F(FaultsLvc, TheFetchWaitsForTheDatabasesToBeFree) {
   const auto packed = FrameDatabases();
   StartFrame(FrameAt(9), faults::FrameFtp(FrameAt(9)), false);
@@ -240,10 +243,11 @@ TEST_F(FaultsLvc, TheFetchWaitsForTheDatabasesToBeFree) {
     Script().Reset();
     ASSERT_TRUE(StartOnlineAt());
     EXPECT_TRUE(window->Started) << "the station works on with its own databases";
-    const QStringList said = Script().Texts().filter(QStringLiteral("could not be fetched"));
-    ASSERT_EQ(said.size(), 1) << Script().Texts().join('\n').toStdString();
-    EXPECT_TRUE(said[0].contains(QStringLiteral("is open in sleep (process %1)").arg(readerPid)))
-        << said[0].toStdString();
+    EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
+    const QString said = window->StatusBarModel().Message();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The databases could not be fetched from the frame")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("is open in sleep (process %1)").arg(readerPid))) << said.toStdString();
     Close();
     reader.kill();
     reader.waitForFinished(10000);
@@ -261,10 +265,10 @@ TEST_F(FaultsLvc, TheFetchWaitsForTheDatabasesToBeFree) {
     window->FormActivate();
     EXPECT_TRUE(Closed());
     // The frame's databases took the place of the station's before the
-    // logon: said once, then the refusal.
+    // logon (said in the log only: the main window never came up), then
+    // the refusal.
     EXPECT_EQ(Script().Texts(),
-              (QStringList{kReplacedNotice,
-                           QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")}));
+              (QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")}));
     EXPECT_TRUE(ftp.Exists(MarkerPath()));
     EXPECT_TRUE(faults::RowsOf(KernelFile(), kRackNames).contains(QStringLiteral("FromFrame")));
     EXPECT_EQ(faults::Integrity(KernelFile()), QStringLiteral("ok"));

@@ -198,7 +198,7 @@ TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
        [this] { ftp[1].reset(); },
        Matrix(),
        1,
-       {"Cannot connect to frame! " + addresses[1] + ":", "Login to frame " + addresses[1] + ":"}},
+       {"Cannot connect to frame!", "Login to frame " + addresses[1] + " failed!"}},
       {"the data folder is missing",
        {},
        work.path() + QStringLiteral("/missing"),

@@ -119,8 +119,8 @@ class FaultsSend : public ::testing::Test {
 // itself does): no row claims a refused frame was told, and a warning names
 // it; the activation by the frame's own client link leaves a red row (which
 // reaches the batch receiver too), while the program's activation and the
-// reload end that frame's wait with a row that names the address tried and
-// is no error, so that it does not hold back the frames after it. A dropped
+// reload end that frame's wait without a row, so that no error holds back
+// the frames after it, and the log names the address and port tried. A dropped
 // link is told and the send ends without waiting on it. Either way the
 // files on the frame are whole, and the same send succeeds once the
 // controller serves again.
@@ -184,13 +184,16 @@ TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
           << RecordedRows().join('\n').toStdString();
       EXPECT_FALSE(Words().contains(told));
       EXPECT_FALSE(LogCapture::Warnings("talmaro.setup.send").filter(frame).isEmpty());
+      // No row for the program's own link (no error that would hold back
+      // the frames after it); the log names the address and port tried.
       const QString tried = frame + QLatin1Char(':') + QString::number(controller->CommandPort());
-      const int namedRows = c.route == ByTheFrame ? 0 : 1;
-      EXPECT_EQ(rows.filter(tried).filter(QStringLiteral("could not be reached")).filter(QStringLiteral("|0")).size(),
-                namedRows)
-          << rows.join('\n').toStdString();
-      EXPECT_EQ(RecordedRows().filter(tried).filter(QStringLiteral("#0#")).size(), namedRows)
-          << RecordedRows().join('\n').toStdString();
+      EXPECT_TRUE(rows.filter(tried).isEmpty()) << rows.join('\n').toStdString();
+      EXPECT_TRUE(RecordedRows().filter(tried).isEmpty()) << RecordedRows().join('\n').toStdString();
+      if (c.route != ByTheFrame) {
+        EXPECT_TRUE(rows.filter(frame).isEmpty()) << rows.join('\n').toStdString();
+        EXPECT_FALSE(LogCapture::Warnings("talmaro.setup.send").filter(tried).isEmpty())
+            << LogCapture::Warnings("talmaro.setup.send").join('\n').toStdString();
+      }
     } else {
       EXPECT_TRUE(WaitUntil([&] { return Words().contains(told); })) << rows.join('\n').toStdString();
       EXPECT_EQ(rows.filter(toldText).filter(QStringLiteral("|2")).size(), 1) << rows.join('\n').toStdString();

@@ -279,12 +279,12 @@ class OperatorJourney : public ::testing::Test {
     window->show();
     window->FormActivate();
     ASSERT_TRUE(window->Started);
-    // The stale databases were the station's own: the operator is told,
-    // once, that the station now works on the frame's configuration.
-    ASSERT_EQ(Script().shown.size(), 1u) << Script().Texts().join('\n').toStdString();
-    EXPECT_EQ(Script().shown[0].type, MsgDlgType::Information);
-    EXPECT_TRUE(Script().shown[0].text.contains(QStringLiteral("now works on the frame's configuration")))
-        << Script().shown[0].text.toStdString();
+    // The stale databases were the station's own: the status bar tells the
+    // operator that the station now works on the frame's configuration,
+    // without a box that would have held the start-up.
+    EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
+    EXPECT_TRUE(window->StatusBarModel().Message().contains(QStringLiteral("now works on the frame's configuration")))
+        << window->StatusBarModel().Message().toStdString();
     // Nothing else is said for the rest of the session.
     Script().Reset();
 

@@ -49,8 +49,10 @@ TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   probe->answering = {kFrameHost};
   ASSERT_TRUE(Start({QString::fromLatin1(demo::UserName), QString(), kFrameHost}));
   ASSERT_TRUE(window->Started);
-  // The frame's databases took the place of the station's: said once.
-  EXPECT_EQ(Script().Texts(), QStringList{kReplacedNotice}) << Script().Texts().join('\n').toStdString();
+  // The frame's databases took the place of the station's: said in the
+  // status bar, without a box.
+  EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
+  EXPECT_EQ(window->StatusBarModel().Message(), kReplacedNotice);
   EXPECT_TRUE(QFile::exists(frameFolder + kFrameFolder + QLatin1Char('/') + QSysInfo::machineHostName() + ".LVC"))
       << "the station fetched and left its marker";
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();

@@ -5,6 +5,7 @@
 
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
+#include "control/core/LinkLog.h"
 
 namespace talmaro {
 
@@ -47,23 +48,6 @@ QString TLogicTake::RefusalText() {
 
 QString TLogicTake::NotConnectedText() { return TdmNetwork::NotConnectedText(); }
 
-namespace {
-
-// Why the present source of an output without mixing, one the user
-// reaches, cannot be replaced: its protection wants the override, or it
-// was connected with a higher priority.
-QString BlockedText(const TLVCLogicItem& output, const TLVCLogicItem* source, const TCrossPoint& c, bool override) {
-  const QString name = source ? source->Name : QString::number(c.InputLine);
-  if (c.ProtectPriority >= 0 && !override)
-    return Translate(QStringLiteral("%1 takes one source only, and its source %2 is protected: use override to "
-                                    "replace it."))
-        .arg(output.Name, name);
-  return Translate(QStringLiteral("%1 takes one source only, and its source %2 has a higher priority."))
-      .arg(output.Name, name);
-}
-
-}  // namespace
-
 TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTakeOptions& options,
                              const TCrosspointInfo& info) {
   Reason.clear();
@@ -97,9 +81,14 @@ TTakeResult TLogicTake::Take(int input, int output, int userPriority, const TTak
   const bool mixes = model_.OutputAllowsMixing(output);
   if (!mixes) {
     if (const TCrossPoint* source = model_.FindOutputSource(input, output, p)) {
-      if ((source->ProtectPriority >= 0 && !(options.Override && p >= source->ProtectPriority)) ||
-          p < source->ConnectPriority) {
-        Reason = BlockedText(*out, model_.GetLogicItem(source->InputLine, true), *source, options.Override);
+      const bool protectedSource = source->ProtectPriority >= 0 && !(options.Override && p >= source->ProtectPriority);
+      if (protectedSource || p < source->ConnectPriority) {
+        // The take ends without a word to the operator; the log keeps why.
+        const TLVCLogicItem* present = model_.GetLogicItem(source->InputLine, true);
+        qCInfo(lcLink).noquote() << "take of" << in->Name << "to" << out->Name << "not sent:" << out->Name
+                                 << "takes one source only, and its source"
+                                 << (present ? present->Name : QString::number(source->InputLine))
+                                 << (protectedSource ? "is protected" : "was connected with a higher priority");
         return TTakeResult::Blocked;
       }
       mixing = PhysicalDisconnects(*source);

@@ -38,7 +38,7 @@ enum class TTakeResult {
   Refused,       // the priorities refuse it: show RefusalText()
   Stopped,       // ended silently: an unknown line
   NotSent,       // nothing could be sent; no protection was queued
-  Blocked,       // the output takes one source and its source stays: Reason says why
+  Blocked,       // the output takes one source and its source stays: ends silently (logged)
   NotConnected,  // the controller link is down (connected mode): nothing sent
 };
 
@@ -60,8 +60,8 @@ class TLogicTake {
 
   static QString RefusalText();
   static QString NotConnectedText();
-  // Why the last take or release was Blocked or NotConnected; empty after
-  // any other result. Shown without a modal box: the operator goes on.
+  // Why the last take or release was NotConnected; empty after any other
+  // result. Shown without a modal box: the operator goes on.
   QString Reason;
 
   TPendingProtections PendingProtections;

@@ -249,8 +249,18 @@ void TdmSQLEngineLVC::DataModuleCreate(const QStringList& arguments) {
   e.DataDir = TdmSQLEngine::MatrixDir();
   RecoverFetchLeftovers(e.DataDir);
   // Before the kernel is opened, and so before anybody logs on: the
-  // operator logs on against the frame's users.
-  if (!e.Offline) LoadDataFromFrame(!StationMarkerExists());
+  // operator logs on against the frame's users. Nothing here waits for a
+  // person: what the fetch did is logged, and kept for the main window's
+  // status bar (the views saved on the station are gone with its
+  // databases; a fetch that failed leaves the station on its own).
+  StartupNotice.clear();
+  if (e.Offline) return;
+  LoadDataFromFrame(!StationMarkerExists());
+  if (fetchFailed_)
+    StartupNotice = lastError_;
+  else if (replacedLocal_)
+    StartupNotice = ReplacedText();
+  if (!StartupNotice.isEmpty()) qCWarning(lcLink).noquote() << StartupNotice;
 }
 
 // --- the data folder's lock ----------------------------------------------------------
@@ -388,7 +398,9 @@ bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
   return false;
 }
 
-bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch, bool tellReplaced) {
+bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch) {
+  replacedLocal_ = false;
+  fetchFailed_ = false;
   const QString name = GetComputerName();
   TTransferProgress splash;
   splash.SetStatus(Translate(QStringLiteral("Reading data files ...")));
@@ -397,11 +409,8 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch, bool tellReplaced) {
   if (!FetchDatabases(host)) {
     qCWarning(lcLink) << "the databases could not be fetched from" << host
                       << "; the data folder keeps its own:" << lastError_;
-    Engine.Questions().Inform(
-        Translate(QStringLiteral("The databases could not be fetched from the frame; the data folder keeps "
-                                 "its databases.")) +
-            QLatin1Char('\n') + lastError_,
-        TNoticeKind::Warning);
+    lastError_ = FetchFailedText() + QLatin1Char('\n') + lastError_;
+    fetchFailed_ = true;
     return false;
   }
   splash.SetStatus(Translate(QStringLiteral("Generating ")) + name + QStringLiteral(".LVC") +
@@ -409,18 +418,19 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch, bool tellReplaced) {
   bool ok = UploadEmptyFile(host, name + QStringLiteral(".LVC"));
   splash.SetStatus(Translate(QStringLiteral("Generating CONFIG.NEW file")));
   ok = UploadNewConfigMarker(host) && ok;
-  // The views and settings the operator saved live in the databases just
-  // replaced: said once, so that nobody looks for them in vain.
-  if (replacedLocal_ && tellReplaced) {
-    splash.Close();
-    qCInfo(lcLink) << "the station's databases were replaced by the frame's";
-    Engine.Questions().Inform(
-        Translate(QStringLiteral("This station now works on the frame's configuration: its databases were "
-                                 "replaced by those of the frame, and the views and settings saved on this "
-                                 "station before are no longer available.")),
-        TNoticeKind::Information);
-  }
+  if (replacedLocal_) qCInfo(lcLink) << "the station's databases were replaced by the frame's";
   return ok;
+}
+
+QString TdmSQLEngineLVC::FetchFailedText() {
+  return Translate(
+      QStringLiteral("The databases could not be fetched from the frame; the data folder keeps its databases."));
+}
+
+QString TdmSQLEngineLVC::ReplacedText() {
+  return Translate(
+      QStringLiteral("This station now works on the frame's configuration: its databases were replaced by those of "
+                     "the frame, and the views and settings saved on this station before are no longer available."));
 }
 
 // --- writing to the frame -----------------------------------------------------------

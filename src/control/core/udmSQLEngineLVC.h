@@ -88,14 +88,26 @@ class TdmSQLEngineLVC {
   // data folder. False, with the data folder unchanged and the reason in
   // LastError(), when the frame cannot be reached or anything fails.
   bool FetchDatabases(const QString& host);
-  // With Fetch: fetch, then write the station marker and "CONFIG.NEW". A
-  // fetch that replaced databases the station held tells the operator once
-  // that the station now works on the frame's configuration (the views
-  // saved in them are gone), unless TellReplaced is false because the
-  // operator asked for the fetch knowing that. A failed fetch is shown as
-  // a warning; the data folder keeps its databases. True when there was
-  // nothing to do or all of it succeeded.
-  bool LoadDataFromFrame(bool fetch, bool tellReplaced = true);
+  // With Fetch: fetch, then write the station marker and "CONFIG.NEW".
+  // Nothing is shown or asked: a fetch that failed leaves the data folder
+  // as it was, says why in LastError() (FetchFailedText() first) and
+  // FetchFailed(); one that put the frame's databases in place of the
+  // station's own says so in ReplacedLocal(). True when there was nothing
+  // to do or all of it succeeded.
+  bool LoadDataFromFrame(bool fetch);
+  bool FetchFailed() const { return fetchFailed_; }
+  bool ReplacedLocal() const { return replacedLocal_; }
+  // "The databases could not be fetched from the frame; ..." (translated).
+  static QString FetchFailedText();
+  // "This station now works on the frame's configuration: ..."
+  // (translated): the views and settings saved in the replaced databases
+  // are gone.
+  static QString ReplacedText();
+  // What the start-up's fetch left to say (a failed fetch, or the
+  // station's databases replaced by the frame's), logged as it happened;
+  // empty when nothing. The main window shows it in its status bar once it
+  // is up: no message box holds the start-up.
+  QString StartupNotice;
   // Puts an empty file Name on the frame.
   bool UploadEmptyFile(const QString& host, const QString& name);
   // Puts "CONFIG.NEW" with the current time on the frame.
@@ -126,6 +138,8 @@ class TdmSQLEngineLVC {
   bool notWritable_ = false;
   // The last fetch put its files in place of databases the station held.
   bool replacedLocal_ = false;
+  // The last LoadDataFromFrame could not fetch the databases.
+  bool fetchFailed_ = false;
   std::unique_ptr<QLockFile> folderLock_;
 };
 

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -184,6 +185,11 @@ void TfmMainLVC::FormCreate() {
   // An offline station is a demonstration from the first showing on, also
   // while nobody has logged on yet.
   barModel_->SetOfflineMode(session_->Engine->Offline);
+  // What the fetch from the frame did is told in the status bar (its first
+  // clause in the panel, the whole text in its tip), not in a box that
+  // would hold a station started with nobody in front of it.
+  if (const QString notice = session_->EngineLVC->StartupNotice; !notice.isEmpty())
+    barModel_->ShowMessage(notice, notice.section(QRegularExpression(QStringLiteral("[:;\n]")), 0, 0));
   // A kernel it cannot use: the reason on standard error once, then in the
   // box (which may stay up until someone comes), then the end.
   if (!session_->Engine->TryOpenKernel()) {

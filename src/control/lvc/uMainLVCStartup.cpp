@@ -431,6 +431,7 @@ void TfmMainLVC::miLoadcfgClick() {
                                           "configuration from frame?")),
                  MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
+  bool fetchFailed = false;
   {
     TWaitCursor wait;
     if (session_->Link) session_->Link->SetKeepAliveHold(true);
@@ -438,11 +439,14 @@ void TfmMainLVC::miLoadcfgClick() {
       session_->Engine->OpenBook(-1);
       session_->Engine->SetKernelFile(QString());
       // The question above told the operator what the fetch replaces.
-      session_->EngineLVC->LoadDataFromFrame(true, false);
+      fetchFailed = !session_->EngineLVC->LoadDataFromFrame(true) && session_->EngineLVC->FetchFailed();
     } catch (const std::exception& e) {
       qCWarning(lcLvc) << "loading the configuration from the frame failed:" << e.what();
     }
   }
+  // The operator asked for the fetch: one that failed is said before the
+  // program closes.
+  if (fetchFailed) MessageDlg(session_->EngineLVC->LastError(), MsgDlgType::Warning, mbOK);
   close();
 }
 

@@ -27,9 +27,10 @@ namespace talmaro {
 namespace {
 
 // The hourglass while an action runs; with Reset, the connection options go
-// back to their first entries afterwards once the take or release went
-// (Done), however it ended: what the operator typed and chose for a
-// connection that was refused stays for the next try.
+// back to their first entries afterwards, however the take or release ended
+// (refused by the priorities or protections included), except when the
+// link was down (Done): then nothing was tried, and what the operator typed
+// and chose stays for the next try.
 class TActionScope {
  public:
   TActionScope(TfmMainLVC& window, bool reset) : window_(window), reset_(reset) {
@@ -40,14 +41,14 @@ class TActionScope {
     if (reset_ && done_) window_.ResetConnectionOptions();
   }
   TTakeResult Done(TTakeResult result) {
-    done_ = result == TTakeResult::Sent;
+    done_ = result != TTakeResult::NotConnected;
     return result;
   }
 
  private:
   TfmMainLVC& window_;
   bool reset_;
-  bool done_ = false;
+  bool done_ = true;
 };
 
 // The id behind the selected entry of a line, macro or type combo.
@@ -82,14 +83,10 @@ void TfmMainLVC::actLogicLineDisConnectExecute() {
 }
 
 void TfmMainLVC::ShowTakeResult(TTakeResult result) {
-  // The protection warning as ever; a command that could not go out says
-  // why in the status bar, without a box in the operator's way.
-  // A link that is down said so itself as it refused (once a press: the
-  // bar counts each one).
-  if (result == TTakeResult::Blocked)
-    barModel_->ShowMessage(session_->Take->Reason);
-  else if (result != TTakeResult::NotConnected)
-    barModel_->ShowMessage(QString());
+  // The protection warning as ever; the mixing rule ends a take without a
+  // word. A link that is down said so itself in the status bar as it
+  // refused (once a press: the bar counts each one).
+  if (result != TTakeResult::NotConnected) barModel_->ShowMessage(QString());
   if (result == TTakeResult::Refused) MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 

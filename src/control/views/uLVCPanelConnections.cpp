@@ -220,23 +220,16 @@ void TConnectionPanel::Select(std::vector<TPanelTile>& tiles, int& selected, int
 void TConnectionPanel::ClickInput(int index) { Select(Inputs, SelectedInput, index, false); }
 void TConnectionPanel::ClickOutput(int index) { Select(Outputs, SelectedOutput, index, true); }
 
-namespace {
-
-// A take or release that the link or the priorities refused: the operator
-// tries again with the same choice.
-bool RefusedResult(TTakeResult result) {
-  return result == TTakeResult::NotConnected || result == TTakeResult::Refused || result == TTakeResult::Blocked;
-}
-
-}  // namespace
-
 TTakeResult TConnectionPanel::Take(int userPriority, TTakeOptions options, const TCrosspointInfo& info) {
   if (SelectedInput < 0 || SelectedOutput < 0) return TTakeResult::Stopped;
   const int input = Inputs[static_cast<size_t>(SelectedInput)].HardwareId;
   const int output = Outputs[static_cast<size_t>(SelectedOutput)].HardwareId;
   options.Rules = TTakeRules::Panel;
   const TTakeResult result = take_ ? take_->Take(input, output, userPriority, options, info) : TTakeResult::Stopped;
-  if (!RefusedResult(result)) {
+  // Both tiles lose their selection whatever the take came to, a refusal
+  // by the priorities or protections included; only while the link is
+  // down, when nothing was tried, the operator's choice stays.
+  if (result != TTakeResult::NotConnected) {
     Deselect(Inputs, SelectedInput, false);
     Deselect(Outputs, SelectedOutput, true);
   }
@@ -267,7 +260,8 @@ TTakeResult TConnectionPanel::Release(int input, int userPriority, TTakeOptions 
     options.Rules = TTakeRules::Panel;
     result = take_->Release(in->HardwareId, output, userPriority, options);
   }
-  if (!RefusedResult(result)) {
+  // The selections go as with Take.
+  if (result != TTakeResult::NotConnected) {
     if (fromInputTile) Deselect(Inputs, SelectedInput, false);
     Deselect(Outputs, SelectedOutput, true);
   }
@@ -283,13 +277,11 @@ QString TConnectionPanel::TakeMissing() const {
 }
 
 QString TConnectionPanel::ReleaseMissing() const {
-  if (SelectedOutput < 0) {
-    return SelectedInput < 0 ? Translate(QStringLiteral("Choose an input and an output first: nothing was released."))
-                             : Translate(QStringLiteral("Choose an output too: nothing was released."));
-  }
-  if (SelectedInput < 0 && Outputs[static_cast<size_t>(SelectedOutput)].Entries.size() != 1)
-    return Translate(QStringLiteral("Choose the input to release too: nothing was released."));
-  return {};
+  // An output alone, fed or protected by other than exactly one input,
+  // releases nothing without a word.
+  if (SelectedOutput >= 0) return {};
+  return SelectedInput < 0 ? Translate(QStringLiteral("Choose an input and an output first: nothing was released."))
+                           : Translate(QStringLiteral("Choose an output too: nothing was released."));
 }
 
 // --- tiles ----------------------------------------------------------------------------
@@ -647,8 +639,9 @@ TTakeOptions TfmLVCConnectionPanel::Options() const {
 }
 
 void TfmLVCConnectionPanel::ShowRefusal(TTakeResult result) const {
-  const bool said = result == TTakeResult::Blocked || result == TTakeResult::NotConnected;
-  lbMessage->setText(said && session_.Take ? session_.Take->Reason : QString());
+  // Only the link that is down is said on the message line; the mixing
+  // rule ends a take without a word.
+  lbMessage->setText(result == TTakeResult::NotConnected && session_.Take ? session_.Take->Reason : QString());
   if (result == TTakeResult::Refused) MessageDlg(TLogicTake::RefusalText(), MsgDlgType::Warning, mbOK);
 }
 
@@ -659,40 +652,42 @@ void TfmLVCConnectionPanel::ResetConnectionOptions() {
 }
 
 void TfmLVCConnectionPanel::sbLogicLineConnectClick() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The type, colour and comment go back to their first entries however
+  // the take ends (without both tiles, refused, failed), except while the
+  // link is down: nothing was tried, and what the operator typed and chose
+  // stays for the next try.
+  struct Restore {
+    TfmLVCConnectionPanel* w;
+    bool reset = true;
+    ~Restore() {
+      if (reset) w->ResetConnectionOptions();
+      QApplication::restoreOverrideCursor();
+    }
+  } restore{this};
   if (const QString missing = Panel.TakeMissing(); !missing.isEmpty()) {
     lbMessage->setText(missing);
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // What the operator typed and chose for the connection stays while the
-  // take is refused, for the next try.
-  struct Restore {
-    TfmLVCConnectionPanel* w;
-    bool sent = false;
-    ~Restore() {
-      if (sent) w->ResetConnectionOptions();
-      QApplication::restoreOverrideCursor();
-    }
-  } restore{this};
   TCrosspointInfo info;
   info.Colour = cbColorConn->currentData().toUInt();
   info.Comment = MemoConn->toPlainText().left(kMaxComment);
   info.ConnectionType = cbTypeConn->currentIndex() >= 0 ? cbTypeConn->currentData().toInt() : 0;
   info.UserId = session_.Live && session_.Live->GetUserId ? session_.Live->GetUserId() : 0;
   const TTakeResult result = Panel.Take(UserPriority(), Options(), info);
-  restore.sent = result == TTakeResult::Sent;
+  restore.reset = result != TTakeResult::NotConnected;
   ShowRefusal(result);
 }
 
 void TfmLVCConnectionPanel::sbLogicLineDisConnectClick() {
-  if (const QString missing = Panel.ReleaseMissing(); !missing.isEmpty()) {
-    lbMessage->setText(missing);
-    return;
-  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString missing = Panel.ReleaseMissing();
   const TTakeResult result = Panel.Release(-1, UserPriority(), Options());
   QApplication::restoreOverrideCursor();
-  ShowRefusal(result);
+  if (!missing.isEmpty())
+    lbMessage->setText(missing);
+  else
+    ShowRefusal(result);
 }
 
 void TfmLVCConnectionPanel::sbDisconnectClick() {

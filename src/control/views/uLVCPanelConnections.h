@@ -103,8 +103,9 @@ class TConnectionPanel {
 
   // The take of the selected pair (TLogicTake with the panel's rules).
   // Nothing without both selections (Stopped). Both selections are
-  // cleared once it went; a refusal (link down, priorities) keeps them for
-  // the next try.
+  // cleared whatever the take came to, except when the link is down
+  // (NotConnected): nothing was tried, and the choice stays for the next
+  // try.
   TTakeResult Take(int userPriority, TTakeOptions options, const TCrosspointInfo& info);
   // ReleaseLines: Input -1 takes the selected input tile's line, else the
   // one input of the selected output tile's entries. Stopped when no pair
@@ -112,7 +113,8 @@ class TConnectionPanel {
   TTakeResult Release(int input, int userPriority, TTakeOptions options);
   // What the operator must still choose before a take or a release of the
   // selected tiles can go, said as the panel's message; empty when the
-  // pair is known.
+  // pair is known, and for a release of an output alone whose inputs are
+  // not exactly one (nothing happens).
   QString TakeMissing() const;
   QString ReleaseMissing() const;
 

@@ -64,8 +64,9 @@ TfmLVCPanic::TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> prof
   for (const TPanicFunction& f : Functions)
     DBLookupComboBox1->addItem(f.Alias.isEmpty() ? f.Name : f.Name + QStringLiteral(" - ") + f.Alias,
                                f.IdPanicFunction);
-  // In a panic the first Exec runs: the first function is chosen already.
-  DBLookupComboBox1->setCurrentIndex(Functions.empty() ? -1 : 0);
+  // Nothing is chosen as the window opens: only a function the operator
+  // picks runs.
+  DBLookupComboBox1->setCurrentIndex(-1);
 }
 
 void TfmLVCPanic::ShowLinkState(bool down) {
@@ -77,11 +78,9 @@ void TfmLVCPanic::ShowLinkState(bool down) {
 }
 
 void TfmLVCPanic::sbMacroExecuteClick() {
+  // Without a chosen function Exec does nothing.
   const int at = DBLookupComboBox1->currentIndex();
-  if (at < 0 || at >= static_cast<int>(Functions.size())) {
-    lbMessage->setText(Translate(QStringLiteral("Choose a panic function first: nothing was run.")));
-    return;
-  }
+  if (at < 0 || at >= static_cast<int>(Functions.size())) return;
   if (execute_) lbMessage->setText(execute_(Functions[static_cast<size_t>(at)].IdHwAction));
 }
 

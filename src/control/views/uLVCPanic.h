@@ -35,9 +35,9 @@ class TfmLVCPanic : public QDialog {
   TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> profileAllowed,
               std::function<QString(int hwAction)> execute, QWidget* parent = nullptr);
 
-  // Runs the chosen function's macro; without a choice nothing runs. The
-  // message line says why nothing ran. The first function is chosen as the
-  // window opens.
+  // Runs the chosen function's macro; without a choice it does nothing.
+  // The message line says why a chosen function's macro did not run.
+  // Nothing is chosen as the window opens.
   void sbMacroExecuteClick();
   // The link to the controller went down (the message line says
   // LinkDownText) or came back (that text goes).

@@ -307,7 +307,7 @@ const TBookWindowLogic::TDispatch* TBookWindowLogic::Find(int tag) const {
       {bptLogicLines, [](L& l) { Run(l.Editors.LogicLine, "ShowBookLogicLine", false, -1); },
        [](L& l) { return Run(l.Editors.LogicLine, "ShowBookLogicLine", false, l.CurrentId(bptLogicLines)); },
        [](L& l) {
-         l.DeleteLogicLine(l.CurrentId(bptLogicLines));
+         l.Book().DeleteLogicLine(l.CurrentId(bptLogicLines));
          TBookDataSet* lines = l.Book().DataSet(S("qryPhysicLines"));
          if (!lines->Active()) lines->Open(l.Book().Book());
        },
@@ -585,20 +585,6 @@ void TBookWindowLogic::Delete(int tag) {
     return;
   }
   ReopenPage(tag);
-}
-
-void TBookWindowLogic::DeleteLogicLine(int id) {
-  try {
-    book_.DeleteLogicLine(id);
-  } catch (const ELogicLineInVCU& e) {
-    if (ControlUnitPagesShown) throw;
-    const QString file =
-        SettingsFile.isEmpty() ? Translate(QStringLiteral("the program's settings file")) : SettingsFile;
-    throw EBookError(e.Message() + QStringLiteral("\n\n") +
-                     Translate(QStringLiteral("VCUs are edited from the \"CUs\" page, which is hidden. To show it, set "
-                                              "CU=1 in the section [SHOW] of %1 and open the book again."))
-                         .replace(QStringLiteral("%1"), file));
-  }
 }
 
 void TBookWindowLogic::AccessProfile(int tag) {

@@ -165,11 +165,8 @@ class TBookWindowLogic {
   std::function<bool(int idAccessProfile)> SetupAccess;
   // The kernel holds a local panel board; false when unset.
   std::function<bool()> KernelHasLocalPanelBoard;
-  // Whether the window shows the control-unit pages ([SHOW] CU), and the
-  // settings file that holds that key: a refusal that points at VCUs tells
-  // how to reach them while the pages are hidden.
+  // Whether the window shows the control-unit pages ([SHOW] CU).
   bool ControlUnitPagesShown = false;
-  QString SettingsFile;
   // Called after a command to reopen the data set of a page (keeping the
   // row); by default the data set is reopened here.
   std::function<void(int tag)> Reopen;
@@ -251,7 +248,6 @@ class TBookWindowLogic {
   int CurrentId(int tag) const;
   void NewLocalPanel();
   void DeleteLocalPanel();
-  void DeleteLogicLine(int id);
   // Asks Question, then runs Purge on every shown row of the page under
   // the progress; answers how many it deleted (-1 when refused).
   int PurgeRows(int tag, const QString& question, const std::function<bool(int row)>& purge,

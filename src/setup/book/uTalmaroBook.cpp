@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -277,7 +276,6 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   logic_->MayEdit = [actions = options_.Actions] { return actions && actions->IsActionAllowed(23); };
   logic_->SetupAccess = options_.SetupAccess;
   logic_->ControlUnitPagesShown = options_.Settings && ReadSetting(*options_.Settings, ini::ShowCU);
-  if (options_.Settings) logic_->SettingsFile = QFileInfo(options_.Settings->GetIniFileName()).fileName();
   logic_->Reopen = [this](int tag) { Reopen(tag); };
   logic_->ReopenTouchPanels = [this] { ReopenTouchPanels(); };
   if (options_.Kernel) logic_->KernelHasLocalPanelBoard = [k = options_.Kernel] { return k->CountLocalPanelBoards(); };

@@ -309,25 +309,23 @@ void TUploadBook::RunChecks() {
 
 bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
   bool failed = false;
-  FailedLogins.clear();
   auto test = [&](const QString& frame, bool ask) {
     if (TestFrameFTPLogin(frame, framefolder::Live, FTPPort)) {
       tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame), 2);
     } else {
-      // The question and the row name the address and port tried.
-      const QString tried = FrameAt(frame, FTPPort);
-      qCWarning(lcSend) << "send: no FTP log-on to the frame" << tried;
-      FailedLogins << tried;
+      // The question and the row name the frame by its address, as the
+      // progress channel's readers know it; the log adds the port tried.
+      qCWarning(lcSend) << "send: no FTP log-on to the frame" << FrameAt(frame, FTPPort);
       if (ask && !ContinueWithoutFrames)
         ContinueWithoutFrames =
             Ask(Translate(QStringLiteral("Frame %s not found. Continue with operation? This frame will \nnot be "
                                          "configured."))
-                    .replace(QStringLiteral("%s"), tried),
+                    .replace(QStringLiteral("%s"), frame),
                 mbYesNoCancel);
       // An error of the send even when the user goes on without the frame:
       // the frames are linked, so the activation of every frame is withheld
       // (the row stays red).
-      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", tried), 1);
+      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame), 1);
       failed = true;
     }
     Notify();

@@ -133,9 +133,6 @@ class TUploadBook : public QObject {
   int SendMode = 0;
   bool ErrorsFound = false;
   bool ContinueWithoutFrames = false;
-  // The frames ("address:port") the last CheckFrameLogins could not log on
-  // to.
-  QStringList FailedLogins;
   bool Supports1024 = false;
   QString FrameAddress;
   int OverallProgress = 0;
@@ -288,9 +285,6 @@ class TUploadBook : public QObject {
   void SatelliteLinkConnected();
   void LinkDisconnected();
   void LinkError();
-  // The row of a controller the current link never reached, by SendMode,
-  // naming the address and port tried.
-  QString NotReachedText() const;
   bool Ask(const QString& text, int buttons);
   void Inform(const QString& text, int type);
 

@@ -92,10 +92,11 @@ void TUploadBook::tiTimeOutTimer() {
   Controls.btActivate = true;
   Controls.btTest = true;
   Controls.paMain = true;
-  // The frame by the address and port tried, when the link is there.
-  const QString tried = link_ ? FrameAt(link_->Host(), link_->Port()) : LinkText;
-  qCWarning(lcSend) << "send: no connection to the controller" << tried << "in time";
-  AddLinkRow(tried + QStringLiteral(" :") +
+  // The row names the frame as the link's text does; the log adds the port
+  // tried.
+  qCWarning(lcSend) << "send: no connection to the controller"
+                    << (link_ ? FrameAt(link_->Host(), link_->Port()) : LinkText) << "in time";
+  AddLinkRow(LinkText + QStringLiteral(" :") +
                  Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
              1);
   LinkFailed = true;
@@ -106,10 +107,9 @@ void TUploadBook::LinkConnected() {
   linkConnected_ = true;
   if (!link_) return;
   if (SendMode == 0) {
-    // The frame by the address it was reached at: a frame with one
-    // controller has no cluster address ("0.0.0.0").
-    LinkText = QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") +
-               talmaro::FrameAddress(currentRack_.IP1, currentRack_.ClusterIP) + QStringLiteral("]");
+    // The frame by its name and its cluster address as stored.
+    LinkText =
+        QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") + currentRack_.ClusterIP + QStringLiteral("]");
     if (ErrorsFound || CloseSignalReceived()) {
       // A withheld activation says so and why; a close signal ends the
       // send as stopped once the frames are gone through.
@@ -158,21 +158,13 @@ void TUploadBook::LinkDisconnected() { StopTimeOut(); }
 
 void TUploadBook::LinkError() {
   StopTimeOut();
-  qCWarning(lcSend) << "send: the link to the controller" << LinkText
+  // The wait for this frame ends here, without a row: an error row would
+  // withhold the activation of every frame after it. The log names the
+  // address and port tried.
+  qCWarning(lcSend) << "send: the link to the controller" << LinkText << "at"
+                    << (link_ ? FrameAt(link_->Host(), link_->Port()) : LinkText)
                     << (linkConnected_ ? "failed" : "failed before the frame was told anything");
-  // The wait for this frame ends here. A controller never reached is said
-  // once, with the address tried, in a row that is no error of the send:
-  // an error row would withhold the activation of every frame after it.
-  if (!linkConnected_ && !LinkFailed && link_) AddLinkRow(NotReachedText(), 0);
   LinkFailed = true;
-}
-
-QString TUploadBook::NotReachedText() const {
-  const char* text = SendMode == 0   ? "Frame %s not activated: its controller could not be reached."
-                     : SendMode == 1 ? "Frame %s not reloaded: its controller could not be reached."
-                                     : "Controller %s could not be reached: no version read.";
-  const QString tried = link_ ? FrameAt(link_->Host(), link_->Port()) : LinkText;
-  return Translate(QString::fromLatin1(text)).replace(QStringLiteral("%s"), tried);
 }
 
 // --- activation, reload, controller test ----------------------------------------------------
@@ -258,11 +250,13 @@ void TUploadBook::TestController() {
   if (link_ && link_->IsConnected()) {
     WaitForLink(TimeOutMs);
     // A controller that took the connection and never sent its version is
-    // said in the check list, by the address and port tried.
-    if (!LinkDone && !LinkFailed && !linkHandled_ && link_)
+    // said in the check list, by its address (the log adds the port).
+    if (!LinkDone && !LinkFailed && !linkHandled_ && link_) {
+      qCWarning(lcSend) << "send: no version from the controller" << FrameAt(link_->Host(), link_->Port());
       AddLinkRow(Translate(QStringLiteral("Controller %s did not answer: no version read."))
-                     .replace(QStringLiteral("%s"), FrameAt(link_->Host(), link_->Port())),
+                     .replace(QStringLiteral("%s"), LinkText),
                  0);
+    }
   }
   FreeLink();
 }

@@ -78,7 +78,7 @@ void TUploadBook::FullSend(bool silent) {
     return;
   }
   if (!CheckFrameLogins(FrameAddress, true)) {
-    Inform(CannotConnectToFrame(FailedLogins), static_cast<int>(MsgDlgType::Information));
+    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
     return;
   }
   // The progress panel shows from here; every end of the send hides it
@@ -215,9 +215,8 @@ void TUploadBook::ActivateMainFrameByClient() {
   if (activate.CommandsSent()) {
     AddLinkRow(Translate(QStringLiteral("Frame Configuration Activated")) + frame, 2);
   } else {
-    const QString tried = FrameAt(FrameAddress, activate.Port());
-    qCWarning(lcSend) << "send: ACTIVENEWCFG did not reach" << tried;
-    AddLinkRow(tried + QStringLiteral(" :") +
+    qCWarning(lcSend) << "send: ACTIVENEWCFG did not reach" << FrameAt(FrameAddress, activate.Port());
+    AddLinkRow(FrameAddress + QStringLiteral(" :") +
                    Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
                1);
   }
@@ -258,7 +257,7 @@ void TUploadBook::PartialSend() {
   Controls.Busy = true;
   TSendEnd end{*this};
   if (!CheckFrameLogins(FrameAddress, true)) {
-    Inform(CannotConnectToFrame(FailedLogins), static_cast<int>(MsgDlgType::Information));
+    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
     return;
   }
   // A partial send activates nothing: the frames reload what changed.

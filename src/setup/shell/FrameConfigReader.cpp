@@ -43,9 +43,9 @@ TFrameConfigReader::TResult TFrameConfigReader::Run() {
   TdmFTP ftp(address, port_);
   ftp.SetConnected(true);
   if (!ftp.Connected()) {
-    qCWarning(lcSetup) << "reading the configuration: no FTP log-on at" << address << ftp.LastError();
-    // The address tried tells the user which setting of the frame to check.
-    MessageDlg(CannotConnectToFrame({FrameAt(address, port_)}), MsgDlgType::Information, mbOK);
+    // The log names the address and port tried.
+    qCWarning(lcSetup) << "reading the configuration: no FTP log-on at" << FrameAt(address, port_) << ftp.LastError();
+    MessageDlg(Translate(QStringLiteral("Cannot connect to frame!")), MsgDlgType::Information, mbOK);
     return NotConnected;
   }
   if (!ftp.RemoteFileExists(QStringLiteral("Kernel.cfg")) && !ftp.RemoteFileExists(QStringLiteral("Kernel.zdb"))) {

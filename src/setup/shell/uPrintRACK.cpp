@@ -1,5 +1,6 @@
 #include "setup/shell/uPrintRACK.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
@@ -330,11 +332,64 @@ bool TfmPrintRACK::PrintToPrinter(QPrinter& printer) {
   });
 }
 
+namespace {
+
+// Keeps a print preview at the top left of its first page while it opens:
+// the preview makes its pages again as it is shown, and the window grows
+// as it is maximised, each of which would scroll the view. Once the user
+// scrolls, the view is the user's.
+class TFirstPageTop : public QObject {
+ public:
+  explicit TFirstPageTop(QPrintPreviewWidget& view) : QObject(&view), view_(view) {
+    pages_ = view.findChild<QAbstractScrollArea*>();
+    if (!pages_) return;
+    pages_->installEventFilter(this);
+    pages_->viewport()->installEventFilter(this);
+    for (QScrollBar* bar : {pages_->verticalScrollBar(), pages_->horizontalScrollBar()})
+      connect(bar, &QAbstractSlider::actionTriggered, this, [this] { pinned_ = false; });
+  }
+  // Scrolls to the top left of the first page and keeps it there.
+  void Show() {
+    view_.setCurrentPage(1);
+    if (!pages_) return;
+    pages_->verticalScrollBar()->setValue(pages_->verticalScrollBar()->minimum());
+    pages_->horizontalScrollBar()->setValue(pages_->horizontalScrollBar()->minimum());
+    pinned_ = true;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Resize:
+        // After the view has taken its new size.
+        if (pinned_ && watched == pages_)
+          QTimer::singleShot(0, this, [this] {
+            if (pinned_) Show();
+          });
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+        pinned_ = false;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QPrintPreviewWidget& view_;
+  QAbstractScrollArea* pages_ = nullptr;
+  bool pinned_ = false;
+};
+
+}  // namespace
+
 bool TfmPrintRACK::Execute(QWidget* parent) {
-  // At the screen's resolution the preview's zoom counts in sizes of the
-  // printed page (100 % is the page's own size), and its box says so; the
-  // drawing is made of lines and text, as sharp at any resolution.
-  QPrinter printer(QPrinter::ScreenResolution);
+  // The printer's own resolution: a page printed from the preview is laid
+  // out as finely as the printout itself, not on the screen's grid.
+  QPrinter printer(QPrinter::HighResolution);
   printer.setPageOrientation(QPageLayout::Landscape);
   printer.setDocName(QString::fromLatin1(kPrintJobTitle));
   QPrintPreviewDialog preview(&printer, parent);
@@ -361,14 +416,19 @@ bool TfmPrintRACK::Execute(QWidget* parent) {
     status.reset();
   });
   // Opened maximised at 75.4 % of the page's size, once its pages are
-  // made (the preview fits them to its window until then).
+  // made (the preview fits them to its window until then), at the top of
+  // the first page.
   if (auto* view = preview.findChild<QPrintPreviewWidget*>()) {
+    auto* top = new TFirstPageTop(*view);
     auto zoomed = std::make_shared<bool>(false);
-    connect(view, &QPrintPreviewWidget::previewChanged, &preview, [view, zoomed] {
-      if (*zoomed || view->pageCount() == 0) return;
-      *zoomed = true;
-      view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-      view->setZoomFactor(kPreviewZoom);
+    connect(view, &QPrintPreviewWidget::previewChanged, &preview, [view, zoomed, top] {
+      if (view->pageCount() == 0) return;
+      if (!*zoomed) {
+        *zoomed = true;
+        view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        view->setZoomFactor(kPreviewZoom);
+      }
+      top->Show();
     });
   } else {
     qCWarning(lcSetup) << "the report preview has no page view: its zoom is left as it opens";

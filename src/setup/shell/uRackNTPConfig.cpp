@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-#include "common/FrameTexts.h"
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/udmKernel.h"
@@ -100,14 +99,12 @@ TfmRackNTPConfig::TfmRackNTPConfig(TSetupSession& session, int idRack, QWidget* 
     qCWarning(lcSetup) << "frame" << idRack_ << "time settings cannot be read:" << e.Message();
   }
   try {
-    QSqlQuery frame =
-        OpenSql(session_.Engine->ConnKernel(),
-                QStringLiteral("SELECT Name, IP1, ClusterIP, Port1 FROM Rack WHERE IdRack = ?"), {idRack_});
+    QSqlQuery frame = OpenSql(session_.Engine->ConnKernel(),
+                              QStringLiteral("SELECT Name, IP1, ClusterIP FROM Rack WHERE IdRack = ?"), {idRack_});
     if (frame.next())
-      lbFrame->setText(Translate(QStringLiteral("Frame %1 at %2"))
-                           .arg(frame.value(0).toString(),
-                                FrameAt(FrameAddress(frame.value(1).toString(), frame.value(2).toString()),
-                                        frame.value(3).toInt())));
+      lbFrame->setText(
+          Translate(QStringLiteral("Frame %1 at %2"))
+              .arg(frame.value(0).toString(), FrameAddress(frame.value(1).toString(), frame.value(2).toString())));
   } catch (const EDatabaseError& e) {
     qCWarning(lcSetup) << "frame" << idRack_ << "not named in its time settings:" << e.Message();
   }

@@ -199,9 +199,6 @@ QStringList TSynchronizeKernel::Differences() const {
 void TSynchronizeKernel::Apply(const TAsk& ask, const std::function<void(int, int)>& progress) {
   const int count = static_cast<int>(Local.size());
   const QString lineEnd = QStringLiteral("\n\r");
-  const auto said = [this](int slot, const QString& what) {
-    Changes << TdmKernel::SlotName(slot) + QStringLiteral(": ") + what;
-  };
   int step = 0;
   int row = 0;
   while (row < Local.size()) {
@@ -210,7 +207,6 @@ void TSynchronizeKernel::Apply(const TAsk& ask, const std::function<void(int, in
     if (c.Status == ssNewCard) {
       const int id = kernel_.AddBoard(c.IdRack, c.RackSlot, c.BoardModel);
       qCInfo(lcSetup) << "synchronisation: model" << c.BoardModel << "added at slot" << c.RackSlot << "as board" << id;
-      said(c.RackSlot, Translate(QStringLiteral("%1 added")).arg(c.Model));
       c.IdBoard = id;
       c.Status = ssOK;
     } else if (c.Status == ssRemoved) {
@@ -223,7 +219,6 @@ void TSynchronizeKernel::Apply(const TAsk& ask, const std::function<void(int, in
       question += Translate(QStringLiteral("Are you sure?"));
       if (ask(question, mbYesNo, mbNo) == mrYes) {
         qCInfo(lcSetup) << "synchronisation: board" << c.IdBoard << "at slot" << c.RackSlot << "removed";
-        said(c.RackSlot, Translate(QStringLiteral("%1 removed")).arg(c.Model));
         DeleteRow(row);
         rowGone = true;
       }
@@ -244,7 +239,6 @@ void TSynchronizeKernel::Apply(const TAsk& ask, const std::function<void(int, in
         if (match != Hardware.cend()) {
           const THardwareCard h = *match;
           kernel_.DeleteBoardData(c.IdBoard, db_);
-          said(c.RackSlot, Translate(QStringLiteral("%1 replaced by %2")).arg(c.Model, h.Model));
           // The row now stands for the frame's card, which is in the
           // kernel from here on.
           c.IdBoard = kernel_.AddBoard(h.IdRack, h.RackSlot, h.BoardModel);
@@ -259,7 +253,6 @@ void TSynchronizeKernel::Apply(const TAsk& ask, const std::function<void(int, in
         qCInfo(lcSetup) << "synchronisation: board" << c.IdBoard << "of"
                         << (compatible ? "a compatible model not changed" : "an incompatible model")
                         << "removed from slot" << c.RackSlot;
-        said(c.RackSlot, Translate(QStringLiteral("%1 removed")).arg(c.Model));
         DeleteRow(row);
         rowGone = true;
       } else {
@@ -445,16 +438,9 @@ bool TfmSynchronizeKernel::WaitForHardware() {
     ~CursorScope() { QApplication::restoreOverrideCursor(); }
   } cursor;
   sync_.TimedOut = false;
-  // The address tried tells the user which setting of the frame to check.
+  // The log names the address and port tried; a frame that refused the
+  // connection ends in the time-out as one that never answers.
   const QString tried = FrameAt(link_.Host(), link_.Port());
-  // A frame that refused the connection (or was not reached) is said at
-  // once: no card list can come over a link that is not open.
-  if (!sync_.Received && !link_.IsOpen()) {
-    qCWarning(lcSetup) << "no connection to the frame" << sync_.Address() << "at" << tried << "for its card list";
-    link_.SetConnected(false);
-    MessageDlg(CannotConnectToFrame({tried}), MsgDlgType::Warning, mbOK);
-    return false;
-  }
   tiTimeOut_->start(TimeOutMs);
   QEventLoop loop;
   QTimer poll;
@@ -467,16 +453,15 @@ bool TfmSynchronizeKernel::WaitForHardware() {
   }
   tiTimeOut_->stop();
   if (sync_.TimedOut) {
-    qCWarning(lcSetup) << "no card list from the frame" << sync_.Address() << "at" << tried;
-    MessageDlg(
-        Translate(QStringLiteral("Controller Comunication Timeout! Process aborted!")) + QLatin1Char(' ') + tried,
-        MsgDlgType::Warning, mbOK);
+    qCWarning(lcSetup) << "no card list from the frame" << sync_.Address() << "at" << tried
+                       << (link_.IsOpen() ? "in time" : ": the connection was not made");
+    MessageDlg(Translate(QStringLiteral("Controller Comunication Timeout! Process aborted!")), MsgDlgType::Warning,
+               mbOK);
     return false;
   }
   if (!sync_.Received || sync_.Hardware.isEmpty()) {
-    qCWarning(lcSetup) << "the frame" << sync_.Address() << "gave no card the kernel knows";
-    MessageDlg(Translate(QStringLiteral("Board list from frame was not received!")) + QLatin1Char(' ') + tried,
-               MsgDlgType::Information, mbOK);
+    qCWarning(lcSetup) << "the frame" << sync_.Address() << "at" << tried << "gave no card the kernel knows";
+    MessageDlg(Translate(QStringLiteral("Board list from frame was not received!")), MsgDlgType::Information, mbOK);
     return false;
   }
   bool differences = CompareBoards();
@@ -492,17 +477,14 @@ bool TfmSynchronizeKernel::WaitForHardware() {
     }
   }
   differences = CompareBoards();
-  // The end says what changed in the kernel and what still differs.
-  QString changed;
-  if (!sync_.Changes.isEmpty())
-    changed = QLatin1Char('\n') + Translate(QStringLiteral("Changed in the kernel:")) + QLatin1Char('\n') +
-              sync_.Changes.join(QLatin1Char('\n'));
+  // The end says that the kernel is in line with the frame, or what still
+  // differs (the log keeps each change made).
   if (!differences) {
-    MessageDlg(Translate(QStringLiteral("Information synchronized!")) + changed, MsgDlgType::Information, mbOK);
+    MessageDlg(Translate(QStringLiteral("Information synchronized!")), MsgDlgType::Information, mbOK);
   } else {
     qCInfo(lcSetup) << "synchronisation of" << sync_.Address() << "ended with differences:" << sync_.Differences();
     MessageDlg(Translate(QStringLiteral("The kernel still differs from the frame:")) + QLatin1Char('\n') +
-                   sync_.Differences().join(QLatin1Char('\n')) + changed,
+                   sync_.Differences().join(QLatin1Char('\n')),
                MsgDlgType::Warning, mbOK);
   }
   return differences;

@@ -108,11 +108,9 @@ class TSynchronizeKernel {
   // on No and left as it is on Cancel (Yes/No/Cancel, Cancel the default:
   // every other answer changes the kernel); a different card of an
   // incompatible model is deleted. Progress(step, count) after each row.
-  // Each change made is added to Changes.
+  // Each change made is logged.
   void Apply(const TAsk& ask, const std::function<void(int step, int count)>& progress = {});
 
-  // What Apply changed, one line a card ("R - 3: <model> added").
-  QStringList Changes;
   // The rows that still differ after a comparison, one line a card
   // ("R - 4: Card Remv <model>").
   QStringList Differences() const;

@@ -122,14 +122,18 @@ class DatabaseStartup : public ::testing::Test {
       if (d.kind == ShownDialog::Message && d.type == type) out.push_back(d);
     return out;
   }
-  std::vector<ShownDialog> Warnings() const { return Shown(MsgDlgType::Warning); }
-  // What the operator is told of a fetch that replaced the station's
-  // databases.
-  std::vector<ShownDialog> ReplacedNotices() const {
-    std::vector<ShownDialog> out;
-    for (const ShownDialog& d : Shown(MsgDlgType::Information))
-      if (d.text.contains("now works on the frame's configuration")) out.push_back(d);
-    return out;
+  // What the start-up left for the main window's status bar (and logged):
+  // a fetch that failed, or one that replaced the station's databases. No
+  // box is shown for either: the start-up waits for nobody.
+  QStringList Warnings() const {
+    EXPECT_TRUE(Shown(MsgDlgType::Warning).empty()) << Script().Texts().join('\n').toStdString();
+    return lvc_ && lvc_->StartupNotice.startsWith(TdmSQLEngineLVC::FetchFailedText()) ? QStringList{lvc_->StartupNotice}
+                                                                                      : QStringList{};
+  }
+  QStringList ReplacedNotices() const {
+    EXPECT_TRUE(Shown(MsgDlgType::Information).empty()) << Script().Texts().join('\n').toStdString();
+    return lvc_ && lvc_->StartupNotice == TdmSQLEngineLVC::ReplacedText() ? QStringList{lvc_->StartupNotice}
+                                                                          : QStringList{};
   }
 
   ScopedProbe probe_;
@@ -215,11 +219,11 @@ TEST_F(DatabaseStartup, AFetchThatReplacesTheStationsDatabasesSaysSoOnce) {
     Start();
     EXPECT_EQ(Data("Kernel.zdb"), kKernel);
     EXPECT_EQ(Data("Book1.zdb"), kBook);
-    const auto notices = ReplacedNotices();
-    EXPECT_EQ(notices.size(), c.told ? 1u : 0u);
-    EXPECT_EQ(Script().shown.size(), notices.size()) << Script().Texts().join('\n').toStdString();
+    const QStringList notices = ReplacedNotices();
+    EXPECT_EQ(notices.size(), c.told ? 1 : 0);
+    EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
     if (!notices.empty()) {
-      EXPECT_TRUE(notices[0].text.contains("views")) << notices[0].text.toStdString();
+      EXPECT_TRUE(notices[0].contains("views")) << notices[0].toStdString();
     }
     lvc_.reset();
     engine_.reset();
@@ -356,10 +360,10 @@ TEST_F(DatabaseStartup, AStationWithAKernelFetchesAtOnceButNotUnderAnotherProgra
     EXPECT_EQ(Data("Kernel.zdb"), local);
     EXPECT_EQ(DataEntries(), QStringList{"Kernel.zdb"});
     EXPECT_FALSE(server_.Exists(kMatrix + "/" + Marker()));
-    const auto warnings = Warnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].text.contains(QStringLiteral("is open in sleep (process %1)").arg(readerPid)))
-        << warnings[0].text.toStdString();
+    const QStringList warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("is open in sleep (process %1)").arg(readerPid)))
+        << warnings[0].toStdString();
   }
   lvc_.reset();
   engine_.reset();
@@ -370,7 +374,7 @@ TEST_F(DatabaseStartup, AStationWithAKernelFetchesAtOnceButNotUnderAnotherProgra
   EXPECT_EQ(Data("Book1.zdb"), kBook);
   EXPECT_TRUE(server_.Exists(kMatrix + "/" + Marker()));
   EXPECT_TRUE(Warnings().empty());
-  EXPECT_EQ(ReplacedNotices().size(), 1u);
+  EXPECT_EQ(ReplacedNotices().size(), 1);
 }
 
 // --- failures --------------------------------------------------------------------------
@@ -420,12 +424,12 @@ TEST_F(DatabaseStartup, AFailedFetchLeavesTheDataFolderAsItWas) {
     EXPECT_FALSE(QFile::exists(program_.file("escape.txt")));
     EXPECT_FALSE(server_.Exists(kMatrix + "/" + Marker())) << "the station fetches again next time";
     EXPECT_FALSE(server_.Exists(kMatrix + "/CONFIG.NEW"));
-    const auto warnings = Warnings();
-    ASSERT_EQ(warnings.size(), 1u);
+    const QStringList warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(ReplacedNotices().empty()) << "nothing was replaced";
-    EXPECT_TRUE(warnings[0].text.startsWith("The databases could not be fetched from the frame"));
-    EXPECT_TRUE(warnings[0].text.contains(c.reason)) << warnings[0].text.toStdString();
-    EXPECT_FALSE(warnings[0].text.contains(QString::fromLatin1(ini::FtpPassword.def)));
+    EXPECT_TRUE(warnings[0].startsWith("The databases could not be fetched from the frame"));
+    EXPECT_TRUE(warnings[0].contains(c.reason)) << warnings[0].toStdString();
+    EXPECT_FALSE(warnings[0].contains(QString::fromLatin1(ini::FtpPassword.def)));
     lvc_.reset();
     engine_.reset();
     server_.Stop();
@@ -645,8 +649,8 @@ TEST_F(DatabaseStartup, AFrameAnsweringThePingButNotFtpStartsWithTheLocalDatabas
   EXPECT_TRUE(engine_->Ready);
   EXPECT_FALSE(lvc.StationMarkerExists());
   EXPECT_EQ(Data("Kernel.zdb"), "local kernel");
-  ASSERT_EQ(Warnings().size(), 1u);
-  EXPECT_TRUE(Warnings()[0].text.contains("does not answer on its FTP port")) << Warnings()[0].text.toStdString();
+  ASSERT_EQ(Warnings().size(), 1);
+  EXPECT_TRUE(Warnings()[0].contains("does not answer on its FTP port")) << Warnings()[0].toStdString();
 }
 
 // --- saving into the frame ----------------------------------------------------------------

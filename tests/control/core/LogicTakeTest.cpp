@@ -11,6 +11,7 @@
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LiveStationTestSupport.h"
 #include "control/core/LogicTake.h"
+#include "support/LogCapture.h"
 
 using namespace talmaro;
 
@@ -115,9 +116,15 @@ TEST_F(LogicTakeFixture, ProtectedSourceOfNoMixingOutputNeedsOverride) {
   ASSERT_EQ(Take(1, 11, 3, Protect()), TTakeResult::Sent);
   Confirm(1, 11, 3);
   ASSERT_EQ(Find(1, 11)->ProtectPriority, 3);
-  // Without override: nothing sent, and the reason to show.
-  EXPECT_EQ(Take(2, 11, 4), TTakeResult::Blocked);
-  EXPECT_EQ(take->Reason, "NoMix takes one source only, and its source A is protected: use override to replace it.");
+  // Without override: nothing sent, and nothing to show the operator; the
+  // log says why.
+  {
+    LogCapture log;
+    EXPECT_EQ(Take(2, 11, 4), TTakeResult::Blocked);
+    EXPECT_TRUE(take->Reason.isEmpty());
+    EXPECT_EQ(LogCapture::Infos("talmaro.link").filter("its source A is protected").size(), 1)
+        << LogCapture::Infos("talmaro.link").join('\n').toStdString();
+  }
   EXPECT_EQ(Find(2, 11), nullptr);
   ASSERT_EQ(Take(2, 11, 4, {false, false, true}), TTakeResult::Sent);
   EXPECT_TRUE(take->Reason.isEmpty());

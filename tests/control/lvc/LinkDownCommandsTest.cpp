@@ -1,11 +1,12 @@
 // Every command of TalmaroLVC that sends to the controller, tried while the
 // link to the simulated controller is down: each sends nothing, changes
 // nothing here, asks nothing, and says why in the main window's status bar
-// (and in its own window's message line where it has one); a toggle touch
-// button goes back up. The grid keeps the operator's choice through the
-// reconnection attempts, and what was said about the link clears when the
-// link is back; then nothing kept from the outage goes out, and the same
-// commands reach the controller.
+// (and in its own window's message line where it has one; the gain window,
+// which lets nothing be tried, says it from its opening and closes on OK);
+// a toggle touch button goes back up. The grid keeps the operator's choice
+// through the reconnection attempts, and what was said about the link
+// clears when the link is back; then nothing kept from the outage goes out,
+// and the same commands reach the controller.
 
 #include <gtest/gtest.h>
 
@@ -349,11 +350,12 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
     QTimer::singleShot(0, [&] {
       auto* d = qobject_cast<TfmLVCPanic*>(QApplication::activeModalWidget());
       if (!d) return;
-      // It opens with the first function chosen, saying that the
-      // controller cannot be reached.
+      // It opens with no function chosen, saying that the controller
+      // cannot be reached; the operator chooses the first.
       panicChosen = d->DBLookupComboBox1->currentIndex();
       panicOpenedWith = d->lbMessage->text();
       d->lbMessage->clear();
+      d->DBLookupComboBox1->setCurrentIndex(0);
       d->sbMacroExecute->click();
       panicSaid = d->lbMessage->text();
       d->sbClose->click();
@@ -377,8 +379,8 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   // The gain windows of the list's connection: the first frame's slider
   // dragged to its other end, then OK; what the register held before and
   // after the drag. With the link down the window says so from the start,
-  // its slider cannot be dragged, and OK says again that nothing went and
-  // stays (the operator leaves with Cancel).
+  // its slider cannot be dragged, and OK closes it (every change went as
+  // it was made).
   int gainBefore = 0, gainAfter = 0;
   QString dialogOpenedWith, dialogOkSaid;
   bool dialogStayedOpen = false;
@@ -454,6 +456,9 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   const auto dialogSaidLinkDown = [&] {
     return dialogOpenedWith == TLinkDownNotice::DownText() && dialogStayedOpen &&
            dialogOkSaid == TLinkDownNotice::RefusedText();
+  };
+  const auto gainSaidLinkDownAndClosed = [&] {
+    return dialogOpenedWith == TLinkDownNotice::DownText() && !dialogStayedOpen;
   };
   const auto cdLayerProcessing = [&] {
     const TLVCPhysicItem* item = live->GetPhysicItem(cdLayer);
@@ -535,6 +540,9 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
     std::function<int()> sent = nullptr;
     // The link asks for it itself as it comes up.
     bool askedAtConnection = false;
+    // The command reaches the link, which refuses it and says so in the
+    // status bar (a window that lets nothing be tried says so itself).
+    bool triesTheLink = true;
   };
   const auto cdStillOnMonitor = [&] {
     const TCrossPoint* c = live->CrossPoints().Find(cd, monitor);
@@ -634,9 +642,9 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
        [&] { return processes->List.Count() == 1; }, words({"DELAY"})},
       {"grid: physical layers", disableCodec, nullptr, nullptr, words({"SETMPXCHG"})},
       {"gain window: input gain", [&] { dragGain(0); }, nullptr,
-       [&] { return gainAfter == gainBefore && dialogSaidLinkDown(); }, words({"SETINPGAIN"})},
+       [&] { return gainAfter == gainBefore && gainSaidLinkDownAndClosed(); }, words({"SETINPGAIN"}), false, false},
       {"gain window: crosspoint gain", [&] { dragGain(1); }, nullptr,
-       [&] { return gainAfter == gainBefore && dialogSaidLinkDown(); }, words({"SETCRGAIN"})},
+       [&] { return gainAfter == gainBefore && gainSaidLinkDownAndClosed(); }, words({"SETCRGAIN"}), false, false},
       {"grid: DSP process of a layer", editNoiseGate, nullptr,
        [&] { return !cdLayerProcessing() && dialogSaidLinkDown(); }, words({"NOISEGATE"})},
       {"VoIP panel: monitor",
@@ -692,8 +700,10 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
     SCOPED_TRACE(c.what);
     window->StatusBarModel().ShowMessage(QString());
     c.act();
-    EXPECT_TRUE(WaitUntil([&] { return window->StatusBarModel().Message() == kNotConnected; }))
-        << window->StatusBarModel().Message().toStdString();
+    if (c.triesTheLink) {
+      EXPECT_TRUE(WaitUntil([&] { return window->StatusBarModel().Message() == kNotConnected; }))
+          << window->StatusBarModel().Message().toStdString();
+    }
     if (c.ownLine) {
       EXPECT_EQ(c.ownLine(), kNotConnected);
     }
@@ -705,7 +715,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
       EXPECT_TRUE(kept->second()) << "the operator's choice and typing survive the refusal";
     }
   }
-  EXPECT_EQ(panicChosen, 0);
+  EXPECT_EQ(panicChosen, -1);
   EXPECT_EQ(panicOpenedWith, kNotConnected);
 
   // The grid keeps its choice through the reconnection attempts, and its

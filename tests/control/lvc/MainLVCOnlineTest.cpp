@@ -201,7 +201,7 @@ TEST_F(MainLVCOnline, RefusalsAreSeenAndThePanicWindowFollowsTheLink) {
         d.sbClose->click();
       });
   ASSERT_TRUE(shown);
-  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(chosen, -1) << "nothing is chosen as the window opens";
   EXPECT_EQ(openedWith, TdmNetwork::NotConnectedText());
   EXPECT_TRUE(afterReturn.isEmpty()) << afterReturn.toStdString();
 }

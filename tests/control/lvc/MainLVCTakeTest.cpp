@@ -1,7 +1,7 @@
 // Take and release from the main window's connection panel, offline on the
 // demo data (every take is applied to the live model at once): the pair of
 // the combos connected and mirrored into StatusConnections, the options
-// reset afterwards, a take the priorities refuse, salvos with their
+// reset afterwards, the takes and releases the rules refuse, salvos with their
 // critical question and their conflict window, critical macros.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
+#include <functional>
 
 #include "control/core/LogicTake.h"
 #include "control/core/SalvoConflict.h"
@@ -112,37 +113,64 @@ TEST_F(MainLVCTake, AFullDiskIsToldInTheStatusBarUntilTheTableIsInStepAgain) {
   EXPECT_EQ(StatusRows(), QStringLiteral("%1,%2").arg(LineHwId(QStringLiteral("Playout 2"))).arg(out));
 }
 
-TEST_F(MainLVCTake, RefusedTakeWarnsAndChangesNothing) {
-  Pair(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send"));
-  window->btTake->click();
+// Every refusal the take and release rules give: nothing is sent, the
+// protection warning (or, from the mixing rule, no word at all), and the
+// connection's type, colour and comment go back to their first entries all
+// the same.
+TEST_F(MainLVCTake, RefusalsSendNothingAndResetTheConnectionOptions) {
   const int guest = LineHwId(QStringLiteral("Mic Guest")), send = LineHwId(QStringLiteral("Phone Send"));
-  // The controller reported the connection with a priority above the user's.
-  Model().SetConnectPriority(guest, send, 50);
-
-  Pair(QStringLiteral("Mic Presenter"), QStringLiteral("Phone Send"));
-  // What the operator typed and chose for the connection outlives the
-  // refusal, for the next try.
-  window->cbColor->setCurrentIndex(window->cbColor->findText(QStringLiteral("Red")));
-  window->meComment->setPlainText(QStringLiteral("guest call"));
-  const int type = window->cbConnType->count() - 1;
-  window->cbConnType->setCurrentIndex(type);
-  window->btTake->click();
-  EXPECT_EQ(window->cbColor->currentText(), QStringLiteral("Red"));
-  EXPECT_EQ(window->meComment->toPlainText(), QStringLiteral("guest call"));
-  EXPECT_EQ(window->cbConnType->currentIndex(), type);
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].text, QStringLiteral("Action is protected. Use override for same prority actions."));
-  EXPECT_EQ(Messages()[0].type, MsgDlgType::Warning);
-  EXPECT_EQ(Crosspoint(QStringLiteral("Mic Presenter"), QStringLiteral("Phone Send")), nullptr);
-  EXPECT_NE(Crosspoint(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send")), nullptr);
-
-  // A release of a crosspoint protected above the user is refused too.
-  Model().SetProtectPriority(guest, send, 60);
+  const int cd = LineHwId(QStringLiteral("CD Player")), monitor = LineHwId(QStringLiteral("Studio Monitor"));
+  const QString warning = QStringLiteral("Action is protected. Use override for same prority actions.");
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;  // the crosspoint that refuses
+    QString input, output;
+    bool release;
+    QString said;           // the warning, or empty for none
+    QString stays, absent;  // the input of the crosspoint kept, and of the one not made
+  };
+  const QList<Case> cases = {
+      {"a take onto an output connected above the user", [&] { Model().SetConnectPriority(guest, send, 50); },
+       QStringLiteral("Mic Presenter"), QStringLiteral("Phone Send"), false, warning, QStringLiteral("Mic Guest"),
+       QStringLiteral("Mic Presenter")},
+      {"a release of a crosspoint protected above the user", [&] { Model().SetProtectPriority(guest, send, 60); },
+       QStringLiteral("Mic Guest"), QStringLiteral("Phone Send"), true, warning, QStringLiteral("Mic Guest"),
+       QString()},
+      {"a take onto a one-source output whose source is protected, without override",
+       [&] { Model().SetProtectPriority(cd, monitor, 1); }, QStringLiteral("Mic Guest"),
+       QStringLiteral("Studio Monitor"), false, QString(), QStringLiteral("CD Player"), QStringLiteral("Mic Guest")},
+  };
   Pair(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send"));
-  window->btRelease->click();
-  ASSERT_EQ(Messages().size(), 2u);
-  EXPECT_EQ(Messages()[1].text, Messages()[0].text);
-  EXPECT_NE(Crosspoint(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send")), nullptr);
+  window->btTake->click();
+  Pair(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"));
+  window->btTake->click();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script().Reset();
+    c.prepare();
+    Pair(c.input, c.output);
+    window->cbColor->setCurrentIndex(window->cbColor->findText(QStringLiteral("Red")));
+    window->meComment->setPlainText(QStringLiteral("guest call"));
+    window->cbConnType->setCurrentIndex(window->cbConnType->count() - 1);
+    (c.release ? window->btRelease : window->btTake)->click();
+    EXPECT_EQ(window->cbColor->currentIndex(), 0);
+    EXPECT_TRUE(window->meComment->toPlainText().isEmpty());
+    EXPECT_EQ(window->cbConnType->currentIndex(), 0);
+    if (c.said.isEmpty()) {
+      EXPECT_TRUE(Messages().empty());
+    } else {
+      ASSERT_EQ(Messages().size(), 1u);
+      EXPECT_EQ(Messages()[0].text, c.said);
+      EXPECT_EQ(Messages()[0].type, MsgDlgType::Warning);
+    }
+    EXPECT_TRUE(window->StatusBarModel().Message().isEmpty()) << window->StatusBarModel().Message().toStdString();
+    const TCrossPoint* kept = Crosspoint(c.stays, c.output);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->HasPhysicalConnection());
+    if (!c.absent.isEmpty()) {
+      EXPECT_EQ(Crosspoint(c.absent, c.output), nullptr);
+    }
+  }
 }
 
 TEST_F(MainLVCTake, NothingHappensWithoutBothLines) {

@@ -101,10 +101,11 @@ TEST_F(PanelsOnline, TakeFromTilesReachesTheControllerAndItsAnswerTheTile) {
   EXPECT_TRUE(again->Panel.Outputs[0].Padlock());
 }
 
-// What the panel says when a take cannot go out, in its own message line
-// and without a box; after an override the output shows the protections
-// the controller holds.
-TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtections) {
+// A take onto a one-source output whose source is protected ends without a
+// word and without a box, its tiles deselected and its comment reset as
+// after any take; after an override the output shows the protections the
+// controller holds.
+TEST_F(PanelsOnline, ATakeTheMixingRuleStopsEndsSilentlyAndTheOutputFollowsTheControllersProtections) {
   StartConnected();
   auto* panel = qobject_cast<TfmLVCConnectionPanel*>(window->OpenConnectionPanel());
   ASSERT_TRUE(panel);
@@ -125,7 +126,7 @@ TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtecti
   const int monitor = LineHwId(QStringLiteral("Studio Monitor"));
   const TPanelTile& tile = panel->Panel.Outputs[0];
   const size_t boxes = Script().shown.size();
-  // A tile still chosen after a refusal stays so (a click would clear it).
+  // A tile still chosen stays so (a click would clear it).
   const auto take = [&](int input, bool protect, bool override) {
     if (panel->Panel.SelectedInput != input) QTest::mouseClick(panel->InputTiles[input], Qt::LeftButton);
     if (panel->Panel.SelectedOutput != 0) QTest::mouseClick(panel->OutputTiles[0], Qt::LeftButton);
@@ -139,16 +140,16 @@ TEST_F(PanelsOnline, RefusedTakesSayWhyAndTheOutputFollowsTheControllersProtecti
   ASSERT_TRUE(WaitUntil([&] { return tile.InputsText() == QStringLiteral("CD Player") && tile.Padlock(); }));
   EXPECT_TRUE(panel->lbMessage->text().isEmpty());
 
-  // Mic Guest without override: nothing goes out, and the panel says why.
+  // Mic Guest without override: nothing goes out, and nothing is said.
   sim->ClearReceived();
+  panel->MemoConn->setPlainText(QStringLiteral("a note"));
   take(1, false, false);
-  EXPECT_EQ(panel->lbMessage->text(),
-            QStringLiteral("Studio Monitor takes one source only, and its source CD Player is protected: use "
-                           "override to replace it."));
+  EXPECT_TRUE(panel->lbMessage->text().isEmpty()) << panel->lbMessage->text().toStdString();
   EXPECT_TRUE(sim->ReceivedWord("CROSSPOINT").isEmpty());
   EXPECT_EQ(Script().shown.size(), boxes) << "no box in the operator's way";
-  EXPECT_EQ(panel->Panel.SelectedInput, 1) << "the choice stays for the next try";
-  EXPECT_EQ(panel->Panel.SelectedOutput, 0);
+  EXPECT_EQ(panel->Panel.SelectedInput, -1);
+  EXPECT_EQ(panel->Panel.SelectedOutput, -1);
+  EXPECT_TRUE(panel->MemoConn->toPlainText().isEmpty());
 
   // With override Mic Guest replaces it. The controller keeps CD Player's
   // protection row, and the tile shows it beside the new source's name
@@ -232,10 +233,13 @@ TEST_F(PanelsOnline, SearchSelectsTheLineAndPanicRunsItsMacro) {
   sim->ClearReceived();
   WhileModal<TfmLVCPanic>(
       [](TfmLVCPanic& d) {
-        // The first function is chosen as the window opens: in a panic
-        // the first Exec runs it.
+        // Nothing is chosen as the window opens, and Exec then does
+        // nothing; the function chosen runs.
         ASSERT_GE(d.DBLookupComboBox1->count(), 1);
-        EXPECT_EQ(d.DBLookupComboBox1->currentIndex(), 0);
+        EXPECT_EQ(d.DBLookupComboBox1->currentIndex(), -1);
+        d.sbMacroExecute->click();
+        EXPECT_TRUE(d.lbMessage->text().isEmpty());
+        d.DBLookupComboBox1->setCurrentIndex(0);
         d.sbMacroExecute->click();
         d.sbClose->click();
       },

@@ -3,16 +3,21 @@
 // holds, not against the station's older kernel: a user added on the frame
 // logs on, a password changed on the frame is the only one accepted, a user
 // removed on the frame is refused. (The kernel keeps a password in upper
-// case, scrambled.) The window runs against the simulated controller and
-// the frame's FTP server.
+// case, scrambled.) A fetch that replaces the station's own databases is
+// said in the log and the main window's status bar, never in a box that
+// would hold the start-up: a station restarted with nobody in front of it
+// connects to the controller. The window runs against the simulated
+// controller and the frame's FTP server.
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
 #include "common/PasswordScrambler.h"
+#include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "support/ArchiveTestUtil.h"
+#include "support/LogCapture.h"
 
 namespace talmaro::test {
 namespace {
@@ -46,9 +51,8 @@ class StationFetch : public MainLVCTest {
   // Starts the program with the user and password on the command line;
   // true when it started for that user, false when the logon was refused
   // (said, and the program ends with its code). A start that fetched the
-  // frame's databases over the station's own says so first.
+  // frame's databases over the station's own says so in the status bar.
   bool LogsOn(const QString& user, const QString& password, bool fetched) {
-    const QStringList told = fetched ? QStringList{kReplacedNotice} : QStringList{};
     Script().Reset();
     Make({user, password, kFrameHost});
     EXPECT_TRUE(window);
@@ -62,16 +66,37 @@ class StationFetch : public MainLVCTest {
         EXPECT_EQ(ends[0][0].toInt(), lecLogonRefused);
       }
       EXPECT_EQ(Script().Texts(),
-                told + QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
+                QStringList{QStringLiteral("Invalid password or username! Cannot login to Talmaro System!")});
       return false;
     }
     EXPECT_TRUE(window->Started);
     EXPECT_EQ(window->UserName, user);
-    EXPECT_EQ(Script().Texts(), told);
+    EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
+    EXPECT_EQ(window->StatusBarModel().Message(), fetched ? kReplacedNotice : QString());
     Close();
     return true;
   }
 };
+
+// The frame's databases take the place of the station's own: nothing is
+// asked or shown, the station goes on to the controller at once, and the
+// log and then the status bar say that it now works on the frame's
+// configuration.
+TEST_F(StationFetch, AStationWhoseDatabasesTheFrameReplacesConnectsWithNobodyThere) {
+  ASSERT_NO_FATAL_FAILURE(ServeChangedKernel({}));
+  Script().Reset();
+  LogCapture log;
+  StartOnline();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->Started);
+  EXPECT_TRUE(ftp.Commands().contains(QStringLiteral("RETR Kernel.cfg")));
+  ASSERT_TRUE(WaitUntil([&] { return sim->StationHello(0) == "CLIENT"; }, kOnlineWaitMs))
+      << "no CLIENT line reached the controller";
+  EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
+  EXPECT_EQ(LogCapture::Warnings("talmaro.link").filter(kReplacedNotice).size(), 1)
+      << LogCapture::Warnings("talmaro.link").join('\n').toStdString();
+  EXPECT_EQ(window->StatusBarModel().Message(), kReplacedNotice);
+}
 
 TEST_F(StationFetch, TheOperatorLogsOnAgainstTheUsersOfTheFrame) {
   const QString demoUser = QString::fromLatin1(demo::UserName);

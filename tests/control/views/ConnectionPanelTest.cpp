@@ -88,7 +88,8 @@ struct PanelFixture : talmaro::test::LiveModelBook {
   TCrossPoint* Find(int in, int out) { return session.Live->CrossPoints().Find(in, out); }
   void Confirm(int in, int out, int priority) { session.Live->SetConnectPriority(in, out, priority); }
   TTakeResult TakePair(int inTile, int outTile, int priority, TTakeOptions options = {}) {
-    // A tile still selected after a refusal stays so (a click would clear it).
+    // A tile still selected (the link was down) stays so (a click would
+    // clear it).
     if (panel->SelectedInput != inTile) panel->ClickInput(inTile);
     if (panel->SelectedOutput != outTile) panel->ClickOutput(outTile);
     return panel->Take(priority, options, {});
@@ -295,10 +296,10 @@ TEST_F(PanelFixture, TakeOnOutputWithoutMixingReplacesALowerSource) {
   ASSERT_EQ(TakePair(0, 1, 3), TTakeResult::Sent);
   Confirm(1, 11, 3);
   // A user below the source's connect priority is refused; both tiles
-  // stay chosen for the next try.
+  // lose their selection all the same.
   EXPECT_EQ(TakePair(1, 1, 2), TTakeResult::Refused);
-  EXPECT_EQ(panel->SelectedInput, 1);
-  EXPECT_EQ(panel->SelectedOutput, 1);
+  EXPECT_EQ(panel->SelectedInput, -1);
+  EXPECT_EQ(panel->SelectedOutput, -1);
   ASSERT_EQ(TakePair(1, 1, 3), TTakeResult::Sent);
   EXPECT_EQ(Find(1, 11), nullptr);
   EXPECT_EQ(Out(1).InputsText(), "L2");
@@ -468,13 +469,16 @@ TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {
   window.UserPriority = [] { return 1; };
   QTest::mouseClick(window.InputTiles[1], Qt::LeftButton);
   QTest::mouseClick(window.OutputTiles[1], Qt::LeftButton);
+  window.MemoConn->setPlainText("another note");
   QTest::mouseClick(window.sbLogicLineConnect, Qt::LeftButton);
   EXPECT_EQ(Find(2, 11), nullptr);
   ASSERT_FALSE(talmaro::test::Script().shown.empty());
   EXPECT_EQ(talmaro::test::Script().shown.back().text, TLogicTake::RefusalText());
-  // Both tiles stay chosen for the next try.
-  EXPECT_EQ(panel->SelectedInput, 1);
-  EXPECT_EQ(panel->SelectedOutput, 1);
+  // The selections are already cleared, and the comment is reset all the
+  // same.
+  EXPECT_EQ(panel->SelectedInput, -1);
+  EXPECT_EQ(panel->SelectedOutput, -1);
+  EXPECT_TRUE(window.MemoConn->toPlainText().isEmpty());
 
   // Disconnect: the dialog lists the output's inputs; confirmed with
   // Unprotect, the pair is released.
@@ -487,6 +491,7 @@ TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {
     unprotect = true;
     return true;
   };
+  QTest::mouseClick(window.OutputTiles[1], Qt::LeftButton);
   QTest::mouseClick(window.sbDisconnect, Qt::LeftButton);
   ASSERT_EQ(listed.size(), 1);
   EXPECT_EQ(listed.front(), (tPnlInConnected{1, "L1", true, true}));
@@ -499,8 +504,11 @@ TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {
 }
 
 // Take or Release with a side not chosen sends nothing and says which side
-// is missing; what was chosen stays chosen.
-TEST_F(PanelFixture, TakeAndReleaseSayWhichSideIsMissing) {
+// is missing. A take leaves the tiles as they are and resets the type,
+// colour and comment; a release loses the input tile it was given; an
+// output alone that not exactly one input feeds releases nothing, without
+// a word.
+TEST_F(PanelFixture, TakeAndReleaseWithASideMissing) {
   own.reset();
   TfmLVCConnectionPanel window(session);
   panel = &window.Panel;
@@ -513,25 +521,28 @@ TEST_F(PanelFixture, TakeAndReleaseSayWhichSideIsMissing) {
     int output;  // tile clicked, -1 none
     bool release;
     const char* said;
+    int inputAfter;  // the input tile selected afterwards
   };
   const Case cases[] = {
-      {"take, nothing chosen", -1, -1, false, "Choose an input and an output first: nothing was taken."},
-      {"take, an input only", 0, -1, false, "Choose an output too: nothing was taken."},
-      {"take, an output only", -1, 1, false, "Choose an input too: nothing was taken."},
-      {"release, an input only", 0, -1, true, "Choose an output too: nothing was released."},
-      {"release, an output fed by nobody", -1, 1, true, "Choose the input to release too: nothing was released."},
+      {"take, nothing chosen", -1, -1, false, "Choose an input and an output first: nothing was taken.", -1},
+      {"take, an input only", 0, -1, false, "Choose an output too: nothing was taken.", 0},
+      {"take, an output only", -1, 1, false, "Choose an input too: nothing was taken.", -1},
+      {"release, an input only", 0, -1, true, "Choose an output too: nothing was released.", -1},
+      {"release, an output fed by nobody", -1, 1, true, "", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (panel->SelectedInput >= 0) panel->ClickInput(panel->SelectedInput);
     if (panel->SelectedOutput >= 0) panel->ClickOutput(panel->SelectedOutput);
-    window.lbMessage->clear();
+    window.lbMessage->setText("said before");
+    window.MemoConn->setPlainText("a note");
     if (c.input >= 0) QTest::mouseClick(window.InputTiles[c.input], Qt::LeftButton);
     if (c.output >= 0) QTest::mouseClick(window.OutputTiles[c.output], Qt::LeftButton);
     QTest::mouseClick(c.release ? window.sbLogicLineDisConnect : window.sbLogicLineConnect, Qt::LeftButton);
     EXPECT_EQ(window.lbMessage->text(), QString::fromUtf8(c.said));
-    EXPECT_EQ(panel->SelectedInput, c.input);
+    EXPECT_EQ(panel->SelectedInput, c.inputAfter);
     EXPECT_EQ(panel->SelectedOutput, c.output);
+    EXPECT_EQ(window.MemoConn->toPlainText().isEmpty(), !c.release);
     EXPECT_EQ(session.Live->CrossPoints().Count(), 0);
   }
 }

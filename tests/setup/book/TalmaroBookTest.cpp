@@ -5,7 +5,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -1008,22 +1007,15 @@ TEST_F(BookWindowForm, ARefusedDeletionKeepsTheSelectedItem) {
   EXPECT_EQ(CurrentItem(*window, bptSalvos), "Charlie");
 }
 
-// A logic line that VCUs use is refused naming each VCU; while the
-// control-unit pages are hidden the refusal also says how to show them. The
-// line (not the first) stays, and so does the selection.
-TEST_F(BookWindowForm, ALineVcusUseIsRefusedNamingThem) {
+// A logic line that VCUs use is refused, whether the control-unit pages
+// are shown or not. The line (not the first) stays, and so does the
+// selection.
+TEST_F(BookWindowForm, ALineVcusUseIsRefusedAndStays) {
   const ThreeItems& lines = Catalogues()[1];
   ASSERT_EQ(lines.tag, bptLogicLines);
   Exec(
       "INSERT INTO VCU (IdVCU, Idprg_go, Idtb_fb, Prg_name, CC_name) VALUES (5, 22, 0, 'Sport', 'Desk 1'), "
       "(6, 0, 22, 'News', 'Desk 2'), (7, 21, 0, 'Other', '')");
-  const QString refusal =
-      "Cannot delete current logical line because it is used in \"VCU\"!\n"
-      "VCU 5 (program \"Sport\", coordination \"Desk 1\")\nVCU 6 (program \"News\", coordination \"Desk 2\")";
-  const QString howToShow =
-      "\n\nVCUs are edited from the \"CUs\" page, which is hidden. To show it, set CU=1 in the "
-      "section [SHOW] of " +
-      QFileInfo(settings.GetIniFileName()).fileName() + " and open the book again.";
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown);
     inst.WriteSetting("SHOW", "CU", shown ? "1" : "0");
@@ -1032,7 +1024,7 @@ TEST_F(BookWindowForm, ALineVcusUseIsRefusedNamingThem) {
     Script().Reset();
     Script().answers = {mrYes};
     window->btDel->click();
-    EXPECT_EQ(Script().Texts().value(1), shown ? refusal : refusal + howToShow);
+    EXPECT_EQ(Script().Texts().value(1), "Cannot delete current logical line because it is used in \"VCU\"!");
     EXPECT_EQ(SqlValue(Book(), lines.names).toString(), "Alpha,Bravo,Charlie");
     EXPECT_EQ(CurrentItem(*window, bptLogicLines), "Bravo");
   }

@@ -3,7 +3,6 @@
 
 #include <functional>
 
-#include "common/FrameTexts.h"
 #include "setup/send/SendTestSupport.h"
 #include "transfer/NewConfigMarker.h"
 
@@ -51,7 +50,6 @@ TEST_F(SendTest, AFullSendTellsTheFeedbackEveryStepWithoutAWindow) {
 TEST_F(SendTest, QuestionsGoToTheFeedbackAndNoSendsNothing) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   const int port = ftp.Port();
-  const QString tried = FrameAt(kMain, port);
   struct Case {
     const char* what;
     std::function<void()> before;
@@ -74,8 +72,8 @@ TEST_F(SendTest, QuestionsGoToTheFeedbackAndNoSendsNothing) {
       {"a frame that does not answer",
        [&] { ftp.Stop(); },
        [](TUploadBook& s) { s.FullSend(true); },
-       {QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.").arg(tried)},
-       {CannotConnectToFrame({tried})}},
+       {QStringLiteral("Frame %1 not found. Continue with operation? This frame will \nnot be configured.").arg(kMain)},
+       {QStringLiteral("Cannot connect to frame!")}},
   };
   const QStringList windows = Windows();
   for (const Case& c : cases) {

@@ -27,6 +27,7 @@
 #include "setup/shell/uDMBackup.h"
 #include "setup/shell/uTalmaroBooks.h"
 #include "setup/shell/uUploadBookForm.h"
+#include "support/LogCapture.h"
 #include "support/ModalDriver.h"
 #include "support/servers/FtpServer.h"
 #include "transfer/FrameFolders.h"
@@ -518,10 +519,16 @@ TEST_F(ReadConfig, NoSingleMainFrame) {
 TEST_F(ReadConfig, UnreachableFrame) {
   ASSERT_TRUE(OpenList());
   Script().answers = {mrYes};
+  LogCapture log;
   list->SpeedButton1->click();
-  // The failure names the address tried: the main frame's, at the FTP port.
-  EXPECT_EQ(Script().Texts().value(1),
-            QStringLiteral("Cannot connect to frame! %1:%2").arg(session->Kernel->GetMasterRackIP()).arg(ftpPort));
+  // The failure as the program says it; the log names the address and
+  // the FTP port tried.
+  EXPECT_EQ(Script().Texts().value(1), QStringLiteral("Cannot connect to frame!"));
+  EXPECT_EQ(LogCapture::Warnings("talmaro.setup")
+                .filter(QStringLiteral("%1:%2").arg(session->Kernel->GetMasterRackIP()).arg(ftpPort))
+                .size(),
+            1)
+      << LogCapture::Warnings("talmaro.setup").join('\n').toStdString();
   EXPECT_TRUE(session->Engine->KernelConnected());
   Close();
   ExpectLocalUnchanged();

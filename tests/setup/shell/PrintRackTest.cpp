@@ -2,17 +2,22 @@
 // shared labels of stereo pairs), and the PDF of fixture frames read back
 // with pdftotext: pages per card family, header and footer, the slot
 // drawing, card and line labels, list columns, transport and GPIO pages,
-// and a printout that fails says so.
+// and a printout that fails says so; the books list's preview, opened at
+// the top of its first page, prints what the PDF printout holds.
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 
+#include <QAbstractScrollArea>
+#include <QAction>
 #include <QDate>
 #include <QLocale>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
@@ -649,14 +654,20 @@ class BooksListPrint : public SetupTest {
     return qobject_cast<TfmTalmaroBooks*>(window->Module());
   }
   // Presses "Print" and, once the preview has its pages, notes them and
-  // closes it.
+  // closes it; with PrintTo set, prints from the preview instead, as its
+  // own "Print" does (the print dialog answered with the file PrintTo).
   void PressPrint(TfmTalmaroBooks* list) {
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(w); dialog && dialog->isVisible()) {
+          printDialogs++;
+          dialog->accept();
+          continue;
+        }
         auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
-        if (!preview || !preview->isVisible()) continue;
+        if (!preview || !preview->isVisible() || printing) continue;
         auto* view = preview->findChild<QPrintPreviewWidget*>();
         // Given its time to take its opening zoom.
         if (view && view->zoomMode() != QPrintPreviewWidget::CustomZoom && ++polls < 500) continue;
@@ -666,19 +677,46 @@ class BooksListPrint : public SetupTest {
         previewDocName = preview->printer()->docName();
         previewPages = view ? view->pageCount() : -1;
         maximised = preview->isMaximized();
-        preview->reject();
+        if (auto* pages = view ? view->findChild<QAbstractScrollArea*>() : nullptr) {
+          const QScrollBar* bar = pages->verticalScrollBar();
+          scrolls = bar->maximum() > bar->minimum();
+          atTop = bar->value() == bar->minimum();
+        }
+        if (PrintTo.isEmpty()) {
+          preview->reject();
+          continue;
+        }
+        // The preview's own "Print", with the file chosen as the user
+        // would in the print dialog.
+        QAction* print = nullptr;
+        for (QAction* a : preview->findChildren<QAction*>())
+          if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Print")) print = a;
+        if (!print) {
+          ADD_FAILURE() << "the preview has no Print";
+          preview->reject();
+          continue;
+        }
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(PrintTo);
+        printing = true;
+        QTimer::singleShot(0, print, &QAction::trigger);
       }
     });
     poll.start();
     list->ToolButton1->click();
   }
 
+  QString PrintTo;
+  bool printing = false;
+  int printDialogs = 0;
   int polls = 0;
   QString zoomText;
   QString previewTitle;
   QString previewDocName;
   int previewPages = -1;
   bool maximised = false;
+  bool scrolls = false;
+  bool atTop = false;
 };
 
 TEST_F(BooksListPrint, PrintPreviewsEveryFrameWithTheCurrentBook) {
@@ -693,13 +731,66 @@ TEST_F(BooksListPrint, PrintPreviewsEveryFrameWithTheCurrentBook) {
   // The print job's title.
   EXPECT_EQ(previewDocName, QStringLiteral("ReportPrinter Report"));
   EXPECT_TRUE(maximised);
-  // It opens at 75.4 % of the page's size, and its zoom box says so.
+  // It opens at 75.4 % of the page's size, and its zoom box says so, at
+  // the top of the first page.
   EXPECT_EQ(zoomText.remove(QLatin1Char(' ')), QStringLiteral("75.4%"));
+  EXPECT_TRUE(scrolls);
+  EXPECT_TRUE(atTop);
   // The demo frame: the analogue, digital, microphone and MADI cards.
   EXPECT_GE(previewPages, 4);
   EXPECT_TRUE(Messages().empty());
   // The book stays open.
   EXPECT_EQ(session->Engine->OpenBookId, book);
+}
+
+// What the preview's own "Print" puts on paper is the printout itself:
+// every text where the 600-dots-an-inch PDF has it and as wide. Printed at
+// the screen's 96 dots an inch, glyphs sit on a 1/96-inch grid and a line
+// of small text is some 4 % narrower: words end up to 0.06 inch away and
+// 3 % narrower or wider. At the printer's own resolution they stay within
+// what the 600-dots grid of the PDF itself rounds (0.02 inch, 1.5 %).
+TEST_F(BooksListPrint, PrintingFromThePreviewMatchesThePrintout) {
+  TfmTalmaroBooks* list = Open();
+  ASSERT_TRUE(list);
+  TempDir dir;
+  PrintTo = dir.file(QStringLiteral("preview.pdf"));
+  PressPrint(list);
+  EXPECT_EQ(printDialogs, 1);
+  EXPECT_TRUE(Messages().empty());
+  const std::vector<PdfPage> printed = ReadPdf(PrintTo);
+
+  TfmPrintRACK report(*session->Engine);
+  report.PrintFrameHeader = true;
+  const QString reference = dir.file(QStringLiteral("printout.pdf"));
+  ASSERT_TRUE(report.PrintToPdf(reference)) << report.LastError().toStdString();
+  const std::vector<PdfPage> expected = ReadPdf(reference);
+  ASSERT_GE(expected.size(), 4u);
+  ASSERT_EQ(printed.size(), expected.size());
+  for (size_t p = 0; p < expected.size(); ++p) {
+    SCOPED_TRACE(p + 1);
+    ASSERT_EQ(printed[p].words.size(), expected[p].words.size());
+    for (const PdfWord& b : expected[p].words) {
+      // The same text nearest to where the printout has it (words on one
+      // line may be read back in another order).
+      const PdfWord* a = nullptr;
+      double nearest = 0;
+      for (const PdfWord& w : printed[p].words) {
+        const double d = std::abs(w.x0 - b.x0) + std::abs(w.y0 - b.y0);
+        if (w.text == b.text && (!a || d < nearest)) {
+          a = &w;
+          nearest = d;
+        }
+      }
+      ASSERT_TRUE(a) << b.text.toStdString();
+      EXPECT_NEAR(a->x0, b.x0, 0.03) << b.text.toStdString();
+      EXPECT_NEAR(a->y0, b.y0, 0.03) << b.text.toStdString();
+      // Widths of words along the line (a turned word's box is its height).
+      const double width = b.x1 - b.x0;
+      if (width > 0.1 && b.y1 - b.y0 < width) {
+        EXPECT_NEAR(a->x1 - a->x0, width, 0.022 * width) << b.text.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(BooksListPrint, APrintoutThatFailsSaysSo) {

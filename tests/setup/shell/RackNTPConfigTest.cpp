@@ -46,7 +46,7 @@ TEST_F(RackNTPConfig, ShowsTheFramesFields) {
   EXPECT_TRUE(dialog.Editing());
   EXPECT_EQ(dialog.windowTitle(), "Config NTP Server");
   // The dialog names the frame it edits and where it is reached.
-  EXPECT_EQ(dialog.lbFrame->text(), "Frame Main at 10.0.0.1:2000");
+  EXPECT_EQ(dialog.lbFrame->text(), "Frame Main at 10.0.0.1");
   EXPECT_EQ(dialog.edServerIP->text(), "10.1.1.1");
   EXPECT_EQ(dialog.sePoolInterval->value(), 30);
   EXPECT_EQ(dialog.sePoolInterval->maximum(), 65535);

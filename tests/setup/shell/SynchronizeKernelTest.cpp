@@ -17,6 +17,7 @@
 #include "database/SqlHelpers.h"
 #include "setup/shell/FrameLinkTestSupport.h"
 #include "setup/shell/uSynchronizeKernel.h"
+#include "support/LogCapture.h"
 #include "support/db/ModelNumbers.h"
 #include "ui/LayoutCheck.h"
 
@@ -126,10 +127,10 @@ QStringList FirstLines() {
   return out;
 }
 
-// What each answer does; the last message says what changed in the kernel
-// and what still differs. The compatible card's question is the only one
-// of three answers, Cancel (leaving the slot as it is) the one Enter
-// presses.
+// What each answer does; the last message says "Information synchronized!"
+// and nothing more, or what still differs. The compatible card's question
+// is the only one of three answers, Cancel (leaving the slot as it is) the
+// one Enter presses.
 TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
   struct Case {
     const char* name;
@@ -139,7 +140,7 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
     QStringList statuses;  // after the comparison
     QString boards;        // after applying
     QStringList texts;     // the first line of every message and question
-    QStringList said;      // lines of the last message
+    QStringList said;      // the lines after the first of the last message
     bool remain;
   };
   const QString sure = "\n\rAre you sure?";
@@ -147,15 +148,7 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
   const QString synchronized = "Information synchronized!";
   const QString question = "Compatible cards! Change board model in Kernel?";
   const QList<Case> cases = {
-      {"a new card is added",
-       {},
-       {{2, kQX401}},
-       {},
-       {"3:New Card"},
-       "3:1",
-       {synchronized},
-       {"Changed in the kernel:", "R - 3: " + Model(kQX401) + " added"},
-       false},
+      {"a new card is added", {}, {{2, kQX401}}, {}, {"3:New Card"}, "3:1", {synchronized}, {}, false},
       {"a removed card answered yes",
        {{4, kQX401}},
        {{0, kQX420}},
@@ -163,7 +156,7 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {"4:Card Remv", "1:New Card"},
        "1:20",
        {"Removing Card at slot R - 4", synchronized},
-       {"R - 4: " + Model(kQX401) + " removed", "R - 1: " + Model(kQX420) + " added"},
+       {},
        false},
       {"a removed card without lines answered no stays",
        {{23, kQX420}},
@@ -172,7 +165,7 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {"23:Card Remv", "1:New Card"},
        "1:20;23:20",
        {"Removing Card at slot F - 3", remains},
-       {"F - 3: Card Remv " + Model(kQX420), "R - 1: " + Model(kQX420) + " added"},
+       {"F - 3: Card Remv " + Model(kQX420)},
        true},
       {"a compatible card answered yes is replaced",
        {{5, kQX401}},
@@ -181,7 +174,7 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {"5:Diff Card"},
        "5:3",
        {question, synchronized},
-       {"R - 5: " + Model(kQX401) + " replaced by " + Model(kQX403)},
+       {},
        false},
       {"a compatible card answered no is removed and the frame's is not added",
        {{5, kQX401}},
@@ -190,7 +183,7 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {"5:Diff Card"},
        "",
        {question, remains},
-       {"R - 5: New Card " + Model(kQX403), "R - 5: " + Model(kQX401) + " removed"},
+       {"R - 5: New Card " + Model(kQX403)},
        true},
       {"a compatible card answered cancel stays as it is",
        {{5, kQX401}},
@@ -208,7 +201,7 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
        {"6:Diff Card"},
        "",
        {remains},
-       {"R - 6: New Card " + Model(kQX402), "R - 6: " + Model(kQX401) + " removed"},
+       {"R - 6: New Card " + Model(kQX402)},
        true},
   };
   for (const Case& c : cases) {
@@ -225,8 +218,9 @@ TEST_F(SynchronizeKernel, ApplyingWithTheUsersAnswers) {
     EXPECT_EQ(remain, c.remain) << c.name;
     EXPECT_EQ(Boards(), c.boards) << c.name;
     EXPECT_EQ(FirstLines(), c.texts) << c.name;
-    const QStringList last = Script().Texts().value(Script().Texts().size() - 1).split(QLatin1Char('\n'));
-    for (const QString& line : c.said) EXPECT_TRUE(last.contains(line)) << c.name << ": " << line.toStdString();
+    EXPECT_EQ(Script().Texts().value(Script().Texts().size() - 1).split(QLatin1Char('\n')),
+              QStringList{c.remain ? remains : synchronized} + c.said)
+        << c.name;
     // The compatible card's question: three answers, Cancel under Enter.
     for (const auto& shownBox : Script().shown)
       if (shownBox.text == question) {
@@ -302,14 +296,14 @@ TEST_F(SynchronizeKernel, EndsWithoutAList) {
   };
   const QList<Case> cases = {
       {"a silent controller", [](sim::TFrameSimulator& s) { s.SetSilent(true); },
-       "Controller Comunication Timeout! Process aborted! 127.0.0.1:%1"},
+       "Controller Comunication Timeout! Process aborted!"},
       {"only models the kernel lacks",
        [](sim::TFrameSimulator& s) {
          s.State.Cards = {{0, 99}, {1, 250}};
        },
-       "Board list from frame was not received! 127.0.0.1:%1"},
+       "Board list from frame was not received!"},
       {"an empty frame", [](sim::TFrameSimulator& s) { s.State.Cards = {}; },
-       "Board list from frame was not received! 127.0.0.1:%1"},
+       "Board list from frame was not received!"},
   };
   AddBoard(1, kQX401);
   for (const Case& c : cases) {
@@ -321,28 +315,28 @@ TEST_F(SynchronizeKernel, EndsWithoutAList) {
     const auto [remain, shown] = Run();
     EXPECT_FALSE(remain) << c.name;
     EXPECT_FALSE(shown) << c.name;
-    EXPECT_EQ(Script().Texts(),
-              QStringList{QString::fromLatin1(c.text).replace("%1", QString::number(sim->CommandPort()))})
-        << c.name;
+    EXPECT_EQ(Script().Texts(), QStringList{QString::fromLatin1(c.text)}) << c.name;
     EXPECT_EQ(Boards(), "1:1") << c.name;
     form.reset();
   }
 }
 
-// A frame that refuses the connection is said at once, by its address and
-// port, not after the wait for a list that cannot come.
-TEST_F(SynchronizeKernel, ARefusedConnectionIsSaidAtOnce) {
+// A frame that refuses the connection ends as one that never sends its
+// list: in the time-out, with the log naming the address and port tried.
+TEST_F(SynchronizeKernel, ARefusedConnectionEndsInTheTimeOut) {
   AddBoard(1, kQX401);
   sim->StopListening();
   Script().Reset();
+  LogCapture log;
   Make();
-  // A wait for the list would end in "Controller Comunication Timeout!".
-  form->TimeOutMs = 2000;
+  form->TimeOutMs = 200;
   const auto [remain, shown] = Run();
   EXPECT_FALSE(remain);
   EXPECT_FALSE(shown);
-  EXPECT_EQ(Script().Texts(),
-            QStringList{QStringLiteral("Cannot connect to frame! 127.0.0.1:%1").arg(sim->CommandPort())});
+  EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Controller Comunication Timeout! Process aborted!")});
+  EXPECT_FALSE(
+      LogCapture::Warnings("talmaro.setup").filter(QStringLiteral("127.0.0.1:%1").arg(sim->CommandPort())).isEmpty())
+      << LogCapture::Warnings("talmaro.setup").join('\n').toStdString();
   EXPECT_EQ(Boards(), "1:1");
   ASSERT_TRUE(sim->ResumeListening());
 }

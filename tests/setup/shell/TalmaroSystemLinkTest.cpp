@@ -10,6 +10,7 @@
 #include "setup/shell/FrameLinkTestSupport.h"
 #include "setup/shell/uSynchronizeKernel.h"
 #include "setup/shell/uTalmaroSystem.h"
+#include "support/LogCapture.h"
 
 namespace talmaro::test {
 
@@ -35,13 +36,7 @@ TEST_F(SystemEditorLink, GetFrameBoardListAppliesTheFramesCards) {
   press.start(5);
   editor.btGetBoardList->click();
   EXPECT_EQ(sim->StationHello(0), "CONFIG");
-  // The end says what the synchronisation changed in the kernel.
-  EXPECT_EQ(Script().Texts(), QStringList{"Information synchronized!\nChanged in the kernel:\nR - 3: " +
-                                          SqlValue(session.Engine->ConnKernel(),
-                                                   "SELECT TRIM(Model) || ' - ' || TRIM(Description) FROM BoardModel "
-                                                   "WHERE IdBoardModel = 2")
-                                              .toString() +
-                                          " added"});
+  EXPECT_EQ(Script().Texts(), QStringList{"Information synchronized!"});
   ASSERT_EQ(editor.BoardCount(), 2);
   EXPECT_EQ(editor.BoardTexts(1).value(0), "R - 3");
   EXPECT_EQ(editor.CurrentFrameId(), idRack);
@@ -49,10 +44,10 @@ TEST_F(SystemEditorLink, GetFrameBoardListAppliesTheFramesCards) {
 
 // A frame without a cluster address ("0.0.0.0", one controller) is called
 // at its controller's address; one that does not answer there (a loopback
-// port that refuses at once) is named with the address tried, and the
-// kernel's boards stay as they were. The refusal is said at once, not
-// after the wait for a list.
-TEST_F(SystemEditorLink, GetFrameBoardListNamesTheAddressThatDidNotAnswer) {
+// port that refuses at once) ends as one that never sends its list, in the
+// time-out, the log naming the address and port tried, and the kernel's
+// boards stay as they were.
+TEST_F(SystemEditorLink, GetFrameBoardListOfAFrameThatDoesNotAnswerEndsInTheTimeOut) {
   const quint16 refused = FreeLoopbackPort();
   inst.WriteSetting(QStringLiteral("SETUP"), QStringLiteral("PORT"), QString::number(refused));
   ExecSql(session.Engine->ConnKernel(),
@@ -64,8 +59,11 @@ TEST_F(SystemEditorLink, GetFrameBoardListNamesTheAddressThatDidNotAnswer) {
   TfmTalmaroSystem editor(session);
   editor.BoardListTimeOutMs = 300;
   ASSERT_TRUE(editor.SelectFrame(studio));
+  LogCapture log;
   editor.btGetBoardList->click();
-  EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Cannot connect to frame! 127.0.0.1:%1").arg(refused)});
+  EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Controller Comunication Timeout! Process aborted!")});
+  EXPECT_FALSE(LogCapture::Warnings("talmaro.setup").filter(QStringLiteral("127.0.0.1:%1").arg(refused)).isEmpty())
+      << LogCapture::Warnings("talmaro.setup").join('\n').toStdString();
   EXPECT_EQ(QueryRows(session.Engine->ConnKernel(), "SELECT RackSlot || ':' || BoardModel FROM Board WHERE IdRack = ?",
                       {studio}),
             QStringLiteral("1:1"));
@@ -75,8 +73,7 @@ TEST_F(SystemEditorLink, GetFrameBoardListNamesTheAddressThatDidNotAnswer) {
 
 // Two frames with one controller each: the one chosen is reached at its
 // controller's address and compared with its own cards only, the other's
-// cards stay; a frame that lists no card the kernel knows is named by the
-// address asked.
+// cards stay; a frame that lists no card the kernel knows is said so.
 TEST_F(SystemEditorLink, GetFrameBoardListOfAFrameWithOneController) {
   ExecSql(session.Engine->ConnKernel(),
           "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Annex', '127.0.0.2', '0.0.0.0', 2000)");
@@ -99,9 +96,7 @@ TEST_F(SystemEditorLink, GetFrameBoardListOfAFrameWithOneController) {
   Script().Reset();
   sim->State.Cards = {};
   editor.btGetBoardList->click();
-  EXPECT_EQ(
-      Script().Texts(),
-      QStringList{QStringLiteral("Board list from frame was not received! 127.0.0.1:%1").arg(sim->CommandPort())});
+  EXPECT_EQ(Script().Texts(), QStringList{QStringLiteral("Board list from frame was not received!")});
   EXPECT_EQ(QueryRows(session.Engine->ConnKernel(), boards), before);
 }
 

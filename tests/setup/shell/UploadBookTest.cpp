@@ -234,19 +234,17 @@ TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
                      "VALUES ('Other', 'Other', '127.0.0.4', '', '0.0.0.0', '', '', '', 2000, 2004)"));
   const int other = SqlValue(fx.inst.Engine().ConnKernel(), QStringLiteral("SELECT MAX(IDRACK) FROM Rack")).toInt();
   fx.ExecK(QStringLiteral("INSERT INTO RACKS VALUES (?, ?)"), {fx.idRack, other});
-  // The question and the row name the address and the port tried.
-  const int port = send->FTPPort;
-  auto question = [port](int n) {
+  // The question and the row name the frame's address.
+  auto question = [](int n) {
     return QStringLiteral(
-               "Frame 127.0.0.%1:%2 not found. Continue with operation? This frame will \nnot be "
+               "Frame 127.0.0.%1 not found. Continue with operation? This frame will \nnot be "
                "configured.")
-        .arg(n)
-        .arg(port);
+        .arg(n);
   };
   // No asks again for the next frame; Yes goes on without them all. Either
   // way each frame that did not answer stays an error of the send (red),
   // which withholds the activation of the linked frames.
-  const QString failed = QStringLiteral("Login to frame 127.0.0.%1:") + QString::number(port) + " failed!|1";
+  const QString failed = QStringLiteral("Login to frame 127.0.0.%1 failed!|1");
   struct Case {
     std::deque<int> answers;
     QStringList questions;
@@ -299,8 +297,10 @@ TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
     EXPECT_EQ(Words(*s), (QList<QByteArray>{"CLCONFIG", "BXALL1", "ACTIVECFG"}));
     EXPECT_EQ(s->ReceivedWord("BXALL1").value(0).Fields, QByteArray("5550444154454442"));
   }
-  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [127.0.0.1]|2",
-                                          "Frame Configuration Activated Remote [127.0.0.3]|2"}));
+  // Each frame by its name and its cluster address as stored (none: one
+  // controller).
+  EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|2",
+                                          "Frame Configuration Activated Remote [0.0.0.0]|2"}));
   EXPECT_FALSE(send->Controls.btActivate || send->Controls.btUpload || send->Controls.btReload ||
                send->Controls.btTest);
   EXPECT_FALSE(send->Controls.paPg);
@@ -468,12 +468,10 @@ TEST_F(UploadBookTest, AnUnreachableMainFrameStopsBothSends) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   const FtpServer& ftp = mainFtp;
   mainFtp.Stop();
-  // The refusal names the frame's address and the port tried.
   ExpectStopBeforeTheBuild(*this, *send,
-                           {QStringLiteral("Frame 127.0.0.1:%1 not found. Continue with operation? This frame will "
-                                           "\nnot be configured.")
-                                .arg(send->FTPPort),
-                            QStringLiteral("Cannot connect to frame! 127.0.0.1:%1").arg(send->FTPPort)},
+                           {QStringLiteral("Frame 127.0.0.1 not found. Continue with operation? This frame will "
+                                           "\nnot be configured."),
+                            QStringLiteral("Cannot connect to frame!")},
                            records, ftp);
 }
 
@@ -489,24 +487,24 @@ TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
   EXPECT_FALSE(satFtp.Exists(kLive + "/mpxchg.cfg"));
   // A withheld activation never reads "Activated": it says why.
   EXPECT_EQ(RowsWithId(101),
-            (QStringList{"Frame Configuration Not Activated Fixture [127.0.0.1] : the send found errors|1",
-                         "Frame Configuration Not Activated Remote [127.0.0.3] : the send found errors|1"}));
+            (QStringList{"Frame Configuration Not Activated Fixture [0.0.0.0] : the send found errors|1",
+                         "Frame Configuration Not Activated Remote [0.0.0.0] : the send found errors|1"}));
   EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
   EXPECT_FALSE(Words(*satSim).contains("ACTIVECFG"));
   EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
 }
 
-// Each link of the dialog to a controller that refuses it: a row names the
-// address and port tried, and it is no error of the send, so the frames
-// after it are still told; a warning names it too.
-TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold) {
+// Each link of the dialog to a controller that refuses it ends that
+// frame's wait without a row, so no error of the send holds back the
+// frames after it; the log names the address and the port tried.
+TEST_F(UploadBookTest, AControllerRefusingTheLinkLeavesNoRowAndTheOthersAreStillTold) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
   struct Case {
     const char* what;
     sim::TFrameSimulator* refusing;
     std::function<void()> run;
-    const char* row;  // %1: the port tried
-    QStringList others;
+    QString address;
+    QStringList rows;
     sim::TFrameSimulator* told;  // the other controller, and what it hears
     QByteArray word;
   };
@@ -517,8 +515,8 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold
          send->SendMode = 0;
          send->ActivateFrames();
        },
-       "Frame 127.0.0.1:%1 not activated: its controller could not be reached.|0",
-       {"Frame Configuration Activated Remote [127.0.0.3]|2"},
+       kMain,
+       {"Frame Configuration Activated Remote [0.0.0.0]|2"},
        satSim.get(),
        "ACTIVECFG"},
       {"audio reload of a satellite",
@@ -528,17 +526,11 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold
          send->AudioReloadFrames = {kSatellite};
          send->ReloadFrames();
        },
-       "Frame 127.0.0.3:%1 not reloaded: its controller could not be reached.|0",
+       kSatellite,
        {"Frame configuration reloaded! 127.0.0.1 []|2"},
        mainSim.get(),
        "BXALL1"},
-      {"controller test",
-       mainSim.get(),
-       [&] { send->btTestClick(); },
-       "Controller 127.0.0.1:%1 could not be reached: no version read.|0",
-       {},
-       nullptr,
-       {}},
+      {"controller test", mainSim.get(), [&] { send->btTestClick(); }, kMain, {}, nullptr, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -548,30 +540,31 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkIsNamedAndTheOthersAreStillTold
     c.refusing->StopListening();
     LogCapture log;
     c.run();
-    QStringList rows = RowsWithId(101);
-    const QString named = QString::fromLatin1(c.row).arg(c.refusing->CommandPort());
-    EXPECT_EQ(rows.count(named), 1) << rows.join('\n').toStdString();
-    rows.removeAll(named);
-    EXPECT_EQ(rows, c.others);
+    EXPECT_EQ(RowsWithId(101), c.rows);
     EXPECT_FALSE(send->ErrorsFound);
     if (c.told) {
       EXPECT_TRUE(WaitUntil([&] { return Words(*c.told).contains(c.word); }));
     }
     EXPECT_FALSE(Words(*c.refusing).contains("CLCONFIG"));
-    EXPECT_FALSE(LogCapture::Warnings("talmaro.setup.send").isEmpty());
+    const QString tried = c.address + QLatin1Char(':') + QString::number(c.refusing->CommandPort());
+    EXPECT_FALSE(LogCapture::Warnings("talmaro.setup.send").filter(tried).isEmpty())
+        << LogCapture::Warnings("talmaro.setup.send").join('\n').toStdString();
     ASSERT_TRUE(c.refusing->ResumeListening());
   }
 }
 
 // Every message box and every check-list row that says something went
-// wrong with a frame names it by the address and the port tried, whatever
-// failed: its FTP, its controller refusing the link or never answering.
-TEST_F(UploadBookTest, EveryMessageAboutAFrameThatFailedNamesItsAddressAndPort) {
+// wrong with a frame names it by its address alone, as the send's texts
+// do (they reach the unattended send's receiver, which may read them); the
+// log names the address and the port tried, whatever failed: its FTP, its
+// controller refusing the link or never answering.
+TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPort) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
   struct Case {
     const char* what;
     std::function<void()> fault, run, mend;
     std::deque<int> answers;  // to the questions: every frame not found is left out
+    bool said;                // a message or a row names the frame
   };
   const auto restartFtp = [&] {
     mainFtp.Stop();
@@ -579,19 +572,31 @@ TEST_F(UploadBookTest, EveryMessageAboutAFrameThatFailedNamesItsAddressAndPort) 
     StartFtp(true);
   };
   const QList<Case> cases = {
-      {"the main frame's FTP is down", [&] { mainFtp.Stop(); }, [&] { send->FullSend(true); }, restartFtp, {mrNo}},
+      {"the main frame's FTP is down",
+       [&] { mainFtp.Stop(); },
+       [&] { send->FullSend(true); },
+       restartFtp,
+       {mrNo},
+       true},
       // A partial send asks first whether to go on.
-      {"a sub-frame's FTP is down", [&] { satFtp.Stop(); }, [&] { send->PartialSend(); }, restartFtp, {mrYes, mrNo}},
+      {"a sub-frame's FTP is down",
+       [&] { satFtp.Stop(); },
+       [&] { send->PartialSend(); },
+       restartFtp,
+       {mrYes, mrNo},
+       true},
       {"the main controller refuses the test",
        [&] { mainSim->StopListening(); },
        [&] { send->TestController(); },
        [&] { ASSERT_TRUE(mainSim->ResumeListening()); },
-       {}},
+       {},
+       false},
       {"the main controller never answers the test",
        [&] { mainSim->SetSilent(true); },
        [&] { send->TestController(); },
        [&] { mainSim->SetSilent(false); },
-       {}},
+       {},
+       true},
       {"the main controller refuses the activation",
        [&] { mainSim->StopListening(); },
        [&] {
@@ -599,7 +604,8 @@ TEST_F(UploadBookTest, EveryMessageAboutAFrameThatFailedNamesItsAddressAndPort) 
          send->ActivateFrames();
        },
        [&] { ASSERT_TRUE(mainSim->ResumeListening()); },
-       {}},
+       {},
+       false},
       {"a sub-frame's controller refuses the reload",
        [&] { satSim->StopListening(); },
        [&] {
@@ -608,7 +614,8 @@ TEST_F(UploadBookTest, EveryMessageAboutAFrameThatFailedNamesItsAddressAndPort) 
          send->ReloadFrames();
        },
        [&] { ASSERT_TRUE(satSim->ResumeListening()); },
-       {}},
+       {},
+       false},
   };
   // An address of the test's frames, and the same followed by a port.
   const QRegularExpression address(QStringLiteral("127\\.0\\.0\\.\\d+"));
@@ -619,6 +626,7 @@ TEST_F(UploadBookTest, EveryMessageAboutAFrameThatFailedNamesItsAddressAndPort) 
     send->TimeOutMs = 300;
     Script().Reset();
     Script().answers = c.answers;
+    LogCapture log;
     c.fault();
     c.run();
     QStringList said = Script().Texts();
@@ -628,15 +636,19 @@ TEST_F(UploadBookTest, EveryMessageAboutAFrameThatFailedNamesItsAddressAndPort) 
     for (const QString& text : said) {
       if (!address.match(text).hasMatch()) continue;
       ++named;
-      EXPECT_TRUE(addressAndPort.match(text).hasMatch()) << text.toStdString();
+      EXPECT_FALSE(addressAndPort.match(text).hasMatch()) << text.toStdString();
     }
-    EXPECT_GT(named, 0) << "nothing said about the frame: " << said.join('\n').toStdString();
+    EXPECT_EQ(named > 0, c.said) << said.join('\n').toStdString();
+    const QStringList logged = LogCapture::Warnings("talmaro.setup.send");
+    EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [&](const QString& line) {
+      return addressAndPort.match(line).hasMatch();
+    })) << logged.join('\n').toStdString();
     c.mend();
   }
 }
 
 // "Start Test" against a controller that takes the connection and never
-// sends its version: the check list names the frame's address and port.
+// sends its version: the check list names the frame's address.
 TEST_F(UploadBookTest, AControllerThatNeverAnswersTheTestIsNamedInTheCheckList) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
   MakeSend();
@@ -644,10 +656,7 @@ TEST_F(UploadBookTest, AControllerThatNeverAnswersTheTestIsNamedInTheCheckList) 
   mainSim->SetSilent(true);
   send->TestController();
   mainSim->SetSilent(false);
-  EXPECT_EQ(
-      RowsWithId(101),
-      QStringList{
-          QStringLiteral("Controller 127.0.0.1:%1 did not answer: no version read.|0").arg(mainSim->CommandPort())});
+  EXPECT_EQ(RowsWithId(101), QStringList{"Controller 127.0.0.1 did not answer: no version read.|0"});
   EXPECT_FALSE(send->ErrorsFound);
 }
 
@@ -755,7 +764,7 @@ TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
     if (answer == mrYes) {
       EXPECT_TRUE(send->ErrorsFound);
       EXPECT_EQ(RowsWithId(101),
-                QStringList{"Frame Configuration Not Activated Fixture [127.0.0.1] : the send found errors|1"});
+                QStringList{"Frame Configuration Not Activated Fixture [0.0.0.0] : the send found errors|1"});
       EXPECT_FALSE(Words(*mainSim).contains("ACTIVECFG"));
       EXPECT_FALSE(Words(*mainSim).contains("BXALL1"));
     }
