@@ -107,7 +107,7 @@ const char* const kFloatingProperty = "talmaroFloatingView";
 
 bool ViewFloats(const QWidget* view) { return view && view->isWindow() && view->property(kFloatingProperty).toBool(); }
 
-QMdiArea* FloatView(QWidget* view) {
+QMdiArea* FloatView(QWidget* view, Qt::WindowType type) {
   auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   QMdiArea* desk = frame ? frame->mdiArea() : nullptr;
   QWidget* owner = frame ? frame->window() : view->parentWidget();
@@ -123,7 +123,7 @@ QMdiArea* FloatView(QWidget* view) {
     if (desk) desk->removeSubWindow(frame);
     frame->deleteLater();
   }
-  view->setParent(owner, Qt::Tool);
+  view->setParent(owner, type);
   view->setProperty(kFloatingProperty, true);
   view->resize(size);
   view->move(at);
@@ -146,6 +146,14 @@ QMdiSubWindow* DockView(QWidget* view, QMdiArea* desk) {
   FitFrameInto(frame, size, desk->viewport()->rect());
   desk->setActiveSubWindow(frame);
   return frame;
+}
+
+void CloseView(QWidget* view) {
+  if (!view) return;
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()); frame && frame->widget() == view)
+    frame->close();
+  else
+    view->close();
 }
 
 namespace {

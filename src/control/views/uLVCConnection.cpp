@@ -26,6 +26,7 @@
 #include "control/views/GridPictures.h"
 #include "control/views/LineEditors.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCPhysicalConnection.h"
 #include "control/views/udmLVCDatabase.h"
@@ -416,12 +417,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   tbMain->addWidget(tbDSPFunc);
   tbMain->addAction(Translate(QStringLiteral("Details")), this, &TfmLVCConnection::PhysicConnections);
   MarkViewTakesRights(this);
-  MarkViewCloseControl(tbMain->addAction(Translate(QStringLiteral("Exit")), this, [this] {
-    if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
-      parentWidget()->close();
-    else
-      close();
-  }));
+  MarkViewCloseControl(tbMain->addAction(Translate(QStringLiteral("Exit")), this, [this] { CloseView(this); }));
 
   model_ = new TModel(List, this);
   cxgConnView = new QTableView(this);

@@ -20,6 +20,7 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LineEditors.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCConfigXY.h"
 #include "control/views/uLVCPickers.h"
@@ -212,12 +213,7 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
   });
   connect(actProtect, &QAction::changed, this, [this] { btProtect->setEnabled(actProtect->isEnabled()); });
   connect(bdiagonal, &QPushButton::clicked, this, &TfmLVCLogicalXY::bdiagonalClick);
-  connect(btClose, &QPushButton::clicked, this, [this] {
-    if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-      frame->close();
-    else
-      close();
-  });
+  connect(btClose, &QPushButton::clicked, this, [this] { CloseView(this); });
   connect(btPanic, &QPushButton::clicked, this, [this] {
     if (Services.ShowPanic) Services.ShowPanic(this);
     zolXY1->Repaint();
