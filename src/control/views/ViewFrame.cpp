@@ -111,6 +111,10 @@ QMdiArea* FloatView(QWidget* view, Qt::WindowType type) {
   auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   QMdiArea* desk = frame ? frame->mdiArea() : nullptr;
   QWidget* owner = frame ? frame->window() : view->parentWidget();
+  // A maximised view floats at its frame's own place and size, not over
+  // the whole desk (and the main window's status bar); and the desk, its
+  // maximised frame gone, does not maximise the next child.
+  if (frame && frame->windowState().testAnyFlags(Qt::WindowMinimized | Qt::WindowMaximized)) frame->showNormal();
   const QSize size = view->size();
   // It comes up where its frame was on the desk, and as a tool window of
   // the main window it stays above it when the operator works there.

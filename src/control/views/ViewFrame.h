@@ -87,8 +87,9 @@ class TFloatingViewRights : public IViewActionRights {
 };
 
 // Takes View out of its desktop frame into a window of its own at the
-// frame's place and at its size: by default a tool window of the main
-// window, which stays above the main window. The emptied frame leaves
+// frame's place and at its size (a maximised or minimised frame first
+// goes back to its own place and size): by default a tool window of the
+// main window, which stays above the main window. The emptied frame leaves
 // the desk (and so the Window menu). Answers the desk the view left (null
 // when the view was in no frame of one).
 QMdiArea* FloatView(QWidget* view, Qt::WindowType type = Qt::Tool);

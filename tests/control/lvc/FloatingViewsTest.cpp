@@ -325,6 +325,65 @@ TEST_F(FloatingViews, EveryViewClosesWholeInEveryWay) {
   }
 }
 
+// A view floated from a maximised frame floats at the frame's own place
+// and size, inside the desk: it does not cover the main window's status
+// bar, whose link state stays in sight. The desk, its maximised frame
+// gone, opens the next view at its own size, and the view docks back
+// there too.
+TEST_F(FloatingViews, AMaximisedViewFloatsAtItsOwnPlaceAndSize) {
+  struct Case {
+    const char* entry;
+    std::function<void(QWidget*)> toggle;
+  };
+  const Case cases[] = {
+      {"miNewVuMeter", [](QWidget* v) { static_cast<TfmLVCVuMeter*>(v)->tbMaxMin->click(); }},
+      {"miNewVuStatus", [](QWidget* v) { static_cast<TfmLVCVUsStatus*>(v)->MinInOut->trigger(); }},
+      {"mnScheduleLVC", [](QWidget* v) { static_cast<TfmLVCScheduleView*>(v)->tbMaxMin->click(); }},
+  };
+  const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    window->miCloseAll1Click();
+    window->Entry(QLatin1String(c.entry))->trigger();
+    QPointer<QWidget> view = window->ViewForms().last();
+    ASSERT_TRUE(view);
+    auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    ASSERT_TRUE(frame);
+    frame->move(60, 40);
+    QApplication::processEvents();
+    const QPoint place = frame->mapToGlobal(QPoint(0, 0));
+    const QSize size = view->size();
+    frame->showMaximized();
+    QApplication::processEvents();
+    ASSERT_NE(view->size(), size) << "maximised, the view fills the desk";
+
+    c.toggle(view);
+    QApplication::processEvents();
+    ASSERT_TRUE(view && ViewFloats(view));
+    EXPECT_EQ(view->size(), size);
+    EXPECT_EQ(view->pos(), place);
+    const QRect floated = view->frameGeometry();
+    EXPECT_TRUE(global(window->MDIArea->viewport()).contains(floated));
+    EXPECT_FALSE(floated.intersects(global(window->StatusBar)))
+        << "over the status bar: " << floated.y() << "+" << floated.height();
+
+    window->Entry(QStringLiteral("miNewConnectionList"))->trigger();
+    QWidget* next = window->ViewForms().first();
+    ASSERT_NE(next, view.data());
+    auto* nextFrame = qobject_cast<QMdiSubWindow*>(next->parentWidget());
+    ASSERT_TRUE(nextFrame);
+    EXPECT_FALSE(nextFrame->isMaximized()) << "the next view opens at its own size";
+
+    c.toggle(view);
+    QApplication::processEvents();
+    ASSERT_TRUE(view && !view->isWindow());
+    auto* back = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->isMaximized());
+    EXPECT_EQ(view->size(), size);
+  }
+}
+
 // A floating view is still one of the operator's views: a saved view keeps
 // it, at its place over the desk.
 TEST_F(FloatingViews, AFloatingViewIsSavedWithTheView) {
