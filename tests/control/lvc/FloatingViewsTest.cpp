@@ -177,7 +177,7 @@ TEST_F(FloatingViews, EachViewFloatsDocksAndClosesWhole) {
 
 // Every view of the desk and every side window of the View menu, closed in
 // every way a person closes it, on the desk and, for those that float,
-// floating: its own close button, the frame's close box (the window
+// floating and docked again after floating: its own close button, the frame's close box (the window
 // manager's while it floats), "Close", "Close All", and "Open View" of a
 // saved view that holds it. Afterwards every open view shows, on the desk
 // in a frame of its own or floating, the desk holds no other frame, the
@@ -248,11 +248,17 @@ TEST_F(FloatingViews, EveryViewClosesWholeInEveryWay) {
   };
 
   for (const Kind& kind : kinds) {
-    for (const bool floating : {false, true}) {
-      if (floating && !kind.toggle) continue;
+    // 0 docked, 1 floating, 2 floated and docked again.
+    for (const int place : {0, 1, 2}) {
+      if (place > 0 && !kind.toggle) continue;
+      const bool floating = place == 1;
       for (const auto& [way, wayName] : ways) {
         if (way == Way::OwnButton && !kind.ownClose) continue;
-        SCOPED_TRACE(std::string(kind.entry) + (floating ? ", floating, " : ", docked, ") + wayName);
+        SCOPED_TRACE(std::string(kind.entry) +
+                     (place == 0 ? ", docked, "
+                      : floating ? ", floating, "
+                                 : ", docked again, ") +
+                     wayName);
         window->miCloseAll1Click();
         ASSERT_EQ(openViews(), "");
         // A view beside it on the desk, which only "Close All" and "Open
@@ -265,9 +271,13 @@ TEST_F(FloatingViews, EveryViewClosesWholeInEveryWay) {
         QPointer<QWidget> view = window->ViewForms().last();
         ASSERT_TRUE(view);
         QApplication::processEvents();
-        if (floating) {
+        if (place > 0) {
           kind.toggle(view);
           ASSERT_TRUE(ViewFloats(view));
+        }
+        if (place == 2) {
+          kind.toggle(view);
+          ASSERT_FALSE(ViewFloats(view));
         }
         const QString besideOpen = describe(beside, "docked");
         const QString viewOpen = describe(view, floating ? "floating" : "docked");
