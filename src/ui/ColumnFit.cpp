@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <QTreeView>
@@ -55,6 +56,56 @@ class TStretchColumn : public QObject {
   int fitted_ = 0;
 };
 
+// The columns of a grid grown to the rows as they arrive; those the
+// person sizes by hand (a drag on the header) are left alone.
+class TColumnGrower : public QObject {
+ public:
+  explicit TColumnGrower(QTableView* view) : QObject(view->horizontalHeader()), view_(view) {
+    setObjectName(QStringLiteral("talmaroColumnGrower"));
+    QHeaderView* header = view->horizontalHeader();
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+      if (dragging_) byHand_.insert(column);
+    });
+    Watch(view->model());
+  }
+
+  void Grow() {
+    QAbstractItemView* view = view_;
+    if (!view || !view->model()) return;
+    Watch(view->model());
+    QHeaderView* header = view_->horizontalHeader();
+    header->setResizeContentsPrecision(kRowsRead);
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column) || byHand_.contains(column)) continue;
+      const int fitted = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+      if (fitted > header->sectionSize(column)) header->resizeSection(column, fitted);
+    }
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) dragging_ = true;
+    if (event->type() == QEvent::MouseButtonRelease) dragging_ = false;
+    return false;
+  }
+
+ private:
+  void Watch(QAbstractItemModel* model) {
+    if (model == model_) return;
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (!model) return;
+    connect(model, &QAbstractItemModel::modelReset, this, &TColumnGrower::Grow);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TColumnGrower::Grow);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &TColumnGrower::Grow);
+  }
+
+  QPointer<QTableView> view_;
+  QPointer<QAbstractItemModel> model_;
+  QSet<int> byHand_;
+  bool dragging_ = false;
+};
+
 template <class TView>
 void Fit(TView* view, QHeaderView* header, int stretch) {
   if (!view || !view->model()) return;
@@ -78,6 +129,14 @@ void FitColumns(QTableView* view, int stretch) {
 
 void FitColumns(QTreeView* view, int stretch) {
   if (view) Fit(view, view->header(), stretch);
+}
+
+void KeepColumnsFitted(QTableView* view) {
+  if (!view) return;
+  QHeaderView* header = view->horizontalHeader();
+  auto* grower = header->findChild<TColumnGrower*>(QStringLiteral("talmaroColumnGrower"), Qt::FindDirectChildrenOnly);
+  if (!grower) grower = new TColumnGrower(view);
+  grower->Grow();
 }
 
 void FitColumnsAtLeast(QTableView* view, const QList<int>& least) {

@@ -21,6 +21,14 @@ namespace talmaro {
 void FitColumns(QTableView* view, int stretch = -1);
 void FitColumns(QTreeView* view, int stretch = -1);
 
+// Keeps View's columns as wide as the rows it shows, as rows arrive: now
+// and whenever its model is reset or gets rows, every shown column grows to
+// its caption and contents. No column gets narrower: one a saved layout
+// made wider keeps its width, and one the person has sized by hand keeps
+// the size given. Called again (after a saved layout is applied), it fits
+// once more.
+void KeepColumnsFitted(QTableView* view);
+
 // Sizes every shown column of View to its caption and contents, but never
 // narrower than its width in Least (pixels, by column; the columns past
 // its end have no least width).

@@ -1,6 +1,7 @@
 // Column widths of the grids: every column as wide as its caption and
 // texts, the stretch column taking the room left but never less than its
-// own texts, and a refit after the rows are read anew.
+// own texts, a refit after the rows are read anew, and columns that grow
+// by themselves as rows arrive.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 
 #include "support/TestUtil.h"
 #include "ui/ColumnFit.h"
@@ -117,6 +119,47 @@ TEST(ColumnFit, LeastWidthsGiveWayToLongerTexts) {
     }
     EXPECT_LT(w.Width(2), 110) << "no least width: as wide as its texts";
   }
+}
+
+// A grid whose rows arrive after it opened keeps them whole by itself,
+// whichever way they come (one by one, or read anew); a column that is
+// wider already keeps its width, and none gets narrower when shorter rows
+// replace longer ones.
+TEST(ColumnFit, KeptColumnsGrowAsRowsArrive) {
+  TFitWindow w(700);
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  FitColumns(w.table);
+  KeepColumnsFitted(w.table);
+  w.table->setColumnWidth(2, 260);  // as a saved layout leaves it
+  const QString name = QStringLiteral("Remote Return Right Channel");
+  const QString description = QStringLiteral("Commentary of the evening programme");
+  struct Case {
+    const char* what;
+    std::function<void()> arrive;
+  };
+  const Case cases[] = {
+      {"a row added",
+       [&] {
+         w.model->appendRow({new QStandardItem(name), new QStandardItem("B")});
+       }},
+      {"rows read anew",
+       [&] {
+         w.Rows({{"A", description, "C"}});
+       }},
+      {"shorter rows read anew",
+       [&] {
+         w.Rows({{"A", "B", "C"}});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrive();
+    EXPECT_GE(w.Width(0), w.Needs(name));
+    EXPECT_EQ(w.Width(2), 260);
+    EXPECT_TRUE(CheckLayout(*w.table).isEmpty());
+  }
+  EXPECT_GE(w.Width(1), w.Needs(description)) << "no narrower once shorter rows came";
 }
 
 }  // namespace

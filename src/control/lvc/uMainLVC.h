@@ -276,6 +276,9 @@ class TfmMainLVC : public QMainWindow {
   // Closes the active child / every child (under the cover).
   void miClose1Click();
   void miCloseAll1Click();
+  // Closes and frees every view, on the desk and floating; a view that
+  // refuses is freed all the same.
+  void CloseEveryView();
   void TileHorizontal();
   void TileVertical();
   void ArrangeIcons();

@@ -20,7 +20,6 @@
 #include "control/lvc/LvcLog.h"
 #include "control/lvc/uMainLVC.h"
 #include "control/views/LvcSession.h"
-#include "control/views/ViewFrame.h"
 #include "control/views/udmLVCDatabase.h"
 #include "control/views/udmVoIP.h"
 #include "control/views/udmVuMeters.h"
@@ -37,7 +36,6 @@
 #include "ui/uLoadApp.h"
 
 #include <QAction>
-#include <QMdiArea>
 #include <QMenu>
 
 namespace talmaro {
@@ -372,12 +370,10 @@ void TfmMainLVC::miChangeUserClick() {
   ShowTouchPanel(-1);
   BuildTouchPanelMenu();
   LoadUserActions();
-  MDIArea->closeAllSubWindows();
-  // A view floating outside the desktop is no frame of it and stays: it
-  // takes the new user's rights of views.
-  for (QWidget* view : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (view->isWindow() && dynamic_cast<TFloatingViewRights*>(view))
-      talmaro::ApplyViewRights(session_->Security.get(), view);
+  // Every view goes, those floating outside the desk too: none stays with
+  // the rights of the user before, nor twice once the new user's default
+  // view is restored.
+  CloseEveryView();
   LoadViewBars(false, false, false);
   LoadViewButtons({});
 

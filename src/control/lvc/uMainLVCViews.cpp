@@ -149,6 +149,8 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
   if (kind->Single()) {
     for (QWidget* open : ViewForms())
       if (open->property(kKindProperty).toString() == kind->Name()) {
+        // Shown on the desk, where a saved view puts it too.
+        if (ViewFloats(open) && DockView(open, MDIArea)) ApplyViewRights(FrameOf(open));
         if (row) ApplyViewFormSettings(open, *row, style);
         if (QMdiSubWindow* frame = FrameOf(open))
           MDIArea->setActiveSubWindow(frame);
@@ -347,7 +349,7 @@ bool TfmMainLVC::RestoreView(int idSavedView) {
   if (!session_->LvcDatabase || !session_->LvcDatabase->LocateView(idSavedView)) return false;
   const TSavedView view = session_->LvcDatabase->ReadView(idSavedView);
   LoadViewBars(view);
-  for (QMdiSubWindow* frame : MDIArea->subWindowList()) delete frame;
+  CloseEveryView();
   RestoreViewForms(view);
   return true;
 }
@@ -514,13 +516,21 @@ void TfmMainLVC::miClose1Click() { MDIArea->closeActiveSubWindow(); }
 
 void TfmMainLVC::miCloseAll1Click() {
   const TDesktopBusy busy(pnCover, session_->Link.get(), false);
-  const qsizetype count = MDIArea->subWindowList().size();
-  for (qsizetype i = 0; i < count; ++i) {
-    const QList<QMdiSubWindow*> frames = MDIArea->subWindowList();
-    if (frames.isEmpty()) break;
-    frames.first()->close();
-    // A window that refused to close is freed all the same.
-    if (MDIArea->subWindowList().contains(frames.first())) delete frames.first();
+  CloseEveryView();
+}
+
+void TfmMainLVC::CloseEveryView() {
+  // The frames of the desk, and the views floating outside it, which are
+  // the operator's views too. Each is freed at once: a window that refused
+  // to close all the same, and none is left to be found again while it
+  // waits to be freed.
+  QList<QPointer<QWidget>> windows;
+  for (QMdiSubWindow* frame : MDIArea->subWindowList()) windows << frame;
+  for (QWidget* view : ViewForms())
+    if (ViewFloats(view)) windows << view;
+  for (const QPointer<QWidget>& window : windows) {
+    if (window) window->close();
+    delete window.data();
   }
 }
 

@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QHeaderView>
-#include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "common/udmResources.h"
+#include "control/views/ViewFrame.h"
 #include "ui/ColumnFit.h"
 
 namespace talmaro {
@@ -53,13 +53,7 @@ TSideListWindow::TSideListWindow(const QString& caption, const QString& objectNa
     actDeactivateAll = tbMain->addAction(Translate(QStringLiteral("Deactivate ALL")));
   }
   actClose = tbMain->addAction(Translate(QStringLiteral("Close")));
-  connect(actClose, &QAction::triggered, this, [this] {
-    // Inside the desktop the frame closes (and frees the window with it).
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-      frame->close();
-    else
-      close();
-  });
+  connect(actClose, &QAction::triggered, this, [this] { CloseView(this); });
   Grid = new QTableView(this);
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -107,10 +107,14 @@ const char* const kFloatingProperty = "talmaroFloatingView";
 
 bool ViewFloats(const QWidget* view) { return view && view->isWindow() && view->property(kFloatingProperty).toBool(); }
 
-QMdiArea* FloatView(QWidget* view) {
+QMdiArea* FloatView(QWidget* view, Qt::WindowType type) {
   auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   QMdiArea* desk = frame ? frame->mdiArea() : nullptr;
   QWidget* owner = frame ? frame->window() : view->parentWidget();
+  // A maximised view floats at its frame's own place and size, not over
+  // the whole desk (and the main window's status bar); and the desk, its
+  // maximised frame gone, does not maximise the next child.
+  if (frame && frame->windowState().testAnyFlags(Qt::WindowMinimized | Qt::WindowMaximized)) frame->showNormal();
   const QSize size = view->size();
   // It comes up where its frame was on the desk, and as a tool window of
   // the main window it stays above it when the operator works there.
@@ -123,7 +127,7 @@ QMdiArea* FloatView(QWidget* view) {
     if (desk) desk->removeSubWindow(frame);
     frame->deleteLater();
   }
-  view->setParent(owner, Qt::Tool);
+  view->setParent(owner, type);
   view->setProperty(kFloatingProperty, true);
   view->resize(size);
   view->move(at);
@@ -146,6 +150,14 @@ QMdiSubWindow* DockView(QWidget* view, QMdiArea* desk) {
   FitFrameInto(frame, size, desk->viewport()->rect());
   desk->setActiveSubWindow(frame);
   return frame;
+}
+
+void CloseView(QWidget* view) {
+  if (!view) return;
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()); frame && frame->widget() == view)
+    frame->close();
+  else
+    view->close();
 }
 
 namespace {

@@ -87,17 +87,24 @@ class TFloatingViewRights : public IViewActionRights {
 };
 
 // Takes View out of its desktop frame into a window of its own at the
-// frame's place and at its size: a tool window of the main window, which
-// stays above the main window. The emptied frame leaves the desk (and so
-// the Window menu). Answers the desk the view left (null when the view was
-// in no frame of one).
-QMdiArea* FloatView(QWidget* view);
+// frame's place and at its size (a maximised or minimised frame first
+// goes back to its own place and size): by default a tool window of the
+// main window, which stays above the main window. The emptied frame leaves
+// the desk (and so the Window menu). Answers the desk the view left (null
+// when the view was in no frame of one).
+QMdiArea* FloatView(QWidget* view, Qt::WindowType type = Qt::Tool);
 // Whether View floats now, taken out of its frame by FloatView.
 bool ViewFloats(const QWidget* view);
 // Puts a floating View back on Desk in a new frame, where it floated as
 // far as the desk holds it, and shows it whole. Answers the frame (null
 // without a desk).
 QMdiSubWindow* DockView(QWidget* view, QMdiArea* desk);
+
+// Closes View as the close box of its frame does: the desk's frame, which
+// closes the view and goes with it, or the view itself while it is a
+// window of its own. Every close control of a view goes this way, so that
+// no empty frame is left on the desk.
+void CloseView(QWidget* view);
 
 // The size a view asked for before it was framed: its own size when it
 // set one (in its constructor), else its size hint; never below its

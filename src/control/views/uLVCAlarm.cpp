@@ -18,6 +18,7 @@
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "platform/DialogService.h"
 #include "ui/ColumnFit.h"
@@ -283,10 +284,7 @@ TfmLVCAlarm::TfmLVCAlarm(TLvcSession& session, QWidget* parent)
   connect(btDisable, &QAction::triggered, this, [this] { Switch(TLVCAlarmList::swDisable); });
   connect(btResume, &QAction::triggered, this, [this] { Switch(TLVCAlarmList::swResume); });
   connect(btPause, &QAction::triggered, this, [this] { Switch(TLVCAlarmList::swPause); });
-  connect(tbClose, &QAction::triggered, this, [this] {
-    if (QWidget* frame = parentWidget()) frame->close();
-    close();
-  });
+  connect(tbClose, &QAction::triggered, this, [this] { CloseView(this); });
   connect(cxgAlarms->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { dsAlarmsDataChange(); });
   if (session.Live) connect(&session.Live->Events(), &TLiveEvents::AlarmChanged, this, [this] { List.Reload(); });
   List.Changed = [this] { ShowRows(); };

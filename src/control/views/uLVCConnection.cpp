@@ -6,7 +6,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPixmap>
-#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -26,6 +25,7 @@
 #include "control/views/GridPictures.h"
 #include "control/views/LineEditors.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCPhysicalConnection.h"
 #include "control/views/udmLVCDatabase.h"
@@ -33,6 +33,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
+#include "ui/ColumnFit.h"
 
 namespace talmaro {
 
@@ -84,8 +85,6 @@ const TColumn kColumns[] = {
     {"Type", [](const TConnectionRow& r) { return r.Type; }},
     {"Comment", [](const TConnectionRow& r) { return r.Comment; }},
 };
-// A new list's columns are at most this wide.
-constexpr int kWidestColumn = 200;
 constexpr int kConnectPriorityColumn = 10;
 constexpr int kProtectPriorityColumn = 11;
 
@@ -416,12 +415,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   tbMain->addWidget(tbDSPFunc);
   tbMain->addAction(Translate(QStringLiteral("Details")), this, &TfmLVCConnection::PhysicConnections);
   MarkViewTakesRights(this);
-  MarkViewCloseControl(tbMain->addAction(Translate(QStringLiteral("Exit")), this, [this] {
-    if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
-      parentWidget()->close();
-    else
-      close();
-  }));
+  MarkViewCloseControl(tbMain->addAction(Translate(QStringLiteral("Exit")), this, [this] { CloseView(this); }));
 
   model_ = new TModel(List, this);
   cxgConnView = new QTableView(this);
@@ -488,16 +482,13 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   }
   List.LastRefresh = List.Clock();
   List.RefreshConnections();
-  // Each column as wide as its header and the rows need (a long comment
-  // does not push the others away), and the window as wide as the columns
-  // so that a new list shows its outputs; the desk bounds it.
-  cxgConnView->resizeColumnsToContents();
-  QHeaderView* columns = cxgConnView->horizontalHeader();
-  for (int c = 0; c < columns->count(); ++c)
-    if (columns->sectionSize(c) > kWidestColumn) columns->resizeSection(c, kWidestColumn);
-  const int width =
-      columns->length() + 2 * cxgConnView->frameWidth() + cxgConnView->verticalScrollBar()->sizeHint().width();
-  resize(std::max(900, width), 400);
+  // Each column as wide as its header and the rows need (the programs'
+  // style bounds a long comment, the last column), also as rows arrive;
+  // and the window as wide as the columns so that a new list shows its
+  // outputs; the desk bounds it.
+  FitColumns(cxgConnView);
+  KeepColumnsFitted(cxgConnView);
+  resize(std::max(900, ColumnsWidth(cxgConnView)), 400);
 }
 
 TfmLVCConnection::~TfmLVCConnection() { List.Refreshed = nullptr; }
@@ -609,6 +600,8 @@ bool TfmLVCConnection::LoadView(const QByteArray& stream) {
     const int to = row[1].toInt();
     if (to >= 0 && to < h->count()) h->moveSection(h->visualIndex(c), to);
   }
+  // A column saved narrower than its rows now need grows to them.
+  KeepColumnsFitted(cxgConnView);
   return true;
 }
 

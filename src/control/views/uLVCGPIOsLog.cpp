@@ -22,6 +22,7 @@
 #include "control/core/udmSQLEngineLVC.h"
 #include "control/views/KeepAliveHold.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
@@ -278,10 +279,7 @@ TfmLVCGPIOsLog::TfmLVCGPIOsLog(TLvcSession& session, QWidget* parent) : QWidget(
   };
   connect(btRefresh, &QAction::triggered, this, [this] { btRefreshClick(); });
   connect(SpeedButton1, &QAction::triggered, this, [this] { ExportGrid(QStringLiteral("GPIOs.xls")); });
-  connect(tbExit, &QAction::triggered, this, [this] {
-    if (QWidget* frame = parentWidget()) frame->close();
-    close();
-  });
+  connect(tbExit, &QAction::triggered, this, [this] { CloseView(this); });
 }
 
 void TfmLVCGPIOsLog::btRefreshClick() {

@@ -31,6 +31,7 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/core/udmSQLEngineLVC.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
@@ -534,10 +535,7 @@ TfmLVCLog::TfmLVCLog(TLvcSession& session, QWidget* parent) : QWidget(parent), R
   connect(btRefresh, &QPushButton::clicked, this, [this] { LoadLogList(); });
   connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
   connect(tbSave, &QAction::triggered, this, [this] { tbSaveClick(); });
-  connect(tbClose, &QAction::triggered, this, [this] {
-    if (QWidget* frame = parentWidget()) frame->close();
-    close();
-  });
+  connect(tbClose, &QAction::triggered, this, [this] { CloseView(this); });
   // Room for the grid of events, hidden until a log is loaded.
   resize(820, 560);
 }

@@ -20,6 +20,7 @@
 #include "control/core/udmLVCStatus.h"
 #include "control/views/LineEditors.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCConfigXY.h"
 #include "control/views/uLVCPickers.h"
@@ -168,6 +169,9 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
   c.SetLineKindColors();
   c.Color = QGuiApplication::palette().color(QPalette::ToolTipBase);
   zolXY1->viewport()->setCursor(Qt::PointingHandCursor);
+  // The cells are fitted to the grid's room once the grid has it: a view
+  // restored from a saved view is sized before it is laid out.
+  zolXY1->viewport()->installEventFilter(this);
   layout->addWidget(zolXY1, 1);
   paGrid = new QWidget(zolXY1);
   paGrid->setObjectName(QStringLiteral("paGrid"));
@@ -212,12 +216,7 @@ TfmLVCLogicalXY::TfmLVCLogicalXY(TLvcSession& session, int formId, bool customiz
   });
   connect(actProtect, &QAction::changed, this, [this] { btProtect->setEnabled(actProtect->isEnabled()); });
   connect(bdiagonal, &QPushButton::clicked, this, &TfmLVCLogicalXY::bdiagonalClick);
-  connect(btClose, &QPushButton::clicked, this, [this] {
-    if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-      frame->close();
-    else
-      close();
-  });
+  connect(btClose, &QPushButton::clicked, this, [this] { CloseView(this); });
   connect(btPanic, &QPushButton::clicked, this, [this] {
     if (Services.ShowPanic) Services.ShowPanic(this);
     zolXY1->Repaint();
@@ -675,9 +674,16 @@ void TfmLVCLogicalXY::Activated() {
 void TfmLVCLogicalXY::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   hdInput->setFixedWidth(hd->width() / 2);
-  zolXY1->SetAutoSize(true);
-  zolXY1->RepaintVisible();
-  zolXY1->SetAutoSize(false);
+}
+
+bool TfmLVCLogicalXY::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == zolXY1->viewport() && event->type() == QEvent::Resize) {
+    // One fit to the room the grid has now.
+    zolXY1->SetAutoSize(true);
+    zolXY1->RepaintVisible();
+    zolXY1->SetAutoSize(false);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // --- the kind ---------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "control/views/ConnectionColours.h"
 #include "control/views/GridPictures.h"
 #include "control/views/LvcSession.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCConnDisc.h"
 #include "control/views/uLVCConnPanCustom.h"
@@ -384,12 +385,7 @@ TfmLVCConnectionPanel::TfmLVCConnectionPanel(TLvcSession& session, QWidget* pare
   auto* tbExit = new QToolButton(title);
   tbExit->setObjectName(QStringLiteral("tbExit"));
   tbExit->setText(Translate(QStringLiteral("Exit")));
-  connect(tbExit, &QToolButton::clicked, this, [this] {
-    if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
-      parentWidget()->close();
-    else
-      close();
-  });
+  connect(tbExit, &QToolButton::clicked, this, [this] { CloseView(this); });
   titleLayout->addWidget(tbExit);
   layout->addWidget(title);
 

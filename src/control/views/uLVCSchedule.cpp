@@ -12,6 +12,7 @@
 #include "common/udmResources.h"
 #include "control/views/LvcSession.h"
 #include "control/views/ViewFormKind.h"
+#include "control/views/ViewFrame.h"
 #include "control/views/ViewsLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
@@ -158,13 +159,7 @@ TfmLVCSchedule::TfmLVCSchedule(TLvcSession& session, QWidget* parent) : QWidget(
   connect(tbViewSettings, &QToolButton::clicked, this, &TfmLVCSchedule::tbViewSettingsClick);
   connect(cxgSchedule, &QTableView::doubleClicked, this, &TfmLVCSchedule::tbViewSettingsClick);
   connect(tbViewEvents, &QToolButton::clicked, this, &TfmLVCSchedule::tbViewEventsClick);
-  connect(sbClose, &QToolButton::clicked, this, [this] {
-    // Inside the main window the frame closes (and frees) the window.
-    if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-      frame->close();
-    else
-      close();
-  });
+  connect(sbClose, &QToolButton::clicked, this, [this] { CloseView(this); });
 }
 
 int TfmLVCSchedule::CurrentSchedule() const {

@@ -863,18 +863,11 @@ void TfmLVCScheduleView::tbMaxMinClick() {
 }
 
 void TfmLVCScheduleView::MakeFree() {
-  QMdiSubWindow* frame = Frame();
-  if (!frame) return;
-  area_ = frame->mdiArea();
-  const QRect place(frame->mapToGlobal(QPoint(0, 0)), frame->size());
-  frame->setWidget(nullptr);
-  // The empty frame goes; the view lives on as a window of the main
-  // window, so that it still closes with it.
-  frame->setAttribute(Qt::WA_DeleteOnClose);
-  frame->close();
-  setParent(area_ ? area_->window() : nullptr, Qt::Window);
+  if (!Frame()) return;
+  // The empty frame goes; the view lives on as a free window of the main
+  // window, one of the operator's views still, so that it closes with it.
+  area_ = FloatView(this, Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose);
-  setGeometry(place);
   show();
   ShowPlace();
 }
@@ -887,12 +880,7 @@ void TfmLVCScheduleView::MakeChild() {
   }
   // The desktop's frame owns the view from now on.
   setAttribute(Qt::WA_DeleteOnClose, false);
-  auto* frame = new TViewFrame;
-  frame->setWidget(this);
-  area_->addSubWindow(frame);
-  frame->setAttribute(Qt::WA_DeleteOnClose);
-  frame->show();
-  area_->setActiveSubWindow(frame);
+  DockView(this, area_);
   ShowPlace();
 }
 

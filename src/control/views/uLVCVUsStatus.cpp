@@ -286,7 +286,7 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   connect(custom, &QAction::triggered, this, &TfmLVCVUsStatus::tbCustomClick);
   QAction* exit = bar->addAction(Translate(QStringLiteral("Close")));
   exit->setObjectName(QStringLiteral("tbExit"));
-  connect(exit, &QAction::triggered, this, &QWidget::close);
+  connect(exit, &QAction::triggered, this, [this] { CloseView(this); });
   header->addWidget(bar);
   layout->addWidget(pVUStatusView);
 
@@ -302,7 +302,7 @@ TfmLVCVUsStatus::TfmLVCVUsStatus(TLvcSession& session, QWidget* parent) : QWidge
   entry(QStringLiteral("Customize1"), QStringLiteral("Customize..."), &TfmLVCVUsStatus::Customize1Click);
   miHideShow = entry(QStringLiteral("miHideShow"), QStringLiteral("Hide borders"), &TfmLVCVUsStatus::miHideShowClick);
   MinInOut = entry(QStringLiteral("MinInOut"), QStringLiteral("Float window"), &TfmLVCVUsStatus::MinInOutClick);
-  entry(QStringLiteral("CloseWindow1"), QStringLiteral("Close Window"), &QWidget::close);
+  entry(QStringLiteral("CloseWindow1"), QStringLiteral("Close Window"), [this] { CloseView(this); });
 
   ScrollBox = new QScrollArea(this);
   ScrollBox->setObjectName(QStringLiteral("ScrollBox"));

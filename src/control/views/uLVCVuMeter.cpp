@@ -137,8 +137,8 @@ TfmLVCVuMeter::TfmLVCVuMeter(TLvcSession& session, int boardCount, QWidget* pare
   tbMaxMinAction = bar->addWidget(tbMaxMin);
   tbMaxMinAction->setVisible(ReadSetting(session_.Settings, ini::VuMeterExternalWindows));
   MarkViewTakesRights(this);
-  MarkViewCloseControl(
-      button(QStringLiteral("tbtExit"), QStringLiteral("Close"), QStringLiteral("Close Window"), &QWidget::close));
+  MarkViewCloseControl(button(QStringLiteral("tbtExit"), QStringLiteral("Close"), QStringLiteral("Close Window"),
+                              [this] { CloseView(this); }));
   headerLayout->addWidget(bar);
   layout->addWidget(header);
 
@@ -175,7 +175,7 @@ TfmLVCVuMeter::TfmLVCVuMeter(TLvcSession& session, int boardCount, QWidget* pare
   popup(QStringLiteral("DeleteVuMeter1"), QStringLiteral("&Delete Logic Line"), &TfmLVCVuMeter::tbtDelClick);
   popup(QStringLiteral("DeleteandSTOPSending1"), QStringLiteral("Delete and &STOP Sending"),
         &TfmLVCVuMeter::btDelAndStopClick);
-  MarkViewCloseControl(popup(QStringLiteral("Exit1"), QStringLiteral("&Close"), &QWidget::close));
+  MarkViewCloseControl(popup(QStringLiteral("Exit1"), QStringLiteral("&Close"), [this] { CloseView(this); }));
   layout->addWidget(ScrollBox, 1);
   auto* status = new QStatusBar(this);
   status->setObjectName(QStringLiteral("StatusBar"));

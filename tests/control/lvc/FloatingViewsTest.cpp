@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,10 +19,15 @@
 #include <functional>
 
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/SideWindows.h"
+#include "control/views/ViewFormKind.h"
+#include "control/views/uLVCGPIOsLog.h"
+#include "control/views/uLVCPanelConnections.h"
 #include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCVUsStatus.h"
 #include "control/views/uLVCVuMeter.h"
 #include "control/views/uLVCVumetro.h"
+#include "control/views/udmLVCDatabase.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
 
@@ -41,14 +47,6 @@ class FloatingViews : public MainLVCTest {
     window->resize(1400, 1000);
     window->miCloseAll1Click();  // the demo default view's windows go
     QApplication::processEvents();
-  }
-  template <class W>
-  W* Opened(const char* entry) {
-    window->Entry(QString::fromLatin1(entry))->trigger();
-    W* found = nullptr;
-    for (QWidget* w : window->ViewForms())
-      if (auto* v = qobject_cast<W*>(w)) found = v;
-    return found;
   }
   QList<int> LinesWithLayers(int count) {
     QSqlQuery q = OpenSql(window->SQLEngine()->ConnBook(),
@@ -174,6 +172,225 @@ TEST_F(FloatingViews, EachViewFloatsDocksAndClosesWhole) {
     EXPECT_TRUE(view.isNull()) << "closed while it floats, the view goes";
     EXPECT_TRUE(DeskTitles().isEmpty()) << DeskTitles().join(", ").toStdString();
     EXPECT_FALSE(WindowMenu().contains(title));
+  }
+}
+
+// Every view of the desk and every side window of the View menu, closed in
+// every way a person closes it, on the desk and, for those that float,
+// floating and docked again after floating: its own close button, the frame's close box (the window
+// manager's while it floats), "Close", "Close All", and "Open View" of a
+// saved view that holds it. Afterwards every open view shows, on the desk
+// in a frame of its own or floating, the desk holds no other frame, the
+// Window menu names exactly the desk's frames, and a closed view is gone.
+TEST_F(FloatingViews, EveryViewClosesWholeInEveryWay) {
+  enum class Way { OwnButton, FrameBox, MenuClose, CloseAll, OpenView };
+  const std::pair<Way, const char*> ways[] = {{Way::OwnButton, "its own close button"},
+                                              {Way::FrameBox, "the frame's close box"},
+                                              {Way::MenuClose, "Close"},
+                                              {Way::CloseAll, "Close All"},
+                                              {Way::OpenView, "Open View over it"}};
+  struct Kind {
+    const char* entry;
+    // Whether a saved view keeps it; whether it floats (and how).
+    bool saved;
+    std::function<void(QWidget*)> toggle;
+    // Its own close control, null when it has none.
+    std::function<QObject*(QWidget*)> ownClose;
+  };
+  const auto marked = [](QWidget* v) -> QObject* {
+    const QObjectList controls = ViewCloseControls(v);
+    return controls.isEmpty() ? nullptr : controls.first();
+  };
+  const auto named = [](QWidget* v) -> QObject* { return v->findChild<QObject*>(QStringLiteral("tbExit")); };
+  const auto side = [](QWidget* v) -> QObject* { return static_cast<TSideListWindow*>(v)->actClose; };
+  const Kind kinds[] = {
+      {"miNewConnectionList", true, nullptr, marked},
+      {"miNewSchedule", true, nullptr, marked},
+      {"miNewLog", true, nullptr, marked},
+      {"miNewAlarm", true, nullptr, marked},
+      {"miNewLogicalXY", true, nullptr, marked},
+      {"miNewVuMeter", true, [](QWidget* v) { static_cast<TfmLVCVuMeter*>(v)->tbMaxMin->click(); }, marked},
+      {"miNewConnectionPanel", true, nullptr, named},
+      {"miNewVuStatus", true, [](QWidget* v) { static_cast<TfmLVCVUsStatus*>(v)->MinInOut->trigger(); }, named},
+      {"mnScheduleLVC", true, [](QWidget* v) { static_cast<TfmLVCScheduleView*>(v)->tbMaxMin->click(); }, nullptr},
+      {"mnActiveVU", false, nullptr, side},
+      {"mnActiveProcesses", false, nullptr, side},
+      {"mnCardChanges", false, nullptr, side},
+      {"mnGpiosLog", false, nullptr, [](QWidget* v) { return static_cast<TfmLVCGPIOsLog*>(v)->tbExit; }},
+  };
+
+  // Each open view: its class, title and where it is.
+  const auto openViews = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList out;
+    // Every window the desk opened carries its kind, wherever it is now.
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->property("talmaroViewKind").isValid() || !w->isVisible()) continue;
+      auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+      const char* where = frame && frame->widget() == w && frame->mdiArea() == window->MDIArea ? "docked"
+                          : ViewFloats(w)                                                      ? "floating"
+                                                                                               : "lost";
+      out << QStringLiteral("%1 \"%2\" %3")
+                 .arg(QLatin1String(w->metaObject()->className()), w->windowTitle(), QLatin1String(where));
+    }
+    out.sort();
+    return out.join(QLatin1Char('\n')).toStdString();
+  };
+  const auto describe = [](const QWidget* v, const char* where) {
+    return QStringLiteral("%1 \"%2\" %3")
+        .arg(QLatin1String(v->metaObject()->className()), v->windowTitle(), QLatin1String(where));
+  };
+  const auto deskIsWhole = [&] {
+    const QStringList desk = DeskTitles();
+    EXPECT_FALSE(desk.contains(QStringLiteral("<empty frame>"))) << desk.join(", ").toStdString();
+    EXPECT_EQ(WindowMenu().join(", ").toStdString(), desk.join(", ").toStdString());
+    for (QMdiSubWindow* frame : window->MDIArea->subWindowList()) EXPECT_TRUE(frame->isVisible());
+  };
+
+  for (const Kind& kind : kinds) {
+    // 0 docked, 1 floating, 2 floated and docked again.
+    for (const int place : {0, 1, 2}) {
+      if (place > 0 && !kind.toggle) continue;
+      const bool floating = place == 1;
+      for (const auto& [way, wayName] : ways) {
+        if (way == Way::OwnButton && !kind.ownClose) continue;
+        SCOPED_TRACE(std::string(kind.entry) +
+                     (place == 0 ? ", docked, "
+                      : floating ? ", floating, "
+                                 : ", docked again, ") +
+                     wayName);
+        window->miCloseAll1Click();
+        ASSERT_EQ(openViews(), "");
+        // A view beside it on the desk, which only "Close All" and "Open
+        // View" close.
+        QPointer<QWidget> beside = Opened<TfmLVCConnectionPanel>("miNewConnectionPanel");
+        ASSERT_TRUE(beside);
+        const qsizetype before = window->ViewForms().size();
+        window->Entry(QLatin1String(kind.entry))->trigger();
+        ASSERT_EQ(window->ViewForms().size(), before + 1);
+        QPointer<QWidget> view = window->ViewForms().last();
+        ASSERT_TRUE(view);
+        QApplication::processEvents();
+        if (place > 0) {
+          kind.toggle(view);
+          ASSERT_TRUE(ViewFloats(view));
+        }
+        if (place == 2) {
+          kind.toggle(view);
+          ASSERT_FALSE(ViewFloats(view));
+        }
+        const QString besideOpen = describe(beside, "docked");
+        const QString viewOpen = describe(view, floating ? "floating" : "docked");
+        const QString viewDocked = describe(view, "docked");
+        deskIsWhole();
+
+        QStringList expected;
+        switch (way) {
+          case Way::OwnButton:
+            PressViewControl(kind.ownClose(view));
+            expected = {besideOpen};
+            break;
+          case Way::FrameBox:
+            if (floating) {
+              // As the window system delivers it.
+              QCloseEvent close;
+              QCoreApplication::sendEvent(view->windowHandle(), &close);
+            } else {
+              window->MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+              view->parentWidget()->close();
+            }
+            expected = {besideOpen};
+            break;
+          case Way::MenuClose:
+            // "Close" closes the desk's active view; a floating view is no
+            // view of the desk and stays.
+            window->MDIArea->setActiveSubWindow(
+                qobject_cast<QMdiSubWindow*>((floating ? beside.data() : view.data())->parentWidget()));
+            window->Entry(QStringLiteral("miClose1"))->trigger();
+            expected = {floating ? viewOpen : besideOpen};
+            break;
+          case Way::CloseAll:
+            window->Entry(QStringLiteral("miCloseAll1"))->trigger();
+            break;
+          case Way::OpenView: {
+            const int id =
+                window->Session().LvcDatabase->SaveView(QStringLiteral("Desk"), window->CurrentView(), window->UserId);
+            ASSERT_GT(id, 0);
+            ASSERT_TRUE(window->RestoreView(id));
+            // The saved view's windows, each once, back on the desk.
+            expected = {besideOpen};
+            if (kind.saved) expected << viewDocked;
+            break;
+          }
+        }
+        expected.sort();
+        EXPECT_EQ(openViews(), expected.join(QLatin1Char('\n')).toStdString());
+        deskIsWhole();
+        const bool stays = (way == Way::MenuClose && floating) || (way == Way::OpenView && kind.saved);
+        if (!stays) {
+          EXPECT_TRUE(view.isNull()) << "nothing of the closed view is left";
+        }
+      }
+    }
+  }
+}
+
+// A view floated from a maximised frame floats at the frame's own place
+// and size, inside the desk: it does not cover the main window's status
+// bar, whose link state stays in sight. The desk, its maximised frame
+// gone, opens the next view at its own size, and the view docks back
+// there too.
+TEST_F(FloatingViews, AMaximisedViewFloatsAtItsOwnPlaceAndSize) {
+  struct Case {
+    const char* entry;
+    std::function<void(QWidget*)> toggle;
+  };
+  const Case cases[] = {
+      {"miNewVuMeter", [](QWidget* v) { static_cast<TfmLVCVuMeter*>(v)->tbMaxMin->click(); }},
+      {"miNewVuStatus", [](QWidget* v) { static_cast<TfmLVCVUsStatus*>(v)->MinInOut->trigger(); }},
+      {"mnScheduleLVC", [](QWidget* v) { static_cast<TfmLVCScheduleView*>(v)->tbMaxMin->click(); }},
+  };
+  const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    window->miCloseAll1Click();
+    window->Entry(QLatin1String(c.entry))->trigger();
+    QPointer<QWidget> view = window->ViewForms().last();
+    ASSERT_TRUE(view);
+    auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    ASSERT_TRUE(frame);
+    frame->move(60, 40);
+    QApplication::processEvents();
+    const QPoint place = frame->mapToGlobal(QPoint(0, 0));
+    const QSize size = view->size();
+    frame->showMaximized();
+    QApplication::processEvents();
+    ASSERT_NE(view->size(), size) << "maximised, the view fills the desk";
+
+    c.toggle(view);
+    QApplication::processEvents();
+    ASSERT_TRUE(view && ViewFloats(view));
+    EXPECT_EQ(view->size(), size);
+    EXPECT_EQ(view->pos(), place);
+    const QRect floated = view->frameGeometry();
+    EXPECT_TRUE(global(window->MDIArea->viewport()).contains(floated));
+    EXPECT_FALSE(floated.intersects(global(window->StatusBar)))
+        << "over the status bar: " << floated.y() << "+" << floated.height();
+
+    window->Entry(QStringLiteral("miNewConnectionList"))->trigger();
+    QWidget* next = window->ViewForms().first();
+    ASSERT_NE(next, view.data());
+    auto* nextFrame = qobject_cast<QMdiSubWindow*>(next->parentWidget());
+    ASSERT_TRUE(nextFrame);
+    EXPECT_FALSE(nextFrame->isMaximized()) << "the next view opens at its own size";
+
+    c.toggle(view);
+    QApplication::processEvents();
+    ASSERT_TRUE(view && !view->isWindow());
+    auto* back = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->isMaximized());
+    EXPECT_EQ(view->size(), size);
   }
 }
 

@@ -217,6 +217,52 @@ TEST_F(LogicalXYWindow, SavedViewBringsBackLinesAndBars) {
   EXPECT_EQ(back->zolXY1->GetCell(1, 0).LineRef(), outputs[0].IdLogicLine);
 }
 
+// A saved view brings an XY view back with the cells it was saved with:
+// its frame's place, size and state, and so the grid's column widths and
+// row heights as the view fitted them, whether it was shown normal or
+// maximised.
+TEST_F(LogicalXYWindow, ASavedViewBringsBackItsCellSizes) {
+  window->resize(1400, 1000);
+  const struct {
+    const char* what;
+    QSize frame;
+    bool maximised;
+  } cases[] = {{"normal", {900, 560}, false}, {"wide", {1200, 760}, false}, {"maximised", {900, 560}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->miCloseAll1Click();
+    auto* xy = qobject_cast<TfmLVCLogicalXY*>(window->OpenLogicalXYView());
+    ASSERT_TRUE(xy);
+    xy->ShowCustomize = [this](QList<TXYLine>& in, QList<TXYLine>& out) {
+      in = inputs;
+      out = outputs;
+      return true;
+    };
+    xy->Customize1Click();
+    auto* frame = qobject_cast<QMdiSubWindow*>(xy->parentWidget());
+    ASSERT_TRUE(frame);
+    frame->resize(c.frame);
+    if (c.maximised) frame->showMaximized();
+    QApplication::processEvents();
+    const int width = xy->zolXY1->DefaultColWidth(), height = xy->zolXY1->DefaultRowHeight();
+    const QSize grid = xy->zolXY1->size();
+    ASSERT_GT(width, xy->zolXY1->MinColSize()) << "fitted to the window, above the least width";
+    const int id =
+        window->Session().LvcDatabase->SaveView(QStringLiteral("XY cells"), window->CurrentView(), window->UserId);
+    ASSERT_GT(id, 0);
+
+    ASSERT_TRUE(window->RestoreView(id));
+    QApplication::processEvents();
+    TfmLVCLogicalXY* back = nullptr;
+    for (QWidget* w : window->ViewForms())
+      if (auto* x = qobject_cast<TfmLVCLogicalXY*>(w)) back = x;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->zolXY1->size(), grid);
+    EXPECT_EQ(back->zolXY1->DefaultColWidth(), width);
+    EXPECT_EQ(back->zolXY1->DefaultRowHeight(), height);
+  }
+}
+
 }  // namespace talmaro::test
 
 namespace talmaro::test {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -44,6 +46,17 @@
 
 namespace talmaro::test {
 
+// Presses a window's own control (a button or a menu entry) as a person
+// does.
+inline void PressViewControl(QObject* control) {
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
+    button->click();
+  else if (auto* action = qobject_cast<QAction*>(control))
+    action->trigger();
+  else
+    ADD_FAILURE() << "no control to press";
+}
+
 // The frame of the online tests.
 inline const QString kFrameHost = QStringLiteral("127.0.0.2");
 inline const QString kFrameFolder = framefolder::Live;
@@ -67,6 +80,17 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
     sim.reset();
     ftp.Stop();
     DemoProgramTest::TearDown();
+  }
+
+  // The window of class W the main window's entry opened (the last one of
+  // the class on the desk or floating); null when none.
+  template <class W>
+  W* Opened(const char* entry) {
+    window->Entry(QString::fromLatin1(entry))->trigger();
+    W* found = nullptr;
+    for (QWidget* w : window->ViewForms())
+      if (auto* v = qobject_cast<W*>(w)) found = v;
+    return found;
   }
 
   // The active book's file (the demo's only book).

@@ -382,7 +382,8 @@ TEST_F(ScheduleWindows, ScheduleViewGoesOutsideTheMainWindowAndBack) {
   EXPECT_TRUE(view->IsChild());
   EXPECT_EQ(view->tbMaxMin->text(), "Outside LVC");
 
-  // Outside: a free window of the main window's, no longer on the desktop.
+  // Outside: a free window of the main window's, no longer on the desktop,
+  // still one of the operator's views.
   view->tbMaxMin->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(view);
@@ -391,7 +392,7 @@ TEST_F(ScheduleWindows, ScheduleViewGoesOutsideTheMainWindowAndBack) {
   EXPECT_TRUE(view->isVisible());
   EXPECT_EQ(view->parentWidget(), window);
   EXPECT_EQ(view->tbMaxMin->text(), "Inside LVC");
-  EXPECT_FALSE(window->ViewForms().contains(view.data()));
+  EXPECT_EQ(window->ViewForms().count(view.data()), 1);
   EXPECT_TRUE(window->findChildren<QMdiSubWindow*>().isEmpty()) << "the empty frame is gone";
 
   // Opening the view again brings the same one back: still one view.

@@ -101,14 +101,6 @@ QObjectList OwnCloseControls(QWidget* view) {
   return {};
 }
 
-// Presses a view's own control (a button or a menu entry) as a person does.
-void PressViewControl(QObject* control) {
-  if (auto* button = qobject_cast<QAbstractButton*>(control))
-    button->click();
-  else if (auto* action = qobject_cast<QAction*>(control))
-    action->trigger();
-}
-
 class ViewRights : public MainLVCTest {
  public:
   // Starts the program for the demo operator holding the opening rights
@@ -455,10 +447,12 @@ TEST_F(ViewRights, AFloatedViewStaysWhereItWasAndAboveTheMainWindow) {
   EXPECT_EQ(back->pos(), QPoint(120, 90)) << "where it floated";
 }
 
-// A view floating outside the desktop is no frame of it: a change of user
-// closes the desktop's views but not it, and it takes the rights of the
-// user now logged on, the window manager's close included.
-TEST_F(ViewRights, AFloatingViewTakesTheRightsOfTheNextUser) {
+// A change of user closes every view, as "Close All" does, those floating
+// outside the desktop too: none stays behind with the rights of the user
+// before (here one who may not close views), nor shows twice once the new
+// user's default view is back; a view the new user floats takes the new
+// user's rights, the window manager's close included.
+TEST_F(ViewRights, AChangeOfUserClosesTheFloatingViewsToo) {
   StartWith({arMoveViews, arResizeViews});  // closing refused
   window->Entry(QStringLiteral("miNewVuMeter"))->trigger();
   QPointer<TfmLVCVuMeter> view = qobject_cast<TfmLVCVuMeter*>(window->ViewForms().last());
@@ -474,8 +468,18 @@ TEST_F(ViewRights, AFloatingViewTakesTheRightsOfTheNextUser) {
               .arg(arCloseViews));
   AnswerLogon(QString::fromLatin1(demo::UserName), QString());
   window->miChangeUserClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(view.isNull());
+  // The default view's connection panel, and nothing else.
+  const QList<QWidget*> views = window->ViewForms();
+  ASSERT_EQ(views.size(), 1);
+  EXPECT_TRUE(qobject_cast<TfmLVCConnectionPanel*>(views.first()));
+
+  window->Entry(QStringLiteral("miNewVuMeter"))->trigger();
+  view = qobject_cast<TfmLVCVuMeter*>(window->ViewForms().last());
   ASSERT_TRUE(view);
-  EXPECT_TRUE(view->isWindow());
+  view->tbMaxMin->click();
+  ASSERT_TRUE(view->isWindow());
   EXPECT_TRUE(view->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(view->windowFlags() & Qt::WindowSystemMenuHint);
   Script().Reset();
