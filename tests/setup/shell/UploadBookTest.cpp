@@ -549,7 +549,7 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkLeavesNoRowAndTheOthersAreStill
     const QString tried = c.address + QLatin1Char(':') + QString::number(c.refusing->CommandPort());
     EXPECT_FALSE(LogCapture::Warnings("talmaro.setup.send").filter(tried).isEmpty())
         << LogCapture::Warnings("talmaro.setup.send").join('\n').toStdString();
-    ASSERT_TRUE(c.refusing->ResumeListening());
+    ASSERT_TRUE(c.refusing->ResumeListening()) << c.refusing->ListenError().toStdString();
   }
 }
 
@@ -588,7 +588,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
       {"the main controller refuses the test",
        [&] { mainSim->StopListening(); },
        [&] { send->TestController(); },
-       [&] { ASSERT_TRUE(mainSim->ResumeListening()); },
+       [&] { ASSERT_TRUE(mainSim->ResumeListening()) << mainSim->ListenError().toStdString(); },
        {},
        false},
       {"the main controller never answers the test",
@@ -603,7 +603,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
          send->SendMode = 0;
          send->ActivateFrames();
        },
-       [&] { ASSERT_TRUE(mainSim->ResumeListening()); },
+       [&] { ASSERT_TRUE(mainSim->ResumeListening()) << mainSim->ListenError().toStdString(); },
        {},
        false},
       {"a sub-frame's controller refuses the reload",
@@ -613,7 +613,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
          send->AudioReloadFrames = {kSatellite};
          send->ReloadFrames();
        },
-       [&] { ASSERT_TRUE(satSim->ResumeListening()); },
+       [&] { ASSERT_TRUE(satSim->ResumeListening()) << satSim->ListenError().toStdString(); },
        {},
        false},
   };
