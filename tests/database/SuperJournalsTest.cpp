@@ -20,10 +20,12 @@ namespace {
 
 // What the killed commit writes: a mark in the book and in the kernel, so
 // that a commit half made shows.
-const QString kMarking = QStringLiteral(
-    "INSERT INTO main.WorkingGroup (Name) VALUES ('killed'); UPDATE attached.BOOKS SET NAME = 'killed'");
+const QString kMarking =
+    QStringLiteral("INSERT INTO main.WorkingGroup (Name) VALUES ('killed'); UPDATE attached.BOOKS SET NAME = 'killed'");
 
-QString CommitProgram() { return qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/super_journal_commit"); }
+QString CommitProgram() {
+  return qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/super_journal_commit");
+}
 
 // Runs the commit over Book with Kernel attached until it is killed WHEN
 // ("before-naming", "at-commit"); fails the test when it was not.
@@ -45,10 +47,10 @@ QStringList SuperJournals(const QString& dir) { return Matching(dir, QStringLite
 // The marks the commit left in the book and in the kernel, read through
 // the engine (which rolls back what a journal still holds).
 QPair<int, int> Marks(Installation& inst) {
-  return {SqlValue(inst.Engine().ConnBook(), QStringLiteral("SELECT count(*) FROM WorkingGroup WHERE Name = 'killed'"))
-              .toInt(),
-          SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT count(*) FROM BOOKS WHERE NAME = 'killed'"))
-              .toInt()};
+  return {
+      SqlValue(inst.Engine().ConnBook(), QStringLiteral("SELECT count(*) FROM WorkingGroup WHERE Name = 'killed'"))
+          .toInt(),
+      SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT count(*) FROM BOOKS WHERE NAME = 'killed'")).toInt()};
 }
 
 // A commit killed at each of its moments leaves a super-journal by the name
@@ -152,7 +154,8 @@ TEST(SuperJournals, AFolderHeldMidCommitKeepsThemAll) {
     LogCapture log;
     EXPECT_EQ(RemoveStaleSuperJournals(data), 0);
     EXPECT_EQ(SuperJournals(data).size(), 2);
-    EXPECT_FALSE(LogCapture::Infos("talmaro.db").filter(QStringLiteral("kept: the folder's databases are open in")).isEmpty())
+    EXPECT_FALSE(
+        LogCapture::Infos("talmaro.db").filter(QStringLiteral("kept: the folder's databases are open in")).isEmpty())
         << LogCapture::Infos("talmaro.db").join('\n').toStdString();
   }
   holder.kill();

@@ -64,9 +64,25 @@ int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->
 int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
 int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 
-const sqlite3_io_methods kWatchedMethods = {
-    1,    Close,    Read,          Write,      Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock,
-    FileControl, SectorSize, DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_io_methods kWatchedMethods = {1,
+                                            Close,
+                                            Read,
+                                            Write,
+                                            Truncate,
+                                            Sync,
+                                            FileSize,
+                                            Lock,
+                                            Unlock,
+                                            CheckReservedLock,
+                                            FileControl,
+                                            SectorSize,
+                                            DeviceCharacteristics,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
   if (!(flags & SQLITE_OPEN_SUPER_JOURNAL)) return gReal->xOpen(gReal, name, file, flags, outFlags);
