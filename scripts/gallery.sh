@@ -99,6 +99,11 @@ fi
 work="$(mktemp -d "$build/gallery-run.XXXXXX")"
 server=""
 trap '[[ -n "$server" ]] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+# Every program the run starts (demodata, the stand-in audio server, the
+# program, the window manager) keeps its settings, caches and data in the
+# run's own folders: nothing goes into the user's home.
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" \
+  XDG_STATE_HOME="$work/state"
 ln "$bin/$program" "$work/$program" 2>/dev/null || cp "$bin/$program" "$work/$program"
 for file in "$bin"/*.mld "$bin"/*.INI "$bin"/*.ini; do
   [[ -f "$file" && "$(basename "$file")" != TalmaroLVC.INI ]] && cp "$file" "$work/"
@@ -130,11 +135,9 @@ mkdir -p "$out" 2>/dev/null || true
 rm -f "$out"/*.png 2>/dev/null || true
 status=0
 if [[ "$x11" -eq 1 ]]; then
-  XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" \
-    "$root/scripts/x11-session.sh" "$work/$program" --gallery "$out" "$@" || status=$?
+  XDG_RUNTIME_DIR="$runtime" "$root/scripts/x11-session.sh" "$work/$program" --gallery "$out" "$@" || status=$?
 else
-  XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM="$platform" \
-    "$work/$program" --gallery "$out" "$@" || status=$?
+  XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM="$platform" "$work/$program" --gallery "$out" "$@" || status=$?
 fi
 
 # Every window of the program, by class: a window dropped from the program's

@@ -10,7 +10,9 @@
 #
 # The exit code is the command's; 3 when no X server or window manager
 # could be started (Xvfb and openbox are installed by
-# scripts/install-deps.sh).
+# scripts/install-deps.sh). The X server and the window manager keep what
+# they write (openbox's log and sessions) in the session's own folder,
+# never in the user's home; the command keeps the environment it is given.
 set -uo pipefail
 if [[ $# -lt 1 ]]; then
   echo "x11-session: give the command to run" >&2
@@ -33,8 +35,13 @@ finish() {
 }
 trap finish EXIT
 
+# The session's own folders for what the X server and the window manager
+# write.
+own=(env XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+  XDG_STATE_HOME="$work/state")
+
 # Xvfb picks a free display itself and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+"${own[@]}" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 for _ in $(seq 100); do
   [[ -s "$work/display" ]] && break
@@ -72,7 +79,7 @@ cat >"$work/rc.xml" <<EOF
 </openbox_config>
 EOF
 export TALMARO_WM_TITLE_FONT="sans,$points,bold"
-openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
+"${own[@]}" openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
 manager=$!
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

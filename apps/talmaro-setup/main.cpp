@@ -82,7 +82,7 @@ int RunUnattended(int argc, char** argv, const talmaro::TSetupCommandLine& line)
   const QString failure = talmaro::RunUnattendedSend(line, session, feedback);
   // A scheduler that started the unattended send learns that it failed.
   if (!failure.isEmpty()) {
-    std::fprintf(stderr, "TalmaroSetup: the unattended send failed:\n%s\n", failure.toLocal8Bit().constData());
+    std::fprintf(stderr, "TalmaroSetup: the unattended send failed: %s\n", failure.toLocal8Bit().constData());
     return 1;
   }
   return 0;

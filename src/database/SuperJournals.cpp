@@ -45,7 +45,7 @@ bool NamedByAJournal(const QString& superJournal) {
 
 int RemoveStaleSuperJournals(const QString& folder) {
   const QDir dir(folder);
-  static const QRegularExpression superJournalName(QStringLiteral("-mj[0-9A-Fa-f]{8}$"));
+  static const QRegularExpression superJournalName(QStringLiteral("-mj[0-9A-Fa-f]{9}$"));
   const QStringList found = dir.entryList({QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden);
   int removed = 0;
   for (const QString& name : found) {

@@ -1,6 +1,6 @@
 #pragma once
 // A transaction over two database files (the book with the kernel attached)
-// commits through a super-journal beside the main one, "<file>-mj" and eight
+// commits through a super-journal beside the main one, "<file>-mj" and nine
 // hex digits, that lists the rollback journals of both files. A program
 // killed while it commits can leave one behind that no journal names any
 // more; nothing else ever removes it. One that a journal still names is

@@ -416,7 +416,7 @@ void TdmSQLEngine::SetBookFile(const QString& file) {
   DisconnectBook();
   QString why;
   if (!ConnectBook(file, why)) {
-    qCWarning(lcDb) << "Book" << file << "not connected:" << why;
+    // The error says which file and why; whoever catches it tells it.
     BookFile.clear();
     RaiseBookConnectError(file, why);
   }

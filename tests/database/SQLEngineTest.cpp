@@ -431,23 +431,24 @@ TEST(SQLEngineLeftovers, StaleSuperJournalsGoWhenNoJournalNamesThem) {
     for (const QString& j : journals) bytes += QFile::encodeName(dir + j) + '\0';
     return bytes;
   };
-  const QByteArray journalEnd = QByteArray(512, '\0') + "Book1.zdb-mj0000BEEF" + QByteArray(16, '\x01');
-  write("Book1.zdb-mj0A1B2C3D", list({"Book1.zdb-journal", "Kernel.zdb-journal"}));  // orphan
-  write("Book1.zdb-mj0000BEEF", list({"Book2.zdb-journal", "Kernel.zdb-journal"}));  // named
+  const QByteArray journalEnd = QByteArray(512, '\0') + "Book1.zdb-mj0000B9EEF" + QByteArray(16, '\x01');
+  write("Book1.zdb-mj0A1B2C93D", list({"Book1.zdb-journal", "Kernel.zdb-journal"}));  // orphan
+  write("Book1.zdb-mj0000B9EEF", list({"Book2.zdb-journal", "Kernel.zdb-journal"}));  // named
   write("Book2.zdb-journal", journalEnd);
-  write("Book1.zdb-mjFFFF0000", list({"Book3.zdb-journal"}));  // open in another process
+  write("Book1.zdb-mjFFFF90000", list({"Book3.zdb-journal"}));  // open in another process
   write("Book1.zdb-mjnotes", "not a super-journal");
-  write("Kernel.zdb-mj12345678.bak", "not a super-journal");
+  write("Kernel.zdb-mj123456789.bak", "not a super-journal");
+  write("Book1.zdb-mj0A1B2C3D", "one hex digit short of a super-journal's name");
   QProcess holder;
   holder.start(
       QStringLiteral("/bin/sh"),
-      {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; echo held; exec sleep 60"), dir + "Book1.zdb-mjFFFF0000"});
+      {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; echo held; exec sleep 60"), dir + "Book1.zdb-mjFFFF90000"});
   ASSERT_TRUE(holder.waitForReadyRead(10000));
   inst.StartWithKernel();
   QStringList left = QDir(dir).entryList({QStringLiteral("*-mj*")}, QDir::Files);
   left.sort();
-  EXPECT_EQ(left, (QStringList{"Book1.zdb-mj0000BEEF", "Book1.zdb-mjFFFF0000", "Book1.zdb-mjnotes",
-                               "Kernel.zdb-mj12345678.bak"}));
+  EXPECT_EQ(left, (QStringList{"Book1.zdb-mj0000B9EEF", "Book1.zdb-mj0A1B2C3D", "Book1.zdb-mjFFFF90000",
+                               "Book1.zdb-mjnotes", "Kernel.zdb-mj123456789.bak"}));
   holder.kill();
   holder.waitForFinished();
   // Once nobody holds it and the journal that named it is gone, both go.
@@ -455,7 +456,7 @@ TEST(SQLEngineLeftovers, StaleSuperJournalsGoWhenNoJournalNamesThem) {
   EXPECT_EQ(RemoveStaleSuperJournals(dir), 2);
   left = QDir(dir).entryList({QStringLiteral("*-mj*")}, QDir::Files);
   left.sort();
-  EXPECT_EQ(left, (QStringList{"Book1.zdb-mjnotes", "Kernel.zdb-mj12345678.bak"}));
+  EXPECT_EQ(left, (QStringList{"Book1.zdb-mj0A1B2C3D", "Book1.zdb-mjnotes", "Kernel.zdb-mj123456789.bak"}));
 }
 
 // Names longer than their fields (a book written by something else): cut

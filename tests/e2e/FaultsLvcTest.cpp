@@ -105,7 +105,7 @@ TEST_F(FaultsLvc, ATakeWhileTheLinkDropsShowsOnlyWhatTheFrameReports) {
   // The frame is back: the link comes up again, and the synchronisation
   // brings the crosspoint the frame did make.
   sim->SetSilent(false);
-  ASSERT_TRUE(sim->ResumeListening());
+  ASSERT_TRUE(sim->ResumeListening()) << sim->ListenError().toStdString();
   ASSERT_EQ(sim->CommandPort(), port);
   ASSERT_EQ(sim->TimePort(), timePort);
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();

@@ -59,7 +59,7 @@ class FaultsSend : public ::testing::Test {
     ftp->MakeFolder(kLive);
     ftp->Write(kLive + QStringLiteral("/inputs.cfg"), "old\r\n");
     controller = std::make_unique<sim::TFrameSimulator>();
-    ASSERT_TRUE(controller->Start(QHostAddress(frame), 0, 0));
+    ASSERT_TRUE(controller->Start(QHostAddress(frame), 0, 0)) << controller->ListenError().toStdString();
     fx.ExecK(QStringLiteral("UPDATE Rack SET Port1 = ? WHERE IDRACK = ?"), {controller->CommandPort(), fx.idRack});
     Setting("SETUP", "PORT", QByteArray::number(controller->CommandPort()).constData());
   }
@@ -221,7 +221,7 @@ TEST_F(FaultsSend, ALostControllerLinkIsReportedAndTheNextSendTellsTheFrame) {
 
     // The controller serves again: the same send tells it.
     if (c.refuse) {
-      ASSERT_TRUE(controller->ResumeListening());
+      ASSERT_TRUE(controller->ResumeListening()) << controller->ListenError().toStdString();
     }
     drop = false;
     controller->ClearReceived();
@@ -248,7 +248,7 @@ TEST_F(FaultsSend, ARefusedPartialSaveReloadsNothingAndTheNextSendDoes) {
     ftp->MakeFolder(kLive);
     if (!controller) {
       controller = std::make_unique<sim::TFrameSimulator>();
-      ASSERT_TRUE(controller->Start(QHostAddress(frame), 0, 0));
+      ASSERT_TRUE(controller->Start(QHostAddress(frame), 0, 0)) << controller->ListenError().toStdString();
       fx.ExecK(QStringLiteral("UPDATE Rack SET Port1 = ? WHERE IDRACK = ?"), {controller->CommandPort(), fx.idRack});
       Setting("SETUP", "PORT", QByteArray::number(controller->CommandPort()).constData());
     }

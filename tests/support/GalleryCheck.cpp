@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -17,18 +20,37 @@ namespace {
 struct TScriptRun {
   int ExitCode = -1;
   QString Errors;
-  QString Pictures;  // the folder the pictures went to
+  QString Pictures;          // the folder the pictures went to
+  QStringList HomeWritten;   // what the run left in its home, by path
+  bool HomeRecorded = true;  // a shared run recorded it
 };
 
+// The script run as an ordinary user's run finds the system (the same as
+// tests/support/gallery-run.sh does): a home of its own, empty, and no XDG
+// folder set.
 TScriptRun RunGalleryScript(const QStringList& options, const QString& out) {
+  TempDir home;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+    environment.remove(QString::fromLatin1(name));
+  environment.insert(QStringLiteral("HOME"), home.path());
   QProcess script;
+  script.setProcessEnvironment(environment);
   script.setProgram(qEnvironmentVariable("TALMARO_SOURCE_DIR") + QStringLiteral("/scripts/gallery.sh"));
   script.setArguments(options + QStringList{QStringLiteral("--build"), qEnvironmentVariable("TALMARO_BINARY_DIR"),
                                             QStringLiteral("--out"), out});
   script.start();
   EXPECT_TRUE(script.waitForFinished(240000)) << "the gallery did not end";
-  return {script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1,
-          QString::fromLocal8Bit(script.readAllStandardError()), out};
+  TScriptRun run;
+  run.ExitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+  run.Errors = QString::fromLocal8Bit(script.readAllStandardError());
+  run.Pictures = out;
+  const QDir root(home.path());
+  QDirIterator written(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+  while (written.hasNext()) run.HomeWritten << root.relativeFilePath(written.next());
+  run.HomeWritten.sort();
+  return run;
 }
 
 // The program's gallery run of the whole test run (tests/support/gallery-run.sh,
@@ -48,8 +70,15 @@ TScriptRun SharedGalleryRun(const QStringList& options, const QString& out) {
   }
   bool number = false;
   const int code = status.readAll().trimmed().toInt(&number);
-  return {number ? code : -1, errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll()) : QString(),
-          dir + QStringLiteral("pictures")};
+  TScriptRun run;
+  run.ExitCode = number ? code : -1;
+  run.Errors = errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll()) : QString();
+  run.Pictures = dir + QStringLiteral("pictures");
+  QFile written(dir + QStringLiteral("home-written"));
+  run.HomeRecorded = written.open(QIODevice::ReadOnly);
+  if (run.HomeRecorded)
+    run.HomeWritten = QString::fromLocal8Bit(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  return run;
 }
 
 // A picture shows something when it has more than one colour.
@@ -99,6 +128,13 @@ void ExpectNoWindowReadsAFieldItsQueryLacks(const QStringList& options) {
       EXPECT_FALSE(line.contains(said)) << line.toStdString();
 }
 
+void ExpectTheHomeLeftAlone(const QStringList& options) {
+  TempDir dir;
+  const TScriptRun run = SharedGalleryRun(options, dir.path() + QStringLiteral("/pictures"));
+  ASSERT_TRUE(run.HomeRecorded) << "the shared gallery run recorded nothing of its home";
+  EXPECT_EQ(run.HomeWritten.join(QLatin1Char('\n')).toStdString(), "") << "written into the home";
+}
+
 void ExpectEveryWindowNamedWhenNothingIsSaved(const QStringList& options, const QStringList& names) {
   ASSERT_FALSE(names.isEmpty());
   TempDir dir;
@@ -109,6 +145,7 @@ void ExpectEveryWindowNamedWhenNothingIsSaved(const QStringList& options, const 
   }
   const TScriptRun run = RunGalleryScript(options, out);
   EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.HomeWritten.join(QLatin1Char('\n')).toStdString(), "") << "written into the home";
   for (const QString& name : names)
     EXPECT_TRUE(run.Errors.contains(name + QStringLiteral(" did not open"))) << run.Errors.toStdString();
 }

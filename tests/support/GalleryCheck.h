@@ -14,6 +14,12 @@ namespace talmaro::test {
 // run of the test run is looked at (TALMARO_GALLERY_RUNS).
 void ExpectEveryWindowPictured(const QStringList& options, const QStringList& names);
 
+// The same run (the program's one gallery run under CTest), started with an
+// empty home of its own and no XDG folder set, as an ordinary user's run:
+// it leaves the home empty (every program it starts keeps its settings,
+// caches and logs in the run's own folders).
+void ExpectTheHomeLeftAlone(const QStringList& options);
+
 // The script with Options where a file takes the place of the pictures'
 // folder: nothing can be saved, it ends with 1 and names every window as
 // not opened.

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include "common/HexCodec.h"
@@ -269,6 +270,37 @@ TEST_F(FrameSim, KeepAliveSilenceAndInjection) {
   const sim::TSimLine l = sim_->ReceivedWord("GETDATETIME").first();
   EXPECT_TRUE(l.Valid);
   EXPECT_EQ(l.Plain, StrToHex(QByteArrayView("GETDATETIME")) + "00");
+}
+
+// While the controller refuses stations its command port stays its own: a
+// connection is refused as by a closed port, no other server can listen on
+// the port meanwhile, and listening again takes the same port, round after
+// round. A port it cannot have is refused with the server's reason.
+TEST_F(FrameSim, ThePortItStopsListeningOnStaysItsOwn) {
+  StartSim();
+  const quint16 port = sim_->CommandPort();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    sim_->StopListening();
+    EXPECT_EQ(sim_->ListenError(), QString());
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(refused.waitForConnected(3000));
+    EXPECT_EQ(refused.error(), QAbstractSocket::ConnectionRefusedError) << refused.errorString().toStdString();
+    QTcpServer other;
+    EXPECT_FALSE(other.listen(QHostAddress::LocalHost, port)) << "another server took the port meanwhile";
+    other.close();
+    ASSERT_TRUE(sim_->ResumeListening()) << sim_->ListenError().toStdString();
+    EXPECT_EQ(sim_->CommandPort(), port);
+    QTcpSocket station;
+    station.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(station.waitForConnected(3000)) << station.errorString().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return sim_->StationsEverConnected() == round; }));
+  }
+  sim::TFrameSimulator second;
+  EXPECT_FALSE(second.Start(QHostAddress::LocalHost, port, 0));
+  EXPECT_TRUE(second.ListenError().startsWith(QStringLiteral("command port: "))) << second.ListenError().toStdString();
+  EXPECT_GT(second.ListenError().size(), QStringLiteral("command port: ").size());
 }
 
 TEST_F(FrameSim, RecordsBadLinesFromStations) {

@@ -8,7 +8,13 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
@@ -33,6 +39,44 @@ QByteArray DayFirst(const QDateTime& t) {
 QByteArray YearFirst(const QDateTime& t) {
   return B(t.date().year() - 2000) + B(t.date().month()) + B(t.date().day()) + B(t.time().hour()) +
          B(t.time().minute()) + B(t.time().second());
+}
+
+QString SystemError(const char* what) {
+  return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// A socket bound to the address and port Listener listens on, not
+// listening itself, so that the port stays taken once Listener is closed.
+// Both share the port by SO_REUSEPORT, which only sockets of the same user
+// that ask for it may; nothing else can bind the port while either lives.
+// Answers -1 and says why in Error when it cannot be made.
+int HoldPort(int listener, QString& error) {
+  const int on = 1;
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (::setsockopt(listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    error = SystemError("the listening socket");
+    return -1;
+  }
+  const int holder = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (holder < 0) {
+    error = SystemError("a socket to keep the port");
+    return -1;
+  }
+  int v6only = 0;
+  socklen_t v6length = sizeof v6only;
+  const bool bound = ::setsockopt(holder, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) == 0 &&
+                     (address.ss_family != AF_INET6 ||
+                      (::getsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, &v6length) == 0 &&
+                       ::setsockopt(holder, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only) == 0)) &&
+                     ::bind(holder, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  if (!bound) {
+    error = SystemError("keeping the port");
+    ::close(holder);
+    return -1;
+  }
+  return holder;
 }
 
 // Moves Count hex characters from the front of S into a text.
@@ -161,8 +205,13 @@ TFrameSimulator::~TFrameSimulator() { Stop(); }
 bool TFrameSimulator::Start(const QHostAddress& address, quint16 commandPort, quint16 timePort) {
   Stop();
   address_ = address;
-  if (!commandServer_->listen(address, commandPort)) return false;
+  listenError_.clear();
+  if (!commandServer_->listen(address, commandPort)) {
+    listenError_ = QStringLiteral("command port: ") + commandServer_->errorString();
+    return false;
+  }
   if (!timeServer_->listen(address, timePort)) {
+    listenError_ = QStringLiteral("clock port: ") + timeServer_->errorString();
     commandServer_->close();
     return false;
   }
@@ -173,6 +222,7 @@ bool TFrameSimulator::Start(const QHostAddress& address, quint16 commandPort, qu
 
 void TFrameSimulator::Stop() {
   commandServer_->close();
+  if (portHolder_ >= 0) ::close(std::exchange(portHolder_, -1));
   timeServer_->close();
   keepAliveTimer_->stop();
   vuTimer_->stop();
@@ -186,11 +236,32 @@ void TFrameSimulator::Stop() {
     }
 }
 
-void TFrameSimulator::StopListening() { commandServer_->close(); }
+void TFrameSimulator::StopListening() {
+  if (!commandServer_->isListening()) return;
+  listenError_.clear();
+  if (portHolder_ < 0) portHolder_ = HoldPort(static_cast<int>(commandServer_->socketDescriptor()), listenError_);
+  commandServer_->close();
+}
 
 bool TFrameSimulator::ResumeListening() {
   if (commandServer_->isListening()) return true;
-  return commandServer_->listen(address_, commandPort_);
+  listenError_.clear();
+  if (portHolder_ < 0) {
+    // The port could not be kept: it is asked for again.
+    if (commandServer_->listen(address_, commandPort_)) return true;
+    listenError_ = QStringLiteral("command port %1: %2").arg(commandPort_).arg(commandServer_->errorString());
+    return false;
+  }
+  if (::listen(portHolder_, SOMAXCONN) != 0) {
+    listenError_ = QStringLiteral("command port %1: ").arg(commandPort_) + SystemError("listen");
+    return false;
+  }
+  if (!commandServer_->setSocketDescriptor(portHolder_)) {
+    listenError_ = QStringLiteral("command port %1: %2").arg(commandPort_).arg(commandServer_->errorString());
+    return false;
+  }
+  portHolder_ = -1;
+  return true;
 }
 
 void TFrameSimulator::DropStations() {

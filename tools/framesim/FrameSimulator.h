@@ -114,12 +114,17 @@ class TFrameSimulator : public QObject {
   // Listens for stations and for the clock link; port 0 picks a free one.
   bool Start(const QHostAddress& address = QHostAddress::LocalHost, quint16 commandPort = 2000,
              quint16 timePort = 2008);
-  // Stops listening and drops every connection.
+  // Stops listening and drops every connection; the command port is given
+  // up.
   void Stop();
   // Stops accepting stations (connections are then refused); the stations
-  // connected stay.
+  // connected stay. The command port stays this controller's meanwhile: no
+  // other program can take it before ResumeListening listens on it again.
   void StopListening();
   bool ResumeListening();
+  // Why the last Start or ResumeListening failed, or why the command port
+  // could not be kept by StopListening; empty after a success.
+  QString ListenError() const { return listenError_; }
   quint16 CommandPort() const { return commandPort_; }
   quint16 TimePort() const { return timePort_; }
 
@@ -228,6 +233,11 @@ class TFrameSimulator : public QObject {
   QTcpServer* timeServer_;
   QHostAddress address_;
   quint16 commandPort_ = 0;
+  // A socket bound to the command port while StopListening refuses
+  // stations, never listening: it keeps the port, and ResumeListening
+  // listens on it.
+  int portHolder_ = -1;
+  QString listenError_;
   quint16 timePort_ = 0;
   std::vector<std::unique_ptr<Station>> stations_;
   std::vector<std::unique_ptr<ClockClient>> clocks_;

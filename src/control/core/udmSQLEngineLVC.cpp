@@ -293,7 +293,6 @@ bool TdmSQLEngineLVC::LockDataFolder() {
     notWritable_ = true;
     lastError_ = Translate(QStringLiteral("Nothing can be written into the data folder %1: %2"))
                      .arg(QDir::toNativeSeparators(folder), WriteErrorText(error));
-    qCWarning(lcLink) << "the data folder cannot be written:" << lastError_;
     return true;
   };
   // The first start of a station makes the data folder the databases are
@@ -323,7 +322,6 @@ bool TdmSQLEngineLVC::LockDataFolder() {
     lastError_ = Translate(QStringLiteral("The data folder %1 cannot be locked for this program: %2"))
                      .arg(QDir::toNativeSeparators(folder), folder + LockFileName());
   }
-  qCWarning(lcLink) << "the data folder is not this station's:" << lastError_;
   return false;
 }
 

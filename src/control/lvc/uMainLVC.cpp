@@ -171,9 +171,9 @@ void TfmMainLVC::FormCreate() {
   // One TalmaroLVC per data folder: a second one would fetch and write the
   // databases under the first.
   if (!session_->EngineLVC->LockDataFolder()) {
-    MessageDlg(session_->EngineLVC->LastError(), MsgDlgType::Error, mbOK);
-    EndStartup(session_->EngineLVC->DataFolderNotWritable() ? lecDataFolderNotWritable : lecDataFolderInUse,
-               session_->EngineLVC->LastError());
+    const QString why = session_->EngineLVC->LastError();
+    EndStartup(session_->EngineLVC->DataFolderNotWritable() ? lecDataFolderNotWritable : lecDataFolderInUse, why,
+               [&] { MessageDlg(why, MsgDlgType::Error, mbOK); });
     return;
   }
   InstallHostSearchWindow();
@@ -190,12 +190,9 @@ void TfmMainLVC::FormCreate() {
   // would hold a station started with nobody in front of it.
   if (const QString notice = session_->EngineLVC->StartupNotice; !notice.isEmpty())
     barModel_->ShowMessage(notice, notice.section(QRegularExpression(QStringLiteral("[:;\n]")), 0, 0));
-  // A kernel it cannot use: the reason on standard error once, then in the
-  // box (which may stay up until someone comes), then the end.
+  // A kernel it cannot use ends the start-up.
   if (!session_->Engine->TryOpenKernel()) {
-    SayRefusedStart(lecDatabasesUnusable, session_->Engine->KernelRefusal);
-    session_->Engine->ShowKernelRefusal();
-    EndStartup(lecDatabasesUnusable, session_->Engine->KernelRefusal);
+    EndStartup(lecDatabasesUnusable, session_->Engine->KernelRefusal, [&] { session_->Engine->ShowKernelRefusal(); });
     return;
   }
   session_->Security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, session_->Engine.get());
@@ -625,7 +622,11 @@ std::function<void()> TfmMainLVC::Reported(void (TfmMainLVC::*handler)()) {
   return [this, handler] { RunReported([this, handler] { (this->*handler)(); }); };
 }
 
-void TfmMainLVC::EndStartup(int exitCode, const QString& reason) {
+void TfmMainLVC::EndStartup(int exitCode, const QString& reason, const std::function<void()>& tell) {
+  // Said when it is decided: under a service manager nobody may ever close
+  // the box.
+  SayRefusedStart(exitCode, reason);
+  tell();
   exitCode_ = exitCode;
   exitReason_ = reason;
   Q_EMIT ProgramEnds(exitCode, reason);

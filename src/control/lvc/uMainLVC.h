@@ -446,8 +446,10 @@ class TfmMainLVC : public QMainWindow {
   std::function<void()> Reported(void (TfmMainLVC::*handler)());
   void Terminate();
   // Ends the program during start-up with that exit code and its reason
-  // (ProgramEnds).
-  void EndStartup(int exitCode, const QString& reason);
+  // (ProgramEnds). The reason goes on standard error at once, the one line
+  // of the refusal; Tell then says it to the person (a box that may stay up
+  // until someone comes).
+  void EndStartup(int exitCode, const QString& reason, const std::function<void()>& tell);
   void BuildMenus();
   void BuildToolBar();
   void BuildConnectionPanel();

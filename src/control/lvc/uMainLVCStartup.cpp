@@ -145,10 +145,8 @@ QString TfmMainLVC::StartupLogon() {
   // closes the window, which ends the program with its exit code.
   const QString user = parameters.value(0);
   if (session_->Security->CheckLogon(user, parameters.value(1))) return user;
-  qCWarning(lcLvc) << "the logon of" << user << "from the command line was refused";
   const QString refused = Translate(QStringLiteral("Invalid password or username! Cannot login to Talmaro System!"));
-  MessageDlg(refused, MsgDlgType::Error, mbOK);
-  EndStartup(lecLogonRefused, refused);
+  EndStartup(lecLogonRefused, refused, [&] { MessageDlg(refused, MsgDlgType::Error, mbOK); });
   close();
   return QString();
 }
@@ -157,19 +155,15 @@ bool TfmMainLVC::OpenActiveBook() {
   session_->Kernel = std::make_unique<TdmKernel>(session_->Engine.get());
   const int idBook = session_->Kernel->GetActiveBookId();
   if (idBook == 0) {
-    qCWarning(lcLvc) << "the kernel has no active book; the program ends";
     const QString none = Translate(QStringLiteral("No Active Book found."));
-    MessageDlg(none, MsgDlgType::Error, mbOK);
-    EndStartup(lecDatabasesUnusable, none);
+    EndStartup(lecDatabasesUnusable, none, [&] { MessageDlg(none, MsgDlgType::Error, mbOK); });
     return false;
   }
   try {
     session_->Engine->OpenBook(idBook);
   } catch (const std::exception& e) {
     // A book that cannot be opened ends the start-up as a missing one does.
-    qCWarning(lcLvc) << "the active book" << idBook << "could not be opened; the program ends:" << e.what();
-    ShowError(e);
-    EndStartup(lecDatabasesUnusable, ExceptionText(e));
+    EndStartup(lecDatabasesUnusable, ExceptionText(e), [&] { ShowError(e); });
     return false;
   }
   session_->Kernel->RelinkKernelTables();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "database/SqlHelpers.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
@@ -19,7 +20,9 @@ QString RunUnattendedSend(const TSetupCommandLine& line, TSendSession& session, 
     if (!session.Engine) session.Engine = std::make_unique<TdmSQLEngine>();
     TdmSQLEngine& engine = *session.Engine;
     engine.DataDir = line.Folder;
-    engine.OpenKernel();
+    // A kernel it cannot use ends the send with its reason alone: nobody is
+    // at a screen to be shown the box of a start with windows.
+    if (!engine.TryOpenKernel()) throw EDatabaseError(engine.KernelRefusal);
     if (!session.Kernel) session.Kernel = std::make_unique<TdmKernel>(&engine);
     TdmBook::RegisterWithEngine(engine, *session.Kernel);
     engine.OpenBook(1);
@@ -38,7 +41,7 @@ QString RunUnattendedSend(const TSetupCommandLine& line, TSendSession& session, 
     TUploadBook send(session, feedback);
     send.RunUnattended(line.GenerateOnly);
   } catch (const std::exception& e) {
-    qCWarning(lcSend) << "the unattended send stopped:" << e.what();
+    // The caller says it, once.
     return QString::fromUtf8(e.what());
   }
   return {};

@@ -112,8 +112,10 @@ void TUploadBook::LinkConnected() {
         QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") + currentRack_.ClusterIP + QStringLiteral("]");
     if (ErrorsFound || CloseSignalReceived()) {
       // A withheld activation says so and why; a close signal ends the
-      // send as stopped once the frames are gone through.
-      const QString why = ErrorsFound ? Translate(QStringLiteral("the send found errors")) : AskedToEndText();
+      // send as stopped once the frames are gone through. The close is
+      // named first: the row of a frame withheld by it is an error of the
+      // send for the frames after it.
+      const QString why = CloseSignalReceived() ? AskedToEndText() : Translate(QStringLiteral("the send found errors"));
       qCWarning(lcSend) << "send: activation of" << link_->Host() << "withheld:" << why;
       AddLinkRow(NotActivatedText(LinkText, why), 1);
       linkHandled_ = true;
@@ -191,6 +193,7 @@ void TUploadBook::ActivateFrames() {
     LinkText = address;
     currentRack_ = rack;
     LinkDone = false;
+    qCInfo(lcSend) << "send: activating the configuration on" << address;
     OpenConfigLink(address, static_cast<quint16>(rack.Port1), false);
   }
   EndLinkWork();

@@ -384,7 +384,7 @@ TEST_F(CommandChannel, ARefusingControllerIsTriedAtAPace) {
   // One refusal per attempt: the immediate one and then one per pace.
   EXPECT_GE(errors.count(), 3);
   EXPECT_LE(errors.count(), 3 + ms / 250 + 1);
-  ASSERT_TRUE(sim_->ResumeListening());
+  ASSERT_TRUE(sim_->ResumeListening()) << sim_->ListenError().toStdString();
   EXPECT_TRUE(WaitUntil([&] { return link.IsConnected(); }, kOnlineWaitMs))
       << "it comes back once the controller accepts";
 }

@@ -223,7 +223,7 @@ TEST_F(MainLVCOnline, AControllerThatRefusesOrClosesIsTriedOnceASecond) {
   EXPECT_GE(errors.count(), 2);
   EXPECT_LE(errors.count(), 4);
 
-  ASSERT_TRUE(sim->ResumeListening());
+  ASSERT_TRUE(sim->ResumeListening()) << sim->ListenError().toStdString();
   for (const sim::TCloseMode mode : {sim::TCloseMode::AtOnce, sim::TCloseMode::AfterHello}) {
     SCOPED_TRACE(static_cast<int>(mode));
     sim->SetCloseMode(mode);

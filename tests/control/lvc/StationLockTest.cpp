@@ -16,6 +16,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -200,15 +201,20 @@ TEST_F(StationLock, AWrongPasswordIsSaidAndEndsTheProgramWithItsCode) {
   EXPECT_FALSE(QFile::exists(LockFile())) << "the folder is given back";
 }
 
-// The real program refused at its start by a database it cannot use says
-// why in its message box; whenever it ends after that (here asked to by
-// SIGTERM while the box is up), it ends with exit code 3, the reason on
-// standard error, and gives the data folder back.
-TEST_F(StationLock, ARefusedStartEndsTheRealProgramWithItsCodeAndReason) {
+// The real program refused at its start, for each reason it has, says
+// why on standard error in one line, as soon as it decides, while its
+// message box is still up (under a service manager nobody ever closes
+// it); whenever it ends after that (here asked to by SIGTERM while the box
+// is up), it ends with the refusal's exit code and no second line, and
+// gives the data folder back unless another program holds it.
+TEST_F(StationLock, EveryRefusedStartSaysItsReasonOnceWhileItsBoxIsUp) {
   struct Case {
     const char* what;
     std::function<void()> damage;
-    QByteArray said;  // what it logs before its message box
+    QString password;
+    bool fullDisk;    // the program starts on a disk with no space left
+    bool folderHeld;  // another TalmaroLVC works on the folder
+    int exitCode;
     QString reason;
   };
   const Case cases[] = {
@@ -217,26 +223,63 @@ TEST_F(StationLock, ARefusedStartEndsTheRealProgramWithItsCodeAndReason) {
          QFile::remove(KernelFile());
          ExecOnFile(KernelFile(), {QStringLiteral("CREATE TABLE Songs (Id INTEGER PRIMARY KEY, Title TEXT)")});
        },
-       "the program did not start (exit code 3)", QStringLiteral("not a kernel database")},
-      {"book cut short", [&] { QFile(BookFile()).resize(QFileInfo(BookFile()).size() / 2); },
-       "could not be opened; the program ends", QStringLiteral("database is truncated")},
-      {"no active book", [&] { Kernel({QStringLiteral("UPDATE BOOKS SET IsActive = 0")}); },
-       "has no active book; the program ends", QStringLiteral("No Active Book found.")},
+       QString(), false, false, lecDatabasesUnusable, QStringLiteral("not a kernel database")},
+      {"book cut short", [&] { QFile(BookFile()).resize(QFileInfo(BookFile()).size() / 2); }, QString(), false, false,
+       lecDatabasesUnusable, QStringLiteral("database is truncated")},
+      {"no active book", [&] { Kernel({QStringLiteral("UPDATE BOOKS SET IsActive = 0")}); }, QString(), false, false,
+       lecDatabasesUnusable, QStringLiteral("No Active Book found.")},
+      {"a wrong password",
+       {},
+       QStringLiteral("wrong"),
+       false,
+       false,
+       lecLogonRefused,
+       QStringLiteral("Invalid password or username!")},
+      {"the data folder held by another TalmaroLVC",
+       {},
+       QString(),
+       false,
+       true,
+       lecDataFolderInUse,
+       QStringLiteral("only one TalmaroLVC may work on it at a time")},
+      {"a full disk",
+       {},
+       QString(),
+       true,
+       false,
+       lecDataFolderNotWritable,
+       QStringLiteral("no space left on the disk")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QDir(Matrix()).removeRecursively();
     ASSERT_TRUE(CopyFolder(DemoMatrix(), Matrix()));
-    c.damage();
+    if (c.damage) c.damage();
+    if (c.folderHeld) {
+      ASSERT_NO_FATAL_FAILURE(StartRealProgram());
+    }
     RealProgram refused(QStringLiteral("TalmaroLVC"), program.path());
-    ASSERT_TRUE(MainLVCTest::StartRealProgram(refused, {QString::fromLatin1(demo::UserName), QString()}));
-    ASSERT_TRUE(WaitUntil([&] { return refused.ErrorOutput().contains(c.said) || !refused.Running(); }, 60000))
+    WriteSettings();
+    {
+      std::optional<FileSizeLimit> full;
+      if (c.fullDisk) full.emplace(0);
+      ASSERT_TRUE(refused.Start({QString::fromLatin1(demo::UserName), c.password}));
+    }
+    const QByteArray line =
+        QByteArrayLiteral("TalmaroLVC: the program did not start (exit code ") + QByteArray::number(c.exitCode) + "): ";
+    ASSERT_TRUE(WaitUntil([&] { return refused.ErrorOutput().contains(line) || !refused.Running(); }, 60000))
         << refused.ErrorOutput().constData();
+    EXPECT_TRUE(refused.Running()) << "the line waited for the box";
     refused.Signal(SIGTERM);
-    EXPECT_EQ(refused.WaitForEnd(), lecDatabasesUnusable) << refused.ErrorOutput().constData();
-    EXPECT_TRUE(refused.ErrorOutput().contains("TalmaroLVC: the program did not start (exit code 3): "))
-        << refused.ErrorOutput().constData();
-    EXPECT_TRUE(QString::fromLocal8Bit(refused.ErrorOutput()).contains(c.reason)) << refused.ErrorOutput().constData();
+    EXPECT_EQ(refused.WaitForEnd(), c.exitCode) << refused.ErrorOutput().constData();
+    const QStringList saying = QString::fromLocal8Bit(refused.ErrorOutput()).split(QLatin1Char('\n')).filter(c.reason);
+    ASSERT_EQ(saying.size(), 1) << "one line says why:\n" << refused.ErrorOutput().constData();
+    EXPECT_TRUE(saying[0].startsWith(QString::fromLatin1(line))) << saying[0].toStdString();
+    if (c.folderHeld) {
+      EXPECT_TRUE(running.Running());
+      running.Signal(SIGTERM);
+      EXPECT_EQ(running.WaitForEnd(), 0) << running.ErrorOutput().constData();
+    }
     EXPECT_FALSE(QFile::exists(LockFile()));
   }
 }

@@ -33,6 +33,10 @@ TEST(SetupGallery, SavesAPictureOfEveryWindow) { ExpectEveryWindowPictured(kSetu
 // Every grid and list of every window shows fields its queries return.
 TEST(SetupGallery, NoWindowReadsAFieldItsQueryLacks) { ExpectNoWindowReadsAFieldItsQueryLacks(kSetup); }
 
+// A gallery run an ordinary user starts writes nothing into the home: not
+// the demo data's settings, nor the window manager's log.
+TEST(SetupGallery, LeavesTheHomeAlone) { ExpectTheHomeLeftAlone(kSetup); }
+
 TEST(SetupGallery, NamesTheWindowsThatWereNotSaved) { ExpectEveryWindowNamedWhenNothingIsSaved(kSetup, WindowNames()); }
 
 // The book editors the gallery pictures edit a profile with the session's

@@ -338,7 +338,7 @@ TEST_F(SynchronizeKernel, ARefusedConnectionEndsInTheTimeOut) {
       LogCapture::Warnings("talmaro.setup").filter(QStringLiteral("127.0.0.1:%1").arg(sim->CommandPort())).isEmpty())
       << LogCapture::Warnings("talmaro.setup").join('\n').toStdString();
   EXPECT_EQ(Boards(), "1:1");
-  ASSERT_TRUE(sim->ResumeListening());
+  ASSERT_TRUE(sim->ResumeListening()) << sim->ListenError().toStdString();
 }
 
 TEST_F(SynchronizeKernel, TheLastListCounts) {

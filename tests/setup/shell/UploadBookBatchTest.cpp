@@ -161,11 +161,43 @@ TEST_F(UploadBookBatch, WithoutAReceiverTheSendRunsAllTheSame) {
   EXPECT_EQ(Output().count("no receiver"), 1) << Output().constData();
 }
 
-TEST_F(UploadBookBatch, ADataFolderWithoutAKernelEndsWithoutReporting) {
+// A kernel or book the send cannot use ends it before it starts, with exit
+// code 1 and one line on standard error saying which file and why: no
+// line that tells of a box nobody sees, nor one that names the
+// installation.
+TEST_F(UploadBookBatch, ADatabaseItCannotUseEndsItWithOneLineWithoutReporting) {
+  struct Case {
+    const char* what;
+    QString folder;
+    const char* spoiled;  // the file cut to half its size
+    QString reason;
+  };
+  const QString matrix = Matrix() + QLatin1Char('/');
+  const Case cases[] = {
+      {"a folder without a kernel", work.path() + QStringLiteral("/empty/"), nullptr,
+       QStringLiteral("/empty/Kernel.zdb cannot be used: file not found")},
+      {"a kernel cut short", matrix, "Kernel.zdb", QStringLiteral("Kernel.zdb cannot be used: database is truncated")},
+      {"a book cut short", matrix, "Book1.zdb", QStringLiteral("Book1.zdb: database is truncated")},
+  };
   QDir(work.path()).mkdir(QStringLiteral("empty"));
-  EXPECT_EQ(Run({"3", work.path() + QStringLiteral("/empty/"), "7", "1"}), 1);
-  EXPECT_TRUE(Output().contains("Application not correctly installed!")) << Output().constData();
-  EXPECT_FALSE(send.Heard()) << "no send started";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Matrix()).removeRecursively();
+    ASSERT_TRUE(CopyFolder(DemoMatrix(), Matrix()));
+    if (c.spoiled) {
+      QFile file(matrix + QLatin1String(c.spoiled));
+      ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    EXPECT_EQ(Run({"3", c.folder, "7", "1"}), 1);
+    const QString said = QString::fromLocal8Bit(Output());
+    const QStringList saying = said.split(QLatin1Char('\n')).filter(c.reason);
+    ASSERT_EQ(saying.size(), 1) << "one line says why:\n" << said.toStdString();
+    EXPECT_TRUE(saying[0].startsWith(QStringLiteral("TalmaroSetup: the unattended send failed: ")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("nobody to tell"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("not correctly installed"))) << said.toStdString();
+    EXPECT_FALSE(send.Heard()) << "no send started";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include "common/HexCodec.h"
 #include "common/udmResources.h"
@@ -549,7 +550,7 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkLeavesNoRowAndTheOthersAreStill
     const QString tried = c.address + QLatin1Char(':') + QString::number(c.refusing->CommandPort());
     EXPECT_FALSE(LogCapture::Warnings("talmaro.setup.send").filter(tried).isEmpty())
         << LogCapture::Warnings("talmaro.setup.send").join('\n').toStdString();
-    ASSERT_TRUE(c.refusing->ResumeListening());
+    ASSERT_TRUE(c.refusing->ResumeListening()) << c.refusing->ListenError().toStdString();
   }
 }
 
@@ -588,7 +589,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
       {"the main controller refuses the test",
        [&] { mainSim->StopListening(); },
        [&] { send->TestController(); },
-       [&] { ASSERT_TRUE(mainSim->ResumeListening()); },
+       [&] { ASSERT_TRUE(mainSim->ResumeListening()) << mainSim->ListenError().toStdString(); },
        {},
        false},
       {"the main controller never answers the test",
@@ -603,7 +604,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
          send->SendMode = 0;
          send->ActivateFrames();
        },
-       [&] { ASSERT_TRUE(mainSim->ResumeListening()); },
+       [&] { ASSERT_TRUE(mainSim->ResumeListening()) << mainSim->ListenError().toStdString(); },
        {},
        false},
       {"a sub-frame's controller refuses the reload",
@@ -613,7 +614,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
          send->AudioReloadFrames = {kSatellite};
          send->ReloadFrames();
        },
-       [&] { ASSERT_TRUE(satSim->ResumeListening()); },
+       [&] { ASSERT_TRUE(satSim->ResumeListening()) << satSim->ListenError().toStdString(); },
        {},
        false},
   };
@@ -858,6 +859,31 @@ TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
       << RowTexts().join('\n').toStdString();
 }
 
+// Asks the program to end (SIGTERM, once) when a line holding Text is
+// logged, while it lives; every line still reaches the handler before it.
+class TCloseAtLogLine {
+ public:
+  explicit TCloseAtLogLine(const char* text) {
+    text_ = text;
+    previous_ = qInstallMessageHandler(&TCloseAtLogLine::Handle);
+  }
+  ~TCloseAtLogLine() {
+    qInstallMessageHandler(previous_);
+    text_ = nullptr;
+    previous_ = nullptr;
+  }
+  TCloseAtLogLine(const TCloseAtLogLine&) = delete;
+  TCloseAtLogLine& operator=(const TCloseAtLogLine&) = delete;
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& line) {
+    if (previous_) previous_(type, context, line);
+    if (text_ && line.contains(QLatin1String(text_)) && !CloseSignalReceived()) std::raise(SIGTERM);
+  }
+  static inline const char* text_ = nullptr;
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
 // The program is asked to end (SIGTERM at a logout) once the unattended
 // send is under way (its build reports progress): the send stops at its
 // next step and says why in its failure; no frame is told to activate, and
@@ -905,17 +931,6 @@ TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
        false},
       {"the activation's link being made", nullptr, "send: activating the new configuration on", true},
   };
-  static std::function<void(const QString&)> onLog;
-  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-    if (onLog) onLog(m);
-  });
-  struct TRestore {
-    QtMessageHandler handler;
-    ~TRestore() {
-      onLog = nullptr;
-      qInstallMessageHandler(handler);
-    }
-  } restore{previous};
   const QString stopped = QStringLiteral("The send was stopped: the program was asked to end.");
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -931,16 +946,15 @@ TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
       records.append({code, text});
       if (step.atRecord && step.atRecord(code, text)) raise();
     };
-    onLog = [&](const QString& line) {
-      if (step.atLog && line.contains(QLatin1String(step.atLog))) raise();
-    };
+    std::optional<TCloseAtLogLine> atLog;
+    if (step.atLog) atLog.emplace(step.atLog);
     try {
       send->RunUnattended(false);
       ADD_FAILURE() << "the send went through";
     } catch (const EUnattendedSendFailed& e) {
       EXPECT_TRUE(QString::fromUtf8(e.what()).contains(stopped)) << e.what();
     }
-    onLog = nullptr;
+    atLog.reset();
     EXPECT_TRUE(CloseSignalReceived());
     EXPECT_FALSE(Words(*mainSim).contains("ACTIVENEWCFG"));
     for (const auto& r : records) EXPECT_TRUE(r.first != 6 && r.first != 5) << r.first << " " << r.second.constData();
@@ -953,6 +967,83 @@ TEST_F(UploadBookTest, ACloseSignalWithholdsTheActivationAtEveryStep) {
     EXPECT_TRUE(RowTexts().filter(QStringLiteral("|Frame Configuration Activated")).isEmpty());
   }
 }
+
+// Every path that activates frames withholds the activation when the
+// program is asked to end at its last moment, as the link to a controller
+// is opened: the unattended send and the dialog's send, each with the
+// frame swapping its folders itself (SENDCHECK on: "ACTIVENEWCFG" to the
+// main frame) and without (every frame told "ACTIVECFG"), and "Reset
+// (Activate) Frame(s)". No controller is told to activate, nor that the
+// databases changed; each frame the path reaches has its row saying it was
+// not activated and why, and a send ends as stopped. Each path on a
+// fixture of its own: a send changes the kernel it checks.
+enum class TActivationRun { Unattended, SendButton, ActivateButton };
+struct TActivationPath {
+  const char* what;
+  TActivationRun run;
+  const char* sendCheck;
+  // Every frame is told (or not) "ACTIVECFG", its row naming it by its
+  // cluster address as stored; else the main frame alone "ACTIVENEWCFG",
+  // by the address the send reached it at.
+  bool everyFrame;
+  bool stopped;  // the send ends as stopped
+};
+void PrintTo(const TActivationPath& path, std::ostream* out) { *out << path.what; }
+class UploadBookActivationPaths : public UploadBookTest, public ::testing::WithParamInterface<TActivationPath> {};
+
+TEST_P(UploadBookActivationPaths, ACloseSignalAtTheActivationWithholdsIt) {
+  const TActivationPath& path = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
+  Setting("FTP", "SENDCHECK", path.sendCheck);
+  MakeSend();
+  QString ended;
+  {
+    TCloseSignals closeSignals;
+    const TCloseAtLogLine atActivation("send: activating the");
+    try {
+      switch (path.run) {
+        case TActivationRun::Unattended:
+          Unattended(QStringLiteral("5"));
+          send->RunUnattended(false);
+          break;
+        case TActivationRun::SendButton:
+          Script().answers = {mrYes};
+          send->btUploadClick();
+          break;
+        case TActivationRun::ActivateButton:
+          Script().answers = {mrYes};
+          send->btActivateClick();
+          break;
+      }
+    } catch (const std::exception& e) {
+      ended = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(closeSignals.Received(), SIGTERM) << "the path never came to an activation";
+  }
+  EXPECT_EQ(ended.contains(QStringLiteral("The send was stopped: the program was asked to end.")), path.stopped)
+      << ended.toStdString();
+  // What a controller would hear later is in by now.
+  QCoreApplication::processEvents();
+  for (sim::TFrameSimulator* s : {mainSim.get(), satSim.get()})
+    for (const QByteArray word : {"ACTIVENEWCFG", "ACTIVECFG", "BXALL1"})
+      EXPECT_FALSE(Words(*s).contains(word))
+          << word.constData() << (s == mainSim.get() ? " to the main frame" : " to the satellite");
+  const QString withheld = QStringLiteral("Frame Configuration Not Activated %1 : the program was asked to end|1");
+  const QStringList rows = path.everyFrame ? QStringList{withheld.arg(QStringLiteral("Fixture [0.0.0.0]")),
+                                                         withheld.arg(QStringLiteral("Remote [0.0.0.0]"))}
+                                           : QStringList{withheld.arg(QStringLiteral("Fixture [127.0.0.1]"))};
+  EXPECT_EQ(RowsWithId(101), rows) << RowTexts().join('\n').toStdString();
+  for (const auto& r : records) EXPECT_TRUE(r.first != 6 && r.first != 5) << r.first << " " << r.second.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, UploadBookActivationPaths,
+    ::testing::Values(
+        TActivationPath{"the unattended send, activated by the frame", TActivationRun::Unattended, "1", false, true},
+        TActivationPath{"the unattended send, activated by the program", TActivationRun::Unattended, "0", true, true},
+        TActivationPath{"the dialog's send, activated by the frame", TActivationRun::SendButton, "1", false, true},
+        TActivationPath{"the dialog's send, activated by the program", TActivationRun::SendButton, "0", true, true},
+        TActivationPath{"Reset (Activate) Frame(s)", TActivationRun::ActivateButton, "1", true, false}));
 
 // A database that cannot be compacted (a full disk) stops the unattended
 // send before anything is built or uploaded, and says why.
