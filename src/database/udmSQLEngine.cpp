@@ -371,7 +371,7 @@ bool TdmSQLEngine::TryOpenKernel() {
 void TdmSQLEngine::ShowKernelRefusal() {
   Questions().Inform(
       Translate(QStringLiteral("Application not correctly installed!")) + QLatin1Char('\n') + KernelRefusal,
-      TNoticeKind::Error);
+      TNoticeKind::Information);
   RequestTerminate();
 }
 

@@ -154,10 +154,10 @@ TEST(SQLEngineBadFiles, KernelFiles) {
     }
     EXPECT_FALSE(inst.Engine().KernelConnected()) << c.name;
     EXPECT_TRUE(inst.Engine().TerminateRequested) << c.name;
-    // One error box: the file, the cause and what to do.
+    // One information box: the file, the cause and what to do.
     ASSERT_EQ(Script().shown.size(), 1u) << c.name;
     const QString text = Script().shown[0].text;
-    EXPECT_EQ(Script().shown[0].type, MsgDlgType::Error) << c.name;
+    EXPECT_EQ(Script().shown[0].type, MsgDlgType::Information) << c.name;
     EXPECT_EQ(text, QStringLiteral("Application not correctly installed!\n") + inst.Engine().KernelRefusal) << c.name;
     EXPECT_TRUE(inst.Engine().KernelRefusal.contains(inst.KernelPath())) << c.name << ": " << text.toStdString();
     if (c.reason && QString::fromUtf8(c.name) != QStringLiteral("another program's database")) {

@@ -10,6 +10,7 @@
 
 #include "common/udmResources.h"
 #include "control/views/ViewsLog.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro {
 
@@ -64,9 +65,10 @@ TfmLVCPanic::TfmLVCPanic(const QSqlDatabase& book, std::function<bool(int)> prof
   for (const TPanicFunction& f : Functions)
     DBLookupComboBox1->addItem(f.Alias.isEmpty() ? f.Name : f.Name + QStringLiteral(" - ") + f.Alias,
                                f.IdPanicFunction);
-  // Nothing is chosen as the window opens: only a function the operator
-  // picks runs.
+  // Nothing is chosen as the window opens, even with one function: only a
+  // function the operator picks runs.
   DBLookupComboBox1->setCurrentIndex(-1);
+  AllowBlankChoice(DBLookupComboBox1);
 }
 
 void TfmLVCPanic::ShowLinkState(bool down) {

@@ -225,8 +225,9 @@ TEST_F(MainLVCStartup, MissingOrDamagedDataEndsTheStartUpWithOneMessageAndItsExi
     ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
     EXPECT_TRUE(Messages()[0].text.startsWith(c.message)) << Messages()[0].text.toStdString();
     if (c.message == kNotInstalled) {
-      // An error that names the file and what to do, and the same reason.
-      EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
+      // The information box of a kernel that cannot be used, naming the
+      // file and what to do, with the same reason.
+      EXPECT_EQ(Messages()[0].type, MsgDlgType::Information);
       EXPECT_TRUE(Messages()[0].text.contains(KernelFile())) << Messages()[0].text.toStdString();
       EXPECT_TRUE(Messages()[0].text.contains(QStringLiteral("configuration backup")))
           << Messages()[0].text.toStdString();
