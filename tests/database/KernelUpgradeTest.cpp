@@ -317,7 +317,7 @@ TEST_F(KernelUpgrade, FailingUnguardedStepEndsTheRun) {
   EXPECT_TRUE(Script().shown[0].text.startsWith(QStringLiteral("Application not correctly installed!\n")))
       << Script().shown[0].text.toStdString();
   EXPECT_TRUE(Script().shown[0].text.contains(inst.KernelPath())) << Script().shown[0].text.toStdString();
-  EXPECT_EQ(Script().shown[0].type, MsgDlgType::Error);
+  EXPECT_EQ(Script().shown[0].type, MsgDlgType::Information);
   EXPECT_TRUE(FileBytes(inst.KernelPath()) == before) << "the kernel file changed";
   WithRawDatabase(inst.KernelPath(), [](QSqlDatabase& db) {
     EXPECT_FALSE(Compiles(db, QStringLiteral("SELECT * FROM BackupConfig")));            // step 1

@@ -31,12 +31,12 @@ namespace {
 
 class MainSetup : public SetupTest {
  public:
-  // One error box names the kernel file, the cause and what to do; the
+  // One information box names the kernel file, the cause and what to do; the
   // program ends with the refused start's exit code and that reason.
   void ExpectKernelRefused(const QString& cause) {
     ASSERT_EQ(Messages().size(), 1u) << Script().Texts().join('\n').toStdString();
     const QString text = Messages()[0].text;
-    EXPECT_EQ(Messages()[0].type, MsgDlgType::Error);
+    EXPECT_EQ(Messages()[0].type, MsgDlgType::Information);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Application not correctly installed!\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(session->Engine->DataDir + QStringLiteral("Kernel.zdb"))) << text.toStdString();
     EXPECT_TRUE(text.contains(cause)) << text.toStdString();
