@@ -1,13 +1,11 @@
 #include "ui/TitleFit.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPoint>
 #include <QPointer>
@@ -47,7 +45,8 @@ constexpr char kPlacedSizeProperty[] = "talmaroPlacedSize";
 // Set on a window its user has pressed a key or a mouse button in.
 constexpr char kTouchedProperty[] = "talmaroTouched";
 
-// The program's main window: the one with a menu bar; null before it shows.
+// The program's main window (a shown main window other than Besides); null
+// before it shows.
 const QMainWindow* MainWindow(const QWidget* besides) {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (const auto* main = qobject_cast<QMainWindow*>(top); main && main != besides && main->isVisible()) return main;

@@ -49,8 +49,7 @@ class TWindowWalk {
   // records each modal window that comes up while it runs, walks into it
   // (Enter) and rejects it, and records each window that is shown new
   // afterwards. Answers the new windows, still open.
-  QList<QPointer<QWidget>> Trigger(const QString& via, const std::function<void()>& act,
-                                   const QWidget* from = nullptr);
+  QList<QPointer<QWidget>> Trigger(const QString& via, const std::function<void()>& act, const QWidget* from = nullptr);
 
   // Records a window reached another way (a module docked in a main window).
   void Record(const QString& via, const QWidget& window);

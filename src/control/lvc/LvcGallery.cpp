@@ -719,7 +719,8 @@ TGalleryResult TLvcGallery::Sweep() {
   if (QAction* change = main.Entry(QStringLiteral("miChangeUser")))
     walk.Trigger(
         Label(*change), [change] { change->trigger(); }, &main);
-  // The windows the faults were seen in, and the logon.
+  // Windows the sweep must reach: dialogs of the menus, of the tool bar and
+  // of the views, the floating VU window and the logon.
   return SweepResult(
       walk, {QStringLiteral("TfmLVCViews"), QStringLiteral("TfmLVCPanic"), QStringLiteral("fmLVCGain"),
              QStringLiteral("TfmLVCVUFly"), QStringLiteral("TfmLVCCustomVUsStatusPnl"), QStringLiteral("TfmLogon")});
