@@ -7,10 +7,11 @@
 // title (FitTitle), or within its screen (FitOnScreen). And where a new
 // window opens: over its owner (PlaceAsItOpens).
 
+#include <QRect>
+
 class QApplication;
 class QObject;
 class QPoint;
-class QRect;
 class QSize;
 class QString;
 class QWidget;
