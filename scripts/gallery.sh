@@ -21,7 +21,7 @@
 # window's code.
 #
 #   scripts/gallery.sh [--setup] [--build DIR] [--out OUT] [--fonts SETUP]
-#                      [--long-data] [--x11]
+#                      [--long-data] [--x11] [--sweep]
 #
 # DIR is the build folder (default build/, built beforehand with the
 # targets TalmaroLVC and audiosim or TalmaroSetup, and demodata); OUT defaults to
@@ -35,6 +35,16 @@
 # exit code is 0 when every window opened with nothing found;
 # otherwise 1, and the names of the windows that did not open are printed on
 # standard error.
+#
+# --sweep (with --x11) takes no pictures: the program opens its windows as a
+# person does, through the entries of its menus and tool bar (and its tree),
+# then the buttons of the windows these open, and checks where each window
+# opens as the window manager frames it: inside the screen, clear of the
+# main window's menu bar, and over the window it was opened from unless it
+# opens elsewhere by design ("sweep: ... off the screen / over the main menu
+# / away from its place: ..."), then the line "N windows checked, O off the
+# screen, C over the main menu, P away from their place". The exit code is
+# 0 when each window opened where it should.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -43,6 +53,7 @@ program=TalmaroLVC
 fonts=dejavu
 demo_options=()
 x11=0
+sweep=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --setup) program=TalmaroSetup; shift ;;
@@ -51,10 +62,15 @@ while [[ $# -gt 0 ]]; do
     --fonts) fonts="$2"; shift 2 ;;
     --long-data) demo_options+=(--long-names); shift ;;
     --x11) x11=1; shift ;;
-    -h | --help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --sweep) sweep=1; shift ;;
+    -h | --help) sed -n '2,43p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "gallery: unknown parameter $1 (see --help)" >&2; exit 2 ;;
   esac
 done
+if [[ "$sweep" -eq 1 && "$x11" -eq 0 ]]; then
+  echo "gallery: --sweep checks frames a window manager draws: give --x11 too" >&2
+  exit 2
+fi
 build="$(cd "$build" && pwd)"
 if [[ "$program" == TalmaroSetup ]]; then
   out="${out:-$build/gallery/setup}"
@@ -131,14 +147,20 @@ fi
 
 # A folder that cannot be made or emptied is reported by the program, which
 # then names every window.
-mkdir -p "$out" 2>/dev/null || true
-rm -f "$out"/*.png 2>/dev/null || true
+tour=(--gallery "$out")
+if [[ "$sweep" -eq 1 ]]; then
+  tour=(--sweep)
+else
+  mkdir -p "$out" 2>/dev/null || true
+  rm -f "$out"/*.png 2>/dev/null || true
+fi
 status=0
 if [[ "$x11" -eq 1 ]]; then
-  XDG_RUNTIME_DIR="$runtime" "$root/scripts/x11-session.sh" "$work/$program" --gallery "$out" "$@" || status=$?
+  XDG_RUNTIME_DIR="$runtime" "$root/scripts/x11-session.sh" "$work/$program" "${tour[@]}" "$@" || status=$?
 else
-  XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM="$platform" "$work/$program" --gallery "$out" "$@" || status=$?
+  XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM="$platform" "$work/$program" "${tour[@]}" "$@" || status=$?
 fi
+[[ "$sweep" -eq 1 ]] && exit "$status"
 
 # Every window of the program, by class: a window dropped from the program's
 # gallery, or one that came out without a picture, is named here.

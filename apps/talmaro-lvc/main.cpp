@@ -2,12 +2,16 @@
 //
 //   TalmaroLVC [USER [PASSWORD [CONTROLLER-ADDRESS]]]
 //   TalmaroLVC --gallery FOLDER [USER [PASSWORD [CONTROLLER-ADDRESS]]]
+//   TalmaroLVC --sweep [USER [PASSWORD [CONTROLLER-ADDRESS]]]
 //
 // Without parameters the user logs on in the logon dialog. With --gallery
 // the program starts as usual, saves a picture of every window in FOLDER
 // (see control/lvc/LvcGallery.h) and ends: exit code 0 when every window
 // opened, 1 otherwise, with the names of those that did not on standard
-// error.
+// error. With --sweep it opens its windows as a person does instead and,
+// under a window manager, checks where each opens (TLvcGallery::Sweep): exit
+// code 0 when each opened where it should, 1 otherwise, with what was found
+// on standard error.
 //
 // A start-up that ends the program for a refusal ends it with a non-zero
 // code and the reason on standard error: 1 when the command line's user
@@ -67,6 +71,9 @@ int main(int argc, char** argv) {
   talmaro::TMainLVCOptions options;
   options.Resources = &resources;
   const QString gallery = talmaro::TakeGalleryFolder(options.Arguments);
+  const bool sweep = talmaro::TakeSweepOption(options.Arguments);
+  // A gallery or a sweep: run on the program, which then ends.
+  const bool tour = !gallery.isEmpty() || sweep;
   auto* window = new talmaro::TfmMainLVC(options);
   if (window->TerminateRequested() || closeSignals.Received() != 0) {
     // Refused, or asked to end while the window was made: the window closes
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
     const QString reason = window->ExitReason();
     delete window;
     Refused(code, reason);
-    return gallery.isEmpty() || code != 0 ? code : 1;
+    return !tour || code != 0 ? code : 1;
   }
   // The window may be gone by the time the event loop ends.
   int refused = 0;
@@ -86,12 +93,16 @@ int main(int argc, char** argv) {
   });
   const QPointer<talmaro::TfmMainLVC> alive(window);
   window->show();
-  if (!gallery.isEmpty()) {
+  if (tour) {
     talmaro::TGalleryRun run;
     run.MainName = QStringLiteral("fmMainLVC");
     run.Started = [alive] { return alive && alive->Started; };
     run.Stopped = [alive] { return !alive || alive->TerminateRequested(); };
     run.Save = [alive, gallery] { return talmaro::TLvcGallery(*alive).Save(gallery); };
+    if (sweep) {
+      run.Prefix = QStringLiteral("sweep");
+      run.Save = [alive] { return talmaro::TLvcGallery(*alive).Sweep(); };
+    }
     talmaro::RunGalleryWhenStarted(run);
   }
   const int result = app.exec();
@@ -100,6 +111,6 @@ int main(int argc, char** argv) {
   delete alive.data();
   // A start-up that ended the program before the gallery ran fails it.
   if (refused != 0) return Refused(refused, reason);
-  if (!gallery.isEmpty() && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("fmMainLVC"));
+  if (tour && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("fmMainLVC"));
   return result;
 }

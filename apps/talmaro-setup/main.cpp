@@ -10,11 +10,15 @@
 //   A kernel that cannot be used ends a start with windows with exit code 3
 //   and the reason on standard error.
 //   TalmaroSetup --gallery FOLDER [...]   a picture of every window in FOLDER
+//   TalmaroSetup --sweep [...]            where each window opens, checked
 //
 // With --gallery the program starts as usual on the other parameters,
 // saves a picture of every window in FOLDER (see setup/shell/SetupGallery.h)
 // and ends: exit code 0 when every window opened, 1 otherwise, with the
-// names of those that did not on standard error.
+// names of those that did not on standard error. With --sweep it opens its
+// windows as a person does instead and, under a window manager, checks
+// where each opens (TSetupGallery::Sweep): exit code 0 when each opened
+// where it should, 1 otherwise, with what was found on standard error.
 //
 // SIGTERM (a logout, a shutdown), SIGHUP and SIGINT close the program
 // without questions, as its close would after "Really exit?" answered Yes
@@ -95,6 +99,9 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QString gallery = talmaro::TakeGalleryFolder(arguments);
+  const bool sweep = talmaro::TakeSweepOption(arguments);
+  // A gallery or a sweep: run on the program, which then ends.
+  const bool tour = !gallery.isEmpty() || sweep;
   const talmaro::TSetupCommandLine commandLine = talmaro::TSetupCommandLine::Parse(arguments);
   if (commandLine.Mode == 3) return RunUnattended(argc, argv, commandLine);
   QApplication app(argc, argv);
@@ -130,14 +137,15 @@ int main(int argc, char** argv) {
   options.Splash = splash;
   // The splash window is handed the parameters as Qt left them.
   talmaro::TakeGalleryFolder(options.Arguments);
+  talmaro::TakeSweepOption(options.Arguments);
   options.CommandLine = commandLine;
   // Nobody watches a gallery run: the pause that lets a person see a
   // module's opening would only make it longer.
-  if (!gallery.isEmpty()) options.BusyWaitMs = 0;
+  if (tour) options.BusyWaitMs = 0;
   auto* window = new talmaro::TfmMainSetup(session, options);
   if (window->TerminateRequested() || session.Engine->TerminateRequested) {
     delete window;
-    return gallery.isEmpty() ? 0 : talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
+    return !tour ? 0 : talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   }
   // Asked to end while the window was made: it closes without being shown.
   if (closeSignals.Received() != 0) {
@@ -152,7 +160,7 @@ int main(int argc, char** argv) {
   talmaro::TfmProgress progress;
   const QPointer<talmaro::TfmMainSetup> alive(window);
   window->show();
-  if (!gallery.isEmpty()) {
+  if (tour) {
     talmaro::TGalleryRun run;
     run.MainName = QStringLiteral("TfmMainSetup");
     run.Started = [alive] { return alive && alive->Started; };
@@ -160,6 +168,10 @@ int main(int argc, char** argv) {
       return !alive || alive->TerminateRequested() || alive->Closed() || session.Engine->TerminateRequested;
     };
     run.Save = [alive, gallery] { return talmaro::TSetupGallery(*alive).Save(gallery); };
+    if (sweep) {
+      run.Prefix = QStringLiteral("sweep");
+      run.Save = [alive] { return talmaro::TSetupGallery(*alive).Sweep(); };
+    }
     talmaro::RunGalleryWhenStarted(run);
   }
   const int result = app.exec();
@@ -172,6 +184,6 @@ int main(int argc, char** argv) {
     return refused;
   }
   // A start-up that ended the program before the gallery ran fails it.
-  if (!gallery.isEmpty() && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
+  if (tour && !talmaro::GalleryRan()) return talmaro::GalleryNotStarted(QStringLiteral("TfmMainSetup"));
   return result;
 }

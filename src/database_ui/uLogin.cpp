@@ -95,6 +95,8 @@ TfmLogon::TfmLogon(TLogon& logon, QWidget* parent)
   edUser->setText(logon_.LastUser());
   edPassword->setFocus();
   resize(SizeForTitle(*this));
+  // The logon opens in the middle of the screen, whatever window asks.
+  SetOpensAt(*this, TOpensAt::Screen);
 }
 
 void TfmLogon::showEvent(QShowEvent* event) {

@@ -1,16 +1,16 @@
 #include "ui/ColumnFit.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
 #include <QPointer>
-#include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 #include <algorithm>
+
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -166,9 +166,8 @@ void WidenForColumns(QWidget& window, int columns) {
   int beside = 0;
   if (const QLayout* layout = window.layout())
     beside = layout->contentsMargins().left() + layout->contentsMargins().right();
-  int width = columns + beside;
-  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-  if (screen) width = std::min(width, screen->availableGeometry().width());
+  // No wider than its frame lets it be on the screen.
+  const int width = SizeInsideScreen(window, QSize(columns + beside, window.height())).width();
   const QSize now = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
   window.resize(std::max(now.width(), width), now.height());
 }

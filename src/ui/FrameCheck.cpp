@@ -5,9 +5,12 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,8 @@ namespace talmaro {
 
 QString TFrameFinding::Describe() const {
   if (Kind == TKind::OffScreen) return QStringLiteral("off the screen: %1").arg(Text);
+  if (Kind == TKind::OverMenu) return QStringLiteral("over the main menu: %1").arg(Text);
+  if (Kind == TKind::AwayFromPlace) return QStringLiteral("away from its place: %1").arg(Text);
   return QStringLiteral("cut title: \"%1\" needs %2 px, has %3 px").arg(Text.left(100)).arg(Needed).arg(Given);
 }
 
@@ -123,14 +128,31 @@ bool Framed(const QWidget& window, TFramed& out) {
     QApplication::processEvents();
     extents = Property(c, out.Client, extentsAtom);
     const TTree tree = Tree(c, out.Client);
-    if (extents.size() >= 16 && tree.Parent != tree.Root && tree.Parent != XCB_WINDOW_NONE) break;
+    // Framed, and exposed: the program places a window once more as it is
+    // first exposed, when its frame is known.
+    const QWindow* handle = window.windowHandle();
+    if (extents.size() >= 16 && tree.Parent != tree.Root && tree.Parent != XCB_WINDOW_NONE && handle &&
+        handle->isExposed())
+      break;
     if (waited.elapsed() > 3000) return false;
     QThread::msleep(20);
   }
-  // Settled: the manager places the frame before the program has drawn.
-  for (int i = 0; i < 5; ++i) {
+  // Settled: the manager places the frame before the program has drawn,
+  // and the program may place the window again once it is framed: its
+  // place and size the same over five looks in a row (at most two seconds).
+  const auto placed = [&] {
+    const auto reply = Owned(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, out.Client, Tree(c, out.Client).Root, 0, 0), nullptr));
+    const QRect client = Geometry(c, out.Client);
+    return reply ? QRect(QPoint(reply->dst_x, reply->dst_y), client.size()) : QRect();
+  };
+  QRect last;
+  for (int same = 0, looks = 0; same < 5 && looks < 100; ++looks) {
     QApplication::processEvents();
     QThread::msleep(20);
+    const QRect now = placed();
+    same = now == last ? same + 1 : 0;
+    last = now;
   }
   extents = Property(c, out.Client, extentsAtom);
   const auto* sides = reinterpret_cast<const uint32_t*>(extents.constData());  // left, right, top, bottom
@@ -235,7 +257,74 @@ QRect FrameGeometry(const QWidget& window) {
   return Framed(window, framed) ? framed.Outer : QRect();
 }
 
-#else
+#endif
+
+namespace {
+
+QString RectText(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Whether a frame stands where it opens along one axis: its centre at
+// Wanted (within a few pixels), or moved from there only as far as an edge
+// pushed it: towards Low while it touches High, or towards High while it
+// touches Low.
+bool Placed(int centre, int wanted, int low, int high, int frameLow, int frameHigh) {
+  constexpr int kTolerance = 4;
+  if (std::abs(centre - wanted) <= kTolerance) return true;
+  return centre < wanted ? frameHigh >= high - kTolerance : frameLow <= low + kTolerance;
+}
+
+}  // namespace
+
+QList<TFrameFinding> CheckPlacement(const QWidget& window, const QWidget* owner, TOpensAt at, const QWidget* main) {
+  QList<TFrameFinding> findings;
+  const QRect frame = FrameGeometry(window);
+  if (frame.isNull() || !window.screen()) return findings;
+  const QRect screen = window.screen()->availableGeometry();
+  const QString title = QStringLiteral("\"%1\" at %2").arg(window.windowTitle(), RectText(frame));
+  if (!screen.contains(frame))
+    findings << TFrameFinding{TFrameFinding::TKind::OffScreen,
+                              QStringLiteral("%1 on a screen of %2").arg(title, RectText(screen)), 0, 0};
+  if (at == TOpensAt::Anywhere) return findings;
+  const QRect ownerFrame = owner && owner != &window ? FrameGeometry(*owner) : QRect();
+  QRect menu;
+  const auto* mainWindow = qobject_cast<const QMainWindow*>(main);
+  if (const QWidget* bar = mainWindow ? mainWindow->menuWidget() : nullptr; bar && bar->isVisible() && main != &window)
+    menu = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  // A window over another window that covers the menu bar may cover it
+  // too, and so may one too tall for the room below it.
+  const bool mayCoverMenu = menu.isNull() || (owner && owner != main && ownerFrame.intersects(menu)) ||
+                            frame.height() > screen.bottom() - menu.bottom();
+  if (!mayCoverMenu && frame.intersects(menu))
+    findings << TFrameFinding{TFrameFinding::TKind::OverMenu,
+                              QStringLiteral("%1 covers the menu bar at %2").arg(title, RectText(menu)), 0, 0};
+  QPoint wanted = at == TOpensAt::Screen || ownerFrame.isNull() ? screen.center() : ownerFrame.center();
+  if (at == TOpensAt::AboveOwner) wanted.ry() -= frame.height();
+  // Below the menu bar, an edge that pushes a window down.
+  const int top = mayCoverMenu ? screen.top() : std::max(screen.top(), menu.bottom() + 1);
+  const bool placed =
+      frame.width() > screen.width() || frame.height() > screen.height() ||
+      (Placed(frame.center().x(), wanted.x(), screen.left(), screen.right(), frame.left(), frame.right()) &&
+       Placed(frame.center().y(), wanted.y(), top, screen.bottom(), frame.top(), frame.bottom()));
+  if (!placed)
+    findings << TFrameFinding{
+        TFrameFinding::TKind::AwayFromPlace,
+        QStringLiteral("%1, centred at %2,%3 rather than %4,%5 (%6)")
+            .arg(title)
+            .arg(frame.center().x())
+            .arg(frame.center().y())
+            .arg(wanted.x())
+            .arg(wanted.y())
+            .arg(at == TOpensAt::Screen  ? QStringLiteral("the screen's centre")
+                 : ownerFrame.isNull()   ? QStringLiteral("the screen's centre, no owner")
+                 : at == TOpensAt::Owner ? QStringLiteral("over \"%1\"").arg(owner->windowTitle())
+                                         : QStringLiteral("above \"%1\"").arg(owner->windowTitle())),
+        0, 0};
+  return findings;
+}
+
+#ifndef TALMARO_HAVE_XCB
 
 QList<TFrameFinding> CheckFrame(const QWidget&) { return {}; }
 

@@ -3,21 +3,26 @@
 // window as the desktop shows it, in the frame the window manager draws
 // around it. Finds a title that the title bar cuts (the title as the frame
 // shows it, the program's name included) and a frame that reaches past the
-// screen. Offscreen, where no window has a frame, it finds nothing.
+// screen; and, for the programs' sweep, a window that opened over the main
+// window's menu bar or away from its owner. Offscreen, where no window has a
+// frame, it finds nothing.
 
 #include <QList>
 #include <QRect>
 #include <QString>
+
+#include "ui/TitleFit.h"
 
 class QWidget;
 
 namespace talmaro {
 
 struct TFrameFinding {
-  enum class TKind { CutTitle, OffScreen };
+  enum class TKind { CutTitle, OffScreen, OverMenu, AwayFromPlace };
   TKind Kind = TKind::CutTitle;
   // The title as the frame shows it; for a frame past the screen, the
-  // frame's rectangle and the screen's.
+  // frame's rectangle and the screen's; for a frame over the menu bar or
+  // away from its place, the frame's rectangle and what it should keep to.
   QString Text;
   // For a title: the pixels the title needs and those its title bar gives.
   int Needed = 0;
@@ -41,5 +46,15 @@ QList<TFrameFinding> CheckFrame(const QWidget& window);
 // The rectangle of Window's frame on the screen, null when it has none (not
 // framed, or offscreen).
 QRect FrameGeometry(const QWidget& window);
+
+// Where the shown top-level Window opened, its frame as the window manager
+// drew it (waited for as CheckFrame does): inside the screen; clear of the
+// menu bar of Main (the program's main window) unless Owner, another
+// window, covers that menu bar itself, or the window is too tall for the
+// room below it; and centred where it opens (At: on Owner's frame, or on
+// the screen for a window without an owner), or as near there as the
+// screen's edges and the menu bar let it. Nothing on a frame that is not
+// drawn.
+QList<TFrameFinding> CheckPlacement(const QWidget& window, const QWidget* owner, TOpensAt at, const QWidget* main);
 
 }  // namespace talmaro

@@ -40,8 +40,10 @@ void PollStart(const TGalleryRun& run, int waitedMs) {
     result = run.Save();
   }
   galleryRan = true;
-  for (const QString& name : result.Failed) std::fprintf(stderr, "gallery: %s did not open\n", qPrintable(name));
-  for (const QString& finding : result.Findings) std::fprintf(stderr, "gallery: %s\n", qPrintable(finding));
+  for (const QString& name : result.Failed)
+    std::fprintf(stderr, "%s: %s did not open\n", qPrintable(run.Prefix), qPrintable(name));
+  for (const QString& finding : result.Findings)
+    std::fprintf(stderr, "%s: %s\n", qPrintable(run.Prefix), qPrintable(finding));
   std::fprintf(stderr, "%s\n", qPrintable(result.Summary()));
   QCoreApplication::exit(result.Passed() ? 0 : 1);
 }
@@ -49,6 +51,12 @@ void PollStart(const TGalleryRun& run, int waitedMs) {
 }  // namespace
 
 QString TGalleryResult::Summary() const {
+  if (Sweep)
+    return QStringLiteral("%1 windows checked, %2 off the screen, %3 over the main menu, %4 away from their place")
+        .arg(Checked)
+        .arg(OffScreen)
+        .arg(OverMenu)
+        .arg(AwayFromPlace);
   return QStringLiteral(
              "%1 windows checked, %2 cut texts, %3 squeezed lists, %4 cut titles, %5 off the screen, "
              "%6 read-only fields taking typing, %7 one-item lists shown blank")
@@ -147,6 +155,8 @@ QString TakeGalleryFolder(QStringList& arguments) {
   arguments.remove(at, 2);
   return folder;
 }
+
+bool TakeSweepOption(QStringList& arguments) { return arguments.removeAll(QStringLiteral("--sweep")) > 0; }
 
 void RunGalleryWhenStarted(const TGalleryRun& run) { PollStart(run, 0); }
 

@@ -47,15 +47,21 @@ struct TGalleryResult {
   // typing; drop-down lists of one item that show none.
   int TypingFields = 0;
   int BlankChoices = 0;
+  // The sweep's (--sweep): windows over the main window's menu bar, and away
+  // from the place they open at.
+  int OverMenu = 0;
+  int AwayFromPlace = 0;
 
   // "N windows checked, M cut texts, K squeezed lists, T cut titles, O off
   // the screen, R read-only fields taking typing, B one-item lists shown
-  // blank".
+  // blank"; for the sweep "N windows checked, O off the screen, C over the
+  // main menu, P away from their place".
   QString Summary() const;
   bool Passed() const {
     return Failed.isEmpty() && CutTexts == 0 && SqueezedLists == 0 && CutTitles == 0 && OffScreen == 0 &&
-           TypingFields == 0 && BlankChoices == 0;
+           TypingFields == 0 && BlankChoices == 0 && OverMenu == 0 && AwayFromPlace == 0;
   }
+  bool Sweep = false;
 };
 
 // Opens each window, saves it as Folder/<name>.png, checks its layout as
@@ -113,12 +119,18 @@ QList<TMainGalleryEntry<TMain>> MessageBoxEntries(const QList<TGalleryMessage>& 
 // Takes "--gallery FOLDER" out of a program's arguments; answers the
 // folder, empty when the option is not given.
 QString TakeGalleryFolder(QStringList& arguments);
+// Takes "--sweep" out of a program's arguments: the program then walks its
+// windows as a person opens them and checks where each opens (the
+// programs' Sweep, ui/WindowWalk.h), run as a gallery is.
+bool TakeSweepOption(QStringList& arguments);
 
 // How a program runs its gallery from its event loop once its main window
 // has started.
 struct TGalleryRun {
   // The main window's name, reported when the program never got started.
   QString MainName;
+  // What the lines on standard error begin with ("sweep" for the sweep).
+  QString Prefix = QStringLiteral("gallery");
   // True once the main window has started; Stopped: it never will (its
   // start-up ended the program).
   std::function<bool()> Started;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <tuple>
 
 #include "control/core/LiveStationTestSupport.h"
 #include "dsp/DspLiveEditing.h"
@@ -24,6 +26,7 @@
 #include "dsp/uInOutGain403.h"
 #include "dsp/uLVCGain.h"
 #include "support/TestUtil.h"
+#include "support/WindowPlaces.h"
 
 namespace talmaro::test {
 namespace {
@@ -393,6 +396,27 @@ TEST_F(GainWindow, WithoutFramesTheMessagesBoxShowsAndFreesItself) {
   other.show();
   other.activateWindow();
   EXPECT_TRUE(WaitUntilFreed(box));
+}
+
+// The window opens over the window it was opened from with every frame
+// stacked, at the size it keeps: its frames settle before it is placed, so
+// that it does not grow down from where a shorter window was centred.
+TEST_F(GainWindow, OpensOverItsOwnerWithEveryFrame) {
+  MakeModel();
+  TShownOwner shown(QMargins(40, 60, 40, 20));
+  QWidget& owner = shown.Owner;
+  for (const auto& [input, output, frames] : {std::tuple{20, -1, 3}, std::tuple{-1, 21, 2}}) {
+    SCOPED_TRACE(testing::Message() << input << " " << output);
+    TfmLVCGain w(*model, link.get(), inst.Kernel(), Book(), 3600000, 3600000, &owner);
+    ASSERT_EQ(w.Load(input, output), frames);
+    w.show();
+    const QRect opened = w.geometry();
+    EXPECT_LE((opened.center() - owner.geometry().center()).manhattanLength(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RectText(w.geometry()), RectText(opened)) << "placed at the size it keeps";
+    EXPECT_TRUE(shown.Area.contains(w.frameGeometry())) << RectText(w.frameGeometry());
+  }
 }
 
 TEST_F(GainWindow, CrosspointWithoutAudioProcessingGivesAnEmptyBox) {

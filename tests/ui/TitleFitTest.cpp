@@ -4,7 +4,9 @@
 // Every window the programs show is fitted so when first shown, message
 // boxes included, and its frame kept inside the screen; a maximised child
 // window's title joins the main title once. A window that asks is brought
-// within its screen (FitOnScreen) or widened to its title (FitTitle).
+// within its screen (FitOnScreen) or widened to its title (FitTitle). A new
+// window opens over its owner (or where it is told to), inside the screen
+// and clear of the main window's menu bar, at the size it opens with.
 
 #include <gtest/gtest.h>
 
@@ -12,20 +14,28 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/DialogService.h"
 #include "platform/TitleBar.h"
 #include "support/TestUtil.h"
+#include "support/WindowPlaces.h"
 #include "ui/TitleFit.h"
 
 namespace talmaro {
 namespace {
+
+using test::RectText;
 
 // The program's name the frame shows after each title, for one test.
 class TProgramName {
@@ -102,21 +112,32 @@ TEST(TitleFit, AMaximisedChildLeadsTheMainTitle) {
   for (const auto& c : cases) EXPECT_EQ(TitleWithMaximisedChild(c.title, main), c.expected) << c.title.toStdString();
 }
 
+// A frame is moved inside the screen and, where the screen has room below
+// it, off the main window's menu bar (1024 pixels wide, 25 high, under a
+// title bar of 20).
 TEST(TitleFit, AFrameIsMovedInsideTheScreen) {
   const QRect screen(0, 0, 1280, 800);
+  const QRect menu(1, 20, 1024, 25);
   const struct {
     const char* name;
     QRect frame;
+    QRect menu;
     QPoint expected;
   } cases[] = {
-      {"inside stays", QRect(100, 100, 300, 200), QPoint(100, 100)},
-      {"above the top", QRect(0, -184, 130, 250), QPoint(0, 0)},
-      {"past the bottom", QRect(200, 20, 600, 820), QPoint(200, 0)},
-      {"past the right", QRect(1100, 300, 400, 200), QPoint(880, 300)},
-      {"left of the screen", QRect(-50, 300, 400, 200), QPoint(0, 300)},
-      {"wider than the screen keeps its left on it", QRect(300, 10, 1500, 200), QPoint(0, 10)},
+      {"inside stays", QRect(100, 100, 300, 200), QRect(), QPoint(100, 100)},
+      {"above the top", QRect(0, -184, 130, 250), QRect(), QPoint(0, 0)},
+      {"past the bottom", QRect(200, 20, 600, 820), QRect(), QPoint(200, 0)},
+      {"past the right", QRect(1100, 300, 400, 200), QRect(), QPoint(880, 300)},
+      {"left of the screen", QRect(-50, 300, 400, 200), QRect(), QPoint(0, 300)},
+      {"wider than the screen keeps its left on it", QRect(300, 10, 1500, 200), QRect(), QPoint(0, 10)},
+      {"clear of the menu bar stays", QRect(100, 45, 300, 200), menu, QPoint(100, 45)},
+      {"over the menu bar goes below it", QRect(300, 30, 400, 300), menu, QPoint(300, 45)},
+      {"above the screen and the menu bar", QRect(0, -20, 431, 333), menu, QPoint(0, 45)},
+      {"beside the menu bar stays", QRect(1030, 0, 200, 300), menu, QPoint(1030, 0)},
+      {"too tall for the room below covers it, inside the screen", QRect(100, 30, 600, 780), menu, QPoint(100, 20)},
+      {"past the bottom and over the menu bar", QRect(50, 500, 300, 760), menu, QPoint(50, 40)},
   };
-  for (const auto& c : cases) EXPECT_EQ(InsideScreen(c.frame, screen), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(InsideScreen(c.frame, screen, c.menu), c.expected) << c.name;
 }
 
 // Every window shown while the fitting runs: a dialog, a fixed-size
@@ -151,6 +172,183 @@ TEST(TitleFit, ShownWindowsFitTheirTitlesAndTheScreen) {
   tool.move(0, -184);
   tool.show();
   EXPECT_GE(tool.y(), QGuiApplication::primaryScreen()->availableGeometry().top());
+}
+
+// A shown window's outer rectangle, its frame included.
+QRect Outer(const QWidget& window) { return window.frameGeometry(); }
+
+// Where a new window opens, each case on a main window (with its menu bar)
+// shown anew, active, and a window opened over it as the case makes it.
+TEST(TitleFit, ANewWindowOpensWhereItCanBeUsed) {
+  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct TOpened {
+    QMainWindow& main;
+    QRect menu;  // the main window's menu bar on the screen
+    QWidget& window;
+  };
+  struct Case {
+    const char* name;
+    QRect main;  // the main window's place, from the screen's top left corner
+    QSize size;  // the new window's
+    // Makes the window (shown by the case), parented as the case needs.
+    std::function<QWidget*(QMainWindow& main, std::vector<std::unique_ptr<QWidget>>& keep)> make;
+    // What holds once it is shown.
+    std::function<void(const TOpened&)> expect;
+  };
+  const auto dialogOf = [](QWidget* parent) -> QWidget* { return new QDialog(parent); };
+  const auto centredOn = [](const QRect& over) {
+    return [over](const TOpened& o) {
+      const QRect at = over.isNull() ? Outer(o.main) : over;
+      EXPECT_LE((Outer(o.window).center() - at.center()).manhattanLength(), 1)
+          << RectText(Outer(o.window)) << " over " << RectText(at);
+    };
+  };
+  const Case cases[] = {
+      {"a dialog opens centred on its parent's window", QRect(40, 60, 600, 420), QSize(200, 100),
+       [&](QMainWindow& main, auto&) { return dialogOf(&main); }, centredOn(QRect())},
+      {"a dialog widened to its title opens centred on its parent's window", QRect(40, 60, 600, 420), QSize(120, 60),
+       [&](QMainWindow& main, auto&) {
+         QWidget* dialog = dialogOf(&main);
+         dialog->setWindowTitle(QStringLiteral("Vu Meters and Status View Customize"));
+         return dialog;
+       },
+       centredOn(QRect())},
+      {"a window without a parent opens over the active window", QRect(90, 50, 600, 420), QSize(200, 100),
+       [&](QMainWindow&, auto&) { return dialogOf(nullptr); }, centredOn(QRect())},
+      {"a window of a hidden window (a module's) opens over the active window", QRect(20, 70, 600, 420),
+       QSize(200, 100),
+       [&](QMainWindow&, std::vector<std::unique_ptr<QWidget>>& keep) {
+         keep.push_back(std::make_unique<QWidget>());
+         return dialogOf(keep.back().get());
+       },
+       centredOn(QRect())},
+      {"a window told so opens in the middle of the screen", QRect(0, 0, 400, 300), QSize(200, 100),
+       [&](QMainWindow& main, auto&) {
+         QWidget* dialog = dialogOf(&main);
+         SetOpensAt(*dialog, TOpensAt::Screen);
+         return dialog;
+       },
+       centredOn(area)},
+      {"a window told so opens its own height above its owner's middle", QRect(30, 150, 500, 500), QSize(110, 120),
+       [&](QMainWindow&, auto&) {
+         auto* tool = new QWidget(nullptr, Qt::Tool);
+         SetOpensAt(*tool, TOpensAt::AboveOwner);
+         return tool;
+       },
+       [](const TOpened& o) {
+         EXPECT_LE(std::abs(Outer(o.window).center().x() - Outer(o.main).center().x()), 1);
+         EXPECT_LE(std::abs(Outer(o.window).center().y() + Outer(o.window).height() - Outer(o.main).center().y()), 1)
+             << RectText(Outer(o.window)) << " above " << RectText(Outer(o.main));
+       }},
+      {"over a window at the screen's edge it stays inside the screen", QRect(0, 40, 300, 250), QSize(500, 200),
+       [&](QMainWindow& main, auto&) { return dialogOf(&main); },
+       [&](const TOpened& o) {
+         EXPECT_TRUE(area.contains(Outer(o.window))) << RectText(Outer(o.window));
+         EXPECT_EQ(Outer(o.window).left(), area.left()) << "as near its owner's middle as the screen lets it";
+       }},
+      {"a window taller than its owner opens below the main window's menu bar", QRect(0, 0, 400, 200), QSize(300, 300),
+       [&](QMainWindow& main, auto&) { return dialogOf(&main); },
+       [&](const TOpened& o) {
+         EXPECT_FALSE(Outer(o.window).intersects(o.menu)) << RectText(Outer(o.window)) << " and " << RectText(o.menu);
+         EXPECT_EQ(Outer(o.window).top(), o.menu.bottom() + 1);
+         EXPECT_LE(std::abs(Outer(o.window).center().x() - Outer(o.main).center().x()), 1);
+       }},
+      {"over a window that covers the menu bar it may cover it too", QRect(0, 100, 600, 420), QSize(200, 100),
+       [&](QMainWindow& main, std::vector<std::unique_ptr<QWidget>>& keep) {
+         auto owner = std::make_unique<QDialog>(&main);
+         owner->setGeometry(QRect(main.geometry().topLeft() - QPoint(0, 40), QSize(300, 100)));
+         owner->show();
+         keep.push_back(std::move(owner));
+         return dialogOf(keep.back().get());
+       },
+       [](const TOpened& o) {
+         const QWidget* owner = o.window.parentWidget();
+         EXPECT_LE((Outer(o.window).center() - Outer(*owner).center()).manhattanLength(), 1)
+             << RectText(Outer(o.window)) << " over " << RectText(Outer(*owner));
+         EXPECT_TRUE(Outer(o.window).intersects(o.menu));
+       }},
+      {"a window its own code moved opens there", QRect(40, 60, 600, 420), QSize(200, 100),
+       [&](QMainWindow& main, auto&) {
+         QWidget* dialog = dialogOf(&main);
+         dialog->move(area.topLeft() + QPoint(300, 260));
+         return dialog;
+       },
+       [&](const TOpened& o) { EXPECT_EQ(o.window.pos(), area.topLeft() + QPoint(300, 260)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("&File"));
+    main.setGeometry(c.main.translated(area.topLeft()));
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    std::vector<std::unique_ptr<QWidget>> keep;
+    const std::unique_ptr<QWidget> window(c.make(main, keep));
+    window->resize(c.size);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QWidget* bar = main.menuWidget();
+    c.expect({main, QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()), *window});
+    EXPECT_TRUE(area.contains(Outer(*window))) << RectText(Outer(*window));
+  }
+}
+
+// A window whose contents change after it opened (frames stacked into it,
+// a page grown) is placed again over its owner at its new size while it
+// stands where it was placed and nobody has touched it; touched, or moved
+// by its user, it stays where it is. A window that grows as it opens and
+// places itself again lands over its owner too.
+TEST(TitleFit, AWindowThatGrowsAsItOpensLandsOverItsOwner) {
+  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QMainWindow main;
+  main.menuBar()->addMenu(QStringLiteral("&File"));
+  main.setGeometry(area.adjusted(10, 40, -10, -10));
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const QRect menu(main.menuWidget()->mapToGlobal(QPoint(0, 0)), main.menuWidget()->size());
+
+  const struct {
+    const char* name;
+    bool touched;  // a mouse button pressed in it before it grew
+    bool moved;    // moved by its user before it grew
+  } cases[] = {{"untouched", false, false}, {"touched", true, false}, {"moved", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog dialog(&main);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Layer 1"), &dialog));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(StandsWherePlaced(dialog));
+    if (c.touched) QTest::mousePress(&dialog, Qt::LeftButton);
+    if (c.moved) dialog.move(dialog.pos() + QPoint(-7, 11));
+    EXPECT_EQ(StandsWherePlaced(dialog), !c.moved);
+    const QRect before = Outer(dialog);
+    auto* frame = new QLabel(QStringLiteral("Layer 2"), &dialog);
+    frame->setMinimumHeight(200);
+    layout->addWidget(frame);
+    EXPECT_TRUE(test::WaitUntil([&] { return dialog.height() >= 200; }));
+    QCoreApplication::processEvents();
+    if (c.touched || c.moved) {
+      EXPECT_EQ(Outer(dialog).topLeft(), before.topLeft()) << "it stays where it is";
+    } else {
+      EXPECT_LE((Outer(dialog).center() - Outer(main).center()).manhattanLength(), 1)
+          << RectText(Outer(dialog)) << " over " << RectText(Outer(main));
+    }
+  }
+
+  QDialog growing(&main);
+  growing.resize(200, 100);
+  growing.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&growing));
+  growing.resize(area.width() / 2, area.height() - 60);
+  PlaceAsItOpens(growing);
+  EXPECT_TRUE(area.contains(Outer(growing))) << RectText(Outer(growing));
+  EXPECT_LE(std::abs(Outer(growing).center().x() - Outer(main).center().x()), 1);
+  EXPECT_FALSE(Outer(growing).intersects(menu));
 }
 
 TEST(TitleFit, AWindowIsBroughtWithinItsScreen) {

@@ -8,8 +8,10 @@
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSqlQuery>
+#include <QToolBar>
 #include <QWidget>
 
 #include "common/udmResources.h"
@@ -58,6 +60,7 @@
 #include "setup/book/uLVCSearch.h"
 #include "setup/book/uScheduleStatus.h"
 #include "setup/book/uSelectLogicLine.h"
+#include "ui/WindowWalk.h"
 #include "ui/zolXY.h"
 
 namespace talmaro {
@@ -650,5 +653,77 @@ QList<TGalleryEntry> TLvcGallery::Entries() {
 }
 
 TGalleryResult TLvcGallery::Save(const QString& folder) { return SaveMainGallery(Entries(), main_, folder); }
+
+void TLvcGallery::Walk(TWindowWalk& walk) {
+  TfmMainLVC& main = main_;
+  // An entry's windows, each walked in turn and closed; then the views it
+  // opened.
+  const auto walkEntry = [&](const QString& via, const std::function<void()>& act) {
+    for (const QPointer<QWidget>& opened : walk.Trigger(via, act, &main)) {
+      if (opened) walk.Enter(via, *opened);
+      CloseWindow(opened);
+    }
+    main.MDIArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  walk.Record(QStringLiteral("the program"), main);
+  QSet<QObject*> done;
+  QList<QPointer<QAction>> entries = talmaro::Entries(main.menuBar()->actions());
+  for (QToolBar* bar : main.findChildren<QToolBar*>()) entries << talmaro::Entries(bar->actions());
+  for (const QPointer<QAction>& entry : entries) {
+    if (!entry || done.contains(entry)) continue;
+    done.insert(entry);
+    if (ActsAtOnce(Label(*entry)) || !entry->isEnabled()) continue;
+    walkEntry(Label(*entry), [&entry] { entry->trigger(); });
+    // A panel or a touch panel shown by a checked entry is hidden again.
+    if (entry && entry->isCheckable() && entry->isChecked()) entry->trigger();
+  }
+  // The searches of the connection panel, shown for them.
+  if (QAction* panel = main.Entry(QStringLiteral("mnViewConn")); panel && !panel->isChecked()) panel->trigger();
+  PressEach(walk, QStringLiteral("the main window"), main, done);
+  main.MDIArea->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TGalleryResult TLvcGallery::Sweep() {
+  TWindowWalk walk;
+  walk.Main = &main_;
+  // Where windows open by design: the logon, the programmable buttons'
+  // editor, the XY view's customisation and the physical crosspoint window
+  // in the middle of the screen; the floating VU window raised by its
+  // height.
+  for (const char* name : {"TfmLogon", "TfmViewButtons", "TfmLVCConfigXY", "TfmPhysicalXY"})
+    walk.OpensAt.insert(QString::fromLatin1(name), TOpensAt::Screen);
+  walk.OpensAt.insert(QStringLiteral("TfmLVCVUFly"), TOpensAt::AboveOwner);
+  Walk(walk);
+  TfmMainLVC& main = main_;
+  // The floating VU window, as "View VU´s" on an input line's header in a
+  // logical XY view opens it; its closing asks whether the meters stop,
+  // which the walk answers.
+  if (const QPointer<QWidget> view = main.OpenLogicalXYView()) {
+    TzolXY* grid = view->findChild<TzolXY*>();
+    int line = grid && grid->RowCount() > 1 ? grid->GetCell(0, 1).LineRef() : 0;
+    // A view without lines: the first logic line with a physical line.
+    if (line <= 0)
+      line =
+          SqlValue(main.SQLEngine()->ConnBook(), QStringLiteral("SELECT MIN(IdLogicLine) FROM PLLayers"), {}).toInt();
+    const QString via = QStringLiteral("a logical XY view > View VU´s");
+    for (const QPointer<QWidget>& opened : walk.Trigger(
+             via, [&] { ShowVUFlyWindow(main.Session(), line); }, view.data()))
+      walk.Trigger(
+          via + QStringLiteral(" > Close"), [&] { CloseWindow(opened); }, opened.data());
+    main.MDIArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The logon of "Change User", cancelled: the user stays.
+  if (QAction* change = main.Entry(QStringLiteral("miChangeUser")))
+    walk.Trigger(
+        Label(*change), [change] { change->trigger(); }, &main);
+  // Windows the sweep must reach: dialogs of the menus, of the tool bar and
+  // of the views, the floating VU window and the logon.
+  return SweepResult(
+      walk, {QStringLiteral("TfmLVCViews"), QStringLiteral("TfmLVCPanic"), QStringLiteral("fmLVCGain"),
+             QStringLiteral("TfmLVCVUFly"), QStringLiteral("TfmLVCCustomVUsStatusPnl"), QStringLiteral("TfmLogon")});
+}
 
 }  // namespace talmaro

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace talmaro {
 
+class TWindowWalk;
 class TfmMainLVC;
 
 // A window of the gallery: its name (the picture's file name without
@@ -37,6 +38,16 @@ class TLvcGallery {
   // Opens each window, saves it as Folder/<name>.png, checks its layout and
   // closes it (SaveGallery).
   TGalleryResult Save(const QString& folder);
+
+  // Walks the program's windows as a person opens them (ui/WindowWalk.h):
+  // each entry of the main window's menus and tool bar, then its own
+  // buttons; each window opened is walked in turn and closed, and the
+  // views an entry opened are closed after it.
+  void Walk(TWindowWalk& walk);
+  // The sweep: the walk, checking under a window manager where each window
+  // opens (TWindowWalk::Main); the windows that open elsewhere by design are
+  // named here.
+  TGalleryResult Sweep();
 
  private:
   TfmMainLVC& main_;

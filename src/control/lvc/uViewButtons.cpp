@@ -23,6 +23,7 @@
 #include "database/udmXYPanel.h"
 #include "database_ui/udmXYPanelCombos.h"
 #include "platform/DialogService.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -120,6 +121,7 @@ TfmViewButtons::TfmViewButtons(TLvcSession& session, TSortButtonsList& buttons, 
   setObjectName(QStringLiteral("fmViewButtons"));
   setWindowTitle(Translate(QStringLiteral("Programmable Buttons")));
   setFixedSize(661, 247);
+  SetOpensAt(*this, TOpensAt::Screen);
 
   tbInsert = new QPushButton(Translate(QStringLiteral("Insert")), this);
   tbModify = new QPushButton(Translate(QStringLiteral("Modify")), this);

@@ -23,6 +23,7 @@
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
 #include "ui/ColumnFit.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -137,6 +138,7 @@ TfmLVCConfigXY::TfmLVCConfigXY(TLvcSession& session, QWidget* parent)
   setObjectName(QStringLiteral("fmLVCConfigXY"));
   setWindowTitle(Tr("XY View Customize"));
   resize(889, 563);
+  SetOpensAt(*this, TOpensAt::Screen);
   TdsIni& ini = session.Settings;
   Lists.AllowDuplicate = ReadSetting(ini, ini::XYAllowDuplicate);
   Lists.MaxLines = ReadSetting(ini, ini::XYMaxLines);

@@ -251,11 +251,8 @@ TfmConflictXY::TfmConflictXY(QWidget* owner, const TMemTable<TSalvoConflictRow>&
   logic_.Fill(*zolXY);
   panTitle->setText(logic_.Title());
 
+  // It opens over its owner, the main window.
   resize(673, 586);
-  if (owner) {
-    const QRect frame = owner->frameGeometry();
-    move(frame.center() - rect().center());
-  }
 }
 
 void TfmConflictXY::sbExecuteClick() {

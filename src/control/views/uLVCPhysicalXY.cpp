@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "control/views/LvcSession.h"
 #include "control/views/ViewsLog.h"
 #include "control/views/uLVCTask.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -189,7 +189,7 @@ TfmPhysicalXY::TfmPhysicalXY(TLvcSession& session, int input, bool connected, in
   }
 
   setFixedSize(386, 438);
-  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  SetOpensAt(*this, TOpensAt::Screen);
 }
 
 void TfmPhysicalXY::Apply(const std::vector<TPhysicalXYConnection>& connections) {

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 
 #include "common/udmResources.h"
@@ -28,28 +27,6 @@ QList<TVuMeterLine> LinesOf(const TVuMeterLogicLine& line) {
   }
   return lines;
 }
-
-// Raises a window by its own height from the place it first shows at: a
-// window manager's place for it is known only once the window is exposed.
-// Its frame stays inside the screen.
-class TRiseWhenPlaced final : public QObject {
- public:
-  explicit TRiseWhenPlaced(QWidget& window) : QObject(&window), window_(window) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-      watched->removeEventFilter(this);
-      Rise(window_);
-      deleteLater();
-    }
-    return false;
-  }
-
-  static void Rise(QWidget& window) { MoveFrameInsideScreen(window, window.pos() - QPoint(0, window.height())); }
-
- private:
-  QWidget& window_;
-};
 
 }  // namespace
 
@@ -160,13 +137,10 @@ TfmLVCVUFly* ShowVUFlyWindow(TLvcSession& session, int idLogicLine) {
     delete window;
     return nullptr;
   }
+  // Raised by its height from over the window it was opened from, inside
+  // the screen and clear of the main window's menu bar.
+  SetOpensAt(*window, TOpensAt::AboveOwner);
   window->show();
-  // Moved up by its height, but never past the top of the screen.
-  QWindow* handle = window->windowHandle();
-  if (!handle || handle->isExposed())
-    TRiseWhenPlaced::Rise(*window);
-  else
-    handle->installEventFilter(new TRiseWhenPlaced(*window));
   return window;
 }
 

@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -30,6 +32,7 @@
 #include "dsp/uDSPSetting.h"
 #include "dsp/uPreset.h"
 #include "dsp/udmBookSettings.h"
+#include "setup/book/BookWindowLogic.h"
 #include "setup/book/XYPanelSetup.h"
 #include "setup/book/uAddUserToPanel.h"
 #include "setup/book/uAddUserToTouchPanel.h"
@@ -90,6 +93,7 @@
 #include "setup/shell/uVoIPWizard.h"
 #include "setup/shell/uVoIp.h"
 #include "ui/SliderScale.h"
+#include "ui/WindowWalk.h"
 #include "ui/uLoadApp.h"
 
 namespace talmaro {
@@ -784,5 +788,93 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
 }
 
 TGalleryResult TSetupGallery::Save(const QString& folder) { return SaveMainGallery(Entries(), main_, folder); }
+
+void TSetupGallery::WalkNode(TWindowWalk& walk, QTreeWidgetItem* node) {
+  TfmMainSetup& main = main_;
+  const QString via = QStringLiteral("the tree > ") + node->text(0);
+  for (const QPointer<QWidget>& opened : walk.Trigger(
+           via, [&] { main.SystemTreeChange(node); }, &main))
+    if (opened && opened->window() != &main) CloseWindow(opened);
+  const QPointer<TSetupModule> module = main.Module();
+  if (!module) return;
+  if (const QPointer<TBookWindowModule> book = qobject_cast<TBookWindowModule*>(module.data())) {
+    walk.Record(via, *book->Window());
+    for (int tag : BookPageTags(true)) {
+      if (!book || !module || !book->Window()->ShowPage(tag)) continue;
+      // The tool bar serves every page: pressed anew on each.
+      QSet<QObject*> page;
+      PressEach(walk, via + QStringLiteral(" > ") + BookPage(tag)->Caption, *module->paMain, page);
+    }
+  } else {
+    walk.Record(via, *module);
+    QSet<QObject*> done;
+    PressEach(walk, via, *module->paMain, done);
+    // Then the module's other pages.
+    for (QTabWidget* found : module->paMain->findChildren<QTabWidget*>()) {
+      const QPointer<QTabWidget> tabs(found);
+      for (int i = 0; module && tabs && i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        PressEach(walk, via + QStringLiteral(" > ") + tabs->tabText(i), *module->paMain, done);
+      }
+    }
+  }
+  if (TSetupModule* still = main.Module()) still->CloseModule();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TSetupGallery::Walk(TWindowWalk& walk) {
+  TfmMainSetup& main = main_;
+  walk.Record(QStringLiteral("the program"), main);
+  for (const QPointer<QAction>& entry : talmaro::Entries(main.menuBar()->actions())) {
+    if (!entry || ActsAtOnce(Label(*entry))) continue;
+    for (const QPointer<QWidget>& opened : walk.Trigger(
+             Label(*entry), [&entry] { entry->trigger(); }, &main))
+      CloseWindow(opened);
+  }
+  // Each kind of node once (the books, a book, the hardware, the security,
+  // the backups), found anew each time: closing a module may rebuild the
+  // tree.
+  QList<int> images;
+  std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* node) {
+    const int image = node->data(0, TfmMainSetup::ImageRole).toInt();
+    if (!images.contains(image)) images << image;
+    for (int i = 0; i < node->childCount(); ++i) collect(node->child(i));
+  };
+  collect(main.Root());
+  for (int image : images)
+    if (QTreeWidgetItem* node = main.FindNode(image)) WalkNode(walk, node);
+}
+
+TGalleryResult TSetupGallery::Sweep() {
+  TWindowWalk walk;
+  walk.Main = &main_;
+  // The logon opens in the middle of the screen.
+  walk.OpensAt.insert(QStringLiteral("TfmLogon"), TOpensAt::Screen);
+  // The book window's control-unit pages are shown, for their windows too
+  // (the sweep's data folder is a copy of its own).
+  main_.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), true);
+  Walk(walk);
+  TfmMainSetup& main = main_;
+  // "Read config from frame" of the books list: its progress window, then
+  // the first question, which the walk answers (Cancel: nothing is read).
+  if (QTreeWidgetItem* books = main.FindNode(TfmMainSetup::imgBooks)) {
+    main.SystemTreeChange(books);
+    if (TSetupModule* module = main.Module())
+      if (auto* read = module->paMain->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1")))
+        walk.Trigger(
+            QStringLiteral("the tree > Books > ") + Label(*read), [read] { read->click(); }, module->paMain);
+    if (TSetupModule* still = main.Module()) still->CloseModule();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The logon of "Change User", cancelled, last: nobody is logged on after
+  // it.
+  walk.Trigger(
+      Label(*main.ChangeUser1), [&main] { main.ChangeUser1->trigger(); }, &main);
+  // A window of the menus and of each kind of module, a card's settings,
+  // the progress window of "Read config from frame" and the logon.
+  return SweepResult(walk, {QStringLiteral("TfmAbout"), QStringLiteral("TfmUserSetup"), QStringLiteral("TfmRack"),
+                            QStringLiteral("TfmBookLogicLine"), QStringLiteral("fmSpecialBoards"),
+                            QStringLiteral("fmProgress"), QStringLiteral("TfmLogon")});
+}
 
 }  // namespace talmaro

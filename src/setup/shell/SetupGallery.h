@@ -14,10 +14,12 @@
 
 #include "ui/WindowGallery.h"
 
+class QTreeWidgetItem;
 class QWidget;
 
 namespace talmaro {
 
+class TWindowWalk;
 class TfmMainSetup;
 
 // A window of the gallery: its class (the picture's file name without
@@ -35,7 +37,20 @@ class TSetupGallery {
   // closes it (SaveGallery).
   TGalleryResult Save(const QString& folder);
 
+  // Walks the program's windows as a person opens them (ui/WindowWalk.h):
+  // each entry of the main window's menus, then each kind of node of the
+  // tree, whose module's buttons (a book window's on each of its pages, a
+  // module's on each of its tabs) are pressed in turn; each window opened
+  // is walked in turn and closed.
+  void Walk(TWindowWalk& walk);
+  // The sweep: the walk, checking under a window manager where each window
+  // opens (TWindowWalk::Main).
+  TGalleryResult Sweep();
+
  private:
+  // Opens a node of the tree and walks its module, then closes it.
+  void WalkNode(TWindowWalk& walk, QTreeWidgetItem* node);
+
   TfmMainSetup& main_;
 };
 

@@ -119,12 +119,20 @@ class TPageScrollArea final : public QScrollArea {
       }
       return;
     }
+    // Grown (its layout may grow it to its least size), the window keeps
+    // its place over its owner; moved by its user, it stays where the user
+    // put it, inside the screen.
+    const QSize before = window->size();
+    const bool placed = StandsWherePlaced(*window);
     updateGeometry();
     if (window->layout()) window->layout()->activate();
     const QSize wanted = SizeInsideScreen(*window, window->sizeHint().expandedTo(window->size()));
-    if (wanted == window->size()) return;
+    if (wanted == before) return;
     window->resize(wanted);
-    KeepInsideScreen(*window);
+    if (placed)
+      PlaceAsItOpens(*window);
+    else
+      KeepInsideScreen(*window);
   }
 
   bool growPending_ = false;

@@ -33,6 +33,7 @@
 #include "support/LayoutFindings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "support/WindowPlaces.h"
 #include "support/db/DatabaseTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
 
@@ -58,8 +59,8 @@ class CardSettings : public ::testing::Test {
         .toString();
   }
   // The editor as the hardware tree makes it, shown without its own loop.
-  TfmSpecialBoards& Open(int idBoard, int model, bool backup = false) {
-    form.reset(TfmSpecialBoards::CreateForFrameBoard(session, nullptr, idRack, idBoard, model, Text(model),
+  TfmSpecialBoards& Open(int idBoard, int model, bool backup = false, QWidget* owner = nullptr) {
+    form.reset(TfmSpecialBoards::CreateForFrameBoard(session, owner, idRack, idBoard, model, Text(model),
                                                      slotOf(idBoard), backup));
     form->show();
     return *form;
@@ -162,6 +163,41 @@ TEST_F(CardSettings, AnOpenedLineEditorGrowsTheWindowToShowIt) {
     EXPECT_LE(f.height(), f.screen()->availableGeometry().height() - TitleBarHeight(f.font()));
     EXPECT_EQ(LayoutFindings(f), "");
   }
+}
+
+// The window, which takes its page's size as it opens (and grows as its
+// page settles), opens over the window it was opened from, inside the
+// screen; grown by a line's editor it keeps its place over its owner, and
+// moved by its user it grows where it stands.
+TEST_F(CardSettings, TheWindowOpensOverItsOwnerAndGrowsInPlace) {
+  TShownOwner shown(QMargins(30, 50, 90, 30));
+  const QRect area = shown.Area;
+  QWidget& owner = shown.Owner;
+  for (int model : {1, 11, 15, 20}) {
+    SCOPED_TRACE(testing::Message() << "model " << model);
+    TfmSpecialBoards& f = Open(AddBoard(model), model, false, &owner);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QCoreApplication::processEvents();
+    const QRect opened = f.frameGeometry();
+    EXPECT_TRUE(area.contains(opened)) << RectText(opened);
+    const QPoint centre = owner.frameGeometry().center();
+    EXPECT_LE(std::abs(opened.center().x() - centre.x()), 1)
+        << RectText(opened) << " over " << RectText(owner.frameGeometry());
+    // As near its owner's middle as the screen lets it.
+    if (opened.top() > area.top() && opened.bottom() < area.bottom()) {
+      EXPECT_LE(std::abs(opened.center().y() - centre.y()), 1)
+          << RectText(opened) << " over " << RectText(owner.frameGeometry());
+    }
+    if (model == 1) {
+      const int before = f.height();
+      EditLine(f.gdQX401, f.sbEditQX401, 2);
+      EXPECT_TRUE(WaitUntil([&] { return f.height() > before; }));
+      EXPECT_TRUE(area.contains(f.frameGeometry())) << RectText(f.frameGeometry());
+      EXPECT_LE(std::abs(f.frameGeometry().center().x() - centre.x()), 1) << "over its owner";
+    }
+  }
+  // Freed before its owner, which would free it too.
+  form.reset();
 }
 
 TEST_F(CardSettings, LinePagesShowTheFrameAndMissingRowsLeaveNoPage) {

@@ -6,20 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 #include "control/core/uNetwork.h"
 #include "database/SqlHelpers.h"
 #include "setup/shell/FrameLinkTestSupport.h"
 #include "setup/shell/uSynchronizeKernel.h"
 #include "support/LogCapture.h"
+#include "support/WindowPlaces.h"
 #include "support/db/ModelNumbers.h"
 #include "ui/LayoutCheck.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro::test {
 namespace {
@@ -56,8 +61,8 @@ class SynchronizeKernel : public FrameLinkTest {
   // The frame's cards: (slot from 0, model).
   void FrameHas(const QList<sim::TPair>& cards) { sim->State.Cards = cards; }
 
-  TfmSynchronizeKernel& Make() {
-    form = std::make_unique<TfmSynchronizeKernel>(session, *link, "127.0.0.1");
+  TfmSynchronizeKernel& Make(QWidget* owner = nullptr) {
+    form = std::make_unique<TfmSynchronizeKernel>(session, *link, "127.0.0.1", owner);
     form->TimeOutMs = 3000;
     return *form;
   }
@@ -432,6 +437,49 @@ TEST_F(SynchronizeKernel, GridShowsSlotsAndStatuses) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   for (const TLayoutFinding& finding : CheckLayout(*form)) ADD_FAILURE() << finding.Describe().toStdString();
+}
+
+// The form, widened as it opens for both lists' columns, opens over the
+// window it was opened from and inside the screen: centred on it, or, as
+// wide as the screen, at the screen's left edge.
+TEST_F(SynchronizeKernel, TheWidenedFormOpensOverItsOwner) {
+  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  AddBoard(2, kQX401);
+  AddBoard(22, kQX402);
+  FrameHas({{1, kQX403}, {5, kQX402O}});
+  const struct {
+    const char* name;
+    QRect owner;  // from the screen's top left corner
+  } cases[] = {{"an owner in the middle", area.adjusted(60, 80, -60, -40).translated(-area.topLeft())},
+               {"an owner at the right edge", QRect(area.width() - 420, 100, 420, 300)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget owner;
+    owner.setGeometry(c.owner.translated(area.topLeft()));
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    TfmSynchronizeKernel& f = Make(&owner);
+    ASSERT_TRUE(WaitUntil([&] { return sim->StationHello(0) == "CONFIG"; }));
+    QRect opened;
+    int ownWidth = 0;
+    WhenShown(&f, [&] {
+      opened = f.frameGeometry();
+      ownWidth = f.layout()->sizeHint().width();
+      f.sbCancelMatrix->click();
+    });
+    f.WaitForHardware();
+    ASSERT_FALSE(opened.isNull()) << "the form showed";
+    EXPECT_GT(opened.width(), ownWidth) << "widened for the lists";
+    EXPECT_TRUE(area.contains(opened)) << RectText(opened);
+    const QPoint centre = owner.frameGeometry().center();
+    if (opened.width() < area.width() && opened.left() > area.left() && opened.right() < area.right())
+      EXPECT_LE(std::abs(opened.center().x() - centre.x()), 1);
+    else
+      EXPECT_TRUE(opened.left() == area.left() || opened.right() == area.right()) << "pushed only by an edge";
+    EXPECT_LE(std::abs(opened.center().y() - centre.y()), 1);
+    form.reset();
+  }
 }
 
 }  // namespace
