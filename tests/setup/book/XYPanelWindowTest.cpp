@@ -92,7 +92,7 @@ TEST_F(XYPanelWindow, SelectOffersTheFreeKernelPanels) {
 }
 
 TEST_F(XYPanelWindow, SettingUpAUsersKeysAndLists) {
-  WhenModal<TfmSetupXYPanel>([this](TfmSetupXYPanel* form) {
+  WhenModal<TfmSetupXYPanel>([](TfmSetupXYPanel* form) {
     EXPECT_EQ(form->lbName->text(), "Desk");
     EXPECT_EQ(form->lbIP->text(), "10.0.0.50");
     EXPECT_FALSE(form->tvPages->isEnabled());
