@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 
@@ -420,6 +421,21 @@ TEST_F(DemoData, LongNamesFillTheirColumnsAndTheDemoStillWorks) {
   EXPECT_EQ(schedules, 4);
   TdmSecurity security(TSecurityProgram::Control, &engine);
   EXPECT_TRUE(security.CheckLogon(QString::fromLatin1(demo::UserName), QString::fromLatin1(demo::Password)));
+}
+
+// Every text the demo data holds fits its field, plain and with long names:
+// the programs read no more of a text than its field holds.
+TEST_F(DemoData, EveryTextFitsItsField) {
+  for (const bool longNames : {false, true}) {
+    SCOPED_TRACE(longNames);
+    const QString folder = dir.path() + (longNames ? QStringLiteral("/long") : QStringLiteral("/plain"));
+    ASSERT_TRUE(Build(folder, false, QString(), longNames)) << error.toStdString();
+    for (const char* file : {"Kernel.zdb", "Book1.zdb"}) {
+      const QString path = folder + QLatin1Char('/') + QString::fromLatin1(file);
+      ASSERT_TRUE(QFileInfo::exists(path)) << file;
+      EXPECT_EQ(TextsLongerThanTheirFields(path), QStringList()) << file;
+    }
+  }
 }
 
 TEST_F(DemoData, SameContentEveryTime) {
