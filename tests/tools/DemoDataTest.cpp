@@ -438,6 +438,44 @@ TEST_F(DemoData, EveryTextFitsItsField) {
   }
 }
 
+// Names longer than their fields, as a file written by something else may
+// hold them: the first name of every name field of the kernel and the book
+// goes on past its field, a user so named is added, and the demo still
+// logs on and opens; what is looked up by its text keeps it.
+TEST_F(DemoData, OverlongNamesGoPastTheirFields) {
+  ASSERT_TRUE(Build(Matrix())) << error.toStdString();
+  const QStringList filled = MakeNamesOverlong(Matrix(), 1000);
+  for (const char* field :
+       {"Kernel.zdb: Users.UserName", "Kernel.zdb: Users.Description", "Kernel.zdb: BOOKS.NAME",
+        "Kernel.zdb: BOOKS.ALIAS", "Kernel.zdb: Rack.NAME", "Book1.zdb: LogicLines.Name",
+        "Book1.zdb: LogicLines.ShortDisplayText", "Book1.zdb: Macros.Name", "Book1.zdb: TouchPanelButtons.ButtonName",
+        "Book1.zdb: IOActivationMode.IOActivationModeDesc"})
+    EXPECT_TRUE(filled.contains(QString::fromLatin1(field))) << field;
+  for (const char* kept : {"Kernel.zdb: IOTypes.Description", "Book1.zdb: ViewForms.Name", "Kernel.zdb: Rack.IP1",
+                           "Book1.zdb: Macros.HWMacro"})
+    EXPECT_FALSE(filled.contains(QString::fromLatin1(kept))) << kept;
+  // Each field so filled holds a text longer than the field.
+  QStringList overlong;
+  for (const char* file : {"Kernel.zdb", "Book1.zdb"})
+    for (const QString& field : TextsLongerThanTheirFields(Matrix() + QLatin1Char('/') + QString::fromLatin1(file)))
+      overlong << QString::fromLatin1(file) + QStringLiteral(": ") + field.section(QLatin1Char(':'), 0, 0);
+  overlong.sort();
+  QStringList expected = filled;
+  expected.removeDuplicates();
+  expected.sort();
+  EXPECT_EQ(overlong, expected);
+  TdmSQLEngine engine;
+  TdmKernel kernel(&engine);
+  TdmBook::RegisterWithEngine(engine, kernel);
+  ASSERT_NO_THROW(engine.OpenKernel());
+  ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
+  EXPECT_EQ(SqlValue(engine.ConnKernel(), QStringLiteral("SELECT UserName FROM Users WHERE UserName LIKE 'Guest%'"))
+                .toString(),
+            QStringLiteral("Guest Main Studio Programme Fe"));
+  TdmSecurity security(TSecurityProgram::Control, &engine);
+  EXPECT_TRUE(security.CheckLogon(QString::fromLatin1(demo::UserName), QString::fromLatin1(demo::Password)));
+}
+
 TEST_F(DemoData, SameContentEveryTime) {
   ASSERT_TRUE(Build(dir.path() + QStringLiteral("/a"))) << error.toStdString();
   ASSERT_TRUE(Build(dir.path() + QStringLiteral("/b"))) << error.toStdString();
