@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -809,13 +811,35 @@ QSqlIndex TSqliteDriver::primaryIndex(const QString& table) const {
 
 }  // namespace
 
-const QString& SqliteDriverName() {
-  static const QString name = [] {
-    const QString registered = QStringLiteral("TALMARO_SQLITE");
-    QSqlDatabase::registerSqlDriver(registered, new QSqlDriverCreator<TSqliteDriver>);
-    return registered;
-  }();
+namespace {
+
+QMutex gRegistration;
+// The registered creator, which Qt owns; held here too, so that a leak
+// check run before Qt's end (a fuzzing run's) finds it held.
+QSqlDriverCreatorBase* gCreator = nullptr;
+
+const QString& RegisteredName() {
+  static const QString name = QStringLiteral("TALMARO_SQLITE");
   return name;
+}
+
+// The application ends: the driver's registration goes with it.
+void Unregister() {
+  QMutexLocker lock(&gRegistration);
+  QSqlDatabase::registerSqlDriver(RegisteredName(), nullptr);
+  gCreator = nullptr;
+}
+
+}  // namespace
+
+const QString& SqliteDriverName() {
+  QMutexLocker lock(&gRegistration);
+  if (!gCreator) {
+    gCreator = new QSqlDriverCreator<TSqliteDriver>;
+    QSqlDatabase::registerSqlDriver(RegisteredName(), gCreator);
+    qAddPostRoutine(&Unregister);
+  }
+  return RegisteredName();
 }
 
 int DeclaredTextLength(const char* declaredType) {
