@@ -21,6 +21,7 @@
 #include "control/core/LineFraming.h"
 #include "control/core/uNetwork.h"
 #include "control/core/udmLVCStatus.h"
+#include "database/SqliteDriver.h"
 #include "platform/ProgramPaths.h"
 
 using namespace talmaro;
@@ -95,7 +96,7 @@ const char* const kBook[] = {
 };
 
 bool MakeModel() {
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz_book"));
+  QSqlDatabase db = QSqlDatabase::addDatabase(SqliteDriverName(), QStringLiteral("fuzz_book"));
   db.setDatabaseName(QStringLiteral(":memory:"));
   if (!db.open()) return false;
   for (const char* sql : kBook)

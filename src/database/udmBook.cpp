@@ -452,7 +452,8 @@ void TdmBook::CreateDataSets() {
                      "P.IdPhysicLine = D.IdPhysicLine"));
   Add(QStringLiteral("qryIsTalkover"), QStringLiteral("SELECT * FROM ISTalkover"));
   Add(QStringLiteral("qryRouter"),
-      QStringLiteral("SELECT T.*, CASE WHEN T.IO <> 0 THEN LL.Name ELSE PN.Name END AS NormalName, "
+      QStringLiteral("SELECT T.*, CASE WHEN T.IO <> 0 THEN bounded(LL.Name, 'LogicLines', 'Name') "
+                     "ELSE bounded(PN.Name, 'PhysicLines', 'Name') END AS NormalName, "
                      "PT.Name AS TransName FROM TransportCrosspoints T LEFT JOIN PhysicLines PN ON "
                      "PN.IdPhysicLine = T.NormalLine LEFT JOIN LogicLines LL ON LL.IdLogicLine = T.NormalLine "
                      "LEFT JOIN PhysicLines PT ON PT.IdPhysicLine = T.TransLine"));

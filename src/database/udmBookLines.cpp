@@ -18,7 +18,8 @@ namespace talmaro {
 
 QString TdmBook::CrossDescription(int input, int output, int protect, int connected) {
   QString text = SqlValue(Book(),
-                          QStringLiteral("Select L1.Name || ' -> ' || L2.Name as CrossDesc From LogicLines L1, "
+                          QStringLiteral("Select bounded(L1.Name, 'LogicLines', 'Name') || ' -> ' || "
+                                         "bounded(L2.Name, 'LogicLines', 'Name') as CrossDesc From LogicLines L1, "
                                          "LogicLines L2 Where L1.IdLogicLine = ? and L2.IdLogicLine = ?"),
                           {input, output})
                      .toString();

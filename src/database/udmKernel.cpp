@@ -148,7 +148,8 @@ void TdmKernel::CreateDataSets() {
                             "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BOARDMODEL ORDER BY b.IDRACK, b.RACKSLOT"))
       ->SetDisplayText(QStringLiteral("RACKSLOT"), [](const QVariant& v) { return SlotName(v.toInt()); });
   AddDataSet(QStringLiteral("qryBoard"),
-             QStringLiteral("SELECT *, MODEL || ' - ' || DESCRIPTION AS BoardModelFullDesc FROM BoardModel"));
+             QStringLiteral("SELECT *, bounded(MODEL, 'BoardModel', 'Model') || ' - ' || "
+                            "bounded(DESCRIPTION, 'BoardModel', 'Description') AS BoardModelFullDesc FROM BoardModel"));
   AddDataSet(QStringLiteral("qryGenerateBoards"),
              QStringLiteral("SELECT * FROM Board B, BoardModel BM WHERE B.BoardModel = BM.idBoardModel "
                             "ORDER BY idRack, RackSlot"));
@@ -178,7 +179,8 @@ void TdmKernel::CreateDataSets() {
                             "CASE WHEN bm.IdBoardModel IN (3, 243) THEN -1 "
                             "WHEN bm.IdBoardModel IN (11, 12, 225, 226) THEN "
                             "CASE WHEN COALESCE(m.IsBoardSlaveMIC, 0) <> 0 THEN -1 ELSE 0 END ELSE 0 END AS IsMIC, "
-                            "trim(bm.Model) || ' ' || bm.Description AS BoardModel, "
+                            "trim(bounded(bm.Model, 'BoardModel', 'Model')) || ' ' || "
+                            "bounded(bm.Description, 'BoardModel', 'Description') AS BoardModel, "
                             "'(' || b.IdRack || ',' || b.RackSlot || ',' || k.LineNumber || ')' AS HardwareID "
                             "FROM KernelPhysicalLine k "
                             "INNER JOIN Board b ON b.IdBoard = k.IdBoard "

@@ -91,7 +91,9 @@ QString FrameAddress(const QString& ip1, const QString& clusterIP) {
 }
 
 QString FrameAddressSql(const QString& alias) {
-  return QStringLiteral("(CASE WHEN COALESCE(%1.ClusterIP, '') IN ('', '0.0.0.0') THEN %1.IP1 ELSE %1.ClusterIP END)")
+  return QStringLiteral(
+             "(CASE WHEN COALESCE(%1.ClusterIP, '') IN ('', '0.0.0.0') THEN bounded(%1.IP1, 'Rack', 'IP1') "
+             "ELSE bounded(%1.ClusterIP, 'Rack', 'ClusterIP') END)")
       .arg(alias);
 }
 

@@ -18,8 +18,8 @@
 #include "common/udmResources.h"
 #include "database/DatabaseLog.h"
 #include "database/SqlChange.h"
+#include "database/SqliteDriver.h"
 #include "database/SuperJournals.h"
-#include "database/TextLengths.h"
 #include "database/udmMatrixdbUpgrade.h"
 #include "platform/DialogService.h"
 #include "platform/FileHolders.h"
@@ -35,7 +35,6 @@ TdmSQLEngine& RequireEngine(TdmSQLEngine* engine) {
 
 namespace {
 
-const QString kDriver = QStringLiteral("QSQLITE");
 // The schema name of the kernel on the book connection.
 const QString kKernelSchema = QStringLiteral("Kernel");
 
@@ -92,7 +91,7 @@ bool WithPrivateConnection(const QString& file, Job job) {
   const QString name = QStringLiteral("TdmSQLEngine.private#") + QString::number(++counter);
   bool ok = false;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(SqliteDriverName(), name);
     db.setDatabaseName(file);
     if (db.open()) {
       try {
@@ -114,8 +113,8 @@ TdmSQLEngine::TdmSQLEngine(std::shared_ptr<IUserQuestions> questions)
     : kernelName_(FreeConnectionName(QStringLiteral("ConnKernel"))),
       bookName_(FreeConnectionName(QStringLiteral("ConnBook"))),
       questions_(std::move(questions)) {
-  QSqlDatabase::addDatabase(kDriver, kernelName_);
-  QSqlDatabase::addDatabase(kDriver, bookName_);
+  QSqlDatabase::addDatabase(SqliteDriverName(), kernelName_);
+  QSqlDatabase::addDatabase(SqliteDriverName(), bookName_);
 
   Ready = true;
   // The shared resource is only checked: the data folder is the same either
@@ -235,7 +234,6 @@ void TdmSQLEngine::UpgradeKernelDatabase() {
   // as it was.
   TSqlChange upgrade(db);
   TdmMatrixdbUpgrade(db, Questions()).RunKernelSteps();
-  CutOverlongTexts(db, KernelTextLengths());
   // The cluster address of the frames.
   if (!Compiles(db, QStringLiteral("Select ClusterIP From rack")))
     AddColumns(db, QStringLiteral("rack"),
@@ -260,8 +258,6 @@ bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {
     // The live connection status starts empty at every connect.
     if (SqlValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM StatusConnections)")).toInt() != 0)
       ExecSql(db, QStringLiteral("DELETE FROM StatusConnections"));
-    // No window lays out a name longer than its field.
-    CutOverlongTexts(db, BookTextLengths());
   });
 }
 

@@ -338,6 +338,7 @@ TEST_F(AccessProfiles, FailedSaveKeepsMasks) {
 }
 
 TEST_F(AccessProfiles, MaskQueries) {
+  inst.AllowTextsLongerThanTheirFields();
   const int m1 = AddMask(K(), QStringLiteral("it's \"quoted\"")), m2 = AddMask(K(), QStringLiteral("m2")),
             m3 = AddMask(K(), QString(300, QLatin1Char('x')));
   const int p = AddProfile(K());
@@ -355,7 +356,8 @@ TEST_F(AccessProfiles, MaskQueries) {
   EXPECT_EQ(ids(TdmAccessProfile::qryAvaliableSetupMasks), (QList<int>{m2}));
   EXPECT_EQ(ids(TdmAccessProfile::tbMasks), (QList<int>{m1, m2, m3}));
   EXPECT_EQ(module.ReadMasks(TdmAccessProfile::qrySetupMasks, p).at(0).Name, QStringLiteral("it's \"quoted\""));
-  EXPECT_EQ(module.ReadMasks(TdmAccessProfile::qrySetupMasks, p).at(1).Name.size(), 300);
+  // A name longer than its field (255 characters) is read as long as the field holds.
+  EXPECT_EQ(module.ReadMasks(TdmAccessProfile::qrySetupMasks, p).at(1).Name, QString(255, QLatin1Char('x')));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "common/udmResources.h"
 #include "database/SqlHelpers.h"
 #include "database/SuperJournals.h"
-#include "database/TextLengths.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
@@ -320,9 +319,9 @@ TEST_F(SQLEngineBooks, ExecSQLBindsValues) {
 TEST_F(SQLEngineBooks, CompactDatabase) {
   const int id = inst.AddBook();
   QStringList big;
-  for (int i = 0; i < 200; ++i)
+  for (int i = 0; i < 300; ++i)
     big << QStringLiteral("INSERT INTO ActionHistory (ActType, Name) VALUES ('MACRO', '%1')")
-               .arg(QString(300, QLatin1Char('n')));
+               .arg(QString(200, QLatin1Char('n')));
   for (const QString& sql : big) ExecSql(inst.Engine().ConnBook(), sql);
   ExecSql(inst.Engine().ConnBook(), QStringLiteral("DELETE FROM ActionHistory WHERE rowid > 1"));
   const QString file = inst.BookPath(id);
@@ -368,9 +367,9 @@ TEST_F(SQLEngineBooks, CompactDatabase) {
 // that program on a file that is gone.
 TEST_F(SQLEngineBooks, AFileAnotherProgramHoldsIsCompactedInPlace) {
   const int id = inst.AddBook();
-  for (int i = 0; i < 200; ++i)
+  for (int i = 0; i < 300; ++i)
     ExecSql(inst.Engine().ConnBook(), QStringLiteral("INSERT INTO ActionHistory (ActType, Name) VALUES ('MACRO', '%1')")
-                                          .arg(QString(300, QLatin1Char('n'))));
+                                          .arg(QString(200, QLatin1Char('n'))));
   ExecSql(inst.Engine().ConnBook(), QStringLiteral("DELETE FROM ActionHistory WHERE rowid > 1"));
   inst.Engine().OpenBook(-1);
   const QString file = inst.BookPath(id);
@@ -459,50 +458,58 @@ TEST(SQLEngineLeftovers, StaleSuperJournalsGoWhenNoJournalNamesThem) {
   EXPECT_EQ(left, (QStringList{"Book1.zdb-mj0A1B2C3D", "Book1.zdb-mjnotes", "Kernel.zdb-mj123456789.bak"}));
 }
 
-// Names longer than their fields (a book written by something else): cut
-// to the field when the book and the kernel are read, each field logged
-// once; names that fit, and the other columns, stay as they were, and a
-// second read finds nothing more to cut.
-TEST(SQLEngineTextLengths, NamesLongerThanTheirFieldsAreCutWhenRead) {
+// Names longer than their fields (a book and a kernel written by something
+// else): read as long as their fields hold, by the book's connection, the
+// kernel's and the kernel attached to the book alike, with the other columns
+// as they are; the files keep every name whole, so two names that share their
+// first characters stay two names there, and connecting writes nothing.
+TEST(SQLEngineTextLengths, NamesLongerThanTheirFieldsAreReadBoundedAndTheFilesStay) {
   Installation inst;
+  inst.AllowTextsLongerThanTheirFields();
   inst.StartWithKernel();
   const int id = inst.AddBook();
   inst.Engine().OpenBook(-1);
+  inst.Engine().SetKernelFile(QString());
   const QString huge = QStringLiteral("replace(hex(zeroblob(%1)), '00', 'Ab')");
+  const QString x30 = QString(30, QLatin1Char('x'));
   ExecOnFile(inst.BookPath(id),
              {QStringLiteral("INSERT INTO LogicLines (IdLogicLine, IdLogicLineType, Name, IdAccessProfile) VALUES "
-                             "(5, 1, %1, 77), (6, 2, %2, 0), (7, 1, 'Short', 0), (8, 1, %3, 0)")
-                  .arg(huge.arg(1 << 19), huge.arg(5 << 20), QStringLiteral("'%1'").arg(QString(30, QLatin1Char('x')))),
+                             "(5, 1, %1, 77), (6, 2, %2, 0), (7, 1, 'Short', 0), (8, 1, '%3', 0), (9, 1, '%3y', 0)")
+                  .arg(huge.arg(1 << 19), huge.arg(5 << 20), x30),
               QStringLiteral("INSERT INTO WorkingGroup (Name) VALUES (%1)").arg(huge.arg(1 << 19))});
+  ExecOnFile(
+      inst.KernelPath(),
+      {QStringLiteral("INSERT INTO Rack (NAME, IP1) VALUES (%1, '10.0.0.1')").arg(huge.arg(1 << 19)),
+       QStringLiteral("INSERT INTO Users (UserName, Description) VALUES (%1, %1)").arg(huge.arg(5 << 20)),
+       QStringLiteral("UPDATE BOOKS SET NAME = %1, ALIAS = %1 WHERE IDBOOK = %2").arg(huge.arg(5 << 20)).arg(id)});
+  const QByteArray kernelBefore = FileBytes(inst.KernelPath()), bookBefore = FileBytes(inst.BookPath(id));
+
   inst.Engine().OpenKernel();
-  const QString rack = SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT min(IdRack) FROM Rack")).toString();
-  if (!rack.isEmpty()) {
-    ExecSql(inst.Engine().ConnKernel(),
-            QStringLiteral("UPDATE Rack SET Name = %1 WHERE IdRack = ?").arg(huge.arg(1 << 19)), {rack});
-    inst.Engine().OpenKernel();
-  }
-  LogCapture log;
   inst.Engine().OpenBook(id);
-  const QSqlDatabase book = inst.Engine().ConnBook();
-  QStringList names;
-  QSqlQuery q = OpenSql(book, QStringLiteral("SELECT IdLogicLine, Name, IdAccessProfile FROM LogicLines ORDER BY 1"));
-  while (q.next())
-    names << QStringLiteral("%1|%2|%3").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
-  const QString cut = QString(15, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Ab"));
-  EXPECT_TRUE(names.contains(QStringLiteral("5|%1|77").arg(cut))) << names.join('\n').left(2000).toStdString();
-  EXPECT_TRUE(names.contains(QStringLiteral("6|%1|0").arg(cut)));
-  EXPECT_TRUE(names.contains(QStringLiteral("7|Short|0")));
-  EXPECT_TRUE(names.contains(QStringLiteral("8|%1|0").arg(QString(30, QLatin1Char('x')))));
-  EXPECT_EQ(SqlValue(book, QStringLiteral("SELECT max(length(Name)) FROM WorkingGroup")).toInt(), 30);
-  EXPECT_EQ(LogCapture::Warnings("talmaro.db").filter(QStringLiteral("LogicLines.Name")).size(), 1)
-      << LogCapture::Warnings("talmaro.db").join('\n').toStdString();
-  EXPECT_EQ(LogCapture::Warnings("talmaro.db").filter(QStringLiteral("WorkingGroup.Name")).size(), 1);
-  if (!rack.isEmpty()) {
-    // The kernel was cut at its own read, before this capture.
-    EXPECT_EQ(SqlValue(inst.Engine().ConnKernel(), QStringLiteral("SELECT max(length(Name)) FROM Rack")).toInt(), 30);
-  }
-  EXPECT_EQ(CutOverlongTexts(book, BookTextLengths()), 0) << "nothing more to cut";
-  EXPECT_EQ(CutOverlongTexts(inst.Engine().ConnKernel(), KernelTextLengths()), 0);
+  const QString cut30 = QString(15, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Ab"));
+  const QSqlDatabase book = inst.Engine().ConnBook(), kernel = inst.Engine().ConnKernel();
+  EXPECT_EQ(
+      QueryRows(book, QStringLiteral("SELECT IdLogicLine, Name, IdAccessProfile FROM LogicLines WHERE IdLogicLine "
+                                     "BETWEEN 5 AND 9 ORDER BY 1")),
+      QStringLiteral("5,%1,77;6,%1,0;7,Short,0;8,%2,0;9,%2,0").arg(cut30, x30));
+  EXPECT_EQ(QueryRows(book, QStringLiteral("SELECT Name FROM WorkingGroup WHERE length(Name) > 30")), cut30);
+  const QString rows = QueryRows(kernel, QStringLiteral("SELECT NAME, IP1 FROM Rack WHERE length(NAME) > 30"));
+  EXPECT_EQ(rows, cut30 + QStringLiteral(",10.0.0.1"));
+  EXPECT_EQ(QueryRows(book, QStringLiteral("SELECT NAME FROM Kernel.Rack WHERE length(NAME) > 30")), cut30);
+  EXPECT_EQ(QueryRows(kernel, QStringLiteral("SELECT UserName, Description FROM Users WHERE length(UserName) > 30")),
+            cut30 + QLatin1Char(',') + cut30);
+  EXPECT_EQ(QueryRows(kernel, QStringLiteral("SELECT NAME, ALIAS FROM BOOKS WHERE IDBOOK = ?"), {id}),
+            cut30 + QLatin1Char(',') + QString(50, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Ab")));
+
+  // Nothing was written: the names are whole in the files, each its own.
+  EXPECT_TRUE(FileBytes(inst.KernelPath()) == kernelBefore) << "the kernel changed";
+  EXPECT_TRUE(FileBytes(inst.BookPath(id)) == bookBefore) << "the book changed";
+  inst.Engine().OpenBook(-1);
+  WithRawDatabase(inst.BookPath(id), [](QSqlDatabase& raw) {
+    EXPECT_EQ(QueryRows(raw, QStringLiteral("SELECT IdLogicLine, length(Name) FROM LogicLines WHERE IdLogicLine IN (5, "
+                                            "6, 8, 9) ORDER BY 1")),
+              QStringLiteral("5,%1;6,%2;8,30;9,31").arg(1 << 20).arg(10 << 20));
+  });
 }
 
 }  // namespace

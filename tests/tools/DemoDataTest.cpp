@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 
@@ -418,6 +419,59 @@ TEST_F(DemoData, LongNamesFillTheirColumnsAndTheDemoStillWorks) {
     EXPECT_EQ(times.value(1).toDateTime().time(), QTime(23, 59, 59));
   }
   EXPECT_EQ(schedules, 4);
+  TdmSecurity security(TSecurityProgram::Control, &engine);
+  EXPECT_TRUE(security.CheckLogon(QString::fromLatin1(demo::UserName), QString::fromLatin1(demo::Password)));
+}
+
+// Every text the demo data holds fits its field, plain and with long names:
+// the programs read no more of a text than its field holds.
+TEST_F(DemoData, EveryTextFitsItsField) {
+  for (const bool longNames : {false, true}) {
+    SCOPED_TRACE(longNames);
+    const QString folder = dir.path() + (longNames ? QStringLiteral("/long") : QStringLiteral("/plain"));
+    ASSERT_TRUE(Build(folder, false, QString(), longNames)) << error.toStdString();
+    for (const char* file : {"Kernel.zdb", "Book1.zdb"}) {
+      const QString path = folder + QLatin1Char('/') + QString::fromLatin1(file);
+      ASSERT_TRUE(QFileInfo::exists(path)) << file;
+      EXPECT_EQ(TextsLongerThanTheirFields(path), QStringList()) << file;
+    }
+  }
+}
+
+// Names longer than their fields, as a file written by something else may
+// hold them: the first name of every name field of the kernel and the book
+// goes on past its field, a user so named is added, and the demo still
+// logs on and opens; what is looked up by its text keeps it.
+TEST_F(DemoData, OverlongNamesGoPastTheirFields) {
+  ASSERT_TRUE(Build(Matrix())) << error.toStdString();
+  const QStringList filled = MakeNamesOverlong(Matrix(), 1000);
+  for (const char* field :
+       {"Kernel.zdb: Users.UserName", "Kernel.zdb: Users.Description", "Kernel.zdb: BOOKS.NAME",
+        "Kernel.zdb: BOOKS.ALIAS", "Kernel.zdb: Rack.NAME", "Book1.zdb: LogicLines.Name",
+        "Book1.zdb: LogicLines.ShortDisplayText", "Book1.zdb: Macros.Name", "Book1.zdb: TouchPanelButtons.ButtonName",
+        "Book1.zdb: IOActivationMode.IOActivationModeDesc"})
+    EXPECT_TRUE(filled.contains(QString::fromLatin1(field))) << field;
+  for (const char* kept : {"Kernel.zdb: IOTypes.Description", "Book1.zdb: ViewForms.Name", "Kernel.zdb: Rack.IP1",
+                           "Book1.zdb: Macros.HWMacro"})
+    EXPECT_FALSE(filled.contains(QString::fromLatin1(kept))) << kept;
+  // Each field so filled holds a text longer than the field.
+  QStringList overlong;
+  for (const char* file : {"Kernel.zdb", "Book1.zdb"})
+    for (const QString& field : TextsLongerThanTheirFields(Matrix() + QLatin1Char('/') + QString::fromLatin1(file)))
+      overlong << QString::fromLatin1(file) + QStringLiteral(": ") + field.section(QLatin1Char(':'), 0, 0);
+  overlong.sort();
+  QStringList expected = filled;
+  expected.removeDuplicates();
+  expected.sort();
+  EXPECT_EQ(overlong, expected);
+  TdmSQLEngine engine;
+  TdmKernel kernel(&engine);
+  TdmBook::RegisterWithEngine(engine, kernel);
+  ASSERT_NO_THROW(engine.OpenKernel());
+  ASSERT_NO_THROW(engine.OpenBook(kernel.GetActiveBookId()));
+  EXPECT_EQ(SqlValue(engine.ConnKernel(), QStringLiteral("SELECT UserName FROM Users WHERE UserName LIKE 'Guest%'"))
+                .toString(),
+            QStringLiteral("Guest Main Studio Programme Fe"));
   TdmSecurity security(TSecurityProgram::Control, &engine);
   EXPECT_TRUE(security.CheckLogon(QString::fromLatin1(demo::UserName), QString::fromLatin1(demo::Password)));
 }

@@ -10,6 +10,7 @@
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "control/views/PanelDefinition.h"
 #include "control/views/udmLVCDatabase.h"
 #include "database/SecurityObjects.h"
+#include "database/SqlChange.h"
 #include "database/SqlHelpers.h"
+#include "database/SqliteDriver.h"
 #include "database/udmAccessProfile.h"
 #include "database/udmBook.h"
 #include "database/udmKernel.h"
@@ -1131,6 +1134,77 @@ bool TDemoDataBuilder::PutInPlace(const QString& stage, bool replacing) {
   }
   QDir(old).removeRecursively();
   return true;
+}
+
+namespace {
+
+// A text of Characters characters: Start followed by words.
+QString Overlong(const QString& start, qsizetype characters) {
+  static const QString words = QStringLiteral(" Main Studio Programme Feed Line For Broadcast Wide Names");
+  QString text = start;
+  text.reserve(characters);
+  while (text.size() < characters) text += words;
+  text.truncate(characters);
+  return text;
+}
+
+}  // namespace
+
+QStringList MakeNamesOverlong(const QString& folder, qsizetype characters) {
+  static const QRegularExpression nameColumn(QStringLiteral("(name|alias|description|desc|caption|displaytext)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  // Looked up by their texts: the window classes of saved views, the fields
+  // of views, the input and output types; the users get one of their own.
+  static const QStringList kept = {QStringLiteral("viewforms.name"), QStringLiteral("viewfields.name"),
+                                   QStringLiteral("iotypes.description"), QStringLiteral("users.username")};
+  QStringList filled;
+  QStringList files = QDir(folder).entryList({QStringLiteral("Book*.zdb")}, QDir::Files, QDir::Name);
+  files.prepend(QStringLiteral("Kernel.zdb"));
+  static std::atomic<int> counter{0};
+  for (const QString& file : files) {
+    const QString connection = QStringLiteral("demodata.overlong#") + QString::number(++counter);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(SqliteDriverName(), connection);
+      db.setDatabaseName(QDir(folder).filePath(file));
+      if (!db.open()) throw EDatabaseError(file + QStringLiteral(": ") + db.lastError().text());
+      TSqlChange change(db);
+      QStringList tables;
+      QSqlQuery list = OpenSql(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                                  "LIKE 'sqlite%' ORDER BY name"));
+      while (list.next()) tables << list.value(0).toString();
+      list.finish();
+      for (const QString& table : tables) {
+        QStringList columns;
+        QSqlQuery info = OpenSql(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+        while (info.next()) {
+          const QString column = info.value(1).toString();
+          if (DeclaredTextLength(info.value(2).toString().toUtf8().constData()) > 0 &&
+              nameColumn.match(column).hasMatch() && !kept.contains((table + QLatin1Char('.') + column).toLower()))
+            columns << column;
+        }
+        info.finish();
+        for (const QString& column : columns) {
+          const QString where =
+              QStringLiteral("rowid = (SELECT min(rowid) FROM \"%1\" WHERE \"%2\" IS NOT NULL)").arg(table, column);
+          const QVariant start =
+              SqlValue(db, QStringLiteral("SELECT \"%2\" || '' FROM \"%1\" WHERE %3").arg(table, column, where));
+          if (!start.isValid()) continue;  // no name to lengthen
+          ExecSql(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE %3").arg(table, column, where),
+                  {Overlong(start.toString(), characters)});
+          filled << QStringLiteral("%1: %2.%3").arg(file, table, column);
+        }
+      }
+      if (file == QStringLiteral("Kernel.zdb")) {
+        ExecSql(db, QStringLiteral("INSERT INTO Users (UserName, Password, Description) VALUES (?, '', ?)"),
+                {Overlong(QStringLiteral("Guest"), characters), Overlong(QStringLiteral("A guest"), characters)});
+        filled << QStringLiteral("Kernel.zdb: Users.UserName");
+      }
+      change.Commit();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+  }
+  return filled;
 }
 
 bool TDemoDataBuilder::Build() {

@@ -15,6 +15,7 @@
 // folder (it holds "Kernel.zdb").
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace talmaro {
@@ -66,6 +67,18 @@ inline constexpr char TouchPanelName[] = "Demo Touch Panel";
 // macro and pick a line).
 inline constexpr char XYPanelName[] = "Demo XY Panel";
 }  // namespace demo
+
+// Names longer than their fields, as a database written by something else
+// may hold them: in the data folder Folder, the first name of every name
+// field of the kernel and the books (every text field declared with a length
+// whose column holds a name, an alias, a description, a caption or a display
+// text) goes on past its field, to Characters characters, and a user with
+// such a name and description is added. The users the programs log on with
+// keep their names, and so do the texts the programs look rows up by (the
+// windows of saved views, the fields of views, the input and output types).
+// Answers the fields so filled ("Book1.zdb: LogicLines.Name"); raises
+// EDatabaseError.
+QStringList MakeNamesOverlong(const QString& folder, qsizetype characters);
 
 class TDemoDataBuilder {
  public:

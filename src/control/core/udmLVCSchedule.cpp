@@ -36,11 +36,14 @@ TdmLVCSchedule::TdmLVCSchedule(TdmBook& book, const QSqlDatabase& db) : book_(bo
   // The action texts: macros, then the take and release of every salvo
   // that has content.
   QSqlQuery q = OpenSql(
-      db_, QStringLiteral("SELECT IdHwAction, 'Exec: ' || Name, 1 AS Seq FROM Macros WHERE IdHwAction IS NOT NULL "
-                          "UNION ALL SELECT IdHwActionTake, 'Take Salvo: ' || Name, 2 FROM Salvos S "
+      db_, QStringLiteral("SELECT IdHwAction, 'Exec: ' || bounded(Name, 'Macros', 'Name'), 1 AS Seq FROM Macros "
+                          "WHERE IdHwAction IS NOT NULL "
+                          "UNION ALL SELECT IdHwActionTake, 'Take Salvo: ' || bounded(Name, 'Salvos', 'Name'), 2 "
+                          "FROM Salvos S "
                           "WHERE IdHwActionTake IS NOT NULL AND EXISTS (SELECT 1 FROM SalvosContent C "
                           "WHERE C.IdSalvo = S.IdSalvo) "
-                          "UNION ALL SELECT IdHwActionRelease, 'Release Salvo: ' || Name, 3 FROM Salvos S "
+                          "UNION ALL SELECT IdHwActionRelease, 'Release Salvo: ' || bounded(Name, 'Salvos', 'Name'), 3 "
+                          "FROM Salvos S "
                           "WHERE IdHwActionRelease IS NOT NULL AND EXISTS (SELECT 1 FROM SalvosContent C "
                           "WHERE C.IdSalvo = S.IdSalvo) ORDER BY 3"));
   while (q.next()) {
@@ -48,17 +51,20 @@ TdmLVCSchedule::TdmLVCSchedule(TdmBook& book, const QSqlDatabase& db) : book_(bo
     if (!taskActions_.contains(id)) taskActions_.insert(id, q.value(1).toString());
   }
   // The texts and senses of the schedules' objects.
-  q = OpenSql(db_, QStringLiteral(
-                       "SELECT S.IdObject, S.ObjectType, "
-                       "CASE S.ObjectType WHEN 1 THEN COALESCE(LI.Name, '') || ' = >' || COALESCE(LO.Name, '') "
-                       "WHEN 2 THEN SA.Name WHEN 3 THEN M.Name WHEN 4 THEN R.Name END, "
-                       "CASE S.ObjectType WHEN 1 THEN O.Connected WHEN 2 THEN O.Connected WHEN 3 THEN O.IdMacro "
-                       "WHEN 4 THEN R.State END "
-                       "FROM Schedule S LEFT JOIN ScheduleObject O ON O.IdObject = S.IdObject "
-                       "LEFT JOIN LogicLines LI ON LI.IdLogicLine = O.InputLine "
-                       "LEFT JOIN LogicLines LO ON LO.IdLogicLine = O.OutputLine "
-                       "LEFT JOIN Salvos SA ON SA.IdSalvo = O.IdSalvo LEFT JOIN Macros M ON M.IdMacro = O.IdMacro "
-                       "LEFT JOIN LogicIOResources R ON R.IdLogicIOResource = O.IdIOResource ORDER BY S.IdSchedule"));
+  q = OpenSql(
+      db_,
+      QStringLiteral("SELECT S.IdObject, S.ObjectType, "
+                     "CASE S.ObjectType WHEN 1 THEN COALESCE(bounded(LI.Name, 'LogicLines', 'Name'), '') || ' = >' || "
+                     "COALESCE(bounded(LO.Name, 'LogicLines', 'Name'), '') "
+                     "WHEN 2 THEN bounded(SA.Name, 'Salvos', 'Name') WHEN 3 THEN bounded(M.Name, 'Macros', 'Name') "
+                     "WHEN 4 THEN bounded(R.Name, 'LogicIOResources', 'Name') END, "
+                     "CASE S.ObjectType WHEN 1 THEN O.Connected WHEN 2 THEN O.Connected WHEN 3 THEN O.IdMacro "
+                     "WHEN 4 THEN R.State END "
+                     "FROM Schedule S LEFT JOIN ScheduleObject O ON O.IdObject = S.IdObject "
+                     "LEFT JOIN LogicLines LI ON LI.IdLogicLine = O.InputLine "
+                     "LEFT JOIN LogicLines LO ON LO.IdLogicLine = O.OutputLine "
+                     "LEFT JOIN Salvos SA ON SA.IdSalvo = O.IdSalvo LEFT JOIN Macros M ON M.IdMacro = O.IdMacro "
+                     "LEFT JOIN LogicIOResources R ON R.IdLogicIOResource = O.IdIOResource ORDER BY S.IdSchedule"));
   while (q.next()) {
     if (q.value(0).isNull()) continue;
     const int id = q.value(0).toInt();

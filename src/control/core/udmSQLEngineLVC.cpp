@@ -29,6 +29,7 @@
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "control/core/LinkLog.h"
+#include "database/SqliteDriver.h"
 #include "platform/FileHolders.h"
 #include "platform/IcmpProbe.h"
 #include "platform/PrivateFiles.h"
@@ -507,7 +508,7 @@ int TdmSQLEngineLVC::ActiveBookId() {
   const QString name = QStringLiteral("TdmSQLEngineLVC#") + QString::number(++counter);
   int id = -1;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(SqliteDriverName(), name);
     db.setDatabaseName(Engine.DataDir + QStringLiteral("Kernel.zdb"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (db.open()) {

@@ -11,6 +11,7 @@
 #include "control/core/uNetwork.h"
 #include "control/views/ViewsLog.h"
 #include "database/SqlHelpers.h"
+#include "database/SqliteDriver.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 
@@ -82,7 +83,7 @@ QList<TVoipLayer> TVoIPMonThread::ReadLayers(int idLogicLine) {
   {
     QSqlDatabase db = QSqlDatabase::contains(connectionName_)
                           ? QSqlDatabase::database(connectionName_, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+                          : QSqlDatabase::addDatabase(SqliteDriverName(), connectionName_);
     if (!db.isOpen()) {
       db.setDatabaseName(bookFile_);
       db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));

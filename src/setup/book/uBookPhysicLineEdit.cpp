@@ -22,22 +22,24 @@ const QString kFullBandWidth = QStringLiteral("Full Multiplex Band Width!");
 
 std::vector<TKernelLineRow> FrameKernelLines(const QSqlDatabase& kernel, int idRack) {
   std::vector<TKernelLineRow> rows;
-  QSqlQuery q = OpenSql(kernel,
-                        QStringLiteral("SELECT k.IdKernelPhysicalLine, k.IdBoard, k.LineStyle, k.IOType, "
-                                       "CASE WHEN bm.IdBoardModel IN (3, 243) THEN -1 "
-                                       "WHEN bm.IdBoardModel IN (11, 12, 225, 226) THEN "
-                                       "CASE WHEN COALESCE(m.IsBoardSlaveMIC, 0) <> 0 THEN -1 ELSE 0 END ELSE 0 END, "
-                                       "'(' || b.IdRack || ',' || b.RackSlot || ',' || k.LineNumber || ')', "
-                                       "iot.Description, ls.Description, trim(bm.Model) || ' ' || bm.Description "
-                                       "FROM KernelPhysicalLine k "
-                                       "INNER JOIN Board b ON b.IdBoard = k.IdBoard "
-                                       "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
-                                       "LEFT JOIN IOTypes iot ON iot.IOType = k.IOType "
-                                       "LEFT JOIN LineStyles ls ON ls.IdLineStyle = k.LineStyle "
-                                       "LEFT JOIN MasterMADINumLineIsMIC m ON m.IdLineNumberMADIMasterSlave = "
-                                       "k.LineNumber AND m.IdBoardMADIMaster = k.IdBoard "
-                                       "WHERE b.IdRack = ? ORDER BY k.IdKernelPhysicalLine"),
-                        {idRack});
+  QSqlQuery q =
+      OpenSql(kernel,
+              QStringLiteral("SELECT k.IdKernelPhysicalLine, k.IdBoard, k.LineStyle, k.IOType, "
+                             "CASE WHEN bm.IdBoardModel IN (3, 243) THEN -1 "
+                             "WHEN bm.IdBoardModel IN (11, 12, 225, 226) THEN "
+                             "CASE WHEN COALESCE(m.IsBoardSlaveMIC, 0) <> 0 THEN -1 ELSE 0 END ELSE 0 END, "
+                             "'(' || b.IdRack || ',' || b.RackSlot || ',' || k.LineNumber || ')', "
+                             "iot.Description, ls.Description, trim(bounded(bm.Model, 'BoardModel', 'Model')) "
+                             "|| ' ' || bounded(bm.Description, 'BoardModel', 'Description') "
+                             "FROM KernelPhysicalLine k "
+                             "INNER JOIN Board b ON b.IdBoard = k.IdBoard "
+                             "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
+                             "LEFT JOIN IOTypes iot ON iot.IOType = k.IOType "
+                             "LEFT JOIN LineStyles ls ON ls.IdLineStyle = k.LineStyle "
+                             "LEFT JOIN MasterMADINumLineIsMIC m ON m.IdLineNumberMADIMasterSlave = "
+                             "k.LineNumber AND m.IdBoardMADIMaster = k.IdBoard "
+                             "WHERE b.IdRack = ? ORDER BY k.IdKernelPhysicalLine"),
+              {idRack});
   while (q.next())
     rows.push_back({q.value(0).toInt(), IntOf(q.value(1)), IntOf(q.value(2)), IntOf(q.value(3)), IntOf(q.value(4)) != 0,
                     q.value(5).toString(), q.value(6).toString(), q.value(7).toString(), q.value(8).toString()});

@@ -24,6 +24,7 @@
 #include "common/SettingsKeys.h"
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
+#include "database/SqliteDriver.h"
 #include "database/udmBook.h"
 #include "platform/DialogService.h"
 #include "setup/book/BookEditLog.h"
@@ -39,27 +40,9 @@ QString NameOf(const QSqlDatabase& book, const QString& sql, const QVariant& id)
   return SqlValue(book, sql, {id}).toString();
 }
 
-// A column's value as the book's driver gives it: the rare values the
-// direct reads below do not cover are converted from it, as elsewhere.
-QVariant DriverValue(sqlite3_stmt* row, int column) {
-  switch (sqlite3_column_type(row, column)) {
-    case SQLITE_INTEGER:
-      return QVariant(qlonglong(sqlite3_column_int64(row, column)));
-    case SQLITE_FLOAT:
-      return QVariant(sqlite3_column_double(row, column));
-    case SQLITE_NULL:
-      return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB:
-      return QByteArray(static_cast<const char*>(sqlite3_column_blob(row, column)), sqlite3_column_bytes(row, column));
-    default:
-      return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(row, column)),
-                     sqlite3_column_bytes16(row, column) / qsizetype(sizeof(QChar)));
-  }
-}
-
 int IntColumn(sqlite3_stmt* row, int column) {
   if (sqlite3_column_type(row, column) == SQLITE_INTEGER) return static_cast<int>(sqlite3_column_int64(row, column));
-  return DriverValue(row, column).toInt();
+  return SqliteColumnValue(row, column).toInt();
 }
 
 // A stored date-time. The book holds it as ISO text, "yyyy-MM-ddTHH:mm:ss"
@@ -105,7 +88,7 @@ class TStoredTime {
 
   // Read, or else the value as the driver gives it.
   QDateTime Get(sqlite3_stmt* row, int column, TLocalDays& days) {
-    return Read(row, column, days) ? Value() : DriverValue(row, column).toDateTime();
+    return Read(row, column, days) ? Value() : SqliteColumnValue(row, column).toDateTime();
   }
 
   QDate date;
@@ -185,7 +168,7 @@ class TStoredEvents {
         if (start_.date < first_ || start_.date > last_) continue;
         startTime = start_.Value();
       } else {
-        startTime = DriverValue(row, 2).toDateTime();
+        startTime = SqliteColumnValue(row, 2).toDateTime();
         if (!startTime.isValid() || startTime.date() < first_ || startTime.date() > last_) continue;
       }
       TStatusEvent e;
@@ -208,28 +191,29 @@ class TStoredEvents {
   // The stored events of a schedule mostly carry the same name and name
   // the same object: each is read once while it repeats.
   QString Name(sqlite3_stmt* row) {
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return DriverValue(row, 0).toString();
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return SqliteColumnValue(row, 0).toString();
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
     const qsizetype n = sqlite3_column_bytes(row, 0);
     if (nameText_.isNull() || QByteArrayView(text, n) != QByteArrayView(nameText_)) {
       nameText_ = QByteArray(text ? text : "", n);
-      name_ = DriverValue(row, 0).toString();
+      name_ = SqliteColumnValue(row, 0).toString();
     }
     return name_;
   }
 
   QString Detail(sqlite3_stmt* row, int objectType) {
     const bool integer = sqlite3_column_type(row, 6) == SQLITE_INTEGER;
-    const QVariant idObject = integer ? QVariant() : DriverValue(row, 6);
+    const QVariant idObject = integer ? QVariant() : SqliteColumnValue(row, 6);
     const TDetailKey key = integer ? TDetailKey{objectType, false, sqlite3_column_int64(row, 6)}
                                    : TDetailKey{objectType, idObject.isNull(), idObject.toLongLong()};
     if (detail_ == details_.end() || detail_->first != key) {
       detail_ = details_.find(key);
       if (detail_ == details_.end())
-        detail_ = details_
-                      .emplace(key, ScheduleActionDetail(book_, objectType, integer ? DriverValue(row, 6) : idObject,
-                                                         QStringLiteral("=>")))
-                      .first;
+        detail_ =
+            details_
+                .emplace(key, ScheduleActionDetail(book_, objectType, integer ? SqliteColumnValue(row, 6) : idObject,
+                                                   QStringLiteral("=>")))
+                .first;
     }
     return detail_->second;
   }

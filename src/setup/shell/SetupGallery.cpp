@@ -265,7 +265,8 @@ TSetupGalleryEntry SpecialBoardsPage(const char* family, int model) {
             TSetupSession& session = main.Session();
             if (!session.Kernel || !session.Engine) return nullptr;
             const QString sql = QStringLiteral(
-                "SELECT B.IdRack, B.IdBoard, B.RackSlot, M.Model || '-' || M.Description FROM Board B JOIN "
+                "SELECT B.IdRack, B.IdBoard, B.RackSlot, bounded(M.Model, 'BoardModel', 'Model') || '-' || "
+                "bounded(M.Description, 'BoardModel', 'Description') FROM Board B JOIN "
                 "BoardModel M ON M.IdBoardModel = B.BoardModel WHERE B.BoardModel = ? ORDER BY B.IdBoard");
             QSqlQuery card = OpenSql(session.Engine->ConnKernel(), sql, {model});
             bool added = false;

@@ -78,8 +78,10 @@ QColor TSynchronizeKernel::StatusColour(int status) {
 
 void TSynchronizeKernel::LoadBoardModels() {
   models_.clear();
-  QSqlQuery q = OpenSql(db_, QStringLiteral("SELECT IdBoardModel, TRIM(Model) || ' - ' || TRIM(Description) AS "
-                                            "ModelDescription, NumGPI, NumGPO, NumInputs, NumOutputs FROM BoardModel"));
+  QSqlQuery q =
+      OpenSql(db_, QStringLiteral("SELECT IdBoardModel, TRIM(bounded(Model, 'BoardModel', 'Model')) || ' - ' || "
+                                  "TRIM(bounded(Description, 'BoardModel', 'Description')) AS "
+                                  "ModelDescription, NumGPI, NumGPO, NumInputs, NumOutputs FROM BoardModel"));
   while (q.next()) {
     TSyncBoardModel m;
     m.Description = q.value(1).toString();
@@ -96,7 +98,9 @@ void TSynchronizeKernel::LoadLocal() {
   QSqlQuery q =
       OpenSql(db_,
               QStringLiteral("SELECT rk.Name AS RackName, rk.IP1 AS RackIP, b.IdBoard, b.RackSlot, b.BoardModel, "
-                             "TRIM(bm.Model) || ' - ' || TRIM(bm.Description) AS Model, 0 AS Status, rk.IdRack "
+                             "TRIM(bounded(bm.Model, 'BoardModel', 'Model')) || ' - ' || "
+                             "TRIM(bounded(bm.Description, 'BoardModel', 'Description')) AS Model, 0 AS Status, "
+                             "rk.IdRack "
                              "FROM Rack rk LEFT JOIN Board b ON b.IdRack = rk.IdRack "
                              "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
                              "WHERE ") +

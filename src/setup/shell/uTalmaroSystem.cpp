@@ -162,10 +162,11 @@ namespace {
 // The frame text: Name [ IdHWFrame ] and its addresses; the number gets a
 // leading blank unless negative, as the stored texts always had.
 const QString kRackDesc = QStringLiteral(
-    "COALESCE(Name, '') || ' [' || CASE WHEN COALESCE(IdHWFrame, 0) >= 0 THEN ' ' ELSE '' END || "
-    "COALESCE(IdHWFrame, 0) || ' ]' || '   Cluster IP= ' || COALESCE(ClusterIP, '') || '   IP1=' || "
-    "COALESCE(IP1, '') || '   IP2=' || COALESCE(IP2, '') || ' Gateway=' || COALESCE(Gateway, '') || ' Mask=' || "
-    "COALESCE(IPMask, '')");
+    "COALESCE(bounded(Name, 'Rack', 'NAME'), '') || ' [' || CASE WHEN COALESCE(IdHWFrame, 0) >= 0 THEN ' ' ELSE '' "
+    "END || COALESCE(IdHWFrame, 0) || ' ]' || '   Cluster IP= ' || COALESCE(bounded(ClusterIP, 'Rack', 'ClusterIP'), "
+    "'') || '   IP1=' || COALESCE(bounded(IP1, 'Rack', 'IP1'), '') || '   IP2=' || "
+    "COALESCE(bounded(IP2, 'Rack', 'IP2'), '') || ' Gateway=' || COALESCE(bounded(Gateway, 'Rack', 'Gateway'), '') || "
+    "' Mask=' || COALESCE(bounded(IPMask, 'Rack', 'IPMask'), '')");
 
 enum FrameColumn { fcDesc, fcIdRack, fcName, fcClusterIP, fcAddress };
 

@@ -13,6 +13,7 @@
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LogicTake.h"
 #include "control/core/udmLVCStatus.h"
+#include "database/SqliteDriver.h"
 #include "support/live/LinkTestSupport.h"
 
 using namespace talmaro;
@@ -25,7 +26,7 @@ namespace {
 class LiveModelLink : public ::testing::Test, public LinkFixtureBase {
  protected:
   void SetUp() override {
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_ = QSqlDatabase::addDatabase(SqliteDriverName(), name_);
     db_.setDatabaseName(dir_.file(QStringLiteral("book.zdb")));
     ASSERT_TRUE(db_.open());
     for (const char* sql :

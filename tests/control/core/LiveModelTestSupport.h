@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include "control/core/udmLVCStatus.h"
+#include "database/SqliteDriver.h"
 #include "support/TestUtil.h"
 
 namespace talmaro::test {
@@ -31,7 +32,7 @@ struct LiveModelBook : ::testing::Test {
   QSqlDatabase db;
 
   void SetUp() override {
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db = QSqlDatabase::addDatabase(SqliteDriverName(), name);
     db.setDatabaseName(dir.file(QStringLiteral("book.zdb")));
     ASSERT_TRUE(db.open());
     Exec("CREATE TABLE SignalTypes (IdSignalType INTEGER PRIMARY KEY, Name TEXT, DoAudioProcess BIT)");

@@ -6,6 +6,7 @@
 
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/StatusConnections.h"
+#include "database/SqliteDriver.h"
 #include "support/LogCapture.h"
 
 using namespace talmaro;
@@ -20,7 +21,7 @@ struct StatusTable : ::testing::Test {
   std::unique_ptr<TStatusConnections> status;
 
   void SetUp() override {
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db = QSqlDatabase::addDatabase(SqliteDriverName(), name);
     db.setDatabaseName(dir.file(QStringLiteral("book.zdb")));
     ASSERT_TRUE(db.open());
     QSqlQuery q(db);

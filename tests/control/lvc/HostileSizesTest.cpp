@@ -1,7 +1,8 @@
 // Names of a hostile size in the book: a logic line, a physical line, the
 // salvo, the macro and a working group named with a megabyte and with ten
-// megabytes each. The book's name fields have lengths: the names are cut to
-// them when the book is read, so no window measures or lays out megabytes.
+// megabytes each. The book's name fields have lengths: each name is read no
+// longer than its field (the book keeps it whole), so no window measures or
+// lays out megabytes.
 // The operator program's pickers, combo boxes, list columns and buttons keep
 // a sane width whichever window shows the line (the connection panel with
 // the line and the salvo chosen, a connection list with the line taken, the
@@ -70,6 +71,7 @@ TEST_F(HostileSizes, LongNamesAreCutToTheirFieldsAndKeepWidthsBoundedAndTheWindo
 }
 
 void HostileSizes::RunWithLongNames(int bytes) {
+  AllowTextsLongerThanTheirFields();
   const QString longName = QStringLiteral("replace(hex(zeroblob(%1)), '00', 'Wi')").arg(bytes / 2);
   Book({QStringLiteral("UPDATE LogicLines SET Name = %1 WHERE Name = 'Playout 1'").arg(longName),
         QStringLiteral("UPDATE PhysicLines SET Name = %1 WHERE IdPhysicLine = (SELECT MIN(IdPhysicLine) FROM "
@@ -82,13 +84,19 @@ void HostileSizes::RunWithLongNames(int bytes) {
             .arg(longName)});
   ASSERT_TRUE(Start());
   ASSERT_TRUE(window->Started);
-  // Read, the book holds no name longer than its field.
-  for (const char* table : {"LogicLines", "PhysicLines", "Salvos", "Macros", "WorkingGroup"})
+  // Each name is read no longer than its field, and the book keeps it whole.
+  for (const char* table : {"LogicLines", "PhysicLines", "Salvos", "Macros", "WorkingGroup"}) {
+    QSqlQuery names =
+        OpenSql(window->SQLEngine()->ConnBook(), QStringLiteral("SELECT Name FROM %1").arg(QString::fromLatin1(table)));
+    qsizetype longest = 0;
+    while (names.next()) longest = std::max(longest, names.value(0).toString().size());
+    EXPECT_EQ(longest, kNameChars) << table;
     EXPECT_EQ(SqlValue(window->SQLEngine()->ConnBook(),
                        QStringLiteral("SELECT max(length(Name)) FROM %1").arg(QString::fromLatin1(table)))
                   .toInt(),
-              kNameChars)
+              bytes)
         << table;
+  }
   const int widest = TBoundedStyle::MaxContentWidth(window->fontMetrics());
   const QRect area = window->screen()->availableGeometry();
   // Before anything is painted: a window that needs more would take for

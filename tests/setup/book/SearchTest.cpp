@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include "database/SqliteDriver.h"
 #include "database/udmXYPanel.h"
 #include "setup/book/uLVCSearch.h"
 #include "support/TestUtil.h"
@@ -27,7 +28,7 @@ struct SearchBook : ::testing::Test {
   const QString name = QStringLiteral("search_test");
 
   void SetUp() override {
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db = QSqlDatabase::addDatabase(SqliteDriverName(), name);
     db.setDatabaseName(dir.file(QStringLiteral("book.zdb")));
     ASSERT_TRUE(db.open());
     for (const char* sql :

@@ -1012,6 +1012,7 @@ TEST_F(CardSettings, OkOnAnUntouchedPageWritesOnlyEmptySettingsItsOkWrites) {
 
 TEST_F(CardSettings, SettingsRowBindsItsValues) {
   const int id = AddBoard(18);
+  inst.AllowTextsLongerThanTheirFields();
   TCardRow row(QStringLiteral("QX418"), {QStringLiteral("IdBoard")});
   EXPECT_FALSE(row.Load(K(), {id + 100}));
   EXPECT_FALSE(row.Editing());
@@ -1019,7 +1020,9 @@ TEST_F(CardSettings, SettingsRowBindsItsValues) {
   const QString hostile = QStringLiteral("1'; DELETE FROM Board; --");
   row.Set(QStringLiteral("IP"), hostile);
   row.Post(K());
-  EXPECT_EQ(Row("QX418", id, "IP"), hostile);
+  // Stored as it was given (longer than the field, which a read would cut).
+  const QString stored = QStringLiteral("SELECT count(*) FROM QX418 WHERE IdBoard = ? AND IP = ?");
+  EXPECT_EQ(SqlValue(K(), stored, {id, hostile}).toInt(), 1);
   EXPECT_EQ(SqlValue(K(), "SELECT COUNT(*) FROM Board").toInt(), 1);
   // Changes after Cancel or outside editing are not written.
   ASSERT_TRUE(row.Load(K(), {id}));
@@ -1028,7 +1031,8 @@ TEST_F(CardSettings, SettingsRowBindsItsValues) {
   row.Post(K());
   row.Set(QStringLiteral("Mac"), QStringLiteral("AB"));
   row.Post(K());
-  EXPECT_EQ(Row("QX418", id, "IP, Mac"), hostile + QStringLiteral(","));
+  EXPECT_EQ(SqlValue(K(), stored, {id, hostile}).toInt(), 1);
+  EXPECT_EQ(Row("QX418", id, "Mac"), QString());
 }
 
 }  // namespace

@@ -574,7 +574,7 @@ TEST_F(FramePrint, NoTextIsCrossedOrCut) {
        "SATREC4", -6);
   line(madi, 1, 32, QStringLiteral("MADI-INPUT-CHANNEL-THIRTY-TWO"), QStringLiteral("Remote studio contribution 32"),
        "REM32", 3);
-  line(madi, 1, 33, QStringLiteral("MADI-INPUT-CHANNEL-THIRTY-THREE"), QStringLiteral("Remote studio contribution 33"),
+  line(madi, 1, 33, QStringLiteral("MADI-INPUT-CHANNEL-THIRTYTHREE"), QStringLiteral("Remote studio contribution 33"),
        "REM33", 3);
   // The controller's inputs and outputs, named as long as the book allows.
   const int numGpi = fx.ValueB(QStringLiteral("SELECT NumGPI FROM BoardModel WHERE IdBoardModel = 30")).toInt();

@@ -265,8 +265,8 @@ TEST_F(SecurityEditor, TheUsersGridNamesEachUsersLanguage) {
 TEST_F(SecurityEditor, UsersAndTheMembersDialogShowWholeTexts) {
   const QString program = QGuiApplication::applicationDisplayName();
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Talmaro Setup"));
-  Kernel({"INSERT INTO Groups (IdGroup, Name) VALUES (2, 'Evening news studio operators and producers')",
-          "UPDATE Users SET DESTEMAIL = 'operations.desk@broadcast-centre.example.org' WHERE UserName = 'demo'"});
+  Kernel({"INSERT INTO Groups (IdGroup, Name) VALUES (2, 'Evening news studio operators')",
+          "UPDATE Users SET DESTEMAIL = 'operations@broadcast-centre.example.org' WHERE UserName = 'demo'"});
   ASSERT_TRUE(Open());
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -281,7 +281,7 @@ TEST_F(SecurityEditor, UsersAndTheMembersDialogShowWholeTexts) {
       {"INSERT INTO AccessProfile (IdAccessProfile, IgnorePermission, Active, OperatePriority, SetupPriority) "
        "VALUES (62, 0, 0, 1, 1)",
        "INSERT INTO Users (UserName, Password, IdLanguage, IdAccessProfile, Description, DESTEMAIL) "
-       "VALUES ('Operator of the late evening shift', ' ', 1, 62, 'Cover', "
+       "VALUES ('Operator of the late evening 1', ' ', 1, 62, 'Cover', "
        "'late.shift@broadcast-centre.example.org')"});
   session->Security->tblUsers()->select();
   EXPECT_TRUE(WaitUntil([&] { return findings().empty(); })) << findings();

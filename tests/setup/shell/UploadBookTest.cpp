@@ -311,12 +311,13 @@ TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
 
 // Names of a book made elsewhere: a line break with fields after it, a
 // control character and a name of 10,000 characters reach the frame as one
-// record a line of the usual fields, the long one cut to its field's width,
-// and the check list says which names were changed, without holding the
-// send back.
+// record a line of the usual fields, the long one as long as its book field
+// holds it (as every reader gets it), and the check list says which names
+// were changed for the frame, without holding the send back.
 TEST_F(UploadBookTest, NamesTheFrameCannotTakeAreCleanedAndListed) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   Setting("FTP", "SENDCHECK", "0");
+  fx.inst.AllowTextsLongerThanTheirFields();
   const QString longName(10000, QLatin1Char('L'));
   fx.ExecB(QStringLiteral("UPDATE PhysicLines SET Name = ? WHERE Name = 'ANA IN 2'"),
            {QStringLiteral("ANA\r\n99#INJECTED#1#0")});
@@ -341,8 +342,8 @@ TEST_F(UploadBookTest, NamesTheFrameCannotTakeAreCleanedAndListed) {
   }
   EXPECT_TRUE(mainFtp.Read(kLive + "/inputs.cfg").contains("#ANA99INJECTED10#"));
   EXPECT_TRUE(mainFtp.Read(kLive + "/outputs.cfg").contains("#DIGOUT#"));
-  const QByteArray cut = QByteArray(31, 'L').prepend('#').append('#');
-  EXPECT_TRUE(mainFtp.Read(kLive + "/outputs.cfg").contains(cut));
+  const QByteArray read = QByteArray(30, 'L').prepend('#').append('#');
+  EXPECT_TRUE(mainFtp.Read(kLive + "/outputs.cfg").contains(read));
 
   const QStringList notes = RowTexts().filter(QRegularExpression("^20\\d\\d\\|Name changed for the frame: "));
   const auto noted = [&](const QString& text) {
@@ -351,9 +352,8 @@ TEST_F(UploadBookTest, NamesTheFrameCannotTakeAreCleanedAndListed) {
   EXPECT_TRUE(noted(QStringLiteral("\"ANA\\r\\n99INJECTED10\" sent as \"ANA99INJECTED10\"")))
       << notes.join('\n').toStdString();
   EXPECT_TRUE(noted(QStringLiteral("\"DIG\\x1bOUT\" sent as \"DIGOUT\"")));
-  EXPECT_TRUE(noted(QStringLiteral("\"") + QString(24, QLatin1Char('L')) + QStringLiteral("...\" sent as \"") +
-                    QString(24, QLatin1Char('L')) + QStringLiteral("...\"")))
-      << notes.join('\n').toStdString();
+  // The long name fits the frame's field as it is read: nothing to note.
+  EXPECT_EQ(notes.size(), 2) << notes.join('\n').toStdString();
 }
 
 TEST_F(UploadBookTest, FullSendWithSendCheckCancelsFirstAndActivatesTheMainFrameOnly) {

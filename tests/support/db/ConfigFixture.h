@@ -111,7 +111,7 @@ class ConfigFixture {
   // signals, two VCUs, an IS row (and one not in IS mode) and a talkover.
   // AddVoIP: a VoIP card (model 19) in slot 5 with two channels' lines, a
   // monitor circuit on a summing bus, two VCCU rows and seven VoIP channels.
-  // AddFrameAddresses: second address, gateway and mask with leading zeros
+  // AddFrameAddresses: second address (a blank before it), gateway and mask with leading zeros
   // and a cluster address.
   void AddControlUnits();
   void AddVoIP();

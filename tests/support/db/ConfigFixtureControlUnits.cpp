@@ -17,7 +17,7 @@ void ConfigFixture::AddControlUnits() {
   // An IO line over an output: its signal comes back as a loopback input.
   const int talkOut = AddPhysicLine(boards.at(2), 2, 1, QStringLiteral("DIG OUT 1"));
   cuMic = AddLogicLine(QStringLiteral("Commentator Mic"), 1, {micIn});
-  cuLine = AddLogicLine(QStringLiteral("Commentator Line"), 1, {lineIn}, QStringLiteral("COM LINE"));
+  cuLine = AddLogicLine(QStringLiteral("Commentator Line"), 1, {lineIn}, QStringLiteral("COM LIN"));
   cuPhones = AddLogicLine(QStringLiteral("Commentator Phones"), 2, {phonesOut});
   studioTalk = AddLogicLine(QStringLiteral("Studio Talk"), 3, {talkOut});
 
@@ -71,7 +71,7 @@ void ConfigFixture::AddVoIP() {
 }
 
 void ConfigFixture::AddFrameAddresses() {
-  ExecK(QStringLiteral("UPDATE Rack SET IP2 = ' 192.168.001.002', ClusterIP = '10.1.1.5', Gateway = '...', "
+  ExecK(QStringLiteral("UPDATE Rack SET IP2 = ' 192.168.01.002', ClusterIP = '10.1.1.5', Gateway = '...', "
                        "IPMask = '255.255.000.000' WHERE IDRACK = ?"),
         {idRack});
 }

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
 
 #include "database/SqlHelpers.h"
+#include "database/SqliteDriver.h"
 #include "database_ui/DialogQuestions.h"
 #include "platform/IniFile.h"
 
@@ -106,6 +109,91 @@ QByteArray FileBytes(const QString& file) {
   return f.readAll();
 }
 
+namespace {
+
+// The fields of each table of a database file that are declared with a
+// length: by table, the columns and their lengths. Runs Job with the
+// connection (read-only, Qt's own driver: the file as it is) and them; not
+// at all when the file cannot be read.
+using TDeclaredFields = std::map<QString, std::vector<std::pair<QString, int>>>;
+void WithDeclaredFields(const QString& file, const std::function<void(QSqlDatabase&, const TDeclaredFields&)>& job) {
+  static std::atomic<int> counter{0};
+  const QString name = QStringLiteral("test.lengths#") + QString::number(++counter);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
+    if (QFileInfo::exists(file) && db.open()) {
+      TDeclaredFields fields;
+      QStringList tables;
+      QSqlQuery list(db);
+      list.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+      while (list.next()) tables << list.value(0).toString();
+      for (const QString& table : tables) {
+        QSqlQuery info(db);
+        info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+        while (info.next()) {
+          const int length = DeclaredTextLength(info.value(2).toString().toUtf8().constData());
+          if (length > 0) fields[table].emplace_back(info.value(1).toString(), length);
+        }
+      }
+      job(db, fields);
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
+
+QStringList TextsLongerThanTheirFields(const QString& file) {
+  QStringList found;
+  WithDeclaredFields(file, [&](QSqlDatabase& db, const TDeclaredFields& fields) {
+    for (const auto& [table, columns] : fields) {
+      QStringList longest;
+      for (const auto& [column, length] : columns) longest << QStringLiteral("max(length(\"%1\"))").arg(column);
+      QSqlQuery q(db);
+      if (!q.exec(QStringLiteral("SELECT %1 FROM \"%2\"").arg(longest.join(QLatin1Char(',')), table)) || !q.next())
+        continue;
+      for (size_t i = 0; i < columns.size(); ++i)
+        if (q.value(int(i)).toLongLong() > columns[i].second)
+          found << QStringLiteral("%1.%2: %3 characters, its field holds %4")
+                       .arg(table, columns[i].first, q.value(int(i)).toString())
+                       .arg(columns[i].second);
+    }
+  });
+  return found;
+}
+
+std::map<QString, QByteArray> DeclaredTexts(const QString& file) {
+  std::map<QString, QByteArray> texts;
+  WithDeclaredFields(file, [&](QSqlDatabase& db, const TDeclaredFields& fields) {
+    for (const auto& [table, columns] : fields) {
+      QStringList names;
+      for (const auto& column : columns) names << QStringLiteral("\"%1\"").arg(column.first);
+      QSqlQuery q(db);
+      q.setForwardOnly(true);
+      if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM \"%2\"").arg(names.join(QLatin1Char(',')), table))) continue;
+      while (q.next())
+        for (size_t i = 0; i < columns.size(); ++i) {
+          const QVariant v = q.value(int(i) + 1);
+          const QByteArray bytes = v.isNull() ? QByteArray("null") : v.toString().toUtf8();
+          texts[QStringLiteral("%1.%2#%3").arg(table, columns[i].first, q.value(0).toString())] =
+              QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() + ':' + QByteArray::number(bytes.size());
+        }
+    }
+  });
+  return texts;
+}
+
+void ExpectTextsFitTheirFields(const QString& folder) {
+  for (const QString& file : QDir(folder).entryList({QStringLiteral("*.zdb")}, QDir::Files, QDir::Name)) {
+    const QStringList overlong = TextsLongerThanTheirFields(QDir(folder).filePath(file));
+    EXPECT_TRUE(overlong.isEmpty()) << file.toStdString() << " holds texts longer than their fields:\n"
+                                    << overlong.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
 QString QueryRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
   QSqlQuery q = OpenSql(db, sql, values);
   QStringList rows;
@@ -133,6 +221,7 @@ Installation::Installation(bool withKernel) {
 Installation::~Installation() {
   kernel_.reset();
   engine_.reset();
+  if (!overlongAllowed_) ExpectTextsFitTheirFields(DataDir());
 }
 
 QString Installation::WriteSetting(const QString& section, const QString& key, const QString& value) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "database/udmBook.h"
@@ -34,6 +35,20 @@ QString SchemaDump(const QSqlDatabase& db, const QString& schema = QStringLitera
 QString DataDump(const QSqlDatabase& db, const QString& schema = QStringLiteral("main"));
 QString FileDump(const QString& file);
 QByteArray FileBytes(const QString& file);
+// The texts a database file holds past their fields' declared lengths
+// ("TEXT(30)"), one "Table.Column: N characters, its field holds M" per
+// field. The programs read no more of a text than its field holds, so what a
+// writer of theirs stores past it is lost at the next read. Empty for a file
+// that cannot be read.
+QStringList TextsLongerThanTheirFields(const QString& file);
+// Every text of a field declared with a length that a database file holds,
+// whole, by "Table.Column#rowid" (a digest and the length of each); what a
+// program must leave as it is when it only reads. Empty for a file that
+// cannot be read.
+std::map<QString, QByteArray> DeclaredTexts(const QString& file);
+// Fails the test for each database of a data folder (its "*.zdb" files)
+// that holds such texts.
+void ExpectTextsFitTheirFields(const QString& folder);
 // The rows of a query as "a,b;c,d", a null value written "null".
 QString QueryRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
@@ -70,12 +85,17 @@ class Installation {
   // The module of the open book; null while none is open or none was
   // registered.
   TdmBook* Book() const;
+  // When the installation goes, its kernel and books hold no text longer
+  // than its field (what the programs write fits what they read back),
+  // unless the test put such texts there on purpose and says so here.
+  void AllowTextsLongerThanTheirFields() { overlongAllowed_ = true; }
 
  private:
   TempDir dir_;
   std::unique_ptr<ProgramPathScope> scope_;
   std::unique_ptr<TdmSQLEngine> engine_;
   std::unique_ptr<TdmKernel> kernel_;
+  bool overlongAllowed_ = false;
 };
 
 }  // namespace talmaro::test

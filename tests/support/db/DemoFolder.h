@@ -94,7 +94,12 @@ class DemoProgramTest : public ::testing::Test {
     Close();
     scope_.reset();
     QDir(MirrorFolder()).removeRecursively();
+    if (!overlongAllowed_) ExpectTextsFitTheirFields(Matrix());
   }
+  // When the test ends, the data folder's kernel and books hold no text
+  // longer than its field (what the programs wrote fits what they read
+  // back), unless the test put such texts there on purpose and says so here.
+  void AllowTextsLongerThanTheirFields() { overlongAllowed_ = true; }
 
   QString Matrix() const { return program.path() + QStringLiteral("/matrix"); }
   QString KernelFile() const { return Matrix() + QStringLiteral("/Kernel.zdb"); }
@@ -125,6 +130,7 @@ class DemoProgramTest : public ::testing::Test {
 
  private:
   QString programName_;
+  bool overlongAllowed_ = false;
 };
 
 }  // namespace talmaro::test

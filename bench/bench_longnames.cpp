@@ -1,0 +1,224 @@
+// Both programs opening every window of their galleries on names longer
+// than their fields: the real programs, offscreen, as scripts/gallery.sh
+// runs them (each window made, shown at the size it opens with, pictured and
+// checked, message boxes included), on the demo data folder and on the same
+// folder holding texts of 10 MB, as a database written by something else
+// may. The programs read no more of a name than its field holds, and leave
+// the files as they are.
+//
+// BM_EveryWindow/program:P/data:D: P 0 TalmaroLVC (logged on as the demo
+// operator, offline, no VoIP card: its VoIP panel is the one window that
+// does not open, exit code 1), 1 TalmaroSetup (the administrator); D 0 the
+// demo data, 1 a text of 10 MB in every name field of the kernel and the
+// book (the first name of each: MakeNamesOverlong; a user so named is
+// added, the demo book so named), 2 only a user and the demo book so named.
+// The time is one run of the program from its start to its end after the
+// last window (manual time); ratio is the run over the program's best run
+// on the demo data; exit_code is the program's. Goal: ratio within 2.
+//
+// Figures (RelWithDebInfo, 8 cores shared with other builds; means of three
+// runs, ratios of the best):
+//   demo data: TalmaroLVC 1.77 s, TalmaroSetup 5.03 s.
+//   a user and the demo book named with 10 MB (the data of the faults that
+//     took 39 s and 27 s while such names were read whole): TalmaroLVC
+//     1.76 s, ratio 0.99; TalmaroSetup 6.04 s, ratio 1.29 (exit code 1: the
+//     "Add user to panel" window cuts a user name of its field's 30
+//     characters).
+//   10 MB in every name field (the kernel 210 MB, the book 462 MB):
+//     TalmaroLVC 10.2 s, ratio 5.6; TalmaroSetup 57.2 s, ratio 12.4: goal
+//     missed. Every read of such a name makes SQLite walk the whole of its
+//     overflow pages (6 ms a name; 1.3 ms with memory-mapped files), and a
+//     sort of a table that holds one copies it several times over (45 to
+//     90 ms); the setup program's windows read such names about 1,200 times
+//     (its physical lines' data set, sorted by name, about 260 times).
+//     Measured with other settings, not taken: memory-mapped files,
+//     temporary storage in memory and a heap kept up to 1 GB bring
+//     TalmaroSetup to 14 s (2.8) and TalmaroLVC to 3.9 s (2.7).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "BenchSupport.h"
+#include "database/SqliteDriver.h"
+#include "demodata/DemoData.h"
+
+namespace {
+
+using namespace talmaro;
+
+constexpr qsizetype kTenMegabytes = 10 << 20;
+
+const char* const kPrograms[] = {"TalmaroLVC", "TalmaroSetup"};
+
+QString BinDir() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/"); }
+
+// A text of 10 MB that starts with Start.
+QString TenMegabytes(const QString& start) {
+  QString text = start;
+  text.reserve(kTenMegabytes);
+  while (text.size() < kTenMegabytes) text += QStringLiteral(" Main Studio Programme Feed");
+  text.truncate(kTenMegabytes);
+  return text;
+}
+
+// A user named with 10 MB and the demo book so named, and nothing else.
+void NameAUserAndTheBook(const QString& folder) {
+  const QString connection = QStringLiteral("bench.longnames");
+  {
+    QSqlDatabase kernel = QSqlDatabase::addDatabase(SqliteDriverName(), connection);
+    kernel.setDatabaseName(folder + QStringLiteral("/Kernel.zdb"));
+    if (!kernel.open()) throw EDatabaseError(kernel.lastError().text());
+    ExecSql(kernel, QStringLiteral("INSERT INTO Users (UserName, Password) VALUES (?, '')"),
+            {TenMegabytes(QStringLiteral("Guest"))});
+    ExecSql(kernel, QStringLiteral("UPDATE BOOKS SET NAME = ? WHERE IsActive <> 0"),
+            {TenMegabytes(QString::fromLatin1(demo::BookName))});
+    kernel.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+}
+
+// A program folder as the gallery makes one: the program, the files that
+// ship beside it, its settings and a data folder of its own.
+class TProgramFolder {
+ public:
+  TProgramFolder(const QString& program, int data) : program_(program) {
+    const QString matrix = dir_.path() + QStringLiteral("/matrix");
+    TDemoDataOptions options;
+    options.Folder = matrix;
+    options.TemplateFolder = BinDir() + QStringLiteral("matrix/Empty/");
+    TDemoDataBuilder builder(options);
+    if (!builder.Build()) {
+      error_ = QStringLiteral("demo data: ") + builder.ErrorText();
+      return;
+    }
+    try {
+      if (data == 1) MakeNamesOverlong(matrix, kTenMegabytes);
+      if (data == 2) NameAUserAndTheBook(matrix);
+    } catch (const std::exception& e) {
+      error_ = QStringLiteral("long names: ") + QString::fromLocal8Bit(e.what());
+      return;
+    }
+    const QString binary = dir_.path() + QLatin1Char('/') + program;
+    if (::link(QFile::encodeName(BinDir() + program).constData(), QFile::encodeName(binary).constData()) != 0 &&
+        !QFile::copy(BinDir() + program, binary)) {
+      error_ = QStringLiteral("cannot place ") + program;
+      return;
+    }
+    QFile::copy(BinDir() + QStringLiteral("Talmaro.mld"), dir_.path() + QStringLiteral("/Talmaro.mld"));
+    if (program == QLatin1String("TalmaroLVC")) {
+      // Offline: no frame controller is needed.
+      QFile ini(dir_.path() + QStringLiteral("/TalmaroLVC.INI"));
+      if (ini.open(QIODevice::WriteOnly)) ini.write("[REGISTRY]\r\nUPDATED=1\r\n[CONTROLLER]\r\nConnect=0\r\n");
+    }
+    QDir(dir_.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(dir_.path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
+  const QString& Error() const { return error_; }
+
+  // One gallery run; its seconds, and the program's exit code in Code.
+  double Run(int& code) {
+    const QString pictures = dir_.path() + QStringLiteral("/pictures");
+    QDir(pictures).removeRecursively();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path() + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path() + QStringLiteral("/config"));
+    // The gallery's fonts, so that runs measure the same layouts.
+    const QString fonts = BinDir() + QStringLiteral("../fonts/dejavu/fonts.conf");
+    if (QFile::exists(fonts)) env.insert(QStringLiteral("FONTCONFIG_FILE"), fonts);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process.setStandardErrorFile(dir_.path() + QStringLiteral("/errors"));
+    const QStringList logon = program_ == QLatin1String("TalmaroLVC")
+                                  ? QStringList{QString::fromLatin1(demo::UserName), QString()}
+                                  : QStringList{QStringLiteral("1"), QStringLiteral("Admin"), QStringLiteral("EMPTY")};
+    QElapsedTimer timer;
+    timer.start();
+    process.start(dir_.path() + QLatin1Char('/') + program_,
+                  QStringList{QStringLiteral("--gallery"), pictures} + logon);
+    if (!process.waitForFinished(30 * 60 * 1000)) {
+      process.kill();
+      process.waitForFinished();
+      code = -1;
+    } else {
+      code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString program_;
+  QString error_;
+};
+
+// The folders, made once per program and data.
+TProgramFolder& Folder(int program, int data) {
+  static std::map<std::pair<int, int>, std::unique_ptr<TProgramFolder>> folders;
+  auto& folder = folders[{program, data}];
+  if (!folder) folder = std::make_unique<TProgramFolder>(QString::fromLatin1(kPrograms[program]), data);
+  return *folder;
+}
+
+// The best run of each program on the demo data.
+std::map<int, double>& BestDemoRun() {
+  static std::map<int, double> best;
+  return best;
+}
+
+void BM_EveryWindow(benchmark::State& state) {
+  const int program = int(state.range(0));
+  const int data = int(state.range(1));
+  TProgramFolder& folder = Folder(program, data);
+  double best = 0;
+  int code = 0;
+  for (auto _ : state) {
+    const double seconds = folder.Run(code);
+    state.SetIterationTime(seconds);
+    if (best == 0 || seconds < best) best = seconds;
+  }
+  state.counters["exit_code"] = code;
+  if (data == 0) {
+    BestDemoRun()[program] = best;
+  } else if (BestDemoRun().count(program)) {
+    state.counters["ratio"] = best / BestDemoRun()[program];
+  }
+}
+// The demo data first: the other runs are set against it.
+BENCHMARK(BM_EveryWindow)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"program", "data"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The demo data builder's settings mirror in a folder of its own, not the
+  // user's.
+  QTemporaryDir configHome;
+  qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+  return talmaro::bench::RunBenchmarks(argc, argv, [] {
+    for (int program : {0, 1})
+      for (int data : {0, 1, 2})
+        if (const QString& error = Folder(program, data).Error(); !error.isEmpty()) {
+          std::fprintf(stderr, "%s: %s\n", kPrograms[program], qPrintable(error));
+          return false;
+        }
+    return true;
+  });
+}
