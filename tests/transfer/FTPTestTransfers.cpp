@@ -41,7 +41,8 @@ TEST_F(FTPTest, LogOnEntersTheRemoteFolderCreatingItsLastLevel) {
 
 TEST_F(FTPTest, FailedLogOnIsQuietAndEveryOperationThenDoesNothing) {
   StartServer(FtpServer::Options().WithPassword("another"));
-  const quint16 closedPort = FreeLoopbackPort();
+  const ClosedTcpPort closed;
+  const quint16 closedPort = closed.port();
   struct Case {
     const char* name;
     QString host;
@@ -87,7 +88,8 @@ TEST_F(FTPTest, TestFrameFTPLoginTellsWhetherTheLogOnWorked) {
   StartServer();
   EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", kLive, server_.Port()));
   EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", "/no/such/folder", server_.Port())) << "the folder does not matter";
-  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kLive, FreeLoopbackPort()));
+  const ClosedTcpPort closed;
+  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kLive, closed.port()));
   WriteSettings({{"Password", "wrong"}});
   EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kLive, server_.Port()));
 }
