@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <cerrno>
+#include <cstring>
 
 #include "support/ArchiveTestUtil.h"
 #include "support/FrameFolders.h"
@@ -82,6 +84,40 @@ TEST_F(FTPTest, ADroppedConnectionReadsAsLoggedOff) {
   EXPECT_FALSE(ftp->UploadStream("x", "x.txt"));
   EXPECT_FALSE(ftp->Connected());
   EXPECT_TRUE(ftp->LastError().contains("does not answer")) << ftp->LastError().toStdString();
+}
+
+// The tests' FTP server keeps its port while it is stopped, as a frame
+// gone away, also when a client was logged on as it stopped: a connection
+// is refused, no other server takes the port, and a start on that port
+// serves it again. A port it cannot have (one held closed) is said with the
+// system's reason.
+TEST_F(FTPTest, AStoppedServerKeepsItsPortUntilItStartsAgain) {
+  StartServer();
+  const quint16 port = server_.Port();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const auto loggedOn = LogOn();
+    ASSERT_TRUE(loggedOn->Connected()) << loggedOn->LastError().toStdString();
+    server_.Stop();
+    EXPECT_EQ(server_.Port(), port);
+    EXPECT_FALSE(LogOn()->Connected());
+    QTcpServer other;
+    EXPECT_FALSE(other.listen(QHostAddress::LocalHost, port)) << "another server took the port";
+    FtpServer::Options options;
+    options.port = port;
+    StartServer(options);
+    EXPECT_EQ(server_.Port(), port);
+    EXPECT_TRUE(LogOn()->Connected());
+  }
+  const ClosedTcpPort closed;
+  FtpServer refused;
+  FtpServer::Options options;
+  options.port = closed.port();
+  EXPECT_FALSE(refused.Start(options));
+  EXPECT_TRUE(refused.Error().startsWith(QStringLiteral("the FTP server cannot listen: ")))
+      << refused.Error().toStdString();
+  EXPECT_TRUE(refused.Error().contains(QString::fromLocal8Bit(std::strerror(EADDRINUSE))))
+      << refused.Error().toStdString();
 }
 
 TEST_F(FTPTest, TestFrameFTPLoginTellsWhetherTheLogOnWorked) {
