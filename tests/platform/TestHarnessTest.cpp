@@ -52,6 +52,42 @@ TEST(TestHarness, NoTestWaitsWithQtTestsMacros) {
                                << found.join('\n').toStdString();
 }
 
+// A server of a test that cannot listen says why: every assertion that one
+// listens (a socket server's listen, the simulated controller's Start, an
+// FTP or SMTP server's Start) streams the server's own error into its
+// failure, so that a port someone else holds is told from a fault.
+TEST(TestHarness, EveryServerThatCannotListenSaysWhy) {
+  const QStringList files = SourceFiles({QStringLiteral("tests")});
+  ASSERT_FALSE(files.isEmpty()) << "no test sources below " << SourceTree().toStdString();
+  const QRegularExpression assertion(QStringLiteral("\\b(ASSERT|EXPECT)_(TRUE|EQ|NE|GE|GT)\\("));
+  const QRegularExpression serverStarts(QStringLiteral(
+      "\\blisten\\(|\\bStart\\(QHostAddress|\\b\\w*(ftp|Ftp|smtp|Smtp|server|Server)\\w*(\\.|->)Start\\("));
+  QStringList silent;
+  for (const QString& name : files) {
+    QFile file(SourceTree() + '/' + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    for (auto it = assertion.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      // The condition, to the assertion's closing parenthesis, and what
+      // the statement streams into the failure after it.
+      qsizetype end = m.capturedEnd();
+      for (int depth = 1; end < text.size() && depth > 0; ++end)
+        depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+      const qsizetype statementEnd = text.indexOf(';', end);
+      const QString condition = text.mid(m.capturedEnd(), end - m.capturedEnd());
+      if (!serverStarts.match(condition).hasMatch() || text.mid(end, statementEnd - end).contains(QStringLiteral("<<")))
+        continue;
+      silent << QStringLiteral("%1:%2: %3")
+                    .arg(name)
+                    .arg(text.left(m.capturedStart()).count('\n') + 1)
+                    .arg(text.mid(m.capturedStart(), statementEnd - m.capturedStart()).simplified());
+    }
+  }
+  EXPECT_TRUE(silent.isEmpty()) << "servers that do not say why they could not listen:\n"
+                                << silent.join('\n').toStdString();
+}
+
 // Opens a dialog modally, as a program's command does; the timer stands in
 // for a person who never answers (it ends the dialog after 30 s).
 int OpenModally(QDialog& dialog, const std::function<void()>& whileOpen = {}) {

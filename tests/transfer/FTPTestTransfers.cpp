@@ -145,7 +145,7 @@ TEST_F(FTPTest, ThePasswordComesFromTheSettings) {
 TEST_F(FTPTest, ConnectionTimeOutFromTheSettings) {
   // A server that takes the connection and never says a word.
   QTcpServer silent;
-  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0)) << silent.errorString().toStdString();
   WriteSettings({{"ConnectionTimeout", "1"}});
   TdmFTP ftp("127.0.0.1", silent.serverPort());
   QElapsedTimer timer;

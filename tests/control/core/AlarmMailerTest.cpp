@@ -156,7 +156,7 @@ TEST(AlarmMailer, UnreachableServerFailsAtConnectAtOnce) {
 TEST(AlarmMailer, SilentServerIsGivenUpWithinSeconds) {
   // Accepts the connection (the system's backlog does) but never greets.
   QTcpServer silent;
-  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0)) << silent.errorString().toStdString();
   QString stage;
   QElapsedTimer timer;
   timer.start();

@@ -605,7 +605,7 @@ TEST_F(DatabaseStartup, WithIcmpRefusedTheFrameIsFoundOnItsCommandPort) {
   tcpOnly.RawIcmp = false;
   auto scripted = SetHostProbe(std::make_unique<StepProbe>(tcpOnly));
   sim::TFrameSimulator frame;
-  ASSERT_TRUE(frame.Start(QHostAddress(kFrame), 0, 0));
+  ASSERT_TRUE(frame.Start(QHostAddress(kFrame), 0, 0)) << frame.ListenError().toStdString();
   StartFrame();
   server_.Write(kMatrix + "/" + Marker(), "");
 
@@ -630,7 +630,7 @@ TEST_F(DatabaseStartup, WithIcmpRefusedTheFrameIsFoundOnItsCommandPort) {
 
 TEST_F(DatabaseStartup, OfflineTouchesNeitherPingNorFtpNorTcp) {
   QTcpServer controller;
-  ASSERT_TRUE(controller.listen(QHostAddress(kFrame), 0));
+  ASSERT_TRUE(controller.listen(QHostAddress(kFrame), 0)) << controller.errorString().toStdString();
   StartFrame();
   WriteSettings({{"CONTROLLER/Connect", "0"}, {"CONTROLLER/PORT", QString::number(controller.serverPort())}});
   Start({"TalmaroLVC", "user", "secret", kFrame});

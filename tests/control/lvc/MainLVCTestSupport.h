@@ -162,7 +162,7 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   // lost, and a test's own steps on a busy machine may take that long.
   sim::TFrameSimulator& StartSim(const QString& host = kFrameHost) {
     sim = std::make_unique<sim::TFrameSimulator>();
-    EXPECT_TRUE(sim->Start(QHostAddress(host), 0, 0));
+    EXPECT_TRUE(sim->Start(QHostAddress(host), 0, 0)) << sim->ListenError().toStdString();
     sim->SetKeepAliveInterval(1000);
     settings["CONTROLLER/Connect"] = QStringLiteral("1");
     settings["CONTROLLER/PORT"] = QString::number(sim->CommandPort());
