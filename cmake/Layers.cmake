@@ -13,8 +13,9 @@
 # send, the configuration generator, the data modules, the simulated
 # controller): it may not be given WIDGETS, and configuring fails when it
 # links, directly or through the public links of the libraries it links, Qt
-# Widgets; a library that keeps Widgets private (the platform's dialog
-# service) does not count, as no header of it shows a window. Windows over
+# Widgets; a library that keeps Widgets private (the platform, which closes
+# the modal windows at a close signal) does not count, as no header of it
+# shows a window. Windows over
 # such a library live in a library above it; where the library needs one shown
 # (the splash window's progress, the controller search) it calls a hook that
 # the window layer sets.
@@ -53,9 +54,9 @@ function(talmaro_layer name)
 endfunction()
 
 # --- the libraries of src/, lowest first ---
-talmaro_layer(talmaro_platform WIDGETS)                 # the Qt dialog service
+talmaro_layer(talmaro_platform WIDGETS)                 # the modal windows closed at a close signal
 talmaro_layer(talmaro_common LINKS talmaro_platform)
-talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting windows, codec box, crosspoint grid control
+talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting windows, message boxes, codec box, crosspoint grid control
 talmaro_layer(talmaro_transfer LINKS talmaro_common)
 talmaro_layer(talmaro_database LINKS talmaro_common NO_WIDGETS)
 talmaro_layer(talmaro_database_ui LINKS talmaro_database talmaro_ui talmaro_common WIDGETS)  # logon, access profiles, touch buttons
@@ -84,7 +85,7 @@ talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_common NO_WIDG
 talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book talmaro_database_ui talmaro_database talmaro_common)
 
 # --- the test support of tests/support/ ---
-talmaro_layer(talmaro_test_main LINKS talmaro_platform WIDGETS)  # the tests' Qt application
+talmaro_layer(talmaro_test_main LINKS talmaro_platform talmaro_ui WIDGETS)  # the tests' Qt application, the programs' own boxes
 talmaro_layer(talmaro_test_pch LINKS talmaro_test_main WIDGETS)  # the tests' precompiled header
 talmaro_layer(talmaro_test_servers LINKS talmaro_test_main)
 talmaro_layer(talmaro_test_db LINKS talmaro_test_main talmaro_database_ui talmaro_database)

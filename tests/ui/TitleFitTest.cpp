@@ -26,11 +26,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DialogService.h"
 #include "platform/TitleBar.h"
 #include "support/TestUtil.h"
 #include "support/WindowPlaces.h"
 #include "ui/TitleFit.h"
+#include "ui/WindowDialogs.h"
 
 namespace talmaro {
 namespace {
