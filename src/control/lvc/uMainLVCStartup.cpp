@@ -125,7 +125,7 @@ void TfmMainLVC::FormActivate() {
     ApplyEntryVisibilityByPriority();
     CreateKeyHook();
     // The view's panels are shown: the window keeps to the screen.
-    FitOnScreen(*this);
+    FitInsideScreen(*this);
   } catch (const EAbort&) {
     qCInfo(lcLvc) << "the start-up was abandoned by the operator";
   } catch (const std::exception& e) {
