@@ -83,9 +83,9 @@ QString TitleWithMaximisedChild(const QString& title, const QString& mainTitle);
 // title bar and its sides) included.
 QSize SizeInsideScreen(const QWidget& window, const QSize& size);
 
-// Moves Window inside the available area of its screen, its frame taken as
-// its title bar above it (its frame before the window manager has drawn
-// one).
+// Moves Window inside the available area of its screen, its frame taken to
+// start at its position and to be a title bar taller than the window (as
+// before the window manager has drawn one).
 void MoveInsideScreen(QWidget& window);
 
 // Moves Window's frame, as the window manager drew it, to the nearest place
