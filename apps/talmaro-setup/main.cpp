@@ -138,9 +138,6 @@ int main(int argc, char** argv) {
   splash->SetProgress(5);
   talmaro::TMainSetupOptions options;
   options.Splash = splash;
-  // The splash window is handed the parameters as Qt left them.
-  talmaro::TakeGalleryFolder(options.Arguments);
-  talmaro::TakeSweepOption(options.Arguments);
   options.CommandLine = commandLine;
   // Nobody watches a gallery run: the pause that lets a person see a
   // module's opening would only make it longer.

@@ -165,7 +165,6 @@ class EngineerJourney : public ::testing::Test {
     InstallSystemEditor(*session);
     InstallUploadBook(*session);
     TMainSetupOptions options;
-    options.Arguments = {QStringLiteral("TalmaroSetup")};
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
     window = new TfmMainSetup(*session, options);
