@@ -176,6 +176,9 @@ class TTitleFitFilter final : public QObject {
         const QMargins margins = grid->contentsMargins();
         const int needed = TitleBarWidth(*box, box->windowTitle()) - margins.left() - margins.right();
         grid->setColumnMinimumWidth(grid->columnCount() - 1, needed);
+        // The box takes that size now, so that it is placed at the size
+        // it opens with rather than moved once a later event settles it.
+        QCoreApplication::sendPostedEvents(box, QEvent::LayoutRequest);
       }
     } else {
       FitToTitleAndScreen(*window);

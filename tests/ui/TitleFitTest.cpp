@@ -351,6 +351,31 @@ TEST(TitleFit, AWindowThatGrowsAsItOpensLandsOverItsOwner) {
   EXPECT_FALSE(Outer(growing).intersects(menu));
 }
 
+// A message box lays itself out as it is shown (its text, its buttons, the
+// room its title needs): it is placed at the size it opens with, over its
+// owner from the first moment, not only once a later event settles it.
+TEST(TitleFit, AMessageBoxOpensOverItsOwnerAtTheSizeItOpensWith) {
+  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QMainWindow main;
+  main.menuBar()->addMenu(QStringLiteral("&File"));
+  main.setGeometry(area.adjusted(10, 40, -10, -10));
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  for (const QString& text : {QStringLiteral("Stop Sending this VUMeter?"),
+                              QStringLiteral("All Frame views will be overwrited. Really save configuration into "
+                                             "frame?")}) {
+    SCOPED_TRACE(text.toStdString());
+    const std::unique_ptr<QMessageBox> box(NewMessageBox(text, MsgDlgType::Confirmation, mbYesNo, mbNo, &main));
+    box->show();
+    const QSize opened = box->size();
+    EXPECT_LE((Outer(*box).center() - Outer(main).center()).manhattanLength(), 2)
+        << RectText(Outer(*box)) << " over " << RectText(Outer(main));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->size(), opened) << "it opened at its own size";
+  }
+}
+
 TEST(TitleFit, AWindowIsBroughtWithinItsScreen) {
   QWidget window;
   window.show();
