@@ -270,7 +270,7 @@ void BM_SaveAllFtp(benchmark::State& state) {
   QDir().mkpath(root.path() + QString(framefolder::Config));
   talmaro::bench::BenchFtpServer server(root.path());
   if (server.Port() == 0) {
-    state.SkipWithError("no FTP server (python3-pyftpdlib)");
+    state.SkipWithError(("no FTP server (python3-pyftpdlib): " + server.Error().toStdString()).c_str());
     return;
   }
   // Each figure is the best of its rounds, as for the plain uploads below:

@@ -114,16 +114,19 @@ struct Frames {
     const QString addresses[2] = {kMain, kSub};
     // The port is free on the main frame's address; another program may
     // hold it on the other: then both try another.
+    QString why;
     for (int attempt = 0; attempt < 10 && !ftp[1]; ++attempt) {
       ftp[0] = std::make_unique<BenchFtpServer>(roots[0].path(), addresses[0]);
       ftpPort = ftp[0]->Port();
+      why = ftp[0]->Error();
       if (ftpPort == 0) break;
       ftp[1] = std::make_unique<BenchFtpServer>(roots[1].path(), addresses[1], ftpPort);
+      why = ftp[1]->Error();
       if (ftp[1]->Port() != ftpPort) ftp[1].reset();
     }
     if (!ftp[1]) {
-      std::fprintf(stderr, "no FTP servers on one port of %s and %s (python3-pyftpdlib?)\n", qPrintable(addresses[0]),
-                   qPrintable(addresses[1]));
+      std::fprintf(stderr, "no FTP servers on one port of %s and %s (python3-pyftpdlib?): %s\n",
+                   qPrintable(addresses[0]), qPrintable(addresses[1]), qPrintable(why));
       return false;
     }
     for (int f = 0; f < 2; ++f) {
@@ -134,7 +137,8 @@ struct Frames {
       // Frames answer on one command port.
       const quint16 port = f == 0 ? 0 : sim[0]->CommandPort();
       if (!sim[f]->Start(QHostAddress(addresses[f]), port, 0)) {
-        std::fprintf(stderr, "no simulated controller on %s\n", qPrintable(addresses[f]));
+        std::fprintf(stderr, "no simulated controller on %s: %s\n", qPrintable(addresses[f]),
+                     qPrintable(sim[f]->ListenError()));
         return false;
       }
     }

@@ -322,7 +322,8 @@ TEST_F(SwitchingExport, UnusableDatabases) {
   ASSERT_FALSE(bare.Path().isEmpty());
   const QString noTables = bare.Path();
   bare.Exec({QStringLiteral("DROP TABLE LCrosspoints"), QStringLiteral("DROP TABLE QXRVLN")});
-  const QString refused = QStringLiteral("127.0.0.1/%1:/data/switching.fdb").arg(FreeLoopbackPort());
+  const ClosedTcpPort closed;
+  const QString refused = QStringLiteral("127.0.0.1/%1:/data/switching.fdb").arg(closed.port());
   struct TCase {
     QString dbPath;
     QString named;  // in the message

@@ -219,7 +219,7 @@ class OperatorJourney : public ::testing::Test {
     sim = std::make_unique<sim::TFrameSimulator>();
     // The watched input is active (the door closed) until step 4.
     sim->State.GpiBits[gpiCard - 1] = 0xFF;
-    ASSERT_TRUE(sim->Start(QHostAddress(kFrame), 0, 0));
+    ASSERT_TRUE(sim->Start(QHostAddress(kFrame), 0, 0)) << sim->ListenError().toStdString();
     ASSERT_TRUE(sim->BindDatagramSource(QHostAddress(kFrame)));
     ASSERT_NE(heldVu.port(), 0);
     vuPort = heldVu.port();

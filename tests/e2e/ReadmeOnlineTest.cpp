@@ -1,15 +1,13 @@
 // The README's online demo: the simulated controller started as the README
 // has it ("framesim --listen 127.0.0.2 --ftp --ftp-data" the data folder,
-// on free ports where the README has the fixed ones), and TalmaroLVC with
-// "[CONTROLLER] Connect=1" started as "TalmaroLVC demo "" 127.0.0.2". The
-// station fetches, marks itself on the frame and connects; the meters of a
-// VU meter window move with the levels the simulator sends; Ctrl+C ends the
-// simulator with its FTP server.
+// on ports it picks and says where the README has fixed ones), and
+// TalmaroLVC with "[CONTROLLER] Connect=1" started as "TalmaroLVC demo ""
+// 127.0.0.2". The station fetches, marks itself on the frame and connects;
+// the meters of a VU meter window move with the levels the simulator sends;
+// Ctrl+C ends the simulator with its FTP server.
 
 #include <gtest/gtest.h>
 #include <signal.h>
-
-#include <QTcpSocket>
 
 #include "control/core/MulticastListener.h"
 #include "control/core/uNetwork.h"
@@ -18,6 +16,7 @@
 #include "control/views/uLVCVuMeter.h"
 #include "control/views/uLVCVumetro.h"
 #include "support/FramesimProgram.h"
+#include "support/ProcessResources.h"
 
 namespace talmaro::test {
 namespace {
@@ -33,19 +32,19 @@ class ReadmeOnline : public MainLVCTest {
 
 TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   HeldUdpPort heldVu;  // until the station's meters listen on it
-  const quint16 port = FreeLoopbackPort(), timePort = FreeLoopbackPort(), ftpPort = FreeLoopbackPort(),
-                vuPort = heldVu.port();
+  const quint16 vuPort = heldVu.port();
   ASSERT_NE(vuPort, 0);
-  ASSERT_TRUE(framesim.Start({"--listen", kFrameHost, "--ftp", "--ftp-data", Matrix(), "--port", QString::number(port),
-                              "--timeport", QString::number(timePort), "--ftp-port", QString::number(ftpPort),
-                              "--vu-port", QString::number(vuPort)}));
+  ASSERT_TRUE(framesim.Start({"--listen", kFrameHost, "--ftp", "--ftp-data", Matrix(), "--port", "0", "--timeport", "0",
+                              "--ftp-port", "0", "--vu-port", QString::number(vuPort)}));
   const QString frameFolder = framesim.FtpRoot();
+  const QList<ProcessStamp> servers = ChildProcesses(framesim.Pid());
+  ASSERT_FALSE(servers.isEmpty()) << "the FTP server runs as a process of the simulator's";
 
   settings["CONTROLLER/Connect"] = QStringLiteral("1");
-  settings["CONTROLLER/PORT"] = QString::number(port);
-  settings["CONTROLLER/TIMEPORT"] = QString::number(timePort);
+  settings["CONTROLLER/PORT"] = QString::number(framesim.CommandPort());
+  settings["CONTROLLER/TIMEPORT"] = QString::number(framesim.ClockPort());
   settings["CONTROLLER/VUport"] = QString::number(vuPort);
-  settings["FTP/Port"] = QString::number(ftpPort);
+  settings["FTP/Port"] = QString::number(framesim.FtpPort());
   probe->answering = {kFrameHost};
   ASSERT_TRUE(Start({QString::fromLatin1(demo::UserName), QString(), kFrameHost}));
   ASSERT_TRUE(window->Started);
@@ -77,9 +76,7 @@ TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   ::kill(static_cast<pid_t>(framesim.Pid()), SIGINT);
   ASSERT_TRUE(framesim.Process().waitForFinished(10000));
   EXPECT_FALSE(QFileInfo::exists(frameFolder)) << frameFolder.toStdString();
-  QTcpSocket ftp;
-  ftp.connectToHost(kFrameHost, ftpPort);
-  EXPECT_FALSE(ftp.waitForConnected(2000)) << "nothing serves the frame's FTP port";
+  for (const ProcessStamp& server : servers) EXPECT_FALSE(ProcessRuns(server)) << "the FTP server " << server.Pid;
 }
 
 }  // namespace

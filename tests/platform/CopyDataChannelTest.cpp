@@ -16,6 +16,7 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/CopyDataChannel.h"
@@ -187,8 +188,8 @@ TEST(CopyDataChannel, AReceiverThatNeverAcceptsLosesRecordsNotTheSend) {
   std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listener, 0);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+  ASSERT_EQ(::listen(listener, 1), 0) << std::strerror(errno);
   TCopyDataChannel channel(QStringLiteral("TfmSendConfigs"), 10 * 60 * 1000);
   int taken = 0;
   for (int i = 0; i < 300; ++i) taken += channel.Send(1, 1, "job#row#") ? 1 : 0;
@@ -203,7 +204,7 @@ TEST(CopyDataChannel, AReceiverThatNeverAcceptsLosesRecordsNotTheSend) {
 TEST(CopyDataChannel, AReceiverThatDoesNotReadLosesTheRecordItLeftUnread) {
   CopyDataRuntimeScope runtime;
   QLocalServer server;  // listens, accepts (through the event loop), never reads
-  ASSERT_TRUE(server.listen(runtime.Socket()));
+  ASSERT_TRUE(server.listen(runtime.Socket())) << server.errorString().toStdString();
   TCopyDataChannel channel(QStringLiteral("TfmSendConfigs"), 50);
   const QByteArray big(4 << 20, 'x');
   EXPECT_FALSE(channel.Send(1, 1, big));

@@ -51,9 +51,10 @@ TEST(IcmpProbe, AddressesThatCannotAnswer) {
 // the one before is refused.
 TEST(IcmpProbe, WithIcmpRefusedTheCommandPortAnswers) {
   QTcpServer controller;
-  ASSERT_TRUE(controller.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(controller.listen(QHostAddress::LocalHost, 0)) << controller.errorString().toStdString();
   const int open = controller.serverPort();
-  const int closed = test::FreeLoopbackPort();
+  const test::ClosedTcpPort held;
+  const int closed = held.port();
 
   TProbeSteps tcpOnly;
   tcpOnly.DatagramIcmp = false;

@@ -12,10 +12,18 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/ModalGuard.h"
+#include "support/ProcessResources.h"
 #include "support/SourceFiles.h"
 #include "support/TestUtil.h"
 
@@ -42,6 +50,42 @@ TEST(TestHarness, NoTestWaitsWithQtTestsMacros) {
   }
   EXPECT_TRUE(found.isEmpty()) << "waits that cannot fail a test (use EXPECT_TRUE(WaitUntil(...))):\n"
                                << found.join('\n').toStdString();
+}
+
+// A server of a test that cannot listen says why: every assertion that one
+// listens (a socket server's listen, the simulated controller's Start, an
+// FTP or SMTP server's Start) streams the server's own error into its
+// failure, so that a port someone else holds is told from a fault.
+TEST(TestHarness, EveryServerThatCannotListenSaysWhy) {
+  const QStringList files = SourceFiles({QStringLiteral("tests")});
+  ASSERT_FALSE(files.isEmpty()) << "no test sources below " << SourceTree().toStdString();
+  const QRegularExpression assertion(QStringLiteral("\\b(ASSERT|EXPECT)_(TRUE|EQ|NE|GE|GT)\\("));
+  const QRegularExpression serverStarts(QStringLiteral(
+      "\\blisten\\(|\\bStart\\(QHostAddress|\\b\\w*(ftp|Ftp|smtp|Smtp|server|Server)\\w*(\\.|->)Start\\("));
+  QStringList silent;
+  for (const QString& name : files) {
+    QFile file(SourceTree() + '/' + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    for (auto it = assertion.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      // The condition, to the assertion's closing parenthesis, and what
+      // the statement streams into the failure after it.
+      qsizetype end = m.capturedEnd();
+      for (int depth = 1; end < text.size() && depth > 0; ++end)
+        depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+      const qsizetype statementEnd = text.indexOf(';', end);
+      const QString condition = text.mid(m.capturedEnd(), end - m.capturedEnd());
+      if (!serverStarts.match(condition).hasMatch() || text.mid(end, statementEnd - end).contains(QStringLiteral("<<")))
+        continue;
+      silent << QStringLiteral("%1:%2: %3")
+                    .arg(name)
+                    .arg(text.left(m.capturedStart()).count('\n') + 1)
+                    .arg(text.mid(m.capturedStart(), statementEnd - m.capturedStart()).simplified());
+    }
+  }
+  EXPECT_TRUE(silent.isEmpty()) << "servers that do not say why they could not listen:\n"
+                                << silent.join('\n').toStdString();
 }
 
 // Opens a dialog modally, as a program's command does; the timer stands in
@@ -76,11 +120,8 @@ TEST(TestHarness, AModalWindowTheTestExpectsIsLeftToIt) {
 // What a process's state says: true while it runs (a process that ended
 // but was not yet collected by its parent has ended).
 bool ProcessRuns(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return false;
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  return close > 0 && line.mid(close + 2, 1) != "Z";
+  const QByteArrayList fields = ProcessStat(pid);
+  return !fields.isEmpty() && fields[0] != "Z";
 }
 
 // Run by the next test in a test process of its own: starts a child and a
@@ -127,6 +168,49 @@ TEST(TestHarness, TheProcessesATestStartsEndWithItHoweverItEnds) {
   // Not left behind by a harness that failed.
   for (const qint64 pid : {child, detached})
     if (ProcessRuns(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+// A port held closed refuses a connection at once (a refusal, not a wait
+// that runs out), on each loopback address, and nobody can bind it while it
+// is held: no server as Qt binds one (SO_REUSEADDR), on one address or on
+// all, nor a socket that asks to share the port (SO_REUSEPORT).
+TEST(TestHarness, AClosedPortRefusesAtOnceAndNobodyElseCanTakeIt) {
+  const ClosedTcpPort closed;
+  const quint16 port = closed.port();
+  ASSERT_NE(port, 0);
+  for (const char* address : {"127.0.0.1", "127.0.0.2"}) {
+    SCOPED_TRACE(address);
+    QTcpSocket socket;
+    socket.connectToHost(QString::fromLatin1(address), port);
+    EXPECT_FALSE(socket.waitForConnected(kOnlineWaitMs));
+    EXPECT_EQ(socket.error(), QAbstractSocket::ConnectionRefusedError) << socket.errorString().toStdString();
+  }
+  // Binds 127.0.0.1 with one socket option set; true when it could.
+  const auto bindWith = [port](int option) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, option, &on, sizeof on) == 0 &&
+                       ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    return bound;
+  };
+  const auto listenOn = [port](const QHostAddress& address) {
+    QTcpServer server;
+    return server.listen(address, port);
+  };
+  const std::pair<const char*, std::function<bool()>> others[] = {
+      {"a server on 127.0.0.1", [&] { return listenOn(QHostAddress::LocalHost); }},
+      {"a server on another loopback address", [&] { return listenOn(QHostAddress(QStringLiteral("127.0.0.2"))); }},
+      {"a server on every IPv4 address", [&] { return listenOn(QHostAddress::AnyIPv4); }},
+      {"a server on every address", [&] { return listenOn(QHostAddress::Any); }},
+      {"a socket with SO_REUSEADDR", [&] { return bindWith(SO_REUSEADDR); }},
+      {"a socket with SO_REUSEPORT", [&] { return bindWith(SO_REUSEPORT); }},
+  };
+  for (const auto& [what, bind] : others) EXPECT_FALSE(bind()) << what << " took port " << port;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The simulated frame controller as its program (bin/framesim of the build)
 // in a child process, started with the options a test gives, once it has
-// said where its FTP server listens and which folder it serves; killed with
-// the object when it still runs.
+// said the ports it listens on (those it picked itself for ports given as
+// 0) and the folder its FTP server serves; killed with the object when it
+// still runs.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ class FramesimProgram {
 
   // Starts it with these options (which serve FTP), ChildSetUp run in the
   // child before the program when given; false, with the test failed, when
-  // it does not say its FTP port and folder.
+  // it does not say its ports and its FTP folder.
   bool Start(const QStringList& options, const std::function<void()>& childSetUp = {}) {
     process_.setProgram(qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/framesim"));
     process_.setArguments(options);
@@ -38,7 +39,9 @@ class FramesimProgram {
       ADD_FAILURE() << process_.errorString().toStdString();
       return false;
     }
-    const QRegularExpression said(QStringLiteral("FTP port (\\d+), folder (\\S+)/home/config/matrix"));
+    const QRegularExpression said(QStringLiteral("command port (\\d+), clock port (\\d+)\n"
+                                                 ".*FTP port (\\d+), folder (\\S+)/home/config/matrix"),
+                                  QRegularExpression::DotMatchesEverythingOption);
     QRegularExpressionMatch m;
     // Python and its FTP module start slowly on a loaded machine: the wait
     // is long, but ends at once when the simulator gives up.
@@ -55,13 +58,17 @@ class FramesimProgram {
                     << process_.readAllStandardError().constData();
       return false;
     }
-    ftpPort_ = static_cast<quint16>(m.captured(1).toUInt());
-    ftpRoot_ = m.captured(2);
+    commandPort_ = static_cast<quint16>(m.captured(1).toUInt());
+    clockPort_ = static_cast<quint16>(m.captured(2).toUInt());
+    ftpPort_ = static_cast<quint16>(m.captured(3).toUInt());
+    ftpRoot_ = m.captured(4);
     return true;
   }
 
   QProcess& Process() { return process_; }
   qint64 Pid() const { return process_.processId(); }
+  quint16 CommandPort() const { return commandPort_; }
+  quint16 ClockPort() const { return clockPort_; }
   quint16 FtpPort() const { return ftpPort_; }
   // The folder the FTP server serves (the frame's folders below it).
   QString FtpRoot() const { return ftpRoot_; }
@@ -69,6 +76,8 @@ class FramesimProgram {
  private:
   QProcess process_;
   QByteArray output_;
+  quint16 commandPort_ = 0;
+  quint16 clockPort_ = 0;
   quint16 ftpPort_ = 0;
   QString ftpRoot_;
 };

@@ -26,14 +26,17 @@ using TSendConfigsRecord = TSendRecord;
 // Both demo frames' controllers, each on its own address and both on one
 // command port, as the setup program's link has one port for every frame.
 inline void StartOnOneCommandPort(sim::TFrameSimulator (&frames)[2], const QString (&addresses)[2]) {
+  QString why;
   ASSERT_TRUE(StartOnOnePort(
       2,
       [&](int i, quint16 port) -> quint16 {
-        return frames[i].Start(QHostAddress(addresses[i]), port, 0) ? frames[i].CommandPort() : 0;
+        if (frames[i].Start(QHostAddress(addresses[i]), port, 0)) return frames[i].CommandPort();
+        why = addresses[i] + QStringLiteral(": ") + frames[i].ListenError();
+        return 0;
       },
       [&](int i) { frames[i].Stop(); }))
       << "the controllers on " << addresses[0].toStdString() << " and " << addresses[1].toStdString()
-      << " found no command port free on both";
+      << " found no command port free on both (" << why.toStdString() << ")";
 }
 
 class SetupBatchProgramTest : public ::testing::Test {

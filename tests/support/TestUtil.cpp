@@ -1,5 +1,7 @@
 #include "support/TestUtil.h"
 
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,9 +15,11 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include "framesim/TcpPorts.h"
 #include "platform/ProgramPaths.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -47,19 +51,15 @@ QByteArray TempDir::read(const QString& name) const {
 
 bool TempDir::exists(const QString& name) const { return QFile::exists(file(name)); }
 
-quint16 FreeLoopbackPort(bool udp) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) continue;
-    const quint16 port = server.serverPort();
-    server.close();
-    if (udp) {
-      QUdpSocket s;
-      if (!s.bind(QHostAddress::LocalHost, port)) continue;
-    }
-    return port;
-  }
-  return 0;
+ClosedTcpPort::ClosedTcpPort() {
+  QString why;
+  socket_ = sim::BindTcpSocket(QHostAddress(QHostAddress::AnyIPv4), 0, false, why);
+  port_ = sim::BoundPort(socket_);
+  if (port_ == 0) ADD_FAILURE() << "no TCP port to hold closed: " << why.toStdString();
+}
+
+ClosedTcpPort::~ClosedTcpPort() {
+  if (socket_ >= 0) ::close(socket_);
 }
 
 HeldUdpPort::HeldUdpPort() : socket_(std::make_unique<QUdpSocket>()) {

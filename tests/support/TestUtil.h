@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the tests: private folders, free loopback ports and
-// waiting on Qt signals or conditions without fixed sleeps.
+// Helpers shared by the tests: private folders, ports held for the test
+// and waiting on Qt signals or conditions without fixed sleeps.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -35,8 +35,27 @@ class TempDir {
 // The texts of a combo box's items, in order.
 QStringList ComboItems(const QComboBox* combo);
 
-// A TCP port on 127.0.0.1 that was free a moment ago (UDP too when udp is set).
-quint16 FreeLoopbackPort(bool udp = false);
+// A TCP port nobody listens on, for as long as the object lives: a socket
+// bound to it on every IPv4 address (each loopback address of the tests'
+// frames among them) that never listens and shares the port with nobody
+// (neither SO_REUSEADDR nor SO_REUSEPORT). A connection to it is refused at
+// once, and no other socket can bind the port meanwhile, so that nobody
+// answers there in the test's place. A port that was merely free a moment
+// ago is no such port: another test may listen on it by then.
+class ClosedTcpPort {
+ public:
+  // Fails the test, saying why, when no port can be bound.
+  ClosedTcpPort();
+  ~ClosedTcpPort();
+  ClosedTcpPort(const ClosedTcpPort&) = delete;
+  ClosedTcpPort& operator=(const ClosedTcpPort&) = delete;
+  // 0 when no port could be bound.
+  quint16 port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  quint16 port_ = 0;
+};
 
 // A UDP port held bound until the program under test binds it too: the
 // programs' listeners share their port (SO_REUSEADDR), so the test holds it

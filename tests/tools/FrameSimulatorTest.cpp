@@ -7,6 +7,10 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -19,6 +23,7 @@
 #include "control/views/udmVuMeters.h"
 #include "framesim/FrameFtp.h"
 #include "support/FramesimProgram.h"
+#include "support/ProcessResources.h"
 #include "support/live/LinkTestSupport.h"
 #include "transfer/udmFTP.h"
 
@@ -272,31 +277,61 @@ TEST_F(FrameSim, KeepAliveSilenceAndInjection) {
   EXPECT_EQ(l.Plain, StrToHex(QByteArrayView("GETDATETIME")) + "00");
 }
 
-// While the controller refuses stations its command port stays its own: a
-// connection is refused as by a closed port, no other server can listen on
-// the port meanwhile, and listening again takes the same port, round after
-// round. A port it cannot have is refused with the server's reason.
-TEST_F(FrameSim, ThePortItStopsListeningOnStaysItsOwn) {
+// While the controller refuses stations, and while it is gone until it
+// starts again, its ports stay its own, with stations connected when it
+// stops: a connection is refused as by a closed port, no other server can
+// listen on a port meanwhile, and listening again takes the same ports,
+// round after round. A port it cannot have is refused with the server's
+// reason.
+TEST_F(FrameSim, ThePortsItStopsListeningOnStayItsOwn) {
   StartSim();
-  const quint16 port = sim_->CommandPort();
-  for (int round = 1; round <= 2; ++round) {
-    SCOPED_TRACE(round);
-    sim_->StopListening();
-    EXPECT_EQ(sim_->ListenError(), QString());
-    QTcpSocket refused;
-    refused.connectToHost(QHostAddress::LocalHost, port);
-    EXPECT_FALSE(refused.waitForConnected(3000));
-    EXPECT_EQ(refused.error(), QAbstractSocket::ConnectionRefusedError) << refused.errorString().toStdString();
-    QTcpServer other;
-    EXPECT_FALSE(other.listen(QHostAddress::LocalHost, port)) << "another server took the port meanwhile";
-    other.close();
-    ASSERT_TRUE(sim_->ResumeListening()) << sim_->ListenError().toStdString();
-    EXPECT_EQ(sim_->CommandPort(), port);
-    QTcpSocket station;
-    station.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(station.waitForConnected(3000)) << station.errorString().toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return sim_->StationsEverConnected() == round; }));
-  }
+  const quint16 port = sim_->CommandPort(), timePort = sim_->TimePort();
+  struct Way {
+    const char* what;
+    std::function<void()> stop;
+    std::function<bool()> listenAgain;
+    QList<quint16> refused;  // the ports refused meanwhile
+  };
+  const Way ways[] = {
+      {"refuses stations", [&] { sim_->StopListening(); }, [&] { return sim_->ResumeListening(); }, {port}},
+      {"goes away",
+       [&] { sim_->Stop(); },
+       [&] { return sim_->Start(QHostAddress::LocalHost, port, timePort); },
+       {port, timePort}},
+  };
+  // A station and a clock link more, which stay connected.
+  std::vector<std::unique_ptr<QTcpSocket>> connected;
+  int stations = 0, clocks = 0;
+  const auto connectBoth = [&] {
+    for (const quint16 to : {port, timePort}) {
+      auto& socket = connected.emplace_back(std::make_unique<QTcpSocket>());
+      socket->connectToHost(QHostAddress::LocalHost, to);
+      ASSERT_TRUE(socket->waitForConnected(3000)) << to << ": " << socket->errorString().toStdString();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return sim_->StationsEverConnected() == stations + 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return sim_->ClockConnections() == clocks + 1; }));
+    stations = sim_->StationsEverConnected();
+    clocks = sim_->ClockConnections();
+  };
+  connectBoth();
+  for (const Way& way : ways)
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(testing::Message() << way.what << ", round " << round);
+      way.stop();
+      EXPECT_TRUE(sim_->ListenError().isEmpty()) << sim_->ListenError().toStdString();
+      for (const quint16 held : way.refused) {
+        QTcpSocket refused;
+        refused.connectToHost(QHostAddress::LocalHost, held);
+        EXPECT_FALSE(refused.waitForConnected(3000));
+        EXPECT_EQ(refused.error(), QAbstractSocket::ConnectionRefusedError) << refused.errorString().toStdString();
+        QTcpServer other;
+        EXPECT_FALSE(other.listen(QHostAddress::LocalHost, held)) << "another server took port " << held;
+      }
+      ASSERT_TRUE(way.listenAgain()) << sim_->ListenError().toStdString();
+      EXPECT_EQ(sim_->CommandPort(), port);
+      EXPECT_EQ(sim_->TimePort(), timePort);
+      connectBoth();
+    }
   sim::TFrameSimulator second;
   EXPECT_FALSE(second.Start(QHostAddress::LocalHost, port, 0));
   EXPECT_TRUE(second.ListenError().startsWith(QStringLiteral("command port: "))) << second.ListenError().toStdString();
@@ -372,13 +407,18 @@ TEST_F(FrameSim, ServesTheFrameFolderOverFtp) {
   data.write("Kernel.zdb", "kernel");
   data.write("Book1.zdb", "book");
   data.write("notes.txt", "not a database");
-  quint16 port = 0;
+  const QList<ProcessStamp> before = ChildProcesses(::getpid());
+  QList<ProcessStamp> servers;
   {
     sim::TFrameFtp ftp;
     ASSERT_TRUE(ftp.Start("127.0.0.1", 0, root.path(), QString::fromLatin1(ini::FtpPassword.def), data.path()))
         << ftp.Error().toStdString();
-    port = ftp.Port();
+    const quint16 port = ftp.Port();
     ASSERT_NE(port, 0);
+    for (const ProcessStamp& p : ChildProcesses(::getpid()))
+      if (std::none_of(before.cbegin(), before.cend(), [&](const ProcessStamp& b) { return b.Pid == p.Pid; }))
+        servers << p;
+    ASSERT_EQ(servers.size(), 1) << "the server runs as a process of its own";
     EXPECT_TRUE(root.exists("home/config/matrix/Kernel.zdb"));
     EXPECT_FALSE(root.exists("home/config/matrix/notes.txt"));
 
@@ -391,9 +431,7 @@ TEST_F(FrameSim, ServesTheFrameFolderOverFtp) {
     EXPECT_TRUE(root.exists("home/config/matrix/station.LVC"));
     client.SetConnected(false);
   }
-  QTcpSocket probe;
-  probe.connectToHost("127.0.0.1", port);
-  EXPECT_FALSE(probe.waitForConnected(1000)) << "the server ends with the object";
+  EXPECT_FALSE(ProcessRuns(servers[0])) << "the server ends with the object";
 }
 
 // The simulator program ended by a signal takes its FTP server with it: a
@@ -403,17 +441,11 @@ TEST(FrameSimProgram, ItsFtpServerEndsWithItOnASignal) {
   FramesimProgram program;
   ASSERT_TRUE(program.Start({"--listen", "127.0.0.1", "--port", "0", "--timeport", "0", "--ftp", "--ftp-port", "0",
                              "--ftp-root", root.path()}));
-  const quint16 port = program.FtpPort();
+  const QList<ProcessStamp> servers = ChildProcesses(program.Pid());
+  ASSERT_EQ(servers.size(), 1) << "the FTP server runs as a process of the simulator's";
   program.Process().terminate();
   ASSERT_TRUE(program.Process().waitForFinished(30000));
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        QTcpSocket probe;
-        probe.connectToHost("127.0.0.1", port);
-        return !probe.waitForConnected(200);
-      },
-      30000))
-      << "nothing listens on the FTP port any more";
+  EXPECT_TRUE(WaitUntil([&] { return !ProcessRuns(servers[0]); }, 30000)) << "the FTP server runs on";
 }
 
 // Every signal that ends the simulator program ends it in order: its FTP
@@ -427,13 +459,13 @@ TEST(FrameSimProgram, EverySignalEndsItsFtpServerAndRemovesItsFolder) {
                               [] { ::signal(SIGINT, SIG_IGN); }));
     const QString folder = program.FtpRoot();
     ASSERT_TRUE(QFileInfo::exists(folder));
+    const QList<ProcessStamp> servers = ChildProcesses(program.Pid());
+    ASSERT_EQ(servers.size(), 1) << "the FTP server runs as a process of the simulator's";
 
     ::kill(static_cast<pid_t>(program.Pid()), number);
     ASSERT_TRUE(program.Process().waitForFinished(10000)) << "the signal did not end it";
     EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
-    QTcpSocket probe;
-    probe.connectToHost("127.0.0.1", program.FtpPort());
-    EXPECT_FALSE(probe.waitForConnected(2000)) << "nothing listens on the FTP port any more";
+    EXPECT_FALSE(ProcessRuns(servers[0])) << "the FTP server runs on";
   }
 }

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <cerrno>
+#include <cstring>
 
 #include "support/ArchiveTestUtil.h"
 #include "support/FrameFolders.h"
@@ -41,7 +43,8 @@ TEST_F(FTPTest, LogOnEntersTheRemoteFolderCreatingItsLastLevel) {
 
 TEST_F(FTPTest, FailedLogOnIsQuietAndEveryOperationThenDoesNothing) {
   StartServer(FtpServer::Options().WithPassword("another"));
-  const quint16 closedPort = FreeLoopbackPort();
+  const ClosedTcpPort closed;
+  const quint16 closedPort = closed.port();
   struct Case {
     const char* name;
     QString host;
@@ -83,11 +86,46 @@ TEST_F(FTPTest, ADroppedConnectionReadsAsLoggedOff) {
   EXPECT_TRUE(ftp->LastError().contains("does not answer")) << ftp->LastError().toStdString();
 }
 
+// The tests' FTP server keeps its port while it is stopped, as a frame
+// gone away, also when a client was logged on as it stopped: a connection
+// is refused, no other server takes the port, and a start on that port
+// serves it again. A port it cannot have (one held closed) is said with the
+// system's reason.
+TEST_F(FTPTest, AStoppedServerKeepsItsPortUntilItStartsAgain) {
+  StartServer();
+  const quint16 port = server_.Port();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const auto loggedOn = LogOn();
+    ASSERT_TRUE(loggedOn->Connected()) << loggedOn->LastError().toStdString();
+    server_.Stop();
+    EXPECT_EQ(server_.Port(), port);
+    EXPECT_FALSE(LogOn()->Connected());
+    QTcpServer other;
+    EXPECT_FALSE(other.listen(QHostAddress::LocalHost, port)) << "another server took the port";
+    FtpServer::Options options;
+    options.port = port;
+    StartServer(options);
+    EXPECT_EQ(server_.Port(), port);
+    EXPECT_TRUE(LogOn()->Connected());
+  }
+  const ClosedTcpPort closed;
+  FtpServer refused;
+  FtpServer::Options options;
+  options.port = closed.port();
+  EXPECT_FALSE(refused.Start(options));
+  EXPECT_TRUE(refused.Error().startsWith(QStringLiteral("the FTP server cannot listen: ")))
+      << refused.Error().toStdString();
+  EXPECT_TRUE(refused.Error().contains(QString::fromLocal8Bit(std::strerror(EADDRINUSE))))
+      << refused.Error().toStdString();
+}
+
 TEST_F(FTPTest, TestFrameFTPLoginTellsWhetherTheLogOnWorked) {
   StartServer();
   EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", kLive, server_.Port()));
   EXPECT_TRUE(TestFrameFTPLogin("127.0.0.1", "/no/such/folder", server_.Port())) << "the folder does not matter";
-  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kLive, FreeLoopbackPort()));
+  const ClosedTcpPort closed;
+  EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kLive, closed.port()));
   WriteSettings({{"Password", "wrong"}});
   EXPECT_FALSE(TestFrameFTPLogin("127.0.0.1", kLive, server_.Port()));
 }
@@ -107,7 +145,7 @@ TEST_F(FTPTest, ThePasswordComesFromTheSettings) {
 TEST_F(FTPTest, ConnectionTimeOutFromTheSettings) {
   // A server that takes the connection and never says a word.
   QTcpServer silent;
-  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0)) << silent.errorString().toStdString();
   WriteSettings({{"ConnectionTimeout", "1"}});
   TdmFTP ftp("127.0.0.1", silent.serverPort());
   QElapsedTimer timer;

@@ -1,6 +1,7 @@
 #include "framesim/FrameFtp.h"
 
 #include "framesim/FtpConnector.h"
+#include "framesim/TcpPorts.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,30 +10,31 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 
 namespace talmaro::sim {
 
 namespace {
 
-// Arguments: address, port, root. The password comes in the environment
-// (not on the command line, where every user of the machine sees it). It
-// prints "READY <port>" once it listens.
+// Arguments: the number of the listening socket it is handed, root. The
+// password comes in the environment (not on the command line, where every
+// user of the machine sees it). It prints "READY <port>" once it serves.
 const char kServerScript[] = R"PY(
-import logging, os, sys
+import logging, os, socket, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 logging.basicConfig(level=logging.WARNING)
 
-address, port, root = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+listening, root = socket.socket(fileno=int(sys.argv[1])), sys.argv[2]
 authorizer = DummyAuthorizer()
 authorizer.add_user("root", os.environ.get("FRAMESIM_FTP_PASSWORD", ""), root, perm="elradfmwMT")
 handler = FTPHandler
 handler.active_dtp = Connector
 handler.authorizer = authorizer
-server = FTPServer((address, port), handler)
+server = FTPServer(listening, handler)
 print("READY %d" % server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )PY";
@@ -61,20 +63,35 @@ bool TFrameFtp::Start(const QString& address, quint16 port, const QString& root,
       }
     }
   }
+  // The port is listened on here and the socket handed to the server, so
+  // that a port that cannot be had is said with the system's reason. The
+  // server then holds the only copy: the port goes with it.
+  QString why;
+  const int listening = ListeningTcpSocket(QHostAddress(address), port, why);
+  if (listening < 0) {
+    error_ = QStringLiteral("the FTP server cannot listen: ") + why;
+    return false;
+  }
   process_ = std::make_unique<QProcess>();
   process_->setProgram(QStringLiteral("/usr/bin/python3"));
   process_->setArguments({QStringLiteral("-c"),
-                          QString::fromUtf8(kActiveConnectorPython) + QString::fromUtf8(kServerScript), address,
-                          QString::number(port), QDir(root).absolutePath()});
+                          QString::fromUtf8(kActiveConnectorPython) + QString::fromUtf8(kServerScript),
+                          QString::number(listening), QDir(root).absolutePath()});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("FRAMESIM_FTP_PASSWORD"), password);
   process_->setProcessEnvironment(env);
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // The server ends with the simulator, however the simulator ends (a
   // signal included): a server left behind would hold the frame's port.
-  process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  // It inherits the listening socket, and no other.
+  process_->setChildProcessModifier([listening] {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::fcntl(listening, F_SETFD, 0);
+  });
   process_->start();
-  if (!process_->waitForStarted(5000)) {
+  const bool started = process_->waitForStarted(5000);
+  ::close(listening);
+  if (!started) {
     error_ = QStringLiteral("cannot start /usr/bin/python3: ") + process_->errorString();
     process_.reset();
     return false;
@@ -88,7 +105,8 @@ bool TFrameFtp::Start(const QString& address, quint16 port, const QString& root,
   }
   const QByteArray line = out.left(out.indexOf('\n')).trimmed();
   if (!line.startsWith("READY ")) {
-    error_ = QStringLiteral("the FTP server did not start (is python3-pyftpdlib installed, may the port be used?)");
+    // Its own reason went to the error output.
+    error_ = QStringLiteral("the FTP server did not start (is python3-pyftpdlib installed?)");
     Stop();
     return false;
   }

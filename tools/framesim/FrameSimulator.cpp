@@ -8,16 +8,14 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "common/HexCodec.h"
 #include "control/core/LineFraming.h"
+#include "framesim/TcpPorts.h"
 #include "transfer/FrameFolders.h"
 
 namespace talmaro::sim {
@@ -41,42 +39,35 @@ QByteArray YearFirst(const QDateTime& t) {
          B(t.time().minute()) + B(t.time().second());
 }
 
-QString SystemError(const char* what) {
-  return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+// Stops Server listening and keeps its port in Kept (see KeepPort), unless
+// one is kept already; why it could not be kept in Error.
+void StopKeepingPort(QTcpServer& server, int& kept, QString& error) {
+  if (!server.isListening()) return;
+  if (kept < 0) kept = KeepPort(static_cast<int>(server.socketDescriptor()), error);
+  server.close();
 }
 
-// A socket bound to the address and port Listener listens on, not
-// listening itself, so that the port stays taken once Listener is closed.
-// Both share the port by SO_REUSEPORT, which only sockets of the same user
-// that ask for it may; nothing else can bind the port while either lives.
-// Answers -1 and says why in Error when it cannot be made.
-int HoldPort(int listener, QString& error) {
-  const int on = 1;
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (::setsockopt(listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = SystemError("the listening socket");
-    return -1;
+void GiveUpPort(int& kept) {
+  if (kept >= 0) ::close(std::exchange(kept, -1));
+}
+
+// Listens on the port kept in Kept, else asks for Port on Address, on a
+// socket that can keep its port later; why it could not in Error.
+bool ListenKeptOr(QTcpServer& server, int& kept, const QHostAddress& address, quint16 port, QString& error) {
+  int listening = -1;
+  if (kept < 0) {
+    listening = ListeningTcpSocket(address, port, error);
+    if (listening < 0) return false;
+  } else if (::listen(kept, SOMAXCONN) == 0) {
+    listening = std::exchange(kept, -1);
+  } else {
+    error = SocketError(errno, QStringLiteral("listen"));
+    return false;
   }
-  const int holder = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (holder < 0) {
-    error = SystemError("a socket to keep the port");
-    return -1;
-  }
-  int v6only = 0;
-  socklen_t v6length = sizeof v6only;
-  const bool bound = ::setsockopt(holder, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) == 0 &&
-                     (address.ss_family != AF_INET6 ||
-                      (::getsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, &v6length) == 0 &&
-                       ::setsockopt(holder, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only) == 0)) &&
-                     ::bind(holder, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-  if (!bound) {
-    error = SystemError("keeping the port");
-    ::close(holder);
-    return -1;
-  }
-  return holder;
+  if (server.setSocketDescriptor(listening)) return true;
+  error = server.errorString();
+  ::close(listening);
+  return false;
 }
 
 // Moves Count hex characters from the front of S into a text.
@@ -200,30 +191,40 @@ TFrameSimulator::TFrameSimulator(QObject* parent)
   connect(vuTimer_, &QTimer::timeout, this, &TFrameSimulator::SendVuTick);
 }
 
-TFrameSimulator::~TFrameSimulator() { Stop(); }
+TFrameSimulator::~TFrameSimulator() {
+  Stop();
+  GiveUpPort(commandKept_);
+  GiveUpPort(timeKept_);
+}
 
 bool TFrameSimulator::Start(const QHostAddress& address, quint16 commandPort, quint16 timePort) {
   Stop();
-  address_ = address;
   listenError_.clear();
-  if (!commandServer_->listen(address, commandPort)) {
-    listenError_ = QStringLiteral("command port: ") + commandServer_->errorString();
-    return false;
-  }
-  if (!timeServer_->listen(address, timePort)) {
-    listenError_ = QStringLiteral("clock port: ") + timeServer_->errorString();
-    commandServer_->close();
+  // A port kept since the last stop is listened on again when it is asked
+  // for again; one that is not is given up.
+  if (address != address_ || commandPort == 0 || commandPort != commandPort_) GiveUpPort(commandKept_);
+  if (address != address_ || timePort == 0 || timePort != timePort_) GiveUpPort(timeKept_);
+  address_ = address;
+  QString error;
+  if (!ListenKeptOr(*commandServer_, commandKept_, address, commandPort, error)) {
+    listenError_ = QStringLiteral("command port: ") + error;
     return false;
   }
   commandPort_ = commandServer_->serverPort();
+  if (!ListenKeptOr(*timeServer_, timeKept_, address, timePort, error)) {
+    listenError_ = QStringLiteral("clock port: ") + error;
+    commandServer_->close();
+    return false;
+  }
   timePort_ = timeServer_->serverPort();
   return true;
 }
 
 void TFrameSimulator::Stop() {
-  commandServer_->close();
-  if (portHolder_ >= 0) ::close(std::exchange(portHolder_, -1));
-  timeServer_->close();
+  QString error;
+  StopKeepingPort(*commandServer_, commandKept_, error);
+  StopKeepingPort(*timeServer_, timeKept_, error);
+  if (!error.isEmpty()) listenError_ = error;
   keepAliveTimer_->stop();
   vuTimer_->stop();
   DropStations();
@@ -237,31 +238,17 @@ void TFrameSimulator::Stop() {
 }
 
 void TFrameSimulator::StopListening() {
-  if (!commandServer_->isListening()) return;
   listenError_.clear();
-  if (portHolder_ < 0) portHolder_ = HoldPort(static_cast<int>(commandServer_->socketDescriptor()), listenError_);
-  commandServer_->close();
+  StopKeepingPort(*commandServer_, commandKept_, listenError_);
 }
 
 bool TFrameSimulator::ResumeListening() {
   if (commandServer_->isListening()) return true;
   listenError_.clear();
-  if (portHolder_ < 0) {
-    // The port could not be kept: it is asked for again.
-    if (commandServer_->listen(address_, commandPort_)) return true;
-    listenError_ = QStringLiteral("command port %1: %2").arg(commandPort_).arg(commandServer_->errorString());
-    return false;
-  }
-  if (::listen(portHolder_, SOMAXCONN) != 0) {
-    listenError_ = QStringLiteral("command port %1: ").arg(commandPort_) + SystemError("listen");
-    return false;
-  }
-  if (!commandServer_->setSocketDescriptor(portHolder_)) {
-    listenError_ = QStringLiteral("command port %1: %2").arg(commandPort_).arg(commandServer_->errorString());
-    return false;
-  }
-  portHolder_ = -1;
-  return true;
+  QString error;
+  if (ListenKeptOr(*commandServer_, commandKept_, address_, commandPort_, error)) return true;
+  listenError_ = QStringLiteral("command port %1: %2").arg(commandPort_).arg(error);
+  return false;
 }
 
 void TFrameSimulator::DropStations() {

@@ -112,18 +112,22 @@ class TFrameSimulator : public QObject {
   ~TFrameSimulator() override;
 
   // Listens for stations and for the clock link; port 0 picks a free one.
+  // After a stop, a port asked for again on the same address is the one
+  // kept meanwhile.
   bool Start(const QHostAddress& address = QHostAddress::LocalHost, quint16 commandPort = 2000,
              quint16 timePort = 2008);
-  // Stops listening and drops every connection; the command port is given
-  // up.
+  // Stops listening and drops every connection, as a controller that goes
+  // away. Its ports stay this controller's until it starts again or ends:
+  // connections to them are refused, and no other program can take them
+  // meanwhile.
   void Stop();
   // Stops accepting stations (connections are then refused); the stations
   // connected stay. The command port stays this controller's meanwhile: no
   // other program can take it before ResumeListening listens on it again.
   void StopListening();
   bool ResumeListening();
-  // Why the last Start or ResumeListening failed, or why the command port
-  // could not be kept by StopListening; empty after a success.
+  // Why the last Start or ResumeListening failed, or why a port could not
+  // be kept by Stop or StopListening; empty after a success.
   QString ListenError() const { return listenError_; }
   quint16 CommandPort() const { return commandPort_; }
   quint16 TimePort() const { return timePort_; }
@@ -233,10 +237,11 @@ class TFrameSimulator : public QObject {
   QTcpServer* timeServer_;
   QHostAddress address_;
   quint16 commandPort_ = 0;
-  // A socket bound to the command port while StopListening refuses
-  // stations, never listening: it keeps the port, and ResumeListening
-  // listens on it.
-  int portHolder_ = -1;
+  // Sockets bound to the command and clock ports while nobody listens on
+  // them (after Stop, and StopListening for the command port), never
+  // listening: they keep the ports, and listening again listens on them.
+  int commandKept_ = -1;
+  int timeKept_ = -1;
   QString listenError_;
   quint16 timePort_ = 0;
   std::vector<std::unique_ptr<Station>> stations_;

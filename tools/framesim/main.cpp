@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
   }
   if (!sim.Start(QHostAddress(parser.value(listen)), static_cast<quint16>(parser.value(port).toUInt()),
                  static_cast<quint16>(parser.value(timePort).toUInt()))) {
-    std::fprintf(stderr, "framesim: cannot listen on %s ports %s and %s\n", qPrintable(parser.value(listen)),
-                 qPrintable(parser.value(port)), qPrintable(parser.value(timePort)));
+    std::fprintf(stderr, "framesim: cannot listen on %s ports %s and %s: %s\n", qPrintable(parser.value(listen)),
+                 qPrintable(parser.value(port)), qPrintable(parser.value(timePort)), qPrintable(sim.ListenError()));
     return 1;
   }
   sim.SetDatagramTarget(QHostAddress(parser.value(vuTarget)), static_cast<quint16>(parser.value(vuPort).toUInt()),

@@ -136,7 +136,8 @@ TEST(AlarmMailer, LogInOnlyWithAnAccount) {
 }
 
 TEST(AlarmMailer, UnreachableServerFailsAtConnectAtOnce) {
-  const quint16 port = FreeLoopbackPort();  // nothing listens there
+  const ClosedTcpPort closed;
+  const quint16 port = closed.port();
   QString stage;
   QElapsedTimer timer;
   timer.start();
@@ -155,7 +156,7 @@ TEST(AlarmMailer, UnreachableServerFailsAtConnectAtOnce) {
 TEST(AlarmMailer, SilentServerIsGivenUpWithinSeconds) {
   // Accepts the connection (the system's backlog does) but never greets.
   QTcpServer silent;
-  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0)) << silent.errorString().toStdString();
   QString stage;
   QElapsedTimer timer;
   timer.start();
@@ -171,7 +172,8 @@ TEST(AlarmMailer, PasswordNeverLogged) {
   LogCapture log;
   EXPECT_TRUE(SendSmtpMail(Account(server.Port(), "alarm", password), kFrom, kTo, "s", "b", nullptr));
   EXPECT_FALSE(SendSmtpMail(Account(server.Port(), "alarm", password + "x"), kFrom, kTo, "s", "b", nullptr));
-  EXPECT_FALSE(SendSmtpMail(Account(FreeLoopbackPort(), "alarm", password), kFrom, kTo, "s", "b", nullptr));
+  const ClosedTcpPort closed;
+  EXPECT_FALSE(SendSmtpMail(Account(closed.port(), "alarm", password), kFrom, kTo, "s", "b", nullptr));
   ASSERT_FALSE(LogCapture::Lines().isEmpty());  // the failures were logged
   for (const QString& line : LogCapture::Lines()) EXPECT_FALSE(line.contains(password)) << line.toStdString();
 }

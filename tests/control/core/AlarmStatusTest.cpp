@@ -175,7 +175,8 @@ TEST_F(AlarmStatus, ReloadingNeverMailsAndTheSettingSilencesMail) {
 
 TEST_F(AlarmStatus, AFailedMailIsReportedOnceAndTheLinkGoesOn) {
   MessageLog log;
-  MailAccount(FreeLoopbackPort());  // nobody listens there
+  const ClosedTcpPort closed;
+  MailAccount(closed.port());
   Online();
   QStringList failures;
   QObject::connect(link.get(), &TdmNetwork::ReplyFailed,

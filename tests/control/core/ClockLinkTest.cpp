@@ -102,7 +102,8 @@ TEST_F(ClockLink, TheChannelOpensItAndCarriesItsTimeForward) {
 }
 
 TEST_F(ClockLink, UnreachableClockPortFallsBackToTheComputer) {
-  WriteSettings({{"CONTROLLER/TIMEPORT", QString::number(FreeLoopbackPort())}});
+  const ClosedTcpPort closed;
+  WriteSettings({{"CONTROLLER/TIMEPORT", QString::number(closed.port())}});
   TdmNetwork& link = MakeLink();
   ASSERT_TRUE(OpenAndWait(link));
   WaitUntil([] { return false; }, 200);

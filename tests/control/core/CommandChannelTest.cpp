@@ -104,7 +104,8 @@ TEST_F(CommandChannel, NoSynchronisationWithoutTheConnectedFlag) {
 }
 
 TEST_F(CommandChannel, ClosedConnectionSendsNothing) {
-  TdmNetwork link("127.0.0.1", "CLIENT", FreeLoopbackPort());
+  const ClosedTcpPort closed;
+  TdmNetwork link("127.0.0.1", "CLIENT", closed.port());
   QSignalSpy tx(&link, &TdmNetwork::TxActivity);
   EXPECT_FALSE(link.SendUser(1));
   EXPECT_FALSE(link.SendWordHex("MXPR", "0001000203"));
@@ -313,7 +314,8 @@ TEST_F(CommandChannel, CrosspointInfoForEachConnectingRecord) {
 
 TEST_F(CommandChannel, OfflineTasksStayLocal) {
   WriteSettings({{"CONTROLLER/Connect", "0"}});
-  TdmNetwork link("127.0.0.1", "CLIENT", FreeLoopbackPort());
+  const ClosedTcpPort closed;
+  TdmNetwork link("127.0.0.1", "CLIENT", closed.port());
   HeldUdpPort held;
   link.DemoListener().LocalPort = held.port();
   link.Open();
@@ -341,7 +343,8 @@ TEST_F(CommandChannel, OfflineTasksStayLocal) {
 }
 
 TEST_F(CommandChannel, VoipNeedsALocalAddress) {
-  TdmNetwork link("", "CLIENT", FreeLoopbackPort());
+  const ClosedTcpPort closed;
+  TdmNetwork link("", "CLIENT", closed.port());
   EXPECT_TRUE(link.LocalAddress().Hex.isEmpty());
   EXPECT_FALSE(link.SendVoipMonitor(1, 1, 1, 1000, 1));
 }
@@ -466,7 +469,8 @@ TEST_F(CommandChannel, ClosingByHandIsNotUndone) {
 
 TEST_F(CommandChannel, ReconnectToNobodyFails) {
   WriteSettings();
-  TdmNetwork link("127.0.0.1", "CLIENT", FreeLoopbackPort());
+  const ClosedTcpPort closed;
+  TdmNetwork link("127.0.0.1", "CLIENT", closed.port());
   link.ReconnectPaceMs = 60000;
   QElapsedTimer clock;
   clock.start();

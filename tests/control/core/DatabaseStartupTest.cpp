@@ -94,7 +94,7 @@ class DatabaseStartup : public ::testing::Test {
   TdmSQLEngineLVC& Make() {
     engine_ = std::make_unique<TdmSQLEngine>(std::make_shared<TDialogQuestions>());
     lvc_ = std::make_unique<TdmSQLEngineLVC>(*engine_);
-    lvc_->FtpPort = server_.Port() ? server_.Port() : FreeLoopbackPort();
+    lvc_->FtpPort = server_.Port() ? server_.Port() : closedFtp_.port();
     return *lvc_;
   }
   TdmSQLEngineLVC& Start(const QStringList& arguments = {"TalmaroLVC"}) {
@@ -139,6 +139,8 @@ class DatabaseStartup : public ::testing::Test {
   ScopedProbe probe_;
   TempDir program_;
   FtpServer server_;
+  // The FTP port of a frame that never served FTP.
+  ClosedTcpPort closedFtp_;
   std::unique_ptr<ProgramPathScope> scope_;
   std::unique_ptr<TdmSQLEngine> engine_;
   std::unique_ptr<TdmSQLEngineLVC> lvc_;
@@ -603,7 +605,7 @@ TEST_F(DatabaseStartup, WithIcmpRefusedTheFrameIsFoundOnItsCommandPort) {
   tcpOnly.RawIcmp = false;
   auto scripted = SetHostProbe(std::make_unique<StepProbe>(tcpOnly));
   sim::TFrameSimulator frame;
-  ASSERT_TRUE(frame.Start(QHostAddress(kFrame), 0, 0));
+  ASSERT_TRUE(frame.Start(QHostAddress(kFrame), 0, 0)) << frame.ListenError().toStdString();
   StartFrame();
   server_.Write(kMatrix + "/" + Marker(), "");
 
@@ -617,7 +619,8 @@ TEST_F(DatabaseStartup, WithIcmpRefusedTheFrameIsFoundOnItsCommandPort) {
   engine_.reset();
 
   // Nothing listens on the port: not found, and the address is asked for.
-  WriteSettings({{"CONTROLLER/PORT", QString::number(FreeLoopbackPort())}});
+  const ClosedTcpPort closed;
+  WriteSettings({{"CONTROLLER/PORT", QString::number(closed.port())}});
   Script().inputs = {{false, {}}};
   Start();
   EXPECT_FALSE(engine_->Ready);
@@ -627,7 +630,7 @@ TEST_F(DatabaseStartup, WithIcmpRefusedTheFrameIsFoundOnItsCommandPort) {
 
 TEST_F(DatabaseStartup, OfflineTouchesNeitherPingNorFtpNorTcp) {
   QTcpServer controller;
-  ASSERT_TRUE(controller.listen(QHostAddress(kFrame), 0));
+  ASSERT_TRUE(controller.listen(QHostAddress(kFrame), 0)) << controller.errorString().toStdString();
   StartFrame();
   WriteSettings({{"CONTROLLER/Connect", "0"}, {"CONTROLLER/PORT", QString::number(controller.serverPort())}});
   Start({"TalmaroLVC", "user", "secret", kFrame});

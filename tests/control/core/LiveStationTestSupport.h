@@ -183,7 +183,7 @@ class LiveStation : public LiveBook {
   void Online() {
     if (!model) MakeModel();
     sim = std::make_unique<sim::TFrameSimulator>();
-    ASSERT_TRUE(sim->Start(QHostAddress::LocalHost, 0, 0));
+    ASSERT_TRUE(sim->Start(QHostAddress::LocalHost, 0, 0)) << sim->ListenError().toStdString();
     inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("1"));
     inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("TIMEPORT"), QString::number(sim->TimePort()));
     link = std::make_unique<TdmNetwork>(QStringLiteral("127.0.0.1"), "CLIENT", sim->CommandPort());

@@ -48,7 +48,8 @@ TEST_F(ReplyBadInput, EveryHandlerKeepsTheModelConsistent) {
   // The alarm address is set, but the mail server is refused: a mail that
   // fails is reported, the line handled.
   K(QStringLiteral("UPDATE Users SET DESTEMAIL = 'ops@example.org', HOST = '127.0.0.1' WHERE IdUser = 1"));
-  inst.WriteSetting(QStringLiteral("EMAIL_ALARM"), QStringLiteral("PORT"), QString::number(FreeLoopbackPort()));
+  const ClosedTcpPort closed;
+  inst.WriteSetting(QStringLiteral("EMAIL_ALARM"), QStringLiteral("PORT"), QString::number(closed.port()));
   QStringList failures;
   QObject::connect(link.get(), &TdmNetwork::ReplyFailed,
                    [&](const QString& word, const QString& message) { failures << word + ": " + message; });

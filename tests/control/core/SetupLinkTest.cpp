@@ -139,7 +139,7 @@ TEST_F(SetupLink, RoleWordOncePerConnection) {
 TEST_F(SetupLink, ReconnectKeepsTheRoleWord) {
   auto link = Open("CLIENT");
   sim::TFrameSimulator other;
-  ASSERT_TRUE(other.Start(QHostAddress::LocalHost, 0, 0));
+  ASSERT_TRUE(other.Start(QHostAddress::LocalHost, 0, 0)) << other.ListenError().toStdString();
   EXPECT_TRUE(link->Reconnect("127.0.0.1", other.CommandPort()));
   ASSERT_TRUE(WaitUntil([&] { return other.StationHello(0) == "CLIENT"; }));
   EXPECT_TRUE(WaitUntil([&] { return sim_->StationCount() == 0; })) << "the first connection is closed";

@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QTableView>
-#include <QTcpServer>
 
 #include "common/FieldDefsStream.h"
 #include "control/lvc/MainLVCTestSupport.h"
@@ -212,10 +211,8 @@ TEST_F(GpioLog, AFrameThatCannotBeReachedIsSaid) {
   form->btRefreshClick();
   ASSERT_EQ(form->Log.Rows().size(), 1u);
   // Nothing listens on the port now.
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress(form->Log.Host)));
-  form->Log.FtpPort = closed.serverPort();
-  closed.close();
+  const ClosedTcpPort closed;
+  form->Log.FtpPort = closed.port();
   Script().Reset();
   Script().answers = {mrYes};
   form->btRefreshClick();

@@ -735,7 +735,7 @@ TEST_F(LinkDownCommands, EveryCommandSaysWhyAndSendsNothingUntilTheLinkIsBack) {
   // The controller is back: nothing said about the link stays, and the
   // grid drops its choice before the controller's state fills it.
   sim->ClearReceived();
-  ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
+  ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort)) << sim->ListenError().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
   EXPECT_TRUE(window->StatusBarModel().Message().isEmpty());
   EXPECT_TRUE(panel->lbMessage->text().isEmpty());

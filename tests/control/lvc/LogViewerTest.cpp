@@ -164,7 +164,7 @@ TEST_F(LogViewer, FailedDownloadKeepsTheLocalCopy) {
   options.address = kFrameHost;
   options.password = QString::fromLatin1(ini::FtpPassword.def);
   options.FailReadAfter(QStringLiteral("261213.log"), 4);
-  ASSERT_TRUE(ftp.Start(options));
+  ASSERT_TRUE(ftp.Start(options)) << ftp.Error().toStdString();
   ftp.MakeFolder(kFrameFolder);
   ftp.Write(kFrameFolder + QStringLiteral("/") + QSysInfo::machineHostName() + ".LVC", QByteArray());
   ftp.MakeFolder(QStringLiteral("/fs/log"));
@@ -191,7 +191,7 @@ TEST_F(LogViewer, ARefusedLogFolderFetchesNothing) {
   options.address = kFrameHost;
   options.password = QString::fromLatin1(ini::FtpPassword.def);
   options.WithPermission(QStringLiteral("/fs/log"), QString());
-  ASSERT_TRUE(ftp.Start(options));
+  ASSERT_TRUE(ftp.Start(options)) << ftp.Error().toStdString();
   ftp.MakeFolder(kFrameFolder);
   ftp.Write(kFrameFolder + QStringLiteral("/") + QSysInfo::machineHostName() + ".LVC", QByteArray());
   ftp.MakeFolder(QStringLiteral("/fs/log"));

@@ -153,7 +153,7 @@ TEST_F(MainLVCOnline, LostLinkIsShownAndSilentlyRetriedEverySecond) {
 
   // The controller is back: the link comes up again by itself, greets it
   // and synchronises.
-  ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
+  ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort)) << sim->ListenError().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();
   ASSERT_TRUE(WaitForWord("USER"));
   EXPECT_TRUE(WaitForWord("GETMATRIX"));
@@ -195,7 +195,7 @@ TEST_F(MainLVCOnline, RefusalsAreSeenAndThePanicWindowFollowsTheLink) {
       [&](TfmLVCPanic& d) {
         chosen = d.DBLookupComboBox1->currentIndex();
         openedWith = d.lbMessage->text();
-        EXPECT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
+        EXPECT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort)) << sim->ListenError().toStdString();
         EXPECT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs));
         afterReturn = d.lbMessage->text();
         d.sbClose->click();

@@ -98,11 +98,11 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   void Book(const QStringList& statements) { ExecOnFile(BookFile(), statements); }
 
   // The settings file, with the frame's FTP port: the test's own setting,
-  // else the port of ftp (or a closed one).
+  // else the port of ftp (or closedFtp while it does not run).
   void WriteSettings() {
     IniFile ini(program.file(QStringLiteral("TalmaroLVC.INI")));
     ini.SetValue(QString::fromLatin1(ini::FtpPort.section), QString::fromLatin1(ini::FtpPort.key),
-                 QString::number(ftp.Running() ? ftp.Port() : FreeLoopbackPort()));
+                 QString::number(ftp.Running() ? ftp.Port() : closedFtp.port()));
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
       ini.SetValue(it.key().section('/', 0, 0), it.key().section('/', 1), it.value());
     ini.Save();
@@ -162,7 +162,7 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   // lost, and a test's own steps on a busy machine may take that long.
   sim::TFrameSimulator& StartSim(const QString& host = kFrameHost) {
     sim = std::make_unique<sim::TFrameSimulator>();
-    EXPECT_TRUE(sim->Start(QHostAddress(host), 0, 0));
+    EXPECT_TRUE(sim->Start(QHostAddress(host), 0, 0)) << sim->ListenError().toStdString();
     sim->SetKeepAliveInterval(1000);
     settings["CONTROLLER/Connect"] = QStringLiteral("1");
     settings["CONTROLLER/PORT"] = QString::number(sim->CommandPort());
@@ -217,6 +217,8 @@ class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
   QMap<QString, QString> settings;
   ScopedProbe probe;
   FtpServer ftp;
+  // The FTP port of a frame whose FTP nobody serves.
+  ClosedTcpPort closedFtp;
   std::unique_ptr<sim::TFrameSimulator> sim;
 };
 

@@ -301,7 +301,7 @@ TEST_F(VuMeterWindow, EveryWindowStartsAgainWhenTheControllerIsBack) {
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsNotConnected; }));
   sim->State.ActiveVu.clear();
   sim->ClearReceived();
-  ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort));
+  ASSERT_TRUE(sim->Start(QHostAddress(kFrameHost), port, timePort)) << sim->ListenError().toStdString();
   sim->SetVuInterval(50);
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();
   const std::pair<const char*, QByteArray> windows[] = {

@@ -46,7 +46,7 @@ struct BookSchedule {
 class ScheduleView : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sim.Start(QHostAddress::LocalHost, 0, 0));
+    ASSERT_TRUE(sim.Start(QHostAddress::LocalHost, 0, 0)) << sim.ListenError().toStdString();
     sim.SetFixedTime(kNow);
     inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("1"));
     inst.StartWithKernel();

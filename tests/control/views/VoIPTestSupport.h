@@ -83,7 +83,7 @@ class RecordingAudioClient : public QObject, public TVoipAudioClient {
 class VoIPMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sim.Start(QHostAddress::LocalHost, 0, 0));
+    ASSERT_TRUE(sim.Start(QHostAddress::LocalHost, 0, 0)) << sim.ListenError().toStdString();
     inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("Connect"), QStringLiteral("1"));
     inst.WriteSetting(QStringLiteral("CONTROLLER"), QStringLiteral("TIMEPORT"), QString::number(sim.TimePort()));
     HeldUdpPort heldVu;  // until the link's meters listen on it

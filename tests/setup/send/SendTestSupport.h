@@ -95,7 +95,7 @@ class SendTest : public ::testing::Test {
     ASSERT_TRUE(StartFramesFtp({&ftp}, {options}, &why)) << why.toStdString();
     ftp.MakeFolder(framefolder::Live);
     controller = std::make_unique<sim::TFrameSimulator>();
-    ASSERT_TRUE(controller->Start(QHostAddress(kMain), 0, 0));
+    ASSERT_TRUE(controller->Start(QHostAddress(kMain), 0, 0)) << controller->ListenError().toStdString();
     fx.ExecK(QStringLiteral("UPDATE Rack SET Port1 = ? WHERE IDRACK = ?"), {controller->CommandPort(), fx.idRack});
     Setting("SETUP", "PORT", QByteArray::number(controller->CommandPort()).constData());
     session.Engine.reset(&fx.inst.Engine());

@@ -434,7 +434,7 @@ class ReadConfig : public BooksList {
   }
   // Starts the window with the FTP port of the server (or a closed one).
   TfmTalmaroBooks* OpenList() {
-    ftpPort = ftp.Running() ? ftp.Port() : FreeLoopbackPort();
+    ftpPort = ftp.Running() ? ftp.Port() : closedFtp.port();
     IniFile ini(program.file(QStringLiteral("TalmaroSetup.INI")));
     ini.SetValue(QString::fromLatin1(ini::FtpPort.section), QString::fromLatin1(ini::FtpPort.key),
                  QString::number(ftpPort));
@@ -468,6 +468,8 @@ class ReadConfig : public BooksList {
 
   TempDir stage;
   FtpServer ftp;
+  // The FTP port of a frame that serves no FTP.
+  ClosedTcpPort closedFtp;
   QString frameKernel, frameBook;
   QByteArray localKernel, localBook;
 };

@@ -27,7 +27,7 @@ class FrameLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = std::make_unique<sim::TFrameSimulator>();
-    ASSERT_TRUE(sim->Start(QHostAddress::LocalHost, 0, 0));
+    ASSERT_TRUE(sim->Start(QHostAddress::LocalHost, 0, 0)) << sim->ListenError().toStdString();
     inst.WriteSetting(QStringLiteral("SETUP"), QStringLiteral("PORT"), QString::number(sim->CommandPort()));
     session.Engine = std::make_unique<TdmSQLEngine>();
     ASSERT_NO_THROW(session.Engine->OpenKernel());

@@ -48,7 +48,8 @@ TEST_F(SystemEditorLink, GetFrameBoardListAppliesTheFramesCards) {
 // time-out, the log naming the address and port tried, and the kernel's
 // boards stay as they were.
 TEST_F(SystemEditorLink, GetFrameBoardListOfAFrameThatDoesNotAnswerEndsInTheTimeOut) {
-  const quint16 refused = FreeLoopbackPort();
+  const ClosedTcpPort closed;
+  const quint16 refused = closed.port();
   inst.WriteSetting(QStringLiteral("SETUP"), QStringLiteral("PORT"), QString::number(refused));
   ExecSql(session.Engine->ConnKernel(),
           "INSERT INTO Rack (Name, IP1, ClusterIP, Port1) VALUES ('Main', '127.0.0.2', '127.0.0.3', 2000)");

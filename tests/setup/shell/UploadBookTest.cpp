@@ -681,7 +681,7 @@ TEST_F(UploadBookTest, AFrameThatRefusesFilesMidSendLeavesItsConfigurationAlone)
   options.address = kMain;
   options.password = QString::fromLatin1(ini::FtpPassword.def);
   options.WithPermission(kNew, QStringLiteral("elr"));
-  ASSERT_TRUE(mainFtp.Start(options));
+  ASSERT_TRUE(mainFtp.Start(options)) << mainFtp.Error().toStdString();
   mainFtp.MakeFolder(kLive);
   mainFtp.MakeFolder(kNew);
   mainFtp.Write(kLive + "/inputs.cfg", "old\r\n");

@@ -74,12 +74,12 @@ class UploadBookTest : public ::testing::Test {
     Setting("CONTROLLER", "ActivateConfigWait", "0");
     StartFtp(satellite);
     mainSim = std::make_unique<sim::TFrameSimulator>();
-    ASSERT_TRUE(mainSim->Start(QHostAddress(kMain), 0, 0));
+    ASSERT_TRUE(mainSim->Start(QHostAddress(kMain), 0, 0)) << mainSim->ListenError().toStdString();
     fx.ExecK(QStringLiteral("UPDATE Rack SET Port1 = ? WHERE IDRACK = ?"), {mainSim->CommandPort(), fx.idRack});
     Setting("SETUP", "PORT", QByteArray::number(mainSim->CommandPort()).constData());
     if (satellite) {
       satSim = std::make_unique<sim::TFrameSimulator>();
-      ASSERT_TRUE(satSim->Start(QHostAddress(kSatellite), 0, 0));
+      ASSERT_TRUE(satSim->Start(QHostAddress(kSatellite), 0, 0)) << satSim->ListenError().toStdString();
       fx.ExecK(QStringLiteral("UPDATE Rack SET Port1 = ? WHERE IDRACK = ?"), {satSim->CommandPort(), fx.satRack});
     }
     session.Engine.reset(&fx.inst.Engine());

@@ -41,7 +41,7 @@ void LinkFixtureBase::WriteSettings(const QMap<QString, QString>& extra) {
 
 sim::TFrameSimulator& LinkFixtureBase::StartSim() {
   sim_ = std::make_unique<sim::TFrameSimulator>();
-  EXPECT_TRUE(sim_->Start(QHostAddress::LocalHost, 0, 0));
+  EXPECT_TRUE(sim_->Start(QHostAddress::LocalHost, 0, 0)) << sim_->ListenError().toStdString();
   sim_->BindDatagramSource(QHostAddress::LocalHost);
   return *sim_;
 }

@@ -15,10 +15,9 @@ namespace {
 
 // The server program. Its one argument is a JSON file with the root folder,
 // the account, the permissions, the files whose reads fail and the command
-// log. It listens on the port given (0: one the system picks) and prints
-// "READY <port>".
+// log. It serves on the listening socket it is handed and prints "READY".
 const char kServerScript[] = R"PY(
-import errno, json, logging, os, sys
+import errno, json, logging, os, socket, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
@@ -84,8 +83,8 @@ if cfg["noMachineListing"]:
 if cfg["silentQuit"]:
     Handler.ftp_QUIT = lambda self, line: None
 Handler.banner = "test server ready"
-server = FTPServer((cfg["address"], cfg["port"]), Handler)
-print("READY %d" % server.address[1], flush=True)
+server = FTPServer(socket.socket(fileno=int(os.environ["TALMARO_LISTENING_SOCKET"])), Handler)
+print("READY", flush=True)
 server.serve_forever(handle_exit=True)
 )PY";
 
@@ -106,8 +105,6 @@ bool FtpServer::Start(const Options& options) {
                         {"permissions", perms},
                         {"failReadsAfter", fail},
                         {"fakeListing", QJsonArray::fromStringList(options.fakeListing)},
-                        {"address", options.address},
-                        {"port", static_cast<int>(options.port)},
                         {"noMachineListing", options.noMachineListing},
                         {"silentQuit", options.silentQuit},
                         {"log", work_.file(QStringLiteral("commands.log"))}};
@@ -116,7 +113,8 @@ bool FtpServer::Start(const Options& options) {
   ClearCommands();
 
   return server_.Start(work_.file(QStringLiteral("server.py")), {work_.file(QStringLiteral("server.json"))},
-                       work_.file(QStringLiteral("server.err")), QStringLiteral("FTP server"));
+                       work_.file(QStringLiteral("server.err")), QStringLiteral("FTP server"), options.address,
+                       options.port);
 }
 
 bool StartFramesFtp(const QList<FtpServer*>& servers, QList<FtpServer::Options> options, QString* error) {

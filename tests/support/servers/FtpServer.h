@@ -76,9 +76,12 @@ class FtpServer {
   // Starts the server and waits until it listens; false (with the reason in
   // Error()) when it does not come up.
   bool Start(const Options& options);
+  // Ends the server, as a frame that goes away; its port stays the test's
+  // until the next start or the end of the object (connections to it are
+  // refused, and nobody else can take it meanwhile).
   void Stop() { server_.Stop(); }
   bool Running() const { return server_.Running(); }
-
+  // The port it listens on, after a stop the one it keeps.
   quint16 Port() const { return server_.Port(); }
   QString Error() const { return server_.Error(); }
   // The private root folder ("/" of the server).

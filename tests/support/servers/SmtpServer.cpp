@@ -9,11 +9,12 @@ namespace talmaro::test {
 
 namespace {
 
-// The server program. Its one argument is a JSON file with the address, the
-// account and the folder for the messages. Each accepted message becomes
-// one JSON file there, written whole before the server answers 250.
+// The server program. Its one argument is a JSON file with the account and
+// the folder for the messages; it serves on the listening socket it is
+// handed. Each accepted message becomes one JSON file there, written whole
+// before the server answers 250.
 const char kServerScript[] = R"PY(
-import asyncio, base64, email, email.policy, json, logging, os, sys
+import asyncio, base64, email, email.policy, json, logging, os, socket, sys
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 cfg = json.load(open(sys.argv[1]))
@@ -64,8 +65,9 @@ async def main():
     if cfg["user"]:
         options = dict(authenticator=authenticator, auth_required=True, auth_require_tls=False)
     server = await loop.create_server(
-        lambda: SMTP(Handler(), hostname="smtp.test", **options), cfg["address"], 0)
-    print("READY %d" % server.sockets[0].getsockname()[1], flush=True)
+        lambda: SMTP(Handler(), hostname="smtp.test", **options),
+        sock=socket.socket(fileno=int(os.environ["TALMARO_LISTENING_SOCKET"])))
+    print("READY", flush=True)
     await server.serve_forever()
 
 asyncio.run(main())
@@ -78,15 +80,14 @@ bool SmtpServer::Start(const Options& options) {
   QDir(work_.file(QStringLiteral("messages"))).removeRecursively();
   QDir().mkpath(work_.file(QStringLiteral("messages")));
   work_.write(QStringLiteral("auth.log"), QByteArray());
-  const QJsonObject cfg{{"address", options.address},
-                        {"user", options.user},
+  const QJsonObject cfg{{"user", options.user},
                         {"password", options.password},
                         {"folder", work_.file(QStringLiteral("messages"))},
                         {"authLog", work_.file(QStringLiteral("auth.log"))}};
   work_.write(QStringLiteral("server.json"), QJsonDocument(cfg).toJson());
   work_.write(QStringLiteral("server.py"), kServerScript);
   return server_.Start(work_.file(QStringLiteral("server.py")), {work_.file(QStringLiteral("server.json"))},
-                       work_.file(QStringLiteral("server.err")), QStringLiteral("SMTP server"));
+                       work_.file(QStringLiteral("server.err")), QStringLiteral("SMTP server"), options.address, 0);
 }
 
 QList<SmtpServer::Message> SmtpServer::Messages() const {

@@ -46,8 +46,12 @@ class SmtpServer {
   // Error()) when it does not come up.
   bool Start(const Options& options);
   bool Start() { return Start(Options()); }
+  // Ends the server; its port stays the test's until the next start or the
+  // end of the object (connections to it are refused, and nobody else can
+  // take it meanwhile).
   void Stop() { server_.Stop(); }
   bool Running() const { return server_.Running(); }
+  // The port it listens on, after a stop the one it keeps.
   quint16 Port() const { return server_.Port(); }
   QString Error() const { return server_.Error(); }
 
