@@ -354,17 +354,23 @@ void BM_EngineerSend(benchmark::State& state) {
     session.LinkModules();
     session.Engine->OpenKernel();
     session.Engine->OpenBook(session.Kernel->GetActiveBookId());
-    TSendWindows windows;
+    // The moments the build and the database copy show their first
+    // progress.
+    struct TTimedWindows : TSendWindows {
+      qint64 generating = 0, copying = 0;
+      void StateChanged(const TSendState& progress) override {
+        if (generating == 0 && progress.Build.Position > 0) generating = NowMs();
+        // The database copy shows its bar from 20 %.
+        if (copying == 0 && progress.Save.Position >= 20) copying = NowMs();
+      }
+    } windows;
     auto upload = std::make_unique<TUploadBook>(session, windows);
     // The frames are known to take 1024 lines (their controllers said so
     // in the send's test).
     upload->Supports1024 = true;
-    qint64 generating = 0, copying = 0, saved = 0;
-    QObject::connect(upload.get(), &TUploadBook::Changed, [&] {
-      if (generating == 0 && upload->pb.Position > 0) generating = NowMs();
-      // The database copy shows its bar from 20 %.
-      if (copying == 0 && upload->pbSend.Position >= 20) copying = NowMs();
-    });
+    qint64 saved = 0;
+    const qint64& generating = windows.generating;
+    const qint64& copying = windows.copying;
     const auto before = upload->CheckList().BeforePost;
     upload->CheckList().BeforePost = [&, before](const TCheckRow& row) {
       if (before) before(row);
@@ -387,7 +393,7 @@ void BM_EngineerSend(benchmark::State& state) {
       for (qint64 t : ftp->TakeUploadTimes()) firstUpload = firstUpload == 0 ? t : std::min(firstUpload, t);
     QStringList failed;
     for (const TCheckRow& row : upload->Rows())
-      if (row.Status != 2) failed << QStringLiteral("%1 %2").arg(row.ID).arg(row.Subject);
+      if (row.Status != TCheckStatus::Completed) failed << QStringLiteral("%1 %2").arg(row.ID).arg(row.Subject);
     if (!failed.isEmpty() || generating == 0 || copying == 0 || saved == 0 || firstUpload == 0) {
       const QString why = QStringLiteral("the send did not complete: ") + failed.join(QStringLiteral("; "));
       state.SkipWithError(why.toStdString().c_str());

@@ -13,8 +13,9 @@
 # send, the configuration generator, the data modules, the simulated
 # controller): it may not be given WIDGETS, and configuring fails when it
 # links, directly or through the public links of the libraries it links, Qt
-# Widgets; a library that keeps Widgets private (the platform's dialog
-# service) does not count, as no header of it shows a window. Windows over
+# Widgets; a library that keeps Widgets private (the platform, which closes
+# the modal windows at a close signal) does not count, as no header of it
+# shows a window. Windows over
 # such a library live in a library above it; where the library needs one shown
 # (the splash window's progress, the controller search) it calls a hook that
 # the window layer sets.
@@ -28,11 +29,20 @@
 #
 # talmaro_options (the shared compile settings) may be linked by anyone.
 #
+# A target links directly every library of ours whose headers its own
+# sources include (talmaro_check_includes): a header of a library is known by
+# the library's folder under its include root ("platform/TitleBar.h" is
+# talmaro_platform's), and configuring fails, naming the source and the
+# include, when a target includes one from a library it reaches only through
+# the links of others (cmake/IncludedLibraries.cmake). So each line below
+# says all a library uses.
+#
 # No header of a NO_WIDGETS library names a widget class either
 # (talmaro_check_widget_names, cmake/WidgetNames.cmake): a function that
 # takes or fills a widget lives in a library with WIDGETS above it.
 
 include(${CMAKE_CURRENT_LIST_DIR}/WidgetNames.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/IncludedLibraries.cmake)
 
 set(TALMARO_LAYER_TARGETS "")
 
@@ -53,38 +63,38 @@ function(talmaro_layer name)
 endfunction()
 
 # --- the libraries of src/, lowest first ---
-talmaro_layer(talmaro_platform WIDGETS)                 # the Qt dialog service
+talmaro_layer(talmaro_platform WIDGETS)                 # the modal windows closed at a close signal
 talmaro_layer(talmaro_common LINKS talmaro_platform)
-talmaro_layer(talmaro_ui LINKS talmaro_common WIDGETS)  # splash and waiting windows, codec box, crosspoint grid control
-talmaro_layer(talmaro_transfer LINKS talmaro_common)
-talmaro_layer(talmaro_database LINKS talmaro_common NO_WIDGETS)
-talmaro_layer(talmaro_database_ui LINKS talmaro_database talmaro_ui talmaro_common WIDGETS)  # logon, access profiles, touch buttons
-talmaro_layer(talmaro_control_core LINKS talmaro_transfer talmaro_database talmaro_common NO_WIDGETS)
+talmaro_layer(talmaro_ui LINKS talmaro_common talmaro_platform WIDGETS)  # splash and waiting windows, message boxes, codec box, crosspoint grid control
+talmaro_layer(talmaro_transfer LINKS talmaro_common talmaro_platform)
+talmaro_layer(talmaro_database LINKS talmaro_common talmaro_platform NO_WIDGETS)
+talmaro_layer(talmaro_database_ui LINKS talmaro_database talmaro_ui talmaro_common talmaro_platform WIDGETS)  # logon, access profiles, touch buttons
+talmaro_layer(talmaro_control_core LINKS talmaro_transfer talmaro_database talmaro_common talmaro_platform NO_WIDGETS)
 talmaro_layer(talmaro_dsp
-  LINKS talmaro_control_core talmaro_ui talmaro_database talmaro_common talmaro_platform
+  LINKS talmaro_control_core talmaro_database talmaro_common talmaro_platform
   WIDGETS)                                              # the DSP editors: live on a line (operator) or on a parameter text (setup)
-talmaro_layer(talmaro_setup_book LINKS talmaro_dsp talmaro_ui talmaro_database_ui talmaro_database talmaro_common WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
-talmaro_layer(talmaro_setup_config LINKS talmaro_transfer talmaro_database talmaro_common NO_WIDGETS)
+talmaro_layer(talmaro_setup_book LINKS talmaro_dsp talmaro_ui talmaro_database_ui talmaro_database talmaro_common talmaro_platform WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
+talmaro_layer(talmaro_setup_config LINKS talmaro_transfer talmaro_database talmaro_common talmaro_platform NO_WIDGETS)
 talmaro_layer(talmaro_setup_send
   LINKS talmaro_setup_config talmaro_control_core talmaro_transfer talmaro_database talmaro_common talmaro_platform
   NO_WIDGETS)                                           # the send to the frames and the unattended send, without windows
-talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_send talmaro_setup_config talmaro_setup_book talmaro_dsp talmaro_control_core talmaro_ui talmaro_transfer talmaro_database_ui talmaro_database talmaro_common WIDGETS)  # the setup program's main window and modules
+talmaro_layer(talmaro_setup_shell LINKS talmaro_setup_send talmaro_setup_config talmaro_setup_book talmaro_dsp talmaro_control_core talmaro_ui talmaro_transfer talmaro_database_ui talmaro_database talmaro_common talmaro_platform WIDGETS)  # the setup program's main window and modules
 talmaro_layer(talmaro_control_audio LINKS talmaro_common talmaro_platform)  # the audio server's channel
-talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_database_ui talmaro_ui talmaro_common WIDGETS)  # the session owns the DSP presets
+talmaro_layer(talmaro_control_views LINKS talmaro_control_core talmaro_control_audio talmaro_dsp talmaro_database_ui talmaro_database talmaro_ui talmaro_transfer talmaro_common talmaro_platform WIDGETS)  # the session owns the DSP presets
 talmaro_layer(talmaro_lvc_main
-  LINKS talmaro_ui talmaro_control_views talmaro_dsp talmaro_control_core talmaro_database_ui talmaro_database talmaro_common talmaro_setup_book
+  LINKS talmaro_ui talmaro_control_views talmaro_control_audio talmaro_dsp talmaro_control_core talmaro_database_ui talmaro_database talmaro_common talmaro_platform talmaro_setup_book
   WIDGETS)                                              # the operator program's main window
 
 # --- the programs ---
-talmaro_layer(TalmaroLVC LINKS talmaro_lvc_main talmaro_ui talmaro_common WIDGETS)
-talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_setup_send talmaro_ui talmaro_common WIDGETS)
+talmaro_layer(TalmaroLVC LINKS talmaro_lvc_main talmaro_ui talmaro_common talmaro_platform WIDGETS)
+talmaro_layer(TalmaroSetup LINKS talmaro_setup_shell talmaro_setup_send talmaro_ui talmaro_database talmaro_common talmaro_platform WIDGETS)
 
 # --- the libraries of tools/ ---
-talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_common NO_WIDGETS)
-talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book talmaro_database_ui talmaro_database talmaro_common)
+talmaro_layer(talmaro_framesim LINKS talmaro_control_core talmaro_transfer talmaro_common NO_WIDGETS)
+talmaro_layer(talmaro_demodata LINKS talmaro_control_views talmaro_setup_book talmaro_database talmaro_common talmaro_platform)
 
 # --- the test support of tests/support/ ---
-talmaro_layer(talmaro_test_main LINKS talmaro_platform WIDGETS)  # the tests' Qt application
+talmaro_layer(talmaro_test_main LINKS talmaro_platform talmaro_ui WIDGETS)  # the tests' Qt application, the programs' own boxes
 talmaro_layer(talmaro_test_pch LINKS talmaro_test_main WIDGETS)  # the tests' precompiled header
 talmaro_layer(talmaro_test_servers LINKS talmaro_test_main)
 talmaro_layer(talmaro_test_db LINKS talmaro_test_main talmaro_database_ui talmaro_database)
@@ -207,5 +217,77 @@ function(talmaro_check_widget_names)
   endif()
 endfunction()
 
+# The folder an include names for the headers of Target ("control/core"
+# for src/control/core): its folder under one of the include roots, src/ and
+# tools/; empty for a target elsewhere (a program, the tests' support).
+function(_talmaro_include_folder target out)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_folder "")
+  foreach(root src tools)
+    file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}/${root}" "${_dir}")
+    if(_rel AND NOT _rel MATCHES "^\\.\\.")
+      set(_folder "${_rel}")
+    endif()
+  endforeach()
+  set(${out} "${_folder}" PARENT_SCOPE)
+endfunction()
+
+# Every library of ours that a target's sources include a header of is among
+# its direct links (which talmaro_check_layers holds to the declared LINKS).
+function(talmaro_check_includes)
+  # The declared libraries by the folder an include names.
+  set(_folders "")
+  foreach(t ${TALMARO_LAYER_TARGETS})
+    if(TARGET ${t})
+      _talmaro_include_folder(${t} _folder)
+      if(_folder)
+        list(APPEND _folders "${_folder}=${t}")
+      endif()
+    endif()
+  endforeach()
+  set(_errors "")
+  foreach(t ${TALMARO_LAYER_TARGETS})
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(_sources ${t} SOURCES)
+    get_target_property(_dir ${t} SOURCE_DIR)
+    # The tests' support is left out: its headers serve the test programs,
+    # which link what they include.
+    string(FIND "${_dir}/" "${PROJECT_SOURCE_DIR}/tests/" _in_tests)
+    if(NOT _sources OR _in_tests EQUAL 0)
+      continue()
+    endif()
+    # Our own sources as they stand: not the generated ones (Qt's moc),
+    # which are not there yet.
+    set(_paths "")
+    foreach(source ${_sources})
+      if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(h|cpp)$")
+        continue()
+      endif()
+      get_filename_component(_path "${source}" ABSOLUTE BASE_DIR "${_dir}")
+      string(FIND "${_path}" "${PROJECT_SOURCE_DIR}/" _at)
+      if(_at EQUAL 0 AND EXISTS "${_path}")
+        list(APPEND _paths "${_path}")
+      endif()
+    endforeach()
+    get_target_property(_direct ${t} LINK_LIBRARIES)
+    get_target_property(_interface ${t} INTERFACE_LINK_LIBRARIES)
+    string(JOIN ";" _links "${_direct}" "${_interface}")
+    string(REGEX MATCHALL "talmaro_[A-Za-z0-9_]+" _linked "${_links}")
+    talmaro_unlinked_includes(_found OWN ${t} FOLDERS ${_folders} LINKED ${_linked} SOURCES ${_paths})
+    foreach(entry ${_found})
+      string(REPLACE "${PROJECT_SOURCE_DIR}/" "" entry "${entry}")
+      list(APPEND _errors "${t}: ${entry}, not linked")
+    endforeach()
+  endforeach()
+  if(_errors)
+    list(JOIN _errors "\n  " _text)
+    message(FATAL_ERROR "Layers (cmake/Layers.cmake): headers included from libraries not linked directly:\n  "
+                        "${_text}")
+  endif()
+endfunction()
+
 talmaro_check_layers()
+talmaro_check_includes()
 talmaro_check_widget_names()

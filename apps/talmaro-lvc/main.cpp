@@ -34,6 +34,7 @@
 #include "platform/ProcessHeap.h"
 #include "platform/TempFolders.h"
 #include "ui/TitleFit.h"
+#include "ui/WindowDialogs.h"
 #include "ui/WindowGallery.h"
 
 namespace {
@@ -49,6 +50,8 @@ int Refused(int code, const QString& reason) {
 int main(int argc, char** argv) {
   talmaro::KeepFreedHeap();
   QApplication app(argc, argv);
+  // Its questions and messages in boxes over its windows.
+  talmaro::SetDialogService(std::make_unique<talmaro::TWindowDialogs>());
   // The links to the frames' controllers are direct connections on the
   // studio network: the desktop's proxy configuration is never asked for
   // them.

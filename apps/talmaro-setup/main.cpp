@@ -52,6 +52,7 @@
 #include "setup/shell/SetupWindows.h"
 #include "setup/shell/uMainSetup.h"
 #include "ui/TitleFit.h"
+#include "ui/WindowDialogs.h"
 #include "ui/WindowGallery.h"
 #include "ui/uLoadApp.h"
 #include "ui/uProgress.h"
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
   const talmaro::TSetupCommandLine commandLine = talmaro::TSetupCommandLine::Parse(arguments);
   if (commandLine.Mode == 3) return RunUnattended(argc, argv, commandLine);
   QApplication app(argc, argv);
+  // Its questions and messages in boxes over its windows.
+  talmaro::SetDialogService(std::make_unique<talmaro::TWindowDialogs>());
   NameApplication(app);
   app.setApplicationDisplayName(QStringLiteral("Talmaro Setup"));
   // Every window opens wide enough for its title as the desktop's frame
@@ -135,9 +138,6 @@ int main(int argc, char** argv) {
   splash->SetProgress(5);
   talmaro::TMainSetupOptions options;
   options.Splash = splash;
-  // The splash window is handed the parameters as Qt left them.
-  talmaro::TakeGalleryFolder(options.Arguments);
-  talmaro::TakeSweepOption(options.Arguments);
   options.CommandLine = commandLine;
   // Nobody watches a gallery run: the pause that lets a person see a
   // module's opening would only make it longer.

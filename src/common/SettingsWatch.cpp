@@ -1,5 +1,7 @@
 #include "common/SettingsWatch.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -31,8 +33,17 @@ TSettingsWatch::TSettingsWatch(TdsIni& ini, std::function<void()> read, QObject*
 QHash<QString, TSettingsWatch::TStamp> TSettingsWatch::Stamps() const {
   QHash<QString, TStamp> out;
   for (const QString& file : files_) {
-    const QFileInfo info(file);
-    out.insert(file, info.exists() ? TStamp{info.lastModified(), info.size()} : TStamp{});
+    QFile f(file);
+    TStamp stamp;
+    if (f.open(QIODevice::ReadOnly)) {
+      QCryptographicHash hash(QCryptographicHash::Sha256);
+      hash.addData(&f);
+      stamp = TStamp{true, hash.result()};
+    } else if (f.exists()) {
+      // Unreadable for now: changed as soon as it can be read again.
+      stamp = TStamp{true, QByteArray()};
+    }
+    out.insert(file, stamp);
   }
   return out;
 }

@@ -5,7 +5,7 @@
 // each change of either file (a few changes in a row give one read). A
 // read that writes a default back into the files is no change.
 
-#include <QDateTime>
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -30,9 +30,11 @@ class TSettingsWatch : public QObject {
   int Reads() const { return reads_; }
 
  private:
+  // What a file holds, by a digest of its bytes: two writes of the same
+  // size within one tick of the file system's clock differ only there.
   struct TStamp {
-    QDateTime Modified;
-    qint64 Size = -1;
+    bool Exists = false;
+    QByteArray Digest;
     bool operator==(const TStamp&) const = default;
   };
   void Watch();

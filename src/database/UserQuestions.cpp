@@ -1,10 +1,39 @@
 #include "database/UserQuestions.h"
 
 #include "database/DatabaseLog.h"
+#include "platform/DialogService.h"
 
 namespace talmaro {
 
-TAnswer SafeAnswer(TChoices choices) { return choices == TChoices::YesCancel ? TAnswer::Cancel : TAnswer::No; }
+namespace {
+
+// The buttons of the message box that offers Choices.
+MsgDlgButtons ButtonsOf(TChoices choices) {
+  switch (choices) {
+    case TChoices::YesNo:
+      return mbYesNo;
+    case TChoices::YesNoCancel:
+      return mbYesNoCancel;
+    case TChoices::YesCancel:
+      break;
+  }
+  return mbYes | mbCancel;
+}
+
+}  // namespace
+
+TAnswer SafeAnswer(TChoices choices) { return AnswerOf(SafeAnswer(ButtonsOf(choices))); }
+
+TAnswer AnswerOf(int modalResult) {
+  switch (modalResult) {
+    case mrYes:
+      return TAnswer::Yes;
+    case mrNo:
+      return TAnswer::No;
+    default:
+      return TAnswer::Cancel;
+  }
+}
 
 QString AnswerName(TAnswer answer) {
   switch (answer) {

@@ -7,10 +7,12 @@
 // modules goes through the engine's Questions().
 //
 // Where none is installed nobody is asked (TNobodyToAsk): a question takes
-// its safe answer (No to what would delete or replace something, Cancel
-// where the question offers no No), an input that is required is given up,
-// so that what needed it stops, and every question and notice is logged
-// under the database's category: nothing passes unseen.
+// its safe answer, the one every question gets that nobody can answer
+// (SafeAnswer of platform/DialogService.h: No to what would delete or
+// replace something, Cancel where the question offers no No), an input
+// that is required is given up, so that what needed it stops, and every
+// question and notice is logged under the database's category: nothing
+// passes unseen.
 
 #include <QString>
 
@@ -40,8 +42,12 @@ class IUserQuestions {
   virtual bool InputText(const QString& caption, const QString& prompt, QString& value) = 0;
 };
 
-// The harmless answer among Choices: No, or Cancel where there is no No.
+// The harmless answer among Choices: the safe answer of the message box
+// that offers them (No, or Cancel where there is no No).
 TAnswer SafeAnswer(TChoices choices);
+// The answer a message box's modal result gives: Yes, No, and Cancel for
+// any other (a box closed without an answer changes nothing either).
+TAnswer AnswerOf(int modalResult);
 // "Yes", "No", "Cancel", as the log says them.
 QString AnswerName(TAnswer answer);
 

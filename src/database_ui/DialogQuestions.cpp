@@ -6,17 +6,6 @@ namespace talmaro {
 
 namespace {
 
-TAnswer AnswerOf(int result) {
-  switch (result) {
-    case mrYes:
-      return TAnswer::Yes;
-    case mrNo:
-      return TAnswer::No;
-    default:
-      return TAnswer::Cancel;
-  }
-}
-
 MsgDlgType TypeOf(TNoticeKind kind) {
   switch (kind) {
     case TNoticeKind::Information:

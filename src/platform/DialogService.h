@@ -1,17 +1,20 @@
 #pragma once
 // Every message box, question and input box of both programs goes through
-// one replaceable service. The programs install the Qt implementation;
-// tests install a scripted one that records what was shown and answers
-// from a script, so every path that asks the user can run headless.
+// one replaceable service: this is the one way to ask. The code with
+// windows calls MessageDlg and its kin; the data layers ask through their
+// engine's questions (database/UserQuestions.h) and the send through its
+// feedback (setup/send/SendFeedback.h), and the programs answer both with
+// this service. A program with windows installs the one that shows boxes
+// (TWindowDialogs, ui/WindowDialogs.h); until then, and in a program
+// without windows, nobody is asked (TUnattendedDialogs). Tests install a
+// scripted one that records what was shown and answers from a script, so
+// every path that asks the user can run headless. No widget is named here:
+// every library without windows links this one.
 
 #include <QString>
 #include <QStringList>
 #include <exception>
 #include <memory>
-
-class QInputDialog;
-class QMessageBox;
-class QWidget;
 
 namespace talmaro {
 
@@ -73,10 +76,16 @@ class DialogService {
   virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
 };
 
+// The answer of a question that nobody can answer, among the Buttons it
+// offers: No, else Cancel, else OK, so that nothing is deleted, given up on
+// or sent on a guess. Every answer given without a person takes it: the
+// unattended answers below and the data layers' (TNobodyToAsk).
+ModalResult SafeAnswer(MsgDlgButtons buttons);
+
 // The answers when nobody can be asked: a program without any display (the
-// unattended send) or one that closes at the system's request. Every
-// message is logged; a question is answered No (else Cancel), so that
-// nothing is given up on or sent on a guess; an input box is cancelled.
+// unattended send), one that closes at the system's request, or one that
+// installed no service. Every message is logged; a question takes its safe
+// answer (SafeAnswer); an input box is cancelled.
 class TUnattendedDialogs final : public DialogService {
  public:
   int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override;
@@ -84,19 +93,11 @@ class TUnattendedDialogs final : public DialogService {
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
 };
 
-// The message box the Qt service shows for MessageDlg, made and not shown
-// (Parent owns it): the gallery pictures it as the programs show it.
-QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton,
-                           QWidget* parent);
-
-// The input box the Qt service shows for InputQuery, made and not shown
-// (Parent owns it): its edit box has room for the whole of Value (up to
-// half a screen's width), so a file name to rename shows whole.
-QInputDialog* NewInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent);
-
-// The installed service (a Qt implementation unless replaced).
+// The installed service (nobody's answers, TUnattendedDialogs, unless
+// replaced).
 DialogService& Dialogs();
-// Install a service; the previous one is returned to the caller.
+// Install a service (null: nobody's answers); the previous one is returned
+// to the caller.
 std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> service);
 
 // Shorthands used throughout the code.

@@ -7,10 +7,11 @@
 
 namespace talmaro {
 
-std::unique_ptr<TdmFTP> OpenFrameFolder(const QString& address, int port, const QString& folder) {
+std::unique_ptr<TdmFTP> OpenFrameFolder(const QString& address, int port, const QString& folder, bool* loggedOn) {
   auto ftp = std::make_unique<TdmFTP>(address, port);
   ftp->RemoteFolder = folder;
   ftp->SetConnected(true);
+  if (loggedOn) *loggedOn = ftp->Connected();
   if (!ftp->Connected()) {
     qCWarning(lcTransfer) << "No FTP log-on to" << address << ":" << ftp->LastError();
   } else if (QDir::cleanPath(ftp->CurrentFolder()) != QDir::cleanPath(folder)) {

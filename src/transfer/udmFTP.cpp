@@ -874,12 +874,10 @@ bool TdmFTP::ParseMachineListLine(const QString& line, TFTPFileInfo& entry) {
 }
 
 bool TestFrameFTPLogin(const QString& address, const QString& folder, int port) {
-  TdmFTP ftp(address, port);
-  ftp.RemoteFolder = folder;
-  ftp.SetConnected(true);
-  const bool ok = ftp.Connected();
-  ftp.SetConnected(false);
-  return ok;
+  // Into the folder as every transfer goes; logged off with the connection.
+  bool loggedOn = false;
+  OpenFrameFolder(address, port, folder, &loggedOn);
+  return loggedOn;
 }
 
 }  // namespace talmaro

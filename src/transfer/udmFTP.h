@@ -211,8 +211,9 @@ class TdmFTP {
   std::unique_ptr<Session> session_;
 };
 
-// Logs on to Address (port 21 unless given) with RemoteFolder = Folder and
-// answers whether the log-on succeeded, whatever became of the folder.
+// Logs on to Address (port 21 unless given) and enters Folder as every
+// transfer does (OpenFrameFolder, transfer/FrameFolders.h); answers whether
+// the log-on succeeded, whatever became of the folder.
 bool TestFrameFTPLogin(const QString& address, const QString& folder, int port = 21);
 
 }  // namespace talmaro

@@ -33,7 +33,7 @@ QRect ScreenArea(const QWidget& window) {
 constexpr char kFittedProperty[] = "talmaroTitleFitted";
 // Set on a window placed where it opens when it was first shown: placed
 // again when it is first exposed.
-constexpr char kPlacedProperty[] = "talmaroPlacedAsItOpens";
+constexpr char kPlacedProperty[] = "talmaroPlacedWhereItOpens";
 // A window's owner when it has no parent: the window active when it was
 // first placed.
 constexpr char kOwnerProperty[] = "talmaroOwner";
@@ -111,6 +111,21 @@ std::pair<QRect, const QWidget*> MainMenu(const QWidget& window) {
   return {QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()), main};
 }
 
+// Widens Window to its title's width, as far as its frame fits the screen,
+// and moves it inside the screen.
+void FitToTitleAndScreen(QWidget& window) {
+  if (window.isMaximized() || window.isFullScreen()) return;
+  const int needed = SizeInsideScreen(window, QSize(TitleBarWidth(window, window.windowTitle()), 0)).width();
+  const int width = window.width();
+  if (needed > width) {
+    const bool fixed = window.minimumWidth() == window.maximumWidth();
+    if (window.maximumWidth() < needed) window.setMaximumWidth(needed);
+    if (fixed) window.setMinimumWidth(needed);
+    window.resize(needed, window.height());
+  }
+  MoveInsideScreen(window);
+}
+
 // Fits each top-level window once, when it is first shown, before the
 // window's own show handling; then once more when it is first exposed:
 // under a window manager only then is the frame known (its title bar and
@@ -165,7 +180,7 @@ class TTitleFitFilter final : public QObject {
     } else {
       FitToTitleAndScreen(*window);
     }
-    if (placed) PlaceAsItOpens(*window);
+    if (placed) PlaceWhereItOpens(*window);
     return false;
   }
 
@@ -184,7 +199,7 @@ class TTitleFitFilter final : public QObject {
         [window = QPointer<QWidget>(window)] {
           if (window && window->isVisible() && !window->property(kTouchedProperty).toBool() &&
               window->size() != window->property(kPlacedSizeProperty).toSize() && StandsWherePlaced(*window))
-            PlaceAsItOpens(*window);
+            PlaceWhereItOpens(*window);
         },
         Qt::QueuedConnection);
   }
@@ -200,9 +215,9 @@ class TTitleFitFilter final : public QObject {
     if (!window || window->isMaximized() || window->isFullScreen()) return;
     // The frame and the window's final size are known now.
     if (window->property(kPlacedProperty).toBool())
-      PlaceAsItOpens(*window);
+      PlaceWhereItOpens(*window);
     else
-      KeepFrameInsideScreen(*window);
+      MoveFrameInsideScreen(*window);
   }
 
   // The shown windows whose frames are not yet known, by their native window.
@@ -222,7 +237,7 @@ QSize SizeForTitle(const QWidget& dialog) {
   return {std::max(hint.width(), TitleBarWidth(dialog, dialog.windowTitle())), hint.height()};
 }
 
-QPoint InsideScreen(const QRect& frame, const QRect& screen, const QRect& menu) {
+QPoint TopLeftInsideScreen(const QRect& frame, const QRect& screen, const QRect& menu) {
   if (!screen.isValid()) return frame.topLeft();
   QRect inside = frame;
   if (inside.right() > screen.right()) inside.moveRight(screen.right());
@@ -238,23 +253,9 @@ QPoint InsideScreen(const QRect& frame, const QRect& screen, const QRect& menu) 
   return inside.topLeft();
 }
 
-void FitToTitleAndScreen(QWidget& window) {
-  if (window.isMaximized() || window.isFullScreen()) return;
-  // As wide as the title needs, as far as its frame fits the screen.
-  const int needed = SizeInsideScreen(window, QSize(TitleBarWidth(window, window.windowTitle()), 0)).width();
-  const int width = window.width();
-  if (needed > width) {
-    const bool fixed = window.minimumWidth() == window.maximumWidth();
-    if (window.maximumWidth() < needed) window.setMaximumWidth(needed);
-    if (fixed) window.setMinimumWidth(needed);
-    window.resize(needed, window.height());
-  }
-  KeepInsideScreen(window);
-}
-
 void SetOpensAt(QWidget& window, TOpensAt at) { window.setProperty(kOpensAtProperty, static_cast<int>(at)); }
 
-void PlaceAsItOpens(QWidget& window) {
+void PlaceWhereItOpens(QWidget& window) {
   if (!window.isWindow() || window.isMaximized() || window.isFullScreen()) return;
   const QVariant told = window.property(kOpensAtProperty);
   const TOpensAt at = told.isValid() ? static_cast<TOpensAt>(told.toInt()) : TOpensAt::Owner;
@@ -268,7 +269,7 @@ void PlaceAsItOpens(QWidget& window) {
   auto [menu, main] = MainMenu(window);
   // A window over another window that covers the menu bar may cover it too.
   if (owner && owner != main && FrameOf(*owner).intersects(menu)) menu = QRect();
-  frame.moveTopLeft(InsideScreen(frame, screen, menu));
+  frame.moveTopLeft(TopLeftInsideScreen(frame, screen, menu));
   window.setProperty(kPlacedAtProperty, frame.topLeft());
   window.setProperty(kPlacedSizeProperty, window.size());
   // The window itself, inside its frame: a window's position before the
@@ -292,36 +293,36 @@ QSize SizeInsideScreen(const QWidget& window, const QSize& size) {
                               screen.height() - std::max(TitleBarHeight(window.font()), frame.top() + frame.bottom())));
 }
 
-void KeepInsideScreen(QWidget& window) {
+void MoveInsideScreen(QWidget& window) {
   // The frame's top left corner is the window's position; its title bar
   // adds to the height.
   const QRect frame(window.pos(), QSize(window.width(), window.height() + TitleBarHeight(window.font())));
-  const QPoint inside = InsideScreen(frame, ScreenArea(window));
+  const QPoint inside = TopLeftInsideScreen(frame, ScreenArea(window));
   if (inside != window.pos()) window.move(inside);
 }
 
-void FitOnScreen(QWidget& window) {
-  const QRect area = ScreenArea(window);
-  if (!area.isValid()) return;
-  QRect frame(window.geometry().topLeft(), window.size().boundedTo(area.size()));
-  frame.moveTopLeft(InsideScreen(frame, area));
-  if (frame != window.geometry()) window.setGeometry(frame);
-}
-
-void FitTitle(QWidget* window) {
-  window->setMinimumWidth(std::max(window->minimumWidth(), TitleBarWidth(*window, window->windowTitle())));
-}
-
-void MoveFrameInsideScreen(QWidget& window, const QPoint& to) {
-  const QPoint inside = InsideScreen(QRect(to, window.frameGeometry().size()), ScreenArea(window));
-  // A window's position is its frame's.
-  if (inside != window.pos()) window.move(inside);
-}
-
-void KeepFrameInsideScreen(QWidget& window) {
+void MoveFrameInsideScreen(QWidget& window) {
   // Without a frame (no window manager) the first fit stands.
   if (window.frameGeometry() == window.geometry()) return;
-  MoveFrameInsideScreen(window, window.pos());
+  // A window's position is its frame's.
+  const QPoint inside = TopLeftInsideScreen(window.frameGeometry(), ScreenArea(window));
+  if (inside != window.pos()) window.move(inside);
+}
+
+void FitInsideScreen(QWidget& window) {
+  // A maximised window is the window manager's to place.
+  if (window.isMaximized() || window.isFullScreen()) return;
+  const QRect area = ScreenArea(window);
+  if (!area.isValid()) return;
+  // Its frame, as a window is placed where it opens.
+  const QMargins margins = FrameMargins(window);
+  QRect frame = QRect(window.geometry().topLeft(), SizeInsideScreen(window, window.size())).marginsAdded(margins);
+  frame.moveTopLeft(TopLeftInsideScreen(frame, area));
+  if (frame.marginsRemoved(margins) != window.geometry()) window.setGeometry(frame.marginsRemoved(margins));
+}
+
+void WidenToTitle(QWidget& window) {
+  window.setMinimumWidth(std::max(window.minimumWidth(), TitleBarWidth(window, window.windowTitle())));
 }
 
 QString TitleWithMaximisedChild(const QString& title, const QString& mainTitle) {

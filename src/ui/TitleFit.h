@@ -4,8 +4,18 @@
 // buttons, and cuts what does not fit. Every window of both programs is
 // fitted so when it is first shown (FitWindowsToTheirTitles), and stays
 // inside the screen. Also the fitting a window asks for itself: to its
-// title (FitTitle), or within its screen (FitOnScreen). And where a new
-// window opens: over its owner (PlaceAsItOpens).
+// title (WidenToTitle), or within its screen (FitInsideScreen). And where a
+// new window opens: over its owner (PlaceWhereItOpens).
+//
+// One word for each kind of work on "inside the screen":
+//   ...InsideScreen        (TopLeftInsideScreen, SizeInsideScreen) reckons a
+//                          corner or a size; nothing moves;
+//   MoveInsideScreen       moves a window, its frame reckoned from its title
+//                          bar, as before the window manager has drawn one;
+//   MoveFrameInsideScreen  moves the frame the window manager drew;
+//   FitInsideScreen        bounds a window's size, then moves its frame;
+// and where a window opens (TOpensAt, SetOpensAt) is where
+// PlaceWhereItOpens puts it.
 
 #include <QRect>
 
@@ -33,11 +43,7 @@ QSize SizeForTitle(const QWidget& dialog);
 // larger than the screen keeps its top left corner on it. A frame that
 // would cover Menu (the main window's menu bar; a null rectangle: nothing
 // to keep clear) goes below it, where the screen holds it there.
-QPoint InsideScreen(const QRect& frame, const QRect& screen, const QRect& menu = QRect());
-
-// Widens Window to its title's width and moves its frame inside the
-// screen.
-void FitToTitleAndScreen(QWidget& window);
+QPoint TopLeftInsideScreen(const QRect& frame, const QRect& screen, const QRect& menu = QRect());
 
 // Where a window opens: over its owner (the window of its parent; for a
 // window without one, the window that was active when it was first
@@ -59,9 +65,9 @@ void SetOpensAt(QWidget& window, TOpensAt at);
 // opens is placed again. A window's frame is its own once the window
 // manager has drawn it, until then the one the main window has (or a
 // title bar above it).
-void PlaceAsItOpens(QWidget& window);
+void PlaceWhereItOpens(QWidget& window);
 
-// Whether Window still stands where it was last placed (PlaceAsItOpens),
+// Whether Window still stands where it was last placed (PlaceWhereItOpens),
 // not moved by its user since: a window that grows is placed again then,
 // and otherwise stays where its user put it.
 bool StandsWherePlaced(const QWidget& window);
@@ -77,31 +83,33 @@ QString TitleWithMaximisedChild(const QString& title, const QString& mainTitle);
 // title bar and its sides) included.
 QSize SizeInsideScreen(const QWidget& window, const QSize& size);
 
-// Moves Window's frame inside the available area of its screen.
-void KeepInsideScreen(QWidget& window);
+// Moves Window inside the available area of its screen, its frame taken to
+// start at its position and to be a title bar taller than the window (as
+// before the window manager has drawn one).
+void MoveInsideScreen(QWidget& window);
+
+// Moves Window's frame, as the window manager drew it, to the nearest place
+// inside the available area of its screen; nothing when the window has no
+// frame (no window manager).
+void MoveFrameInsideScreen(QWidget& window);
 
 // Keeps a top-level window within the available area of its screen: never
-// wider or taller, moved back onto it when it is off.
-void FitOnScreen(QWidget& window);
+// wider or taller than its frame lets it be there (SizeInsideScreen), and
+// its frame moved back onto it when it is off, the frame reckoned as
+// PlaceWhereItOpens reckons it. A maximised window stays as it is.
+void FitInsideScreen(QWidget& window);
 
 // Makes Window at least as wide as its title needs beside the title bar's
 // icon and buttons (a title may hold a name of the user's).
-void FitTitle(QWidget* window);
+void WidenToTitle(QWidget& window);
 
-// Moves Window's frame, as the window manager drew it, to To, or to the
-// nearest place inside the available area of its screen.
-void MoveFrameInsideScreen(QWidget& window, const QPoint& to);
-
-// Moves Window's frame, as the window manager drew it, inside the
-// available area of its screen; nothing when the window has no frame.
-void KeepFrameInsideScreen(QWidget& window);
-
-// Makes every window the application shows fitted by FitToTitleAndScreen
-// when it is first shown, message boxes and input boxes included, and
-// placed where it opens (PlaceAsItOpens), then again when it is first
-// exposed; a window its own code placed has its frame kept inside the
-// screen then (KeepFrameInsideScreen). Deleting the returned object (owned
-// by App) stops it.
+// Makes every window the application shows as wide as its title needs
+// when it is first shown, message boxes and input boxes included, moved
+// inside the screen (MoveInsideScreen) and placed where it opens
+// (PlaceWhereItOpens), then again when it is first exposed; a window its
+// own code placed has its frame moved inside the screen then
+// (MoveFrameInsideScreen). Deleting the returned object (owned by App)
+// stops it.
 QObject* FitWindowsToTheirTitles(QApplication& app);
 
 }  // namespace talmaro

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/DialogService.h"
+#include "ui/WindowDialogs.h"
 
 class QWidget;
 

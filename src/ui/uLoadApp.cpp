@@ -24,10 +24,7 @@ namespace {
 
 }  // namespace
 
-bool IsUnattendedStart(const QStringList& args) { return args.size() >= 3 && args.at(1) == QLatin1String("3"); }
-
-TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TfmLoadApp::TfmLoadApp(bool animate) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("Loading Application"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   auto* panel = new QWidget(this);
@@ -56,7 +53,7 @@ TfmLoadApp::TfmLoadApp(bool animate, const QStringList& arguments)
   outer->addWidget(panel);
   resize(360, 120);
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
-  if (!IsUnattendedStart(arguments)) show();
+  show();
   qApp->installEventFilter(this);
 }
 

@@ -2,10 +2,8 @@
 // The splash window of both programs' start-up: a status line and a gauge
 // that the caller advances step by step.
 
-#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 
 #include "common/LoadProgress.h"
@@ -19,9 +17,9 @@ namespace talmaro {
 class TfmLoadApp : public QWidget, public TLoadProgress {
   Q_OBJECT
  public:
-  // Shown at once (not modal) unless the program runs an unattended send
-  // (two or more arguments, the first being "3").
-  explicit TfmLoadApp(bool animate = false, const QStringList& arguments = QCoreApplication::arguments());
+  // Shown at once (not modal). The unattended send of TalmaroSetup
+  // (command-line mode 3) makes none: it builds no window at all.
+  explicit TfmLoadApp(bool animate = false);
   ~TfmLoadApp() override;
 
   void SetStatus(const QString& text, bool hideGauge = false) override;
@@ -48,9 +46,5 @@ class TfmLoadApp : public QWidget, public TLoadProgress {
   // are all gone.
   QList<QPointer<QWidget>> modalShown_;
 };
-
-// True when the program was started for an unattended send.
-// The arguments hold the program first, then its parameters.
-bool IsUnattendedStart(const QStringList& arguments = QCoreApplication::arguments());
 
 }  // namespace talmaro

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/SettingsKeys.h"
 #include "common/SettingsWatch.h"
@@ -77,6 +78,25 @@ TEST_F(SettingsWatch, ReadsAtStartAndAfterEachChangeOnly) {
   const int before = watch.Reads();
   Set(MirrorPath(), "0");
   EXPECT_TRUE(WaitUntil([&] { return watch.Reads() > before; }, 5000));
+}
+
+// An edit within the same tick of the file system's clock as the program's
+// own last write, of the same size: only the bytes tell it.
+TEST_F(SettingsWatch, AnEditThatKeepsTheSizeAndTheTimeIsFollowed) {
+  TdsIni ini;
+  ini.SaveInRegistry = false;
+  bool autoRefresh = true;
+  TSettingsWatch watch(ini, [&] { autoRefresh = ReadSetting(ini, ini::MainBarAutoRefresh); });
+  ASSERT_FALSE(autoRefresh);
+  const QDateTime modified = QFileInfo(IniPath()).lastModified();
+  Set(IniPath(), "1");
+  {
+    QFile file(IniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return watch.Reads() > 1; }, 5000));
+  EXPECT_TRUE(autoRefresh);
 }
 
 // Without a mirror only the file is watched; a file not made yet is

@@ -176,7 +176,7 @@ TEST_F(Logon, AutomaticLogonByAccountName) {
     if (twin && c.admin) AddMember(K(), 1, twin);
     Security(c.program);
     // The program's start-up splash window, which the logon takes away.
-    auto splash = std::make_unique<TfmLoadApp>(false, QStringList{QStringLiteral("x")});
+    auto splash = std::make_unique<TfmLoadApp>(false);
     logon.CloseSplash = [&splash] { splash.reset(); };
     bool dialogShown = false;
     if (!c.automatic) {

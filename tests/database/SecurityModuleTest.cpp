@@ -163,7 +163,7 @@ TEST_F(SecurityModule, SetupLoadUser) {
           {objM2, objOther});
   ExecSql(inst.Engine().ConnBook(),
           QStringLiteral("INSERT INTO PanicFunctions (Name, IdAccessProfile) VALUES ('p', ?)"), {objM2});
-  TfmLoadApp splash(false, {QStringLiteral("x")});
+  TfmLoadApp splash(false);
   security.LoadUser(QStringLiteral("ed"), true, &splash);
   ASSERT_TRUE(security.AllowedProfiles);
   EXPECT_EQ(security.AllowedProfiles->Count(), 1);

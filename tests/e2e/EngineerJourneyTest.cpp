@@ -165,7 +165,6 @@ class EngineerJourney : public ::testing::Test {
     InstallSystemEditor(*session);
     InstallUploadBook(*session);
     TMainSetupOptions options;
-    options.Arguments = {QStringLiteral("TalmaroSetup")};
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
     window = new TfmMainSetup(*session, options);
@@ -548,22 +547,22 @@ void EngineerJourney::SendFromTheSendDialog() {
   auto* list = Open<TfmTalmaroBooks>(TfmMainSetup::imgBooks);
   ASSERT_TRUE(list);
   QStringList rows;
-  ASSERT_TRUE(Drive<TfmUploadBook>([&] { list->btUploadConfig->click(); },
-                                   [&](TfmUploadBook& d) {
-                                     EXPECT_FALSE(d.btUpload->isEnabled());
-                                     d.btTest->click();
-                                     EXPECT_TRUE(d.btUpload->isEnabled());
-                                     Script().answers = {mrYes};
-                                     d.btUpload->click();
-                                     EXPECT_TRUE(WaitUntil([&] {
-                                       return frames[0].ReceivedWords().contains("ACTIVECFG") &&
-                                              frames[1].ReceivedWords().contains("ACTIVECFG");
-                                     }));
-                                     for (const TCheckRow& r : d.Logic().Rows())
-                                       rows << QStringLiteral("%1|%2|%3").arg(r.ID).arg(r.Subject).arg(r.Status);
-                                     EXPECT_EQ(d.pgOverAll->value(), 300);
-                                     d.btClose->click();
-                                   }));
+  ASSERT_TRUE(Drive<TfmUploadBook>(
+      [&] { list->btUploadConfig->click(); },
+      [&](TfmUploadBook& d) {
+        EXPECT_FALSE(d.btUpload->isEnabled());
+        d.btTest->click();
+        EXPECT_TRUE(d.btUpload->isEnabled());
+        Script().answers = {mrYes};
+        d.btUpload->click();
+        EXPECT_TRUE(WaitUntil([&] {
+          return frames[0].ReceivedWords().contains("ACTIVECFG") && frames[1].ReceivedWords().contains("ACTIVECFG");
+        }));
+        for (const TCheckRow& r : d.Logic().Rows())
+          rows << QStringLiteral("%1|%2|%3").arg(r.ID).arg(r.Subject).arg(static_cast<int>(r.Status));
+        EXPECT_EQ(d.pgOverAll->value(), 300);
+        d.btClose->click();
+      }));
   for (const QString& r : rows) EXPECT_FALSE(r.endsWith(QStringLiteral("|1"))) << r.toStdString();
   for (const QString& address : kAddress)
     EXPECT_TRUE(rows.contains(QStringLiteral("102|Login to frame %1 OK!|2").arg(address)))

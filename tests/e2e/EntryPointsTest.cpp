@@ -587,6 +587,7 @@ TEST_F(LvcEntryPoints, TheMainWindowsEntriesReachTheirWindows) {
   window->resize(1400, 1000);
   const auto trigger = [&](const char* entry) {
     return [this, entry] {
+      ASSERT_TRUE(window) << "the main window is gone before " << entry;
       QAction* action = window->Entry(QLatin1String(entry));
       ASSERT_TRUE(action) << entry;
       ASSERT_TRUE(action->isEnabled()) << entry;
@@ -620,7 +621,14 @@ TEST_F(LvcEntryPoints, TheMainWindowsEntriesReachTheirWindows) {
   for (QWidget* panel : {static_cast<QWidget*>(window->tbMain), window->pnConnection, window->pnProgButtons,
                          static_cast<QWidget*>(window->pnDSPLoad), window->pnDebug})
     panel->hide();
-  Script().answers = {mrNo, mrNo};  // "Save configuration into frame" and "Load ..." are not confirmed
+  // "Save configuration into frame" and "Load ..." are not confirmed: each
+  // gets its own No as it is asked, whatever other box came before it.
+  const auto declined = [&](const char* entry) {
+    return [trigger, entry] {
+      Script().answers = {mrNo};
+      trigger(entry)();
+    };
+  };
 
   ExpectEntries(
       "main window",
@@ -656,12 +664,12 @@ TEST_F(LvcEntryPoints, TheMainWindowsEntriesReachTheirWindows) {
           {"tbPanic", trigger("tbPanic"), Is<TfmLVCPanic>("TfmLVCPanic")},
           {"miChangeUser", trigger("miChangeUser"), Is<TfmLogon>("TfmLogon")},
           {"miSavecfg",
-           trigger("miSavecfg"),
+           declined("miSavecfg"),
            {},
            [](QWidget*) { return Script().shown.empty() ? QString() : Script().shown.back().text; },
            QStringLiteral("All Frame views will be overwrited. Really save configuration into frame?")},
           {"miLoadcfg",
-           trigger("miLoadcfg"),
+           declined("miLoadcfg"),
            {},
            [](QWidget*) { return Script().shown.empty() ? QString() : Script().shown.back().text; },
            QStringLiteral("All Local views will be lost. Close program needed. Really load configuration "
@@ -673,6 +681,7 @@ TEST_F(LvcEntryPoints, TheMainWindowsEntriesReachTheirWindows) {
           {"miCascade", trigger("miCascade"), {}, frames, QStringLiteral("open")},
           {"miClose1",
            [&] {
+             ASSERT_TRUE(window) << "the main window is gone";
              const qsizetype open = window->MDIArea->subWindowList().size();
              trigger("miClose1")();
              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -88,7 +88,7 @@ class FaultsSend : public ::testing::Test {
   QStringList LinkRows() const {
     QStringList out;
     for (const TCheckRow& r : send->Rows())
-      if (r.ID == checkrow::Link) out << QStringLiteral("%1|%2").arg(r.Subject).arg(r.Status);
+      if (r.ID == checkrow::Link) out << QStringLiteral("%1|%2").arg(r.Subject).arg(static_cast<int>(r.Status));
     return out;
   }
   // The rows the batch receiver heard, as their texts.
@@ -263,12 +263,12 @@ TEST_F(FaultsSend, ARefusedPartialSaveReloadsNothingAndTheNextSendDoes) {
     if (refused) {
       // The save's error reaches the program's error display.
       EXPECT_THROW(send->btReloadClick(), std::exception);
-      EXPECT_TRUE(send->Controls.paMain);
-      EXPECT_FALSE(send->Controls.paPg);
-      EXPECT_FALSE(send->Controls.Busy);
+      EXPECT_TRUE(send->State.ActionsOpen);
+      EXPECT_FALSE(send->State.Sending);
+      EXPECT_FALSE(send->State.Busy);
       QStringList failed;
       for (const TCheckRow& r : send->Rows())
-        if (r.Status == 1) failed << r.Subject;
+        if (r.Status == TCheckStatus::ErrorFound) failed << r.Subject;
       EXPECT_EQ(failed.filter(frame).filter(QStringLiteral("log.cfg")).size(), 1) << failed.join('\n').toStdString();
       EXPECT_EQ(faults::Snapshot(ftp->Local(kLive)), live) << "the live files as they were";
       EXPECT_TRUE(Words().isEmpty()) << "no reload";

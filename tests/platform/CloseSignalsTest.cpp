@@ -19,6 +19,7 @@
 #include "platform/DialogService.h"
 #include "support/ModalGuard.h"
 #include "support/TestUtil.h"
+#include "ui/WindowDialogs.h"
 
 namespace talmaro {
 namespace {
@@ -94,7 +95,7 @@ TEST(CloseSignals, OpenModalWindowsCloseAsByEscapeTheInnermostFirst) {
 // No without a box.
 TEST(CloseSignals, EndingWithoutQuestionsAnswersTheOpenQuestionAndClosesTheWindows) {
   test::ExpectModal<QDialog>();  // the window, and the program's own question box
-  std::unique_ptr<DialogService> scripted = SetDialogService(nullptr);
+  std::unique_ptr<DialogService> scripted = SetDialogService(std::make_unique<TWindowDialogs>());
   QDialog window;
   QSignalSpy rejected(&window, &QDialog::rejected);
   int open = -1, later = -1;

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QScreen>
 #include <memory>
 
 #include "platform/DialogService.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace talmaro;
@@ -30,20 +27,36 @@ TEST(DialogService, ScriptedAnswersAndRecords) {
 
 TEST(DialogService, AbortIsASilentException) { EXPECT_THROW(Abort(), EAbort); }
 
-// The input box of a rename shows the whole name it proposes, and a name
-// longer than half the screen scrolls in its box rather than widening it
-// past the screen.
-TEST(DialogService, AnInputBoxHasRoomForItsValue) {
-  const int half = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
-  for (const QString& value : {QStringLiteral("Studio A before the evening news 2026-01-01 23-59-59.Talmaro"),
-                               QString(300, QLatin1Char('W'))}) {
-    const std::unique_ptr<QInputDialog> box(
-        NewInputBox(QStringLiteral("Enter New Name"), QStringLiteral("New Backup Name:"), value, nullptr));
-    box->show();
-    const auto* edit = box->findChild<QLineEdit*>();
-    ASSERT_TRUE(edit);
-    EXPECT_EQ(box->textValue(), value);
-    EXPECT_GE(edit->width(), std::min(edit->fontMetrics().horizontalAdvance(value), half - 40));
-    EXPECT_LE(box->width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+// Nobody to answer (a program without windows, or one that installed no
+// service): no box, every question its safe answer (No, else Cancel, else
+// OK), an input box cancelled, and each of them logged.
+TEST(DialogService, NobodyToAnswerGivesEachQuestionItsSafeAnswer) {
+  const struct {
+    MsgDlgButtons buttons;
+    ModalResult answer;
+  } cases[] = {
+      {mbYesNo, mrNo},
+      {mbYesNoCancel, mrNo},
+      {mbYes | mbCancel, mrCancel},
+      {mbOKCancel, mrCancel},
+      {mbOK, mrOk},
+      {mbYes | mbNo | mbAbort, mrNo},
+      {0, mrOk},
+  };
+  std::unique_ptr<DialogService> scripted = SetDialogService(nullptr);
+  test::LogCapture log;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SafeAnswer(c.buttons), c.answer) << c.buttons;
+    EXPECT_EQ(MessageDlg(QStringLiteral("Delete the line?"), MsgDlgType::Confirmation, c.buttons, mbYes), c.answer)
+        << c.buttons;
   }
+  QString value = QStringLiteral("kept");
+  EXPECT_FALSE(InputQuery(QStringLiteral("Rename"), QStringLiteral("New name:"), value));
+  EXPECT_EQ(value, QStringLiteral("kept"));
+  const QStringList logged = test::LogCapture::Warnings("talmaro.platform");
+  SetDialogService(std::move(scripted));
+  EXPECT_EQ(logged.size(), std::size(cases) + 1) << logged.join('\n').toStdString();
+  EXPECT_TRUE(logged.value(0).contains(QStringLiteral("Delete the line?"))) << logged.value(0).toStdString();
+  EXPECT_TRUE(logged.value(0).contains(QStringLiteral("answered No"))) << logged.value(0).toStdString();
+  EXPECT_TRUE(Script().shown.empty());
 }

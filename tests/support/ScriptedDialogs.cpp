@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "support/ModalGuard.h"
+#include "ui/WindowDialogs.h"
 
 namespace talmaro::test {
 
@@ -76,7 +77,7 @@ void ScriptedDialogs::Reset() {
 }
 
 ProgramMessageBoxes::ProgramMessageBoxes(std::function<void(QMessageBox&)> answer)
-    : script_(SetDialogService(nullptr)), answer_(std::move(answer)) {
+    : script_(SetDialogService(std::make_unique<TWindowDialogs>())), answer_(std::move(answer)) {
   ExpectModal<QMessageBox>();
   timer_.setInterval(5);
   QObject::connect(&timer_, &QTimer::timeout, [this] {

@@ -61,17 +61,6 @@ TEST(Splash, StepsAsideWhileAModalWindowIsUp) {
   EXPECT_FALSE(splash.isVisible());
 }
 
-TEST(Splash, UnattendedSendShowsNoSplash) {
-  EXPECT_TRUE(IsUnattendedStart({"TalmaroSetup", "3", "1"}));
-  EXPECT_FALSE(IsUnattendedStart({"TalmaroSetup", "3"}));
-  EXPECT_FALSE(IsUnattendedStart({"TalmaroSetup", "2", "1"}));
-  TfmLoadApp hidden(false, {"TalmaroSetup", "3", "Book1"});
-  EXPECT_FALSE(hidden.isVisible());
-  hidden.SetStatus("still updated");
-  hidden.SetProgress(2);
-  EXPECT_EQ(hidden.Status(), QStringLiteral("still updated"));
-}
-
 TEST(Splash, ProgressWindowStaysHidden) {
   TfmProgress p;
   p.SetActive(true);

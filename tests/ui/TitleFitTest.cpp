@@ -4,7 +4,7 @@
 // Every window the programs show is fitted so when first shown, message
 // boxes included, and its frame kept inside the screen; a maximised child
 // window's title joins the main title once. A window that asks is brought
-// within its screen (FitOnScreen) or widened to its title (FitTitle). A new
+// within its screen (FitInsideScreen) or widened to its title (WidenToTitle). A new
 // window opens over its owner (or where it is told to), inside the screen
 // and clear of the main window's menu bar, at the size it opens with.
 
@@ -26,11 +26,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DialogService.h"
 #include "platform/TitleBar.h"
 #include "support/TestUtil.h"
 #include "support/WindowPlaces.h"
 #include "ui/TitleFit.h"
+#include "ui/WindowDialogs.h"
 
 namespace talmaro {
 namespace {
@@ -137,7 +137,7 @@ TEST(TitleFit, AFrameIsMovedInsideTheScreen) {
       {"too tall for the room below covers it, inside the screen", QRect(100, 30, 600, 780), menu, QPoint(100, 20)},
       {"past the bottom and over the menu bar", QRect(50, 500, 300, 760), menu, QPoint(50, 40)},
   };
-  for (const auto& c : cases) EXPECT_EQ(InsideScreen(c.frame, screen, c.menu), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(TopLeftInsideScreen(c.frame, screen, c.menu), c.expected) << c.name;
 }
 
 // Every window shown while the fitting runs: a dialog, a fixed-size
@@ -345,7 +345,7 @@ TEST(TitleFit, AWindowThatGrowsAsItOpensLandsOverItsOwner) {
   growing.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&growing));
   growing.resize(area.width() / 2, area.height() - 60);
-  PlaceAsItOpens(growing);
+  PlaceWhereItOpens(growing);
   EXPECT_TRUE(area.contains(Outer(growing))) << RectText(Outer(growing));
   EXPECT_LE(std::abs(Outer(growing).center().x() - Outer(main).center().x()), 1);
   EXPECT_FALSE(Outer(growing).intersects(menu));
@@ -364,14 +364,15 @@ TEST(TitleFit, AWindowIsBroughtWithinItsScreen) {
                         Case{"off to the right", QRect(area.right() + 50, area.top() + 10, 300, 200)}}) {
     SCOPED_TRACE(c.what);
     window.setGeometry(c.geometry);
-    FitOnScreen(window);
+    FitInsideScreen(window);
     EXPECT_TRUE(area.contains(window.geometry()))
         << window.geometry().x() << "," << window.geometry().y() << " " << window.width() << "x" << window.height();
+    EXPECT_LE(window.height() + TitleBarHeight(window.font()), area.height()) << "its title bar fits too";
   }
   // A window within its screen stays where it is.
   const QRect inside(area.left() + 10, area.top() + 10, 200, 100);
   window.setGeometry(inside);
-  FitOnScreen(window);
+  FitInsideScreen(window);
   EXPECT_EQ(window.geometry(), inside);
 }
 
@@ -388,7 +389,7 @@ TEST(TitleFit, AWindowIsWidenedToItsTitle) {
     SCOPED_TRACE(c.what);
     window.setWindowTitle(c.title);
     window.setMinimumWidth(c.minimum);
-    FitTitle(&window);
+    WidenToTitle(window);
     EXPECT_EQ(window.minimumWidth(), std::max(c.minimum, TitleBarWidth(window, c.title)));
     EXPECT_GE(window.minimumWidth(), TitleBarWidth(window, c.title));
   }

@@ -15,15 +15,13 @@
 
 namespace {
 
-// Messages of the data modules are printed; questions get the cautious
-// answer (No, else Cancel, else OK), as nobody is there to answer them.
+// Messages of the data modules are printed; questions get their safe
+// answer, as nobody is there to answer them.
 class TConsoleDialogs : public talmaro::DialogService {
  public:
   int MessageDlg(const QString& text, talmaro::MsgDlgType, talmaro::MsgDlgButtons buttons) override {
     Print(text);
-    if (buttons & talmaro::mbNo) return talmaro::mrNo;
-    if (buttons & talmaro::mbCancel) return talmaro::mrCancel;
-    return talmaro::mrOk;
+    return talmaro::SafeAnswer(buttons);
   }
   void ShowMessage(const QString& text) override { Print(text); }
   bool InputQuery(const QString&, const QString&, QString&) override { return false; }

@@ -35,6 +35,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramPaths.h"
 #include "transfer/FrameDatabases.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/NewConfigMarker.h"
 #include "transfer/udmFTP.h"
 
@@ -47,20 +48,15 @@ bool IsIPv4Address(const QString& text) {
   return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
-// A logged-on FTP session in the frame's database folder; false (with the
-// reason) when the log-on or the folder failed.
-bool OpenSession(TdmFTP& ftp, QString& why) {
-  ftp.RemoteFolder = TdmSQLEngineLVC::RemoteFolder();
-  ftp.SetConnected(true);
-  if (!ftp.Connected()) {
-    why = ftp.LastError();
-    return false;
-  }
-  if (ftp.CurrentFolder() != QDir::cleanPath(ftp.RemoteFolder)) {
-    why = Translate(QStringLiteral("The frame refused access to the folder: ")) + ftp.RemoteFolder;
-    return false;
-  }
-  return true;
+// A logged-on FTP session in the frame's database folder, logged off (with
+// the reason in Why) when the log-on or the folder failed.
+std::unique_ptr<TdmFTP> OpenSession(const QString& host, int port, QString& why) {
+  bool loggedOn = false;
+  std::unique_ptr<TdmFTP> ftp = OpenFrameFolder(host, port, TdmSQLEngineLVC::RemoteFolder(), &loggedOn);
+  if (!ftp->Connected())
+    why = loggedOn ? Translate(QStringLiteral("The frame refused access to the folder: ")) + ftp->RemoteFolder
+                   : ftp->LastError();
+  return ftp;
 }
 
 // A fetch stages the frame's databases in a folder of its own beside them,
@@ -335,17 +331,17 @@ QString TdmSQLEngineLVC::GetComputerName() { return QSysInfo::machineHostName();
 QString TdmSQLEngineLVC::StationMarkerName() { return GetComputerName() + QStringLiteral(".LVC"); }
 
 bool TdmSQLEngineLVC::StationMarkerExists() {
-  TdmFTP ftp(Engine.ControllerHost, FtpPort);
-  if (!OpenSession(ftp, lastError_)) return false;
-  return ftp.RemoteFileExists(StationMarkerName());
+  const std::unique_ptr<TdmFTP> ftp = OpenSession(Engine.ControllerHost, FtpPort, lastError_);
+  return ftp->Connected() && ftp->RemoteFileExists(StationMarkerName());
 }
 
 // --- fetching ------------------------------------------------------------------
 
 bool TdmSQLEngineLVC::FetchDatabases(const QString& host) {
   replacedLocal_ = false;
-  TdmFTP ftp(host, FtpPort);
-  if (!OpenSession(ftp, lastError_)) return false;
+  const std::unique_ptr<TdmFTP> connection = OpenSession(host, FtpPort, lastError_);
+  if (!connection->Connected()) return false;
+  TdmFTP& ftp = *connection;
   const QString target = TdmSQLEngine::MatrixDir();
   if (!MakePrivateFolder(target)) {
     lastError_ = Translate(QStringLiteral("Cannot write into the folder: ")) + target;
@@ -435,27 +431,28 @@ QString TdmSQLEngineLVC::ReplacedText() {
 // --- writing to the frame -----------------------------------------------------------
 
 bool TdmSQLEngineLVC::UploadEmptyFile(const QString& host, const QString& name) {
-  TdmFTP ftp(host, FtpPort);
-  if (!OpenSession(ftp, lastError_)) return false;
-  if (ftp.UploadStream(QByteArray(), name)) return true;
-  lastError_ = ftp.LastError();
+  const std::unique_ptr<TdmFTP> ftp = OpenSession(host, FtpPort, lastError_);
+  if (!ftp->Connected()) return false;
+  if (ftp->UploadStream(QByteArray(), name)) return true;
+  lastError_ = ftp->LastError();
   return false;
 }
 
 bool TdmSQLEngineLVC::UploadNewConfigMarker(const QString& host) {
   const QDateTime time = QDateTime::currentDateTime();
-  TdmFTP ftp(host, FtpPort);
-  if (!OpenSession(ftp, lastError_)) return false;
-  if (ftp.UploadStream(NewConfigBytes(time), NewConfigFileName())) return true;
-  lastError_ = ftp.LastError();
+  const std::unique_ptr<TdmFTP> ftp = OpenSession(host, FtpPort, lastError_);
+  if (!ftp->Connected()) return false;
+  if (ftp->UploadStream(NewConfigBytes(time), NewConfigFileName())) return true;
+  lastError_ = ftp->LastError();
   return false;
 }
 
 bool TdmSQLEngineLVC::SaveDataFilesToFrame() {
   TTransferProgress splash;
   splash.SetStatus(Translate(QStringLiteral("Saving data files ...")));
-  TdmFTP ftp(Engine.ControllerHost, FtpPort);
-  if (!OpenSession(ftp, lastError_)) return false;
+  const std::unique_ptr<TdmFTP> connection = OpenSession(Engine.ControllerHost, FtpPort, lastError_);
+  if (!connection->Connected()) return false;
+  TdmFTP& ftp = *connection;
   const QString bookDb = ActiveBookArchiveName(false);
   const QString bookArc = ActiveBookArchiveName(true);
   if (bookDb.isEmpty()) {

@@ -646,7 +646,7 @@ void TfmMainLVC::Terminate() {
 
 void TfmMainLVC::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  FitOnScreen(*this);
+  FitInsideScreen(*this);
   if (!Started && !activateQueued_ && !terminateRequested_) {
     activateQueued_ = true;
     QTimer::singleShot(0, this, &TfmMainLVC::FormActivate);

@@ -86,7 +86,7 @@ void TfmMainLVC::FormActivate() {
     RvlnMode = session_->Kernel->HasRVLNRouter();
     OptimizedCodecs = session_->Kernel->OptimizedCodecsActive() || RvlnMode;
 
-    splash_ = std::make_unique<TfmLoadApp>(false, options_.Arguments);
+    splash_ = std::make_unique<TfmLoadApp>(false);
     splash_->SetStatus(Translate(QStringLiteral("Loading Application")));
     splash_->SetMax(21);
 
@@ -125,7 +125,7 @@ void TfmMainLVC::FormActivate() {
     ApplyEntryVisibilityByPriority();
     CreateKeyHook();
     // The view's panels are shown: the window keeps to the screen.
-    FitOnScreen(*this);
+    FitInsideScreen(*this);
   } catch (const EAbort&) {
     qCInfo(lcLvc) << "the start-up was abandoned by the operator";
   } catch (const std::exception& e) {
@@ -356,7 +356,7 @@ void TfmMainLVC::miChangeUserClick() {
   barModel_->SetUserName(name);
   if (session_->Link) session_->Link->SendUser(session_->Security->GetHwUserId(name));
 
-  splash_ = std::make_unique<TfmLoadApp>(false, options_.Arguments);
+  splash_ = std::make_unique<TfmLoadApp>(false);
   splash_->SetMax(21);
   session_->Security->LoadUser(name, false, splash_.get());
 

@@ -26,6 +26,7 @@
 #include "control/views/ViewsLog.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 #include "ui/ColumnFit.h"
 
@@ -118,9 +119,8 @@ bool TLVCGpioLog::ReloadGpioLog() {
   if (answer != mrYes && answer != mrNo) return false;
   if (answer == mrYes) {
     TKeepAliveHold hold(session_.Link.get());
-    TdmFTP ftp(Host, FtpPort);
-    ftp.RemoteFolder = TdmSQLEngineLVC::RemoteFolder();
-    ftp.SetConnected(true);
+    const std::unique_ptr<TdmFTP> connection = OpenFrameFolder(Host, FtpPort, TdmSQLEngineLVC::RemoteFolder());
+    TdmFTP& ftp = *connection;
     if (!ftp.Connected()) {
       // Said as it is: the log may well be there. The list stays as it was.
       qCWarning(lcViews) << "GPIO log: the frame cannot be reached:" << ftp.LastError();

@@ -37,6 +37,7 @@
 #include "database/udmSecurity.h"
 #include "platform/DialogService.h"
 #include "platform/TempFolders.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 #include "ui/ColumnFit.h"
 
@@ -44,7 +45,6 @@ namespace talmaro {
 
 namespace {
 
-const QString kRemoteLogFolder = QStringLiteral("/fs/log");
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 const QString kTimeFormat = QStringLiteral("hh:mm:ss");
 
@@ -167,12 +167,11 @@ void TLVCLogReader::LoadLogList() {
   if (Offline) {
     qCInfo(lcViews) << "log viewer: offline, the local log folder is listed";
   } else {
-    TdmFTP ftp(Host, FtpPort);
-    ftp.RemoteFolder = kRemoteLogFolder;
-    ftp.BinaryTransfer = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ftp.SetConnected(true);
+    const std::unique_ptr<TdmFTP> connection = OpenFrameFolder(Host, FtpPort, framefolder::Log);
     QApplication::restoreOverrideCursor();
+    TdmFTP& ftp = *connection;
+    ftp.BinaryTransfer = true;
     if (!ftp.Connected()) {
       MessageDlg(ftp.LastError(), MsgDlgType::Error, mbOK);
     } else {

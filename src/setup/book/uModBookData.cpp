@@ -73,7 +73,7 @@ TfmModBookData::TfmModBookData(TdmBook& book, int page, int id, QWidget* parent)
   else
     setWindowTitle(editing ? Translate(QStringLiteral("Update Signal Type ")) + entry_.Name
                            : Translate(QStringLiteral("New Signal Type")));
-  FitTitle(this);
+  WidenToTitle(*this);
 
   auto* layout = new QVBoxLayout(this);
   pages = new QStackedWidget(this);

@@ -32,7 +32,10 @@ void TUnattendedSendFeedback::RunNewConfig(TNewConfigToFrame& task) { task.Start
 void TUnattendedSendFeedback::SendStarted() { Send(4, QString::number(QCoreApplication::applicationPid())); }
 
 void TUnattendedSendFeedback::RowPosted(const TCheckRow& row) {
-  Send(1, QStringLiteral("%1#%2#%3#%4#").arg(row.ID).arg(row.Subject).arg(row.Status).arg(row.fdate));
+  // The status goes out as its number. The fields are put in at once: a
+  // subject that holds "%3" (a name of the book) stays as it is.
+  Send(1, QStringLiteral("%1#%2#%3#%4#")
+              .arg(QString::number(row.ID), row.Subject, QString::number(static_cast<int>(row.Status)), row.fdate));
 }
 
 void TUnattendedSendFeedback::OverallProgress(int value) { Send(3, QString::number(value)); }

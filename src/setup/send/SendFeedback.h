@@ -1,10 +1,11 @@
 #pragma once
 // How the send speaks to whoever started it. The send itself has no window:
-// it tells its rows, its progress, its questions and messages and the talk
-// with the main frame's controller to a TSendFeedback. The send dialog of
-// the setup program answers with its windows; the unattended send answers
-// with the progress channel ("TfmSendConfigs") and the program's dialog
-// service, which the unattended program makes answer on standard error.
+// it tells its state, its rows, its progress, its questions and messages
+// and the talk with the main frame's controller to a TSendFeedback. The
+// send dialog of the setup program shows them in its windows; the
+// unattended send answers with the progress channel ("TfmSendConfigs") and
+// the program's dialog service, which in the unattended program asks
+// nobody (the safe answers, on standard error).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,20 +13,11 @@
 #include <functional>
 
 #include "platform/DialogService.h"
+#include "setup/send/uUploadBookState.h"
 
 namespace talmaro {
 
 class TNewConfigToFrame;
-
-// One row of the send's check list.
-struct TCheckRow {
-  int ID = 0;
-  QString Subject;
-  // 0 not tested, 1 error found, 2 completed.
-  int Status = 0;
-  // The row's time as "yyyyMMdd hhmmss".
-  QString fdate;
-};
 
 class TSendFeedback {
  public:
@@ -36,7 +28,8 @@ class TSendFeedback {
 
   // --- questions and messages ---
   // A question with Buttons (mbYesNoCancel, ...); true when answered Yes.
-  // By default the program's dialog service asks, with No as the default.
+  // By default the program's dialog service asks, with No as the default,
+  // as every question of the program is asked (platform/DialogService.h).
   virtual bool Ask(const QString& text, MsgDlgButtons buttons);
   // A message of the send (an error that stops it, a frame it cannot
   // reach); by default shown by the program's dialog service.
@@ -48,6 +41,8 @@ class TSendFeedback {
   virtual void RunNewConfig(TNewConfigToFrame& task) = 0;
 
   // --- the send's progress ---
+  // What may be started, what runs or how far a step has come changed.
+  virtual void StateChanged(const TSendState& state) { (void)state; }
   // An unattended send begins.
   virtual void SendStarted() {}
   // A row of the check list was added or changed, as it is stored.

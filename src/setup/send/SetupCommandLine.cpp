@@ -20,15 +20,11 @@ TSetupCommandLine TSetupCommandLine::Parse(const QStringList& arguments) {
     case 2:
       line.Folder = p.at(1);
       break;
-    case 3: {
+    case 3:
       line.Folder = p.at(1);
       line.BatchTag = p.value(2);
-      bool ok = false;
-      const int number = line.BatchTag.trimmed().toInt(&ok);
-      line.BatchNumber = ok ? number : 1;
       line.GenerateOnly = p.value(3) == QStringLiteral("1");
       break;
-    }
     default:
       break;
   }

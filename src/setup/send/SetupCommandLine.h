@@ -31,10 +31,9 @@ struct TSetupCommandLine {
   QString Password;
   // Mode 2: the subfolder as given; mode 3: the data folder as given.
   QString Folder;
-  // Mode 3: the number parameter as given (the batch tag), the number it
-  // reads as (1 when it is no number), and the generate-only flag.
+  // Mode 3: the number parameter as given (the batch tag, the job text of
+  // every progress record), and the generate-only flag.
   QString BatchTag;
-  int BatchNumber = 1;
   bool GenerateOnly = false;
 
   // Mode 2: the data folder it makes of the program folder (ending with

@@ -31,17 +31,16 @@ namespace talmaro {
 
 TCheckListModel::TCheckListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-QString TCheckListModel::StatusText(int status) {
+QString TCheckListModel::StatusText(TCheckStatus status) {
   switch (status) {
-    case 0:
+    case TCheckStatus::NotTested:
       return Translate(QStringLiteral("Not Tested"));
-    case 1:
+    case TCheckStatus::ErrorFound:
       return Translate(QStringLiteral("Error found!"));
-    case 2:
-      return Translate(QStringLiteral("Completed OK!"));
-    default:
-      return QString::number(status);
+    case TCheckStatus::Completed:
+      break;
   }
+  return Translate(QStringLiteral("Completed OK!"));
 }
 
 QString TCheckListModel::TimeText(const QDateTime& time) { return time.toString(QStringLiteral("yyyyMMdd hhmmss")); }
@@ -52,7 +51,7 @@ void TCheckListModel::Clear() {
   endResetModel();
 }
 
-int TCheckListModel::Append(int id, const QString& subject, int status, const QDateTime& time) {
+int TCheckListModel::Append(int id, const QString& subject, TCheckStatus status, const QDateTime& time) {
   TCheckRow row{id, subject.left(100), status, TimeText(time)};
   if (BeforePost) BeforePost(row);
   beginResetModel();
@@ -96,13 +95,14 @@ QVariant TCheckListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) return index.column() == colSubject ? r.Subject : StatusText(r.Status);
   if (role == Qt::ForegroundRole) {
     switch (r.Status) {
-      case 1:
+      case TCheckStatus::ErrorFound:
         return QBrush(Qt::red);
-      case 2:
+      case TCheckStatus::Completed:
         return QBrush(Qt::darkGreen);
-      default:
-        return QBrush(Qt::black);
+      case TCheckStatus::NotTested:
+        break;
     }
+    return QBrush(Qt::black);
   }
   if (role == Qt::UserRole) return r.ID;
   return {};
@@ -146,6 +146,18 @@ const QVector<int>& ReloadTagOrder() {
   return order;
 }
 
+QString SendModeText(TSendMode mode) {
+  switch (mode) {
+    case TSendMode::Full:
+      return QStringLiteral("Upload full configuration to frame(s)!");
+    case TSendMode::Partial:
+      return QStringLiteral("Upload logical configuration to frame!");
+    case TSendMode::ControllerTest:
+      break;
+  }
+  return {};
+}
+
 QList<int> ReloadTagList(const std::set<int>& set) {
   QList<int> out;
   for (int tag : ReloadTagOrder())
@@ -163,7 +175,7 @@ TUploadBook::TUploadBook(TSendSession& session, TSendFeedback& feedback, QObject
       feedback_(&feedback),
       tbCheck_(new TCheckListModel(this)) {
   tbCheck_->BeforePost = [this](const TCheckRow& row) {
-    ErrorsFound = ErrorsFound || row.Status == 1;
+    ErrorsFound = ErrorsFound || row.Status == TCheckStatus::ErrorFound;
     feedback_->RowPosted(row);
   };
 }
@@ -173,7 +185,7 @@ TUploadBook::~TUploadBook() {
   FreeGenerator();
 }
 
-void TUploadBook::Notify() { Q_EMIT Changed(); }
+void TUploadBook::Notify() { feedback_->StateChanged(State); }
 
 void TUploadBook::ProcessEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -204,31 +216,37 @@ void TUploadBook::DelayWithEvents(int ms) {
   loop.exec();
 }
 
-bool TUploadBook::Ask(const QString& text, int buttons) {
+bool TUploadBook::Ask(const QString& text, MsgDlgButtons buttons) {
   qCInfo(lcSend) << "send: asked:" << text;
-  return feedback_->Ask(text, static_cast<MsgDlgButtons>(buttons));
+  return feedback_->Ask(text, buttons);
 }
 
-void TUploadBook::Inform(const QString& text, int type) {
+void TUploadBook::Inform(const QString& text, MsgDlgType type) {
   qCInfo(lcSend) << "send:" << text;
   shownMessages_ << text;
-  feedback_->Inform(text, static_cast<MsgDlgType>(type));
+  feedback_->Inform(text, type);
 }
 
 void TUploadBook::FillCheckList() {
   tbCheck_->Clear();
   const QDateTime now = QDateTime::currentDateTime();
-  const char* subjects[] = {"Refresh Kernel Information", "Local/Remote kernel compatibility",
-                            "Book physical lines integrity with kernel", "Compact Database",
-                            "Hardware supports 1024x1024?"};
-  for (int i = 0; i < 5; ++i) tbCheck_->Append(i + 1, Translate(QString::fromUtf8(subjects[i])), 0, now);
+  const struct {
+    int id;
+    const char* subject;
+  } checks[] = {{checkrow::RefreshKernel, "Refresh Kernel Information"},
+                {checkrow::KernelCompatibility, "Local/Remote kernel compatibility"},
+                {checkrow::BookLines, "Book physical lines integrity with kernel"},
+                {checkrow::CompactDatabase, "Compact Database"},
+                {checkrow::FrameSize, "Hardware supports 1024x1024?"}};
+  for (const auto& check : checks)
+    tbCheck_->Append(check.id, Translate(QString::fromUtf8(check.subject)), TCheckStatus::NotTested, now);
   Notify();
 }
 
-void TUploadBook::Mark(int row, int status) {
+void TUploadBook::Mark(int row, TCheckStatus status) {
   if (row < 0 || row >= Rows().size()) return;
   TCheckRow values = Rows()[row];
-  if (values.ID == 5)
+  if (values.ID == checkrow::FrameSize)
     values.Subject = Translate(Supports1024 ? QStringLiteral("Main frame supports up to 1024x1024 inputs & outputs")
                                             : QStringLiteral("Main frame supports up to 512x512 inputs & outputs"));
   values.Status = status;
@@ -238,13 +256,13 @@ void TUploadBook::Mark(int row, int status) {
 
 bool TUploadBook::RunCheck(int id) {
   switch (id) {
-    case 1:
+    case checkrow::RefreshKernel:
       if (!session_.Kernel) return false;
       session_.Kernel->ReopenKernelTables();
       return true;
-    case 2:
+    case checkrow::KernelCompatibility:
       return true;
-    case 3: {
+    case checkrow::BookLines: {
       TdmBook* book = session_.Book();
       if (!book) {
         qCWarning(lcSend) << "send: no open book to check against the kernel";
@@ -252,9 +270,9 @@ bool TUploadBook::RunCheck(int id) {
       }
       return book->ListUsedKernelLines();
     }
-    case 4:
+    case checkrow::CompactDatabase:
       return session_.Engine && session_.Engine->CompactKernel() && session_.Engine->CompactBook();
-    case 5:
+    case checkrow::FrameSize:
       // The controller's answer to the activation tells; until then the
       // build assumes the smaller frame.
       Supports1024 = false;
@@ -266,10 +284,10 @@ bool TUploadBook::RunCheck(int id) {
 
 void TUploadBook::RunChecks() {
   ContinueWithoutFrames = false;
-  Controls.paMain = false;
+  State.ActionsOpen = false;
   FillCheckList();
-  Controls.Busy = true;
-  Controls.btTest = false;
+  State.Busy = true;
+  State.CanTest = false;
   Notify();
   bool failed = false;
   try {
@@ -280,11 +298,11 @@ void TUploadBook::RunChecks() {
         ok = RunCheck(id);
       } catch (const std::exception& e) {
         qCWarning(lcSend) << "send: check" << id << "failed:" << e.what();
-        Mark(row, 1);
+        Mark(row, TCheckStatus::ErrorFound);
         failed = true;
         throw;
       }
-      Mark(row, ok ? 2 : 1);
+      Mark(row, ok ? TCheckStatus::Completed : TCheckStatus::ErrorFound);
       if (!ok) {
         qCWarning(lcSend) << "send: check" << id << "did not pass";
         failed = true;
@@ -293,17 +311,17 @@ void TUploadBook::RunChecks() {
   } catch (const std::exception&) {
     failed = true;
   }
-  Controls.btTest = true;
+  State.CanTest = true;
   const QString master = session_.Kernel ? session_.Kernel->GetMasterRackIP() : QString();
   const bool frames = CheckFrameLogins(master, true);
   // Only a test that passed, or a frame the user chose to go on without,
   // opens the sends; "Start Test" goes with them.
-  Controls.btUpload = frames && !failed;
-  Controls.btReload = Controls.btUpload;
-  Controls.btTest = Controls.btUpload;
-  Controls.paMain = true;
-  Controls.Busy = false;
-  Controls.btActivate = false;
+  State.CanSendFull = frames && !failed;
+  State.CanSendPartial = State.CanSendFull;
+  State.CanTest = State.CanSendFull;
+  State.ActionsOpen = true;
+  State.Busy = false;
+  State.CanActivate = false;
   Notify();
 }
 
@@ -311,7 +329,8 @@ bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
   bool failed = false;
   auto test = [&](const QString& frame, bool ask) {
     if (TestFrameFTPLogin(frame, framefolder::Live, FTPPort)) {
-      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame), 2);
+      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s OK!")).replace("%s", frame),
+                       TCheckStatus::Completed);
     } else {
       // The question and the row name the frame by its address, as the
       // progress channel's readers know it; the log adds the port tried.
@@ -325,7 +344,8 @@ bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
       // An error of the send even when the user goes on without the frame:
       // the frames are linked, so the activation of every frame is withheld
       // (the row stays red).
-      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame), 1);
+      tbCheck_->Append(checkrow::Login, Translate(QStringLiteral("Login to frame %s failed!")).replace("%s", frame),
+                       TCheckStatus::ErrorFound);
       failed = true;
     }
     Notify();
@@ -348,74 +368,65 @@ bool TUploadBook::CheckFrameLogins(const QString& address, bool allFrames) {
 }
 
 void TUploadBook::AddSaveRow(bool ok) {
-  if (Controls.ActivateTag == 0 || Controls.ActivateTag == 1)
-    tbCheck_->Append(Controls.ActivateTag == 0 ? checkrow::FirstSave : checkrow::SecondSave,
-                     Translate(QStringLiteral("Save configuration on Frame(s)")), ok ? 2 : 1);
-  ++Controls.ActivateTag;
-  if (!ok) Controls.btActivate = false;
-  if (Controls.ActivateTag == 1) Controls.paMain = true;
+  if (State.SaveRows == 0 || State.SaveRows == 1)
+    tbCheck_->Append(State.SaveRows == 0 ? checkrow::FirstSave : checkrow::SecondSave,
+                     Translate(QStringLiteral("Save configuration on Frame(s)")),
+                     ok ? TCheckStatus::Completed : TCheckStatus::ErrorFound);
+  ++State.SaveRows;
+  if (!ok) State.CanActivate = false;
+  if (State.SaveRows == 1) State.ActionsOpen = true;
   Notify();
 }
 
 void TUploadBook::GeneratorMessage(const QString& text) {
-  tbCheck_->Append(static_cast<int>(Rows().size()) + checkrow::GeneratorBase, Translate(text), 1);
+  tbCheck_->Append(static_cast<int>(Rows().size()) + checkrow::GeneratorBase, Translate(text),
+                   TCheckStatus::ErrorFound);
   Notify();
 }
 
 void TUploadBook::GeneratorNotice(const QString& text) {
-  tbCheck_->Append(static_cast<int>(Rows().size()) + checkrow::GeneratorBase, text, 2);
+  tbCheck_->Append(static_cast<int>(Rows().size()) + checkrow::GeneratorBase, text, TCheckStatus::Completed);
   Notify();
 }
 
 void TUploadBook::GenerateProgress(int percent, const QString& text) {
-  if (percent == pb.Position) return;
-  pb.Position = percent;
-  pb.Caption = text + QStringLiteral(" %1%").arg(percent);
+  if (percent == State.Build.Position) return;
+  State.Build.Position = percent;
+  State.Build.Text = text + QStringLiteral(" %1%").arg(percent);
   UpdateOverallProgress();
   Notify();
   ProcessEvents();
 }
 
 void TUploadBook::UpdateProgress(int percent, const QString& text) {
-  if (percent == pbupdate.Position) return;
-  pbupdate.Position = percent;
-  pbupdate.Caption = text + QStringLiteral(" %1%").arg(percent);
+  if (percent == State.Update.Position) return;
+  State.Update.Position = percent;
+  State.Update.Text = text + QStringLiteral(" %1%").arg(percent);
   UpdateOverallProgress();
   Notify();
   ProcessEvents();
 }
 
 void TUploadBook::SetSendProgress(int percent) {
-  if (percent != pbSend.Position) pbSend.Position = percent;
+  if (percent != State.Save.Position) State.Save.Position = percent;
   UpdateOverallProgress();
   Notify();
   ProcessEvents();
 }
 
 void TUploadBook::UpdateOverallProgress() {
-  const int max = pbSend.Max < 2 ? 1 : pbSend.Max;
-  const int n = pbSend.Position * 100 / max + pb.Position + pbupdate.Position;
+  const int max = State.Save.Max < 2 ? 1 : State.Save.Max;
+  const int n = State.Save.Position * 100 / max + State.Build.Position + State.Update.Position;
   if (n == OverallProgress) return;
   OverallProgress = n;
-  pgOverAll = n;
   feedback_->OverallProgress(n);
   Notify();
 }
 
-QString TUploadBook::SendModeText() const {
-  switch (SendMode) {
-    case 0:
-      return QStringLiteral("Upload full configuration to frame(s)!");
-    case 1:
-      return QStringLiteral("Upload logical configuration to frame!");
-    default:
-      return {};
-  }
-}
+QString TUploadBook::SendModeText() const { return talmaro::SendModeText(SendMode); }
 
-void TUploadBook::ShowPanel(bool show) {
-  Controls.paPg = show;
-  Controls.lbCheckList = !show;
+void TUploadBook::SetSending(bool sending) {
+  State.Sending = sending;
   Notify();
 }
 
@@ -427,15 +438,15 @@ void TUploadBook::btTestClick() {
   TestController();
 }
 
-void TUploadBook::RunSendButton(int mode, const std::function<void()>& run) {
+void TUploadBook::RunSendButton(TSendMode mode, const std::function<void()>& run) {
   SendMode = mode;
-  Controls.lbTypeUpload = SendModeText();
-  Controls.paMain = false;
+  State.Started = mode;
+  State.ActionsOpen = false;
   Notify();
   struct TEnable {
     TUploadBook& b;
     ~TEnable() {
-      b.Controls.paMain = true;
+      b.State.ActionsOpen = true;
       b.Notify();
     }
   } enable{*this};
@@ -444,16 +455,16 @@ void TUploadBook::RunSendButton(int mode, const std::function<void()>& run) {
 
 void TUploadBook::btUploadClick() {
   ErrorsFound = false;
-  RunSendButton(0, [this] { FullSend(false); });
+  RunSendButton(TSendMode::Full, [this] { FullSend(false); });
 }
 
 void TUploadBook::btReloadClick() {
-  RunSendButton(1, [this] { PartialSend(); });
+  RunSendButton(TSendMode::Partial, [this] { PartialSend(); });
 }
 
 void TUploadBook::btActivateClick() {
   if (Ask(Translate(QStringLiteral("Really Reset Frame(s)?")), mbYesNoCancel)) ActivateFrames();
-  Controls.Busy = false;
+  State.Busy = false;
   Notify();
 }
 
@@ -471,7 +482,7 @@ void TUploadBook::RunUnattended(bool generateOnly) {
       RunChecks();
       // A database that could not be compacted (a full disk) stops the send
       // before anything is built or uploaded: the build writes into it.
-      if (CheckFailed(4))
+      if (CheckFailed(checkrow::CompactDatabase))
         throw std::runtime_error(
             Translate(QStringLiteral("The send was stopped before the upload: the database could not be compacted."))
                 .toStdString());
@@ -492,14 +503,14 @@ void TUploadBook::RunUnattended(bool generateOnly) {
 
 bool TUploadBook::CheckFailed(int id) const {
   for (const TCheckRow& row : Rows())
-    if (row.ID == id && row.Status == 1) return true;
+    if (row.ID == id && row.Status == TCheckStatus::ErrorFound) return true;
   return false;
 }
 
 QStringList TUploadBook::UnattendedFailures() const {
   QStringList out = shownMessages_;
   for (const TCheckRow& row : Rows())
-    if (row.Status == 1) out << row.Subject;
+    if (row.Status == TCheckStatus::ErrorFound) out << row.Subject;
   out.removeDuplicates();
   return out;
 }

@@ -7,12 +7,14 @@
 // work.
 //
 // TUploadBook holds the whole send without a window: the check list as a
-// model, the state of the dialog's buttons and bars, the sends, the
+// model, what the send is (its state, uUploadBookState.h: what may be
+// started, what runs, how far each step has come), the sends, the
 // activation and reload over the controller link, and the unattended send
-// of command-line mode 3. It tells its rows, progress, questions and
+// of command-line mode 3. It tells its state, rows, progress, questions and
 // messages to a TSendFeedback: the dialog TfmUploadBook
-// (setup/shell/uUploadBookForm.h) lays out the controls and follows it, the
-// unattended send (UnattendedSend.h) sends the progress records.
+// (setup/shell/uUploadBookForm.h) lays out the controls and shows what it
+// is told, the unattended send (UnattendedSend.h) sends the progress
+// records.
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -28,6 +30,7 @@
 
 #include "platform/DialogService.h"
 #include "setup/send/SendFeedback.h"
+#include "setup/send/uUploadBookState.h"
 
 namespace talmaro {
 
@@ -40,6 +43,15 @@ struct TPackedAhead;
 
 // Row identifiers of the check list.
 namespace checkrow {
+// The five checks of "Start Test", in their order.
+inline constexpr int RefreshKernel = 1;
+inline constexpr int KernelCompatibility = 2;
+inline constexpr int BookLines = 3;
+inline constexpr int CompactDatabase = 4;
+inline constexpr int FrameSize = 5;
+// The first row of a generation without transfer, in the first check's
+// place.
+inline constexpr int Generation = 1;
 inline constexpr int FirstSave = 99;
 inline constexpr int SecondSave = 100;
 inline constexpr int Link = 101;
@@ -54,14 +66,14 @@ class TCheckListModel : public QAbstractTableModel {
   explicit TCheckListModel(QObject* parent = nullptr);
 
   // "Not Tested", "Error found!", "Completed OK!" (translated).
-  static QString StatusText(int status);
+  static QString StatusText(TCheckStatus status);
   static QString TimeText(const QDateTime& time);
 
   const QVector<TCheckRow>& Rows() const { return rows_; }
   void Clear();
   // Posts a new row and sorts the list by time (rows of one second keep
   // their order); answers the row's position.
-  int Append(int id, const QString& subject, int status, const QDateTime& time = QDateTime::currentDateTime());
+  int Append(int id, const QString& subject, TCheckStatus status, const QDateTime& time = QDateTime::currentDateTime());
   // Posts a changed row.
   void Post(int row, const TCheckRow& values);
 
@@ -100,13 +112,6 @@ class EUnattendedSendFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One progress bar of the dialog.
-struct TUploadBar {
-  int Position = 0;
-  int Max = 100;
-  QString Caption;
-};
-
 class TUploadBook : public QObject {
   Q_OBJECT
  public:
@@ -114,7 +119,6 @@ class TUploadBook : public QObject {
   TUploadBook(TSendSession& session, TSendFeedback& feedback, QObject* parent = nullptr);
   ~TUploadBook() override;
 
-  TSendSession& Session() const { return session_; }
   void SetFeedback(TSendFeedback& feedback) { feedback_ = &feedback; }
   TCheckListModel& CheckList() { return *tbCheck_; }
   const QVector<TCheckRow>& Rows() const { return tbCheck_->Rows(); }
@@ -129,45 +133,30 @@ class TUploadBook : public QObject {
   // The pause before the main frame's commit, with the messages processed.
   int CommitDelayMs = 500;
 
-  // --- the dialog's fields ---
-  int SendMode = 0;
+  // --- what the send is ---
+  TSendMode SendMode = TSendMode::Full;
   bool ErrorsFound = false;
   bool ContinueWithoutFrames = false;
   bool Supports1024 = false;
   QString FrameAddress;
+  // The overall progress last told: the sum of the three steps in percent
+  // (0 to OverallMax).
   int OverallProgress = 0;
+  static constexpr int OverallMax = 300;
   std::set<int> ReloadTags;
   QStringList AudioReloadFrames;
   QString LinkText;
   bool LinkDone = false;
   bool LinkFailed = false;
-
-  // --- the dialog's controls, as the window shows them ---
-  struct TControls {
-    bool btTest = true;
-    bool btUpload = false;
-    bool btActivate = true;
-    bool btReload = false;
-    bool paMain = true;
-    bool paPg = false;
-    bool lbCheckList = true;
-    bool Busy = false;  // hourglass cursor
-    int ActivateTag = 0;
-    QString lbTypeUpload;
-  } Controls;
-  TUploadBar pb{0, 100, QStringLiteral("Generate Config Data")};
-  TUploadBar pbupdate{0, 100, QStringLiteral("Update Realtime Control Data")};
-  TUploadBar pbSend{0, 100, QStringLiteral("Save Data Into Frame(s)")};
-  int pgOverAll = 0;
-  static constexpr int OverallMax = 300;
-  bool TimeOutActive() const { return timeOutActive_; }
+  // What may be started, what runs and how far each step has come; told
+  // to the feedback at each change.
+  TSendState State;
 
   // --- check list ---
   void FillCheckList();
-  void Mark(int row, int status);
+  void Mark(int row, TCheckStatus status);
   bool RunCheck(int id);
   void RunChecks();
-  bool CheckFrameLogins(const QString& address, bool allFrames);
 
   // --- buttons ---
   void btTestClick();
@@ -181,17 +170,11 @@ class TUploadBook : public QObject {
   bool CopyDatabases(const QString& address, bool intoNew);
   QString ActiveBookFileName(bool packed);
   void AddSaveRow(bool ok);
-  bool CommitMainFrame();
   QString SendModeText() const;
 
   // --- progress ---
   void GeneratorMessage(const QString& text);
-  // A generator's note that is no error (a name the frame got otherwise than
-  // stored): a row of its own that does not hold the send back.
-  void GeneratorNotice(const QString& text);
   void GenerateProgress(int percent, const QString& text);
-  void UpdateProgress(int percent, const QString& text);
-  void SetSendProgress(int percent);
   void UpdateOverallProgress();
 
   // --- the controller link ---
@@ -200,7 +183,6 @@ class TUploadBook : public QObject {
   void TestController();
   void ControllerVersionReply(QString text);
   void tiTimeOutTimer();
-  TdmNetwork* Link() const { return link_; }
 
   // --- unattended ---
   // The unattended send: with GenerateOnly the files are built and the
@@ -209,6 +191,15 @@ class TUploadBook : public QObject {
   // test mode. Raises EUnattendedSendFailed when the send stopped or a row
   // reports an error.
   void RunUnattended(bool generateOnly);
+
+ private:
+  bool CheckFrameLogins(const QString& address, bool allFrames);
+  bool CommitMainFrame();
+  // A generator's note that is no error (a name the frame got otherwise than
+  // stored): a row of its own that does not hold the send back.
+  void GeneratorNotice(const QString& text);
+  void UpdateProgress(int percent, const QString& text);
+  void SetSendProgress(int percent);
   // Why the unattended send did not get through: the messages shown and the
   // subjects of the rows with an error; empty when it did.
   QStringList UnattendedFailures() const;
@@ -218,11 +209,6 @@ class TUploadBook : public QObject {
   // built for the larger frame).
   void GenerateOnly(bool testMode);
 
- Q_SIGNALS:
-  // The controls, the bars or the rows changed.
-  void Changed();
-
- private:
   struct TRackRow {
     QString Name;
     QString IP1;
@@ -234,7 +220,7 @@ class TUploadBook : public QObject {
   // rows and, with Progress, its progress in the bars.
   std::unique_ptr<TdmGenerateMXConfig> MakeGenerator(bool progress = true);
   void FreeGenerator();
-  void AddLinkRow(const QString& text, int status, bool sort = true);
+  void AddLinkRow(const QString& text, TCheckStatus status);
   void ActivateMainFrameByClient();
   // The full send from the build on: build, save, copy, mark, commit, activate.
   void FullSendBuildAndSave(bool sendCheck, const QString& frameName);
@@ -249,7 +235,9 @@ class TUploadBook : public QObject {
   // Runs a step of a send that builds or saves; an error it raises is
   // listed as a row before it ends the send.
   void StoppableSendStep(const std::function<void()>& step);
-  void ShowPanel(bool show);
+  // A send builds and saves (its progress shows), or no more.
+  void SetSending(bool sending);
+  // Tells the feedback the state as it is now.
   void Notify();
   void ProcessEvents();
   // Ends the send with StoppedText once a close signal reached the program.
@@ -262,7 +250,7 @@ class TUploadBook : public QObject {
   // and why, never read as "Activated".
   static QString NotActivatedText(const QString& frame, const QString& why);
   void DelayWithEvents(int ms);
-  // Frees the previous link and makes a new one with the dialog's
+  // Frees the previous link and makes a new one with the send's
   // callbacks.
   TdmNetwork* NewLink(const QString& address, quint16 port, bool satellite);
   void FreeLink();
@@ -271,9 +259,9 @@ class TUploadBook : public QObject {
   void OpenConfigLink(const QString& address, quint16 port, bool satellite);
   // After an activation or a reload: one dialog serves one send.
   void EndLinkWork();
-  // The button of a send: its mode shown, the panel disabled meanwhile.
-  void RunSendButton(int mode, const std::function<void()>& run);
-  // Hides the progress panel and restores the cursor when a send ends.
+  // The button of a send: its mode started, the actions closed meanwhile.
+  void RunSendButton(TSendMode mode, const std::function<void()>& run);
+  // Ends the send's progress and its wait when a send ends.
   struct TSendEnd {
     TUploadBook& Send;
     ~TSendEnd();
@@ -285,8 +273,8 @@ class TUploadBook : public QObject {
   void SatelliteLinkConnected();
   void LinkDisconnected();
   void LinkError();
-  bool Ask(const QString& text, int buttons);
-  void Inform(const QString& text, int type);
+  bool Ask(const QString& text, MsgDlgButtons buttons);
+  void Inform(const QString& text, MsgDlgType type);
 
   TSendSession& session_;
   TSendFeedback* feedback_;

@@ -37,7 +37,7 @@ QList<TUploadBook::TRackRow> TUploadBook::Racks() const {
   return out;
 }
 
-void TUploadBook::AddLinkRow(const QString& text, int status, bool) {
+void TUploadBook::AddLinkRow(const QString& text, TCheckStatus status) {
   tbCheck_->Append(checkrow::Link, text, status);
   Notify();
 }
@@ -87,18 +87,18 @@ void TUploadBook::StartTimeOut() {
 void TUploadBook::StopTimeOut() { timeOutActive_ = false; }
 
 void TUploadBook::tiTimeOutTimer() {
-  Controls.Busy = false;
+  State.Busy = false;
   StopTimeOut();
-  Controls.btActivate = true;
-  Controls.btTest = true;
-  Controls.paMain = true;
+  State.CanActivate = true;
+  State.CanTest = true;
+  State.ActionsOpen = true;
   // The row names the frame as the link's text does; the log adds the port
   // tried.
   qCWarning(lcSend) << "send: no connection to the controller"
                     << (link_ ? FrameAt(link_->Host(), link_->Port()) : LinkText) << "in time";
   AddLinkRow(LinkText + QStringLiteral(" :") +
                  Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
-             1);
+             TCheckStatus::ErrorFound);
   LinkFailed = true;
 }
 
@@ -106,7 +106,7 @@ void TUploadBook::LinkConnected() {
   StopTimeOut();
   linkConnected_ = true;
   if (!link_) return;
-  if (SendMode == 0) {
+  if (SendMode == TSendMode::Full) {
     // The frame by its name and its cluster address as stored.
     LinkText =
         QStringLiteral(" ") + currentRack_.Name + QStringLiteral(" [") + currentRack_.ClusterIP + QStringLiteral("]");
@@ -117,16 +117,16 @@ void TUploadBook::LinkConnected() {
       // send for the frames after it.
       const QString why = CloseSignalReceived() ? AskedToEndText() : Translate(QStringLiteral("the send found errors"));
       qCWarning(lcSend) << "send: activation of" << link_->Host() << "withheld:" << why;
-      AddLinkRow(NotActivatedText(LinkText, why), 1);
+      AddLinkRow(NotActivatedText(LinkText, why), TCheckStatus::ErrorFound);
       linkHandled_ = true;
     } else {
       const QString text = Translate(QStringLiteral("Frame Configuration Activated")) + LinkText;
       link_->SendUpdateDBBroadcast();
       LinkDone = true;
       link_->SendActiveConfig(true);
-      AddLinkRow(text, 2);
+      AddLinkRow(text, TCheckStatus::Completed);
     }
-  } else if (SendMode == 1) {
+  } else if (SendMode == TSendMode::Partial) {
     link_->SendUpdateDBBroadcast();
     const QList<int> tags = ReloadTagList(ReloadTags);
     QStringList words;
@@ -136,7 +136,7 @@ void TUploadBook::LinkConnected() {
         QStringLiteral(" ") + link_->Host() + QStringLiteral(" [") + words.join(QLatin1Char(',')) + QStringLiteral("]");
     link_->SendReload(tags);
     LinkDone = true;
-    AddLinkRow(Translate(QStringLiteral("Frame configuration reloaded!")) + LinkText, 2);
+    AddLinkRow(Translate(QStringLiteral("Frame configuration reloaded!")) + LinkText, TCheckStatus::Completed);
   }
   QCoreApplication::processEvents();
   DelayWithEvents(ReadSetting(session_.Settings, ini::ControllerActivateConfigWait));
@@ -147,11 +147,11 @@ void TUploadBook::SatelliteLinkConnected() {
   StopTimeOut();
   linkConnected_ = true;
   if (!link_) return;
-  if (SendMode == 1) {
+  if (SendMode == TSendMode::Partial) {
     link_->SendReload({5});
     AddLinkRow(Translate(QStringLiteral("Frame configuration reloaded!")) + QStringLiteral(" ") + link_->Host() +
                    QStringLiteral(" [") + ChangedSetToTags(5) + QStringLiteral("]"),
-               2);
+               TCheckStatus::Completed);
   }
   linkHandled_ = true;
 }
@@ -172,10 +172,10 @@ void TUploadBook::LinkError() {
 // --- activation, reload, controller test ----------------------------------------------------
 
 void TUploadBook::ActivateFrames() {
-  Controls.btActivate = false;
-  Controls.btTest = false;
-  Controls.paMain = false;
-  Controls.Busy = true;
+  State.CanActivate = false;
+  State.CanTest = false;
+  State.ActionsOpen = false;
+  State.Busy = true;
   Notify();
   for (const TRackRow& rack : Racks()) {
     FreeLink();
@@ -211,18 +211,18 @@ void TUploadBook::OpenConfigLink(const QString& address, quint16 port, bool sate
 }
 
 void TUploadBook::EndLinkWork() {
-  Controls.Busy = false;
-  Controls.btActivate = false;
-  Controls.btReload = false;
-  Controls.btUpload = false;
-  Controls.btTest = false;
+  State.Busy = false;
+  State.CanActivate = false;
+  State.CanSendPartial = false;
+  State.CanSendFull = false;
+  State.CanTest = false;
   Notify();
 }
 
 void TUploadBook::ReloadFrames() {
-  Controls.btActivate = false;
-  Controls.paMain = false;
-  Controls.Busy = true;
+  State.CanActivate = false;
+  State.ActionsOpen = false;
+  State.Busy = true;
   Notify();
   // LinkDone keeps its value: set by the controller test or the main
   // frame's reload, it ends each wait as soon as the open call returns.
@@ -248,7 +248,7 @@ void TUploadBook::TestController() {
   LinkDone = false;
   LinkFailed = false;
   linkHandled_ = false;
-  SendMode = 2;
+  SendMode = TSendMode::ControllerTest;
   link_->OpenUpgradeSession();
   if (link_ && link_->IsConnected()) {
     WaitForLink(TimeOutMs);
@@ -258,7 +258,7 @@ void TUploadBook::TestController() {
       qCWarning(lcSend) << "send: no version from the controller" << FrameAt(link_->Host(), link_->Port());
       AddLinkRow(Translate(QStringLiteral("Controller %s did not answer: no version read."))
                      .replace(QStringLiteral("%s"), LinkText),
-                 0);
+                 TCheckStatus::NotTested);
     }
   }
   FreeLink();
@@ -279,7 +279,8 @@ void TUploadBook::ControllerVersionReply(QString text) {
     QString rest = QString::fromLatin1(s.toByteArray());
     const QString version = DecodeVersionText(rest);
     session_.ControllerV2 = version.section(QLatin1Char('.'), 0, 0).toInt() > 1;
-    AddLinkRow(Translate(QStringLiteral("Controller Version - %s")).replace(QStringLiteral("%s"), version), 2);
+    AddLinkRow(Translate(QStringLiteral("Controller Version - %s")).replace(QStringLiteral("%s"), version),
+               TCheckStatus::Completed);
     LinkDone = true;
     break;
   }

@@ -26,9 +26,8 @@ namespace talmaro {
 TUploadBook::TSendEnd::~TSendEnd() {
   // Archives a send made ahead and did not use are of no further use.
   if (Send.packing_.valid()) Send.TakePackedDatabases();
-  Send.ShowPanel(false);
-  Send.Controls.Busy = false;
-  Send.Notify();
+  Send.State.Busy = false;
+  Send.SetSending(false);
 }
 
 std::unique_ptr<TdmGenerateMXConfig> TUploadBook::MakeGenerator(bool progress) {
@@ -58,15 +57,16 @@ void TUploadBook::FullSend(bool silent) {
   // With [FTP] SENDCHECK on (the default) the frame swaps its folders itself
   // when it activates. Every bar starts again from zero.
   const bool sendCheck = ReadSetting(session_.Settings, ini::FtpSendCheck);
-  pb.Position = pbupdate.Position = pbSend.Position = 0;
+  State.Build.Position = State.Update.Position = State.Save.Position = 0;
   OverallProgress = 0;
   UpdateOverallProgress();
   // A silent send (unattended, or a partial send the user turned into a full
   // one) asks nothing.
   if (!silent && !Ask(Translate(QStringLiteral("Really Send Configuration & Reset Frame(s)?")), mbYesNoCancel)) return;
-  // One dialog serves one send: the send and test buttons stay off from here.
-  Controls.btUpload = false;
-  Controls.btTest = false;
+  // One dialog serves one send: neither the send nor the test may start
+  // again from here.
+  State.CanSendFull = false;
+  State.CanTest = false;
   Notify();
   FrameAddress = session_.Kernel->GetMasterRackIP();
   const QString frameName = session_.Kernel->GetMasterRackName();
@@ -74,20 +74,21 @@ void TUploadBook::FullSend(bool silent) {
   // answer and the user chose not to go on without it.
   if (FrameAddress.isEmpty()) {
     Inform(Translate(QStringLiteral("Error in frames configuration! Only one main frame can exist!")),
-           static_cast<int>(MsgDlgType::Information));
+           MsgDlgType::Information);
     return;
   }
   if (!CheckFrameLogins(FrameAddress, true)) {
-    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
+    Inform(Translate(QStringLiteral("Cannot connect to frame!")), MsgDlgType::Information);
     return;
   }
-  // The progress panel shows from here; every end of the send hides it
+  // The send's progress shows from here; every end of the send ends it
   // again (TSendEnd).
-  Controls.Busy = true;
+  State.Busy = true;
   TSendEnd end{*this};
-  ShowPanel(true);
-  Controls.btActivate = true;
-  pb = TUploadBar{0, 100, pb.Caption};
+  SetSending(true);
+  State.CanActivate = true;
+  State.Build.Position = 0;
+  State.Build.Max = 100;
   gen_ = MakeGenerator();
   // A frame with a high-speed router board is told nothing about scanning.
   skipNoScan_ = gen_->KernelHasRouterBoard();
@@ -151,11 +152,10 @@ void TUploadBook::FullSendBuildAndSave(bool sendCheck, const QString& frameName)
   // The packed kernel and book go into "matrix.new" beside the files.
   if (proceed) AddSaveRow(CopyDatabases(FrameAddress, true));
   StopIfAskedToEnd();
-  // The save is over: the progress panel goes and the dialog answers again.
-  ShowPanel(false);
-  Controls.ActivateTag = 0;
-  Controls.Busy = false;
-  Notify();
+  // The save is over: its progress goes and the user need wait no more.
+  State.SaveRows = 0;
+  State.Busy = false;
+  SetSending(false);
   // Without its marker every control station fetches the new databases at
   // its next start; CONFIG.NEW carries the time of this configuration.
   QDateTime configTime = QDateTime::currentDateTime();
@@ -193,14 +193,14 @@ void TUploadBook::ActivateMainFrameByClient() {
                         FrameAddress + QStringLiteral("]");
   if (ErrorsFound) {
     qCWarning(lcSend) << "send: activation of" << FrameAddress << "withheld: the send found errors";
-    AddLinkRow(NotActivatedText(frame, Translate(QStringLiteral("the send found errors"))), 1);
+    AddLinkRow(NotActivatedText(frame, Translate(QStringLiteral("the send found errors"))), TCheckStatus::ErrorFound);
     return;
   }
   // A close signal that came after the last step withholds the activation
   // all the same: the row says so and the send ends as stopped.
   auto withheldByClose = [&] {
     qCWarning(lcSend) << "send: activation of" << FrameAddress << "withheld: the program was asked to end";
-    AddLinkRow(NotActivatedText(frame, AskedToEndText()), 1);
+    AddLinkRow(NotActivatedText(frame, AskedToEndText()), TCheckStatus::ErrorFound);
     StopIfAskedToEnd();
   };
   if (CloseSignalReceived()) withheldByClose();
@@ -213,12 +213,12 @@ void TUploadBook::ActivateMainFrameByClient() {
   // close ends every event loop.
   if (activate.Withheld() || (!activate.CommandsSent() && CloseSignalReceived())) withheldByClose();
   if (activate.CommandsSent()) {
-    AddLinkRow(Translate(QStringLiteral("Frame Configuration Activated")) + frame, 2);
+    AddLinkRow(Translate(QStringLiteral("Frame Configuration Activated")) + frame, TCheckStatus::Completed);
   } else {
     qCWarning(lcSend) << "send: ACTIVENEWCFG did not reach" << FrameAt(FrameAddress, activate.Port());
     AddLinkRow(FrameAddress + QStringLiteral(" :") +
                    Translate(QStringLiteral("Frame activation failed. -No response from controller-")),
-               1);
+               TCheckStatus::ErrorFound);
   }
 }
 
@@ -234,11 +234,11 @@ bool TUploadBook::CommitMainFrame() {
 }
 
 void TUploadBook::PartialSend() {
-  // Every bar starts again from zero.
+  // Every step starts again from zero.
   OverallProgress = 0;
-  pb.Position = 0;
-  Controls.btReload = false;
-  pbupdate.Position = pbSend.Position = 0;
+  State.Build.Position = 0;
+  State.CanSendPartial = false;
+  State.Update.Position = State.Save.Position = 0;
   UpdateOverallProgress();
   Notify();
   // Not sending leaves "Save Configuration && Reload" disabled: one
@@ -248,24 +248,24 @@ void TUploadBook::PartialSend() {
   FrameAddress = session_.Kernel->GetMasterRackIP();
   if (FrameAddress.isEmpty()) {
     Inform(Translate(QStringLiteral("Error in frames configuration! Only one main frame can exist!")),
-           static_cast<int>(MsgDlgType::Information));
+           MsgDlgType::Information);
     return;
   }
-  // Every end of the send from here hides the progress panel (TSendEnd).
-  // Nothing is sent when a frame did not answer and the user chose not to go
-  // on without it.
-  Controls.Busy = true;
+  // Every end of the send from here ends its progress (TSendEnd). Nothing
+  // is sent when a frame did not answer and the user chose not to go on
+  // without it.
+  State.Busy = true;
   TSendEnd end{*this};
   if (!CheckFrameLogins(FrameAddress, true)) {
-    Inform(Translate(QStringLiteral("Cannot connect to frame!")), static_cast<int>(MsgDlgType::Information));
+    Inform(Translate(QStringLiteral("Cannot connect to frame!")), MsgDlgType::Information);
     return;
   }
   // A partial send activates nothing: the frames reload what changed.
-  ShowPanel(true);
-  Controls.paMain = false;
-  Controls.btActivate = false;
+  SetSending(true);
+  State.ActionsOpen = false;
+  State.CanActivate = false;
   UpdateOverallProgress();
-  pb.Max = 100;
+  State.Build.Max = 100;
   gen_ = MakeGenerator();
   bool proceed = false;
   StoppableSendStep([&] {
@@ -284,8 +284,8 @@ void TUploadBook::PartialSend() {
   });
   // The packed kernel and book go straight into the live "matrix" folder.
   if (proceed) AddSaveRow(CopyDatabases(FrameAddress, false));
-  ShowPanel(false);
-  Controls.ActivateTag = 0;
+  SetSending(false);
+  State.SaveRows = 0;
   // Without its marker every control station fetches the new databases at
   // its next start.
   if (proceed) {
@@ -295,18 +295,15 @@ void TUploadBook::PartialSend() {
   FreeGenerator();
   if (proceed) ReloadFrames();
   // A refused partial send may become a full one, which asks nothing more.
-  if (!proceed) {
-    const int answer = MessageDlg(
-        Translate(QStringLiteral("Can not generate partial config and reload because you have \nchanged things related "
-                                 "to hardware information such as board \nconfig or matrix size. To apply changes you "
-                                 "must generate and \nreset frame(s). Do you want to generate and reset config?.")),
-        MsgDlgType::Warning, mbYes | mbNo | mbCancel | mbAbort, mbNo);
-    if (answer == mrYes) {
-      // The comparison's rows stay errors of this send: the full send saves
-      // the files, and its activation is withheld.
-      SendMode = 0;
-      FullSend(true);
-    }
+  if (!proceed && Ask(Translate(QStringLiteral(
+                          "Can not generate partial config and reload because you have \nchanged things related "
+                          "to hardware information such as board \nconfig or matrix size. To apply changes you "
+                          "must generate and \nreset frame(s). Do you want to generate and reset config?.")),
+                      mbYes | mbNo | mbCancel | mbAbort)) {
+    // The comparison's rows stay errors of this send: the full send saves
+    // the files, and its activation is withheld.
+    SendMode = TSendMode::Full;
+    FullSend(true);
   }
 }
 
@@ -335,7 +332,7 @@ TUploadBook::TPackedDatabases TUploadBook::TakePackedDatabases() {
 
 bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
   if (!ReadSetting(session_.Settings, ini::FtpSendDb)) {
-    pbSend.Position = 100;
+    State.Save.Position = 100;
     UpdateOverallProgress();
     Notify();
     return true;
@@ -348,9 +345,9 @@ bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
     TdmFTP& ftp = *connection;
     if (ftp.Connected()) {
       const QString local = session_.Engine->DataDir;
-      pbSend.Position = 0;
+      State.Save.Position = 0;
       UpdateOverallProgress();
-      pbSend.Position = 20;
+      State.Save.Position = 20;
       Notify();
       // SQLite keeps a file whole between statements: the files are read
       // as they stand, without closing the connections.
@@ -360,7 +357,7 @@ bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
       const TPackedDatabases ahead = TakePackedDatabases();
       const bool kernel = ftp.UploadPacked(local, QStringLiteral("Kernel.zdb"), ahead.Kernel.get());
       if (!kernel) qCWarning(lcSend) << "send: the kernel did not reach" << address << ":" << ftp.LastError();
-      pbSend.Position = 50;
+      State.Save.Position = 50;
       Notify();
       const QString packed = ActiveBookFileName(true);
       if (ftp.RemoteFileExists(packed)) ftp.DeleteRemoteFile(packed, false);
@@ -376,8 +373,7 @@ bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
     qCWarning(lcSend) << "send: copying the databases to" << address << "failed:" << e.what();
     result = false;
   }
-  if (!result)
-    Inform(Translate(QStringLiteral("Error copying database in frame!")), static_cast<int>(MsgDlgType::Error));
+  if (!result) Inform(Translate(QStringLiteral("Error copying database in frame!")), MsgDlgType::Error);
   return result;
 }
 
@@ -392,10 +388,10 @@ QString TUploadBook::ActiveBookFileName(bool packed) {
 void TUploadBook::GenerateOnly(bool testMode) {
   const QString master = session_.Kernel ? session_.Kernel->GetMasterRackIP() : QString();
   tbCheck_->Append(
-      1,
+      checkrow::Generation,
       (testMode ? QStringLiteral("Mode Test. Not send to %1 Frame") : QStringLiteral("Updating tdms into %1 Frame"))
           .arg(master),
-      0);
+      TCheckStatus::NotTested);
   Notify();
   struct TEnd {
     TUploadBook& b;

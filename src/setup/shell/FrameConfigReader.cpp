@@ -16,6 +16,7 @@
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "transfer/FrameDatabases.h"
+#include "transfer/FrameFolders.h"
 #include "transfer/udmFTP.h"
 #include "ui/WaitCursor.h"
 
@@ -40,8 +41,8 @@ TFrameConfigReader::TResult TFrameConfigReader::Run() {
     return NoAddress;
   }
   Progress(QStringLiteral("Logging into frame (FTP)"), -1);
-  TdmFTP ftp(address, port_);
-  ftp.SetConnected(true);
+  const std::unique_ptr<TdmFTP> connection = OpenFrameFolder(address, port_, framefolder::Live);
+  TdmFTP& ftp = *connection;
   if (!ftp.Connected()) {
     // The log names the address and port tried.
     qCWarning(lcSetup) << "reading the configuration: no FTP log-on at" << FrameAt(address, port_) << ftp.LastError();

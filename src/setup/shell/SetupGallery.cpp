@@ -507,7 +507,7 @@ QList<TSetupGalleryEntry> TSetupGallery::Entries() {
          return about;
        },
        {}},
-      {QStringLiteral("TfmLoadApp"), [](TfmMainSetup&) -> QWidget* { return new TfmLoadApp(false, {}); }, {}},
+      {QStringLiteral("TfmLoadApp"), [](TfmMainSetup&) -> QWidget* { return new TfmLoadApp(false); }, {}},
       {QStringLiteral("TfmNewConfigToFrame"),
        [](TfmMainSetup& main) -> QWidget* {
          // Pictured with lines of an activation, without talking to a frame.

@@ -130,9 +130,9 @@ class TPageScrollArea final : public QScrollArea {
     if (wanted == before) return;
     window->resize(wanted);
     if (placed)
-      PlaceAsItOpens(*window);
+      PlaceWhereItOpens(*window);
     else
-      KeepInsideScreen(*window);
+      MoveInsideScreen(*window);
   }
 
   bool growPending_ = false;

@@ -236,7 +236,7 @@ void TfmMainSetup::LoadUserSession() {
     return;
   }
   TWaitCursor wait;
-  TfmLoadApp splash(false, options_.Arguments);
+  TfmLoadApp splash(false);
   splash.SetMax(10);
   splash.SetStatus(Translate(QStringLiteral("Load user language...")));
   splash.SetProgress(2);
@@ -389,7 +389,7 @@ void TfmMainSetup::SystemTreeChange(QTreeWidgetItem* node) {
         session_.Engine->OpenBook(idBook);
         TSetupModule* module = nullptr;
         {
-          TfmLoadApp splash(false, options_.Arguments);
+          TfmLoadApp splash(false);
           session_.Security->LoadUser(UserName, true, &splash);
           if (session_.CreateBookWindow) module = session_.CreateBookWindow(session_, 0, idBook);
         }

@@ -8,10 +8,8 @@
 // the window's host panel (the tree is hidden meanwhile); the status bar
 // shows the time and the user.
 
-#include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
-#include <QStringList>
 #include <functional>
 
 #include "setup/send/SetupCommandLine.h"
@@ -31,10 +29,8 @@ class TfmLoadApp;
 
 // How the main window is started.
 struct TMainSetupOptions {
-  // The program and its parameters.
-  QStringList Arguments = QCoreApplication::arguments();
-  // What the program read of them (TSetupCommandLine::Parse): an
-  // interactive start unless set.
+  // What the program read of its parameters (TSetupCommandLine::Parse,
+  // once, in the program's main): an interactive start unless set.
   TSetupCommandLine CommandLine;
   // Asked when the program is to end; the default ends the application
   // once control returns to its event loop.

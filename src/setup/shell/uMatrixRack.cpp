@@ -49,21 +49,18 @@ bool UploadIpact(const QString& host, int port, const QString& cluster, const QS
     result = Translate(QStringLiteral("Can´t Logon on ")) + host;
   } else {
     const QByteArray content = IpactContent(cluster, ip1, ip2, gateway, mask);
-    TdmFTP ftp(host, port);
     ok = true;
     for (const QString& folder : {matrix, QString(framefolder::Supervisor)}) {
-      ftp.RemoteFolder = folder;
-      ftp.SetConnected(true);
-      if (!ftp.Connected()) {
+      const std::unique_ptr<TdmFTP> ftp = OpenFrameFolder(host, port, folder);
+      if (!ftp->Connected()) {
         qCInfo(lcSetup) << "no log-on for" << folder << "on" << host;
         continue;
       }
-      ftp.DeleteRemoteFile(QStringLiteral("ipact.cfg"), true);
-      if (!ftp.UploadStream(content, QStringLiteral("ipact.cfg"))) {
-        qCWarning(lcSetup) << "ipact.cfg not written to" << folder << "on" << host << ":" << ftp.LastError();
+      ftp->DeleteRemoteFile(QStringLiteral("ipact.cfg"), true);
+      if (!ftp->UploadStream(content, QStringLiteral("ipact.cfg"))) {
+        qCWarning(lcSetup) << "ipact.cfg not written to" << folder << "on" << host << ":" << ftp->LastError();
         ok = false;
       }
-      ftp.SetConnected(false);
     }
     result = ok ? Translate(QStringLiteral("IP file changed sucessfully!"))
                 : Translate(QStringLiteral("Can´t generate IPACT file!"));

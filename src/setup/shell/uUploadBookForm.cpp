@@ -30,25 +30,38 @@ class TCheckDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QString text = index.data(Qt::DisplayRole).toString();
-    const int status = index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red)         ? 1
-                       : index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::darkGreen) ? 2
-                                                                                                         : 0;
+    const auto* list = qobject_cast<const TCheckListModel*>(index.model());
+    const TCheckStatus status =
+        list && index.row() < list->Rows().size() ? list->Rows()[index.row()].Status : TCheckStatus::NotTested;
     const bool selected = (option.state & QStyle::State_Selected) &&
                           (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Active);
     QColor textColour;
     if (selected) {
-      const QColor back = status == 1 ? QColor(Qt::red) : status == 2 ? QColor(Qt::darkGreen) : QColor(0, 0, 128);
-      painter->fillRect(option.rect, back);
+      painter->fillRect(option.rect, Colour(status, QColor(0, 0, 128)));
       textColour = Qt::white;
     } else {
       painter->fillRect(option.rect, option.palette.base());
-      textColour = status == 1 ? QColor(Qt::red) : status == 2 ? QColor(Qt::darkGreen) : QColor(Qt::black);
+      textColour = Colour(status, QColor(Qt::black));
     }
     if (text.isEmpty()) return;
     painter->save();
     painter->setPen(textColour);
     painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
     painter->restore();
+  }
+
+ private:
+  // Red for an error, green for a row completed, else NotTested.
+  static QColor Colour(TCheckStatus status, const QColor& notTested) {
+    switch (status) {
+      case TCheckStatus::ErrorFound:
+        return Qt::red;
+      case TCheckStatus::Completed:
+        return Qt::darkGreen;
+      case TCheckStatus::NotTested:
+        break;
+    }
+    return notTested;
   }
 };
 
@@ -68,10 +81,16 @@ QProgressBar* Bar(const QString& name, QWidget* parent) {
   return bar;
 }
 
-void ShowBar(QProgressBar* bar, const TUploadBar& values) {
-  bar->setMaximum(values.Max);
-  bar->setValue(values.Position);
-  bar->setFormat(Translate(values.Caption.isEmpty() ? QStringLiteral("%p%") : values.Caption));
+// The bars' captions until their step says what it works on.
+constexpr const char* kBuildCaption = "Generate Config Data";
+constexpr const char* kUpdateCaption = "Update Realtime Control Data";
+constexpr const char* kSaveCaption = "Save Data Into Frame(s)";
+
+// A bar showing a step of the send: what the step works on, else Caption.
+void ShowBar(QProgressBar* bar, const TStepProgress& step, const char* caption) {
+  bar->setMaximum(step.Max);
+  bar->setValue(step.Position);
+  bar->setFormat(Translate(step.Text.isEmpty() ? QString::fromLatin1(caption) : step.Text));
 }
 
 }  // namespace
@@ -81,8 +100,28 @@ void TSendWindows::RunNewConfig(TNewConfigToFrame& task) {
   dialog.exec();
 }
 
+class TfmUploadBook::TDialogFeedback final : public TSendWindows {
+ public:
+  explicit TDialogFeedback(TfmUploadBook* dialog) : TSendWindows(dialog), dialog_(dialog) {}
+  void StateChanged(const TSendState& state) override {
+    if (dialog_) dialog_->Show(state);
+  }
+  // Moves the overall bar; as a send starts again from zero it keeps its
+  // place until the steps move it.
+  void OverallProgress(int value) override {
+    if (dialog_) dialog_->pgOverAll->setValue(value);
+  }
+  // The dialog goes: its send tells nothing any more.
+  void Detach() { dialog_ = nullptr; }
+
+ private:
+  TfmUploadBook* dialog_;
+};
+
 TfmUploadBook::TfmUploadBook(TSetupSession& session, QWidget* parent)
-    : QDialog(parent), logic_(new TUploadBook(session, windows_, this)) {
+    : QDialog(parent),
+      feedback_(std::make_unique<TDialogFeedback>(this)),
+      logic_(new TUploadBook(session, *feedback_, this)) {
   setObjectName(QStringLiteral("fmUploadBook"));
   setWindowTitle(Translate(QStringLiteral("Config Frame(s)")));
   auto* layout = new QVBoxLayout(this);
@@ -126,8 +165,7 @@ TfmUploadBook::TfmUploadBook(TSetupSession& session, QWidget* parent)
   pbupdate = Bar(QStringLiteral("pbupdate"), paPg);
   pbSend = Bar(QStringLiteral("pbSend"), paPg);
   pgOverAll = Bar(QStringLiteral("pgOverAll"), paPg);
-  const char* captions[] = {"Generate Config Data", "Update Realtime Control Data", "Save Data Into Frame(s)",
-                            "Overall Process"};
+  const char* captions[] = {kBuildCaption, kUpdateCaption, kSaveCaption, "Overall Process"};
   int row = 0;
   for (QProgressBar* bar : {pb, pbupdate, pbSend, pgOverAll}) {
     bars->addWidget(new QLabel(Translate(QString::fromUtf8(captions[row])), paPg), row, 0);
@@ -135,6 +173,7 @@ TfmUploadBook::TfmUploadBook(TSetupSession& session, QWidget* parent)
     ++row;
   }
   pgOverAll->setMaximum(TUploadBook::OverallMax);
+  pgOverAll->setValue(logic_->OverallProgress);
   layout->addWidget(paPg);
 
   grCheck = new QTableView(this);
@@ -155,14 +194,13 @@ TfmUploadBook::TfmUploadBook(TSetupSession& session, QWidget* parent)
   connect(btUpload, &QToolButton::clicked, this, [this] { Click([this] { logic_->btUploadClick(); }); });
   connect(btReload, &QToolButton::clicked, this, [this] { Click([this] { logic_->btReloadClick(); }); });
   connect(btActivate, &QToolButton::clicked, this, [this] { Click([this] { logic_->btActivateClick(); }); });
-  connect(logic_, &TUploadBook::Changed, this, &TfmUploadBook::Refresh);
   Refresh();
 }
 
 TfmUploadBook::~TfmUploadBook() {
   // The send's link and progress must not call into a half-destroyed
   // window.
-  disconnect(logic_, nullptr, this, nullptr);
+  feedback_->Detach();
   for (QToolButton* b : {btClose, btTest, btUpload, btReload, btActivate}) disconnect(b, nullptr, this, nullptr);
   // The send goes before the feedback it speaks to.
   delete logic_;
@@ -180,21 +218,22 @@ void TfmUploadBook::Click(const std::function<void()>& action) {
   Refresh();
 }
 
-void TfmUploadBook::Refresh() {
-  const TUploadBook::TControls& c = logic_->Controls;
-  btTest->setEnabled(c.btTest);
-  btUpload->setEnabled(c.btUpload);
-  btActivate->setEnabled(c.btActivate);
-  btReload->setEnabled(c.btReload);
-  paMain->setEnabled(c.paMain);
-  paPg->setVisible(c.paPg);
-  lbCheckList->setVisible(c.lbCheckList);
-  lbTypeUpload->setText(Translate(c.lbTypeUpload));
-  ShowBar(pb, logic_->pb);
-  ShowBar(pbupdate, logic_->pbupdate);
-  ShowBar(pbSend, logic_->pbSend);
-  pgOverAll->setValue(logic_->pgOverAll);
-  if (c.Busy)
+void TfmUploadBook::Refresh() { Show(logic_->State); }
+
+void TfmUploadBook::Show(const TSendState& state) {
+  btTest->setEnabled(state.CanTest);
+  btUpload->setEnabled(state.CanSendFull);
+  btActivate->setEnabled(state.CanActivate);
+  btReload->setEnabled(state.CanSendPartial);
+  paMain->setEnabled(state.ActionsOpen);
+  // The bars of a send in place of the check list's caption.
+  paPg->setVisible(state.Sending);
+  lbCheckList->setVisible(!state.Sending);
+  lbTypeUpload->setText(state.Started ? Translate(SendModeText(*state.Started)) : QString());
+  ShowBar(pb, state.Build, kBuildCaption);
+  ShowBar(pbupdate, state.Update, kUpdateCaption);
+  ShowBar(pbSend, state.Save, kSaveCaption);
+  if (state.Busy)
     setCursor(Qt::WaitCursor);
   else
     unsetCursor();

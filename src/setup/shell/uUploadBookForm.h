@@ -1,12 +1,15 @@
 #pragma once
 // The send dialog "Config Frame(s)": lays out the check list, the buttons
-// and the bars, and shows the state of the window-free send TUploadBook
-// (setup/send/uUploadBook.h); every rule lives there. The send's questions
-// and messages come up as message boxes, and the activation of the main
-// frame's new configuration shows the dialog "Connecting to Frame".
+// and the bars, and shows what the window-free send TUploadBook
+// (setup/send/uUploadBook.h) tells its feedback: its state (what may be
+// started, what runs, how far each step has come) and its overall
+// progress; every rule lives there. The send's questions and messages come
+// up as message boxes, and the activation of the main frame's new
+// configuration shows the dialog "Connecting to Frame".
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 #include "setup/send/SendFeedback.h"
 
@@ -57,12 +60,16 @@ class TfmUploadBook : public QDialog {
   QProgressBar* pbSend = nullptr;
   QProgressBar* pgOverAll = nullptr;
 
-  // Shows the state of the logic.
+  // Shows the send's state as it stands.
   void Refresh();
 
  private:
+  // The send's feedback: TSendWindows over the dialog, which also shows the
+  // send's state and overall progress.
+  class TDialogFeedback;
+  void Show(const TSendState& state);
   void Click(const std::function<void()>& action);
-  TSendWindows windows_{this};
+  std::unique_ptr<TDialogFeedback> feedback_;
   TUploadBook* logic_;
 };
 

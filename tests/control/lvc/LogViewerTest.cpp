@@ -183,6 +183,32 @@ TEST_F(LogViewer, FailedDownloadKeepsTheLocalCopy) {
   EXPECT_EQ(Items(*form), QStringList{"13/12/2026"});
 }
 
+// A log folder the frame refuses is said to be refused: nothing is fetched
+// from the folder the frame left the connection in instead.
+TEST_F(LogViewer, ARefusedLogFolderFetchesNothing) {
+  ftp.Stop();
+  FtpServer::Options options;
+  options.address = kFrameHost;
+  options.password = QString::fromLatin1(ini::FtpPassword.def);
+  options.WithPermission(QStringLiteral("/fs/log"), QString());
+  ASSERT_TRUE(ftp.Start(options));
+  ftp.MakeFolder(kFrameFolder);
+  ftp.Write(kFrameFolder + QStringLiteral("/") + QSysInfo::machineHostName() + ".LVC", QByteArray());
+  ftp.MakeFolder(QStringLiteral("/fs/log"));
+  ftp.Write(LogFile("261214.log"), Rec(11, QByteArray(1, 1), 9));
+  ftp.Write(QStringLiteral("/261213.log"), Rec(11, QByteArray(1, 2), 9));
+  StartConnected();
+  Script().Reset();
+  TfmLVCLog* form = Open();
+  ASSERT_TRUE(form && Listed(*form));
+  const QString local = TdmSQLEngineLVC::LogFolder();
+  EXPECT_FALSE(QFile::exists(local + QStringLiteral("261213.log")));
+  EXPECT_FALSE(QFile::exists(local + QStringLiteral("261214.log")));
+  ASSERT_EQ(Script().shown.size(), 1u) << "the refusal is shown";
+  EXPECT_EQ(Script().shown[0].type, MsgDlgType::Error);
+  EXPECT_TRUE(Items(*form).isEmpty());
+}
+
 TEST_F(LogViewer, OfflineListsTheLocalFolderAndPrintsEveryLine) {
   ftp.Stop();
   sim.reset();

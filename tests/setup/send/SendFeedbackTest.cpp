@@ -38,7 +38,8 @@ TEST_F(SendTest, AFullSendTellsTheFeedbackEveryStepWithoutAWindow) {
     EXPECT_NE(feedback.Progress[i], feedback.Progress[i - 1]) << "a report for each change, at " << i;
   // Every row the send keeps was told as it stands now.
   for (const TCheckRow& row : send->Rows())
-    EXPECT_TRUE(feedback.Rows.contains(QStringLiteral("%1|%2|%3").arg(row.ID).arg(row.Subject).arg(row.Status)))
+    EXPECT_TRUE(feedback.Rows.contains(
+        QStringLiteral("%1|%2|%3").arg(row.ID).arg(row.Subject).arg(static_cast<int>(row.Status))))
         << row.Subject.toStdString();
   EXPECT_TRUE(feedback.Rows.contains(QStringLiteral("101|Frame Configuration Activated Fixture [127.0.0.1]|2")))
       << feedback.Rows.join('\n').toStdString();
@@ -112,9 +113,37 @@ TEST_F(SendTest, AGenerationOnlyToldThroughTheFeedback) {
   ASSERT_FALSE(feedback.Rows.isEmpty());
   EXPECT_EQ(feedback.Rows.first(), QStringLiteral("1|Updating tdms into 127.0.0.1 Frame|0"));
   for (const TCheckRow& row : send->Rows())
-    EXPECT_TRUE(feedback.Rows.contains(QStringLiteral("%1|%2|%3").arg(row.ID).arg(row.Subject).arg(row.Status)));
+    EXPECT_TRUE(feedback.Rows.contains(
+        QStringLiteral("%1|%2|%3").arg(row.ID).arg(row.Subject).arg(static_cast<int>(row.Status))));
   EXPECT_TRUE(ftp.Commands().isEmpty()) << ftp.Commands().join('\n').toStdString();
   EXPECT_TRUE(Words().isEmpty());
+}
+
+// A row goes out as "JOB#ID#SUBJECT#STATUS#TIME#", the status as its
+// number, the subject as it is even where it holds what looks like a
+// field marker (a name of the book).
+TEST(UnattendedSendFeedback, ARowGoesOutAsItIs) {
+  TUnattendedSendFeedback feedback(QStringLiteral("7"));
+  QList<QPair<int, QByteArray>> records;
+  feedback.Sink = [&](int code, const QByteArray& text) { records.append({code, text}); };
+  const struct {
+    TCheckRow row;
+    QByteArray record;
+  } cases[] = {
+      {{102, QStringLiteral("Login to frame 10.0.0.1 OK!"), TCheckStatus::Completed, QStringLiteral("20260301 100000")},
+       "7#102#Login to frame 10.0.0.1 OK!#2#20260301 100000#"},
+      {{4, QStringLiteral("Compact Database"), TCheckStatus::ErrorFound, QStringLiteral("20260301 100001")},
+       "7#4#Compact Database#1#20260301 100001#"},
+      {{1, QStringLiteral("Studio %1 %3 100%"), TCheckStatus::NotTested, QStringLiteral("20260301 100002")},
+       "7#1#Studio %1 %3 100%#0#20260301 100002#"},
+  };
+  for (const auto& c : cases) {
+    records.clear();
+    feedback.RowPosted(c.row);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].first, 1);
+    EXPECT_EQ(records[0].second, c.record);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHostAddress>
+#include <QWidget>
 #include <deque>
 #include <memory>
 
@@ -50,7 +51,7 @@ class TRecordingFeedback : public TSendFeedback {
   }
   void SendStarted() override { ++Started; }
   void RowPosted(const TCheckRow& row) override {
-    Rows << QStringLiteral("%1|%2|%3").arg(row.ID).arg(row.Subject).arg(row.Status);
+    Rows << QStringLiteral("%1|%2|%3").arg(row.ID).arg(row.Subject).arg(static_cast<int>(row.Status));
   }
   void OverallProgress(int value) override { Progress << value; }
   void ConfigurationSent(const QDateTime& time) override { SentTimes << time; }

@@ -11,33 +11,33 @@ struct CommandLineCase {
   QStringList parameters;
   int mode;
   QString user, password, folder, tag;
-  int number;
   bool generateOnly;
 };
 
 TEST(SetupCommandLine, Modes) {
   const CommandLineCase cases[] = {
       // Too few parameters, or another first one: interactive.
-      {{}, 0, {}, {}, {}, {}, 1, false},
-      {{"3"}, 0, {}, {}, {}, {}, 1, false},
-      {{"1"}, 0, {}, {}, {}, {}, 1, false},
-      {{"4", "x"}, 0, {}, {}, {}, {}, 1, false},
-      {{"x", "y"}, 0, {}, {}, {}, {}, 1, false},
+      {{}, 0, {}, {}, {}, {}, false},
+      {{"3"}, 0, {}, {}, {}, {}, false},
+      {{"1"}, 0, {}, {}, {}, {}, false},
+      {{"4", "x"}, 0, {}, {}, {}, {}, false},
+      {{"x", "y"}, 0, {}, {}, {}, {}, false},
       // Silent logon; "EMPTY" in any case is the empty password.
-      {{"1", "Admin", "1234"}, 1, "Admin", "1234", {}, {}, 1, false},
-      {{"1", "Admin", "EMPTY"}, 1, "Admin", "", {}, {}, 1, false},
-      {{"1", "Admin", "empty"}, 1, "Admin", "", {}, {}, 1, false},
-      {{"1", "Admin", "Empty"}, 1, "Admin", "", {}, {}, 1, false},
-      {{"1", "Admin"}, 1, "Admin", "", {}, {}, 1, false},
+      {{"1", "Admin", "1234"}, 1, "Admin", "1234", {}, {}, false},
+      {{"1", "Admin", "EMPTY"}, 1, "Admin", "", {}, {}, false},
+      {{"1", "Admin", "empty"}, 1, "Admin", "", {}, {}, false},
+      {{"1", "Admin", "Empty"}, 1, "Admin", "", {}, {}, false},
+      {{"1", "Admin"}, 1, "Admin", "", {}, {}, false},
       // Data subfolder, taken as it stands.
-      {{"2", "site/"}, 2, {}, {}, "site/", {}, 1, false},
-      {{"2", "site"}, 2, {}, {}, "site", {}, 1, false},
-      // Unattended send: the number as tag and number, the flag "1".
-      {{"3", "/data/", "7", "1"}, 3, {}, {}, "/data/", "7", 7, true},
-      {{"3", "/data/", "x", "0"}, 3, {}, {}, "/data/", "x", 1, false},
-      {{"3", "/data/", "12"}, 3, {}, {}, "/data/", "12", 12, false},
-      {{"3", "/data/"}, 3, {}, {}, "/data/", "", 1, false},
-      {{"3", "/data/", "5", "yes"}, 3, {}, {}, "/data/", "5", 5, false},
+      {{"2", "site/"}, 2, {}, {}, "site/", {}, false},
+      {{"2", "site"}, 2, {}, {}, "site", {}, false},
+      // Unattended send: the number parameter as the tag, as it stands; the
+      // flag "1".
+      {{"3", "/data/", "7", "1"}, 3, {}, {}, "/data/", "7", true},
+      {{"3", "/data/", "x", "0"}, 3, {}, {}, "/data/", "x", false},
+      {{"3", "/data/", "12"}, 3, {}, {}, "/data/", "12", false},
+      {{"3", "/data/"}, 3, {}, {}, "/data/", "", false},
+      {{"3", "/data/", "5", "yes"}, 3, {}, {}, "/data/", "5", false},
   };
   for (const CommandLineCase& c : cases) {
     SCOPED_TRACE(c.parameters.join(' ').toStdString());
@@ -47,7 +47,6 @@ TEST(SetupCommandLine, Modes) {
     EXPECT_EQ(line.Password, c.password);
     EXPECT_EQ(line.Folder, c.folder);
     EXPECT_EQ(line.BatchTag, c.tag);
-    EXPECT_EQ(line.BatchNumber, c.number);
     EXPECT_EQ(line.GenerateOnly, c.generateOnly);
   }
 }

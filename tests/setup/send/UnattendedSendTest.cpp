@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QWidget>
 
 #include "common/SettingsKeys.h"
 #include "database/SqlHelpers.h"
@@ -110,6 +113,44 @@ TEST_F(UnattendedSend, AFolderWithoutAKernelIsTheFailure) {
   const QString failure = Send({QStringLiteral("3"), empty, QStringLiteral("4"), QStringLiteral("1")});
   EXPECT_TRUE(failure.contains(QStringLiteral("Kernel.zdb"))) << failure.toStdString();
   EXPECT_TRUE(records.isEmpty());
+}
+
+// The command lines of an unattended send (the program then runs the send
+// of UnattendedSend.h and nothing else), which shows no splash window nor
+// any other while its records still tell its progress: the program runs it
+// where no window can be made.
+using Splash = UnattendedSend;
+
+// The windows shown while it is installed.
+class TShownWindows : public QObject {
+ public:
+  TShownWindows() { qApp->installEventFilter(this); }
+  QStringList Names;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+      Names << QString::fromLatin1(watched->metaObject()->className());
+    return false;
+  }
+};
+
+TEST_F(Splash, UnattendedSendShowsNoSplash) {
+  const auto mode = [](const QStringList& parameters) {
+    return TSetupCommandLine::Parse(QStringList{QStringLiteral("TalmaroSetup")} + parameters).Mode;
+  };
+  EXPECT_EQ(mode({"3", "1"}), 3);
+  EXPECT_EQ(mode({"3"}), 0);
+  EXPECT_EQ(mode({"2", "1"}), 2);
+  const QWidgetList before = QApplication::topLevelWidgets();
+  const TShownWindows shown;
+  EXPECT_EQ(Send({QStringLiteral("3"), Matrix() + QLatin1Char('/'), QStringLiteral("7"), QStringLiteral("1")}),
+            QString());
+  EXPECT_EQ(shown.Names, QStringList());
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before.size()) << "no window made either";
+  ASSERT_GE(records.size(), 3) << "the send's steps still tell their progress";
+  EXPECT_EQ(records.first().first, 4);
+  EXPECT_EQ(records.last().first, 5);
 }
 
 }  // namespace

@@ -442,8 +442,7 @@ class ReadConfig : public BooksList {
     session = std::make_unique<TSetupSession>();
     session->Engine = std::make_unique<TdmSQLEngine>();
     TMainSetupOptions options;
-    options.Arguments = {"TalmaroSetup", "1", kAdmin, "EMPTY"};
-    options.CommandLine = TSetupCommandLine::Parse(options.Arguments);
+    options.CommandLine = TSetupCommandLine::Parse({"TalmaroSetup", "1", kAdmin, "EMPTY"});
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
     window = new TfmMainSetup(*session, options);

@@ -235,6 +235,29 @@ TEST_F(SetFrameIPsTest, WritesBothFoldersAndStoresTheNewAddresses) {
   EXPECT_EQ(Rows("SELECT IP1, IP2, ClusterIP FROM Rack WHERE IdRack = ?", {a}), "10.0.0.11,10.0.0.12,10.0.0.10");
 }
 
+// A folder the frame refuses is passed over: the file never lands in the
+// folder the frame left the connection in instead.
+TEST_F(SetFrameIPsTest, AFolderTheFrameRefusesIsPassedOver) {
+  ftp.Stop();
+  FtpServer::Options options;
+  options.password = QString::fromLatin1(ini::FtpPassword.def);
+  options.WithPermission("/home/config/supervisor", "");
+  ASSERT_TRUE(ftp.Start(options)) << ftp.Error().toStdString();
+  ftp.MakeFolder("/home/config/matrix");
+  ftp.MakeFolder("/home/config/supervisor");
+  const int a = AddFrame("A", "127.0.0.1", 0, "10.0.0.1");
+  auto d = Edit(a);
+  Prepare(*d, "10.0.0.11", "10.0.0.12", "10.0.0.10");
+  Script().answers = {mrYes};
+  d->btUploadConfigClick();
+  EXPECT_TRUE(ftp.Exists("/home/config/matrix/ipact.cfg"));
+  EXPECT_FALSE(ftp.Exists("/home/config/supervisor/ipact.cfg"));
+  for (const QString& folder : {QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/home/config")})
+    EXPECT_FALSE(ftp.List(folder).contains("ipact.cfg")) << folder.toStdString();
+  ASSERT_EQ(Script().shown.size(), 2u);
+  EXPECT_EQ(Script().shown[1].text, "127.0.0.1 : IP file changed sucessfully!");
+}
+
 TEST_F(SetFrameIPsTest, AFailedUploadKeepsTheOldAddresses) {
   const int a = AddFrame("A", "127.0.0.1", 0, "10.0.0.1");
   auto d = Edit(a);

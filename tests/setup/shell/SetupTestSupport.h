@@ -65,8 +65,7 @@ class SetupTest : public DemoProgramTest<TfmMainSetup> {
     session->Engine = std::make_unique<TdmSQLEngine>();
     if (prepareSession) prepareSession(*session);
     TMainSetupOptions options;
-    options.Arguments = QStringList{QStringLiteral("TalmaroSetup")} + parameters;
-    options.CommandLine = TSetupCommandLine::Parse(options.Arguments);
+    options.CommandLine = TSetupCommandLine::Parse(QStringList{QStringLiteral("TalmaroSetup")} + parameters);
     options.RequestTerminate = [this] { ++terminations; };
     options.BusyWaitMs = 0;
     window = new TfmMainSetup(*session, options);

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QHeaderView>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>

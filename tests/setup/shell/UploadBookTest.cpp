@@ -66,10 +66,10 @@ TEST(UploadBookRoutines, TagWordsAndReloadOrder) {
 TEST(UploadBookRoutines, CheckListSortsByTimeKeepingOneSecondInOrder) {
   TCheckListModel list;
   const QDateTime t0(QDate(2026, 3, 1), QTime(10, 0, 0));
-  list.Append(1, "b", 0, t0.addSecs(2));
-  list.Append(2, "a", 0, t0);
-  list.Append(3, "c", 1, t0.addSecs(2));
-  list.Append(4, "d", 2, t0);
+  list.Append(1, "b", TCheckStatus::NotTested, t0.addSecs(2));
+  list.Append(2, "a", TCheckStatus::NotTested, t0);
+  list.Append(3, "c", TCheckStatus::ErrorFound, t0.addSecs(2));
+  list.Append(4, "d", TCheckStatus::Completed, t0);
   QList<int> ids;
   for (const TCheckRow& r : list.Rows()) ids << r.ID;
   EXPECT_EQ(ids, (QList<int>{2, 4, 1, 3}));
@@ -78,7 +78,7 @@ TEST(UploadBookRoutines, CheckListSortsByTimeKeepingOneSecondInOrder) {
   EXPECT_EQ(list.data(list.index(1, TCheckListModel::colStatus), Qt::DisplayRole).toString(), "Completed OK!");
   EXPECT_EQ(list.data(list.index(0, TCheckListModel::colStatus), Qt::DisplayRole).toString(), "Not Tested");
   // The subject field holds 100 characters.
-  list.Append(5, QString(150, QLatin1Char('x')), 0, t0.addSecs(9));
+  list.Append(5, QString(150, QLatin1Char('x')), TCheckStatus::NotTested, t0.addSecs(9));
   EXPECT_EQ(list.Rows().last().Subject.size(), 100);
 }
 
@@ -96,10 +96,10 @@ TEST_F(UploadBookState, RowsBarsAndModes) {
   EXPECT_EQ(RowTexts(), (QStringList{"1|Refresh Kernel Information|0", "2|Local/Remote kernel compatibility|0",
                                      "3|Book physical lines integrity with kernel|0", "4|Compact Database|0",
                                      "5|Hardware supports 1024x1024?|0"}));
-  send->Mark(4, 2);
+  send->Mark(4, TCheckStatus::Completed);
   EXPECT_EQ(send->Rows()[4].Subject, QStringLiteral("Main frame supports up to 512x512 inputs & outputs"));
   send->Supports1024 = true;
-  send->Mark(4, 2);
+  send->Mark(4, TCheckStatus::Completed);
   EXPECT_EQ(send->Rows()[4].Subject, QStringLiteral("Main frame supports up to 1024x1024 inputs & outputs"));
   EXPECT_FALSE(send->ErrorsFound);
 
@@ -110,8 +110,8 @@ TEST_F(UploadBookState, RowsBarsAndModes) {
   send->AddSaveRow(true);
   EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
   EXPECT_EQ(RowsWithId(100), QStringList{"Save configuration on Frame(s)|1"});
-  EXPECT_EQ(send->Controls.ActivateTag, 3);
-  EXPECT_FALSE(send->Controls.btActivate);
+  EXPECT_EQ(send->State.SaveRows, 3);
+  EXPECT_FALSE(send->State.CanActivate);
   EXPECT_TRUE(send->ErrorsFound) << "a status-1 row sets it";
 
   // A generator message: ID 2000 + the rows there were, status 1.
@@ -119,31 +119,32 @@ TEST_F(UploadBookState, RowsBarsAndModes) {
   send->GeneratorMessage(QStringLiteral("Check Codec DSP resources."));
   EXPECT_EQ(RowsWithId(2000 + rows), QStringList{"Check Codec DSP resources.|1"});
 
-  // The overall bar: pbSend in percent of its maximum plus the two others;
-  // 300 only when all three are full.
+  // The overall progress: the save in percent of its maximum plus the two
+  // other steps; 300 only when all three are full.
   struct Bars {
     int pb, update, sendPos, sendMax, overall;
   };
   for (const Bars& b : {Bars{100, 100, 99, 100, 299}, Bars{100, 100, 100, 100, 300}, Bars{50, 0, 1, 1, 150},
                         Bars{0, 0, 1, 0, 100}, Bars{10, 20, 30, 60, 80}}) {
-    send->pb.Position = b.pb;
-    send->pbupdate.Position = b.update;
-    send->pbSend.Position = b.sendPos;
-    send->pbSend.Max = b.sendMax;
+    send->State.Build.Position = b.pb;
+    send->State.Update.Position = b.update;
+    send->State.Save.Position = b.sendPos;
+    send->State.Save.Max = b.sendMax;
     send->UpdateOverallProgress();
-    EXPECT_EQ(send->pgOverAll, b.overall) << b.pb << " " << b.update << " " << b.sendPos << "/" << b.sendMax;
+    EXPECT_EQ(send->OverallProgress, b.overall) << b.pb << " " << b.update << " " << b.sendPos << "/" << b.sendMax;
   }
   // A new text with the same percent is not shown.
   send->GenerateProgress(40, QStringLiteral("Logic Inputs"));
   send->GenerateProgress(40, QStringLiteral("Presets"));
-  EXPECT_EQ(send->pb.Caption, QStringLiteral("Logic Inputs 40%"));
+  EXPECT_EQ(send->State.Build.Text, QStringLiteral("Logic Inputs 40%"));
 
   struct Mode {
-    int mode;
+    TSendMode mode;
     const char* text;
   };
-  for (const Mode& m : {Mode{0, "Upload full configuration to frame(s)!"},
-                        Mode{1, "Upload logical configuration to frame!"}, Mode{2, ""}}) {
+  for (const Mode& m :
+       {Mode{TSendMode::Full, "Upload full configuration to frame(s)!"},
+        Mode{TSendMode::Partial, "Upload logical configuration to frame!"}, Mode{TSendMode::ControllerTest, ""}}) {
     send->SendMode = m.mode;
     EXPECT_EQ(send->SendModeText(), QString::fromLatin1(m.text));
   }
@@ -155,12 +156,12 @@ TEST_F(UploadBookState, TimeOutRowMakesTheButtonsUsableAgain) {
   session.Engine.reset(&fx.inst.Engine());
   session.Kernel.reset(&fx.inst.Kernel());
   MakeSend();
-  send->Controls.btActivate = send->Controls.btTest = send->Controls.paMain = false;
+  send->State.CanActivate = send->State.CanTest = send->State.ActionsOpen = false;
   send->LinkText = QStringLiteral("127.0.0.9");
   send->tiTimeOutTimer();
   EXPECT_EQ(RowsWithId(101), QStringList{"127.0.0.9 :Frame activation failed. -No response from controller-|1"});
   EXPECT_TRUE(send->LinkFailed);
-  EXPECT_TRUE(send->Controls.btActivate && send->Controls.btTest && send->Controls.paMain);
+  EXPECT_TRUE(send->State.CanActivate && send->State.CanTest && send->State.ActionsOpen);
 }
 
 // --- checks and log-on tests ---------------------------------------------------------------------
@@ -178,8 +179,8 @@ TEST_F(UploadBookTest, StartTestPassesAndEnablesTheSends) {
   EXPECT_EQ(RowsWithId(101), QStringList{"Controller Version - 3.05 12/11/2009|2"});
   EXPECT_TRUE(session.ControllerV2);
   EXPECT_EQ(mainSim->StationHello(0), "FIUPGRADE");
-  EXPECT_TRUE(send->Controls.btUpload && send->Controls.btReload && send->Controls.btTest);
-  EXPECT_FALSE(send->Controls.btActivate);
+  EXPECT_TRUE(send->State.CanSendFull && send->State.CanSendPartial && send->State.CanTest);
+  EXPECT_FALSE(send->State.CanActivate);
   EXPECT_TRUE(Script().Texts().isEmpty());
 }
 
@@ -220,10 +221,10 @@ TEST_F(UploadBookTest, AFailedCheckKeepsTheSendsDisabled) {
       QStringLiteral("UPDATE PhysicLines SET IdKernelLine = 99999 WHERE IdPhysicLine = "
                      "(SELECT MIN(IdPhysicLine) FROM PhysicLines)"));
   send->RunChecks();
-  EXPECT_EQ(send->Rows()[2].Status, 1);
+  EXPECT_EQ(send->Rows()[2].Status, TCheckStatus::ErrorFound);
   EXPECT_TRUE(send->ErrorsFound);
-  EXPECT_FALSE(send->Controls.btUpload || send->Controls.btReload || send->Controls.btTest);
-  EXPECT_TRUE(send->Controls.paMain);
+  EXPECT_FALSE(send->State.CanSendFull || send->State.CanSendPartial || send->State.CanTest);
+  EXPECT_TRUE(send->State.ActionsOpen);
 }
 
 TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
@@ -263,10 +264,10 @@ TEST_F(UploadBookTest, ASatelliteThatDoesNotAnswerIsAskedAboutOnce) {
     EXPECT_EQ(RowsWithId(102), (QStringList{"Login to frame 127.0.0.1 OK!|2", failed.arg(3), failed.arg(4)}));
     EXPECT_TRUE(send->ErrorsFound);
     EXPECT_EQ(send->ContinueWithoutFrames, c.enabled);
-    EXPECT_EQ(send->Controls.btUpload, c.enabled);
-    EXPECT_EQ(send->Controls.btReload, c.enabled);
-    EXPECT_EQ(send->Controls.btTest, c.enabled);
-    EXPECT_FALSE(send->Controls.btActivate);
+    EXPECT_EQ(send->State.CanSendFull, c.enabled);
+    EXPECT_EQ(send->State.CanSendPartial, c.enabled);
+    EXPECT_EQ(send->State.CanTest, c.enabled);
+    EXPECT_FALSE(send->State.CanActivate);
   }
 }
 
@@ -302,10 +303,9 @@ TEST_F(UploadBookTest, FullSendWithoutSendCheckCommitsAndActivatesEveryFrame) {
   // controller).
   EXPECT_EQ(RowsWithId(101), (QStringList{"Frame Configuration Activated Fixture [0.0.0.0]|2",
                                           "Frame Configuration Activated Remote [0.0.0.0]|2"}));
-  EXPECT_FALSE(send->Controls.btActivate || send->Controls.btUpload || send->Controls.btReload ||
-               send->Controls.btTest);
-  EXPECT_FALSE(send->Controls.paPg);
-  EXPECT_EQ(send->pgOverAll, 300);
+  EXPECT_FALSE(send->State.CanActivate || send->State.CanSendFull || send->State.CanSendPartial || send->State.CanTest);
+  EXPECT_FALSE(send->State.Sending);
+  EXPECT_EQ(send->OverallProgress, 300);
   EXPECT_TRUE(records.isEmpty());
 }
 
@@ -430,7 +430,7 @@ TEST_F(UploadBookTest, FullSendWithoutDatabases) {
   Unattended();
   send->FullSend(true);
   EXPECT_TRUE(Script().Texts().isEmpty()) << "a silent send asks nothing";
-  EXPECT_EQ(send->pbSend.Position, 100);
+  EXPECT_EQ(send->State.Save.Position, 100);
   EXPECT_FALSE(mainFtp.Exists(kNew + "/Kernel.cfg"));
   EXPECT_TRUE(mainFtp.Exists(kNew + "/CONFIG.NEW"));
   EXPECT_EQ(RowsWithId(99), QStringList{"Save configuration on Frame(s)|2"});
@@ -444,14 +444,14 @@ void ExpectStopBeforeTheBuild(UploadBookTest& t, TUploadBook& send, const QStrin
   t.Unattended();
   send.FullSend(true);
   EXPECT_EQ(Script().Texts(), texts);
-  EXPECT_FALSE(send.Controls.btUpload || send.Controls.btTest);
+  EXPECT_FALSE(send.State.CanSendFull || send.State.CanTest);
   EXPECT_FALSE(ftp.Exists(QStringLiteral("/home/config/matrix.new")));
   for (const auto& r : records) EXPECT_TRUE(r.first == 1 || r.first == 3) << "no 6 and no 5: " << r.first;
   Script().Reset();
   Script().answers = {mrYes, mrNo};
   send.PartialSend();
   EXPECT_EQ(Script().Texts(), QStringList{"Really Send Configuration & Reload Frame(s) Changes?"} + texts);
-  EXPECT_FALSE(send.Controls.btReload);
+  EXPECT_FALSE(send.State.CanSendPartial);
 }
 
 TEST_F(UploadBookTest, TwoMainFramesStopBothSends) {
@@ -480,7 +480,7 @@ TEST_F(UploadBookTest, ActivationIsWithheldWhenTheSendFoundErrors) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
   mainFtp.Write(kLive + "/mpxchg.cfg", "x");
   satFtp.Write(kLive + "/mpxchg.cfg", "x");
-  send->SendMode = 0;
+  send->SendMode = TSendMode::Full;
   send->GeneratorMessage(QStringLiteral("You need at least some physical Line."));
   send->ActivateFrames();
   // The multiplexer changes of the old configuration go in any case.
@@ -513,7 +513,7 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkLeavesNoRowAndTheOthersAreStill
       {"activation of the main frame",
        mainSim.get(),
        [&] {
-         send->SendMode = 0;
+         send->SendMode = TSendMode::Full;
          send->ActivateFrames();
        },
        kMain,
@@ -523,7 +523,7 @@ TEST_F(UploadBookTest, AControllerRefusingTheLinkLeavesNoRowAndTheOthersAreStill
       {"audio reload of a satellite",
        satSim.get(),
        [&] {
-         send->SendMode = 1;
+         send->SendMode = TSendMode::Partial;
          send->AudioReloadFrames = {kSatellite};
          send->ReloadFrames();
        },
@@ -601,7 +601,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
       {"the main controller refuses the activation",
        [&] { mainSim->StopListening(); },
        [&] {
-         send->SendMode = 0;
+         send->SendMode = TSendMode::Full;
          send->ActivateFrames();
        },
        [&] { ASSERT_TRUE(mainSim->ResumeListening()) << mainSim->ListenError().toStdString(); },
@@ -610,7 +610,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
       {"a sub-frame's controller refuses the reload",
        [&] { satSim->StopListening(); },
        [&] {
-         send->SendMode = 1;
+         send->SendMode = TSendMode::Partial;
          send->AudioReloadFrames = {kSatellite};
          send->ReloadFrames();
        },
@@ -632,7 +632,7 @@ TEST_F(UploadBookTest, MessagesAboutAFrameThatFailedNameItsAddressAndTheLogItsPo
     c.run();
     QStringList said = Script().Texts();
     for (const TCheckRow& r : send->Rows())
-      if (r.Status != 2) said << r.Subject;
+      if (r.Status != TCheckStatus::Completed) said << r.Subject;
     int named = 0;
     for (const QString& text : said) {
       if (!address.match(text).hasMatch()) continue;
@@ -695,7 +695,7 @@ TEST_F(UploadBookTest, AFrameThatRefusesFilesMidSendLeavesItsConfigurationAlone)
   EXPECT_EQ(mainFtp.Read(kLive + "/inputs.cfg"), QByteArray("old\r\n"));
   EXPECT_FALSE(mainFtp.Exists("/home/config/matrix.old"));
   EXPECT_TRUE(Words(*mainSim).isEmpty());
-  EXPECT_FALSE(send->Controls.paPg);
+  EXPECT_FALSE(send->State.Sending);
   for (const auto& r : records) EXPECT_TRUE(r.first == 1 || r.first == 3) << r.first;
 }
 
@@ -717,12 +717,12 @@ TEST_F(UploadBookTest, PartialSendOfAnUnchangedBookReloadsTheMainFrame) {
   ASSERT_TRUE(WaitUntil([&] { return Words(*mainSim).contains("BXALL1"); }));
   EXPECT_EQ(Words(*mainSim), (QList<QByteArray>{"CLCONFIG", "BXALL1"}));
   EXPECT_EQ(RowsWithId(101), QStringList{"Frame configuration reloaded! 127.0.0.1 []|2"});
-  EXPECT_FALSE(send->Controls.btActivate || send->Controls.btUpload || send->Controls.btReload);
+  EXPECT_FALSE(send->State.CanActivate || send->State.CanSendFull || send->State.CanSendPartial);
 }
 
 TEST_F(UploadBookTest, ReloadSendsTheTagsInOrderAndAudioToSatellites) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
-  send->SendMode = 1;
+  send->SendMode = TSendMode::Partial;
   send->ReloadTags = {1, 6, 10};
   send->AudioReloadFrames = {kSatellite};
   send->ReloadFrames();
@@ -756,7 +756,7 @@ TEST_F(UploadBookTest, RefusedPartialSendOffersAFullOne) {
     EXPECT_TRUE(RowTexts().filter(QRegularExpression("^20\\d\\d\\|Logic Inputs changed\\|1$")).size() == 1)
         << RowTexts().join('\n').toStdString();
     EXPECT_EQ(RowsWithId(99).isEmpty(), answer == mrNo) << answer;
-    EXPECT_EQ(send->SendMode, answer == mrYes ? 0 : 1);
+    EXPECT_EQ(send->SendMode, answer == mrYes ? TSendMode::Full : TSendMode::Partial);
     if (answer == mrNo) {
       EXPECT_FALSE(mainFtp.Verbs().contains("STOR"));
     }
@@ -826,9 +826,9 @@ TEST_F(UploadBookTest, UnattendedFullSendReportsEveryRowAndTheProgress) {
   Unattended(QStringLiteral("x9"));
   // The overall value each time it changes, as the dialog would show it.
   QList<int> overall;
-  QObject::connect(send.get(), &TUploadBook::Changed, send.get(), [&] {
+  unattended.Watch = [&](const TSendState&) {
     if (send->OverallProgress != (overall.isEmpty() ? 0 : overall.last())) overall << send->OverallProgress;
-  });
+  };
   send->RunUnattended(false);
   ASSERT_GE(records.size(), 4);
   EXPECT_EQ(records.first().first, 4);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
+#include <functional>
 #include <memory>
 
 #include "common/SettingsKeys.h"
@@ -28,6 +29,16 @@
 #include "transfer/FrameFolders.h"
 
 namespace talmaro::test {
+
+// The unattended send's feedback, with a look at each change of the send's
+// state.
+class TWatchedUnattendedFeedback : public TUnattendedSendFeedback {
+ public:
+  void StateChanged(const TSendState& state) override {
+    if (Watch) Watch(state);
+  }
+  std::function<void(const TSendState&)> Watch;
+};
 
 class UploadBookTest : public ::testing::Test {
  public:
@@ -83,6 +94,7 @@ class UploadBookTest : public ::testing::Test {
     send->CommitDelayMs = 0;
     unattended.Job.clear();
     unattended.Sink = [this](int code, const QByteArray& text) { records.append({code, text}); };
+    unattended.Watch = nullptr;
   }
   // The send from here on as the unattended send runs it, with Job the
   // text its records start with.
@@ -125,13 +137,14 @@ class UploadBookTest : public ::testing::Test {
   // The rows as "ID|Subject|Status".
   QStringList RowTexts() const {
     QStringList out;
-    for (const TCheckRow& r : send->Rows()) out << QStringLiteral("%1|%2|%3").arg(r.ID).arg(r.Subject).arg(r.Status);
+    for (const TCheckRow& r : send->Rows())
+      out << QStringLiteral("%1|%2|%3").arg(r.ID).arg(r.Subject).arg(static_cast<int>(r.Status));
     return out;
   }
   QStringList RowsWithId(int id) const {
     QStringList out;
     for (const TCheckRow& r : send->Rows())
-      if (r.ID == id) out << QStringLiteral("%1|%2").arg(r.Subject).arg(r.Status);
+      if (r.ID == id) out << QStringLiteral("%1|%2").arg(r.Subject).arg(static_cast<int>(r.Status));
     return out;
   }
   // The command words a controller received after its hello.
@@ -149,7 +162,7 @@ class UploadBookTest : public ::testing::Test {
   std::unique_ptr<sim::TFrameSimulator> mainSim;
   std::unique_ptr<sim::TFrameSimulator> satSim;
   TSendWindows windows;
-  TUnattendedSendFeedback unattended;
+  TWatchedUnattendedFeedback unattended;
   std::unique_ptr<TUploadBook> send;
   QList<QPair<int, QByteArray>> records;
 };

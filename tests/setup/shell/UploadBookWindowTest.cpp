@@ -50,7 +50,7 @@ class UploadBookWindow : public UploadBookTest {
   // Configuration & Reset", answering its question Yes.
   void SendSpoiledBook(TfmUploadBook& dialog, const QStringList& statements) {
     dialog.show();
-    dialog.Logic().Controls.btUpload = true;
+    dialog.Logic().State.CanSendFull = true;
     dialog.Refresh();
     for (const QString& sql : statements) fx.ExecB(sql);
     Script().answers = {mrYes};
