@@ -18,22 +18,34 @@
 //
 // Figures (RelWithDebInfo, 8 cores shared with other builds; means of three
 // runs, ratios of the best):
-//   demo data: TalmaroLVC 1.77 s, TalmaroSetup 5.03 s.
+//   demo data: TalmaroLVC 1.09 s, TalmaroSetup 3.38 s.
 //   a user and the demo book named with 10 MB (the data of the faults that
 //     took 39 s and 27 s while such names were read whole): TalmaroLVC
-//     1.76 s, ratio 0.99; TalmaroSetup 6.04 s, ratio 1.29 (exit code 1: the
-//     "Add user to panel" window cuts a user name of its field's 30
-//     characters).
+//     1.32 s, ratio 1.17; TalmaroSetup 4.06 s, ratio 1.21.
 //   10 MB in every name field (the kernel 210 MB, the book 462 MB):
-//     TalmaroLVC 10.2 s, ratio 5.6; TalmaroSetup 57.2 s, ratio 12.4: goal
-//     missed. Every read of such a name makes SQLite walk the whole of its
-//     overflow pages (6 ms a name; 1.3 ms with memory-mapped files), and a
-//     sort of a table that holds one copies it several times over (45 to
-//     90 ms); the setup program's windows read such names about 1,200 times
-//     (its physical lines' data set, sorted by name, about 260 times).
-//     Measured with other settings, not taken: memory-mapped files,
-//     temporary storage in memory and a heap kept up to 1 GB bring
-//     TalmaroSetup to 14 s (2.8) and TalmaroLVC to 3.9 s (2.7).
+//     TalmaroLVC 3.35 s, ratio 2.8 (2.5 to 2.8 from run to run);
+//     TalmaroSetup 7.16 s, ratio 2.1 (2.0 to 2.15): goal not quite met.
+//     (Setup's exit code 1 there: its touch panel's button, the alarm
+//     window's event list and the new board's model list cut a text as
+//     long as its field.)
+//     They took 10.2 s (5.6) and 57.2 s (12.4) while every list read its
+//     names whole. What brought them down (single runs):
+//     - the setup program connects the book 21 times while its windows
+//       open; its pages are checked again only when the file has changed
+//       since it passed (Setup 14.4 s to 8.5 s);
+//     - lists sorted by a name bound their texts before the sort, which
+//       otherwise copies each such name several times, and lookup tables
+//       joined to many rows are read once a statement (with the former:
+//       Setup 57 s to 11 s, LVC 10 s to 5 s; the line picker's own list
+//       0.36 s to 0.02 s a read);
+//     - a page cache of 64 MB a connection (LVC 5.2 s to 3.8 s, Setup 11 s
+//       to 8 s).
+//     What is left is one read of each such name in each window that shows
+//     it (3 to 6 ms: SQLite reads the whole text to give any of it), and
+//     the check of the 462 MB book's pages when it is connected (0.3 to
+//     0.5 s, nothing on the demo data).
+//     Measured, not taken: memory-mapped files (a file cut short under the
+//     mapping by another process would end the program).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -95,4 +95,27 @@ QString CheckDatabaseFile(const QString& path) {
   return QString();
 }
 
+QString BoundedTextsTable(const QString& name, const QString& table, const QStringList& keys,
+                          const QStringList& texts) {
+  QStringList columns = keys;
+  for (const QString& text : texts) columns << QStringLiteral("bounded(%1, '%2', '%1') AS %1").arg(text, table);
+  return QStringLiteral("%1 AS MATERIALIZED (SELECT %2 FROM %3)").arg(name, columns.join(QStringLiteral(", ")), table);
+}
+
+QString SignalTypeNames() {
+  return BoundedTextsTable(QStringLiteral("SignalTypeNames"), QStringLiteral("SignalTypes"),
+                           {QStringLiteral("IdSignalType"), QStringLiteral("DoAudioProcess")},
+                           {QStringLiteral("Name")});
+}
+
+QString IOTypeNames() {
+  return BoundedTextsTable(QStringLiteral("IOTypeNames"), QStringLiteral("IOTypes"), {QStringLiteral("IOType")},
+                           {QStringLiteral("Description")});
+}
+
+QString LineTypeNames() {
+  return BoundedTextsTable(QStringLiteral("LineTypeNames"), QStringLiteral("LogicLineTypes"),
+                           {QStringLiteral("IdLogicLineType")}, {QStringLiteral("Description")});
+}
+
 }  // namespace talmaro

@@ -42,6 +42,21 @@ void AddColumns(const QSqlDatabase& db, const QString& table, const QStringList&
 // columns it names exist); nothing is run.
 bool Compiles(const QSqlDatabase& db, const QString& sql);
 
+// A table of a WITH clause, "Name AS MATERIALIZED (SELECT ...)", holding
+// Table's Keys and its Texts bounded to their fields (the SQL function
+// bounded()): a statement that joins a lookup table (the types of its rows)
+// reads each of its texts once, however many rows share it, and carries no
+// more of a text than its field holds, even through a sort. Names are SQL
+// identifiers of the programs' own, never outside input.
+QString BoundedTextsTable(const QString& name, const QString& table, const QStringList& keys, const QStringList& texts);
+// The lookup tables so joined, as their types' names:
+// "SignalTypeNames" (IdSignalType, DoAudioProcess, Name of SignalTypes),
+// "IOTypeNames" (IOType, Description of IOTypes) and "LineTypeNames"
+// (IdLogicLineType, Description of LogicLineTypes).
+QString SignalTypeNames();
+QString IOTypeNames();
+QString LineTypeNames();
+
 // Checks that a file can be opened as one of the programs' databases: a
 // regular file, marked writable, that starts with an intact SQLite 3 header
 // and holds every page the header counts. Answers an empty text when it can,

@@ -336,6 +336,8 @@ class TSqliteDriver final : public QSqlDriver {
   }
 
   sqlite3* Connection() const { return db_; }
+  // Gives the connection its page cache before its first statement.
+  void SizeCache() const;
   void Add(TSqliteResult* result) const { results_.append(result); }
   void Forget(TSqliteResult* result) const { results_.removeOne(result); }
 
@@ -344,6 +346,7 @@ class TSqliteDriver final : public QSqlDriver {
   QSqlIndex TableInfo(const QString& table, bool primaryOnly) const;
 
   sqlite3* db_ = nullptr;
+  mutable bool cacheSized_ = false;
   mutable QList<TSqliteResult*> results_;
 };
 
@@ -387,6 +390,7 @@ bool TSqliteResult::prepare(const QString& query) {
   if (!driver() || !driver()->isOpen() || driver()->isOpenError()) return false;
   Cleanup();
   setSelect(false);
+  if (const auto* owner = static_cast<const TSqliteDriver*>(driver())) owner->SizeCache();
   const void* tail = nullptr;
   const int size = int((query.size() + 1) * qsizetype(sizeof(QChar)));
   const int res = sqlite3_prepare16_v2(Connection(), query.constData(), size, &statement_, &tail);
@@ -703,12 +707,30 @@ bool TSqliteDriver::open(const QString& db, const QString&, const QString&, cons
     return false;
   }
   sqlite3_busy_timeout(db_, busyTimeout);
+  cacheSized_ = false;
   sqlite3_extended_result_codes(db_, extendedCodes ? 1 : 0);
   sqlite3_create_function_v2(db_, "bounded", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &BoundedFunction, nullptr,
                              nullptr, nullptr);
   setOpen(true);
   setOpenError(false);
   return true;
+}
+
+void TSqliteDriver::SizeCache() const {
+  // A page cache of up to 64 MB a connection, in place of SQLite's 2 MB:
+  // a text of megabytes that a file written by something else may hold
+  // fills more than 2 MB of pages, so that each read of it (a window's
+  // list, a sort, a lookup) would fetch all of them from the file again.
+  // The cache fills only with the pages read: a book of ordinary names
+  // takes no more memory than before. The pragma reads the file's schema,
+  // which a statement does anyway; open() leaves that to the first one, so
+  // that opening a file that is locked or no database behaves as it always
+  // has. Tried once: a connection it fails on keeps SQLite's own cache.
+  if (cacheSized_ || !db_) return;
+  cacheSized_ = true;
+  const int res = sqlite3_exec(db_, "PRAGMA main.cache_size = -65536", nullptr, nullptr, nullptr);
+  if (res != SQLITE_OK)
+    qCDebug(lcDb) << "page cache of" << sqlite3_db_filename(db_, "main") << "not sized:" << sqlite3_errmsg(db_);
 }
 
 void TSqliteDriver::close() {

@@ -15,6 +15,20 @@
 
 namespace talmaro {
 
+namespace {
+
+// The working groups that meet Condition (" Where ..." or nothing), sorted
+// by their names as shown: the sort carries no more of a name than that.
+QString GroupsSql(const QString& condition) {
+  return QStringLiteral(
+             "Select WK.IdWorkingGroup, bounded(WK.Name, 'WorkingGroup', 'Name') AS Name, "
+             "bounded(WK.Alias, 'WorkingGroup', 'Alias') AS Alias, WK.IDVIEWPROPERTIES "
+             "From WorkingGroup wk") +
+         condition + QStringLiteral(" Order by Name");
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TBookDataSet
 // ---------------------------------------------------------------------------
@@ -255,24 +269,31 @@ TBookDataSet* TdmBook::Open(const QString& name) {
 }
 
 void TdmBook::CreateDataSets() {
-  // Lines and layers.
+  // Lines and layers. The lines are sorted by their names as shown, and
+  // the names of the signal and input/output types are read once a
+  // statement, bounded, however many lines share them: a sort carries every
+  // column of every row, and a name of megabytes that the file may hold
+  // would be copied through it row by row.
   auto* pl =
       Add(QStringLiteral("qryPhysicLines"),
-          QStringLiteral("SELECT p.IdPhysicLine, p.IdSignalType, p.IdKernelLine, p.Name, p.Alias, p.Blocked, p.IOType, "
-                         "p.Gain, p.Frequency, p.BitRate, p.Codec, p.Router, io.Description AS IOTypeDesc, "
-                         "st.Name AS SignalTypeName, st.DoAudioProcess AS STDoAudioProcess, "
-                         "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN 0 ELSE -1 END AS HasLine, "
-                         "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN '' "
-                         "ELSE printf('(%02d,%02d,%03d)', f.IdRack, f.RackSlot, f.LineNumber) END AS Line, "
-                         "f.LineNumber, f.IdBoard, f.BoardModel, f.LineStyle AS Linestyle, "
-                         "CASE WHEN f.BoardModel IN (3, 243) THEN -1 WHEN f.BoardModel IN (11, 12) THEN "
-                         "COALESCE((SELECT m.IsBoardSlaveMIC FROM MasterMADINumLineIsMIC m WHERE "
-                         "m.IdBoardMADIMaster = f.IdBoard AND m.IdLineNumberMADIMasterSlave = f.LineNumber), 0) "
-                         "ELSE 0 END AS IsMIC "
-                         "FROM PhysicLines p LEFT JOIN IOTypes io ON io.IOType = p.IOType "
-                         "LEFT JOIN SignalTypes st ON st.IdSignalType = p.IdSignalType "
-                         "LEFT JOIN vKernel_FullLineId f ON f.IdKernelPhysicalLine = p.IdKernelLine "
-                         "ORDER BY p.Name"));
+          QStringLiteral("WITH ") + SignalTypeNames() + QStringLiteral(", ") + IOTypeNames() +
+              QStringLiteral(" SELECT p.IdPhysicLine, p.IdSignalType, p.IdKernelLine, "
+                             "bounded(p.Name, 'PhysicLines', 'Name') AS Name, "
+                             "bounded(p.Alias, 'PhysicLines', 'Alias') AS Alias, p.Blocked, p.IOType, "
+                             "p.Gain, p.Frequency, p.BitRate, p.Codec, p.Router, io.Description AS IOTypeDesc, "
+                             "st.Name AS SignalTypeName, st.DoAudioProcess AS STDoAudioProcess, "
+                             "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN 0 ELSE -1 END AS HasLine, "
+                             "CASE WHEN f.IdKernelPhysicalLine IS NULL THEN '' "
+                             "ELSE printf('(%02d,%02d,%03d)', f.IdRack, f.RackSlot, f.LineNumber) END AS Line, "
+                             "f.LineNumber, f.IdBoard, f.BoardModel, f.LineStyle AS Linestyle, "
+                             "CASE WHEN f.BoardModel IN (3, 243) THEN -1 WHEN f.BoardModel IN (11, 12) THEN "
+                             "COALESCE((SELECT m.IsBoardSlaveMIC FROM MasterMADINumLineIsMIC m WHERE "
+                             "m.IdBoardMADIMaster = f.IdBoard AND m.IdLineNumberMADIMasterSlave = f.LineNumber), 0) "
+                             "ELSE 0 END AS IsMIC "
+                             "FROM PhysicLines p LEFT JOIN IOTypeNames io ON io.IOType = p.IOType "
+                             "LEFT JOIN SignalTypeNames st ON st.IdSignalType = p.IdSignalType "
+                             "LEFT JOIN vKernel_FullLineId f ON f.IdKernelPhysicalLine = p.IdKernelLine "
+                             "ORDER BY Name"));
   pl->AddCalcField(QStringLiteral("CodecInfo"), [this](const QSqlRecord& r) -> QVariant {
     const int style = r.value(QStringLiteral("Linestyle")).toInt();
     if (style == 5)
@@ -290,18 +311,24 @@ void TdmBook::CreateDataSets() {
     if (g.isNull()) return QStringLiteral("0.0 db");
     return PhysicalLineGainText(g.toInt(), r.value(QStringLiteral("IsMIC")).toInt() == -1);
   });
-  auto* ll = Add(
-      QStringLiteral("qryLogicLines"),
-      QStringLiteral("SELECT LL.IdLogicLine, LL.Name, LL.Alias, LL.IdLogicLineType, T.Description AS LineType, "
-                     "LL.AllowMixing AS MixAllow, LL.ActiveFade AS Fade, LL.VuMeters, LL.IdAccessProfile, "
-                     "LL.DisplayText, LL.ShortDisplayText, LL.IdRoutingMode, LL.LevelGain, "
-                     "CASE WHEN LL.IdLogicLineType > 7 THEN "
-                     "(SELECT count(*) FROM PLLayers x WHERE x.IdLogicLine = LL.IdLogicLine) ELSE "
-                     "(SELECT count(*) FROM PLLayers x WHERE x.IdLogicLine = LL.IdLogicLine AND EXISTS "
-                     "(SELECT 1 FROM PhysicLines p WHERE p.IdPhysicLine = x.IdPhysicLine)) END AS HasPhysicLines, "
-                     "(SELECT count(*) FROM LogicLinePreset lp WHERE lp.IdLogicLine = LL.IdLogicLine) AS HasProcesses "
-                     "FROM LogicLines LL LEFT JOIN LogicLineTypes T ON T.IdLogicLineType = LL.IdLogicLineType "
-                     "ORDER BY LL.Name"));
+  // Sorted by the names as shown, as the physical lines are.
+  auto* ll =
+      Add(QStringLiteral("qryLogicLines"),
+          QStringLiteral("WITH ") + LineTypeNames() +
+              QStringLiteral(
+                  " SELECT LL.IdLogicLine, bounded(LL.Name, 'LogicLines', 'Name') AS Name, "
+                  "bounded(LL.Alias, 'LogicLines', 'Alias') AS Alias, LL.IdLogicLineType, T.Description AS LineType, "
+                  "LL.AllowMixing AS MixAllow, LL.ActiveFade AS Fade, LL.VuMeters, LL.IdAccessProfile, "
+                  "bounded(LL.DisplayText, 'LogicLines', 'DisplayText') AS DisplayText, "
+                  "bounded(LL.ShortDisplayText, 'LogicLines', 'ShortDisplayText') AS ShortDisplayText, "
+                  "LL.IdRoutingMode, LL.LevelGain, "
+                  "CASE WHEN LL.IdLogicLineType > 7 THEN "
+                  "(SELECT count(*) FROM PLLayers x WHERE x.IdLogicLine = LL.IdLogicLine) ELSE "
+                  "(SELECT count(*) FROM PLLayers x WHERE x.IdLogicLine = LL.IdLogicLine AND EXISTS "
+                  "(SELECT 1 FROM PhysicLines p WHERE p.IdPhysicLine = x.IdPhysicLine)) END AS HasPhysicLines, "
+                  "(SELECT count(*) FROM LogicLinePreset lp WHERE lp.IdLogicLine = LL.IdLogicLine) AS HasProcesses "
+                  "FROM LogicLines LL LEFT JOIN LineTypeNames T ON T.IdLogicLineType = LL.IdLogicLineType "
+                  "ORDER BY Name"));
   ll->AddCalcField(QStringLiteral("Preset"),
                    [](const QSqlRecord& r) -> QVariant { return r.value(QStringLiteral("HasProcesses")).toInt() > 0; });
   Add(QStringLiteral("tbPLLayers"), QStringLiteral("SELECT * FROM PLLayers ORDER BY IdLogicLine, CrossLayer"));
@@ -316,7 +343,7 @@ void TdmBook::CreateDataSets() {
   Add(QStringLiteral("qryDSPFunctionsType"), QStringLiteral("SELECT * FROM DSPFunctionsType"));
   Add(QStringLiteral("tbWorkingGroups"), QStringLiteral("SELECT * FROM WorkingGroup"));
   Add(QStringLiteral("qryWGDet"), QStringLiteral("SELECT * FROM WorkingGroup ORDER BY Name"));
-  Add(QStringLiteral("qryWorkingGroup"), QStringLiteral("Select WK.* From WorkingGroup wk Order by Name"));
+  Add(QStringLiteral("qryWorkingGroup"), GroupsSql(QString()));
   Add(QStringLiteral("qryLogicLineName"),
       QStringLiteral("SELECT IdLogicLine, Name AS LogicLine, ShortDisplayText FROM LogicLines ORDER BY Name"));
   Add(QStringLiteral("qryCrossLinesName"), QStringLiteral("SELECT * FROM PhysicLines ORDER BY Name"));
@@ -365,14 +392,16 @@ void TdmBook::CreateDataSets() {
       QStringLiteral(
           "SELECT IdMacroActionType, ActionData FROM MacroActions WHERE IdMacro = :pIdMacro ORDER BY [Order]"));
   Add(QStringLiteral("qryMacrosLVC"),
-      QStringLiteral("SELECT M.IdHwAction, M.IdAccessProfile, M.Name, M.Alias FROM Macros M INNER JOIN MacrosWG W ON "
-                     "W.IdMacro = M.IdMacro WHERE W.IdWorkingGroup = :IdWorkingGroup ORDER BY M.Name"));
+      QStringLiteral("SELECT M.IdHwAction, M.IdAccessProfile, bounded(M.Name, 'Macros', 'Name') AS Name, "
+                     "bounded(M.Alias, 'Macros', 'Alias') AS Alias FROM Macros M INNER JOIN MacrosWG W ON "
+                     "W.IdMacro = M.IdMacro WHERE W.IdWorkingGroup = :IdWorkingGroup ORDER BY Name"));
   Add(QStringLiteral("qrySalvos"), QStringLiteral("SELECT * FROM Salvos ORDER BY Name"));
   Add(QStringLiteral("tbSalvosContent"), QStringLiteral("SELECT * FROM SalvosContent ORDER BY IdSalvo, [Order]"));
   Add(QStringLiteral("qrySalvosLVC"),
-      QStringLiteral("SELECT S.IdHwActionTake, S.IdHwActionRelease, S.IdAccessProfile, S.Name, S.Alias FROM Salvos S "
-                     "INNER JOIN SalvosWG W ON W.IdSalvo = S.IdSalvo WHERE W.IdWorkingGroup = :IdWorkingGroup "
-                     "ORDER BY S.Name"));
+      QStringLiteral("SELECT S.IdHwActionTake, S.IdHwActionRelease, S.IdAccessProfile, "
+                     "bounded(S.Name, 'Salvos', 'Name') AS Name, bounded(S.Alias, 'Salvos', 'Alias') AS Alias "
+                     "FROM Salvos S INNER JOIN SalvosWG W ON W.IdSalvo = S.IdSalvo "
+                     "WHERE W.IdWorkingGroup = :IdWorkingGroup ORDER BY Name"));
   // The crosspoints of the salvo a take or release action fires, by the
   // hardware ids the live model keys its crosspoints with.
   Add(QStringLiteral("qrySalvoConflict"),
@@ -673,7 +702,7 @@ void TdmBook::FilterPhysicLines(const QString& text) {
 
 void TdmBook::OpenGroups(const QString& condition) {
   TBookDataSet* ds = DataSet(QStringLiteral("qryWorkingGroup"));
-  ds->SetSql(QStringLiteral("Select WK.* From WorkingGroup wk") + condition + QStringLiteral(" Order by Name"));
+  ds->SetSql(GroupsSql(condition));
   ds->Open(Book());
 }
 

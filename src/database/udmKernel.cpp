@@ -171,25 +171,35 @@ void TdmKernel::CreateDataSets() {
                             "FROM IOResources io, IOTypes iot, Board bo "
                             "WHERE io.IOType = iot.IOType AND io.IdBoard = bo.IdBoard ORDER BY io.IdIOResource"));
   // A line is a microphone line on a microphone card, and on a MADI card
-  // where the master-line table marks it.
-  AddDataSet(QStringLiteral("qryKernelPhysicalLines"),
-             QStringLiteral("SELECT k.IdKernelPhysicalLine, k.IdBoard, k.LineNumber, k.LineStyle, k.IOType, "
-                            "iot.Description AS IOTypeDesc, bm.Model, bm.Description, ls.Description AS LineStyleDesc, "
-                            "b.RackSlot, b.IdRack AS Rack, bm.IdBoardModel, "
-                            "CASE WHEN bm.IdBoardModel IN (3, 243) THEN -1 "
-                            "WHEN bm.IdBoardModel IN (11, 12, 225, 226) THEN "
-                            "CASE WHEN COALESCE(m.IsBoardSlaveMIC, 0) <> 0 THEN -1 ELSE 0 END ELSE 0 END AS IsMIC, "
-                            "trim(bounded(bm.Model, 'BoardModel', 'Model')) || ' ' || "
-                            "bounded(bm.Description, 'BoardModel', 'Description') AS BoardModel, "
-                            "'(' || b.IdRack || ',' || b.RackSlot || ',' || k.LineNumber || ')' AS HardwareID "
-                            "FROM KernelPhysicalLine k "
-                            "INNER JOIN Board b ON b.IdBoard = k.IdBoard "
-                            "INNER JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
-                            "INNER JOIN IOTypes iot ON iot.IOType = k.IOType "
-                            "INNER JOIN LineStyles ls ON ls.IdLineStyle = bm.IdLineStyle "
-                            "LEFT JOIN MasterMADINumLineIsMIC m ON m.IdLineNumberMADIMasterSlave = k.LineNumber "
-                            "AND m.IdBoardMADIMaster = k.IdBoard "
-                            "ORDER BY k.IdKernelPhysicalLine"));
+  // where the master-line table marks it. The texts of the card models,
+  // line styles and input/output types are read once a statement, bounded,
+  // however many lines share them.
+  AddDataSet(
+      QStringLiteral("qryKernelPhysicalLines"),
+      QStringLiteral("WITH ") +
+          BoundedTextsTable(QStringLiteral("BoardModels"), QStringLiteral("BoardModel"),
+                            {QStringLiteral("IdBoardModel"), QStringLiteral("IdLineStyle")},
+                            {QStringLiteral("Model"), QStringLiteral("Description")}) +
+          QStringLiteral(", ") +
+          BoundedTextsTable(QStringLiteral("LineStyleNames"), QStringLiteral("LineStyles"),
+                            {QStringLiteral("IdLineStyle")}, {QStringLiteral("Description")}) +
+          QStringLiteral(", ") + IOTypeNames() +
+          QStringLiteral(" SELECT k.IdKernelPhysicalLine, k.IdBoard, k.LineNumber, k.LineStyle, k.IOType, "
+                         "iot.Description AS IOTypeDesc, bm.Model, bm.Description, ls.Description AS LineStyleDesc, "
+                         "b.RackSlot, b.IdRack AS Rack, bm.IdBoardModel, "
+                         "CASE WHEN bm.IdBoardModel IN (3, 243) THEN -1 "
+                         "WHEN bm.IdBoardModel IN (11, 12, 225, 226) THEN "
+                         "CASE WHEN COALESCE(m.IsBoardSlaveMIC, 0) <> 0 THEN -1 ELSE 0 END ELSE 0 END AS IsMIC, "
+                         "trim(bm.Model) || ' ' || bm.Description AS BoardModel, "
+                         "'(' || b.IdRack || ',' || b.RackSlot || ',' || k.LineNumber || ')' AS HardwareID "
+                         "FROM KernelPhysicalLine k "
+                         "INNER JOIN Board b ON b.IdBoard = k.IdBoard "
+                         "INNER JOIN BoardModels bm ON bm.IdBoardModel = b.BoardModel "
+                         "INNER JOIN IOTypeNames iot ON iot.IOType = k.IOType "
+                         "INNER JOIN LineStyleNames ls ON ls.IdLineStyle = bm.IdLineStyle "
+                         "LEFT JOIN MasterMADINumLineIsMIC m ON m.IdLineNumberMADIMasterSlave = k.LineNumber "
+                         "AND m.IdBoardMADIMaster = k.IdBoard "
+                         "ORDER BY k.IdKernelPhysicalLine"));
   AddDataSet(QStringLiteral("qryMasterMADINumLineIsMIC"), QStringLiteral("SELECT * FROM MasterMADINumLineIsMIC"));
   AddDataSet(
       QStringLiteral("qryLineTypesToGain"),

@@ -1,6 +1,7 @@
 #include "database/udmSQLEngine.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -241,16 +242,32 @@ void TdmSQLEngine::UpgradeKernelDatabase() {
   upgrade.Commit();
 }
 
+std::optional<TdmSQLEngine::TFileState> TdmSQLEngine::FileState(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) return std::nullopt;
+  const auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+  return TFileState{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                    static_cast<long long>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {
   QSqlDatabase db = ConnBook();
   return Connect(db, file, why, [&] {
     // Damage inside the pages shows only when they are read; a quick check
     // finds it now, before the book is used, rather than in the middle of
-    // some later work.
-    const QString check = SqlValue(db, QStringLiteral("PRAGMA main.quick_check")).toString();
-    if (check != QStringLiteral("ok")) {
-      qCWarning(lcDb) << "Book" << file << "fails its check:" << check;
-      throw EDatabaseError(QStringLiteral("database is damaged"));
+    // some later work. It reads the whole file, so a book opened again as
+    // it was when it passed (no write since, by anyone: the same size and
+    // times) is not read through again. The state is taken before the
+    // check, so that a write while it runs has the next connect check again.
+    const std::optional<TFileState> state = FileState(file);
+    if (!state || state != checkedBook_) {
+      checkedBook_.reset();
+      const QString check = SqlValue(db, QStringLiteral("PRAGMA main.quick_check")).toString();
+      if (check != QStringLiteral("ok")) {
+        qCWarning(lcDb) << "Book" << file << "fails its check:" << check;
+        throw EDatabaseError(QStringLiteral("database is damaged"));
+      }
+      checkedBook_ = state;
     }
     RequireTables(db, {QStringLiteral("LogicLines"), QStringLiteral("PhysicLines"), QStringLiteral("WorkingGroup")},
                   "book");

@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/cdsIni.h"
@@ -177,8 +178,22 @@ class TdmSQLEngine {
   // reason is known (both texts translated).
   [[noreturn]] void RaiseBookConnectError(const QString& file, const QString& why = QString()) const;
 
+  // A file as it stands on the disk: the same file (device and inode),
+  // unchanged while its size, modification and status-change times are.
+  // Taken with stat alone: a descriptor of the file opened and closed beside
+  // SQLite's would drop the locks SQLite holds on it.
+  struct TFileState {
+    unsigned long long Device = 0, Inode = 0;
+    long long Size = 0, Modified = 0, Changed = 0;
+    bool operator==(const TFileState&) const = default;
+  };
+  static std::optional<TFileState> FileState(const QString& file);
+
   QString kernelName_;
   QString bookName_;
+  // The book file as it stood when its pages last passed the quick check:
+  // connected again unchanged, it is not read through again.
+  std::optional<TFileState> checkedBook_;
   BookModuleFactory bookModuleFactory_;
   std::unique_ptr<QObject> bookModule_;
   std::shared_ptr<IUserQuestions> questions_;

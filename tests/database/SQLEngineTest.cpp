@@ -2,6 +2,7 @@
 // what unusable database files give, deleting books, compaction and single
 // statements.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <functional>
 #include <vector>
@@ -203,32 +203,48 @@ TEST(SQLEngineBadFiles, BookFiles) {
 }
 
 // A book damaged inside its pages (its header and schema whole) is checked
-// when it opens and refused then, not at some later read.
+// when it opens and refused then, not at some later read: also when it
+// passed the check as it was before, and when the damage left its size
+// and its modification time as they were.
 TEST(SQLEngineBadFiles, BookDamagedInItsMiddlePages) {
-  Installation inst;
-  inst.StartWithKernel();
-  const int id = inst.AddBook();
-  inst.Engine().OpenBook(-1);
-  const QString path = inst.BookPath(id);
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray header = file.read(100);
-    const int pageSize = (uchar(header.at(16)) << 8) | uchar(header.at(17));
-    const qint64 pages = file.size() / pageSize;
-    ASSERT_GE(pages, 3);
-    file.seek((pages / 2) * pageSize);
-    file.write(QByteArray(pageSize, '\xff'));
-  }
-  try {
+  for (const bool keepTime : {false, true}) {
+    SCOPED_TRACE(keepTime ? "modification time set back" : "modification time of the damage");
+    Installation inst;
+    inst.StartWithKernel();
+    const int id = inst.AddBook();
     inst.Engine().OpenBook(id);
-    ADD_FAILURE() << "opened";
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(),
-              QStringLiteral("Cannot connect to book data on ") + path + QStringLiteral(": database is damaged"));
+    ASSERT_TRUE(inst.Engine().BookConnected());
+    inst.Engine().OpenBook(-1);
+    const QString path = inst.BookPath(id);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      const QByteArray header = file.read(100);
+      const int pageSize = (uchar(header.at(16)) << 8) | uchar(header.at(17));
+      const qint64 pages = file.size() / pageSize;
+      ASSERT_GE(pages, 3);
+      file.seek((pages / 2) * pageSize);
+      file.write(QByteArray(pageSize, '\xff'));
+    }
+    if (keepTime) {
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    try {
+      inst.Engine().OpenBook(id);
+      ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(),
+                QStringLiteral("Cannot connect to book data on ") + path + QStringLiteral(": database is damaged"));
+    }
+    EXPECT_FALSE(inst.Engine().BookConnected());
+    EXPECT_EQ(inst.Engine().OpenBookId, -1);
   }
-  EXPECT_FALSE(inst.Engine().BookConnected());
-  EXPECT_EQ(inst.Engine().OpenBookId, -1);
 }
 
 class SQLEngineBooks : public ::testing::Test {

@@ -35,9 +35,11 @@ const char* kInputTypes = "(1, 3, 4, 8, 9)";
 const char* kOutputTypes = "(2,3,4,5,8)";
 
 QString LinesSql(bool inputs) {
+  // Sorted by the names as shown: the sort carries no more of a name.
   return QStringLiteral(
-             "SELECT IdLogicLine, Alias, Name, IdAccessProfile FROM LogicLines WHERE IdLogicLineType IN %1 "
-             "ORDER BY Name")
+             "SELECT IdLogicLine, bounded(Alias, 'LogicLines', 'Alias') AS Alias, "
+             "bounded(Name, 'LogicLines', 'Name') AS Name, IdAccessProfile FROM LogicLines "
+             "WHERE IdLogicLineType IN %1 ORDER BY Name")
       .arg(QString::fromLatin1(inputs ? kInputTypes : kOutputTypes));
 }
 

@@ -18,8 +18,11 @@ std::vector<TPanicFunction> LoadPanicFunctions(const QSqlDatabase& book,
                                                const std::function<bool(int)>& profileAllowed) {
   std::vector<TPanicFunction> out;
   QSqlQuery q(book);
-  if (!q.exec(QStringLiteral("SELECT pf.IdPanicFunction, pf.Name, pf.Alias, pf.IdAccessProfile, m.IdHwAction "
-                             "FROM PanicFunctions pf, Macros m WHERE pf.IdMacroToFire = m.IdMacro ORDER BY pf.Name"))) {
+  // Sorted by the names as shown: the texts are bounded before the sort,
+  // which then carries no more of them.
+  if (!q.exec(QStringLiteral("SELECT pf.IdPanicFunction, bounded(pf.Name, 'PanicFunctions', 'Name') AS Name, "
+                             "bounded(pf.Alias, 'PanicFunctions', 'Alias') AS Alias, pf.IdAccessProfile, m.IdHwAction "
+                             "FROM PanicFunctions pf, Macros m WHERE pf.IdMacroToFire = m.IdMacro ORDER BY Name"))) {
     qCWarning(lcViews) << "panic functions not read:" << q.lastError().text();
     return out;
   }

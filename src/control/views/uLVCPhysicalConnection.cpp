@@ -27,13 +27,19 @@ namespace {
 // put in front: the source (inputs at TdmPos, conference inputs too;
 // internal resources and conference, test and bus lines at TdmInPos) or
 // the destination (anything but an input at TdmPos). Every value is bound.
+// The rows are sorted: the texts are bounded before the sort, which then
+// carries no more of a name.
 const char* const kLineData =
     "SELECT ll.IdHwLogicLine AS IdHwLogicLine, pl.IdPhysicLine AS IdPhysicLine, layer.TdmPos AS TDMPos, "
     "layer.CrossLayer AS CrossLayer, pl.IdSignalType AS IdSignalType, ll.IdRoutingMode AS IdRoutingMode, "
     "pl.IOType AS IOType, layer.TdmInPos AS TdmInPos, pl.IdKernelLine AS IdKernelLine, "
-    "ll.IdLogicLine AS IdLogicLine, pl.Name AS PName, pl.Alias AS PAlias, st.Name AS SignalTypeName, "
-    "k.LineNumber AS LineNumber, b.RackSlot AS RackSlot, b.IdRack AS IdRack, ll.Name AS LName, "
-    "ll.Alias AS LAlias, io.Description AS IOTypeName, ls.Description AS LineStyleName "
+    "ll.IdLogicLine AS IdLogicLine, bounded(pl.Name, 'PhysicLines', 'Name') AS PName, "
+    "bounded(pl.Alias, 'PhysicLines', 'Alias') AS PAlias, "
+    "bounded(st.Name, 'SignalTypes', 'Name') AS SignalTypeName, "
+    "k.LineNumber AS LineNumber, b.RackSlot AS RackSlot, b.IdRack AS IdRack, "
+    "bounded(ll.Name, 'LogicLines', 'Name') AS LName, bounded(ll.Alias, 'LogicLines', 'Alias') AS LAlias, "
+    "bounded(io.Description, 'IOTypes', 'Description') AS IOTypeName, "
+    "bounded(ls.Description, 'LineStyles', 'Description') AS LineStyleName "
     "FROM LogicLines ll INNER JOIN PLLayers layer ON layer.IdLogicLine = ll.IdLogicLine "
     "LEFT JOIN PhysicLines pl ON pl.IdPhysicLine = layer.IdPhysicLine "
     "LEFT JOIN SignalTypes st ON st.IdSignalType = pl.IdSignalType "

@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "common/udmResources.h"
 #include "control/core/udmLVCStatus.h"
@@ -156,20 +158,26 @@ void TfmTouchPanel::SetSizeLimits(int panelWidth, int panelHeight) {
 }
 
 void TfmTouchPanel::LoadButtons(TdmSQLEngine* engine, int idPanel, const TTouchButtonHandler& onButton) {
+  // Each action read once, however many buttons run it.
+  std::map<std::pair<int, int>, std::pair<int, QString>> actions;
   for (const TTouchButtonRow& row : ReadTouchButtons(engine, idPanel)) {
     TTouchButton* b = buttons_.Add(TTouchButton::FromRow(row));
     // An action whose macro or salvo is gone, or not yet generated, has
     // the number -1 and runs nothing.
     auto action = [&](int type, int id, QString& text) {
-      QString name;
-      int number = -1;
-      try {
-        number = GetTouchButtonAction(engine, type, id, name);
-      } catch (const std::exception& e) {
-        qCWarning(lcViews) << "touch button" << b->IdButton << "action not read:" << e.what();
+      auto known = actions.find({type, id});
+      if (known == actions.end()) {
+        QString name;
+        int number = -1;
+        try {
+          number = GetTouchButtonAction(engine, type, id, name);
+        } catch (const std::exception& e) {
+          qCWarning(lcViews) << "touch button" << b->IdButton << "action not read:" << e.what();
+        }
+        known = actions.emplace(std::pair{type, id}, std::pair{number, name}).first;
       }
-      text = TouchActionTypeText(type) + name;
-      return number;
+      text = TouchActionTypeText(type) + known->second.second;
+      return known->second.first;
     };
     b->OnDownHwAction = action(b->OnDownActionType, b->OnDownAction, b->OnDownText);
     if (b->WorkMode == twmToggle || b->WorkMode == twmPtt) {

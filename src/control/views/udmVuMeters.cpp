@@ -201,20 +201,24 @@ void TdmVuMeters::UnregisterPhysicLines(TVuMeterPhysicLineList& lines) {
 void TdmVuMeters::LoadPhysicLines(TVuMeterLogicLine& line) {
   // Every layer of the line, with what the book and the kernel know of its
   // physical line; a layer without a kernel line keeps only its position.
+  // The texts are bounded before the sort by layer, which then carries no
+  // more of them.
   QSqlQuery q = OpenSql(
       Engine().ConnBook(),
-      QStringLiteral(
-          "SELECT P.IdPhysicLine, P.IdKernelLine, P.Name AS NamePhysicLine, P.Alias, S.Name AS DescSignalType, "
-          "L.CrossLayer, K.LineNumber, LS.Description AS DescLineStyle, I.Description AS DescIOType, B.RackSlot, "
-          "B.IdRack, K.IOType, L.TdmPos, L.TdmInPos, LL.IdLogicLineType "
-          "FROM PLLayers AS L INNER JOIN LogicLines AS LL ON L.IdLogicLine = LL.IdLogicLine "
-          "LEFT JOIN PhysicLines AS P ON P.IdPhysicLine = L.IdPhysicLine "
-          "LEFT JOIN KernelPhysicalLine AS K ON P.IdKernelLine = K.IdKernelPhysicalLine "
-          "LEFT JOIN LineStyles AS LS ON K.LineStyle = LS.IdLineStyle "
-          "LEFT JOIN IOTypes AS I ON K.IOType = I.IOType "
-          "LEFT JOIN Board AS B ON K.IdBoard = B.IdBoard "
-          "LEFT JOIN SignalTypes AS S ON P.IdSignalType = S.IdSignalType "
-          "WHERE L.IdLogicLine = ? ORDER BY L.CrossLayer"),
+      QStringLiteral("SELECT P.IdPhysicLine, P.IdKernelLine, bounded(P.Name, 'PhysicLines', 'Name') AS NamePhysicLine, "
+                     "bounded(P.Alias, 'PhysicLines', 'Alias') AS Alias, "
+                     "bounded(S.Name, 'SignalTypes', 'Name') AS DescSignalType, L.CrossLayer, K.LineNumber, "
+                     "bounded(LS.Description, 'LineStyles', 'Description') AS DescLineStyle, "
+                     "bounded(I.Description, 'IOTypes', 'Description') AS DescIOType, B.RackSlot, "
+                     "B.IdRack, K.IOType, L.TdmPos, L.TdmInPos, LL.IdLogicLineType "
+                     "FROM PLLayers AS L INNER JOIN LogicLines AS LL ON L.IdLogicLine = LL.IdLogicLine "
+                     "LEFT JOIN PhysicLines AS P ON P.IdPhysicLine = L.IdPhysicLine "
+                     "LEFT JOIN KernelPhysicalLine AS K ON P.IdKernelLine = K.IdKernelPhysicalLine "
+                     "LEFT JOIN LineStyles AS LS ON K.LineStyle = LS.IdLineStyle "
+                     "LEFT JOIN IOTypes AS I ON K.IOType = I.IOType "
+                     "LEFT JOIN Board AS B ON K.IdBoard = B.IdBoard "
+                     "LEFT JOIN SignalTypes AS S ON P.IdSignalType = S.IdSignalType "
+                     "WHERE L.IdLogicLine = ? ORDER BY L.CrossLayer"),
       {line.IdLogicLine});
   while (q.next()) {
     auto p = std::make_unique<TVuMeterPhysicLine>();

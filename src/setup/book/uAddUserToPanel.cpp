@@ -17,6 +17,7 @@
 #include "setup/book/BookEditCommon.h"
 #include "setup/book/BookEditLog.h"
 #include "setup/book/XYPanelSetup.h"
+#include "ui/ColumnFit.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -55,6 +56,8 @@ void FillUsers(QTreeWidget* grid, const std::vector<TXYPanelSetup::TUserRow>& ro
   const int count = grid->topLevelItemCount();
   if (!current && count > 0) current = grid->topLevelItem(std::clamp(place, 0, count - 1));
   if (current) grid->setCurrentItem(current);
+  // A user name as long as its field shows whole.
+  FitColumns(grid);
 }
 
 }  // namespace
@@ -96,8 +99,15 @@ TfmAddUserToPanel::TfmAddUserToPanel(TdmBook& book, int idXYPanel, QWidget* pare
   connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(grAvailable, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
   connect(grPanelUsers, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+  // The two grids share the room alike.
+  grids->setColumnStretch(0, 1);
+  grids->setColumnStretch(2, 1);
   RefreshUsers();
   resize(620, 360);
+  // Wider where a user's name needs it, in either grid.
+  const int spacing = std::max(grids->horizontalSpacing(), 0);
+  WidenForColumns(*this, 2 * std::max(ColumnsWidth(grAvailable), ColumnsWidth(grPanelUsers)) +
+                             middle->sizeHint().width() + 2 * spacing);
 }
 
 void TfmAddUserToPanel::RefreshUsers() {
@@ -171,6 +181,7 @@ TfmAddUserToPanelKey::TfmAddUserToPanelKey(TdmBook& book, int idXYPanel, QWidget
   } catch (const EDatabaseError& e) {
     qCWarning(lcBookEdit) << "the users of XY panel" << idXYPanel << "could not be listed:" << e.Message();
   }
+  WidenForColumns(*this, grUsers);
 }
 
 int TfmAddUserToPanelKey::ChosenUser() const { return CurrentUser(grUsers); }

@@ -36,13 +36,18 @@ namespace talmaro {
 std::vector<TPhysicLineRow> BookPhysicLines(TdmBook& book, bool inputs) {
   std::vector<TPhysicLineRow> rows;
   try {
+    // Sorted by the names as shown, the types' names read once (as the
+    // book's list of physical lines is).
     QSqlQuery q = OpenSql(book.Book(),
-                          QStringLiteral("SELECT p.IdPhysicLine, p.IdKernelLine, p.Name, p.Alias, io.Description, "
+                          QStringLiteral("WITH %1, %2 SELECT p.IdPhysicLine, p.IdKernelLine, "
+                                         "bounded(p.Name, 'PhysicLines', 'Name') AS Name, "
+                                         "bounded(p.Alias, 'PhysicLines', 'Alias') AS Alias, io.Description, "
                                          "st.Name, f.BoardModel FROM PhysicLines p "
-                                         "LEFT JOIN IOTypes io ON io.IOType = p.IOType "
-                                         "LEFT JOIN SignalTypes st ON st.IdSignalType = p.IdSignalType "
+                                         "LEFT JOIN IOTypeNames io ON io.IOType = p.IOType "
+                                         "LEFT JOIN SignalTypeNames st ON st.IdSignalType = p.IdSignalType "
                                          "LEFT JOIN vKernel_FullLineId f ON f.IdKernelPhysicalLine = p.IdKernelLine "
-                                         "WHERE (p.IOType = 1) = ? ORDER BY p.Name"),
+                                         "WHERE (p.IOType = 1) = ? ORDER BY Name")
+                              .arg(IOTypeNames(), SignalTypeNames()),
                           {inputs ? 1 : 0});
     while (q.next())
       rows.push_back({{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(4).toString(),

@@ -136,12 +136,16 @@ std::vector<TSalvoLine> SalvoLines(TdmBook& book, bool outputs) {
   std::vector<TSalvoLine> lines;
   const QString excluded = outputs ? QStringLiteral("1, 6, 9") : QStringLiteral("2, 5, 7");
   try {
-    QSqlQuery q = OpenSql(book.Book(), QStringLiteral("SELECT L.IdLogicLine, L.Name, T.Description, "
-                                                      "L.IdLogicLineType, L.AllowMixing, L.IdAccessProfile "
-                                                      "FROM LogicLines L LEFT JOIN LogicLineTypes T ON "
-                                                      "T.IdLogicLineType = L.IdLogicLineType "
-                                                      "WHERE L.IdLogicLineType NOT IN (%1) ORDER BY L.Name")
-                                           .arg(excluded));
+    // Sorted by the names as shown: the texts are bounded before the sort,
+    // which then carries no more of them.
+    QSqlQuery q =
+        OpenSql(book.Book(), QStringLiteral("SELECT L.IdLogicLine, bounded(L.Name, 'LogicLines', 'Name') "
+                                            "AS Name, bounded(T.Description, 'LogicLineTypes', "
+                                            "'Description'), L.IdLogicLineType, L.AllowMixing, L.IdAccessProfile "
+                                            "FROM LogicLines L LEFT JOIN LogicLineTypes T ON "
+                                            "T.IdLogicLineType = L.IdLogicLineType "
+                                            "WHERE L.IdLogicLineType NOT IN (%1) ORDER BY Name")
+                                 .arg(excluded));
     while (q.next()) {
       if (BookSetupTest && !BookSetupTest(q.value(5).toInt())) continue;
       lines.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),

@@ -53,17 +53,20 @@ std::vector<TXYLogicLine> StartupLines(const QSqlDatabase& book, int idRack, boo
                                 : QStringLiteral("l.IdLogicLineType IN (1, 3, 4, 8, 9)");
   std::vector<TXYLogicLine> lines;
   try {
-    QSqlQuery q =
-        OpenSql(book,
-                QStringLiteral("SELECT DISTINCT l.IdLogicLine, l.IdAccessProfile, l.IdLogicLineType, l.Alias, l.Name, "
-                               "l.LevelGain, l.AllowMixing FROM LogicLines l "
-                               "INNER JOIN PLLayers y ON y.IdLogicLine = l.IdLogicLine "
-                               "LEFT JOIN PhysicLines p ON p.IdPhysicLine = y.IdPhysicLine "
-                               "LEFT JOIN KernelPhysicalLine k ON k.IdKernelPhysicalLine = p.IdKernelLine "
-                               "LEFT JOIN Board b ON b.IdBoard = k.IdBoard "
-                               "WHERE %1 AND (b.IdRack = ? OR b.IdBoard IS NULL) ORDER BY l.Name, l.IdLogicLine")
-                    .arg(types),
-                {idRack});
+    // The names bounded before the lines are told apart and sorted, which
+    // then carry no more of them.
+    QSqlQuery q = OpenSql(
+        book,
+        QStringLiteral("SELECT DISTINCT l.IdLogicLine, l.IdAccessProfile, l.IdLogicLineType, "
+                       "bounded(l.Alias, 'LogicLines', 'Alias') AS Alias, "
+                       "bounded(l.Name, 'LogicLines', 'Name') AS Name, l.LevelGain, l.AllowMixing FROM LogicLines l "
+                       "INNER JOIN PLLayers y ON y.IdLogicLine = l.IdLogicLine "
+                       "LEFT JOIN PhysicLines p ON p.IdPhysicLine = y.IdPhysicLine "
+                       "LEFT JOIN KernelPhysicalLine k ON k.IdKernelPhysicalLine = p.IdKernelLine "
+                       "LEFT JOIN Board b ON b.IdBoard = k.IdBoard "
+                       "WHERE %1 AND (b.IdRack = ? OR b.IdBoard IS NULL) ORDER BY Name, l.IdLogicLine")
+            .arg(types),
+        {idRack});
     while (q.next())
       lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(),
                        q.value(4).toString(), q.value(6).toInt() != 0});

@@ -51,14 +51,17 @@ QString TFrameBoardRow::SlotText() const { return BoardModel == 0 ? QString() : 
 std::vector<TFrameBoardRow> FrameBoards(const QSqlDatabase& kernel, int idRack, const TBoardModelFilter& filter) {
   std::vector<TFrameBoardRow> rows;
   try {
-    QSqlQuery q =
-        OpenSql(kernel,
-                QStringLiteral("SELECT b.IdRack, r.NAME, ") + FrameAddressSql(QStringLiteral("r")) +
-                    QStringLiteral(", b.RackSlot, b.BoardModel, m.Model, "
-                                   "m.Description FROM Board b INNER JOIN Rack r ON r.IDRACK = b.IdRack "
-                                   "LEFT JOIN BoardModel m ON m.IdBoardModel = b.BoardModel "
-                                   "WHERE (? = -1 OR b.IdRack = ?) ORDER BY b.IdRack, b.RackSlot, b.BoardModel"),
-                {idRack, idRack});
+    // The texts are bounded before the sort, which then carries no more of
+    // them.
+    QSqlQuery q = OpenSql(
+        kernel,
+        QStringLiteral("SELECT b.IdRack, bounded(r.NAME, 'Rack', 'NAME'), ") + FrameAddressSql(QStringLiteral("r")) +
+            QStringLiteral(", b.RackSlot, b.BoardModel, bounded(m.Model, 'BoardModel', 'Model'), "
+                           "bounded(m.Description, 'BoardModel', 'Description') FROM Board b INNER JOIN Rack r ON "
+                           "r.IDRACK = b.IdRack "
+                           "LEFT JOIN BoardModel m ON m.IdBoardModel = b.BoardModel "
+                           "WHERE (? = -1 OR b.IdRack = ?) ORDER BY b.IdRack, b.RackSlot, b.BoardModel"),
+        {idRack, idRack});
     while (q.next()) {
       const int model = q.value(4).toInt();
       if (!filter.Accepts(model)) continue;

@@ -102,14 +102,20 @@ QString TLogicLinePickList::FilterText(const QString& typed) {
 
 void TLogicLinePickList::Read() {
   read_.clear();
+  // Sorted by the names as shown: the texts are bounded before the sort,
+  // which then carries no more of a name.
   QString sql = QStringLiteral(
-      "SELECT L.IdLogicLine, L.Name, L.Alias, LL.Description, L.DisplayText, L.ShortDisplayText, L.IdLogicLineType "
+      "SELECT L.IdLogicLine, bounded(L.Name, 'LogicLines', 'Name') AS Name, "
+      "bounded(L.Alias, 'LogicLines', 'Alias') AS Alias, "
+      "bounded(LL.Description, 'LogicLineTypes', 'Description') AS Description, "
+      "bounded(L.DisplayText, 'LogicLines', 'DisplayText') AS DisplayText, "
+      "bounded(L.ShortDisplayText, 'LogicLines', 'ShortDisplayText') AS ShortDisplayText, L.IdLogicLineType "
       "FROM LogicLines L JOIN LogicLineTypes LL ON L.IdLogicLineType = LL.IdLogicLineType WHERE 1 = 1");
   if (!lineTypes_.empty()) sql += QStringLiteral(" AND ") + TypeCondition(lineTypes_);
   if (group_)
     sql += QStringLiteral(
         " AND L.IdLogicLine IN (SELECT LG.IdLogicLine FROM LogicLinesWG LG WHERE LG.IdWorkingGroup = ?)");
-  sql += QStringLiteral(" ORDER BY L.Name");
+  sql += QStringLiteral(" ORDER BY Name");
   QSqlQuery q(book_);
   q.setForwardOnly(true);
   q.prepare(sql);

@@ -395,9 +395,8 @@ TfmTalmaroBook::TfmTalmaroBook(TTalmaroBookOptions options, QWidget* parent)
   LoadHeader();
   if (options_.Kernel) {
     try {
+      // Which reads the kernel's lines again, with the flags it rebuilt.
       options_.Kernel->RebuildMadiMicTable();
-      if (TKernelDataSet* lines = options_.Kernel->DataSet(QStringLiteral("qryKernelPhysicalLines")))
-        if (lines->Active()) options_.Kernel->RefreshKernelLines();
     } catch (const EDatabaseError& e) {
       qCWarning(lcBookEdit) << "book window: the microphone flags of the MADI lines were not rebuilt:" << e.Message();
     }

@@ -95,17 +95,21 @@ void TSynchronizeKernel::LoadBoardModels() {
 
 void TSynchronizeKernel::LoadLocal() {
   Local.clear();
-  QSqlQuery q =
-      OpenSql(db_,
-              QStringLiteral("SELECT rk.Name AS RackName, rk.IP1 AS RackIP, b.IdBoard, b.RackSlot, b.BoardModel, "
-                             "TRIM(bounded(bm.Model, 'BoardModel', 'Model')) || ' - ' || "
-                             "TRIM(bounded(bm.Description, 'BoardModel', 'Description')) AS Model, 0 AS Status, "
-                             "rk.IdRack "
-                             "FROM Rack rk LEFT JOIN Board b ON b.IdRack = rk.IdRack "
-                             "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
-                             "WHERE ") +
-                  FrameAddressSql(QStringLiteral("rk")) + QStringLiteral(" = ? ORDER BY bm.Model"),
-              {address_});
+  // Sorted by the card models as shown: the texts are bounded before the
+  // sort, which then carries no more of them.
+  QSqlQuery q = OpenSql(
+      db_,
+      QStringLiteral(
+          "SELECT bounded(rk.Name, 'Rack', 'NAME') AS RackName, rk.IP1 AS RackIP, b.IdBoard, b.RackSlot, b.BoardModel, "
+          "TRIM(bounded(bm.Model, 'BoardModel', 'Model')) || ' - ' || "
+          "TRIM(bounded(bm.Description, 'BoardModel', 'Description')) AS Model, 0 AS Status, "
+          "rk.IdRack "
+          "FROM Rack rk LEFT JOIN Board b ON b.IdRack = rk.IdRack "
+          "LEFT JOIN BoardModel bm ON bm.IdBoardModel = b.BoardModel "
+          "WHERE ") +
+          FrameAddressSql(QStringLiteral("rk")) +
+          QStringLiteral(" = ? ORDER BY bounded(bm.Model, 'BoardModel', 'Model')"),
+      {address_});
   while (q.next()) {
     TKernelCard c;
     c.RackName = q.value(0).toString();

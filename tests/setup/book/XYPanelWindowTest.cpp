@@ -32,6 +32,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
+#include "ui/LayoutCheck.h"
 
 namespace talmaro::test {
 namespace {
@@ -455,6 +456,33 @@ TEST_F(XYPanelWindow, PanelUserPickerWantsAUser) {
     Q_EMIT d->grUsers->itemDoubleClicked(d->grUsers->topLevelItem(0), 0);
   });
   EXPECT_EQ(PickPanelUser(*book, panel), anna);
+}
+
+TEST_F(XYPanelWindow, AUserNameAsLongAsItsFieldShowsWholeInEveryUserGrid) {
+  // The widest letters, as many as Users.UserName holds.
+  const QString name(30, QLatin1Char('W'));
+  AddUser(Book(), name, "5", 1);
+  ASSERT_TRUE(xy->OpenPanel(1));
+  const int panel = Panel();
+  const auto cutTexts = [](const QWidget& window) {
+    QStringList cut;
+    for (const TLayoutFinding& finding : CheckLayout(window))
+      if (finding.Kind == TLayoutFinding::TKind::CutText) cut << finding.Describe();
+    return cut;
+  };
+  TfmAddUserToPanel dialog(*book, panel);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_EQ(cutTexts(dialog), QStringList{});
+  // Assigned, it shows whole among the panel's users, and in the picker.
+  Current(dialog.grAvailable, name);
+  dialog.btAdd->click();
+  ASSERT_EQ(Texts(dialog.grPanelUsers), QStringList{name});
+  EXPECT_EQ(cutTexts(dialog), QStringList{});
+  TfmAddUserToPanelKey picker(*book, panel);
+  picker.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+  EXPECT_EQ(cutTexts(picker), QStringList{});
 }
 
 TEST_F(XYPanelWindow, SalvoPickerFiltersInMemory) {
