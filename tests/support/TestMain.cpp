@@ -17,7 +17,11 @@
 #include <QNetworkProxyFactory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <thread>
 
 #include "support/ChildWatch.h"
 #include "support/ModalGuard.h"
@@ -53,6 +57,28 @@ QByteArray ChooseFonts() {
   return FileText(dir + QStringLiteral("/family"));
 }
 
+// Qt's threads end detached: one a test waited for may still be leaving
+// (its thread data is released last, by the thread itself) when the leak
+// check runs at the process's end, which then takes that data for a leak.
+// The tests end once the process's threads stop coming and going.
+void WaitForLeavingThreads() {
+  const auto count = [] {
+    std::error_code error;
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task", error),
+                         std::filesystem::directory_iterator());
+  };
+  constexpr auto kStep = std::chrono::milliseconds(2);
+  constexpr int kSteadySteps = 15;
+  constexpr int kMostSteps = 500;
+  auto last = count();
+  for (int steps = 0, steady = 0; steady < kSteadySteps && steps < kMostSteps; ++steps) {
+    std::this_thread::sleep_for(kStep);
+    const auto now = count();
+    steady = now == last ? steady + 1 : 0;
+    last = now;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,5 +111,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   talmaro::test::InstallScriptedDialogs();
   talmaro::test::InstallModalGuard();
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  WaitForLeavingThreads();
+  return result;
 }
