@@ -295,6 +295,15 @@ TEST(TitleFit, ANewWindowOpensWhereItCanBeUsed) {
   }
 }
 
+// A main window with its menu bar, nearly as large as the screen's area,
+// shown and exposed: the owner the windows of a test open over.
+void ShowMainWindow(QMainWindow& main, const QRect& area) {
+  main.menuBar()->addMenu(QStringLiteral("&File"));
+  main.setGeometry(area.adjusted(10, 40, -10, -10));
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+}
+
 // A window whose contents change after it opened (frames stacked into it,
 // a page grown) is placed again over its owner at its new size while it
 // stands where it was placed and nobody has touched it; touched, or moved
@@ -304,10 +313,7 @@ TEST(TitleFit, AWindowThatGrowsAsItOpensLandsOverItsOwner) {
   const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QMainWindow main;
-  main.menuBar()->addMenu(QStringLiteral("&File"));
-  main.setGeometry(area.adjusted(10, 40, -10, -10));
-  main.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(main, area));
   const QRect menu(main.menuWidget()->mapToGlobal(QPoint(0, 0)), main.menuWidget()->size());
 
   const struct {
@@ -358,10 +364,7 @@ TEST(TitleFit, AMessageBoxOpensOverItsOwnerAtTheSizeItOpensWith) {
   const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QMainWindow main;
-  main.menuBar()->addMenu(QStringLiteral("&File"));
-  main.setGeometry(area.adjusted(10, 40, -10, -10));
-  main.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(main, area));
   for (const QString& text : {QStringLiteral("Stop Sending this VUMeter?"),
                               QStringLiteral("All Frame views will be overwrited. Really save configuration into "
                                              "frame?")}) {
