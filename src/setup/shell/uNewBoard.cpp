@@ -14,6 +14,7 @@
 #include "platform/DialogService.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/BoundedStyle.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -51,6 +52,9 @@ TfmNewBoard::TfmNewBoard(TSetupSession& session, int idRack, QWidget* parent)
   auto* form = new QFormLayout;
   cbModel = new QComboBox(this);
   cbModel->setObjectName(QStringLiteral("cbModel"));
+  // A model is chosen by its code, description and slots, read whole: the
+  // window widens for the longest, up to nearly the screen's width.
+  KeepLongestItemWhole(*cbModel);
   form->addRow(Translate(QStringLiteral("Board Type:")), cbModel);
   auto* slotRow = new QHBoxLayout;
   lbPosition = new QLabel(QStringLiteral("R"), this);
