@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -17,6 +20,32 @@ int TouchCaptionPixels(int fontSize) {
   constexpr int kPointsAnInch = 72;
   constexpr int kDotsAnInch = 96;
   return (std::clamp(fontSize, 1, 200) * kDotsAnInch + kPointsAnInch / 2) / kPointsAnInch;
+}
+
+QString TouchCaptionLines(const QString& name, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(name) <= width) return name;
+  QStringList lines;
+  QString line;
+  const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+  for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (fits(joined)) {
+      line = joined;
+      continue;
+    }
+    if (!line.isEmpty()) lines << line;
+    line.clear();
+    // A word wider than the button goes on at a letter.
+    for (const QChar letter : word) {
+      if (!line.isEmpty() && !fits(line + letter)) {
+        lines << line;
+        line.clear();
+      }
+      line += letter;
+    }
+  }
+  if (!line.isEmpty()) lines << line;
+  return lines.join(QLatin1Char('\n'));
 }
 
 TTouchButton::~TTouchButton() {
@@ -80,7 +109,16 @@ void TTouchButton::ApplyToControl() {
   w->setStyleSheet(QStringLiteral("background-color: %1; color: %2; font-size: %3px;")
                        .arg(TouchColourName(ButtonColor), TouchColourName(FontColor))
                        .arg(TouchCaptionPixels(FontSize)));
-  if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ButtonName);
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    // The room inside the button's frame, in the caption's font.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = QRect(0, 0, ButtonWidth, ButtonHeight);
+    const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    QFont font = button->font();
+    font.setPixelSize(TouchCaptionPixels(FontSize));
+    button->setText(TouchCaptionLines(ButtonName, QFontMetrics(font), room));
+  }
   w->update();
 }
 
