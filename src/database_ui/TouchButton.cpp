@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/BoundedStyle.h"
+
 namespace talmaro {
 
 QString TouchColourName(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF).name(); }
@@ -20,32 +22,6 @@ int TouchCaptionPixels(int fontSize) {
   constexpr int kPointsAnInch = 72;
   constexpr int kDotsAnInch = 96;
   return (std::clamp(fontSize, 1, 200) * kDotsAnInch + kPointsAnInch / 2) / kPointsAnInch;
-}
-
-QString TouchCaptionLines(const QString& name, const QFontMetrics& metrics, int width) {
-  if (metrics.horizontalAdvance(name) <= width) return name;
-  QStringList lines;
-  QString line;
-  const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
-  for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (fits(joined)) {
-      line = joined;
-      continue;
-    }
-    if (!line.isEmpty()) lines << line;
-    line.clear();
-    // A word wider than the button goes on at a letter.
-    for (const QChar letter : word) {
-      if (!line.isEmpty() && !fits(line + letter)) {
-        lines << line;
-        line.clear();
-      }
-      line += letter;
-    }
-  }
-  if (!line.isEmpty()) lines << line;
-  return lines.join(QLatin1Char('\n'));
 }
 
 TTouchButton::~TTouchButton() {
@@ -117,7 +93,7 @@ void TTouchButton::ApplyToControl() {
     const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
     QFont font = button->font();
     font.setPixelSize(TouchCaptionPixels(FontSize));
-    button->setText(TouchCaptionLines(ButtonName, QFontMetrics(font), room));
+    button->setText(LinesWithin(ButtonName, QFontMetrics(font), room));
   }
   w->update();
 }

@@ -9,7 +9,6 @@
 // OnDownAction, OnDownHwAction, OnDownText, ButtonWidth, ButtonHeight and
 // PanelControl here (and the same for the up action).
 
-#include <QFontMetrics>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -32,12 +31,6 @@ int TouchColourValue(int red, int green, int blue);
 // at that resolution too, so that a name that fitted its button when it was
 // edited fits it on a screen of any resolution.
 int TouchCaptionPixels(int fontSize);
-// Name as a button Width pixels wide shows it in Metrics: on one line when
-// it fits, otherwise broken into lines at its blanks (a word wider than
-// the button at a letter), so that a name stored wider than its button
-// (written by something else: the editor refuses one) shows whole inside
-// the button's stored size rather than cut at its sides.
-QString TouchCaptionLines(const QString& name, const QFontMetrics& metrics, int width);
 
 class TTouchButton {
  public:

@@ -20,6 +20,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmTouchPanel.h"
 #include "platform/DialogService.h"
+#include "ui/BoundedStyle.h"
 
 namespace talmaro {
 
@@ -67,7 +68,7 @@ TfrButton::TfrButton(QWidget* scrollBox, TTouchButton& button, TTouchButtonHandl
   const QStyle* style = bt->style();
   const int room = width - 2 * (style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, bt) +
                                 style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, bt));
-  bt->setText(TouchCaptionLines(button.ButtonName, QFontMetrics(caption), room));
+  bt->setText(LinesWithin(button.ButtonName, QFontMetrics(caption), room));
   connect(bt, &QToolButton::pressed, this, &TfrButton::MouseDown);
   connect(bt, &QToolButton::released, this, &TfrButton::MouseUp);
   button.PanelControl = this;

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/udmResources.h"
 #include "database/udmKernel.h"
@@ -84,6 +87,7 @@ TfmNewBoard::TfmNewBoard(TSetupSession& session, int idRack, QWidget* parent)
     qCWarning(lcSetup) << "no board models:" << e.Message();
   }
   for (const TBoardModelItem& item : models_) cbModel->addItem(item.Text);
+  ShowModelsInLines();
   if (!models_.empty()) cbModel->setCurrentIndex(0);
   slotChosen_ = false;
   previousIndex_ = 0;
@@ -98,6 +102,28 @@ TfmNewBoard::TfmNewBoard(TSetupSession& session, int idRack, QWidget* parent)
 TfmNewBoard::~TfmNewBoard() {
   disconnect(cbModel, nullptr, this, nullptr);
   disconnect(spRackSlot, nullptr, this, nullptr);
+}
+
+void TfmNewBoard::ShowModelsInLines() {
+  // The room for an item's text in the list as wide as it may grow.
+  QStyleOptionComboBox option;
+  option.initFrom(cbModel);
+  option.frame = cbModel->hasFrame();
+  option.subControls = QStyle::SC_All;
+  option.rect = QRect(0, 0, cbModel->minimumWidth(), cbModel->sizeHint().height());
+  const int room =
+      cbModel->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cbModel).width() - 2;
+  // A text wider than that (its description as long as its field holds it)
+  // shows in lines, the list as tall as the most of them.
+  const QFontMetrics metrics = cbModel->fontMetrics();
+  int lines = 1;
+  for (int i = 0; i < cbModel->count(); ++i) {
+    const QString shown = LinesWithin(cbModel->itemText(i), metrics, room);
+    if (shown == cbModel->itemText(i)) continue;
+    cbModel->setItemText(i, shown);
+    lines = std::max(lines, static_cast<int>(shown.count(QLatin1Char('\n'))) + 1);
+  }
+  if (lines > 1) cbModel->setMinimumHeight(cbModel->sizeHint().height() + (lines - 1) * metrics.lineSpacing());
 }
 
 bool TfmNewBoard::SelectModel(int idBoardModel) {
