@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -105,6 +107,14 @@ TfmNewBoard::~TfmNewBoard() {
 }
 
 void TfmNewBoard::ShowModelsInLines() {
+  // The list grows no wider than leaves the window, its caption beside it,
+  // within nine tenths of the screen.
+  if (const QScreen* screen = cbModel->screen() ? cbModel->screen() : QGuiApplication::primaryScreen()) {
+    const int beside = layout()->totalMinimumSize().width() - cbModel->minimumWidth();
+    const int widest = screen->availableGeometry().width() * 9 / 10 - beside;
+    if (cbModel->minimumWidth() > widest)
+      cbModel->setMinimumWidth(std::max(widest, cbModel->minimumSizeHint().width()));
+  }
   // The room for an item's text in the list as wide as it may grow.
   QStyleOptionComboBox option;
   option.initFrom(cbModel);

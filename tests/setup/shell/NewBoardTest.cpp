@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
@@ -151,6 +152,7 @@ TEST_F(NewBoardTest, AModelAsLongAsItsFieldsShowsWhole) {
             model + " " + description + " 1 Slot(s).");
   EXPECT_EQ(d.CurrentModel()->IdBoardModel, 1);
   EXPECT_EQ(LayoutFindings(d), "");
+  EXPECT_LE(d.width(), d.screen()->availableGeometry().width()) << "the window inside the screen";
 }
 
 TEST_F(NewBoardTest, ShowNewBoardStoresTheCardInTheChosenFrame) {
