@@ -4,8 +4,13 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
+
+#include "ui/BoundedStyle.h"
 
 namespace talmaro {
 
@@ -80,7 +85,16 @@ void TTouchButton::ApplyToControl() {
   w->setStyleSheet(QStringLiteral("background-color: %1; color: %2; font-size: %3px;")
                        .arg(TouchColourName(ButtonColor), TouchColourName(FontColor))
                        .arg(TouchCaptionPixels(FontSize)));
-  if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ButtonName);
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    // The room inside the button's frame, in the caption's font.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = QRect(0, 0, ButtonWidth, ButtonHeight);
+    const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    QFont font = button->font();
+    font.setPixelSize(TouchCaptionPixels(FontSize));
+    button->setText(LinesWithin(ButtonName, QFontMetrics(font), room));
+  }
   w->update();
 }
 

@@ -89,6 +89,32 @@ void TBoundedStyle::drawControl(ControlElement element, const QStyleOption* opti
   if (!drawn) QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+QString LinesWithin(const QString& text, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  QStringList lines;
+  QString line;
+  const auto fits = [&](const QString& candidate) { return metrics.horizontalAdvance(candidate) <= width; };
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (fits(joined)) {
+      line = joined;
+      continue;
+    }
+    if (!line.isEmpty()) lines << line;
+    line.clear();
+    // A word wider than Width goes on at a letter.
+    for (const QChar letter : word) {
+      if (!line.isEmpty() && !fits(line + letter)) {
+        lines << line;
+        line.clear();
+      }
+      line += letter;
+    }
+  }
+  if (!line.isEmpty()) lines << line;
+  return lines.join(QLatin1Char('\n'));
+}
+
 void UseBoundedStyle() {
   if (qobject_cast<TBoundedStyle*>(QApplication::style())) return;
   QApplication::setStyle(new TBoundedStyle(QStyleFactory::create(QApplication::style()->name())));

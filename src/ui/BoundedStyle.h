@@ -34,6 +34,12 @@ class TBoundedStyle : public QProxyStyle {
   static QString DrawnText(const QString& text);
 };
 
+// Text as a widget Width pixels wide shows it in Metrics: on one line when
+// it fits, otherwise broken into lines at its blanks (a word wider than
+// Width at a letter), so that a name longer than its widget's fixed or
+// greatest width shows whole in lines rather than cut at its side.
+QString LinesWithin(const QString& text, const QFontMetrics& metrics, int width);
+
 // Makes TBoundedStyle over the application's style the application's
 // style, unless it is already.
 void UseBoundedStyle();

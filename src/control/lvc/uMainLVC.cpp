@@ -392,6 +392,8 @@ void TfmMainLVC::BuildConnectionPanel() {
   grid->addLayout(options, 0, 4);
   cbConnType = new QComboBox(lines);
   cbColor = new QComboBox(lines);
+  // A connection type is chosen by its name, read whole.
+  KeepLongestItemWhole(*cbConnType);
   AddNamedColours(*cbColor);
   auto* info = new QHBoxLayout;
   info->addWidget(cbConnType);

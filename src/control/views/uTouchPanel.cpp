@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 #include <map>
@@ -19,6 +20,7 @@
 #include "database/udmSQLEngine.h"
 #include "database/udmTouchPanel.h"
 #include "platform/DialogService.h"
+#include "ui/BoundedStyle.h"
 
 namespace talmaro {
 
@@ -51,7 +53,6 @@ TfrButton::TfrButton(QWidget* scrollBox, TTouchButton& button, TTouchButtonHandl
   // A toggle stays down until it is pressed again; the others are down only
   // while pressed.
   bt->setCheckable(button.WorkMode == twmToggle);
-  bt->setText(button.ButtonName);
   bt->setToolTip(button.OnDownText);
   const QString face = TouchColourName(button.ButtonColor);
   bt->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; color: %2; font-size: %3px; "
@@ -60,6 +61,14 @@ TfrButton::TfrButton(QWidget* scrollBox, TTouchButton& button, TTouchButtonHandl
                                    "border: 2px inset #505050; }")
                         .arg(face, TouchColourName(button.FontColor))
                         .arg(TouchCaptionPixels(button.FontSize)));
+  // A name stored wider than its button shows whole, in lines inside the
+  // button's stored size, as in the designer.
+  QFont caption = bt->font();
+  caption.setPixelSize(TouchCaptionPixels(button.FontSize));
+  const QStyle* style = bt->style();
+  const int room = width - 2 * (style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, bt) +
+                                style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, bt));
+  bt->setText(LinesWithin(button.ButtonName, QFontMetrics(caption), room));
   connect(bt, &QToolButton::pressed, this, &TfrButton::MouseDown);
   connect(bt, &QToolButton::released, this, &TfrButton::MouseUp);
   button.PanelControl = this;

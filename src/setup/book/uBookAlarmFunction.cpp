@@ -35,6 +35,7 @@
 #include "setup/book/uBookVCU.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
+#include "ui/BoundedStyle.h"
 #include "ui/ColumnFit.h"
 #include "ui/LayoutCheck.h"
 
@@ -417,6 +418,9 @@ TfmBookAlarmFunction::TfmBookAlarmFunction(TdmBook& book, int masterRack, int id
   pgKind = new QStackedWidget(this);
   auto* systemPage = new QGroupBox(Translate(QStringLiteral("Select System Event")), pgKind);
   cbEvent = new QComboBox(systemPage);
+  // An event is chosen by its description, read whole: the window widens
+  // for the longest one its field holds.
+  KeepLongestItemWhole(*cbEvent);
   paCards = new QWidget(systemPage);
   btAddBoard = new QPushButton(Translate(QStringLiteral("Add Board")), paCards);
   btDeleteBoard = new QPushButton(Translate(QStringLiteral("Delete Board")), paCards);

@@ -2,11 +2,16 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/udmResources.h"
 #include "database/udmKernel.h"
@@ -14,6 +19,7 @@
 #include "platform/DialogService.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
+#include "ui/BoundedStyle.h"
 #include "ui/WaitCursor.h"
 
 namespace talmaro {
@@ -51,6 +57,9 @@ TfmNewBoard::TfmNewBoard(TSetupSession& session, int idRack, QWidget* parent)
   auto* form = new QFormLayout;
   cbModel = new QComboBox(this);
   cbModel->setObjectName(QStringLiteral("cbModel"));
+  // A model is chosen by its code, description and slots, read whole: the
+  // window widens for the longest, up to nearly the screen's width.
+  KeepLongestItemWhole(*cbModel);
   form->addRow(Translate(QStringLiteral("Board Type:")), cbModel);
   auto* slotRow = new QHBoxLayout;
   lbPosition = new QLabel(QStringLiteral("R"), this);
@@ -80,6 +89,7 @@ TfmNewBoard::TfmNewBoard(TSetupSession& session, int idRack, QWidget* parent)
     qCWarning(lcSetup) << "no board models:" << e.Message();
   }
   for (const TBoardModelItem& item : models_) cbModel->addItem(item.Text);
+  ShowModelsInLines();
   if (!models_.empty()) cbModel->setCurrentIndex(0);
   slotChosen_ = false;
   previousIndex_ = 0;
@@ -94,6 +104,36 @@ TfmNewBoard::TfmNewBoard(TSetupSession& session, int idRack, QWidget* parent)
 TfmNewBoard::~TfmNewBoard() {
   disconnect(cbModel, nullptr, this, nullptr);
   disconnect(spRackSlot, nullptr, this, nullptr);
+}
+
+void TfmNewBoard::ShowModelsInLines() {
+  // The list grows no wider than leaves the window, its caption beside it,
+  // within nine tenths of the screen.
+  if (const QScreen* screen = cbModel->screen() ? cbModel->screen() : QGuiApplication::primaryScreen()) {
+    const int beside = layout()->totalMinimumSize().width() - cbModel->minimumWidth();
+    const int widest = screen->availableGeometry().width() * 9 / 10 - beside;
+    if (cbModel->minimumWidth() > widest)
+      cbModel->setMinimumWidth(std::max(widest, cbModel->minimumSizeHint().width()));
+  }
+  // The room for an item's text in the list as wide as it may grow.
+  QStyleOptionComboBox option;
+  option.initFrom(cbModel);
+  option.frame = cbModel->hasFrame();
+  option.subControls = QStyle::SC_All;
+  option.rect = QRect(0, 0, cbModel->minimumWidth(), cbModel->sizeHint().height());
+  const int room =
+      cbModel->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cbModel).width() - 2;
+  // A text wider than that (its description as long as its field holds it)
+  // shows in lines, the list as tall as the most of them.
+  const QFontMetrics metrics = cbModel->fontMetrics();
+  int lines = 1;
+  for (int i = 0; i < cbModel->count(); ++i) {
+    const QString shown = LinesWithin(cbModel->itemText(i), metrics, room);
+    if (shown == cbModel->itemText(i)) continue;
+    cbModel->setItemText(i, shown);
+    lines = std::max(lines, static_cast<int>(shown.count(QLatin1Char('\n'))) + 1);
+  }
+  if (lines > 1) cbModel->setMinimumHeight(cbModel->sizeHint().height() + (lines - 1) * metrics.lineSpacing());
 }
 
 bool TfmNewBoard::SelectModel(int idBoardModel) {

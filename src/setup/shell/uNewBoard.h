@@ -54,6 +54,9 @@ class TfmNewBoard : public QDialog {
   int RackSlot() const;
 
  private:
+  // Shows each model's text that is wider than the list may grow in lines.
+  void ShowModelsInLines();
+
   TSetupSession& session_;
   int idRack_;
   std::vector<TBoardModelItem> models_;

@@ -25,6 +25,7 @@
 #include "database/udmBook.h"
 #include "database/udmSQLEngine.h"
 #include "database_ui/uLogin.h"
+#include "support/LayoutFindings.h"
 #include "support/SplashWindows.h"
 #include "ui/uLoadApp.h"
 
@@ -101,6 +102,22 @@ TEST_F(MainLVCStartup, OfflineStartWithTheCommandLineLogon) {
   QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
   QCoreApplication::sendEvent(window, &key);
   EXPECT_EQ(Script().Texts().value(0), QStringLiteral("x"));
+}
+
+// A connection type is chosen by its name: one as long as its field
+// (ConnTypes.Name, 40 characters of words) shows whole in the connection
+// bar.
+TEST_F(MainLVCStartup, AConnectionTypeAsLongAsItsFieldShowsWhole) {
+  QString name = QStringLiteral("Normal");
+  while (name.size() < 40) name += QStringLiteral(" Main Studio Programme Feed");
+  name.truncate(40);
+  Book({QStringLiteral("UPDATE ConnTypes SET Name = '%1' WHERE IdConnType = 1").arg(name)});
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(window->Started);
+  ASSERT_TRUE(window->pnConnection->isVisible());
+  window->cbConnType->setCurrentIndex(window->cbConnType->findText(name));
+  ASSERT_EQ(window->cbConnType->currentText(), name);
+  EXPECT_EQ(LayoutFindings(*window->pnConnection), "");
 }
 
 // An offline station is a demonstration from its first showing: before

@@ -161,6 +161,32 @@ TEST_F(TouchPanelRun, LoadsButtonsInOrderWithTheirActions) {
   EXPECT_EQ(panel->FrameOf(11)->geometry(), QRect(200, 3, 90, 40));
 }
 
+// A button whose stored name, as long as its field (30 characters), is
+// wider than the button (something else wrote it: the editor refuses it)
+// shows it whole, in lines inside the button's stored size.
+TEST_F(TouchPanelRun, ANameAsLongAsItsFieldShowsWholeInItsButton) {
+  Panel(tppFloating);
+  const QString names[] = {QStringLiteral("Show Start Main Studio Program"), QString(30, QLatin1Char('W'))};
+  for (int i = 0; i < 2; ++i)
+    Button(20 + i, names[i], twmClick, false, 4 + 140 * i, 3, tatExecMacro, 1, tatExecMacro, 0, 0, 0, 128, 64);
+  Open();
+  panel->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    QToolButton* bt = Bt(20 + i);
+    ASSERT_NE(bt, nullptr);
+    EXPECT_EQ(bt->size(), QSize(128, 64));
+    const QStringList lines = bt->text().split(QLatin1Char('\n'));
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(names[i]).remove(QLatin1Char(' ')));
+    // Each line inside the button's frame, in the caption's own font.
+    for (const QString& line : lines)
+      EXPECT_LT(bt->fontMetrics().horizontalAdvance(line), 128 - 4) << line.toStdString();
+    EXPECT_LE(lines.size() * bt->fontMetrics().lineSpacing(), 64 - 4);
+  }
+}
+
 TEST_F(TouchPanelRun, BadRowsStillOpenAndRunNothing) {
   Panel(tppFloating, 300, 100);
   Button(1, "Unknown type", twmClick, false, 4, 3, 9, 1, 0, 0);

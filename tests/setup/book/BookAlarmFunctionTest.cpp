@@ -20,6 +20,7 @@
 #include "setup/book/uBookPanicFunction.h"
 #include "setup/book/uSelectFrameBoards.h"
 #include "setup/book/uSelectLogicLine.h"
+#include "support/LayoutFindings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/BookTestSupport.h"
 #include "support/db/SecurityTestSupport.h"
@@ -397,6 +398,21 @@ TEST_F(BookAlarm, DialogShowsStoredAlarms) {
   EXPECT_EQ(Script().shown[0].buttons, MsgDlgButtons{mbCancel});
   EXPECT_FALSE(clock.paCards->isVisible());
   EXPECT_EQ(clock.cbEvent->currentIndex(), -1);
+}
+
+// An event is chosen by its description: one as long as its field
+// (SystemEvents.Description, 100 characters of words) shows whole in the
+// list, the window as wide as it needs.
+TEST_F(BookAlarm, AnEventDescriptionAsLongAsItsFieldShowsWhole) {
+  QString description = QStringLiteral("Card Failure");
+  while (description.size() < 100) description += QStringLiteral(" Main Studio Programme Feed");
+  description.truncate(100);
+  ExecSql(Kernel(), QStringLiteral("UPDATE SystemEvents SET Description = ? WHERE IdSystemEvent = 1"), {description});
+  TfmBookAlarmFunction dialog(*book, 1, 1);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_EQ(dialog.cbEvent->currentText(), description);
+  EXPECT_EQ(LayoutFindings(dialog), "");
 }
 
 TEST_F(BookAlarm, NewCardAlarmThroughTheDialog) {

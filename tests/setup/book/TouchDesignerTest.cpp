@@ -19,6 +19,7 @@
 #include "database/udmTouchPanel.h"
 #include "setup/book/mover.h"
 #include "setup/book/uAddUserToTouchPanel.h"
+#include "support/LayoutFindings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/db/DatabaseTestSupport.h"
 
@@ -238,6 +239,42 @@ TEST_F(TouchDesigner, StoredButtonsLoadOnceAndChangesReachTheBookOnOk) {
   designer->btOkClick();
   EXPECT_EQ(Count("SELECT count(*) FROM TouchPanelButtons"), 1);
   EXPECT_EQ(Count("SELECT Priority FROM TouchPanelButtons WHERE IDButton = 11"), 3);
+}
+
+// A stored button whose name, as long as its field (ButtonName, 30
+// characters), is wider than the button (its editor refuses such a name;
+// something else wrote it) shows it whole, in lines inside the button's
+// stored size; the name and the size are kept on OK.
+TEST_F(TouchDesigner, ANameAsLongAsItsFieldShowsWholeInItsButton) {
+  StoredPanel();
+  struct Case {
+    QString name;
+    int lines;  // as the button shows it
+  } const cases[] = {
+      {QStringLiteral("Show Start Main Studio Program"), 2},
+      {QStringLiteral("Morning"), 1},
+      {QString(30, QLatin1Char('W')), 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    B(QStringLiteral("UPDATE TouchPanelButtons SET ButtonName = '%1' WHERE IDButton = 11").arg(c.name));
+    Open(5);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(designer.get()));
+    auto* button = qobject_cast<QPushButton*>(Control(11));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->size(), QSize(128, 64));
+    EXPECT_EQ(button->text().split(QLatin1Char('\n')).join(QString()).remove(QLatin1Char(' ')),
+              QString(c.name).remove(QLatin1Char(' ')));
+    EXPECT_EQ(button->text().count(QLatin1Char('\n')) + 1, c.lines) << button->text().toStdString();
+    EXPECT_EQ(LayoutFindings(*designer), "");
+    designer->edPos->setCurrentIndex(tppTop);
+    designer->btOkClick();
+    EXPECT_EQ(designer->result(), QDialog::Accepted);
+    EXPECT_EQ(SqlValue(inst.Engine().ConnBook(), "SELECT ButtonName FROM TouchPanelButtons WHERE IDButton = 11"),
+              c.name);
+    EXPECT_EQ(Count("SELECT ButtonWidth * 1000 + ButtonHeight FROM TouchPanelButtons WHERE IDButton = 11"), 128064);
+    designer.reset();
+  }
 }
 
 TEST_F(TouchDesigner, TheMoverSelectsMovesSnapsAndGrowsTheContainer) {

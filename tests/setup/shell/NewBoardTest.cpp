@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
 #include "setup/shell/HardwareTestSupport.h"
 #include "setup/shell/uKernelXYPanel.h"
 #include "setup/shell/uNewBoard.h"
+#include "support/LayoutFindings.h"
 
 namespace talmaro::test {
 
@@ -128,6 +130,29 @@ TEST_F(NewBoardTest, SlotProposalFollowsTheModelKind) {
   ASSERT_TRUE(d.SelectModel(1));
   EXPECT_FALSE(d.spRackSlot->isHidden());
   EXPECT_EQ(d.spRackSlot->value(), 2);
+}
+
+// A model is chosen by its text: one whose code and description are as
+// long as their fields (20 and 150 characters of words) shows whole, in
+// lines when it is wider than the list may grow, and the model chosen is
+// the one shown.
+TEST_F(NewBoardTest, AModelAsLongAsItsFieldsShowsWhole) {
+  const auto words = [](QString text, int length) {
+    while (text.size() < length) text += QStringLiteral(" Main Studio Programme Feed");
+    return text.left(length);
+  };
+  const QString model = words(QStringLiteral("QX401"), 20);
+  const QString description = words(QStringLiteral("4 Analogue Lines Input/Output Module."), 150);
+  ExecSql(K(), "UPDATE BoardModel SET Model = ?, Description = ? WHERE IdBoardModel = 1", {model, description});
+  TfmNewBoard d(session, AddFrame("F"));
+  ASSERT_TRUE(d.SelectModel(1));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  EXPECT_EQ(d.cbModel->currentText().replace(QLatin1Char('\n'), QLatin1Char(' ')),
+            model + " " + description + " 1 Slot(s).");
+  EXPECT_EQ(d.CurrentModel()->IdBoardModel, 1);
+  EXPECT_EQ(LayoutFindings(d), "");
+  EXPECT_LE(d.width(), d.screen()->availableGeometry().width()) << "the window inside the screen";
 }
 
 TEST_F(NewBoardTest, ShowNewBoardStoresTheCardInTheChosenFrame) {
