@@ -5,15 +5,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -112,20 +109,6 @@ void TWindowWalk::CheckWhereItOpened(const QString& via, QWidget& window, const 
   static constexpr char kChecked[] = "talmaroPlaceChecked";
   if (!Main || !FramesCanBeChecked() || !TopLevel(window) || window.property(kChecked).toBool()) return;
   window.setProperty(kChecked, true);
-  // Where the window stands as a person sees it: once it shows on the
-  // screen and the placement that follows its first exposure (its frame
-  // known, its layout settled) is done. A busy machine may map it late.
-  constexpr int kExposeWaitMs = 3000;
-  const QPointer<QWidget> shown(&window);
-  const QPointer<const QWidget> opener(from);
-  QElapsedTimer waited;
-  waited.start();
-  while (shown && shown->windowHandle() && !shown->windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  QCoreApplication::processEvents();
-  // Gone meanwhile: nobody saw it stand anywhere.
-  if (!shown || !shown->isVisible()) return;
-  from = opener.data();
   // A window belongs to its parent's window; one without a parent, or whose
   // parent's window is hidden (a module whose panel shows in the main
   // window), to the window it was opened from, or, that one hidden too, to
