@@ -49,6 +49,7 @@ int Refused(int code, const QString& reason) {
 
 int main(int argc, char** argv) {
   talmaro::KeepFreedHeap();
+  talmaro::LetThreadsLeaveAtExit();
   QApplication app(argc, argv);
   // Its questions and messages in boxes over its windows.
   talmaro::SetDialogService(std::make_unique<talmaro::TWindowDialogs>());

@@ -97,6 +97,7 @@ int RunUnattended(int argc, char** argv, const talmaro::TSetupCommandLine& line)
 
 int main(int argc, char** argv) {
   talmaro::KeepFreedHeap();
+  talmaro::LetThreadsLeaveAtExit();
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QString gallery = talmaro::TakeGalleryFolder(arguments);

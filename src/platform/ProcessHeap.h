@@ -12,4 +12,13 @@ namespace talmaro {
 // from the heap rather than from mappings of their own.
 void KeepFreedHeap();
 
+// Called first thing in main, beside KeepFreedHeap. Qt's threads end
+// detached: one that was waited for may still be leaving (its thread data
+// is released last, by the thread itself) when the leak checker of a
+// sanitizer build looks at the heap as the process ends, and that data
+// then looks leaked. In such a build the process's end first waits until
+// its threads stop coming and going (a few tens of milliseconds, a second
+// at most); in any other build this does nothing.
+void LetThreadsLeaveAtExit();
+
 }  // namespace talmaro

@@ -17,12 +17,9 @@
 #include <QNetworkProxyFactory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <iterator>
-#include <thread>
 
+#include "platform/ProcessHeap.h"
 #include "support/ChildWatch.h"
 #include "support/ModalGuard.h"
 #include "support/ScriptedDialogs.h"
@@ -57,32 +54,13 @@ QByteArray ChooseFonts() {
   return FileText(dir + QStringLiteral("/family"));
 }
 
-// Qt's threads end detached: one a test waited for may still be leaving
-// (its thread data is released last, by the thread itself) when the leak
-// check runs at the process's end, which then takes that data for a leak.
-// The tests end once the process's threads stop coming and going.
-void WaitForLeavingThreads() {
-  const auto count = [] {
-    std::error_code error;
-    return std::distance(std::filesystem::directory_iterator("/proc/self/task", error),
-                         std::filesystem::directory_iterator());
-  };
-  constexpr auto kStep = std::chrono::milliseconds(2);
-  constexpr int kSteadySteps = 15;
-  constexpr int kMostSteps = 500;
-  auto last = count();
-  for (int steps = 0, steady = 0; steady < kSteadySteps && steps < kMostSteps; ++steps) {
-    std::this_thread::sleep_for(kStep);
-    const auto now = count();
-    steady = now == last ? steady + 1 : 0;
-    last = now;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   talmaro::test::WatchChildren();
+  // The leak check at the end waits for Qt's leaving threads, as in the
+  // programs.
+  talmaro::LetThreadsLeaveAtExit();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("TALMARO_SOURCE_DIR")) qputenv("TALMARO_SOURCE_DIR", TALMARO_SOURCE_DIR_DEFAULT);
   if (qEnvironmentVariableIsEmpty("TALMARO_BINARY_DIR")) qputenv("TALMARO_BINARY_DIR", TALMARO_BINARY_DIR_DEFAULT);
@@ -111,7 +89,5 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   talmaro::test::InstallScriptedDialogs();
   talmaro::test::InstallModalGuard();
-  const int result = RUN_ALL_TESTS();
-  WaitForLeavingThreads();
-  return result;
+  return RUN_ALL_TESTS();
 }
