@@ -163,9 +163,9 @@ TEST_F(MainLVCOnline, LostLinkIsShownAndSilentlyRetriedEverySecond) {
 
 // With the link down every press of Take is seen: the status bar's short
 // refusal fits the panel at the window's opening width, flashes and counts
-// the presses. The panic window opens with its first function chosen and
-// says from the start that the controller cannot be reached; when the link
-// is back while it is open, that goes.
+// the presses. The panic window opens with no function chosen and says
+// from the start that the controller cannot be reached; when the link is
+// back while it is open, that goes.
 TEST_F(MainLVCOnline, RefusalsAreSeenAndThePanicWindowFollowsTheLink) {
   StartConnected();
   const quint16 port = sim->CommandPort(), timePort = sim->TimePort();
