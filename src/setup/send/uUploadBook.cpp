@@ -423,8 +423,6 @@ void TUploadBook::UpdateOverallProgress() {
   Notify();
 }
 
-QString TUploadBook::SendModeText() const { return talmaro::SendModeText(SendMode); }
-
 void TUploadBook::SetSending(bool sending) {
   State.Sending = sending;
   Notify();

@@ -170,7 +170,6 @@ class TUploadBook : public QObject {
   bool CopyDatabases(const QString& address, bool intoNew);
   QString ActiveBookFileName(bool packed);
   void AddSaveRow(bool ok);
-  QString SendModeText() const;
 
   // --- progress ---
   void GeneratorMessage(const QString& text);

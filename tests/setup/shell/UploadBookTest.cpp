@@ -145,8 +145,7 @@ TEST_F(UploadBookState, RowsBarsAndModes) {
   for (const Mode& m :
        {Mode{TSendMode::Full, "Upload full configuration to frame(s)!"},
         Mode{TSendMode::Partial, "Upload logical configuration to frame!"}, Mode{TSendMode::ControllerTest, ""}}) {
-    send->SendMode = m.mode;
-    EXPECT_EQ(send->SendModeText(), QString::fromLatin1(m.text));
+    EXPECT_EQ(SendModeText(m.mode), QString::fromLatin1(m.text));
   }
   EXPECT_TRUE(records.isEmpty()) << "only an unattended send reports";
 }
