@@ -12,32 +12,74 @@ namespace talmaro {
 
 namespace {
 
-// The bound of what is read of a super-journal or a journal's end: a
-// super-journal holds a few paths, and a journal keeps the super-journal's
-// name in its last record.
+// The bound of what is read of a super-journal (a few paths) and of the
+// name a journal gives of its super-journal.
 constexpr qint64 kSuperJournalBound = 64 * 1024;
 
-QByteArray ReadBounded(const QString& path, bool tail) {
+// The first bytes of a journal's header, and the last of the record at its
+// end that names its super-journal. Until the engine has made a journal's
+// first records durable, it leaves these bytes of the header zero.
+const QByteArray& JournalMagic() {
+  static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+  return magic;
+}
+
+QByteArray ReadSuperJournalList(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const qint64 size = file.size();
-  if (tail && size > kSuperJournalBound) file.seek(size - kSuperJournalBound);
   return file.read(kSuperJournalBound);
 }
 
-// A journal the super-journal lists that still names it: its transaction
-// is rolled back by the engine, which then removes the super-journal.
-bool NamedByAJournal(const QString& superJournal) {
-  const QByteArray name = QFile::encodeName(QFileInfo(superJournal).fileName());
-  for (const QByteArray& child : ReadBounded(superJournal, false).split('\0')) {
+// The path of the super-journal a journal names, empty when it names none
+// or is not a journal at all. The name is the record at the journal's end:
+// the name's bytes, their count (4 bytes, big-endian), a checksum (4 bytes)
+// and the journal's magic (8 bytes); only that much of the tail is read,
+// however long the journal.
+QString SuperJournalNamedBy(QFile& journal) {
+  constexpr qint64 kTrailer = 16;
+  const qint64 size = journal.size();
+  if (size < kTrailer || !journal.seek(size - kTrailer)) return {};
+  const QByteArray trailer = journal.read(kTrailer);
+  if (trailer.size() != kTrailer || trailer.mid(8) != JournalMagic()) return {};
+  const auto* b = reinterpret_cast<const uchar*>(trailer.constData());
+  const qint64 length = (qint64(b[0]) << 24) | (qint64(b[1]) << 16) | (qint64(b[2]) << 8) | qint64(b[3]);
+  if (length <= 0 || length > kSuperJournalBound || length > size - kTrailer || !journal.seek(size - kTrailer - length))
+    return {};
+  QByteArray name = journal.read(length);
+  while (name.endsWith('\0')) name.chop(1);
+  return QFile::decodeName(name);
+}
+
+// The journal is hot for the super-journal, as the engine judges it when
+// the journal's database is next opened: its header is whole (one still
+// zeroed belongs to a commit killed before its journal was made durable,
+// and the engine ignores it) and its end names that very super-journal
+// (one that names a super-journal that is not there is not played back
+// either).
+bool HotJournalFor(const QString& journalPath, const QString& superJournal) {
+  QFile journal(journalPath);
+  if (!journal.open(QIODevice::ReadOnly)) return false;
+  if (journal.read(JournalMagic().size()) != JournalMagic()) return false;
+  const QString named = SuperJournalNamedBy(journal);
+  if (named.isEmpty()) return false;
+  const QString canonical = QFileInfo(named).canonicalFilePath();
+  return !canonical.isEmpty() && canonical == QFileInfo(superJournal).canonicalFilePath();
+}
+
+// A hot journal names the super-journal: the engine rolls that journal's
+// transaction back when its database is opened, and then removes the
+// super-journal itself. A journal that names it without being hot keeps
+// nothing: the engine never plays it back.
+bool NamedByAHotJournal(const QString& superJournal) {
+  for (const QByteArray& child : ReadSuperJournalList(superJournal).split('\0')) {
     if (child.isEmpty()) continue;
     const QString journal = QFile::decodeName(child);
-    if (QFileInfo::exists(journal) && ReadBounded(journal, true).contains(name)) return true;
+    if (QFileInfo::exists(journal) && HotJournalFor(journal, superJournal)) return true;
   }
-  // A journal beside it that names it, whatever the list says.
+  // A journal beside it, whatever the list says.
   const QDir dir = QFileInfo(superJournal).dir();
   for (const QString& journal : dir.entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden))
-    if (ReadBounded(dir.filePath(journal), true).contains(name)) return true;
+    if (HotJournalFor(dir.filePath(journal), superJournal)) return true;
   return false;
 }
 
@@ -51,7 +93,7 @@ int RemoveStaleSuperJournals(const QString& folder) {
   for (const QString& name : found) {
     if (!superJournalName.match(name).hasMatch()) continue;
     const QString path = dir.filePath(name);
-    if (NamedByAJournal(path)) continue;
+    if (NamedByAHotJournal(path)) continue;
     // A super-journal is open in the program that is committing with it,
     // and that program holds the folder's databases.
     QList<TFileHolder> holders = OtherProcessesHolding(path);
@@ -62,7 +104,7 @@ int RemoveStaleSuperJournals(const QString& folder) {
       continue;
     }
     if (QFile::remove(path)) {
-      qCInfo(lcDb) << "stale super-journal removed (no journal names it):" << path;
+      qCInfo(lcDb) << "stale super-journal removed (no hot journal names it):" << path;
       ++removed;
     } else {
       qCWarning(lcDb) << "stale super-journal could not be removed:" << path;

@@ -9,6 +9,9 @@
 // where the program ends or waits:
 //   before-naming   killed (SIGKILL) once the super-journal is written and
 //                   synced, before any journal names it;
+//   at-journal-sync killed at the first sync of ATTACHED's journal, which
+//                   then names the super-journal at its end while its
+//                   header is still zeroed;
 //   at-commit       killed when the super-journal is being deleted, the
 //                   moment that commits the transaction: every journal
 //                   names it;
@@ -19,7 +22,7 @@
 // error on standard error).
 //
 // The database engine gives no hook inside its commit: a file layer of its
-// own, over the system's, watches the super-journal.
+// own, over the system's, watches the super-journal and ATTACHED's journal.
 
 #include <sqlite3.h>
 
@@ -30,15 +33,18 @@
 
 namespace {
 
-enum class TWhen { BeforeNaming, AtCommit, StopAtCommit };
+enum class TWhen { BeforeNaming, AtJournalSync, AtCommit, StopAtCommit };
 TWhen gWhen = TWhen::BeforeNaming;
 sqlite3_vfs* gReal = nullptr;
+// The name of ATTACHED's journal (its file name and "-journal").
+std::string gAttachedJournal;
 
-// The super-journal, opened through the real layer: every call passes on,
-// and its sync is the moment "before-naming" ends at.
+// The super-journal, or ATTACHED's journal, opened through the real layer:
+// every call passes on, and a sync of the file whose moment it is kills.
 struct TWatchedFile {
   sqlite3_file base;
   sqlite3_file* real;  // follows this structure in the same allocation
+  bool killAtSync;
 };
 
 sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<TWatchedFile*>(file)->real; }
@@ -53,7 +59,7 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
 int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
 int Sync(sqlite3_file* f, int flags) {
   const int rc = Real(f)->pMethods->xSync(Real(f), flags);
-  if (rc == SQLITE_OK && gWhen == TWhen::BeforeNaming) std::raise(SIGKILL);
+  if (rc == SQLITE_OK && reinterpret_cast<TWatchedFile*>(f)->killAtSync) std::raise(SIGKILL);
   return rc;
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
@@ -84,10 +90,18 @@ const sqlite3_io_methods kWatchedMethods = {1,
                                             nullptr,
                                             nullptr};
 
+bool EndsWith(const char* name, const std::string& end) {
+  const std::size_t length = name ? std::strlen(name) : 0;
+  return length >= end.size() && std::strcmp(name + length - end.size(), end.c_str()) == 0;
+}
+
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-  if (!(flags & SQLITE_OPEN_SUPER_JOURNAL)) return gReal->xOpen(gReal, name, file, flags, outFlags);
+  const bool super = flags & SQLITE_OPEN_SUPER_JOURNAL;
+  const bool attachedJournal = (flags & SQLITE_OPEN_MAIN_JOURNAL) && EndsWith(name, "/" + gAttachedJournal);
+  if (!super && !attachedJournal) return gReal->xOpen(gReal, name, file, flags, outFlags);
   auto* watched = reinterpret_cast<TWatchedFile*>(file);
   watched->real = reinterpret_cast<sqlite3_file*>(watched + 1);
+  watched->killAtSync = super ? gWhen == TWhen::BeforeNaming : gWhen == TWhen::AtJournalSync;
   watched->base.pMethods = nullptr;
   const int rc = gReal->xOpen(gReal, name, watched->real, flags, outFlags);
   if (rc == SQLITE_OK) watched->base.pMethods = &kWatchedMethods;
@@ -134,7 +148,9 @@ int Fail(sqlite3* db, const char* what) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: super_journal_commit before-naming|at-commit|stop-at-commit MAIN ATTACHED SQL\n");
+    std::fprintf(stderr,
+                 "usage: super_journal_commit before-naming|at-journal-sync|at-commit|stop-at-commit MAIN ATTACHED "
+                 "SQL\n");
     return 2;
   }
   const std::string when = argv[1];
@@ -142,8 +158,12 @@ int main(int argc, char** argv) {
     gWhen = TWhen::AtCommit;
   else if (when == "stop-at-commit")
     gWhen = TWhen::StopAtCommit;
+  else if (when == "at-journal-sync")
+    gWhen = TWhen::AtJournalSync;
   else if (when != "before-naming")
     return 2;
+  const std::string attachedPath = argv[3];
+  gAttachedJournal = attachedPath.substr(attachedPath.rfind('/') + 1) + "-journal";
   gReal = sqlite3_vfs_find(nullptr);
   static sqlite3_vfs watching = *gReal;
   watching.zName = "watching";
