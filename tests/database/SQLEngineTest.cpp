@@ -427,10 +427,11 @@ TEST_F(SQLEngineBooks, CompactBookAndKernelKeepThemOpen) {
   EXPECT_TRUE(Script().shown.empty());
 }
 
-// Super-journals of a commit over the kernel and a book: one that no
+// Super-journals of a commit over the kernel and a book: one that no hot
 // journal names any more (its program was killed mid-commit) goes when the
-// kernel is next opened; one a journal still names, one open in another
-// process, and other files that only look alike stay.
+// kernel is next opened, also when a journal whose header is still zeroed
+// names it; one a hot journal still names, one open in another process, and
+// other files that only look alike stay.
 TEST(SQLEngineLeftovers, StaleSuperJournalsGoWhenNoJournalNamesThem) {
   Installation inst;
   const QString dir = inst.DataDir();
@@ -446,10 +447,23 @@ TEST(SQLEngineLeftovers, StaleSuperJournalsGoWhenNoJournalNamesThem) {
     for (const QString& j : journals) bytes += QFile::encodeName(dir + j) + '\0';
     return bytes;
   };
-  const QByteArray journalEnd = QByteArray(512, '\0') + "Book1.zdb-mj0000B9EEF" + QByteArray(16, '\x01');
+  // A journal: its header (the magic, or zeros while it was never made
+  // durable) padded to a sector, a page record, and the record that names
+  // the super-journal: the lock page's number, the name, its length, a
+  // checksum and the magic.
+  const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+  auto journal = [&](bool hot, const QString& superJournal) {
+    const QByteArray name = QFile::encodeName(dir + superJournal);
+    QByteArray length(4, '\0');
+    for (int i = 0; i < 4; ++i) length[i] = static_cast<char>((name.size() >> (8 * (3 - i))) & 0xff);
+    return (hot ? magic : QByteArray(8, '\0')) + QByteArray(504, '\0') + QByteArray(4096 + 8, '\x07') +
+           QByteArray(4, '\0') + name + length + QByteArray(4, '\x01') + magic;
+  };
   write("Book1.zdb-mj0A1B2C93D", list({"Book1.zdb-journal", "Kernel.zdb-journal"}));  // orphan
   write("Book1.zdb-mj0000B9EEF", list({"Book2.zdb-journal", "Kernel.zdb-journal"}));  // named
-  write("Book2.zdb-journal", journalEnd);
+  write("Book2.zdb-journal", journal(true, "Book1.zdb-mj0000B9EEF"));
+  write("Book1.zdb-mj0C0C0C0C0", list({"Book4.zdb-journal"}));  // named by a dead journal alone
+  write("Book4.zdb-journal", journal(false, "Book1.zdb-mj0C0C0C0C0"));
   write("Book1.zdb-mjFFFF90000", list({"Book3.zdb-journal"}));  // open in another process
   write("Book1.zdb-mjnotes", "not a super-journal");
   write("Kernel.zdb-mj123456789.bak", "not a super-journal");
