@@ -11,6 +11,7 @@
 
 #include "common/CryptoAPI.h"
 #include "common/udmResources.h"
+#include "database/DatabaseCopies.h"
 #include "database/DatabaseLog.h"
 #include "database/SqlHelpers.h"
 #include "database/udmMatrixdbUpgrade.h"
@@ -406,11 +407,13 @@ void TdmKernel::CopyBookFile(int sourceId, int targetId, QString& fileName) {
   const QString source = sourceId == -1 ? engine.EmptyBookFileName() : engine.BookFileName(sourceId);
   fileName = engine.BookFileName(targetId);
   // Copied beside the target and renamed over it, so the target is either
-  // the old file or the complete copy.
+  // the old file or the complete copy; the copy is one committed state of
+  // the source, which the operator's program may be writing.
   const QString temp = fileName + QStringLiteral(".copy");
   QFile::remove(temp);
-  if (!QFile::copy(source, temp)) {
-    qCWarning(lcDb) << "Book" << source << "not copied to" << temp;
+  QString why;
+  if (!CopyDatabaseWhole(source, temp, &why)) {
+    qCWarning(lcDb) << "Book" << source << "not copied to" << temp << ":" << why;
     return;
   }
   // A new book is the user's alone (0600), a replaced one keeps its mode;

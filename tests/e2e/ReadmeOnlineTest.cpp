@@ -51,7 +51,8 @@ TEST_F(ReadmeOnline, TheDemoAgainstFramesimShowsMovingMeters) {
   // The frame's databases took the place of the station's: said in the
   // status bar, without a box.
   EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
-  EXPECT_EQ(window->StatusBarModel().Message(), kReplacedNotice);
+  ASSERT_EQ(ConfigurationBackups(program.path()).size(), 1);
+  EXPECT_EQ(window->StatusBarModel().Message(), ReplacedNotice(ConfigurationBackups(program.path())[0]));
   EXPECT_TRUE(QFile::exists(frameFolder + kFrameFolder + QLatin1Char('/') + QSysInfo::machineHostName() + ".LVC"))
       << "the station fetched and left its marker";
   ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }, kOnlineWaitMs)) << window->LinkState();

@@ -29,6 +29,7 @@
 #include "common/cdsIni.h"
 #include "common/udmResources.h"
 #include "control/core/LinkLog.h"
+#include "database/DatabaseCopies.h"
 #include "database/SqliteDriver.h"
 #include "platform/FileHolders.h"
 #include "platform/IcmpProbe.h"
@@ -256,7 +257,7 @@ void TdmSQLEngineLVC::DataModuleCreate(const QStringList& arguments) {
   if (fetchFailed_)
     StartupNotice = lastError_;
   else if (replacedLocal_)
-    StartupNotice = ReplacedText();
+    StartupNotice = ReplacedText(keptBackup_);
   if (!StartupNotice.isEmpty()) qCWarning(lcLink).noquote() << StartupNotice;
 }
 
@@ -378,6 +379,27 @@ bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
   replacedLocal_ = std::any_of(fetched.cbegin(), fetched.cend(), [&](const QString& name) {
     return QFileInfo::exists(target + LocalDatabaseName(name));
   });
+  // The station's databases may hold work saved and never sent (an
+  // engineer's edits on a folder shared with TalmaroSetup): before anything
+  // is replaced they are kept as a configuration backup, which TalmaroSetup's
+  // backup utility restores. Without that backup nothing is replaced.
+  keptBackup_.clear();
+  if (replacedLocal_) {
+    // Named after the time, or the next second no backup is named after
+    // yet (a fetch again within the same second).
+    QDateTime time = QDateTime::currentDateTime();
+    for (int tries = 0; tries < 60 && QFileInfo::exists(ProgramBackupFolder() + BackupFileName(time)); ++tries)
+      time = time.addSecs(1);
+    QString why;
+    keptBackup_ = PackBackup(target, ProgramBackupFolder(), time, &why);
+    if (keptBackup_.isEmpty()) {
+      replacedLocal_ = false;
+      lastError_ = Translate(QStringLiteral("The station's databases could not be kept in a backup, so they are not "
+                                            "replaced: ")) +
+                   why;
+      return false;
+    }
+  }
   const QDir dir(staging);
   for (const QString& name : fetched) SetNewFileMode(dir.filePath(name), target + LocalDatabaseName(name));
   // The set is complete: from the marker on, a start-up finishes what a
@@ -413,7 +435,9 @@ bool TdmSQLEngineLVC::LoadDataFromFrame(bool fetch) {
   bool ok = UploadEmptyFile(host, name + QStringLiteral(".LVC"));
   splash.SetStatus(Translate(QStringLiteral("Generating CONFIG.NEW file")));
   ok = UploadNewConfigMarker(host) && ok;
-  if (replacedLocal_) qCInfo(lcLink) << "the station's databases were replaced by the frame's";
+  if (replacedLocal_)
+    qCInfo(lcLink).noquote() << "the station's databases were replaced by the frame's; they are kept in the backup"
+                             << QDir::toNativeSeparators(keptBackup_);
   return ok;
 }
 
@@ -422,10 +446,11 @@ QString TdmSQLEngineLVC::FetchFailedText() {
       QStringLiteral("The databases could not be fetched from the frame; the data folder keeps its databases."));
 }
 
-QString TdmSQLEngineLVC::ReplacedText() {
-  return Translate(
-      QStringLiteral("This station now works on the frame's configuration: its databases were replaced by those of "
-                     "the frame, and the views and settings saved on this station before are no longer available."));
+QString TdmSQLEngineLVC::ReplacedText(const QString& backup) {
+  return Translate(QStringLiteral("This station now works on the frame's configuration: its databases were replaced "
+                                  "by those of the frame, and the databases it held before are kept in the "
+                                  "configuration backup %1."))
+      .arg(QDir::toNativeSeparators(backup));
 }
 
 // --- writing to the frame -----------------------------------------------------------
@@ -460,11 +485,24 @@ bool TdmSQLEngineLVC::SaveDataFilesToFrame() {
     return false;
   }
   const QString folder = Engine.DataDir;
+  // The engineer's program may be committing to the databases: each goes
+  // as a copy taken as one committed state.
+  TDatabaseCopies copies;
+  const auto upload = [&](const QString& name) {
+    QString why;
+    if (!copies.Add(folder, name, &why)) {
+      lastError_ = why;
+      return false;
+    }
+    if (ftp.UploadFile(copies.Folder(), name, true)) return true;
+    lastError_ = ftp.LastError();
+    return false;
+  };
 
   ftp.DeleteRemoteFile(QStringLiteral("Kernel.cfg"), true);
   const QString kernelFile = Engine.KernelConnected() ? Engine.KernelFile : QString();
   Engine.SetKernelFile(QString());
-  bool ok = ftp.UploadFile(folder, QStringLiteral("Kernel.zdb"), true);
+  bool ok = upload(QStringLiteral("Kernel.zdb"));
   if (!kernelFile.isEmpty()) {
     try {
       Engine.SetKernelFile(kernelFile);
@@ -477,7 +515,7 @@ bool TdmSQLEngineLVC::SaveDataFilesToFrame() {
     ftp.DeleteRemoteFile(bookArc, true);
     const QString bookFile = Engine.BookConnected() ? Engine.BookFile : QString();
     if (!bookFile.isEmpty()) Engine.SetBookFile(QString());
-    ok = ftp.UploadFile(folder, bookDb, true);
+    ok = upload(bookDb);
     if (!bookFile.isEmpty()) {
       try {
         Engine.SetBookFile(bookFile);
@@ -487,7 +525,7 @@ bool TdmSQLEngineLVC::SaveDataFilesToFrame() {
       }
     }
   }
-  if (!ok) lastError_ = ftp.LastError();
+  if (!ok) qCWarning(lcLink) << "the databases were not saved into the frame:" << lastError_;
   return ok;
 }
 

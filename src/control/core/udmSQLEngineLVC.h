@@ -18,7 +18,10 @@
 // and the marker is written only after a complete fetch. A fetch cut off by
 // a crash is cleaned up, or finished, by the next start-up. A database
 // that another program has open is never replaced: the fetch is refused
-// then. A data folder the fetch makes is the user's alone (0700), and so
+// then. Databases the fetch replaces are first kept, all of the data
+// folder's together, as a configuration backup in the program's "Backup/"
+// folder, where TalmaroSetup's backup utility lists and restores it; the
+// log and the start-up's notice name it. A data folder the fetch makes is the user's alone (0700), and so
 // are new databases (0600); a replaced database keeps the mode of the one
 // before.
 //
@@ -99,10 +102,12 @@ class TdmSQLEngineLVC {
   bool ReplacedLocal() const { return replacedLocal_; }
   // "The databases could not be fetched from the frame; ..." (translated).
   static QString FetchFailedText();
+  // The configuration backup (its path) that keeps the databases the last
+  // fetch replaced; empty when it replaced none.
+  QString KeptBackup() const { return keptBackup_; }
   // "This station now works on the frame's configuration: ..."
-  // (translated): the views and settings saved in the replaced databases
-  // are gone.
-  static QString ReplacedText();
+  // (translated), naming the backup that keeps the databases it replaced.
+  static QString ReplacedText(const QString& backup);
   // What the start-up's fetch left to say (a failed fetch, or the
   // station's databases replaced by the frame's), logged as it happened;
   // empty when nothing. The main window shows it in its status bar once it
@@ -130,14 +135,16 @@ class TdmSQLEngineLVC {
  private:
   int ActiveBookId();
   // Moves the fetched files into the data folder under the names the
-  // engine opens; none of them when another program has one of the files
-  // open.
+  // engine opens, once those they replace are kept in a configuration
+  // backup; none of them when another program has one of the files open
+  // or that backup cannot be made.
   bool SwapIntoDataFolder(const QString& staging);
 
   QString lastError_;
   bool notWritable_ = false;
   // The last fetch put its files in place of databases the station held.
   bool replacedLocal_ = false;
+  QString keptBackup_;
   // The last LoadDataFromFrame could not fetch the databases.
   bool fetchFailed_ = false;
   std::unique_ptr<QLockFile> folderLock_;

@@ -18,10 +18,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -91,6 +91,17 @@ void Guarded(const char* what, Step step) {
   } catch (const std::exception& e) {
     qCWarning(lcLvc) << "skipped filling" << what << "of the connection panel:" << e.what();
   }
+}
+
+// The start-up's notice, whole, in an information window that holds
+// nothing up (not modal) and goes when it is closed.
+void ShowStartupNotice(const QString& text, QWidget* parent) {
+  auto* box =
+      new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+  box->setObjectName(QStringLiteral("StartupNotice"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
 }
 
 }  // namespace
@@ -186,10 +197,14 @@ void TfmMainLVC::FormCreate() {
   // while nobody has logged on yet.
   barModel_->SetOfflineMode(session_->Engine->Offline);
   // What the fetch from the frame did is told in the status bar (its first
-  // clause in the panel, the whole text in its tip), not in a box that
-  // would hold a station started with nobody in front of it.
-  if (const QString notice = session_->EngineLVC->StartupNotice; !notice.isEmpty())
-    barModel_->ShowMessage(notice, notice.section(QRegularExpression(QStringLiteral("[:;\n]")), 0, 0));
+  // line, a whole sentence, in the panel; a reason that follows in its
+  // tip), not in a box that would hold a station started with nobody in
+  // front of it. Databases the fetch replaced are said whole, where they
+  // are kept too, in a window of its own that waits for nobody.
+  if (const QString notice = session_->EngineLVC->StartupNotice; !notice.isEmpty()) {
+    barModel_->ShowMessage(notice, notice.section(QLatin1Char('\n'), 0, 0));
+    if (session_->EngineLVC->ReplacedLocal()) ShowStartupNotice(notice, this);
+  }
   // A kernel it cannot use ends the start-up.
   if (!session_->Engine->TryOpenKernel()) {
     EndStartup(lecDatabasesUnusable, session_->Engine->KernelRefusal, [&] { session_->Engine->ShowKernelRefusal(); });

@@ -6,6 +6,7 @@
 #include "common/FrameTexts.h"
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
+#include "database/DatabaseCopies.h"
 #include "database/SqlHelpers.h"
 #include "database/udmJQD.h"
 #include "database/udmKernel.h"
@@ -313,7 +314,16 @@ void TUploadBook::PackDatabasesAhead() {
   const QString book = ActiveBookFileName(false);
   try {
     packing_ = std::async(std::launch::async, [local, book] {
-      return TPackedDatabases{TdmFTP::PackAhead(local, QStringLiteral("Kernel.zdb")), TdmFTP::PackAhead(local, book)};
+      // Packed from copies taken as committed states: the operator's
+      // program may be writing the databases meanwhile.
+      TDatabaseCopies copies;
+      auto pack = [&](const QString& name) -> std::shared_ptr<const TPackedAhead> {
+        QString why;
+        if (copies.Add(local, name, &why)) return TdmFTP::PackAhead(copies.Folder(), name);
+        qCWarning(lcSend) << "send:" << name << "not packed ahead:" << why;
+        return nullptr;
+      };
+      return TPackedDatabases{pack(QStringLiteral("Kernel.zdb")), pack(book)};
     });
   } catch (const std::exception& e) {
     qCWarning(lcSend) << "send: the databases are packed when they are copied:" << e.what();
@@ -349,20 +359,30 @@ bool TUploadBook::CopyDatabases(const QString& address, bool intoNew) {
       UpdateOverallProgress();
       State.Save.Position = 20;
       Notify();
-      // SQLite keeps a file whole between statements: the files are read
-      // as they stand, without closing the connections.
+      // The operator's program may be committing to the databases: each
+      // goes as a copy taken as one committed state, without closing this
+      // program's connections.
+      TDatabaseCopies copies;
+      const auto upload = [&](const QString& name, const TPackedAhead* packedAhead) {
+        QString why;
+        if (!copies.Add(local, name, &why)) {
+          qCWarning(lcSend) << "send:" << name << "cannot be copied:" << why;
+          return false;
+        }
+        if (ftp.UploadPacked(copies.Folder(), name, packedAhead)) return true;
+        qCWarning(lcSend) << "send:" << name << "did not reach" << address << ":" << ftp.LastError();
+        return false;
+      };
       if (ftp.RemoteFileExists(QStringLiteral("Kernel.cfg"))) ftp.DeleteRemoteFile(QStringLiteral("Kernel.cfg"), false);
       // The archives packed while the configuration uploaded, when the
-      // files still hold what they were packed from.
+      // copies still hold what they were packed from.
       const TPackedDatabases ahead = TakePackedDatabases();
-      const bool kernel = ftp.UploadPacked(local, QStringLiteral("Kernel.zdb"), ahead.Kernel.get());
-      if (!kernel) qCWarning(lcSend) << "send: the kernel did not reach" << address << ":" << ftp.LastError();
+      const bool kernel = upload(QStringLiteral("Kernel.zdb"), ahead.Kernel.get());
       State.Save.Position = 50;
       Notify();
       const QString packed = ActiveBookFileName(true);
       if (ftp.RemoteFileExists(packed)) ftp.DeleteRemoteFile(packed, false);
-      const bool book = ftp.UploadPacked(local, ActiveBookFileName(false), ahead.Book.get());
-      if (!book) qCWarning(lcSend) << "send: the book did not reach" << address << ":" << ftp.LastError();
+      const bool book = upload(ActiveBookFileName(false), ahead.Book.get());
       SetSendProgress(100);
       result = kernel && book;
     } else {

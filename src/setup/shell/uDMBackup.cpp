@@ -8,12 +8,12 @@
 
 #include "common/ZLIBArchive2.h"
 #include "common/udmResources.h"
+#include "database/DatabaseCopies.h"
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "platform/DialogService.h"
 #include "platform/FileHolders.h"
 #include "platform/PrivateFiles.h"
-#include "platform/ProgramPaths.h"
 #include "setup/shell/SetupLog.h"
 #include "setup/shell/SetupSession.h"
 #include "transfer/FrameDatabases.h"
@@ -39,12 +39,10 @@ TdmBackup::TdmBackup(TSetupSession& session)
   Now = [] { return QDateTime::currentDateTime(); };
 }
 
-QString TdmBackup::ProgramBackupFolder() { return ProgramFolder() + QStringLiteral("Backup/"); }
+QString TdmBackup::ProgramBackupFolder() { return talmaro::ProgramBackupFolder(); }
 QString TdmBackup::ProgramDataFolder() { return TdmSQLEngine::MatrixDir(); }
 
-QString TdmBackup::BackupName(const QDateTime& time) {
-  return QStringLiteral("BCK-%1.Talmaro").arg(time.toString(QStringLiteral("yyyyMMdd-hhmmss")));
-}
+QString TdmBackup::BackupName(const QDateTime& time) { return BackupFileName(time); }
 
 void TdmBackup::CloseDatabases() {
   if (!session_.Engine) return;
@@ -68,26 +66,10 @@ QDateTime TdmBackup::CreateBackup() {
   LastError.clear();
   CloseDatabases();
   const QDateTime time = Now();
-  const QString data = WithSlash(DataFolder);
-  const QString archiveName = WithSlash(BackupFolder) + BackupName(time);
-  bool created = false;
-  try {
-    TZLBArc2 archive;
-    archive.CreateArchive(archiveName);
-    created = true;
-    archive.SavePaths = false;
-    for (const QString& name : DatabaseFiles(data)) archive.AddFile(data + name, false);
-    archive.CloseArchive();
-    if (!QFileInfo::exists(archiveName)) throw EZLBArchiveError(Translate(QStringLiteral("No database to back up")));
-    return time;
-  } catch (const EZLBArchiveError& e) {
-    LastError = e.Message();
-  } catch (const std::exception& e) {
-    LastError = ExceptionText(e);
-  }
-  // An archive begun here and left half-made goes.
-  if (created) QFile::remove(archiveName);
-  qCWarning(lcSetup) << "backup" << archiveName << "not made:" << LastError;
+  // Each database is packed as one committed state: the operator's program
+  // may be writing the data folder's databases meanwhile.
+  // (A backup that fails is logged where it is packed.)
+  if (!PackBackup(DataFolder, BackupFolder, time, &LastError).isEmpty()) return time;
   return {};
 }
 

@@ -33,6 +33,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedProbe.h"
 #include "support/TestUtil.h"
+#include "support/db/CommitLoop.h"
 #include "support/db/ScriptedQuestions.h"
 #include "support/servers/FtpServer.h"
 #include "transfer/FrameFolders.h"
@@ -132,8 +133,10 @@ class DatabaseStartup : public ::testing::Test {
   }
   QStringList ReplacedNotices() const {
     EXPECT_TRUE(Shown(MsgDlgType::Information).empty()) << Script().Texts().join('\n').toStdString();
-    return lvc_ && lvc_->StartupNotice == TdmSQLEngineLVC::ReplacedText() ? QStringList{lvc_->StartupNotice}
-                                                                          : QStringList{};
+    return lvc_ && !lvc_->KeptBackup().isEmpty() &&
+                   lvc_->StartupNotice == TdmSQLEngineLVC::ReplacedText(lvc_->KeptBackup())
+               ? QStringList{lvc_->StartupNotice}
+               : QStringList{};
   }
 
   ScopedProbe probe_;
@@ -199,10 +202,14 @@ TEST_F(DatabaseStartup, LoadingFromTheFrameFetchesAgainAndRewritesTheMarkers) {
   EXPECT_TRUE(server_.Exists(kMatrix + "/CONFIG.NEW"));
 }
 
-// The views and settings an operator saved live in the station's
-// databases: a fetch that puts the frame's in their place says so, once; a
-// first fetch into an empty folder replaces nothing and says nothing.
-TEST_F(DatabaseStartup, AFetchThatReplacesTheStationsDatabasesSaysSoOnce) {
+// The views and settings an operator saved, and an engineer's work saved
+// and not yet sent, live in the station's databases: a fetch that puts the
+// frame's in their place first keeps every database of the data folder as a
+// configuration backup in the program's "Backup/" folder, and says so, with
+// the backup's path, once; a first fetch into an empty folder replaces
+// nothing, keeps nothing and says nothing. Fetches within one second keep
+// one backup each.
+TEST_F(DatabaseStartup, AFetchThatReplacesTheStationsDatabasesKeepsThemAndSaysSoOnce) {
   struct Case {
     const char* what;
     QStringList held;  // the station's databases before the fetch
@@ -211,27 +218,63 @@ TEST_F(DatabaseStartup, AFetchThatReplacesTheStationsDatabasesSaysSoOnce) {
       {"empty data folder", {}, false},
       {"a kernel and a book", {"Kernel.zdb", "Book1.zdb"}, true},
       {"a book alone", {"Book1.zdb"}, true},
+      {"a kernel and two books, again at once", {"Kernel.zdb", "Book1.zdb", "Book2.zdb"}, true},
   };
+  QStringList backups;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Script().Reset();
     QDir(DataDir()).removeRecursively();
-    for (const QString& name : c.held) WriteData(name, "the station's own");
+    QMap<QString, QByteArray> held;
+    for (const QString& name : c.held) {
+      held[name] = "the station's own " + name.toUtf8();
+      WriteData(name, held[name]);
+    }
     StartFrame();
+    LogCapture log;
     Start();
     EXPECT_EQ(Data("Kernel.zdb"), kKernel);
     EXPECT_EQ(Data("Book1.zdb"), kBook);
     const QStringList notices = ReplacedNotices();
     EXPECT_EQ(notices.size(), c.told ? 1 : 0);
     EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
+    const QStringList now = QDir(program_.file("Backup")).entryList({"BCK-*.Talmaro"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(now.size(), backups.size() + (c.told ? 1 : 0)) << now.join(' ').toStdString();
     if (!notices.empty()) {
-      EXPECT_TRUE(notices[0].contains("views")) << notices[0].toStdString();
+      const QString kept = lvc_->KeptBackup();
+      EXPECT_TRUE(notices[0].contains(program_.file("Backup/"))) << notices[0].toStdString();
+      EXPECT_TRUE(QRegularExpression("/BCK-\\d{8}-\\d{6}\\.Talmaro$").match(kept).hasMatch()) << kept.toStdString();
+      EXPECT_FALSE(backups.contains(kept));
+      backups << kept;
+      QFile archive(kept);
+      ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+      EXPECT_EQ(ReadArchive(archive.readAll()), held) << "the backup keeps what the station held";
+      EXPECT_EQ(Mode("Backup"), 0700);
+      EXPECT_FALSE(LogCapture::Infos("talmaro.link").filter(QDir::toNativeSeparators(kept)).isEmpty())
+          << LogCapture::Infos("talmaro.link").join('\n').toStdString();
     }
     lvc_.reset();
     engine_.reset();
     server_.Stop();
     QFile::remove(server_.Local(kMatrix + "/" + Marker()));
   }
+}
+
+// Databases that cannot be kept (no backup folder can be made: a file
+// stands in its place) are not replaced: the station keeps them, says why,
+// and the frame gets no marker, so that the next start fetches again.
+TEST_F(DatabaseStartup, DatabasesThatCannotBeKeptAreNotReplaced) {
+  WriteData("Kernel.zdb", "the station's own kernel");
+  program_.write("Backup", "a file where the backup folder goes");
+  StartFrame();
+  Start();
+  EXPECT_EQ(Data("Kernel.zdb"), "the station's own kernel");
+  EXPECT_EQ(DataEntries(), QStringList{"Kernel.zdb"});
+  EXPECT_FALSE(server_.Exists(kMatrix + "/" + Marker()));
+  const QStringList warnings = Warnings();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains("could not be kept in a backup")) << warnings[0].toStdString();
+  EXPECT_TRUE(ReplacedNotices().empty());
 }
 
 // The databases hold scrambled passwords: a data folder the fetch makes is
@@ -703,6 +746,27 @@ TEST_F(SavingIntoTheFrame, PacksAndUploadsTheKernelAndTheActiveBook) {
     lvc_.reset();
     engine_.reset();
   }
+}
+
+// The engineer's program may be committing to the kernel while the station
+// saves it into the frame: every kernel the frame gets is one committed
+// state, whole.
+TEST_F(SavingIntoTheFrame, AKernelAnotherProcessCommitsToReachesTheFrameWhole) {
+  StartFrame();
+  server_.Write(kMatrix + "/" + Marker(), "");
+  MakeLocalDatabases();
+  TdmSQLEngineLVC& lvc = Start();
+  CommitLoop committer(DataDir() + "Kernel.zdb", 100000);
+  TempDir received;
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(committer.NextCommit()) << committer.Errors().toStdString();
+    ASSERT_TRUE(lvc.SaveDataFilesToFrame()) << lvc.LastError().toStdString();
+    const QMap<QString, QByteArray> files = ReadArchive(server_.Read(kMatrix + "/Kernel.cfg"));
+    ASSERT_TRUE(files.contains("Kernel.zdb"));
+    ExpectWholeChurn(received.write(QStringLiteral("Kernel%1.zdb").arg(n), files.value("Kernel.zdb")));
+  }
+  EXPECT_TRUE(committer.NextCommit()) << "it committed all along: " << committer.Errors().toStdString();
 }
 
 TEST_F(SavingIntoTheFrame, FailuresAreReported) {

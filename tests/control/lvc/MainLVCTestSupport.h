@@ -61,10 +61,22 @@ inline void PressViewControl(QObject* control) {
 inline const QString kFrameHost = QStringLiteral("127.0.0.2");
 inline const QString kFrameFolder = framefolder::Live;
 // What a station is told once the frame's databases took the place of its
-// own.
-inline const QString kReplacedNotice = QStringLiteral(
-    "This station now works on the frame's configuration: its databases were replaced by those of the frame, and "
-    "the views and settings saved on this station before are no longer available.");
+// own, which the configuration backup Backup (its path) keeps.
+inline QString ReplacedNotice(const QString& backup) {
+  return QStringLiteral(
+             "This station now works on the frame's configuration: its databases were replaced by those of the "
+             "frame, and the databases it held before are kept in the configuration backup %1.")
+      .arg(backup);
+}
+// The configuration backups in the program folder's "Backup/", by name
+// (the oldest first), as paths.
+inline QStringList ConfigurationBackups(const QString& programFolder) {
+  const QDir dir(programFolder + QStringLiteral("/Backup"));
+  QStringList paths;
+  for (const QString& name : dir.entryList({QStringLiteral("BCK-*.Talmaro")}, QDir::Files, QDir::Name))
+    paths << dir.filePath(name);
+  return paths;
+}
 
 class MainLVCTest : public DemoProgramTest<TfmMainLVC> {
  public:

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QSignalSpy>
 
 #include "common/PasswordScrambler.h"
+#include "common/ZLIBArchive2.h"
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
 #include "support/ArchiveTestUtil.h"
@@ -54,6 +56,7 @@ class StationFetch : public MainLVCTest {
   // frame's databases over the station's own says so in the status bar.
   bool LogsOn(const QString& user, const QString& password, bool fetched) {
     Script().Reset();
+    const qsizetype backupsBefore = ConfigurationBackups(program.path()).size();
     Make({user, password, kFrameHost});
     EXPECT_TRUE(window);
     if (!window) return false;
@@ -72,7 +75,9 @@ class StationFetch : public MainLVCTest {
     EXPECT_TRUE(window->Started);
     EXPECT_EQ(window->UserName, user);
     EXPECT_TRUE(Script().Texts().isEmpty()) << Script().Texts().join('\n').toStdString();
-    EXPECT_EQ(window->StatusBarModel().Message(), fetched ? kReplacedNotice : QString());
+    EXPECT_EQ(window->StatusBarModel().Message(),
+              fetched ? ReplacedNotice(ConfigurationBackups(program.path()).value(backupsBefore)) : QString());
+    EXPECT_EQ(ConfigurationBackups(program.path()).size(), backupsBefore + (fetched ? 1 : 0));
     Close();
     return true;
   }
@@ -93,9 +98,62 @@ TEST_F(StationFetch, AStationWhoseDatabasesTheFrameReplacesConnectsWithNobodyThe
   ASSERT_TRUE(WaitUntil([&] { return sim->StationHello(0) == "CLIENT"; }, kOnlineWaitMs))
       << "no CLIENT line reached the controller";
   EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
-  EXPECT_EQ(LogCapture::Warnings("talmaro.link").filter(kReplacedNotice).size(), 1)
+  const QStringList backups = ConfigurationBackups(program.path());
+  ASSERT_EQ(backups.size(), 1);
+  EXPECT_EQ(LogCapture::Warnings("talmaro.link").filter(ReplacedNotice(backups[0])).size(), 1)
       << LogCapture::Warnings("talmaro.link").join('\n').toStdString();
-  EXPECT_EQ(window->StatusBarModel().Message(), kReplacedNotice);
+  EXPECT_EQ(window->StatusBarModel().Message(), ReplacedNotice(backups[0]));
+}
+
+// On a data folder shared with TalmaroSetup an engineer saved three edits
+// of logic lines and never sent them; the frame, which holds no marker for
+// the station, holds the older databases. The start puts the frame's in
+// place, but first keeps the station's own as a configuration backup: the
+// log, the status bar and a window that waits for nobody say where, whole;
+// the backup unpacked as a restore unpacks it gives the engineer's edits
+// back, every file whole.
+TEST_F(StationFetch, TheDatabasesAFetchReplacesAreKeptAsABackupThatRestoresTheEdits) {
+  ASSERT_NO_FATAL_FAILURE(ServeChangedKernel({}));
+  const QStringList edits = {"CD Player", "Studio Monitor", "Playout 1"};
+  for (const QString& name : edits)
+    Book({QStringLiteral("UPDATE LogicLines SET Name = 'Edited %1' WHERE Name = '%1'").arg(name)});
+  const QString edited = FileDump(BookFile());
+  Script().Reset();
+  LogCapture log;
+  StartOnline();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->Started);
+  const QStringList backups = ConfigurationBackups(program.path());
+  ASSERT_EQ(backups.size(), 1);
+  const QString notice = ReplacedNotice(QDir::toNativeSeparators(backups[0]));
+  EXPECT_EQ(window->StatusBarModel().Message(), notice);
+  EXPECT_EQ(window->StatusBarModel().ShownMessage(), notice) << "the panel shows the notice whole";
+  auto* box = window->findChild<QMessageBox*>(QStringLiteral("StartupNotice"));
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), notice);
+  EXPECT_FALSE(box->isModal());
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(Script().shown.empty()) << Script().Texts().join('\n').toStdString();
+  EXPECT_FALSE(LogCapture::Infos("talmaro.link").filter(QDir::toNativeSeparators(backups[0])).isEmpty());
+  EXPECT_EQ(SqlValue(window->SQLEngine()->ConnBook(),
+                     QStringLiteral("SELECT count(*) FROM LogicLines WHERE Name LIKE 'Edited %'"))
+                .toInt(),
+            0)
+      << "the station works on the frame's databases";
+  Close();
+
+  TempDir restored;
+  TZLBArc2 archive;
+  ASSERT_TRUE(archive.OpenArchive(backups[0]));
+  archive.ExtractAll(restored.path());
+  archive.CloseArchive();
+  EXPECT_EQ(QDir(restored.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Book1.zdb", "Kernel.zdb"}));
+  EXPECT_EQ(FileDump(restored.file(QStringLiteral("Book1.zdb"))), edited);
+  for (const QString& name : {QStringLiteral("Book1.zdb"), QStringLiteral("Kernel.zdb")})
+    WithRawDatabase(restored.file(name), [&](QSqlDatabase& db) {
+      EXPECT_EQ(SqlValue(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"))
+          << name.toStdString();
+    });
 }
 
 TEST_F(StationFetch, TheOperatorLogsOnAgainstTheUsersOfTheFrame) {

@@ -20,6 +20,7 @@
 #include "setup/shell/SetupTestSupport.h"
 #include "setup/shell/uBackupConfig.h"
 #include "setup/shell/uDMBackup.h"
+#include "support/db/CommitLoop.h"
 
 namespace talmaro::test {
 namespace {
@@ -117,6 +118,35 @@ TEST_F(Backups, TwoBackupsInTheSameSecondFailTheSecond) {
   const QByteArray made = FileBytes(BackupFolder() + "BCK-20260304-050607.Talmaro");
   EXPECT_FALSE(first.CreateBackup().isValid());
   EXPECT_EQ(FileBytes(BackupFolder() + "BCK-20260304-050607.Talmaro"), made) << "the first one stays";
+}
+
+// The operator's program may be committing to the book while the engineer
+// makes a backup: every database of every backup is one committed state,
+// whole.
+TEST_F(Backups, BackupsWhileAnotherProcessCommitsHoldWholeDatabases) {
+  Start();
+  QDir().mkpath(BackupFolder());
+  CommitLoop committer(Matrix() + "/Book1.zdb", 100000);
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(committer.NextCommit()) << committer.Errors().toStdString();
+    TdmBackup backup(*session);
+    backup.DataFolder = Matrix() + "/";
+    backup.BackupFolder = BackupFolder();
+    const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, n));
+    backup.Now = [t] { return t; };
+    ASSERT_EQ(backup.CreateBackup(), t) << backup.LastError.toStdString();
+    TempDir unpacked;
+    TZLBArc2 archive;
+    ASSERT_TRUE(archive.OpenArchive(BackupFolder() + TdmBackup::BackupName(t)));
+    archive.ExtractAll(unpacked.path());
+    archive.CloseArchive();
+    ExpectWholeChurn(unpacked.file("Book1.zdb"));
+    WithRawDatabase(unpacked.file("Kernel.zdb"), [&](QSqlDatabase& db) {
+      EXPECT_EQ(SqlValue(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    });
+  }
+  EXPECT_TRUE(committer.NextCommit()) << "it committed all along: " << committer.Errors().toStdString();
 }
 
 TEST_F(Backups, BackupsUseTheProgramsDataFolderWhateverModeTwoChose) {
