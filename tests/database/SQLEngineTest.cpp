@@ -452,7 +452,7 @@ TEST(SQLEngineLeftovers, StaleSuperJournalsGoWhenNoJournalNamesThem) {
   // the super-journal: the lock page's number, the name, its length, a
   // checksum and the magic.
   const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
-  auto journal = [&](bool hot, const QString& superJournal) {
+  auto journal = [&](bool hot, const QString& superJournal) -> QByteArray {
     const QByteArray name = QFile::encodeName(dir + superJournal);
     QByteArray length(4, '\0');
     for (int i = 0; i < 4; ++i) length[i] = static_cast<char>((name.size() >> (8 * (3 - i))) & 0xff);

@@ -756,7 +756,7 @@ TEST_F(SavingIntoTheFrame, AKernelAnotherProcessCommitsToReachesTheFrameWhole) {
   server_.Write(kMatrix + "/" + Marker(), "");
   MakeLocalDatabases();
   TdmSQLEngineLVC& lvc = Start();
-  CommitLoop committer(DataDir() + "Kernel.zdb", 100000);
+  CommitLoop committer(DataDir() + "Kernel.zdb", 100000, kProgramsPauseMs);
   TempDir received;
   for (int n = 0; n < 4; ++n) {
     SCOPED_TRACE(n);

@@ -1,6 +1,6 @@
 // Another program writing a database while the tests copy it:
 //
-//   commit_loop DATABASE COUNT
+//   commit_loop DATABASE COUNT [PAUSE]
 //
 // commits COUNT transactions in a row to DATABASE. Each one reshapes the
 // table "Churn" (made with its rows and an index on its key when missing):
@@ -10,8 +10,11 @@
 // the middle of such a commit mixes pages of two states, which the
 // engine's integrity check finds. After each commit it writes a line
 // "committed N" on standard output, so that a test can wait for the next
-// commit instead of for a time. Ends with 0 after COUNT commits, with 1 on
-// an error (said on standard error).
+// commit instead of for a time. With PAUSE it then lets the file be for
+// that many milliseconds, as a program that commits what its user does:
+// the other program's statements get their turn; without it the commits
+// follow each other at once. Ends with 0 after COUNT commits, with 1 on an
+// error (said on standard error).
 
 #include <sqlite3.h>
 
@@ -33,11 +36,12 @@ int Fail(sqlite3* db, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: commit_loop DATABASE COUNT\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: commit_loop DATABASE COUNT [PAUSE]\n");
     return 2;
   }
   const long count = std::strtol(argv[2], nullptr, 10);
+  const int pauseMs = argc == 4 ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 0;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     return Fail(db, "open");
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     if (sqlite3_exec(db, reshape.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, "a commit");
     std::printf("committed %ld\n", i);
     std::fflush(stdout);
+    if (pauseMs > 0) sqlite3_sleep(pauseMs);
   }
   sqlite3_close(db);
   return 0;

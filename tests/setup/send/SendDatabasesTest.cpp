@@ -11,7 +11,7 @@ namespace {
 
 TEST_F(SendTest, TheDatabasesAnotherProcessCommitsToReachTheFrameWhole) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  CommitLoop committer(fx.inst.KernelPath(), 100000);
+  CommitLoop committer(fx.inst.KernelPath(), 100000, kProgramsPauseMs);
   TempDir received;
   for (int n = 0; n < 2; ++n) {
     SCOPED_TRACE(n);

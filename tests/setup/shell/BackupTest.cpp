@@ -126,7 +126,7 @@ TEST_F(Backups, TwoBackupsInTheSameSecondFailTheSecond) {
 TEST_F(Backups, BackupsWhileAnotherProcessCommitsHoldWholeDatabases) {
   Start();
   QDir().mkpath(BackupFolder());
-  CommitLoop committer(Matrix() + "/Book1.zdb", 100000);
+  CommitLoop committer(Matrix() + "/Book1.zdb", 100000, kProgramsPauseMs);
   for (int n = 0; n < 4; ++n) {
     SCOPED_TRACE(n);
     ASSERT_TRUE(committer.NextCommit()) << committer.Errors().toStdString();

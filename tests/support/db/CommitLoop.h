@@ -17,13 +17,18 @@ namespace talmaro::test {
 
 // The rows commit_loop's table holds after every commit.
 constexpr int kChurnRows = 300;
+// The pause between its commits when a whole program works beside it.
+constexpr int kProgramsPauseMs = 20;
 
 class CommitLoop {
  public:
-  // Starts at most Commits commits to Database; killed with the object.
-  CommitLoop(const QString& database, int commits) {
+  // Starts at most Commits commits to Database, one at once after the
+  // other, or, with PauseMs, that long apart (as a program commits what its
+  // user does, so that the other program's own statements get their turn);
+  // killed with the object.
+  CommitLoop(const QString& database, int commits, int pauseMs = 0) {
     process_.start(qEnvironmentVariable("TALMARO_BINARY_DIR") + QStringLiteral("/bin/commit_loop"),
-                   {database, QString::number(commits)});
+                   {database, QString::number(commits), QString::number(pauseMs)});
   }
   ~CommitLoop() {
     process_.kill();
