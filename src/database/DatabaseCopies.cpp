@@ -10,7 +10,6 @@
 #include "common/ZLIBArchive2.h"
 #include "common/udmResources.h"
 #include "database/DatabaseLog.h"
-#include "platform/PrivateFiles.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TempFolders.h"
 
@@ -189,8 +188,6 @@ QString PackBackup(const QString& dataFolder, const QString& backupFolder, const
   bool created = false;
   QString failed;
   try {
-    if (!MakePrivateFolder(backupFolder))
-      throw EZLBArchiveError(Translate(QStringLiteral("Cannot write into the folder: ")) + backupFolder);
     TDatabaseCopies copies;
     TZLBArc2 archive;
     archive.CreateArchive(archiveName);

@@ -65,8 +65,8 @@ QString BackupFileName(const QDateTime& time);
 QString ProgramBackupFolder();
 // Packs every normal file "*.zdb" of DataFolder, each copied as
 // ReadDatabaseWhole copies it and stored without its path, into the new
-// archive BackupFolder + BackupFileName(Time) (a backup folder that is not
-// there is made, the user's alone). The archive's path; empty, with the
+// archive BackupFolder + BackupFileName(Time) in the existing folder
+// BackupFolder. The archive's path; empty, with the
 // reason in Why and nothing left behind, when there is nothing to back up,
 // an archive of that name exists or anything fails.
 QString PackBackup(const QString& dataFolder, const QString& backupFolder, const QDateTime& time,

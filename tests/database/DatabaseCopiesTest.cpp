@@ -62,6 +62,7 @@ TEST(DatabaseCopies, CopiesTakenWhileAnotherProcessCommitsAreWhole) {
       {"a backup",
        [](const QString& data, const QString& name, const QString& out, int n) -> QString {
          const QString backups = out + QStringLiteral("/backups");
+         QDir().mkpath(backups);
          QString why;
          const QString archiveName = PackBackup(data, backups, QDateTime(QDate(2026, 1, 1), QTime(0, 0, n)), &why);
          EXPECT_FALSE(archiveName.isEmpty()) << why.toStdString();

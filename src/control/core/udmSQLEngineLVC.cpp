@@ -390,8 +390,9 @@ bool TdmSQLEngineLVC::SwapIntoDataFolder(const QString& staging) {
     QDateTime time = QDateTime::currentDateTime();
     for (int tries = 0; tries < 60 && QFileInfo::exists(ProgramBackupFolder() + BackupFileName(time)); ++tries)
       time = time.addSecs(1);
-    QString why;
-    keptBackup_ = PackBackup(target, ProgramBackupFolder(), time, &why);
+    // The backup folder is the user's alone, as the backup utility makes it.
+    QString why = Translate(QStringLiteral("Cannot write into the folder: ")) + ProgramBackupFolder();
+    if (MakePrivateFolder(ProgramBackupFolder())) keptBackup_ = PackBackup(target, ProgramBackupFolder(), time, &why);
     if (keptBackup_.isEmpty()) {
       replacedLocal_ = false;
       lastError_ = Translate(QStringLiteral("The station's databases could not be kept in a backup, so they are not "
