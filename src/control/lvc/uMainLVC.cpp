@@ -190,9 +190,16 @@ void TfmMainLVC::FormCreate() {
   // would hold a station started with nobody in front of it.
   if (const QString notice = session_->EngineLVC->StartupNotice; !notice.isEmpty())
     barModel_->ShowMessage(notice, notice.section(QRegularExpression(QStringLiteral("[:;\n]")), 0, 0));
-  // A kernel it cannot use ends the start-up.
-  if (!session_->Engine->TryOpenKernel()) {
-    EndStartup(lecDatabasesUnusable, session_->Engine->KernelRefusal, [&] { session_->Engine->ShowKernelRefusal(); });
+  // A kernel it cannot use ends the start-up; one that another program
+  // holds locked may be tried again.
+  TdmSQLEngine& engine = *session_->Engine;
+  bool opened = engine.TryOpenKernel();
+  while (!opened && engine.KernelInUse && AskTryAgain(engine.KernelRefusal)) opened = engine.TryOpenKernel();
+  if (!opened) {
+    if (engine.KernelInUse)
+      EndStartup(lecDatabaseInUse, engine.KernelRefusal, [] {});
+    else
+      EndStartup(lecDatabasesUnusable, engine.KernelRefusal, [&] { engine.ShowKernelRefusal(); });
     return;
   }
   session_->Security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, session_->Engine.get());
