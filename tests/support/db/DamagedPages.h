@@ -22,8 +22,9 @@ inline std::vector<std::pair<QString, int>> TableRootPages(const QString& file) 
   std::vector<std::pair<QString, int>> tables;
   WithRawDatabase(file, [&](QSqlDatabase& db) {
     QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(QStringLiteral("SELECT name, rootpage FROM sqlite_master WHERE type = 'table' AND rootpage > 1 "
-                                      "ORDER BY rowid")));
+    EXPECT_TRUE(
+        q.exec(QStringLiteral("SELECT name, rootpage FROM sqlite_master WHERE type = 'table' AND rootpage > 1 "
+                              "ORDER BY rowid")));
     while (q.next()) tables.emplace_back(q.value(0).toString(), q.value(1).toInt());
   });
   return tables;

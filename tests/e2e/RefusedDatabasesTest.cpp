@@ -54,11 +54,15 @@ QList<TSampleDamage> SampleDamages(const QString& kernel, const QString& book) {
 }
 
 // What a real program said on standard error, line by line, but the line
-// in which it says that the test's signal closes it.
+// in which it says that the test's signal closes it, and what the
+// offscreen platform of the tests says of each window it shows (a display's
+// own platform says nothing of the kind).
 QStringList SaidLines(const QByteArray& said) {
   QStringList lines;
   for (const QString& line : QString::fromLocal8Bit(said).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-    if (!line.contains(QStringLiteral("received: the program closes without questions"))) lines << line;
+    if (!line.contains(QStringLiteral("received: the program closes without questions")) &&
+        line != QStringLiteral("This plugin does not support propagateSizeHints()"))
+      lines << line;
   return lines;
 }
 
@@ -114,12 +118,12 @@ void ExpectRefusedForDamage(RealProgram& program, const QByteArray& start) {
 class LvcDamagedPages : public MainLVCTest {};
 
 TEST_F(LvcDamagedPages, ADamagedPageOfAnyTableEndsTheStartWithCode3) {
-  for (const QString& file : {KernelFile(), BookFile()}) {
+  for (const QString& file : QStringList{KernelFile(), BookFile()}) {
     const QByteArray sound = FileBytes(file);
     const auto tables = TableRootPages(file);
     ASSERT_GE(tables.size(), 20u);
     for (const auto& [table, page] : tables) {
-      SCOPED_TRACE((QFileInfo(file).fileName() + QLatin1Char(' ') + table).toStdString());
+      SCOPED_TRACE(QString(QFileInfo(file).fileName() + QLatin1Char(' ') + table).toStdString());
       WriteFileBytes(file, WithPageDamaged(sound, page));
       Start();
       ASSERT_TRUE(window);
@@ -129,7 +133,9 @@ TEST_F(LvcDamagedPages, ADamagedPageOfAnyTableEndsTheStartWithCode3) {
       // Nothing was built on it: no logon of a kernel, no model of a book.
       EXPECT_FALSE(window->Started);
       EXPECT_EQ(window->LVCStatus(), nullptr);
-      if (file == KernelFile()) EXPECT_TRUE(window->UserName.isEmpty());
+      if (file == KernelFile()) {
+        EXPECT_TRUE(window->UserName.isEmpty());
+      }
       Close();
     }
     WriteFileBytes(file, sound);
@@ -140,7 +146,7 @@ TEST_F(LvcDamagedPages, ADamagedPageOfAnyTableEndsTheStartWithCode3) {
 
 TEST_F(LvcDamagedPages, TheRealProgramSaysItInOneLine) {
   for (const TSampleDamage& damage : SampleDamages(KernelFile(), BookFile())) {
-    SCOPED_TRACE((damage.File + QLatin1Char(' ') + damage.Table).toStdString());
+    SCOPED_TRACE(QString(damage.File + QLatin1Char(' ') + damage.Table).toStdString());
     const TDamagedWhile damaged(damage);
     RealProgram lvc(QStringLiteral("TalmaroLVC"), program.path());
     ASSERT_TRUE(StartRealProgram(lvc, {QString::fromLatin1(demo::UserName), QString()}));
@@ -154,9 +160,9 @@ class SetupDamagedPages : public SetupTest {
   // The unattended send of book 1 (only built) run in the test's process;
   // its exit code, with what it said in Failure.
   int Send(QString& failure) {
-    const TSetupCommandLine line = TSetupCommandLine::Parse(
-        {QStringLiteral("TalmaroSetup"), QStringLiteral("3"), Matrix() + QLatin1Char('/'), QStringLiteral("1"),
-         QStringLiteral("1")});
+    const TSetupCommandLine line =
+        TSetupCommandLine::Parse({QStringLiteral("TalmaroSetup"), QStringLiteral("3"), Matrix() + QLatin1Char('/'),
+                                  QStringLiteral("1"), QStringLiteral("1")});
     TSendSession sendSession;
     TUnattendedSendFeedback feedback;
     int code = -1;
@@ -186,12 +192,12 @@ TEST_F(SetupDamagedPages, ADamagedPageOfAnyKernelTableEndsTheStartWithCode3) {
 }
 
 TEST_F(SetupDamagedPages, ADamagedPageOfAnyTableEndsTheUnattendedSendWithCode3) {
-  for (const QString& file : {KernelFile(), Matrix() + QStringLiteral("/Book1.zdb")}) {
+  for (const QString& file : QStringList{KernelFile(), Matrix() + QStringLiteral("/Book1.zdb")}) {
     const QByteArray sound = FileBytes(file);
     const auto tables = TableRootPages(file);
     ASSERT_GE(tables.size(), 20u);
     for (const auto& [table, page] : tables) {
-      SCOPED_TRACE((QFileInfo(file).fileName() + QLatin1Char(' ') + table).toStdString());
+      SCOPED_TRACE(QString(QFileInfo(file).fileName() + QLatin1Char(' ') + table).toStdString());
       WriteFileBytes(file, WithPageDamaged(sound, page));
       QString failure;
       EXPECT_EQ(Send(failure), uecDatabasesUnusable);
@@ -219,14 +225,16 @@ class UnattendedRefusals : public SetupBatchProgramTest {
  protected:
   QString BookFile() const { return Matrix() + QStringLiteral("/Book1.zdb"); }
   QString KernelFile() const { return Matrix() + QStringLiteral("/Kernel.zdb"); }
-  int Send() { return Run({QStringLiteral("3"), Matrix() + QLatin1Char('/'), QStringLiteral("1"), QStringLiteral("1")}); }
+  int Send() {
+    return Run({QStringLiteral("3"), Matrix() + QLatin1Char('/'), QStringLiteral("1"), QStringLiteral("1")});
+  }
 };
 
 const QByteArray kSendFailed = "TalmaroSetup: the unattended send failed: ";
 
 TEST_F(UnattendedRefusals, ADamagedPageIsSaidInOneLineWithCode3) {
   for (const TSampleDamage& damage : SampleDamages(KernelFile(), BookFile())) {
-    SCOPED_TRACE((damage.File + QLatin1Char(' ') + damage.Table).toStdString());
+    SCOPED_TRACE(QString(damage.File + QLatin1Char(' ') + damage.Table).toStdString());
     const TDamagedWhile damaged(damage);
     EXPECT_EQ(Send(), uecDatabasesUnusable);
     ExpectOneLine(Output(), kSendFailed, kDamaged);
@@ -234,7 +242,7 @@ TEST_F(UnattendedRefusals, ADamagedPageIsSaidInOneLineWithCode3) {
 }
 
 TEST_F(UnattendedRefusals, ADatabaseAnotherProgramHoldsIsSaidToBeInUseWithCode5) {
-  for (const QString& file : {KernelFile(), BookFile()}) {
+  for (const QString& file : QStringList{KernelFile(), BookFile()}) {
     SCOPED_TRACE(file.toStdString());
     const QByteArray before = FileBytes(file);
     DatabaseLockHolder other;
@@ -300,7 +308,7 @@ TEST_F(LvcDatabaseInUse, AStartAsksToTryAgainAndGoesOnOnceTheKernelIsFree) {
 }
 
 TEST_F(LvcDatabaseInUse, TheRealProgramNotTriedAgainEndsWithCode5InOneLine) {
-  for (const QString& file : {KernelFile(), BookFile()}) {
+  for (const QString& file : QStringList{KernelFile(), BookFile()}) {
     SCOPED_TRACE(file.toStdString());
     DatabaseLockHolder other;
     ASSERT_TRUE(other.Hold(file));
