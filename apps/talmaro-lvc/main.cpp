@@ -16,7 +16,10 @@
 // A start-up that ends the program for a refusal ends it with a non-zero
 // code and the reason on standard error: 1 when the command line's user
 // and password are refused, 2 when another TalmaroLVC works on the data
-// folder, 3 when the kernel or the active book cannot be used.
+// folder, 3 when the kernel or the active book cannot be used, 4 when
+// nothing can be written into the data folder, 5 when another program
+// holds the kernel or the active book locked and the start was not tried
+// again.
 //
 // SIGTERM (a logout, a shutdown), SIGHUP and SIGINT close the program as
 // its close does, without questions.
@@ -31,6 +34,7 @@
 #include "control/lvc/uMainLVC.h"
 #include "platform/CloseSignals.h"
 #include "platform/DialogService.h"
+#include "platform/PlatformLog.h"
 #include "platform/ProcessHeap.h"
 #include "platform/TempFolders.h"
 #include "ui/TitleFit.h"
@@ -50,6 +54,9 @@ int Refused(int code, const QString& reason) {
 int main(int argc, char** argv) {
   talmaro::KeepFreedHeap();
   talmaro::LetThreadsLeaveAtExit();
+  // What the log says behind a refusal stays off standard error unless
+  // asked for.
+  talmaro::SetProgramLogDefaults();
   QApplication app(argc, argv);
   // Its questions and messages in boxes over its windows.
   talmaro::SetDialogService(std::make_unique<talmaro::TWindowDialogs>());

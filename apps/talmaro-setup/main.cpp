@@ -5,10 +5,14 @@
 //   TalmaroSetup 2 SUBFOLDER/             data folder beside the program
 //   TalmaroSetup 3 FOLDER/ NUMBER [FLAG]  unattended send of book 1, then end:
 //                                         exit code 0 when it got through,
-//                                         else 1 with the reason on
+//                                         3 when the kernel or the book
+//                                         cannot be used, 5 when another
+//                                         program holds one locked, else 1;
+//                                         the reason in one line on
 //                                         standard error
-//   A kernel that cannot be used ends a start with windows with exit code 3
-//   and the reason on standard error.
+//   A kernel that cannot be used ends a start with windows with exit code 3,
+//   one that another program holds locked (and no retry) with 5, each with
+//   the reason on standard error.
 //   TalmaroSetup --gallery FOLDER [...]   a picture of every window in FOLDER
 //   TalmaroSetup --sweep [...]            where each window opens, checked
 //
@@ -40,6 +44,7 @@
 #include "database/udmSQLEngine.h"
 #include "platform/CloseSignals.h"
 #include "platform/DialogService.h"
+#include "platform/PlatformLog.h"
 #include "platform/ProcessHeap.h"
 #include "platform/TempFolders.h"
 #include "setup/send/SendFeedback.h"
@@ -84,13 +89,16 @@ int RunUnattended(int argc, char** argv, const talmaro::TSetupCommandLine& line)
   talmaro::dmResources = &resources;
   talmaro::TSendSession session;
   talmaro::TUnattendedSendFeedback feedback;
-  const QString failure = talmaro::RunUnattendedSend(line, session, feedback);
-  // A scheduler that started the unattended send learns that it failed.
+  int exitCode = talmaro::uecSent;
+  const QString failure = talmaro::RunUnattendedSend(line, session, feedback, &exitCode);
+  // A scheduler that started the unattended send learns that it failed, in
+  // one line.
   if (!failure.isEmpty()) {
-    std::fprintf(stderr, "TalmaroSetup: the unattended send failed: %s\n", failure.toLocal8Bit().constData());
-    return 1;
+    std::fprintf(stderr, "TalmaroSetup: the unattended send failed: %s\n",
+                 talmaro::OneLine(failure).toLocal8Bit().constData());
+    return exitCode != talmaro::uecSent ? exitCode : talmaro::uecFailed;
   }
-  return 0;
+  return exitCode;
 }
 
 }  // namespace
@@ -98,6 +106,9 @@ int RunUnattended(int argc, char** argv, const talmaro::TSetupCommandLine& line)
 int main(int argc, char** argv) {
   talmaro::KeepFreedHeap();
   talmaro::LetThreadsLeaveAtExit();
+  // What the log says behind a refusal stays off standard error unless
+  // asked for.
+  talmaro::SetProgramLogDefaults();
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QString gallery = talmaro::TakeGalleryFolder(arguments);

@@ -1,5 +1,6 @@
 #include "database/SqlHelpers.h"
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -7,7 +8,14 @@
 
 namespace talmaro {
 
-EDatabaseError::EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+EDatabaseError::EDatabaseError(const QString& message, bool inUse)
+    : std::runtime_error(message.toStdString()), message_(message), inUse_(inUse) {}
+
+bool IsInUseError(const QSqlError& error) {
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok);
+  return ok && (code & 0xff) == SQLITE_BUSY;
+}
 
 namespace {
 
@@ -19,9 +27,9 @@ QString ErrorText(const QSqlQuery& q, const QString& sql) {
 QSqlQuery Prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw EDatabaseError(ErrorText(q, sql));
+  if (!q.prepare(sql)) throw EDatabaseError(ErrorText(q, sql), IsInUseError(q.lastError()));
   for (const QVariant& v : values) q.addBindValue(v);
-  if (!q.exec()) throw EDatabaseError(ErrorText(q, sql));
+  if (!q.exec()) throw EDatabaseError(ErrorText(q, sql), IsInUseError(q.lastError()));
   return q;
 }
 

@@ -4,6 +4,7 @@
 // a file is a usable database before a connection is pointed at it.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -16,12 +17,22 @@ namespace talmaro {
 // the data modules raise it and let it pass to their callers.
 class EDatabaseError : public std::runtime_error {
  public:
-  explicit EDatabaseError(const QString& message);
+  explicit EDatabaseError(const QString& message, bool inUse = false);
   const QString& Message() const { return message_; }
+  // Another connection (another program) held the database locked for
+  // longer than a statement waits for it: the file is in use, not damaged,
+  // and the same work may succeed once it is free.
+  bool InUse() const { return inUse_; }
 
  private:
   QString message_;
+  bool inUse_ = false;
 };
+
+// The error is the database's "locked by another connection" (SQLite's
+// busy result, whatever its extended code), as the programs' driver gives
+// it.
+bool IsInUseError(const QSqlError& error);
 
 // A Boolean as the databases store it: -1 for true, 0 for false. Readers
 // take any value other than 0 as true.

@@ -346,6 +346,7 @@ class TSqliteDriver final : public QSqlDriver {
   QSqlIndex TableInfo(const QString& table, bool primaryOnly) const;
 
   sqlite3* db_ = nullptr;
+  int busyTimeout_ = 0;
   mutable bool cacheSized_ = false;
   mutable QList<TSqliteResult*> results_;
 };
@@ -707,6 +708,7 @@ bool TSqliteDriver::open(const QString& db, const QString&, const QString&, cons
     return false;
   }
   sqlite3_busy_timeout(db_, busyTimeout);
+  busyTimeout_ = busyTimeout;
   cacheSized_ = false;
   sqlite3_extended_result_codes(db_, extendedCodes ? 1 : 0);
   sqlite3_create_function_v2(db_, "bounded", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &BoundedFunction, nullptr,
@@ -728,7 +730,15 @@ void TSqliteDriver::SizeCache() const {
   // has. Tried once: a connection it fails on keeps SQLite's own cache.
   if (cacheSized_ || !db_) return;
   cacheSized_ = true;
+  // Without waiting for another program's lock: the statement it comes
+  // before waits for that lock, once, and the next one tries again.
+  sqlite3_busy_timeout(db_, 0);
   const int res = sqlite3_exec(db_, "PRAGMA main.cache_size = -65536", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, busyTimeout_);
+  if ((res & 0xff) == SQLITE_BUSY) {
+    cacheSized_ = false;
+    return;
+  }
   if (res != SQLITE_OK)
     qCDebug(lcDb) << "page cache of" << sqlite3_db_filename(db_, "main") << "not sized:" << sqlite3_errmsg(db_);
 }

@@ -187,6 +187,7 @@ void TdmSQLEngine::RequestTerminate() {
 
 bool TdmSQLEngine::OpenConnection(QSqlDatabase& db, const QString& file, QString& why) {
   if (db.isOpen()) db.close();
+  lastConnectInUse_ = false;
   why = CheckDatabaseFile(file);
   if (!why.isEmpty()) return false;
   db.setDatabaseName(QFileInfo(file).absoluteFilePath());
@@ -200,6 +201,7 @@ bool TdmSQLEngine::OpenConnection(QSqlDatabase& db, const QString& file, QString
     SqlValue(db, QStringLiteral("SELECT count(*) FROM main.sqlite_master"));
   } catch (const EDatabaseError& e) {
     why = e.Message();
+    lastConnectInUse_ = e.InUse();
     db.close();
     return false;
   }
@@ -214,15 +216,47 @@ bool TdmSQLEngine::Connect(QSqlDatabase& db, const QString& file, QString& why,
   } catch (const EDatabaseError& e) {
     // A database that its after-connect work fails on is not used.
     why = e.Message();
+    lastConnectInUse_ = e.InUse();
     db.close();
     return false;
   }
   return true;
 }
 
+void TdmSQLEngine::CheckPages(const QSqlDatabase& db, const QString& file, std::optional<TFileState>& checked) {
+  // Damage inside the pages shows only when they are read; a quick check
+  // finds it now, before the database is used, rather than in the middle
+  // of some later work (a logon, a window half filled). It reads the whole
+  // file, so a file connected again as it was when it passed (no write
+  // since, by anyone: the same size and times) is not read through again.
+  // The state is taken before the check, so that a write while it runs has
+  // the next connect check again.
+  const std::optional<TFileState> state = FileState(file);
+  if (state && state == checked) return;
+  checked.reset();
+  QString check;
+  try {
+    check = SqlValue(db, QStringLiteral("PRAGMA main.quick_check")).toString();
+  } catch (const EDatabaseError& e) {
+    // Locked by another program: in use, not damaged.
+    if (e.InUse()) throw;
+    check = e.Message();
+  }
+  if (check != QStringLiteral("ok")) {
+    // What the check found, page by page, is for the log; whoever refuses
+    // the file says it in one line.
+    qCDebug(lcDb).noquote() << file << "fails its check:" << check.simplified();
+    throw EDatabaseError(QStringLiteral("database is damaged"));
+  }
+  checked = state;
+}
+
 bool TdmSQLEngine::ConnectKernel(const QString& file, QString& why) {
   QSqlDatabase db = ConnKernel();
-  return Connect(db, file, why, [&] { UpgradeKernelDatabase(); });
+  return Connect(db, file, why, [&] {
+    CheckPages(db, file, checkedKernel_);
+    UpgradeKernelDatabase();
+  });
 }
 
 void TdmSQLEngine::UpgradeKernelDatabase() {
@@ -253,22 +287,7 @@ std::optional<TdmSQLEngine::TFileState> TdmSQLEngine::FileState(const QString& f
 bool TdmSQLEngine::ConnectBook(const QString& file, QString& why) {
   QSqlDatabase db = ConnBook();
   return Connect(db, file, why, [&] {
-    // Damage inside the pages shows only when they are read; a quick check
-    // finds it now, before the book is used, rather than in the middle of
-    // some later work. It reads the whole file, so a book opened again as
-    // it was when it passed (no write since, by anyone: the same size and
-    // times) is not read through again. The state is taken before the
-    // check, so that a write while it runs has the next connect check again.
-    const std::optional<TFileState> state = FileState(file);
-    if (!state || state != checkedBook_) {
-      checkedBook_.reset();
-      const QString check = SqlValue(db, QStringLiteral("PRAGMA main.quick_check")).toString();
-      if (check != QStringLiteral("ok")) {
-        qCWarning(lcDb) << "Book" << file << "fails its check:" << check;
-        throw EDatabaseError(QStringLiteral("database is damaged"));
-      }
-      checkedBook_ = state;
-    }
+    CheckPages(db, file, checkedBook_);
     RequireTables(db, {QStringLiteral("LogicLines"), QStringLiteral("PhysicLines"), QStringLiteral("WorkingGroup")},
                   "book");
     AttachKernelToBook();
@@ -357,6 +376,41 @@ QString TdmSQLEngine::KernelRefusalText(const QString& file, const QString& why)
                                   "folder, then start the program again."));
 }
 
+QString TdmSQLEngine::InUseText(const QString& file) {
+  const QList<TFileHolder> holders = OtherProcessesHolding(file);
+  const QString who = holders.isEmpty() ? Translate(QStringLiteral("another program")) : HoldersText(holders);
+  return Translate(QStringLiteral("The database %1 is in use by %2, which holds it locked: it cannot be opened now. "
+                                  "Try again once that program has finished its work."))
+      .arg(QDir::toNativeSeparators(file), who);
+}
+
+bool AskTryAgain(const QString& inUse) {
+  return MessageDlg(inUse + QLatin1Char('\n') + Translate(QStringLiteral("Try again?")), MsgDlgType::Warning,
+                    mbRetry | mbCancel, mbCancel) == mrRetry;
+}
+
+QString TdmSQLEngine::DatabasesInUse() const {
+  for (const QString& file : {KernelConnected() ? KernelFile : QString(), BookConnected() ? BookFile : QString()}) {
+    if (file.isEmpty()) continue;
+    bool inUse = false;
+    // A write lock taken and given back at once, waiting for another
+    // program's lock as every statement does.
+    WithPrivateConnection(file, [&inUse](QSqlDatabase& db) {
+      try {
+        ExecSql(db, QStringLiteral("BEGIN IMMEDIATE"));
+      } catch (const EDatabaseError& e) {
+        inUse = e.InUse();
+        if (!inUse) throw;
+        return false;
+      }
+      ExecSql(db, QStringLiteral("ROLLBACK"));
+      return true;
+    });
+    if (inUse) return InUseText(file);
+  }
+  return QString();
+}
+
 bool TdmSQLEngine::TryOpenKernel() {
   QSqlDatabase db = ConnKernel();
   if (db.isOpen()) db.close();
@@ -366,25 +420,33 @@ bool TdmSQLEngine::TryOpenKernel() {
   RemoveStaleSuperJournals(DataDir);
   QString why;
   bool ok = false;
+  lastConnectInUse_ = false;
   try {
     ok = ConnectKernel(file, why);
   } catch (const std::exception& e) {
     why = ExceptionText(e);
     ok = false;
   }
+  KernelInUse = false;
   if (ok && KernelConnected()) {
     KernelFile = file;
     KernelRefusal.clear();
     return true;
   }
-  KernelRefusal = KernelRefusalText(file, why);
+  KernelInUse = lastConnectInUse_;
+  KernelRefusal = KernelInUse ? InUseText(file) : KernelRefusalText(file, why);
+  qCDebug(lcDb).noquote() << "Kernel" << file << "not opened:" << why;
   return false;
 }
 
 void TdmSQLEngine::ShowKernelRefusal() {
-  Questions().Inform(
-      Translate(QStringLiteral("Application not correctly installed!")) + QLatin1Char('\n') + KernelRefusal,
-      TNoticeKind::Information);
+  // A kernel in use is no fault of the installation.
+  if (KernelInUse)
+    Questions().Inform(KernelRefusal, TNoticeKind::Warning);
+  else
+    Questions().Inform(
+        Translate(QStringLiteral("Application not correctly installed!")) + QLatin1Char('\n') + KernelRefusal,
+        TNoticeKind::Information);
   RequestTerminate();
 }
 
@@ -408,6 +470,7 @@ void TdmSQLEngine::SetKernelFile(const QString& file) {
   if (!ConnectKernel(file, why)) {
     qCWarning(lcDb) << "Kernel" << file << "not connected:" << why;
     KernelFile.clear();
+    if (lastConnectInUse_) throw EDatabaseError(InUseText(file), true);
     throw EDatabaseError(Translate(QStringLiteral("Cannot connect to ")) + QStringLiteral("kernel data") + file);
   }
 }
@@ -431,6 +494,7 @@ void TdmSQLEngine::SetBookFile(const QString& file) {
   if (!ConnectBook(file, why)) {
     // The error says which file and why; whoever catches it tells it.
     BookFile.clear();
+    if (lastConnectInUse_) throw EDatabaseError(InUseText(file), true);
     RaiseBookConnectError(file, why);
   }
   BookFile = file;

@@ -97,15 +97,29 @@ class TdmSQLEngine {
   void ShowKernelRefusal();
   // Why the last open refused the kernel (empty when it did not).
   QString KernelRefusal;
+  // The last open was refused because another program held the kernel
+  // locked for longer than a statement waits: KernelRefusal then says that
+  // it is in use (InUseText), and trying again may succeed.
+  bool KernelInUse = false;
   // One line naming the kernel file, why it cannot be used and what to do.
   static QString KernelRefusalText(const QString& file, const QString& why);
+  // One line saying that the database File is in use by another program
+  // that holds it locked, naming that program where the system tells
+  // (the processes that hold the file open), and to try again later.
+  static QString InUseText(const QString& file);
+  // Empty when the connected kernel and book can be written now (waiting
+  // for another program's lock as long as a statement does); otherwise
+  // InUseText of the first one another program holds locked.
+  QString DatabasesInUse() const;
   // Empty: disconnects the kernel. Another file: points ConnKernel at it and
-  // connects; raises "Cannot connect to kernel data<file>" when it cannot.
+  // connects; raises "Cannot connect to kernel data<file>" when it cannot,
+  // or InUseText (an error InUse()) when another program holds it locked.
   void SetKernelFile(const QString& file);
   // Empty: frees the book module and disconnects the book. Another file:
   // points ConnBook at it, connects and creates the book module; raises
-  // "Cannot connect to book data on <file>: <reason>" when it cannot. A book
-  // whose pages fail a quick check is not connected.
+  // "Cannot connect to book data on <file>: <reason>" when it cannot, or
+  // InUseText (an error InUse()) when another program holds it locked. A
+  // book whose pages fail a quick check is not connected.
   void SetBookFile(const QString& file);
   // The same as SetBookFile (used when a book is created).
   void OpenBookFile(const QString& file);
@@ -164,7 +178,8 @@ class TdmSQLEngine {
   bool OpenConnection(QSqlDatabase& db, const QString& file, QString& why);
   // OpenConnection, then AfterConnect; false (closed) when either fails.
   bool Connect(QSqlDatabase& db, const QString& file, QString& why, const std::function<void()>& afterConnect);
-  // Connects the kernel to File and upgrades it; false (closed) on failure.
+  // Connects the kernel to File, checks its pages and upgrades it; false
+  // (closed) on failure.
   bool ConnectKernel(const QString& file, QString& why);
   // Connects the book to File: attaches the kernel, makes the temporary
   // views and empties StatusConnections; false (closed) on failure.
@@ -188,12 +203,21 @@ class TdmSQLEngine {
     bool operator==(const TFileState&) const = default;
   };
   static std::optional<TFileState> FileState(const QString& file);
+  // A quick check of every page of the database on Db (File): raises
+  // "database is damaged" (the check's findings logged) when one fails, the
+  // error of a lock when the file is in use. A file unchanged since it last
+  // passed (Checked) is not read through again.
+  void CheckPages(const QSqlDatabase& db, const QString& file, std::optional<TFileState>& checked);
 
   QString kernelName_;
   QString bookName_;
-  // The book file as it stood when its pages last passed the quick check:
-  // connected again unchanged, it is not read through again.
+  // The kernel and book files as they stood when their pages last passed
+  // the quick check: connected again unchanged, they are not read through
+  // again.
+  std::optional<TFileState> checkedKernel_;
   std::optional<TFileState> checkedBook_;
+  // The last connect failed on a lock another program held.
+  bool lastConnectInUse_ = false;
   BookModuleFactory bookModuleFactory_;
   std::unique_ptr<QObject> bookModule_;
   std::shared_ptr<IUserQuestions> questions_;
@@ -205,6 +229,11 @@ class TdmSQLEngine {
   };
   std::vector<THeldNotice> heldNotices_;
 };
+
+// Asks, through the dialog service, whether to try again to open a
+// database that is in use (InUse: the text that says so): true for Retry.
+// Enter, Escape and nobody answer Cancel.
+bool AskTryAgain(const QString& inUse);
 
 // The engine a data module was given; raises EDatabaseError when it was
 // given none.

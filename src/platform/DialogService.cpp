@@ -1,6 +1,7 @@
 #include "platform/DialogService.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <cstdio>
 #include <memory>
 
@@ -49,9 +50,16 @@ bool SayRefusedStart(int exitCode, const QString& reason) {
   said = true;
   std::fprintf(stderr, "%s: the program did not start (exit code %d): %s\n",
                QCoreApplication::applicationName().toLocal8Bit().constData(), exitCode,
-               reason.toLocal8Bit().constData());
+               OneLine(reason).toLocal8Bit().constData());
   std::fflush(stderr);
   return true;
+}
+
+QString OneLine(const QString& text) {
+  QStringList lines;
+  for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+    if (const QString trimmed = line.trimmed(); !trimmed.isEmpty()) lines << trimmed;
+  return lines.join(QLatin1Char(' '));
 }
 
 ModalResult SafeAnswer(MsgDlgButtons buttons) {

@@ -108,9 +108,14 @@ void ShowMessage(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 
 // Says on standard error, once per program run, that the start was
-// refused: "<program>: the program did not start (exit code N): <reason>".
-// Later calls say nothing; answers whether this call said it.
+// refused: "<program>: the program did not start (exit code N): <reason>",
+// one line whatever lines the reason has (OneLine). Later calls say
+// nothing; answers whether this call said it.
 bool SayRefusedStart(int exitCode, const QString& reason);
+
+// A text of several lines (a message box's, a send's rows) as one line:
+// its lines trimmed, the empty ones dropped, joined by a blank.
+QString OneLine(const QString& text);
 
 // The text of an exception as a message shows it. The programs' exceptions
 // carry their text in UTF-8 (QString::toStdString), whatever the locale, so

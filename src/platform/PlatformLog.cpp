@@ -4,4 +4,6 @@ namespace talmaro {
 
 Q_LOGGING_CATEGORY(lcPlatform, "talmaro.platform")
 
+void SetProgramLogDefaults() { QLoggingCategory::setFilterRules(QStringLiteral("talmaro.*.debug=false")); }
+
 }  // namespace talmaro

@@ -181,10 +181,11 @@ class FaultsProgramExit : public FaultsProgram {
   FaultsProgramExit() : FaultsProgram(7) {}
 };
 
-// A send that stops ends the program with exit code 1 and the reason on
-// standard error, without the records of a send that got past the build; a
-// good one ends with 0, each progress record a change of the overall value
-// (falls included) up to 300 and its end record last.
+// A send that stops ends the program with exit code 1 (3 when its kernel
+// cannot be used) and the reason in one line on standard error, without
+// the records of a send that got past the build; a good one ends with 0,
+// each progress record a change of the overall value (falls included) up
+// to 300 and its end record last.
 TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
   struct Case {
     const char* what;
@@ -202,7 +203,7 @@ TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
       {"the data folder is missing",
        {},
        work.path() + QStringLiteral("/missing"),
-       1,
+       3,
        {"missing/Kernel.zdb cannot be used: file not found"}},
       {"nothing fails", {}, Matrix(), 0, {}},
   };
@@ -214,10 +215,14 @@ TEST_F(FaultsProgramExit, AnUnattendedSendThatStopsSaysSoInItsExitCode) {
     for (sim::TFrameSimulator& f : frames) f.ClearReceived();
     EXPECT_EQ(Run({QStringLiteral("3"), c.folder + QLatin1Char('/'), QStringLiteral("8")}), c.exitCode)
         << Output().constData();
+    // One line says it, whatever lines the reasons came in.
+    const QStringList failed = QString::fromLocal8Bit(Output())
+                                   .split(QLatin1Char('\n'))
+                                   .filter(QStringLiteral("TalmaroSetup: the unattended send failed: "));
+    EXPECT_EQ(failed.size(), c.reasons.isEmpty() ? 0 : 1) << Output().constData();
     for (const QString& reason : c.reasons)
-      EXPECT_TRUE(Output().contains("the unattended send failed:") && Output().contains(reason.toUtf8()))
-          << reason.toStdString() << "\n"
-          << Output().constData();
+      EXPECT_TRUE(!failed.isEmpty() && failed[0].contains(reason)) << reason.toStdString() << "\n"
+                                                                   << Output().constData();
     QList<int> progress;
     for (const TSendConfigsRecord& r : Heard())
       if (r.Code == 3) progress << r.Text.toInt();

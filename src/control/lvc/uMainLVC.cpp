@@ -205,9 +205,16 @@ void TfmMainLVC::FormCreate() {
     barModel_->ShowMessage(notice, notice.section(QLatin1Char('\n'), 0, 0));
     if (session_->EngineLVC->ReplacedLocal()) ShowStartupNotice(notice, this);
   }
-  // A kernel it cannot use ends the start-up.
-  if (!session_->Engine->TryOpenKernel()) {
-    EndStartup(lecDatabasesUnusable, session_->Engine->KernelRefusal, [&] { session_->Engine->ShowKernelRefusal(); });
+  // A kernel it cannot use ends the start-up; one that another program
+  // holds locked may be tried again.
+  TdmSQLEngine& engine = *session_->Engine;
+  bool opened = engine.TryOpenKernel();
+  while (!opened && engine.KernelInUse && AskTryAgain(engine.KernelRefusal)) opened = engine.TryOpenKernel();
+  if (!opened) {
+    if (engine.KernelInUse)
+      EndStartup(lecDatabaseInUse, engine.KernelRefusal, [] {});
+    else
+      EndStartup(lecDatabasesUnusable, engine.KernelRefusal, [&] { engine.ShowKernelRefusal(); });
     return;
   }
   session_->Security = std::make_unique<TdmSecurity>(TSecurityProgram::Control, session_->Engine.get());

@@ -69,6 +69,9 @@ enum TLvcExitCode : int {
   // Nothing can be written into the data folder (a full disk, a read-only
   // folder or disk).
   lecDataFolderNotWritable = 4,
+  // Another program holds the kernel or the active book locked, and the
+  // start was not tried again.
+  lecDatabaseInUse = 5,
 };
 
 // How the main window is started.

@@ -159,12 +159,26 @@ bool TfmMainLVC::OpenActiveBook() {
     EndStartup(lecDatabasesUnusable, none, [&] { MessageDlg(none, MsgDlgType::Error, mbOK); });
     return false;
   }
-  try {
-    session_->Engine->OpenBook(idBook);
-  } catch (const std::exception& e) {
-    // A book that cannot be opened ends the start-up as a missing one does.
-    EndStartup(lecDatabasesUnusable, ExceptionText(e), [&] { ShowError(e); });
-    return false;
+  for (;;) {
+    try {
+      session_->Engine->OpenBook(idBook);
+      break;
+    } catch (const EDatabaseError& e) {
+      // One that another program holds locked may be tried again.
+      if (!e.InUse()) {
+        // A book that cannot be opened ends the start-up as a missing one
+        // does.
+        EndStartup(lecDatabasesUnusable, e.Message(), [&] { ShowError(e); });
+        return false;
+      }
+      if (!AskTryAgain(e.Message())) {
+        EndStartup(lecDatabaseInUse, e.Message(), [] {});
+        return false;
+      }
+    } catch (const std::exception& e) {
+      EndStartup(lecDatabasesUnusable, ExceptionText(e), [&] { ShowError(e); });
+      return false;
+    }
   }
   session_->Kernel->RelinkKernelTables();
   session_->Kernel->CreateMissingKernelLinks();
@@ -382,6 +396,14 @@ void TfmMainLVC::miSavecfgClick() {
   if (MessageDlg(Translate(QStringLiteral("All Frame views will be overwrited. Really save configuration into frame?")),
                  MsgDlgType::Confirmation, mbYesNo, mbNo) != mrYes)
     return;
+  // Another program holding the databases locked: said as such, and
+  // nothing is closed or sent.
+  if (const QString inUse = session_->Engine->DatabasesInUse(); !inUse.isEmpty()) {
+    MessageDlg(
+        Translate(QStringLiteral("The configuration could not be saved into the frame.")) + QLatin1Char('\n') + inUse,
+        MsgDlgType::Warning, mbOK);
+    return;
+  }
   const int idBook = session_->Kernel->GetActiveBookId();
   bool saved = false;
   {

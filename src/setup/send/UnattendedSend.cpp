@@ -14,18 +14,32 @@
 
 namespace talmaro {
 
-QString RunUnattendedSend(const TSetupCommandLine& line, TSendSession& session, TUnattendedSendFeedback& feedback) {
+QString RunUnattendedSend(const TSetupCommandLine& line, TSendSession& session, TUnattendedSendFeedback& feedback,
+                          int* exitCode) {
   feedback.Job = line.BatchTag;
+  const auto ended = [exitCode](int code) {
+    if (exitCode) *exitCode = code;
+  };
+  ended(uecSent);
   try {
     if (!session.Engine) session.Engine = std::make_unique<TdmSQLEngine>();
     TdmSQLEngine& engine = *session.Engine;
     engine.DataDir = line.Folder;
     // A kernel it cannot use ends the send with its reason alone: nobody is
-    // at a screen to be shown the box of a start with windows.
-    if (!engine.TryOpenKernel()) throw EDatabaseError(engine.KernelRefusal);
+    // at a screen to be shown the box of a start with windows, nor asked
+    // to try again while another program holds it.
+    if (!engine.TryOpenKernel()) {
+      ended(engine.KernelInUse ? uecDatabaseInUse : uecDatabasesUnusable);
+      return engine.KernelRefusal;
+    }
     if (!session.Kernel) session.Kernel = std::make_unique<TdmKernel>(&engine);
     TdmBook::RegisterWithEngine(engine, *session.Kernel);
-    engine.OpenBook(1);
+    try {
+      engine.OpenBook(1);
+    } catch (const EDatabaseError& e) {
+      ended(e.InUse() ? uecDatabaseInUse : uecDatabasesUnusable);
+      return e.Message();
+    }
     struct TCloseBook {
       TdmSQLEngine& e;
       ~TCloseBook() {
@@ -42,6 +56,7 @@ QString RunUnattendedSend(const TSetupCommandLine& line, TSendSession& session, 
     send.RunUnattended(line.GenerateOnly);
   } catch (const std::exception& e) {
     // The caller says it, once.
+    ended(uecFailed);
     return QString::fromUtf8(e.what());
   }
   return {};

@@ -12,10 +12,23 @@ class TSendSession;
 class TUnattendedSendFeedback;
 struct TSetupCommandLine;
 
+// How the unattended send ends, as the program's exit code.
+enum TUnattendedExitCode : int {
+  uecSent = 0,
+  uecFailed = 1,  // the send did not get through
+  // The kernel or book 1 cannot be used (missing, damaged, not a database
+  // of this system, unreadable).
+  uecDatabasesUnusable = 3,
+  // Another program holds the kernel or book 1 locked.
+  uecDatabaseInUse = 5,
+};
+
 // Runs the send of Line (mode 3) on Session, making its engine when it has
 // none and its kernel module; Feedback takes its job text from Line.
 // Answers why the send did not get through (the messages and rows that
-// stopped it, one a line), empty when it did.
-QString RunUnattendedSend(const TSetupCommandLine& line, TSendSession& session, TUnattendedSendFeedback& feedback);
+// stopped it, one a line), empty when it did; ExitCode, when given, takes
+// how it ended.
+QString RunUnattendedSend(const TSetupCommandLine& line, TSendSession& session, TUnattendedSendFeedback& feedback,
+                          int* exitCode = nullptr);
 
 }  // namespace talmaro

@@ -185,12 +185,19 @@ void TfmMainSetup::FormActivate() {
   if (options_.CommandLine.Mode == 2) engine.DataDir = options_.CommandLine.DataFolder(ProgramFolder());
   // A kernel it cannot use: the reason on standard error once, then in the
   // box, then the end with an exit code that says the start was refused.
-  if (!engine.TryOpenKernel()) {
-    refusedExitCode_ = kRefusedStartExitCode;
+  // One that another program holds locked may be tried again; not tried
+  // again, the start ends with the code of a kernel in use.
+  bool opened = engine.TryOpenKernel();
+  if (!opened && engine.KernelInUse) {
+    CloseSplash();
+    while (!opened && engine.KernelInUse && AskTryAgain(engine.KernelRefusal)) opened = engine.TryOpenKernel();
+  }
+  if (!opened) {
+    refusedExitCode_ = engine.KernelInUse ? kInUseExitCode : kRefusedStartExitCode;
     refusedReason_ = engine.KernelRefusal;
     SayRefusedStart(refusedExitCode_, refusedReason_);
     CloseSplash();
-    engine.ShowKernelRefusal();
+    if (!engine.KernelInUse) engine.ShowKernelRefusal();
     Terminate();
     return;
   }

@@ -108,10 +108,12 @@ class TfmMainSetup : public QMainWindow {
   bool TreeEnabled() const { return treeEnabled_; }
   int RememberedNode = -1;
   bool TerminateRequested() const { return terminateRequested_; }
-  // A start refused before anyone logged on (the kernel cannot be used):
-  // the program's exit code (kRefusedStartExitCode) and the reason; 0 and
-  // empty otherwise.
+  // A start refused before anyone logged on: the program's exit code
+  // (kRefusedStartExitCode when the kernel cannot be used, kInUseExitCode
+  // when another program holds it locked and it was not tried again) and
+  // the reason; 0 and empty otherwise.
   static constexpr int kRefusedStartExitCode = 3;
+  static constexpr int kInUseExitCode = 5;
   int RefusedExitCode() const { return refusedExitCode_; }
   QString RefusedReason() const { return refusedReason_; }
   // The window was closed (the program ends with it).

@@ -162,7 +162,7 @@ TEST_F(UploadBookBatch, WithoutAReceiverTheSendRunsAllTheSame) {
 }
 
 // A kernel or book the send cannot use ends it before it starts, with exit
-// code 1 and one line on standard error saying which file and why: no
+// code 3 and one line on standard error saying which file and why: no
 // line that tells of a box nobody sees, nor one that names the
 // installation.
 TEST_F(UploadBookBatch, ADatabaseItCannotUseEndsItWithOneLineWithoutReporting) {
@@ -188,7 +188,7 @@ TEST_F(UploadBookBatch, ADatabaseItCannotUseEndsItWithOneLineWithoutReporting) {
       QFile file(matrix + QLatin1String(c.spoiled));
       ASSERT_TRUE(file.resize(file.size() / 2));
     }
-    EXPECT_EQ(Run({"3", c.folder, "7", "1"}), 1);
+    EXPECT_EQ(Run({"3", c.folder, "7", "1"}), 3);
     const QString said = QString::fromLocal8Bit(Output());
     const QStringList saying = said.split(QLatin1Char('\n')).filter(c.reason);
     ASSERT_EQ(saying.size(), 1) << "one line says why:\n" << said.toStdString();
