@@ -171,10 +171,7 @@ void BM_LockedFirstStatement(benchmark::State& state) {
   hold.exec(QStringLiteral("ROLLBACK"));
 }
 
-BENCHMARK(BM_Scan)
-    ->ArgNames({"driver", "scrollable"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->ArgNames({"driver", "scrollable"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageCache)->ArgName("driver")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LockedFirstStatement)
     ->ArgName("driver")
