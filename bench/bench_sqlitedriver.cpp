@@ -15,8 +15,22 @@
 // file another connection holds exclusively, with a busy time of 200 ms
 // (manual time). Goal: the busy time once.
 //
-// Figures (RelWithDebInfo, 8 cores shared with other builds, means of three
-// runs): see the note at the end of this file.
+// Figures (RelWithDebInfo, 8 cores shared with other builds; CPU time,
+// medians of six runs interleaved; instructions counted by callgrind for one
+// scan), Qt's driver / the programs' driver:
+//   the driver that read SQLite itself, with a page cache of 64 MB:
+//     scan forward only 7.0 / 7.0 ms (62 / 65 M instructions),
+//     scrollable 7.6 / 26.9 ms (70 / 76 M: its cache grew by copying);
+//     page cache 2,059 / 17,437 KB, the page check 25 / 155 ms;
+//     locked first statement 219 / 432 ms (the page cache's pragma waited
+//     first).
+//   Qt's driver under the bound:
+//     scan forward only 6.1 / 7.4 ms (62 / 71 M instructions),
+//     scrollable 7.4 / 9.1 ms (70 / 81 M);
+//     page cache 2,059 / 2,059 KB, the page check 24 / 26 ms;
+//     locked first statement 242 / 216 ms.
+// What is left is the bound's own work: each value is asked of Qt's
+// statement through a query of its own and kept once more.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
