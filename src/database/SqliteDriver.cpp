@@ -94,8 +94,6 @@ class TQtSqlite final : public QSqlDatabase {
   TQtSqlite() : QSqlDatabase(QStringLiteral("QSQLITE")) {}
 };
 
-class TBoundedDriver;
-
 // A statement on a connection of the driver: a statement of Qt's driver,
 // read forward only, whose texts are cut to their fields' lengths. Rows a
 // scrollable result has read are kept here, bounded.
@@ -311,7 +309,7 @@ class TBoundedDriver final : public QSqlDriver {
     const bool opened = qt_->open(db, user, password, host, port, options);
     if (opened) AddBoundedFunction();
     Mirror();
-    return opened && isOpen();
+    return opened;
   }
   void close() override {
     qt_->close();
