@@ -38,7 +38,10 @@
 //       Setup 57 s to 11 s, LVC 10 s to 5 s; the line picker's own list
 //       0.36 s to 0.02 s a read);
 //     - a page cache of 64 MB a connection (LVC 5.2 s to 3.8 s, Setup 11 s
-//       to 8 s).
+//       to 8 s), since given up: every connection kept up to 64 MB of any
+//       book (four on a book of 12.9 MB 57 MB, against 12 MB), and its
+//       pragma made the first statement on a locked file wait twice
+//       (bench_sqlitedriver). The figures above were taken with it.
 //     What is left is one read of each such name in each window that shows
 //     it (3 to 6 ms: SQLite reads the whole text to give any of it), and
 //     the check of the 462 MB book's pages when it is connected (0.3 to

@@ -3,9 +3,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QDate>
-#include <QDateTime>
-#include <QMetaType>
+#include <QList>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -15,193 +13,35 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <QStringView>
-#include <QTime>
-#include <QUuid>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "database/DatabaseLog.h"
-
-Q_DECLARE_OPAQUE_POINTER(sqlite3*)
-Q_DECLARE_METATYPE(sqlite3*)
-Q_DECLARE_OPAQUE_POINTER(sqlite3_stmt*)
-Q_DECLARE_METATYPE(sqlite3_stmt*)
 
 namespace talmaro {
 
 namespace {
 
-// The texts of the errors, as the programs have always shown them after
-// the database's own message.
-const QString kCannotPrepare = QStringLiteral("Unable to execute statement");
-const QString kSeveralStatements = QStringLiteral("Unable to execute multiple statements at a time");
-const QString kCannotReset = QStringLiteral("Unable to reset statement");
-const QString kCannotBind = QStringLiteral("Unable to bind parameters");
-const QString kCountMismatch = QStringLiteral("Parameter count mismatch");
-const QString kCannotFetch = QStringLiteral("Unable to fetch row");
-const QString kNoQuery = QStringLiteral("No query");
-const QString kCannotOpen = QStringLiteral("Error opening database");
-const QString kCannotClose = QStringLiteral("Error closing database");
-const QString kCannotBegin = QStringLiteral("Unable to begin transaction");
-const QString kCannotCommit = QStringLiteral("Unable to commit transaction");
-const QString kCannotRollback = QStringLiteral("Unable to rollback transaction");
-
-// Rows a scrollable result makes room for at first.
-constexpr int kInitialRows = 128;
 // A text longer than this from a column that declares no length (an
 // expression over names, a memo) is logged, once per statement: every name
 // the programs show has a field of its own with a length.
 constexpr qsizetype kLongText = 1 << 16;
 
-QString Utf16Text(const void* text) { return text ? QString(reinterpret_cast<const QChar*>(text)) : QString(); }
-
-QSqlError MakeError(sqlite3* db, const QString& text, QSqlError::ErrorType type, int code) {
-  return QSqlError(text, db ? Utf16Text(sqlite3_errmsg16(db)) : QString(), type, QString::number(code));
-}
-
-// The type a column's declared type gives its field in a record.
-QMetaType FieldType(const QString& declared) {
-  const QString type = declared.toLower();
-  if (type == QLatin1String("integer") || type == QLatin1String("int")) return QMetaType::fromType<int>();
-  if (type == QLatin1String("double") || type == QLatin1String("float") || type == QLatin1String("real") ||
-      type.startsWith(QLatin1String("numeric")))
-    return QMetaType::fromType<double>();
-  if (type == QLatin1String("blob")) return QMetaType::fromType<QByteArray>();
-  if (type == QLatin1String("boolean") || type == QLatin1String("bool")) return QMetaType::fromType<bool>();
-  return QMetaType::fromType<QString>();
-}
-
-// The type of a column without a declared type, by the storage class of
-// its first value.
-QMetaType StorageType(int storage) {
-  switch (storage) {
-    case SQLITE_INTEGER:
-      return QMetaType::fromType<int>();
-    case SQLITE_FLOAT:
-      return QMetaType::fromType<double>();
-    case SQLITE_BLOB:
-      return QMetaType::fromType<QByteArray>();
-    case SQLITE_TEXT:
-      return QMetaType::fromType<QString>();
-    default:
-      return QMetaType();
-  }
-}
-
-QString EscapeIdentifier(const QString& identifier, QSqlDriver::IdentifierType type) {
-  QString escaped = identifier;
-  // Brackets are taken as an escape written by the caller.
-  if (identifier.contains(QLatin1Char('[')) && identifier.contains(QLatin1Char(']'))) return escaped;
-  if (!identifier.isEmpty() && !identifier.startsWith(QLatin1Char('"')) && !identifier.endsWith(QLatin1Char('"'))) {
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    if (type == QSqlDriver::TableName) escaped.replace(QLatin1Char('.'), QLatin1String("\".\""));
-    escaped.prepend(QLatin1Char('"')).append(QLatin1Char('"'));
-  }
-  return escaped;
-}
-
-// A value bound as NULL.
-bool IsNullValue(const QVariant& value) {
-  if (value.isNull()) return true;
-  switch (value.typeId()) {
-    case QMetaType::QString:
-      return static_cast<const QString*>(value.constData())->isNull();
-    case QMetaType::QByteArray:
-      return static_cast<const QByteArray*>(value.constData())->isNull();
-    case QMetaType::QDateTime:
-      return !static_cast<const QDateTime*>(value.constData())->isValid();
-    case QMetaType::QDate:
-      return !static_cast<const QDate*>(value.constData())->isValid();
-    case QMetaType::QTime:
-      return !static_cast<const QTime*>(value.constData())->isValid();
-    case QMetaType::QUuid:
-      return static_cast<const QUuid*>(value.constData())->isNull();
-    default:
-      return false;
-  }
-}
-
-int BindText(sqlite3_stmt* statement, int index, const QString& text) {
-  return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * qsizetype(sizeof(QChar))),
-                             SQLITE_TRANSIENT);
-}
-
-int BindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
-  if (IsNullValue(value)) return sqlite3_bind_null(statement, index);
-  switch (value.typeId()) {
-    case QMetaType::QByteArray: {
-      const auto* bytes = static_cast<const QByteArray*>(value.constData());
-      return sqlite3_bind_blob(statement, index, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool:
-      return sqlite3_bind_int(statement, index, value.toInt());
-    case QMetaType::Double:
-      return sqlite3_bind_double(statement, index, value.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-      return sqlite3_bind_int64(statement, index, value.toLongLong());
-    case QMetaType::QDateTime:
-      return BindText(statement, index, value.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime:
-      return BindText(statement, index, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-    case QMetaType::QString:
-      return BindText(statement, index, *static_cast<const QString*>(value.constData()));
-    default:
-      return BindText(statement, index, value.toString());
-  }
+// How many UTF-16 units of a text longer than Length are kept: Length, one
+// less where the last would be the first half of a surrogate pair, so that
+// no character is cut in two.
+qsizetype KeptUnits(const QString& text, int length) {
+  return text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate() ? length - 1 : length;
 }
 
 // The first Length characters of a text of Bytes bytes of UTF-8: only as
 // many bytes are converted as such a prefix may take (at most three a
-// UTF-16 unit), and a surrogate pair is never split.
+// UTF-16 unit, four a pair).
 QString TextPrefix(const char* text, qsizetype bytes, int length) {
   QString value = QString::fromUtf8(text, std::min<qsizetype>(bytes, qsizetype(length) * 3 + 3));
-  if (value.size() > length) {
-    qsizetype keep = length;
-    if (value.at(keep - 1).isHighSurrogate()) --keep;
-    value.truncate(keep);
-  }
+  if (value.size() > length) value.truncate(KeptUnits(value, length));
   return value;
-}
-
-// A text of a column declared with Length characters: when it may hold
-// more, only its first Length characters are converted.
-QString TextValue(sqlite3_stmt* statement, int column, int length) {
-  if (length > 0) {
-    const int bytes = sqlite3_column_bytes(statement, column);
-    if (bytes > length)
-      return TextPrefix(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)), bytes, length);
-  }
-  const void* text = sqlite3_column_text16(statement, column);
-  return QString(reinterpret_cast<const QChar*>(text),
-                 sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
-}
-
-QVariant ColumnValue(sqlite3_stmt* statement, int column, int length, QSql::NumericalPrecisionPolicy precision) {
-  switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_BLOB: {
-      qsizetype bytes = sqlite3_column_bytes(statement, column);
-      if (length > 0) bytes = std::min<qsizetype>(bytes, length);
-      return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)), bytes);
-    }
-    case SQLITE_INTEGER:
-      return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
-    case SQLITE_FLOAT:
-      switch (precision) {
-        case QSql::LowPrecisionInt32:
-          return QVariant(sqlite3_column_int(statement, column));
-        case QSql::LowPrecisionInt64:
-          return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
-        default:
-          return QVariant(sqlite3_column_double(statement, column));
-      }
-    case SQLITE_NULL:
-      return QVariant(QMetaType::fromType<QString>());
-    default:
-      return TextValue(statement, column, length);
-  }
 }
 
 // The SQL function bounded(Value, Table, Column): Value no longer than the
@@ -229,621 +69,312 @@ void BoundedFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   }
   sqlite3_value* value = arguments[0];
   const int length = DeclaredTextLength(declared);
-  const int type = sqlite3_value_type(value);
-  if (length > 0 && type == SQLITE_TEXT && sqlite3_value_bytes(value) > length) {
+  if (length > 0 && sqlite3_value_type(value) == SQLITE_TEXT && sqlite3_value_bytes(value) > length) {
     const QByteArray prefix =
         TextPrefix(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value), length)
             .toUtf8();
     sqlite3_result_text(context, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
-  } else if (length > 0 && type == SQLITE_BLOB && sqlite3_value_bytes(value) > length) {
-    sqlite3_result_blob(context, sqlite3_value_blob(value), length, SQLITE_TRANSIENT);
   } else {
     sqlite3_result_value(context, value);
   }
 }
 
-class TSqliteDriver;
+// A handle Qt hands out as a QVariant of the named pointer type.
+template <class T>
+T* HandleOf(const QVariant& handle, const char* typeName) {
+  if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0) return nullptr;
+  return *static_cast<T* const*>(handle.constData());
+}
 
-// A statement on a connection of the driver. A result that can scroll
-// keeps the rows it has read; a forward-only one only the current row.
-class TSqliteResult final : public QSqlResult {
+// Qt's own SQLite driver for one connection of ours, made by Qt from its
+// plugin: a database object made by driver type registers no connection and
+// owns the driver it makes.
+class TQtSqlite final : public QSqlDatabase {
  public:
-  explicit TSqliteResult(const TSqliteDriver* driver);
-  ~TSqliteResult() override;
-  TSqliteResult(const TSqliteResult&) = delete;
-  TSqliteResult& operator=(const TSqliteResult&) = delete;
+  TQtSqlite() : QSqlDatabase(QStringLiteral("QSQLITE")) {}
+};
 
-  QVariant handle() const override { return QVariant::fromValue(statement_); }
-  // The connection closes: the statement goes.
-  void Finalize() {
-    if (!statement_) return;
-    sqlite3_finalize(statement_);
-    statement_ = nullptr;
+// A statement on a connection of the driver: a statement of Qt's driver,
+// read forward only, whose texts are cut to their fields' lengths. Rows a
+// scrollable result has read are kept here, bounded.
+class TBoundedResult final : public QSqlResult {
+ public:
+  TBoundedResult(const QSqlDriver* driver, QSqlResult* qt)
+      : QSqlResult(driver), qt_(qt), forwardOnly_(isForwardOnly()), at_(at()) {
+    qt_.setForwardOnly(true);
   }
 
+  QVariant handle() const override { return qt_.result()->handle(); }
+
  protected:
-  bool reset(const QString& query) override { return prepare(query) && exec(); }
-  bool prepare(const QString& query) override;
-  bool exec() override;
-  QVariant data(int i) override;
-  bool isNull(int i) override;
-  bool fetch(int i) override;
-  bool fetchNext() override;
-  bool fetchPrevious() override { return fetch(at() - 1); }
-  bool fetchFirst() override;
-  bool fetchLast() override;
-  int size() override { return -1; }
-  int numRowsAffected() override;
-  QSqlRecord record() const override;
-  QVariant lastInsertId() const override;
+  void setForwardOnly(bool forwardOnly) override {
+    QSqlResult::setForwardOnly(forwardOnly);
+    forwardOnly_ = forwardOnly;
+  }
+  void setAt(int row) override {
+    QSqlResult::setAt(row);
+    at_ = row;
+  }
+  bool savePrepare(const QString& query) override {
+    // Qt's statement parses the placeholders itself.
+    clear();
+    setQuery(query);
+    NewStatement();
+    return Done(qt_.prepare(query));
+  }
+  bool prepare(const QString& query) override {
+    NewStatement();
+    return Done(qt_.prepare(query));
+  }
+  void bindValue(int pos, const QVariant& value, QSql::ParamType type) override {
+    QSqlResult::bindValue(pos, value, type);
+    qt_.bindValue(pos, value, type);
+  }
+  void bindValue(const QString& placeholder, const QVariant& value, QSql::ParamType type) override {
+    QSqlResult::bindValue(placeholder, value, type);
+    qt_.bindValue(placeholder, value, type);
+  }
+  bool exec() override {
+    NewStatement();
+    return Executed(qt_.exec());
+  }
+  bool reset(const QString& query) override {
+    NewStatement();
+    return Executed(qt_.exec(query));
+  }
+  void setNumericalPrecisionPolicy(QSql::NumericalPrecisionPolicy policy) override {
+    QSqlResult::setNumericalPrecisionPolicy(policy);
+    qt_.setNumericalPrecisionPolicy(policy);
+  }
   void detachFromResultSet() override {
-    if (statement_) sqlite3_reset(statement_);
+    qt_.finish();
+    rows_.clear();
+    rowsRead_ = 0;
+  }
+  bool nextResult() override {
+    NewStatement();
+    return Executed(qt_.nextResult());
+  }
+
+  QVariant data(int i) override {
+    if (forwardOnly_) return unsigned(i) < unsigned(columns_) ? Bounded(qt_.value(i), i) : qt_.value(i);
+    const qsizetype index = KeptIndex(i);
+    return index < 0 ? QVariant() : rows_.at(index);
+  }
+  bool isNull(int i) override {
+    if (forwardOnly_) return qt_.isNull(i);
+    const qsizetype index = KeptIndex(i);
+    return index < 0 || rows_.at(index).isNull();
+  }
+
+  bool fetch(int i) override {
+    if (forwardOnly_) return Moved(qt_.seek(i));
+    if (i < 0 || !ReadTo(i)) return false;
+    setAt(i);
+    return true;
+  }
+  bool fetchNext() override {
+    if (forwardOnly_) return Moved(qt_.next());
+    return fetch(at_ + 1);
+  }
+  bool fetchPrevious() override {
+    if (forwardOnly_) return Moved(qt_.previous());
+    return fetch(at_ - 1);
+  }
+  bool fetchFirst() override {
+    if (forwardOnly_) return Moved(qt_.first());
+    return fetch(0);
+  }
+  bool fetchLast() override {
+    if (forwardOnly_) return Moved(qt_.last());
+    ReadTo(INT_MAX - 1);
+    return rowsRead_ > 0 && fetch(rowsRead_ - 1);
+  }
+
+  int size() override { return qt_.size(); }
+  int numRowsAffected() override { return qt_.numRowsAffected(); }
+  QVariant lastInsertId() const override { return qt_.lastInsertId(); }
+  QSqlRecord record() const override {
+    QSqlRecord fields = qt_.record();
+    fields.clearValues();
+    return fields;
   }
 
  private:
-  sqlite3* Connection() const;
-  void Cleanup();
-  void ClearValues();
-  void InitColumns(bool empty);
-  // Steps the statement and puts the row's values into Values from Index
-  // on (none when Index is negative, unless Initial); the row read ahead
-  // by exec is handed out first.
-  bool Step(std::vector<QVariant>& values, int index, bool initial);
-  bool CacheNext();
-  int NextIndex();
-  bool CanSeek(int row) const {
-    return !forwardOnly_ && row >= 0 && cacheEnd_ >= (row + 1) * columnCount_ && columnCount_ > 0;
+  void NewStatement() {
+    rows_.clear();
+    rowsRead_ = 0;
+    lengths_.clear();
+    columns_ = 0;
+    toldLongText_ = false;
   }
-  int CachedRows() const { return columnCount_ > 0 ? cacheEnd_ / columnCount_ : 0; }
-  // The index of column I of the current row in the cache, -1 when none.
-  int CacheIndex(int i) const;
 
-  sqlite3_stmt* statement_ = nullptr;
-  QSqlRecord columns_;
+  bool Done(bool ok) {
+    setLastError(qt_.lastError());
+    return ok;
+  }
+
+  // Qt's statement ran: its state is the result's, and its columns' declared
+  // lengths are read for the rows to come.
+  bool Executed(bool ok) {
+    setLastError(qt_.lastError());
+    setSelect(qt_.isSelect());
+    setActive(qt_.isActive());
+    setAt(qt_.at());
+    if (sqlite3_stmt* statement = HandleOf<sqlite3_stmt>(qt_.result()->handle(), "sqlite3_stmt*")) {
+      columns_ = ok ? std::max(sqlite3_column_count(statement), 0) : 0;
+      lengths_.resize(size_t(columns_));
+      for (int i = 0; i < columns_; ++i)
+        lengths_[size_t(i)] = DeclaredTextLength(sqlite3_column_decltype(statement, i));
+    }
+    return ok;
+  }
+
+  // Qt's statement moved forward only: the result is where it is. A move
+  // that failed leaves the result where the query put it (the query itself
+  // places it before the first or after the last row), unless the statement
+  // has run past its end.
+  bool Moved(bool ok) {
+    if (ok || qt_.at() < 0) setAt(qt_.at());
+    if (qt_.lastError().isValid()) setLastError(qt_.lastError());
+    return ok;
+  }
+
+  // The value of column I (one of the statement's) as it is handed on: a
+  // text no longer than its field.
+  QVariant Bounded(QVariant value, int i) {
+    Bound(value, i);
+    return value;
+  }
+  void Bound(QVariant& value, int i) {
+    if (value.typeId() != QMetaType::QString) return;
+    const qsizetype size = static_cast<const QString*>(value.constData())->size();
+    const int length = lengths_[size_t(i)];
+    if (length > 0 ? size > length : size > kLongText && !toldLongText_) BoundLong(value, i);
+  }
+  void BoundLong(QVariant& value, int i) {
+    const QString& text = *static_cast<const QString*>(value.constData());
+    const int length = lengths_[size_t(i)];
+    if (length > 0) {
+      value = QVariant(text.left(KeptUnits(text, length)));
+      return;
+    }
+    toldLongText_ = true;
+    qCWarning(lcDb).noquote() << "Column" << i << "of" << lastQuery().simplified() << "gave a text of" << text.size()
+                              << "characters: it declares no length that bounds it";
+  }
+
+  // Where column I of the current row is kept, -1 for none.
+  qsizetype KeptIndex(int i) const {
+    if (unsigned(i) >= unsigned(columns_) || at_ < 0 || at_ >= rowsRead_) return -1;
+    return qsizetype(at_) * columns_ + i;
+  }
+
+  // Reads rows from Qt's statement until row Row is kept; false when the
+  // statement ends before it.
+  bool ReadTo(int row) {
+    while (rowsRead_ <= row) {
+      if (columns_ == 0 || !qt_.next()) {
+        if (qt_.lastError().isValid()) setLastError(qt_.lastError());
+        return false;
+      }
+      for (int i = 0; i < columns_; ++i) Bound(rows_.emplaceBack(qt_.value(i)), i);
+      ++rowsRead_;
+    }
+    return true;
+  }
+
+  QSqlQuery qt_;
+  bool forwardOnly_;
+  int at_;
+  int columns_ = 0;
   std::vector<int> lengths_;  // by column: the declared text length, 0 for none
-  std::vector<QVariant> cache_;
-  int columnCount_ = 0;
-  int cacheEnd_ = 0;
-  bool forwardOnly_ = false;
-  bool atEnd_ = false;
-  std::vector<QVariant> firstRow_;
-  bool skipRow_ = false;
-  bool skippedStatus_ = false;
+  QList<QVariant> rows_;      // a scrollable result's rows read, row by row
+  int rowsRead_ = 0;
   bool toldLongText_ = false;
 };
 
-class TSqliteDriver final : public QSqlDriver {
+// A connection: Qt's driver's, with the function bounded() added.
+class TBoundedDriver final : public QSqlDriver {
  public:
-  explicit TSqliteDriver(QObject* parent = nullptr) : QSqlDriver(parent) {}
-  ~TSqliteDriver() override { close(); }
-  TSqliteDriver(const TSqliteDriver&) = delete;
-  TSqliteDriver& operator=(const TSqliteDriver&) = delete;
-
-  bool hasFeature(DriverFeature feature) const override;
-  bool open(const QString& db, const QString& user, const QString& password, const QString& host, int port,
-            const QString& options) override;
-  void close() override;
-  QSqlResult* createResult() const override { return new TSqliteResult(this); }
-  bool beginTransaction() override { return Transaction(QStringLiteral("BEGIN"), kCannotBegin); }
-  bool commitTransaction() override { return Transaction(QStringLiteral("COMMIT"), kCannotCommit); }
-  bool rollbackTransaction() override { return Transaction(QStringLiteral("ROLLBACK"), kCannotRollback); }
-  QStringList tables(QSql::TableType type) const override;
-  QSqlRecord record(const QString& table) const override;
-  QSqlIndex primaryIndex(const QString& table) const override;
-  QVariant handle() const override { return QVariant::fromValue(db_); }
-  QString escapeIdentifier(const QString& identifier, IdentifierType type) const override {
-    return EscapeIdentifier(identifier, type);
+  explicit TBoundedDriver(QObject* parent = nullptr) : QSqlDriver(parent), qt_(owner_.driver()) {
+    connect(qt_, &QSqlDriver::notification, this, &QSqlDriver::notification);
   }
+  ~TBoundedDriver() override { close(); }
+  TBoundedDriver(const TBoundedDriver&) = delete;
+  TBoundedDriver& operator=(const TBoundedDriver&) = delete;
 
-  sqlite3* Connection() const { return db_; }
-  // Gives the connection its page cache before its first statement.
-  void SizeCache() const;
-  void Add(TSqliteResult* result) const { results_.append(result); }
-  void Forget(TSqliteResult* result) const { results_.removeOne(result); }
+  bool open(const QString& db, const QString& user, const QString& password, const QString& host, int port,
+            const QString& options) override {
+    const bool opened = qt_->open(db, user, password, host, port, options);
+    if (opened) AddBoundedFunction();
+    Mirror();
+    return opened;
+  }
+  void close() override {
+    qt_->close();
+    Mirror();
+  }
+  bool isOpen() const override { return qt_->isOpen(); }
+  QSqlResult* createResult() const override { return new TBoundedResult(this, qt_->createResult()); }
+  bool hasFeature(DriverFeature feature) const override { return qt_->hasFeature(feature); }
+  bool beginTransaction() override { return Mirrored(qt_->beginTransaction()); }
+  bool commitTransaction() override { return Mirrored(qt_->commitTransaction()); }
+  bool rollbackTransaction() override { return Mirrored(qt_->rollbackTransaction()); }
+  QStringList tables(QSql::TableType type) const override { return qt_->tables(type); }
+  QSqlIndex primaryIndex(const QString& table) const override { return qt_->primaryIndex(table); }
+  QSqlRecord record(const QString& table) const override { return qt_->record(table); }
+  QString formatValue(const QSqlField& field, bool trimStrings) const override {
+    return qt_->formatValue(field, trimStrings);
+  }
+  QString escapeIdentifier(const QString& identifier, IdentifierType type) const override {
+    return qt_->escapeIdentifier(identifier, type);
+  }
+  QString sqlStatement(StatementType type, const QString& table, const QSqlRecord& record,
+                       bool prepared) const override {
+    return qt_->sqlStatement(type, table, record, prepared);
+  }
+  bool isIdentifierEscaped(const QString& identifier, IdentifierType type) const override {
+    return qt_->isIdentifierEscaped(identifier, type);
+  }
+  QString stripDelimiters(const QString& identifier, IdentifierType type) const override {
+    return qt_->stripDelimiters(identifier, type);
+  }
+  int maximumIdentifierLength(IdentifierType type) const override { return qt_->maximumIdentifierLength(type); }
+  QVariant handle() const override { return qt_->handle(); }
+  bool subscribeToNotification(const QString& name) override { return Mirrored(qt_->subscribeToNotification(name)); }
+  bool unsubscribeFromNotification(const QString& name) override {
+    return Mirrored(qt_->unsubscribeFromNotification(name));
+  }
+  QStringList subscribedToNotifications() const override { return qt_->subscribedToNotifications(); }
+  bool cancelQuery() override { return qt_->cancelQuery(); }
 
  private:
-  bool Transaction(const QString& sql, const QString& failure);
-  QSqlIndex TableInfo(const QString& table, bool primaryOnly) const;
+  // The state of Qt's connection is this one's.
+  void Mirror() {
+    setOpen(qt_->isOpen());
+    setOpenError(qt_->isOpenError());
+    setLastError(qt_->lastError());
+  }
+  bool Mirrored(bool ok) {
+    setLastError(qt_->lastError());
+    return ok;
+  }
 
-  sqlite3* db_ = nullptr;
-  int busyTimeout_ = 0;
-  mutable bool cacheSized_ = false;
-  mutable QList<TSqliteResult*> results_;
+  void AddBoundedFunction() {
+    sqlite3* db = HandleOf<sqlite3>(qt_->handle(), "sqlite3*");
+    const int res = db ? sqlite3_create_function_v2(db, "bounded", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                    &BoundedFunction, nullptr, nullptr, nullptr)
+                       : SQLITE_MISUSE;
+    if (res == SQLITE_OK) return;
+    // A statement that bounds its names then fails with its own error.
+    qCWarning(lcDb) << "The function bounded() could not be added to the connection:"
+                    << (db ? sqlite3_errmsg(db) : "no SQLite handle");
+  }
+
+  TQtSqlite owner_;
+  QSqlDriver* qt_;
 };
-
-// --- the result ---------------------------------------------------------------
-
-TSqliteResult::TSqliteResult(const TSqliteDriver* driver) : QSqlResult(driver) { driver->Add(this); }
-
-TSqliteResult::~TSqliteResult() {
-  if (const auto* owner = static_cast<const TSqliteDriver*>(driver())) owner->Forget(this);
-  Cleanup();
-}
-
-sqlite3* TSqliteResult::Connection() const {
-  const auto* owner = static_cast<const TSqliteDriver*>(driver());
-  return owner ? owner->Connection() : nullptr;
-}
-
-void TSqliteResult::ClearValues() {
-  setAt(QSql::BeforeFirstRow);
-  cacheEnd_ = 0;
-  atEnd_ = false;
-}
-
-void TSqliteResult::Cleanup() {
-  Finalize();
-  columns_.clear();
-  lengths_.clear();
-  skippedStatus_ = false;
-  skipRow_ = false;
-  toldLongText_ = false;
-  firstRow_.clear();
-  setAt(QSql::BeforeFirstRow);
-  setActive(false);
-  cache_.clear();
-  atEnd_ = false;
-  columnCount_ = 0;
-  cacheEnd_ = 0;
-}
-
-bool TSqliteResult::prepare(const QString& query) {
-  if (!driver() || !driver()->isOpen() || driver()->isOpenError()) return false;
-  Cleanup();
-  setSelect(false);
-  if (const auto* owner = static_cast<const TSqliteDriver*>(driver())) owner->SizeCache();
-  const void* tail = nullptr;
-  const int size = int((query.size() + 1) * qsizetype(sizeof(QChar)));
-  const int res = sqlite3_prepare16_v2(Connection(), query.constData(), size, &statement_, &tail);
-  if (res != SQLITE_OK) {
-    setLastError(MakeError(Connection(), kCannotPrepare, QSqlError::StatementError, res));
-    Finalize();
-    return false;
-  }
-  if (!Utf16Text(tail).trimmed().isEmpty()) {
-    setLastError(MakeError(Connection(), kSeveralStatements, QSqlError::StatementError, SQLITE_MISUSE));
-    Finalize();
-    return false;
-  }
-  const int columns = statement_ ? sqlite3_column_count(statement_) : 0;
-  lengths_.resize(size_t(std::max(columns, 0)));
-  for (int i = 0; i < columns; ++i) lengths_[size_t(i)] = DeclaredTextLength(sqlite3_column_decltype(statement_, i));
-  return true;
-}
-
-bool TSqliteResult::exec() {
-  const QList<QVariant> values = boundValues();
-  skippedStatus_ = false;
-  skipRow_ = false;
-  columns_.clear();
-  ClearValues();
-  setLastError(QSqlError());
-
-  int res = sqlite3_reset(statement_);
-  if (res != SQLITE_OK) {
-    setLastError(MakeError(Connection(), kCannotReset, QSqlError::StatementError, res));
-    Finalize();
-    return false;
-  }
-  const int parameters = statement_ ? sqlite3_bind_parameter_count(statement_) : 0;
-  if (parameters != values.size()) {
-    setLastError(QSqlError(kCountMismatch, QString(), QSqlError::StatementError));
-    return false;
-  }
-  for (int i = 0; i < parameters; ++i) {
-    res = BindValue(statement_, i + 1, values.at(i));
-    if (res != SQLITE_OK) {
-      setLastError(MakeError(Connection(), kCannotBind, QSqlError::StatementError, res));
-      Finalize();
-      return false;
-    }
-  }
-  skippedStatus_ = Step(firstRow_, 0, true);
-  if (lastError().isValid()) {
-    setSelect(false);
-    setActive(false);
-    return false;
-  }
-  setSelect(!columns_.isEmpty());
-  setActive(true);
-  return true;
-}
-
-void TSqliteResult::InitColumns(bool empty) {
-  const int count = sqlite3_column_count(statement_);
-  if (count <= 0) return;
-  // The cache takes the columns' count.
-  cache_.clear();
-  atEnd_ = false;
-  cacheEnd_ = 0;
-  forwardOnly_ = isForwardOnly();
-  columnCount_ = count;
-  if (forwardOnly_) {
-    cache_.resize(size_t(count));
-    cacheEnd_ = count;
-  } else {
-    cache_.resize(size_t(kInitialRows) * size_t(count));
-  }
-  for (int i = 0; i < count; ++i) {
-    const QString name = Utf16Text(sqlite3_column_name16(statement_, i)).remove(QLatin1Char('"'));
-    const QString table = Utf16Text(sqlite3_column_table_name16(statement_, i)).remove(QLatin1Char('"'));
-    const QString declared = Utf16Text(sqlite3_column_decltype16(statement_, i));
-    // The storage class is undefined without a row.
-    const int storage = empty ? -1 : sqlite3_column_type(statement_, i);
-    QSqlField field(name, declared.isEmpty() ? StorageType(storage) : FieldType(declared), table);
-    field.setSqlType(storage);
-    columns_.append(field);
-  }
-}
-
-bool TSqliteResult::Step(std::vector<QVariant>& values, int index, bool initial) {
-  if (skipRow_) {
-    // The row exec read ahead.
-    skipRow_ = false;
-    const size_t at = size_t(std::max(index, 0));
-    for (size_t i = 0; i < firstRow_.size() && at + i < values.size(); ++i) values[at + i] = firstRow_[i];
-    return skippedStatus_;
-  }
-  skipRow_ = initial;
-  if (initial) firstRow_.assign(size_t(statement_ ? std::max(sqlite3_column_count(statement_), 0) : 0), QVariant());
-  if (!statement_) {
-    setLastError(QSqlError(kCannotFetch, kNoQuery, QSqlError::ConnectionError));
-    setAt(QSql::AfterLastRow);
-    return false;
-  }
-  int res = sqlite3_step(statement_);
-  switch (res) {
-    case SQLITE_ROW: {
-      if (columns_.isEmpty()) InitColumns(false);
-      if (index < 0 && !initial) return true;
-      const int count = columns_.count();
-      const size_t at = size_t(std::max(index, 0));
-      for (int i = 0; i < count && at + size_t(i) < values.size(); ++i) {
-        QVariant& value = values[at + size_t(i)];
-        value = ColumnValue(statement_, i, lengths_[size_t(i)], numericalPrecisionPolicy());
-        if (lengths_[size_t(i)] == 0 && !toldLongText_ && value.typeId() == QMetaType::QString &&
-            static_cast<const QString*>(value.constData())->size() > kLongText) {
-          toldLongText_ = true;
-          qCWarning(lcDb).noquote() << "Column" << i << "of" << lastQuery().simplified() << "gave a text of"
-                                    << static_cast<const QString*>(value.constData())->size()
-                                    << "characters: it declares no length that bounds it";
-        }
-      }
-      return true;
-    }
-    case SQLITE_DONE:
-      if (columns_.isEmpty()) InitColumns(true);
-      setAt(QSql::AfterLastRow);
-      sqlite3_reset(statement_);
-      return false;
-    case SQLITE_CONSTRAINT:
-    case SQLITE_ERROR:
-      // The reset gives the specific error.
-      res = sqlite3_reset(statement_);
-      setLastError(MakeError(Connection(), kCannotFetch, QSqlError::ConnectionError, res));
-      setAt(QSql::AfterLastRow);
-      return false;
-    default:
-      setLastError(MakeError(Connection(), kCannotFetch, QSqlError::ConnectionError, res));
-      sqlite3_reset(statement_);
-      setAt(QSql::AfterLastRow);
-      return false;
-  }
-}
-
-int TSqliteResult::NextIndex() {
-  if (forwardOnly_) return 0;
-  const int index = cacheEnd_;
-  const size_t needed = size_t(index) + size_t(columnCount_);
-  if (needed > cache_.size()) cache_.resize(std::max(needed, std::min(cache_.size() * 2, cache_.size() + 10000)));
-  cacheEnd_ += columnCount_;
-  return index;
-}
-
-bool TSqliteResult::CacheNext() {
-  if (atEnd_) return false;
-  if (isForwardOnly()) cache_.resize(size_t(columnCount_));
-  if (!Step(cache_, NextIndex(), false)) {
-    if (!forwardOnly_) cacheEnd_ -= columnCount_;
-    atEnd_ = true;
-    return false;
-  }
-  setAt(at() + 1);
-  return true;
-}
-
-int TSqliteResult::CacheIndex(int i) const {
-  const int index = forwardOnly_ ? i : at() * columnCount_ + i;
-  if (i >= columnCount_ || i < 0 || at() < 0 || index >= cacheEnd_) return -1;
-  return index;
-}
-
-QVariant TSqliteResult::data(int i) {
-  const int index = CacheIndex(i);
-  return index < 0 ? QVariant() : cache_[size_t(index)];
-}
-
-bool TSqliteResult::isNull(int i) {
-  const int index = CacheIndex(i);
-  return index < 0 || cache_[size_t(index)].isNull();
-}
-
-bool TSqliteResult::fetch(int i) {
-  if (!isActive() || i < 0) return false;
-  if (at() == i) return true;
-  if (forwardOnly_) {
-    // Rows before the wanted one are stepped over without their values.
-    if (at() > i || at() == QSql::AfterLastRow) return false;
-    while (at() < i - 1) {
-      if (!Step(cache_, -1, false)) return false;
-      setAt(at() + 1);
-    }
-    if (!Step(cache_, 0, false)) return false;
-    setAt(at() + 1);
-    return true;
-  }
-  if (CanSeek(i)) {
-    setAt(i);
-    return true;
-  }
-  if (cacheEnd_ > 0) setAt(CachedRows());
-  while (at() < i + 1) {
-    if (!CacheNext()) {
-      if (CanSeek(i)) break;
-      return false;
-    }
-  }
-  setAt(i);
-  return true;
-}
-
-bool TSqliteResult::fetchNext() {
-  if (CanSeek(at() + 1)) {
-    setAt(at() + 1);
-    return true;
-  }
-  return CacheNext();
-}
-
-bool TSqliteResult::fetchFirst() {
-  if (forwardOnly_ && at() != QSql::BeforeFirstRow) return false;
-  if (CanSeek(0)) {
-    setAt(0);
-    return true;
-  }
-  return CacheNext();
-}
-
-bool TSqliteResult::fetchLast() {
-  if (atEnd_) return forwardOnly_ ? false : fetch(CachedRows() - 1);
-  int i = at();
-  while (fetchNext()) ++i;
-  if (forwardOnly_ && at() == QSql::AfterLastRow) {
-    setAt(i);
-    return true;
-  }
-  return fetch(i);
-}
-
-int TSqliteResult::numRowsAffected() {
-  sqlite3* db = Connection();
-  return db ? sqlite3_changes(db) : -1;
-}
-
-QSqlRecord TSqliteResult::record() const {
-  if (!isActive() || !isSelect()) return QSqlRecord();
-  return columns_;
-}
-
-QVariant TSqliteResult::lastInsertId() const {
-  sqlite3* db = Connection();
-  if (isActive() && db) {
-    const qint64 id = sqlite3_last_insert_rowid(db);
-    if (id) return QVariant(qlonglong(id));
-  }
-  return QVariant();
-}
-
-// --- the driver ---------------------------------------------------------------
-
-bool TSqliteDriver::hasFeature(DriverFeature feature) const {
-  switch (feature) {
-    case BLOB:
-    case Transactions:
-    case Unicode:
-    case LastInsertId:
-    case PreparedQueries:
-    case PositionalPlaceholders:
-    case SimpleLocking:
-    case FinishQuery:
-    case LowPrecisionNumbers:
-      return true;
-    // Named values reach the statement as positional ones: Qt puts each
-    // name's value at every place the name stands.
-    case NamedPlaceholders:
-    case QuerySize:
-    case BatchOperations:
-    case MultipleResultSets:
-    case CancelQuery:
-    case EventNotifications:
-      return false;
-  }
-  return false;
-}
-
-bool TSqliteDriver::open(const QString& db, const QString&, const QString&, const QString&, int,
-                         const QString& options) {
-  if (isOpen()) close();
-  int busyTimeout = 5000;
-  bool readOnly = false, uri = false, sharedCache = false, extendedCodes = true;
-  for (QStringView option : QStringView(options).split(QLatin1Char(';'))) {
-    option = option.trimmed();
-    if (option.startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT"))) {
-      option = option.mid(20).trimmed();
-      if (option.startsWith(QLatin1Char('='))) {
-        bool ok = false;
-        const int ms = option.mid(1).trimmed().toInt(&ok);
-        if (ok) busyTimeout = ms;
-      }
-    } else if (option == QLatin1String("QSQLITE_OPEN_READONLY")) {
-      readOnly = true;
-    } else if (option == QLatin1String("QSQLITE_OPEN_URI")) {
-      uri = true;
-    } else if (option == QLatin1String("QSQLITE_ENABLE_SHARED_CACHE")) {
-      sharedCache = true;
-    } else if (option == QLatin1String("QSQLITE_NO_USE_EXTENDED_RESULT_CODES")) {
-      extendedCodes = false;
-    }
-  }
-  int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  flags |= sharedCache ? SQLITE_OPEN_SHAREDCACHE : SQLITE_OPEN_PRIVATECACHE;
-  if (uri) flags |= SQLITE_OPEN_URI;
-  flags |= SQLITE_OPEN_NOMUTEX;
-  const int res = sqlite3_open_v2(db.toUtf8().constData(), &db_, flags, nullptr);
-  if (res != SQLITE_OK) {
-    setLastError(MakeError(db_, kCannotOpen, QSqlError::ConnectionError, res));
-    setOpenError(true);
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  sqlite3_busy_timeout(db_, busyTimeout);
-  busyTimeout_ = busyTimeout;
-  cacheSized_ = false;
-  sqlite3_extended_result_codes(db_, extendedCodes ? 1 : 0);
-  sqlite3_create_function_v2(db_, "bounded", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &BoundedFunction, nullptr,
-                             nullptr, nullptr);
-  setOpen(true);
-  setOpenError(false);
-  return true;
-}
-
-void TSqliteDriver::SizeCache() const {
-  // A page cache of up to 64 MB a connection, in place of SQLite's 2 MB:
-  // a text of megabytes that a file written by something else may hold
-  // fills more than 2 MB of pages, so that each read of it (a window's
-  // list, a sort, a lookup) would fetch all of them from the file again.
-  // The cache fills only with the pages read: a book of ordinary names
-  // takes no more memory than before. The pragma reads the file's schema,
-  // which a statement does anyway; open() leaves that to the first one, so
-  // that opening a file that is locked or no database behaves as it always
-  // has. Tried once: a connection it fails on keeps SQLite's own cache.
-  if (cacheSized_ || !db_) return;
-  cacheSized_ = true;
-  // Without waiting for another program's lock: the statement it comes
-  // before waits for that lock, once, and the next one tries again.
-  sqlite3_busy_timeout(db_, 0);
-  const int res = sqlite3_exec(db_, "PRAGMA main.cache_size = -65536", nullptr, nullptr, nullptr);
-  sqlite3_busy_timeout(db_, busyTimeout_);
-  if ((res & 0xff) == SQLITE_BUSY) {
-    cacheSized_ = false;
-    return;
-  }
-  if (res != SQLITE_OK)
-    qCDebug(lcDb) << "page cache of" << sqlite3_db_filename(db_, "main") << "not sized:" << sqlite3_errmsg(db_);
-}
-
-void TSqliteDriver::close() {
-  if (!isOpen()) return;
-  for (TSqliteResult* result : std::as_const(results_)) result->Finalize();
-  // A statement made on the handle outside the driver keeps the connection
-  // until it is finalized.
-  const int res = sqlite3_close_v2(db_);
-  if (res != SQLITE_OK) setLastError(MakeError(db_, kCannotClose, QSqlError::ConnectionError, res));
-  db_ = nullptr;
-  setOpen(false);
-  setOpenError(false);
-}
-
-bool TSqliteDriver::Transaction(const QString& sql, const QString& failure) {
-  if (!isOpen() || isOpenError()) return false;
-  QSqlQuery q(createResult());
-  if (!q.exec(sql)) {
-    setLastError(QSqlError(failure, q.lastError().databaseText(), QSqlError::TransactionError));
-    return false;
-  }
-  return true;
-}
-
-QStringList TSqliteDriver::tables(QSql::TableType type) const {
-  QStringList names;
-  if (!isOpen()) return names;
-  QString where;
-  if ((type & QSql::Tables) && (type & QSql::Views))
-    where = QStringLiteral("type='table' OR type='view'");
-  else if (type & QSql::Tables)
-    where = QStringLiteral("type='table'");
-  else if (type & QSql::Views)
-    where = QStringLiteral("type='view'");
-  if (!where.isEmpty()) {
-    QSqlQuery q(createResult());
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE %1 UNION ALL SELECT name FROM sqlite_temp_master "
-                              "WHERE %1")
-                   .arg(where)))
-      while (q.next()) names.append(q.value(0).toString());
-  }
-  if (type & QSql::SystemTables) names.append(QStringLiteral("sqlite_master"));
-  return names;
-}
-
-QSqlIndex TSqliteDriver::TableInfo(const QString& name, bool primaryOnly) const {
-  const QString unescaped =
-      isIdentifierEscaped(name, QSqlDriver::TableName) ? stripDelimiters(name, QSqlDriver::TableName) : name;
-  QString table = unescaped;
-  // "schema.table" and "schema.[table]" ask the schema's table_info.
-  QString schema;
-  const qsizetype dot = table.indexOf(QLatin1Char('.'));
-  if (dot > -1) {
-    const qsizetype close = table.indexOf(QLatin1Char(']'));
-    if (close != table.size() - 1) {
-      schema = table.left(dot + 1);
-      table = table.mid(dot + 1);
-    } else {
-      const qsizetype open = table.lastIndexOf(QLatin1Char('['), close);
-      if (open > 0) {
-        schema = table.left(open);
-        table = table.mid(open);
-      }
-    }
-  }
-  QSqlQuery q(createResult());
-  q.setForwardOnly(true);
-  q.exec(QStringLiteral("PRAGMA ") + schema + QStringLiteral("table_info (") +
-         EscapeIdentifier(table, QSqlDriver::TableName) + QLatin1Char(')'));
-  QSqlIndex index;
-  while (q.next()) {
-    const bool primary = q.value(5).toInt() != 0;
-    if (primaryOnly && !primary) continue;
-    const QString type = q.value(2).toString().toLower();
-    QString defaultValue = q.value(4).toString();
-    if (!defaultValue.isEmpty() && defaultValue.at(0) == QLatin1Char('\'')) {
-      const qsizetype end = defaultValue.lastIndexOf(QLatin1Char('\''));
-      if (end > 0) defaultValue = defaultValue.mid(1, end - 1);
-    }
-    QSqlField field(q.value(1).toString(), FieldType(type), unescaped);
-    // INTEGER PRIMARY KEY is the row id, which the database gives.
-    if (primary && type == QLatin1String("integer")) field.setAutoValue(true);
-    field.setRequired(q.value(3).toInt() != 0);
-    field.setDefaultValue(defaultValue);
-    index.append(field);
-  }
-  return index;
-}
-
-QSqlRecord TSqliteDriver::record(const QString& table) const {
-  if (!isOpen()) return QSqlRecord();
-  return TableInfo(table, false);
-}
-
-QSqlIndex TSqliteDriver::primaryIndex(const QString& table) const {
-  if (!isOpen()) return QSqlIndex();
-  return TableInfo(table, true);
-}
-
-}  // namespace
-
-namespace {
 
 QMutex gRegistration;
 // The registered creator, which Qt owns; held here too, so that a leak
@@ -867,7 +398,7 @@ void Unregister() {
 const QString& SqliteDriverName() {
   QMutexLocker lock(&gRegistration);
   if (!gCreator) {
-    gCreator = new QSqlDriverCreator<TSqliteDriver>;
+    gCreator = new QSqlDriverCreator<TBoundedDriver>;
     QSqlDatabase::registerSqlDriver(RegisteredName(), gCreator);
     qAddPostRoutine(&Unregister);
   }
@@ -888,8 +419,23 @@ int DeclaredTextLength(const char* declaredType) {
 }
 
 QVariant SqliteColumnValue(sqlite3_stmt* statement, int column) {
-  return ColumnValue(statement, column, DeclaredTextLength(sqlite3_column_decltype(statement, column)),
-                     QSql::LowPrecisionDouble);
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                        sqlite3_column_bytes(statement, column));
+    case SQLITE_NULL:
+      return QVariant(QMetaType::fromType<QString>());
+    default:
+      break;
+  }
+  const int length = DeclaredTextLength(sqlite3_column_decltype(statement, column));
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const int bytes = sqlite3_column_bytes(statement, column);
+  return length > 0 && bytes > length ? TextPrefix(text, bytes, length) : QString::fromUtf8(text, bytes);
 }
 
 }  // namespace talmaro

@@ -1,25 +1,29 @@
 #pragma once
 // The programs' SQL driver for their SQLite databases. Every connection of
-// the programs is made with it (SqliteDriverName), in place of Qt's own
-// driver, whose behaviour it keeps: prepared statements with positional and
-// named values, transactions, the last inserted id, the tables, records and
-// primary indexes the table models ask for, the connect options
-// "QSQLITE_OPEN_READONLY" and "QSQLITE_BUSY_TIMEOUT=<ms>" (5000 ms unless
-// set), the connection's handle ("sqlite3*") and its error texts.
+// the programs is made with it (SqliteDriverName). It is Qt's own SQLite
+// driver (QSQLITE, the plugin Qt ships) with one thing laid on top: a
+// text is never handed to the programs longer than its field holds. Qt's
+// driver does all the work of a connection and of its statements (opening,
+// the connect options "QSQLITE_OPEN_READONLY" and "QSQLITE_BUSY_TIMEOUT=<ms>"
+// with its default busy time, preparing, binding, stepping, errors,
+// transactions, tables, records and keys, its handles "sqlite3*" and
+// "sqlite3_stmt*"); this layer reads each statement's declared column types
+// through the statement's handle and cuts the texts it hands on.
 //
-// What it adds: a text is never handed to the programs longer than its
-// field holds. A column whose declared type is a text with a length
-// ("TEXT(30)") gives at most that many characters, whatever the file
-// stores; the file itself is never changed by a read. The lengths come from
-// the schema of the file, so every field of every table (and of every view
-// that shows one) is bounded by the one declaration. A database written by
-// something else may hold a name of megabytes: only its first characters
-// are ever converted, and no window measures or draws the rest. A statement
-// that builds a text of names in SQL (a concatenation, a CASE) bounds each
-// name with the SQL function the driver gives every connection,
+// A column whose declared type is a text with a length ("TEXT(30)") gives
+// at most that many characters, whatever the file stores (a blob stored
+// there is handed on whole); the file itself is never changed by a read.
+// The lengths come from the schema of the file, so every field of every
+// table (and of every view that shows one, under any name, through a
+// subquery or from an attached file) is bounded by the one declaration. A
+// statement that builds a text of names in SQL (a concatenation, a CASE)
+// bounds each name with the SQL function the driver gives every connection,
 // bounded(Value, 'Table', 'Column'): its result declares no length of its
 // own. A text of more than 64 K characters from a column that declares no
 // length is logged, once a statement.
+//
+// A scrollable result keeps the rows it has read, bounded; below it, Qt's
+// driver reads forward only, so that no long text is kept whole.
 
 #include <QString>
 #include <QVariant>
@@ -37,10 +41,10 @@ const QString& SqliteDriverName();
 int DeclaredTextLength(const char* declaredType);
 
 // The value of a column of the current row of a statement stepped through
-// the SQLite interface, as the driver hands it to the programs: integers as
-// qlonglong, reals as double, blobs as QByteArray, NULL as a null QString,
-// texts as QString, a text or blob of a column declared with a length cut to
-// it.
+// the SQLite interface outside the driver: integers as qlonglong, reals as
+// double, blobs as QByteArray, NULL as a null QString, texts as QString, a
+// text of a column declared with a length cut to it (only that much of it
+// is converted).
 QVariant SqliteColumnValue(sqlite3_stmt* statement, int column);
 
 }  // namespace talmaro

@@ -293,7 +293,8 @@ const TCase kCases[] = {
             {QSqlDriver::Transactions, QSqlDriver::QuerySize, QSqlDriver::BLOB, QSqlDriver::Unicode,
              QSqlDriver::PreparedQueries, QSqlDriver::PositionalPlaceholders, QSqlDriver::LastInsertId,
              QSqlDriver::BatchOperations, QSqlDriver::SimpleLocking, QSqlDriver::LowPrecisionNumbers,
-             QSqlDriver::FinishQuery, QSqlDriver::MultipleResultSets, QSqlDriver::CancelQuery})
+             QSqlDriver::FinishQuery, QSqlDriver::MultipleResultSets, QSqlDriver::CancelQuery,
+             QSqlDriver::NamedPlaceholders, QSqlDriver::EventNotifications})
          out << QStringLiteral("feature %1: %2").arg(int(f)).arg(driver->hasFeature(f));
        QSqlQuery q(db);
        q.exec(QStringLiteral("SELECT 1"));
@@ -404,7 +405,9 @@ TEST(SqliteDriver, EveryConnectionOfTheProgramsIsMadeWithIt) {
   for (const QString& name : SourceFiles({QStringLiteral("src"), QStringLiteral("apps"), QStringLiteral("tools")})) {
     QFile file(SourceTree() + QLatin1Char('/') + name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    if (file.readAll().contains("\"QSQLITE\"")) others << name;
+    // The driver itself lays its bound on Qt's.
+    if (name != QLatin1String("src/database/SqliteDriver.cpp") && file.readAll().contains("\"QSQLITE\""))
+      others << name;
   }
   EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char('\n')).toStdString();
   EXPECT_GT(SourceFiles({QStringLiteral("src")}).size(), 100);
@@ -452,8 +455,8 @@ QString Repeated(const QString& piece, qsizetype length) {
 // use: a column of a table or a view, under its own name or another, through
 // a subquery, a table of an attached file, a scrollable query and the table
 // and query models; what is not a field of a declared length (an expression,
-// a text field without length, a number) is read whole. The file keeps every
-// text, whatever the reader.
+// a text field without length, a number, a blob) is read whole. The file
+// keeps every text, whatever the reader.
 TEST(SqliteDriver, TextsOfFieldsWithALengthAreReadNoLongerThanIt) {
   TempDir dir;
   const QString file = dir.file(QStringLiteral("long.db"));
@@ -484,7 +487,7 @@ TEST(SqliteDriver, TextsOfFieldsWithALengthAreReadNoLongerThanIt) {
     QString rows;
   } cases[] = {
       {"SELECT id, name, short, n, data FROM t ORDER BY id",
-       QStringLiteral("1,%1,éèà,123456,7a7a7a7a;2,%2,ab,7,ab\U0001F600;3,%3,ab,8,null;4,%4,中文字,9,abcd")
+       QStringLiteral("1,%1,éèà,123456,7a7a7a7a7a7a7a7a7a7a;2,%2,ab,7,ab\U0001F600;3,%3,ab,8,null;4,%4,中文字,9,abcd")
            .arg(name, twin, twin, QString(30, QLatin1Char('b')))},
       {"SELECT label FROM v WHERE id = 1", name},
       {"SELECT t.name AS other FROM t WHERE id = 1", name},
@@ -499,7 +502,7 @@ TEST(SqliteDriver, TextsOfFieldsWithALengthAreReadNoLongerThanIt) {
       {"SELECT bounded(name, 'other.t', 'name') || bounded(name, 'main.t', 'name') FROM other.t WHERE id = 1",
        name + name},
       {"SELECT bounded(short, 't', 'short'), bounded(data, 't', 'data'), bounded(n, 't', 'n') FROM t ORDER BY id",
-       QStringLiteral("éèà,7a7a7a7a,123456;ab,ab\U0001F600,7;ab,null,8;中文字,abcd,9")},
+       QStringLiteral("éèà,7a7a7a7a7a7a7a7a7a7a,123456;ab,ab\U0001F600,7;ab,null,8;中文字,abcd,9")},
       {"SELECT bounded(memo, 'T', 'MEMO') FROM t WHERE id = 2", QStringLiteral("short")},
   };
   Connection connection(SqliteDriverName(), file);
@@ -580,6 +583,45 @@ TEST(SqliteDriver, TextsOfFieldsWithALengthAreReadNoLongerThanIt) {
               QStringLiteral("1,%1,éèàü,5;2,31,%2,7;3,31,ab\U0001F600,8;4,30,中文字符,9").arg(10 << 20).arg(emoji));
   });
   EXPECT_NE(FileBytes(file), before) << "the number's update reached the file";
+}
+
+// The first statement on a new connection to a file another connection
+// holds exclusively meets the lock once, as on Qt's own driver: SQLite asks
+// the connection's busy handler (which waits the busy time) once, and the
+// statement fails with Qt's error, nothing else logged.
+TEST(SqliteDriver, ALockIsMetOnceByTheFirstStatement) {
+  TempDir dir;
+  const QString file = dir.file(QStringLiteral("locked.db"));
+  ExecOnFile(file, kSchema);
+  Connection holder(kQtDriver, file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=1"));
+  QSqlQuery hold(holder.Db());
+  ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+  QStringList said[2];
+  const QString drivers[2] = {kQtDriver, SqliteDriverName()};
+  for (int d = 0; d < 2; ++d) {
+    Connection connection(drivers[d], file);
+    ASSERT_TRUE(connection.Opened());
+    sqlite3* handle = *static_cast<sqlite3* const*>(connection.Db().driver()->handle().constData());
+    int asked = 0;
+    // Counted, and given up at once.
+    sqlite3_busy_handler(
+        handle,
+        [](void* count, int) {
+          ++*static_cast<int*>(count);
+          return 0;
+        },
+        &asked);
+    LogCapture log;
+    QSqlQuery q(connection.Db());
+    said[d] << QStringLiteral("exec %1 %2")
+                   .arg(q.exec(QStringLiteral("SELECT count(*) FROM t")))
+                   .arg(ErrorText(q.lastError()));
+    EXPECT_EQ(asked, 1) << drivers[d].toStdString();
+    EXPECT_TRUE(LogCapture::Warnings("talmaro.db").isEmpty()) << drivers[d].toStdString();
+  }
+  EXPECT_EQ(said[0], said[1]);
+  EXPECT_TRUE(said[0].join(QString()).contains(QStringLiteral("locked"))) << said[0].join(QString()).toStdString();
+  hold.exec(QStringLiteral("ROLLBACK"));
 }
 
 // A file nobody may write, and a file another program reads in a
