@@ -71,7 +71,8 @@ class TColumnGrower : public QObject {
     setObjectName(QStringLiteral("talmaroColumnGrower"));
     QHeaderView* header = view->horizontalHeader();
     header->viewport()->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
+    viewport_ = view->viewport();
+    viewport_->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this](int column) {
       if (dragging_) byHand_.insert(column);
     });
@@ -113,13 +114,17 @@ class TColumnGrower : public QObject {
     busy_ = false;
   }
 
+  // The view is not looked at here: its viewport still gets events while
+  // the view is being destroyed.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (view_ && watched == view_->viewport()) {
-      if (event->type() == QEvent::Resize || event->type() == QEvent::Show) GrowSeen();
-      return false;
+    const QEvent::Type type = event->type();
+    if (watched == viewport_) {
+      if (type == QEvent::Resize || type == QEvent::Show) GrowSeen();
+    } else if (type == QEvent::MouseButtonPress) {
+      dragging_ = true;
+    } else if (type == QEvent::MouseButtonRelease) {
+      dragging_ = false;
     }
-    if (event->type() == QEvent::MouseButtonPress) dragging_ = true;
-    if (event->type() == QEvent::MouseButtonRelease) dragging_ = false;
     return false;
   }
 
@@ -192,6 +197,8 @@ class TColumnGrower : public QObject {
   }
 
   QPointer<QTableView> view_;
+  // The view's viewport, only to know its events by.
+  QObject* viewport_ = nullptr;
   QPointer<QAbstractItemModel> model_;
   // By row: measured since it last changed.
   std::vector<bool> measured_;
