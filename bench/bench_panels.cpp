@@ -3,7 +3,8 @@
 //     model while a connection panel of 1024 input and 1024 output tiles
 //     and a connections list are open (Arg 3), beside the same reply with
 //     no window (Arg 0) and with one of them (1 the panel, 2 the list); the
-//     goal: under 50 ms with both windows. The
+//     goal: under 50 ms with both windows, and within 3x of the reply with
+//     no window (the list measures only the rows in sight). The
 //     list's part is its refresh at the first change and the follow-up
 //     refresh its timer runs once the reply has passed;
 //   - the connections list's refresh over 10,000 connection rows, the

@@ -21,12 +21,15 @@ namespace talmaro {
 void FitColumns(QTableView* view, int stretch = -1);
 void FitColumns(QTreeView* view, int stretch = -1);
 
-// Keeps View's columns as wide as the rows it shows, as rows arrive: now
-// and whenever its model is reset or gets rows, every shown column grows to
-// its caption and contents. No column gets narrower: one a saved layout
-// made wider keeps its width, and one the person has sized by hand keeps
-// the size given. Called again (after a saved layout is applied), it fits
-// once more.
+// Keeps View's columns as wide as the rows a person sees: now, whenever
+// rows arrive or change, and whenever rows not seen yet come into sight
+// (the person scrolls, the grid grows taller), every shown column grows to
+// its caption and the rows in sight. A row is measured once until it
+// changes (a reset of the model changes them all, but only those in sight
+// are measured again). No column gets narrower: one a saved layout made
+// wider keeps its width, and one the person has sized by hand keeps the
+// size given. Called again (after a saved layout is applied), it measures
+// the rows in sight once more.
 void KeepColumnsFitted(QTableView* view);
 
 // Sizes every shown column of View to its caption and contents, but never

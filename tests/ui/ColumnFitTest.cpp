@@ -122,7 +122,8 @@ TEST(ColumnFit, LeastWidthsGiveWayToLongerTexts) {
 }
 
 // A grid whose rows arrive after it opened keeps them whole by itself,
-// whichever way they come (one by one, or read anew); a column that is
+// whichever way they come (one by one, read anew, or a row's text
+// changed); a column that is
 // wider already keeps its width, and none gets narrower when shorter rows
 // replace longer ones.
 TEST(ColumnFit, KeptColumnsGrowAsRowsArrive) {
@@ -134,32 +135,86 @@ TEST(ColumnFit, KeptColumnsGrowAsRowsArrive) {
   w.table->setColumnWidth(2, 260);  // as a saved layout leaves it
   const QString name = QStringLiteral("Remote Return Right Channel");
   const QString description = QStringLiteral("Commentary of the evening programme");
+  const QString longerDescription = QStringLiteral("Commentary of the evening programme, second studio");
+  const QString longerName = QStringLiteral("Remote Return Right Channel of the Van");
   struct Case {
     const char* what;
     std::function<void()> arrive;
+    int column;    // shows Text whole after
+    QString text;  // (the longest text its column has had)
   };
   const Case cases[] = {
       {"a row added",
        [&] {
          w.model->appendRow({new QStandardItem(name), new QStandardItem("B")});
-       }},
+       },
+       0, name},
       {"rows read anew",
        [&] {
          w.Rows({{"A", description, "C"}});
-       }},
+       },
+       1, description},
       {"shorter rows read anew",
        [&] {
          w.Rows({{"A", "B", "C"}});
-       }},
+       },
+       1, description},
+      {"a row that is not the first added",
+       [&] {
+         w.model->appendRow({new QStandardItem("A"), new QStandardItem(longerDescription)});
+       },
+       1, longerDescription},
+      {"the second row's text changed", [&] { w.model->item(1, 0)->setText(longerName); }, 0, longerName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.arrive();
-    EXPECT_GE(w.Width(0), w.Needs(name));
+    EXPECT_GE(w.Width(c.column), w.Needs(c.text));
+    EXPECT_GE(w.Width(0), w.Needs(name)) << "no narrower once shorter rows came";
     EXPECT_EQ(w.Width(2), 260);
     EXPECT_TRUE(CheckLayout(*w.table).isEmpty());
   }
-  EXPECT_GE(w.Width(1), w.Needs(description)) << "no narrower once shorter rows came";
+}
+
+// A grid keeps the rows a person sees whole: a row that arrives out of
+// sight (a long list read anew) is not read until it comes into sight, as
+// the person scrolls to it or the window grows taller, and then its column
+// grows to it.
+TEST(ColumnFit, KeptColumnsGrowToTheRowsThatComeIntoSight) {
+  TFitWindow w(700);
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  KeepColumnsFitted(w.table);
+  const QString scrolled = QStringLiteral("Remote Return Right Channel");
+  const QString taller = QStringLiteral("Commentary of the evening programme");
+  QList<QStringList> rows(200, QStringList{"A", "B", "C"});
+  rows[199][0] = scrolled;
+  rows[20][1] = taller;
+  w.Rows(rows);
+  const auto inSight = [&](int row) {
+    const QRect cell = w.table->visualRect(w.model->index(row, 0));
+    return cell.isValid() && w.table->viewport()->rect().contains(cell);
+  };
+  ASSERT_FALSE(inSight(199));
+  ASSERT_FALSE(inSight(20));
+  EXPECT_LT(w.Width(0), w.Needs(scrolled)) << "a row out of sight is not read";
+  ASSERT_TRUE(test::WaitUntil([&] {
+    w.table->scrollToBottom();
+    return inSight(199);
+  }));
+  EXPECT_GE(w.Width(0), w.Needs(scrolled));
+  EXPECT_TRUE(CheckLayout(*w.table).isEmpty());
+
+  // Back at the top, the window grows taller over the twentieth row.
+  ASSERT_TRUE(test::WaitUntil([&] {
+    w.table->scrollToTop();
+    return w.table->rowAt(0) == 0;
+  }));
+  EXPECT_LT(w.Width(1), w.Needs(taller));
+  w.window.resize(700, w.table->rowViewportPosition(20) + 4 * w.table->rowHeight(20) + 100);
+  ASSERT_TRUE(test::WaitUntil([&] { return inSight(20); }));
+  EXPECT_GE(w.Width(1), w.Needs(taller));
+  EXPECT_TRUE(CheckLayout(*w.table).isEmpty());
 }
 
 }  // namespace

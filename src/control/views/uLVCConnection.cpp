@@ -483,9 +483,11 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
   List.LastRefresh = List.Clock();
   List.RefreshConnections();
   // Each column as wide as its header and the rows need (the programs'
-  // style bounds a long comment, the last column), also as rows arrive;
-  // and the window as wide as the columns so that a new list shows its
-  // outputs; the desk bounds it.
+  // style bounds a long comment, the last column), also as rows arrive or
+  // change at each refresh and as the operator scrolls to them (only the
+  // rows in sight are measured, so that a refresh of a long list stays
+  // cheap); and the window as wide as the columns so that a new list shows
+  // its outputs; the desk bounds it.
   FitColumns(cxgConnView);
   KeepColumnsFitted(cxgConnView);
   resize(std::max(900, ColumnsWidth(cxgConnView)), 400);

@@ -2,13 +2,16 @@
 // profile and priority filters, which rows may be selected, the records of
 // Disconnect and Protect, the refresh throttle keeping the current
 // crosspoint, the DSP menu rules, and the window with its questions, its
-// editors and its layout stream.
+// editors and its layout stream, and its columns growing to the rows that
+// arrive, change or come into sight.
 
 #include <gtest/gtest.h>
 
 #include <QItemSelectionModel>
 #include <QPixmap>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 
 #include "control/core/DSPStream.h"
 #include "control/core/LiveModelTestSupport.h"
@@ -325,4 +328,101 @@ TEST_F(ListFixture, GridShowsPicturesForTheMarks) {
   EXPECT_FALSE(picture(0, "Color").isNull());
   EXPECT_TRUE(picture(0, "Processed").isNull());
   EXPECT_TRUE(m->data(m->index(1, column("Protected")), Qt::DisplayRole).toString().isEmpty());
+}
+
+namespace {
+
+// The cells of Row that their columns cut, as "row/column" (every shown
+// column, in sight or not sideways).
+QStringList CutCells(const QTableView& view, int row) {
+  QStringList cut;
+  for (int column = 0; column < view.model()->columnCount(); ++column) {
+    const QModelIndex index = view.model()->index(row, column);
+    if (!view.isColumnHidden(column) && view.columnWidth(column) < view.sizeHintForIndex(index).width())
+      cut << QStringLiteral("%1/%2").arg(row).arg(column);
+  }
+  return cut;
+}
+
+// The rows a person sees now.
+QList<int> RowsInSight(const QTableView& view) {
+  QList<int> rows;
+  const int first = view.rowAt(0), height = view.viewport()->height();
+  const int last = view.rowAt(height - 1) < 0 ? view.model()->rowCount() - 1 : view.rowAt(height - 1);
+  for (int row = first; first >= 0 && row <= last; ++row) rows << row;
+  return rows;
+}
+
+}  // namespace
+
+// The list's columns grow, as a refresh brings them, to the rows a person
+// sees: a widest row that is not the first, a row whose comment changed
+// after it was shown, texts as long as their fields (a name of 30
+// characters, a comment of 255), and a row that arrives out of sight once
+// the operator scrolls to it.
+TEST_F(ListFixture, ColumnsGrowToShowTheRowsThatArriveOrChangeWhole) {
+  const QString name(30, QLatin1Char('W'));
+  const QString comment = QStringLiteral("Evening news from the north studio; ").repeated(8).left(255);
+  ASSERT_EQ(comment.size(), 255);
+  QSqlQuery line(db);
+  ASSERT_TRUE(line.prepare("INSERT INTO LogicLines VALUES (6, 1, 1, ?, ?, 0, '', '', 1, 0, 0, 6, NULL)"));
+  line.addBindValue(name);
+  line.addBindValue(name);
+  ASSERT_TRUE(line.exec());
+  session.Live->GetUserPriority = [] { return 3; };
+  TfmLVCConnection window(session, db);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTableView& view = *window.cxgConnView;
+  const auto set = [&](const char* sql, const QVariantList& values) {
+    QSqlQuery q(db);
+    if (!q.prepare(QString::fromLatin1(sql))) return false;
+    for (const QVariant& v : values) q.addBindValue(v);
+    return q.exec();
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> change;
+    std::function<bool(const TConnectionRow&)> row;
+    bool inSight;  // the row is in sight once the list is refreshed (the
+                   // list has not scrolled yet)
+  };
+  const Case cases[] = {
+      {"thirty rows arrive, the fourth the widest",
+       [&] {
+         for (int id = 1; id <= 30; ++id)
+           if (!set("INSERT INTO StatusConnections (IdConnection, InputLine, OutputLine, Connected, ConnectPriority) "
+                    "VALUES (?, ?, 10, 1, 2)",
+                    {id, id == 4 ? 6 : 1}))
+             return false;
+         return true;
+       },
+       [](const TConnectionRow& r) { return r.InputLine == 6; }, true},
+      {"the comment of the third changed",
+       [&] {
+         return set("UPDATE StatusConnections SET Comment = 'Commentary of the evening' WHERE IdConnection = 3", {});
+       },
+       [](const TConnectionRow& r) { return r.Comment == QLatin1String("Commentary of the evening"); }, true},
+      {"a comment as long as its field, on the last row",
+       [&] { return set("UPDATE StatusConnections SET Comment = ? WHERE IdConnection = 30", {comment}); },
+       [&](const TConnectionRow& r) { return r.Comment == comment; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.change());
+    ASSERT_TRUE(window.List.RefreshConnections());
+    const auto found = std::find_if(window.List.Rows.cbegin(), window.List.Rows.cend(), c.row);
+    ASSERT_NE(found, window.List.Rows.cend());
+    const int row = static_cast<int>(found - window.List.Rows.cbegin());
+    EXPECT_GT(row, 0) << "not the first row";
+    EXPECT_EQ(RowsInSight(view).contains(row), c.inSight) << row;
+    if (!c.inSight) {
+      ASSERT_TRUE(test::WaitUntil([&] {
+        view.scrollTo(view.model()->index(row, 2));
+        return RowsInSight(view).contains(row);
+      }));
+    }
+    EXPECT_EQ(CutCells(view, row), QStringList());
+    for (int shown : RowsInSight(view)) EXPECT_EQ(CutCells(view, shown), QStringList());
+  }
 }
