@@ -317,9 +317,12 @@ TEST_F(FloatingViews, EveryViewClosesWholeInEveryWay) {
                 window->Session().LvcDatabase->SaveView(QStringLiteral("Desk"), window->CurrentView(), window->UserId);
             ASSERT_GT(id, 0);
             ASSERT_TRUE(window->RestoreView(id));
-            // The saved view's windows, each once, back on the desk.
+            // The saved view's windows, each once, as they were saved: a
+            // floating one floats again, but for the schedule status view,
+            // which a saved view puts on the desk.
             expected = {besideOpen};
-            if (kind.saved) expected << viewDocked;
+            if (kind.saved)
+              expected << (QLatin1String(kind.entry) == QLatin1String("mnScheduleLVC") ? viewDocked : viewOpen);
             break;
           }
         }
@@ -427,10 +430,11 @@ TEST_F(FloatingViews, ASavedFloatingViewComesBackAtItsPlaceAndSize) {
     bool floats;  // opened from the saved view
   };
   const Case cases[] = {
-      {"miNewVuMeter", "TfmLVCVuMeter", [](QWidget* v) { static_cast<TfmLVCVuMeter*>(v)->tbMaxMin->click(); }, true},
-      {"miNewVuStatus", "TfmLVCVUsStatus", [](QWidget* v) { static_cast<TfmLVCVUsStatus*>(v)->MinInOut->trigger(); },
+      {"miNewVuMeter", "talmaro::TfmLVCVuMeter", [](QWidget* v) { static_cast<TfmLVCVuMeter*>(v)->tbMaxMin->click(); },
        true},
-      {"mnScheduleLVC", "TfmLVCScheduleView",
+      {"miNewVuStatus", "talmaro::TfmLVCVUsStatus",
+       [](QWidget* v) { static_cast<TfmLVCVUsStatus*>(v)->MinInOut->trigger(); }, true},
+      {"mnScheduleLVC", "talmaro::TfmLVCScheduleView",
        [](QWidget* v) { static_cast<TfmLVCScheduleView*>(v)->tbMaxMin->click(); }, false},
   };
   const auto find = [&](const char* kind) -> QWidget* {

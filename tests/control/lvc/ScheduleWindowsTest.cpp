@@ -451,9 +451,9 @@ TEST_F(ScheduleWindows, ASavedScheduleWindowComesBackWithoutScrollingSideways) {
     const char* entry;
     const char* kind;
     bool outside;
-  } cases[] = {{"miNewSchedule", "TfmLVCSchedule", false},
-               {"mnScheduleLVC", "TfmLVCScheduleView", false},
-               {"mnScheduleLVC", "TfmLVCScheduleView", true}};
+  } cases[] = {{"miNewSchedule", "talmaro::TfmLVCSchedule", false},
+               {"mnScheduleLVC", "talmaro::TfmLVCScheduleView", false},
+               {"mnScheduleLVC", "talmaro::TfmLVCScheduleView", true}};
   const auto find = [&](const char* kind) -> QWidget* {
     QWidget* found = nullptr;
     for (QWidget* w : window->ViewForms())
