@@ -39,7 +39,9 @@ class TStretchColumn : public QObject {
   }
 
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) Apply();
+    // A viewport sized while its window was hidden (a saved window framed
+    // before it shows) may show at that size without a resize of its own.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) Apply();
     return false;
   }
 

@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
   // The leak check at the end waits for Qt's leaving threads, as in the
   // programs.
   talmaro::LetThreadsLeaveAtExit();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen, unless the run is one under a window manager (an X server of
+  // its own, scripts/x11-session.sh), where the windows get the manager's
+  // frames.
+  if (qgetenv("TALMARO_TEST_X11") != "1") qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("TALMARO_SOURCE_DIR")) qputenv("TALMARO_SOURCE_DIR", TALMARO_SOURCE_DIR_DEFAULT);
   if (qEnvironmentVariableIsEmpty("TALMARO_BINARY_DIR")) qputenv("TALMARO_BINARY_DIR", TALMARO_BINARY_DIR_DEFAULT);
   const QByteArray family = ChooseFonts();

@@ -244,6 +244,9 @@ class TfmMainLVC : public QMainWindow {
   // Caption, place, size and state of the saved row; for a VU meter window
   // also its saved id, and the VU list asked of the controller.
   void ApplyViewFormSettings(QWidget* window, const TViewForm& row, int style);
+  // A window restored from a row saved floating floats again, at the
+  // row's place and size, when its kind floats.
+  void FloatAsSaved(QWidget* window, TViewFormKind& kind, const TViewForm& row);
   // Opens the windows of a saved view in their order under the cover with
   // the keep-alive watcher held (both released however it ends), then the
   // view's touch panel.

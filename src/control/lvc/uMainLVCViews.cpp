@@ -149,13 +149,19 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
   if (kind->Single()) {
     for (QWidget* open : ViewForms())
       if (open->property(kKindProperty).toString() == kind->Name()) {
-        // Shown on the desk, where a saved view puts it too.
-        if (ViewFloats(open) && DockView(open, MDIArea)) ApplyViewRights(FrameOf(open));
-        if (row) ApplyViewFormSettings(open, *row, style);
-        if (QMdiSubWindow* frame = FrameOf(open))
+        // Shown where it is: a window the operator took out of the desk
+        // stays out. Only a saved view's row puts it back on the desk.
+        if (row) {
+          if (ViewFloats(open) && DockView(open, MDIArea)) ApplyViewRights(FrameOf(open));
+          ApplyViewFormSettings(open, *row, style);
+        }
+        if (QMdiSubWindow* frame = FrameOf(open)) {
           MDIArea->setActiveSubWindow(frame);
-        else
+        } else {
+          open->show();
+          open->raise();
           open->activateWindow();
+        }
         return open;
       }
   }
@@ -220,7 +226,18 @@ QWidget* TfmMainLVC::OpenViewForm(int style, const TViewForm* row) {
   // desk holds them. The rights hold it from there.
   FitFrameInto(frame, row ? window->size() : wanted, MDIArea->viewport()->rect());
   ApplyViewRights(frame);
+  if (row && row->State == vwsFloating) FloatAsSaved(window, *kind, *row);
   return window;
+}
+
+void TfmMainLVC::FloatAsSaved(QWidget* window, TViewFormKind& kind, const TViewForm& row) {
+  if (!kind.Float(window)) return;
+  // Where it floated, at its own size: the row's frame less what the desk's
+  // frame adds, whether or not the desk holds that place.
+  const QSize size = QSize(row.Width, row.Height) - FloatingFrameDecoration(window);
+  window->resize(size.expandedTo(window->minimumSize()));
+  window->move(MDIArea->viewport()->mapToGlobal(QPoint(row.Left, row.Top)));
+  talmaro::ApplyViewRights(session_->Security.get(), window);
 }
 
 void TfmMainLVC::ApplyViewRights(QMdiSubWindow* frame) {
@@ -280,6 +297,7 @@ void TfmMainLVC::ApplyViewFormSettings(QWidget* window, const TViewForm& row, in
     frame->setGeometry(row.Left, row.Top, row.Width, row.Height);
     switch (row.State) {
       case vwsNormal:
+      case vwsFloating:  // on the desk first, as it was before it floated
         frame->showNormal();
         break;
       case vwsMinimized:
@@ -378,20 +396,28 @@ TMainWindowView TfmMainLVC::CurrentView() const {
     const int style = GetViewFormStyle(window);
     // Side windows are not part of a view.
     if (style <= 0) continue;
-    // A floating view keeps its place over the desk; it opens there docked.
+    // A floating view keeps its place over the desk, and the size of the
+    // desk frame it would have: a row's place and size are a frame's.
     QWidget* frame = FrameOf(window);
+    const bool floats = !frame;
     if (!frame) frame = window;
     TViewForm row;
     row.IdFormStyle = style;
     row.Name = window->windowTitle();
     const QRect place = frame->isMinimized() || frame->isMaximized() ? frame->normalGeometry() : frame->geometry();
     QRect at = place.isValid() ? place : frame->geometry();
-    if (frame == window) at.moveTopLeft(MDIArea->viewport()->mapFromGlobal(window->pos()));
+    if (floats) {
+      at.moveTopLeft(MDIArea->viewport()->mapFromGlobal(window->pos()));
+      at.setSize(at.size() + FloatingFrameDecoration(window));
+    }
     row.Left = at.left();
     row.Top = at.top();
     row.Width = at.width();
     row.Height = at.height();
-    row.State = frame->isMinimized() ? vwsMinimized : frame->isMaximized() ? vwsMaximized : vwsNormal;
+    row.State = floats                 ? vwsFloating
+                : frame->isMinimized() ? vwsMinimized
+                : frame->isMaximized() ? vwsMaximized
+                                       : vwsNormal;
     row.Active = frame == activeFrame;
     if (TViewFormKind* kind = ViewKind(style)) kind->SaveView(window, row);
     view.Children << row;

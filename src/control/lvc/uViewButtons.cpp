@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +139,9 @@ TfmViewButtons::TfmViewButtons(TLvcSession& session, TSortButtonsList& buttons, 
 
   pnEdit = new QWidget(this);
   edShortCut = new QKeySequenceEdit(pnEdit);
+  // The keys typed into it, whichever of its parts has the focus.
+  edShortCut->installEventFilter(this);
+  for (QWidget* part : edShortCut->findChildren<QWidget*>()) part->installEventFilter(this);
   cbPosition = new QComboBox(pnEdit);
   edLabel = new QLineEdit(pnEdit);
   edLabel->setMaxLength(TSortButtonItem::kCaptionLength);
@@ -355,6 +359,30 @@ void TfmViewButtons::reject() {
 }
 
 bool TfmViewButtons::eventFilter(QObject* watched, QEvent* event) {
+  // A shortcut is one key with its modifiers: each key pressed in the
+  // shortcut edit is the whole shortcut at once (kept, given Alt or
+  // refused), and the next key starts a new one. The edit's own recording
+  // would wait a second for more keys, showing "…", and take a key pressed
+  // meanwhile as the second of a sequence.
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      (watched == edShortCut || edShortCut->isAncestorOf(static_cast<QWidget*>(watched)))) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+      case Qt::Key_Shift:
+      case Qt::Key_Control:
+      case Qt::Key_Alt:
+      case Qt::Key_AltGr:
+      case Qt::Key_Meta:
+      case Qt::Key_unknown:
+        return true;  // a modifier alone makes no shortcut yet
+      default:
+        break;
+    }
+    const Qt::KeyboardModifiers held =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    edShortCut->setKeySequence(QKeySequence(QKeyCombination(held, static_cast<Qt::Key>(key->key()))));
+    return true;
+  }
   if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
     if (watched == pButtons) {
       StatusBar->clear();

@@ -131,6 +131,14 @@ class TViewFormKind {
     (void)row;
   }
 
+  // Takes the window, on the desk, out of it as a window of its own, as
+  // its own command to float does (a saved view that floated). False for a
+  // kind that does not float: the window stays on the desk.
+  virtual bool Float(QWidget* window) {
+    (void)window;
+    return false;
+  }
+
   // A notification of the live model for an open window of this kind.
   virtual void Notify(QWidget* window, const TViewNotice& notice) {
     (void)window;

@@ -103,9 +103,14 @@ bool TFloatingViewRights::RefusesWindowClose(const QCloseEvent* event) const {
 
 namespace {
 const char* const kFloatingProperty = "talmaroFloatingView";
+const char* const kDecorationProperty = "talmaroFrameDecoration";
 }  // namespace
 
 bool ViewFloats(const QWidget* view) { return view && view->isWindow() && view->property(kFloatingProperty).toBool(); }
+
+QSize FloatingFrameDecoration(const QWidget* view) {
+  return view ? view->property(kDecorationProperty).toSize() : QSize();
+}
 
 QMdiArea* FloatView(QWidget* view, Qt::WindowType type) {
   auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
@@ -116,6 +121,7 @@ QMdiArea* FloatView(QWidget* view, Qt::WindowType type) {
   // maximised frame gone, does not maximise the next child.
   if (frame && frame->windowState().testAnyFlags(Qt::WindowMinimized | Qt::WindowMaximized)) frame->showNormal();
   const QSize size = view->size();
+  if (frame) view->setProperty(kDecorationProperty, frame->size() - size);
   // It comes up where its frame was on the desk, and as a tool window of
   // the main window it stays above it when the operator works there.
   const QPoint at = (frame ? static_cast<QWidget*>(frame) : view)->mapToGlobal(QPoint(0, 0));

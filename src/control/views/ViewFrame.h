@@ -95,6 +95,10 @@ class TFloatingViewRights : public IViewActionRights {
 QMdiArea* FloatView(QWidget* view, Qt::WindowType type = Qt::Tool);
 // Whether View floats now, taken out of its frame by FloatView.
 bool ViewFloats(const QWidget* view);
+// What the desk frame a floating View left added around it (its title bar
+// and borders): the size of the frame View would have on the desk is its
+// own size and this. Empty for a view that never had a frame.
+QSize FloatingFrameDecoration(const QWidget* view);
 // Puts a floating View back on Desk in a new frame, where it floated as
 // far as the desk holds it, and shows it whole. Answers the frame (null
 // without a desk).

@@ -33,6 +33,13 @@ void TVuMeterKind::SaveView(QWidget* window, TViewForm& row) {
   for (const TfrVumetro* frame : vu->Frames()) row.VuLogicLines << frame->Line().IdLogicLine;
 }
 
+bool TVuMeterKind::Float(QWidget* window) {
+  auto* vu = qobject_cast<TfmLVCVuMeter*>(window);
+  if (!vu || vu->isWindow()) return false;
+  vu->tbMaxMinClick();
+  return vu->isWindow();
+}
+
 void TVuMeterKind::Notify(QWidget* window, const TViewNotice& notice) {
   auto* vu = qobject_cast<TfmLVCVuMeter*>(window);
   if (!vu) return;
@@ -67,6 +74,13 @@ bool TVuStatusKind::LoadView(QWidget* window, const TViewForm& row) {
 
 void TVuStatusKind::SaveView(QWidget* window, TViewForm& row) {
   if (auto* view = qobject_cast<TfmLVCVUsStatus*>(window)) row.FieldDefs = view->SaveViewStream();
+}
+
+bool TVuStatusKind::Float(QWidget* window) {
+  auto* view = qobject_cast<TfmLVCVUsStatus*>(window);
+  if (!view || view->Floating()) return false;
+  view->MinInOutClick();
+  return view->Floating();
 }
 
 }  // namespace talmaro

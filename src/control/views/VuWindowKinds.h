@@ -16,6 +16,7 @@ class TVuMeterKind : public TViewFormKind {
   QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override;
   bool LoadView(QWidget* window, const TViewForm& row) override;
   void SaveView(QWidget* window, TViewForm& row) override;
+  bool Float(QWidget* window) override;
   void Notify(QWidget* window, const TViewNotice& notice) override;
 };
 
@@ -27,6 +28,7 @@ class TVuStatusKind : public TViewFormKind {
   QWidget* Create(TLvcSession& session, const TViewFormOpen& open, QWidget* parent) override;
   bool LoadView(QWidget* window, const TViewForm& row) override;
   void SaveView(QWidget* window, TViewForm& row) override;
+  bool Float(QWidget* window) override;
 };
 
 }  // namespace talmaro

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/udmResources.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -64,8 +65,32 @@ void TfmLVCConnDisc::Fill(const QList<tPnlInConnected>& entries, bool actionsAll
   if (!entries.isEmpty()) cxGrid1DBTableView1->selectRow(0);
 }
 
+void TfmLVCConnDisc::CentreOnOwner() {
+  QWidget* owner = parentWidget();
+  if (!owner || !owner->isVisible()) return;
+  // The owner is the connection panel, a window of the desk's frame, not
+  // the main window that holds the desk: the dialog is centred on the panel
+  // as it shows on the screen, its frame reckoned as the main window's (the
+  // window manager's frame is known only once the dialog shows).
+  const QWidget* top = owner->window();
+  const QRect outer = top->frameGeometry();
+  const QRect inner = top->geometry();
+  const QMargins margins = outer.contains(inner)
+                               ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                          outer.right() - inner.right(), outer.bottom() - inner.bottom())
+                               : QMargins();
+  const QRect panel = owner->isWindow() ? outer : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+  QRect frame = QRect(QPoint(0, 0), size().expandedTo(minimumSizeHint())).marginsAdded(margins);
+  frame.moveCenter(panel.center());
+  SetOpensAt(*this, TOpensAt::Anywhere);
+  // Where the panel reaches past the screen, the frame is brought back
+  // inside it once shown (as every window placed by its own code).
+  setGeometry(frame.marginsRemoved(margins));
+}
+
 bool TfmLVCConnDisc::Execute(const QList<tPnlInConnected>& entries, bool actionsAllowed, int& input, bool& unprotect) {
   Fill(entries, actionsAllowed);
+  CentreOnOwner();
   if (exec() != QDialog::Accepted || !actionsAllowed) return false;
   const int row = cxGrid1DBTableView1->currentRow();
   if (row < 0 || row >= entries_.size()) return false;

@@ -33,6 +33,10 @@ class TfmLVCConnDisc : public QDialog {
   QPushButton* BitBtn1 = nullptr;
   QPushButton* BitBtn2 = nullptr;
 
+  // Centres the dialog on its owner, the connection panel, on the desk or
+  // floating (Execute does so before it shows).
+  void CentreOnOwner();
+
  private:
   QList<tPnlInConnected> entries_;
 };

@@ -279,10 +279,11 @@ QString TConnectionPanel::TakeMissing() const {
 
 QString TConnectionPanel::ReleaseMissing() const {
   // An output alone, fed or protected by other than exactly one input,
-  // releases nothing without a word.
+  // releases nothing without a word. Without an output the release lets go
+  // of an input tile it was given: nothing is chosen afterwards, whatever
+  // was before, and the line asks for both.
   if (SelectedOutput >= 0) return {};
-  return SelectedInput < 0 ? Translate(QStringLiteral("Choose an input and an output first: nothing was released."))
-                           : Translate(QStringLiteral("Choose an output too: nothing was released."));
+  return Translate(QStringLiteral("Choose an input and an output first: nothing was released."));
 }
 
 // --- tiles ----------------------------------------------------------------------------
@@ -687,6 +688,8 @@ void TfmLVCConnectionPanel::sbLogicLineDisConnectClick() {
 }
 
 void TfmLVCConnectionPanel::sbDisconnectClick() {
+  // What the line said of an earlier press no longer holds.
+  lbMessage->clear();
   if (Panel.SelectedOutput < 0) return;
   const TPanelTile& tile = Panel.Outputs[static_cast<size_t>(Panel.SelectedOutput)];
   if (tile.Entries.isEmpty()) return;

@@ -114,7 +114,9 @@ class TConnectionPanel {
   // What the operator must still choose before a take or a release of the
   // selected tiles can go, said as the panel's message; empty when the
   // pair is known, and for a release of an output alone whose inputs are
-  // not exactly one (nothing happens).
+  // not exactly one (nothing happens). Asked before the press, it names
+  // what the press leaves chosen: a take keeps its tiles, a release
+  // without an output keeps none.
   QString TakeMissing() const;
   QString ReleaseMissing() const;
 

@@ -612,25 +612,28 @@ void TfmLVCVUsStatus::RenameView1Click() {
 }
 
 void TfmLVCVUsStatus::miHideShowClick() {
-  // The desktop's frame, or the view itself while it floats.
+  const bool hide = !pVUStatusView->isHidden();
+  pVUStatusView->setVisible(!hide);
+  miHideShow->setText(hide ? Translate(QStringLiteral("Show borders")) : Translate(QStringLiteral("Hide borders")));
+  ShowBorders();
+}
+
+void TfmLVCVUsStatus::ShowBorders() {
+  // The desktop's frame, or the view itself while it floats: without
+  // borders while the header is hidden, wherever the view goes.
   QWidget* frame = isWindow() || !parentWidget() ? this : parentWidget();
-  if (pVUStatusView->isVisible()) {
-    frame->setWindowFlag(Qt::FramelessWindowHint, true);
-    pVUStatusView->hide();
-    miHideShow->setText(Translate(QStringLiteral("Show borders")));
-  } else {
-    frame->setWindowFlag(Qt::FramelessWindowHint, false);
-    pVUStatusView->show();
-    miHideShow->setText(Translate(QStringLiteral("Hide borders")));
-  }
+  const bool frameless = pVUStatusView->isHidden();
+  if (frame->windowFlags().testFlag(Qt::FramelessWindowHint) == frameless) return;
+  frame->setWindowFlag(Qt::FramelessWindowHint, frameless);
   frame->show();
 }
 
 void TfmLVCVUsStatus::MinInOutClick() {
   if (!floating_) {
     dockDesk_ = FloatView(this);
-    show();
     floating_ = true;
+    ShowBorders();
+    show();
     MinInOut->setText(Translate(QStringLiteral("Dock Window")));
   } else {
     if (!DockView(this, dockDesk_)) {
@@ -638,6 +641,7 @@ void TfmLVCVUsStatus::MinInOutClick() {
       return;
     }
     floating_ = false;
+    ShowBorders();
     MinInOut->setText(Translate(QStringLiteral("Float Window")));
   }
 }

@@ -148,6 +148,9 @@ class TfmLVCVUsStatus : public QWidget {
   void AddStatusItem(TfrPanelStatus& panel, const TVuViewRow& row);
   int UserPriority() const;
   void FormClose();
+  // The frame that holds the view (the desk's, or the view's own while it
+  // floats) has borders exactly while the header shows.
+  void ShowBorders();
 
   TLvcSession& session_;
   TVuViewRows dxMemLines;

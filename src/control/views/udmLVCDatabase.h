@@ -41,8 +41,12 @@ enum TViewFormStyle : int {
 // The longest name of a view.
 inline constexpr int kViewNameLength = 30;
 
-// VIEWFORMS.State.
-enum TViewFormState : int { vwsNormal = 1, vwsMinimized = 2, vwsMaximized = 3 };
+// VIEWFORMS.State. A view that floated outside the desk as a window of its
+// own is saved as floating: its place and size are those of the desk frame
+// it would have (the window's own size with the frame's title bar and
+// borders), so that a reader that knows no floating views opens it docked
+// at the same size.
+enum TViewFormState : int { vwsNormal = 1, vwsMinimized = 2, vwsMaximized = 3, vwsFloating = 4 };
 
 // One child window of a view: what saving stores and what restoring reads.
 struct TViewForm {

@@ -264,8 +264,9 @@ TfmSetupXYPanel::TfmSetupXYPanel(TdmBook& book, TdmXYPanel& module, QWidget* par
   connect(btUp, &QToolButton::clicked, this, [this] { MoveClick(true); });
   connect(btDown, &QToolButton::clicked, this, [this] { MoveClick(false); });
   connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+  // No user is chosen for the person, not even a panel's only one: the
+  // pages stay closed until a user is chosen in the list.
   FillUsers();
-  ChooseOnlyUser();
   resize(900, 560);
 }
 
@@ -274,12 +275,6 @@ void TfmSetupXYPanel::FillUsers() {
   cbUser->clear();
   for (const auto& [id, name] : module_.Users()) cbUser->addItem(name, id);
   cbUser->setCurrentIndex(current >= 0 ? cbUser->findData(current) : -1);
-}
-
-void TfmSetupXYPanel::ChooseOnlyUser() {
-  // A panel of one user is set up for that user: the choice a person
-  // would make is made, and the pages open.
-  if (cbUser->currentIndex() < 0 && cbUser->count() == 1) SetUser(cbUser->itemData(0).toInt());
 }
 
 QTreeWidgetItem* TfmSetupXYPanel::PageNode(int page) const {
@@ -436,10 +431,8 @@ void TfmSetupXYPanel::UsersClick() {
     tvPages->setEnabled(false);
     page_ = 0;
     pages->setCurrentIndex(0);
-    ChooseOnlyUser();
     return;
   }
-  if (setup_.User() < 0) ChooseOnlyUser();
   if (page_ > 0) ShowPage(page_);
 }
 

@@ -106,8 +106,6 @@ class TfmSetupXYPanel : public QDialog {
 
  private:
   void FillUsers();
-  // With no user chosen and one on the panel, chooses that one.
-  void ChooseOnlyUser();
   void LoadList();
   void ShowKeys();
   // Runs a change of the book; a refusal is logged and shown.

@@ -849,8 +849,8 @@ void TSetupGallery::Walk(TWindowWalk& walk) {
 TGalleryResult TSetupGallery::Sweep() {
   TWindowWalk walk;
   walk.Main = &main_;
-  // The logon opens in the middle of the screen.
-  walk.OpensAt.insert(QStringLiteral("TfmLogon"), TOpensAt::Screen);
+  // The logon and the about box open in the middle of the screen.
+  for (const char* name : {"TfmLogon", "TfmAbout"}) walk.OpensAt.insert(QString::fromLatin1(name), TOpensAt::Screen);
   // The book window's control-unit pages are shown, for their windows too
   // (the sweep's data folder is a copy of its own).
   main_.Session().Settings.WriteBool(QStringLiteral("SHOW"), QStringLiteral("CU"), true);

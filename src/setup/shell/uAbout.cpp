@@ -14,6 +14,7 @@
 #include "common/udmResources.h"
 #include "platform/ProgramPaths.h"
 #include "setup/shell/DSurllabel.h"
+#include "ui/TitleFit.h"
 
 namespace talmaro {
 
@@ -86,6 +87,14 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
   SpeedButton1->setText(Translate(QStringLiteral("Close")));
   SpeedButton1->setAutoRaise(true);
+  // A button draws its caption in the button's colours, not the window's:
+  // white on the picture's navy, as the captions beside it.
+  QPalette buttonPal = SpeedButton1->palette();
+  for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Window})
+    buttonPal.setColor(role, pal.color(QPalette::Window));
+  for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText})
+    buttonPal.setColor(role, pal.color(QPalette::WindowText));
+  SpeedButton1->setPalette(buttonPal);
   connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::accept);
   grid->addWidget(SpeedButton1, 0, 1, Qt::AlignRight);
   int row = 1;
@@ -151,8 +160,12 @@ bool TfmAbout::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void ShowAboutBox(QWidget* parent) {
-  TfmAbout about(parent);
+void ShowAboutBox(QWidget* from) {
+  // A box of its own, centred on the screen (the one of the window it was
+  // asked from), not over that window.
+  TfmAbout about;
+  SetOpensAt(about, TOpensAt::Screen);
+  if (from && from->screen()) about.setScreen(from->screen());
   about.LoadInfo();
   about.exec();
 }

@@ -63,7 +63,8 @@ class TfmAbout : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Creates, fills and shows the about box modally.
-void ShowAboutBox(QWidget* parent = nullptr);
+// Creates, fills and shows the about box modally: a window without an
+// owner, centred on the screen of From (the window it is asked from).
+void ShowAboutBox(QWidget* from = nullptr);
 
 }  // namespace talmaro

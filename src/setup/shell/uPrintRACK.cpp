@@ -1,6 +1,8 @@
 #include "setup/shell/uPrintRACK.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
@@ -334,6 +336,25 @@ bool TfmPrintRACK::PrintToPrinter(QPrinter& printer) {
 
 namespace {
 
+// The preview's "Fit width" and "Fit page" buttons released: the preview
+// shows its own zoom, not a fitting, and a button shown pressed would say
+// otherwise. Their group, which keeps one pressed, lets it go for the
+// moment; the user's next press presses one again.
+void ReleaseFitButtons(const QPrintPreviewWidget& view) {
+  int released = 0;
+  for (QAction* a : view.window()->findChildren<QAction*>()) {
+    const QString text = a->text().remove(QLatin1Char('&'));
+    if (!a->isCheckable() || (text != QStringLiteral("Fit width") && text != QStringLiteral("Fit page"))) continue;
+    QActionGroup* group = a->actionGroup();
+    const auto policy = group ? group->exclusionPolicy() : QActionGroup::ExclusionPolicy::None;
+    if (group) group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    a->setChecked(false);
+    if (group) group->setExclusionPolicy(policy);
+    ++released;
+  }
+  if (released == 0) qCWarning(lcSetup) << "the report preview has no fitting buttons to release";
+}
+
 // Keeps a print preview at the top left of its first page while it opens:
 // the preview makes its pages again as it is shown, and the window grows
 // as it is maximised, each of which would scroll the view. Once the user
@@ -427,6 +448,7 @@ bool TfmPrintRACK::Execute(QWidget* parent) {
         *zoomed = true;
         view->setZoomMode(QPrintPreviewWidget::CustomZoom);
         view->setZoomFactor(kPreviewZoom);
+        ReleaseFitButtons(*view);
       }
       top->Show();
     });

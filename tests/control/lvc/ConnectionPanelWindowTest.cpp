@@ -7,15 +7,20 @@
 
 #include <QAction>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include "control/lvc/MainLVCTestSupport.h"
+#include "control/views/uLVCConnDisc.h"
 #include "control/views/uLVCConnPanCustom.h"
 #include "control/views/uLVCPanelConnections.h"
 #include "control/views/udmLVCDatabase.h"
+#include "support/ModalDriver.h"
+#include "support/WindowPlaces.h"
 
 namespace talmaro::test {
 namespace {
@@ -140,6 +145,47 @@ TEST_F(ConnectionPanelWindow, EveryPageShowsItsTilesInAPanelBuiltThroughCustomiz
   customize->trigger();
   ExpectPanelShowsItsTiles(*panel, {{"Mic Guest", "CD Player"}, {"Mic Guest", "CD Player"}},
                            {{"Recorder"}, {"Recorder"}});
+}
+
+// "Disconnect Lines" opens centred on its owner, the connection panel, not
+// on the main window that holds the desk: here a panel in the desk's top
+// left corner. Under a window manager (the ".x11" run) the dialog's frame
+// is the one the manager draws.
+TEST_F(ConnectionPanelWindow, DisconnectLinesOpensCentredOnThePanel) {
+  QList<TfmLVCConnectionPanel*> panels = Panels();
+  ASSERT_EQ(panels.size(), 1);
+  TfmLVCConnectionPanel& panel = *panels.front();
+  auto* frame = qobject_cast<QMdiSubWindow*>(panel.parentWidget());
+  ASSERT_TRUE(frame);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QSize desk = window->MDIArea->viewport()->size();
+  frame->setGeometry(0, 0, std::max(desk.width() / 2, frame->minimumSizeHint().width()),
+                     std::max(desk.height() / 2, frame->minimumSizeHint().height()));
+  QApplication::processEvents();
+  // An output fed by an input: taken on the panel itself.
+  QTest::mouseClick(panel.InputTiles[0], Qt::LeftButton);
+  QTest::mouseClick(panel.OutputTiles[0], Qt::LeftButton);
+  panel.sbLogicLineConnect->click();
+  ASSERT_FALSE(panel.Panel.Outputs[0].Entries.isEmpty());
+  QTest::mouseClick(panel.OutputTiles[0], Qt::LeftButton);
+
+  const QRect owner(panel.mapToGlobal(QPoint(0, 0)), panel.size());
+  const QRect main = window->frameGeometry();
+  QRect opened;
+  const bool shown = WhileModal<TfmLVCConnDisc>([&] { panel.sbDisconnect->click(); },
+                                                [&](TfmLVCConnDisc& dialog) {
+                                                  EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                                                  opened = SettledFrame(dialog, owner.center(), 8);
+                                                  dialog.BitBtn2->click();
+                                                });
+  ASSERT_TRUE(shown);
+  // As far as a title bar's half (the frame the manager draws) from the
+  // panel's centre, and away from the main window's.
+  const QPoint off = opened.center() - owner.center();
+  EXPECT_LE(std::abs(off.x()), 8) << RectText(opened) << " over the panel at " << RectText(owner);
+  EXPECT_LE(std::abs(off.y()), 8) << RectText(opened) << " over the panel at " << RectText(owner);
+  EXPECT_GT((opened.center() - main.center()).manhattanLength(), 100) << "over the main window " << RectText(main);
 }
 
 }  // namespace

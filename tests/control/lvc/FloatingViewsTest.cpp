@@ -317,9 +317,12 @@ TEST_F(FloatingViews, EveryViewClosesWholeInEveryWay) {
                 window->Session().LvcDatabase->SaveView(QStringLiteral("Desk"), window->CurrentView(), window->UserId);
             ASSERT_GT(id, 0);
             ASSERT_TRUE(window->RestoreView(id));
-            // The saved view's windows, each once, back on the desk.
+            // The saved view's windows, each once, as they were saved: a
+            // floating one floats again, but for the schedule status view,
+            // which a saved view puts on the desk.
             expected = {besideOpen};
-            if (kind.saved) expected << viewDocked;
+            if (kind.saved)
+              expected << (QLatin1String(kind.entry) == QLatin1String("mnScheduleLVC") ? viewDocked : viewOpen);
             break;
           }
         }
@@ -403,12 +406,130 @@ TEST_F(FloatingViews, AFloatingViewIsSavedWithTheView) {
   auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   ASSERT_TRUE(frame);
   const QPoint at = frame->pos();
+  const QSize framed = frame->size();
   view->MinInOut->trigger();
   ASSERT_TRUE(view->isWindow());
   const TMainWindowView saved = window->CurrentView();
   ASSERT_EQ(saved.Children.size(), 1);
   EXPECT_EQ(saved.Children[0].Name, title);
+  EXPECT_EQ(saved.Children[0].State, vwsFloating);
   EXPECT_EQ(QPoint(saved.Children[0].Left, saved.Children[0].Top), at);
+  // The size of the desk's frame, not the window's own.
+  EXPECT_EQ(QSize(saved.Children[0].Width, saved.Children[0].Height), framed);
+}
+
+// A view saved floating opens again from the saved view at the place and
+// size it had, floating, however often it is saved and opened again. The
+// schedule status view, which a saved view always puts on the desk, comes
+// back there at its own size.
+TEST_F(FloatingViews, ASavedFloatingViewComesBackAtItsPlaceAndSize) {
+  struct Case {
+    const char* entry;
+    const char* kind;
+    std::function<void(QWidget*)> toggle;
+    bool floats;  // opened from the saved view
+  };
+  const Case cases[] = {
+      {"miNewVuMeter", "talmaro::TfmLVCVuMeter", [](QWidget* v) { static_cast<TfmLVCVuMeter*>(v)->tbMaxMin->click(); },
+       true},
+      {"miNewVuStatus", "talmaro::TfmLVCVUsStatus",
+       [](QWidget* v) { static_cast<TfmLVCVUsStatus*>(v)->MinInOut->trigger(); }, true},
+      {"mnScheduleLVC", "talmaro::TfmLVCScheduleView",
+       [](QWidget* v) { static_cast<TfmLVCScheduleView*>(v)->tbMaxMin->click(); }, false},
+  };
+  const auto find = [&](const char* kind) -> QWidget* {
+    QWidget* found = nullptr;
+    for (QWidget* w : window->ViewForms())
+      if (w->inherits(kind)) found = w;
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    window->miCloseAll1Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->Entry(QLatin1String(c.entry))->trigger();
+    QWidget* view = find(c.kind);
+    ASSERT_TRUE(view);
+    c.toggle(view);
+    QApplication::processEvents();
+    ASSERT_TRUE(ViewFloats(view));
+    // Somewhere over the desk, at a size of the operator's.
+    const QPoint place = window->MDIArea->viewport()->mapToGlobal(QPoint(70, 50));
+    const QSize size = view->size().expandedTo(view->minimumSizeHint()) + QSize(37, 23);
+    view->move(place);
+    view->resize(size);
+    QApplication::processEvents();
+    for (int round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(round);
+      const int id = window->Session().LvcDatabase->SaveView(QStringLiteral("Desk %1").arg(round),
+                                                             window->CurrentView(), window->UserId);
+      ASSERT_GT(id, 0);
+      window->miCloseAll1Click();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_EQ(find(c.kind), nullptr);
+      ASSERT_TRUE(window->RestoreView(id));
+      QApplication::processEvents();
+      view = find(c.kind);
+      ASSERT_TRUE(view);
+      EXPECT_EQ(ViewFloats(view), c.floats);
+      EXPECT_EQ(view->size(), size);
+      if (c.floats) {
+        EXPECT_EQ(view->pos(), place);
+      } else {
+        auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->mapToGlobal(QPoint(0, 0)), place);
+        // Floated again as the operator does, for the next round.
+        c.toggle(view);
+        QApplication::processEvents();
+        ASSERT_TRUE(ViewFloats(view));
+        EXPECT_EQ(view->size(), size);
+        EXPECT_EQ(view->pos(), place);
+      }
+    }
+  }
+}
+
+// "Hide borders" goes with the view: floated, it is a window without a
+// frame where its frame was on the desk (clear of the main window's status
+// bar); docked again, its new frame has no title bar either while the menu
+// offers "Show borders", which gives both back.
+TEST_F(FloatingViews, ABorderlessViewStaysBorderlessFloatingAndDocked) {
+  auto* view = Opened<TfmLVCVUsStatus>("miNewVuStatus");
+  ASSERT_TRUE(view);
+  auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  ASSERT_TRUE(frame);
+  // Low on the desk, its bottom at the desk's.
+  const QRect desk = window->MDIArea->viewport()->rect();
+  frame->move(40, std::max(0, desk.height() - frame->height()));
+  view->miHideShow->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(frame->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(view->miHideShow->text(), QStringLiteral("Show borders"));
+  const QRect framed(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+
+  view->MinInOut->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(ViewFloats(view));
+  EXPECT_TRUE(view->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(view->isMaximized());
+  EXPECT_EQ(view->frameGeometry(), framed);
+  const QRect bar(window->StatusBar->mapToGlobal(QPoint(0, 0)), window->StatusBar->size());
+  EXPECT_FALSE(view->frameGeometry().intersects(bar)) << "over the status bar";
+
+  view->MinInOut->trigger();
+  QApplication::processEvents();
+  auto* back = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(view->miHideShow->text(), QStringLiteral("Show borders"));
+  EXPECT_FALSE(view->pVUStatusView->isVisible());
+
+  view->miHideShow->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(back->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(view->pVUStatusView->isVisible());
+  EXPECT_EQ(view->miHideShow->text(), QStringLiteral("Hide borders"));
 }
 
 }  // namespace

@@ -173,6 +173,76 @@ TEST_F(MainLVCTake, RefusalsSendNothingAndResetTheConnectionOptions) {
   }
 }
 
+// Every line the main window's take, release, salvo and macro buttons
+// leave, and what is chosen after each press: the combos are the choice,
+// and no press changes them, so the status bar's line (cleared by every
+// press that was tried) and the warning box speak of what is still chosen.
+TEST_F(MainLVCTake, EveryLineAndTheChoiceItLeaves) {
+  const int guest = LineHwId(QStringLiteral("Mic Guest")), send = LineHwId(QStringLiteral("Phone Send"));
+  const QString warning = QStringLiteral("Action is protected. Use override for same prority actions.");
+  Select(window->cbSalvo, QString::fromLatin1(demo::SalvoName));
+  Select(window->cbMacro, QString::fromLatin1(demo::MacroName));
+  const auto nothing = [] {};
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    QString input, output;
+    QPushButton* button;
+    QString box;  // the box shown, or empty
+    bool linked;  // the pair is connected afterwards
+  };
+  const QList<Case> cases = {
+      {"salvo take",
+       nothing,
+       QStringLiteral("CD Player"),
+       QStringLiteral("Studio Monitor"),
+       window->btSalvoTake,
+       {},
+       false},
+      {"salvo release",
+       nothing,
+       QStringLiteral("CD Player"),
+       QStringLiteral("Studio Monitor"),
+       window->btSalvoRelease,
+       {},
+       false},
+      {"macro",
+       nothing,
+       QStringLiteral("CD Player"),
+       QStringLiteral("Studio Monitor"),
+       window->sbMacroExecute,
+       {},
+       false},
+      {"take", nothing, QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"), window->btTake, {}, true},
+      {"release", nothing, QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"), window->btRelease, {}, false},
+      {"take refused by the connect priority",
+       [&] {
+         Pair(QStringLiteral("Mic Guest"), QStringLiteral("Phone Send"));
+         window->btTake->click();
+         Model().SetConnectPriority(guest, send, 50);
+       },
+       QStringLiteral("Mic Presenter"), QStringLiteral("Phone Send"), window->btTake, warning, false},
+      {"release refused by the protection", [&] { Model().SetProtectPriority(guest, send, 60); },
+       QStringLiteral("Mic Guest"), QStringLiteral("Phone Send"), window->btRelease, warning, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    Pair(c.input, c.output);
+    Script().Reset();
+    window->StatusBarModel().ShowMessage(QStringLiteral("said before"));
+    c.button->click();
+    EXPECT_EQ(window->StatusBarModel().Message(), QString()) << window->StatusBarModel().Message().toStdString();
+    EXPECT_EQ(Script().Texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+    EXPECT_EQ(window->cbInput->currentText(), c.input);
+    EXPECT_EQ(window->cbOutput->currentText(), c.output);
+    EXPECT_EQ(window->cbSalvo->currentText(), QString::fromLatin1(demo::SalvoName));
+    EXPECT_EQ(window->cbMacro->currentText(), QString::fromLatin1(demo::MacroName));
+    const TCrossPoint* cp = Crosspoint(c.input, c.output);
+    EXPECT_EQ(cp && cp->HasPhysicalConnection(), c.linked);
+  }
+}
+
 TEST_F(MainLVCTake, NothingHappensWithoutBothLines) {
   window->cbInput->setCurrentIndex(-1);
   window->actLogicLineConnect->trigger();

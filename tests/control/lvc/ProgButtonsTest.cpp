@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <utility>
 
 #include "control/lvc/LVCStatusBar.h"
 #include "control/lvc/MainLVCTestSupport.h"
@@ -397,6 +398,22 @@ TEST_F(MainLVCButtons, EditorWindowInsertsShowsModifiesAndDeletes) {
     EXPECT_EQ(editor.edShortCut->keySequence().toString(QKeySequence::PortableText), QString::fromLatin1(c.Kept));
     EXPECT_EQ(editor.StatusBar->text(), QString::fromUtf8(c.Said));
   }
+  // Typed, each key is a whole shortcut at once: a refused key leaves the
+  // field empty, waiting for nothing, and the very next key is taken.
+  const auto typed = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* field = editor.edShortCut->focusProxy() ? editor.edShortCut->focusProxy() : editor.edShortCut;
+    QTest::keyClick(field, key, modifiers);
+    QStringList shown;
+    for (const QLineEdit* part : editor.edShortCut->findChildren<QLineEdit*>()) shown << part->text();
+    return std::make_pair(editor.edShortCut->keySequence().toString(QKeySequence::PortableText), shown.join('|'));
+  };
+  EXPECT_EQ(typed(Qt::Key_5, Qt::NoModifier), std::make_pair(QString(), QString()));
+  EXPECT_EQ(typed(Qt::Key_B, Qt::NoModifier).first, QStringLiteral("Alt+B"));
+  EXPECT_EQ(typed(Qt::Key_Control, Qt::ControlModifier).first, QStringLiteral("Alt+B")) << "a modifier alone";
+  const auto last = typed(Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_EQ(last.first, QStringLiteral("Ctrl+F5"));
+  EXPECT_FALSE(last.second.contains(QStringLiteral("..."))) << last.second.toStdString();
+  EXPECT_FALSE(last.second.contains(QChar(0x2026))) << last.second.toStdString();
 
   editor.cbPosition->setCurrentIndex(-1);
   Script().Reset();

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
@@ -25,6 +26,7 @@
 #include "control/views/uLVCSchedule.h"
 #include "control/views/uLVCScheduleView.h"
 #include "control/views/uLVCTask.h"
+#include "control/views/udmLVCDatabase.h"
 #include "database/SecurityObjects.h"
 #include "database/SqlHelpers.h"
 #include "database/udmSQLEngine.h"
@@ -395,10 +397,29 @@ TEST_F(ScheduleWindows, ScheduleViewGoesOutsideTheMainWindowAndBack) {
   EXPECT_EQ(window->ViewForms().count(view.data()), 1);
   EXPECT_TRUE(window->findChildren<QMdiSubWindow*>().isEmpty()) << "the empty frame is gone";
 
-  // Opening the view again brings the same one back: still one view.
+  // The View menu's entry shows the same one where the operator put it:
+  // still one view, still outside.
   EXPECT_EQ(open(), view.data());
+  EXPECT_FALSE(view->IsChild());
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->tbMaxMin->text(), "Inside LVC");
+  EXPECT_EQ(window->ViewForms().count(view.data()), 1);
+
+  // A saved view's row of it puts it back inside, at the row's place.
+  TViewForm row;
+  row.IdFormStyle = vfsScheduleStatus;
+  row.Name = view->windowTitle();
+  row.Left = 20;
+  row.Top = 10;
+  row.Width = 500;
+  row.Height = 300;
+  row.State = vwsNormal;
+  EXPECT_EQ(window->OpenViewForm(vfsScheduleStatus, &row), view.data());
   EXPECT_TRUE(view->IsChild());
   EXPECT_EQ(view->tbMaxMin->text(), "Outside LVC");
+  auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->pos(), QPoint(20, 10));
 
   // Out again, and back by the "View Next Days" label.
   view->tbMaxMin->click();
@@ -417,6 +438,59 @@ TEST_F(ScheduleWindows, ScheduleViewGoesOutsideTheMainWindowAndBack) {
   EXPECT_TRUE(view.isNull());
   // A new view opens afterwards.
   EXPECT_TRUE(open());
+}
+
+// A schedule window saved with a view comes back at the size it had, and
+// shows its columns as it did: no sideways scroll bar it did not have. The
+// schedule status view saved while outside comes back inside (a saved
+// view puts it there) at its own size.
+TEST_F(ScheduleWindows, ASavedScheduleWindowComesBackWithoutScrollingSideways) {
+  ASSERT_TRUE(Start());
+  window->resize(1400, 1000);
+  const struct {
+    const char* entry;
+    const char* kind;
+    bool outside;
+  } cases[] = {{"miNewSchedule", "talmaro::TfmLVCSchedule", false},
+               {"mnScheduleLVC", "talmaro::TfmLVCScheduleView", false},
+               {"mnScheduleLVC", "talmaro::TfmLVCScheduleView", true}};
+  const auto find = [&](const char* kind) -> QWidget* {
+    QWidget* found = nullptr;
+    for (QWidget* w : window->ViewForms())
+      if (w->inherits(kind)) found = w;
+    return found;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << (c.outside ? " outside" : ""));
+    window->miCloseAll1Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->Entry(QString::fromLatin1(c.entry))->trigger();
+    QWidget* view = find(c.kind);
+    ASSERT_TRUE(view);
+    if (c.outside) {
+      static_cast<TfmLVCScheduleView*>(view)->tbMaxMin->click();
+      ASSERT_TRUE(view->isWindow());
+    }
+    QApplication::processEvents();
+    const QSize size = view->size();
+    const auto sideways = [&] {
+      const QTableView* grid = view->findChild<QTableView*>();
+      return grid && grid->horizontalScrollBar()->isVisible();
+    };
+    const bool scrolled = sideways();
+    const int id =
+        window->Session().LvcDatabase->SaveView(QStringLiteral("Schedules"), window->CurrentView(), window->UserId);
+    ASSERT_GT(id, 0);
+    window->miCloseAll1Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window->RestoreView(id));
+    QApplication::processEvents();
+    view = find(c.kind);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->isWindow());
+    EXPECT_EQ(view->size(), size);
+    EXPECT_EQ(sideways(), scrolled);
+  }
 }
 
 TEST(ScheduleViewAlone, WithoutADesktopStaysWhereItIs) {

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "control/core/LiveModelTestSupport.h"
 #include "control/core/LogicTake.h"
@@ -503,47 +505,123 @@ TEST_F(PanelFixture, WindowTakesFromClicksAndWarnsWhenRefused) {
   EXPECT_EQ(saved, Standard());
 }
 
-// Take or Release with a side not chosen sends nothing and says which side
-// is missing. A take leaves the tiles as they are and resets the type,
-// colour and comment; a release loses the input tile it was given; an
-// output alone that not exactly one input feeds releases nothing, without
-// a word.
-TEST_F(PanelFixture, TakeAndReleaseWithASideMissing) {
+// Every line the panel's buttons leave on its message line, and what is
+// chosen after each press: a line never speaks of a tile the press let go.
+// A take without both sides keeps its tiles and resets the type, colour
+// and comment; a release without an output lets go of its input tile and
+// asks for both sides; an output alone that not exactly one input feeds
+// releases nothing, without a word, and stays chosen; a press that went
+// (or that the protections refused, with the warning box) clears the
+// line and both choices; Disconnect without a confirmed input keeps its
+// output and leaves no line of an earlier press.
+TEST_F(PanelFixture, EveryLineAndTheChoiceItLeaves) {
   own.reset();
   TfmLVCConnectionPanel window(session);
   panel = &window.Panel;
   ASSERT_TRUE(window.LoadView(Standard().Stream()));
   window.show();
   window.UserPriority = [] { return 3; };
+  bool confirm = false;
+  window.ShowDisconnectDialog = [&](const TPanelTile& tile, bool, int& input, bool& unprotect) {
+    input = tile.Entries.front().Input;
+    unprotect = false;
+    return confirm;
+  };
+  enum Button { Take, Release, Disconnect };
+  using Pairs = std::vector<std::pair<int, int>>;
+  const std::pair<int, int> none{-1, -1};
   struct Case {
     const char* what;
-    int input;   // tile clicked, -1 none
-    int output;  // tile clicked, -1 none
-    bool release;
+    std::function<void()> prepare;  // the crosspoints before the press
+    std::pair<int, int> before;     // input and output tiles chosen
+    Button press;
+    bool confirm;  // the Disconnect dialog
     const char* said;
-    int inputAfter;  // the input tile selected afterwards
+    bool warned;                // the protection warning box
+    std::pair<int, int> after;  // the tiles chosen afterwards
+    Pairs linked;               // the pairs connected afterwards (hardware ids)
   };
+  const auto nothing = [] {};
+  const char* const chooseBothTake = "Choose an input and an output first: nothing was taken.";
+  const char* const chooseBothRelease = "Choose an input and an output first: nothing was released.";
   const Case cases[] = {
-      {"take, nothing chosen", -1, -1, false, "Choose an input and an output first: nothing was taken.", -1},
-      {"take, an input only", 0, -1, false, "Choose an output too: nothing was taken.", 0},
-      {"take, an output only", -1, 1, false, "Choose an input too: nothing was taken.", -1},
-      {"release, an input only", 0, -1, true, "Choose an output too: nothing was released.", -1},
-      {"release, an output fed by nobody", -1, 1, true, "", -1},
+      {"take, nothing chosen", nothing, none, Take, false, chooseBothTake, false, none, {}},
+      {"take, an input only",
+       nothing,
+       {0, -1},
+       Take,
+       false,
+       "Choose an output too: nothing was taken.",
+       false,
+       {0, -1},
+       {}},
+      {"take, an output only",
+       nothing,
+       {-1, 1},
+       Take,
+       false,
+       "Choose an input too: nothing was taken.",
+       false,
+       {-1, 1},
+       {}},
+      {"take, both", nothing, {0, 1}, Take, false, "", false, none, {{1, 11}}},
+      {"release, nothing chosen", nothing, none, Release, false, chooseBothRelease, false, none, {{1, 11}}},
+      {"release, an input only: let go", nothing, {1, -1}, Release, false, chooseBothRelease, false, none, {{1, 11}}},
+      {"release, an output fed by one input", nothing, {-1, 1}, Release, false, "", false, none, {}},
+      {"release, an output fed by nobody", nothing, {-1, 1}, Release, false, "", false, {-1, 1}, {}},
+      {"release, an output fed by two",
+       [&] {
+         TakePair(0, 0, 3);
+         TakePair(1, 0, 3);
+       },
+       {-1, 0},
+       Release,
+       false,
+       "",
+       false,
+       {-1, 0},
+       {{1, 10}, {2, 10}}},
+      {"release, both", nothing, {1, 0}, Release, false, "", false, none, {{1, 10}}},
+      {"release, both, refused by a protection",
+       [&] { Confirm(1, 10, 9); },
+       {0, 0},
+       Release,
+       false,
+       "",
+       true,
+       none,
+       {{1, 10}}},
+      {"disconnect, nothing chosen", nothing, none, Disconnect, false, "", false, none, {{1, 10}}},
+      {"disconnect, an output fed by nobody", nothing, {-1, 1}, Disconnect, false, "", false, {-1, 1}, {{1, 10}}},
+      {"disconnect, cancelled", [&] { Confirm(1, 10, 3); }, {-1, 0}, Disconnect, false, "", false, {-1, 0}, {{1, 10}}},
+      {"disconnect, confirmed", nothing, {-1, 0}, Disconnect, true, "", false, none, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    c.prepare();
     if (panel->SelectedInput >= 0) panel->ClickInput(panel->SelectedInput);
     if (panel->SelectedOutput >= 0) panel->ClickOutput(panel->SelectedOutput);
+    if (c.before.first >= 0) QTest::mouseClick(window.InputTiles[c.before.first], Qt::LeftButton);
+    if (c.before.second >= 0) QTest::mouseClick(window.OutputTiles[c.before.second], Qt::LeftButton);
     window.lbMessage->setText("said before");
     window.MemoConn->setPlainText("a note");
-    if (c.input >= 0) QTest::mouseClick(window.InputTiles[c.input], Qt::LeftButton);
-    if (c.output >= 0) QTest::mouseClick(window.OutputTiles[c.output], Qt::LeftButton);
-    QTest::mouseClick(c.release ? window.sbLogicLineDisConnect : window.sbLogicLineConnect, Qt::LeftButton);
+    confirm = c.confirm;
+    talmaro::test::Script().Reset();
+    QPushButton* button = c.press == Take      ? window.sbLogicLineConnect
+                          : c.press == Release ? window.sbLogicLineDisConnect
+                                               : window.sbDisconnect;
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(window.lbMessage->text(), QString::fromUtf8(c.said));
-    EXPECT_EQ(panel->SelectedInput, c.inputAfter);
-    EXPECT_EQ(panel->SelectedOutput, c.output);
-    EXPECT_EQ(window.MemoConn->toPlainText().isEmpty(), !c.release);
-    EXPECT_EQ(session.Live->CrossPoints().Count(), 0);
+    EXPECT_EQ(!talmaro::test::Script().shown.empty(), c.warned);
+    EXPECT_EQ(std::make_pair(panel->SelectedInput, panel->SelectedOutput), c.after);
+    EXPECT_EQ(window.MemoConn->toPlainText().isEmpty(), c.press == Take);
+    Pairs connected;
+    for (int i = 0; i < session.Live->CrossPoints().Count(); ++i) {
+      const TCrossPoint* cp = session.Live->CrossPoints().Items(i);
+      if (cp->HasPhysicalConnection()) connected.emplace_back(cp->InputLine, cp->OutputLine);
+    }
+    std::sort(connected.begin(), connected.end());
+    EXPECT_EQ(connected, c.linked);
   }
 }
 

@@ -49,6 +49,13 @@ void Current(QTreeWidget* grid, const QString& text) {
   grid->setCurrentItem(found.first());
 }
 
+// A person's choice of the list's entry Index with the keys, from no entry
+// chosen.
+void Choose(QComboBox* combo, int index) {
+  ASSERT_GE(index, 0);
+  for (int i = combo->currentIndex(); i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
+}
+
 class XYPanelWindow : public BookModuleTest {
  protected:
   void SetUp() override {
@@ -106,8 +113,12 @@ TEST_F(XYPanelWindow, SettingUpAUsersKeysAndLists) {
       d->btOK->click();
     });
     form->btUsers->click();
-    // The panel's one user is the one set up: chosen, the pages open.
+    // The panel's one user is listed, not chosen: the pages open once the
+    // person chooses the user.
     ASSERT_EQ(form->cbUser->count(), 1);
+    EXPECT_EQ(form->cbUser->currentIndex(), -1);
+    EXPECT_FALSE(form->tvPages->isEnabled());
+    Choose(form->cbUser, 0);
     EXPECT_EQ(form->cbUser->currentText(), "anna");
     EXPECT_TRUE(form->tvPages->isEnabled());
 
@@ -302,28 +313,25 @@ TEST_F(XYPanelWindow, UsersAndListItemsActOnTheSelectedRow) {
   form.btClose->click();
 }
 
-// A panel of one user opens set up for that user; of two, none is chosen
-// until the person chooses one.
-TEST_F(XYPanelWindow, APanelOfOneUserOpensOnThatUser) {
+// The page tree stays closed until the person chooses a user, however many
+// the panel has (one included); choosing one in the list opens the user's
+// pages.
+TEST_F(XYPanelWindow, NoUserIsChosenButByThePerson) {
   ASSERT_TRUE(xy->OpenPanel(1));
   const int panel = Panel();
-  const struct {
-    int added;
-    const char* chosen;
-  } cases[] = {{anna, "anna"}, {bob, ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.added);
-    TXYPanelSetup::AddUser(Book(), panel, c.added);
+  for (const int added : {anna, bob}) {
+    SCOPED_TRACE(added);
+    TXYPanelSetup::AddUser(Book(), panel, added);
     xy->RefreshUsers();
     TfmSetupXYPanel form(*book, *xy);
     form.show();
-    EXPECT_EQ(form.cbUser->currentText(), c.chosen);
-    const bool chosen = *c.chosen != 0;
-    EXPECT_EQ(form.tvPages->isEnabled(), chosen);
-    if (chosen) {
-      form.tvPages->setCurrentItem(form.PageNode(4));
-      EXPECT_EQ(form.pages->currentIndex(), 1) << "a page of the user opens";
-    }
+    EXPECT_EQ(form.cbUser->currentIndex(), -1);
+    EXPECT_FALSE(form.tvPages->isEnabled());
+    Choose(form.cbUser, form.cbUser->findText("anna"));
+    EXPECT_EQ(form.cbUser->currentText(), "anna");
+    EXPECT_TRUE(form.tvPages->isEnabled());
+    form.tvPages->setCurrentItem(form.PageNode(4));
+    EXPECT_EQ(form.pages->currentIndex(), 1) << "a page of the user opens";
     form.btClose->click();
   }
 }

@@ -6,15 +6,19 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
 #include "setup/shell/DSurllabel.h"
 #include "setup/shell/uAbout.h"
+#include "support/ModalDriver.h"
 #include "support/TestUtil.h"
+#include "support/WindowPlaces.h"
 #include "ui/LayoutCheck.h"
 
 namespace talmaro::test {
@@ -105,6 +109,35 @@ TEST(About, PictureAndCloseButtonCloseTheBox) {
   about.show();
   about.SpeedButton1->click();
   EXPECT_FALSE(about.isVisible());
+}
+
+// The about box opens centred on the screen, not over the window it was
+// asked from (here one in the screen's top left quarter), and its "Close"
+// is drawn white on the picture's navy as the captions beside it. Under a
+// window manager (the ".x11" run) the frame is the one the manager draws.
+TEST(About, OpensCentredOnTheScreenWithAReadableClose) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  TShownOwner owner(QMargins(0, 0, area.width() / 2, area.height() / 2));
+  QRect opened;
+  int light = 0, dark = 0;
+  const bool shown = WhileModal<TfmAbout>([&] { ShowAboutBox(&owner.Owner); },
+                                          [&](TfmAbout& about) {
+                                            EXPECT_TRUE(QTest::qWaitForWindowExposed(&about));
+                                            EXPECT_EQ(about.parentWidget(), nullptr) << "a box of its own";
+                                            opened = SettledFrame(about, area.center(), 2);
+                                            const QImage close = about.SpeedButton1->grab().toImage();
+                                            for (int y = 0; y < close.height(); ++y)
+                                              for (int x = 0; x < close.width(); ++x)
+                                                (close.pixelColor(x, y).lightness() > 200 ? light : dark) += 1;
+                                            about.SpeedButton1->click();
+                                          });
+  ASSERT_TRUE(shown);
+  const QPoint off = opened.center() - area.center();
+  EXPECT_LE(std::abs(off.x()), 2) << RectText(opened) << " on " << RectText(area);
+  EXPECT_LE(std::abs(off.y()), 2) << RectText(opened) << " on " << RectText(area);
+  // The caption's strokes are light on a dark button.
+  EXPECT_GT(light, 0);
+  EXPECT_GT(dark, light);
 }
 
 TEST(UrlLabel, ClickOpensTheAddressOrTheCaption) {

@@ -673,6 +673,9 @@ class BooksListPrint : public SetupTest {
         if (view && view->zoomMode() != QPrintPreviewWidget::CustomZoom && ++polls < 500) continue;
         for (QComboBox* box : preview->findChildren<QComboBox*>())
           if (box->isEditable() && box->currentText().endsWith(QLatin1Char('%'))) zoomText = box->currentText();
+        for (QAction* a : preview->findChildren<QAction*>())
+          if (a->isCheckable() && a->isChecked() && a->text().startsWith(QStringLiteral("Fit")))
+            fitsShownPressed << a->text();
         previewTitle = preview->windowTitle();
         previewDocName = preview->printer()->docName();
         previewPages = view ? view->pageCount() : -1;
@@ -711,6 +714,7 @@ class BooksListPrint : public SetupTest {
   int printDialogs = 0;
   int polls = 0;
   QString zoomText;
+  QStringList fitsShownPressed;  // the "Fit ..." buttons shown pressed
   QString previewTitle;
   QString previewDocName;
   int previewPages = -1;
@@ -734,6 +738,8 @@ TEST_F(BooksListPrint, PrintPreviewsEveryFrameWithTheCurrentBook) {
   // It opens at 75.4 % of the page's size, and its zoom box says so, at
   // the top of the first page.
   EXPECT_EQ(zoomText.remove(QLatin1Char(' ')), QStringLiteral("75.4%"));
+  // No fitting button says otherwise.
+  EXPECT_EQ(fitsShownPressed, QStringList());
   EXPECT_TRUE(scrolls);
   EXPECT_TRUE(atTop);
   // The demo frame: the analogue, digital, microphone and MADI cards.
