@@ -10,9 +10,6 @@
 
 using namespace talmaro;
 
-// Readable failure messages.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // Texts are written with the locale's separators: these tests pin the

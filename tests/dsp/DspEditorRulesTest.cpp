@@ -18,9 +18,6 @@
 #include "dsp/DspReverbRules.h"
 #include "dsp/DspTestRules.h"
 
-// Readable failure messages.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace talmaro::test {
 namespace {
 

@@ -75,7 +75,7 @@ TEST_F(FaultsLvc, ATakeWhileTheLinkDropsShowsOnlyWhatTheFrameReports) {
   StartFrame(FrameAt(1), faults::FrameFtp(FrameAt(1)), true);
   ASSERT_TRUE(StartOnlineAt());
   ASSERT_TRUE(window->Started);
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }));
+  ASSERT_TRUE(WaitConnected()) << window->LinkState();
   const int cd = LineHwId(QStringLiteral("CD Player"));
   const int monitor = LineHwId(QStringLiteral("Studio Monitor"));
   const quint16 port = sim->CommandPort(), timePort = sim->TimePort();

@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QVariant>
 #include <cstdio>
 #include <functional>
 
@@ -50,6 +51,17 @@ TEST(TestHarness, NoTestWaitsWithQtTestsMacros) {
   }
   EXPECT_TRUE(found.isEmpty()) << "waits that cannot fail a test (use EXPECT_TRUE(WaitUntil(...))):\n"
                                << found.join('\n').toStdString();
+}
+
+// A failed comparison of Qt's values says what it saw: texts and bytes as
+// quoted text (a text beyond ASCII once more as it reads), lists element by
+// element, a variant with its type.
+TEST(TestHarness, AFailedComparisonOfQtValuesPrintsThem) {
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QStringLiteral("Fader"), QStringLiteral("Fade")), "Which is: \"Fader\"");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QString::fromUtf8("Gr\u00fcn"), QStringLiteral("Green")), "As Text: \"Gr\u00fcn\"");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QByteArray("a\tb"), QByteArray("ab")), "Which is: \"a\\tb\"");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QStringList({"on", "off"}), QStringList({"on"})), "{ \"on\", \"off\" }");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(QVariant(5), QVariant(QStringLiteral("5x"))), "QVariant(QString, \"5x\")");
 }
 
 // A server of a test that cannot listen says why: every assertion that one

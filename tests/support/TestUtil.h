@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "support/QtPrinters.h"
+
 class QComboBox;
 class QUdpSocket;
 

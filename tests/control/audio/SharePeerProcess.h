@@ -6,12 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <ostream>
-
 #include "support/TestUtil.h"
-
-// Texts in the failures of the tests.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace talmaro::test {
 

@@ -382,10 +382,12 @@ TEST_F(CommandChannel, ARefusingControllerIsTriedAtAPace) {
   sim_->DropStations();
   QElapsedTimer clock;
   clock.start();
-  WaitUntil([] { return false; }, 1500);
+  // One refusal per attempt: the immediate one and then one per pace. It
+  // keeps trying, however long a busy machine takes to come to the third;
+  // and never faster than the pace, however long one watches.
+  ASSERT_TRUE(WaitUntil([&] { return errors.count() >= 3; }, kOnlineWaitMs)) << "it keeps trying";
+  WaitUntil([] { return false; }, 1000);
   const qint64 ms = clock.elapsed();
-  // One refusal per attempt: the immediate one and then one per pace.
-  EXPECT_GE(errors.count(), 3);
   EXPECT_LE(errors.count(), 3 + ms / 250 + 1);
   ASSERT_TRUE(sim_->ResumeListening()) << sim_->ListenError().toStdString();
   EXPECT_TRUE(WaitUntil([&] { return link.IsConnected(); }, kOnlineWaitMs))

@@ -43,7 +43,7 @@ class LogicalXYWindow : public MainLVCTest {
       ASSERT_NO_FATAL_FAILURE(StartFtp());
       StartSim();
       ASSERT_TRUE(StartOnline());
-      ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; })) << window->LinkState();
+      ASSERT_TRUE(WaitConnected()) << window->LinkState();
     } else {
       ASSERT_TRUE(Start());
     }

@@ -49,8 +49,15 @@ class MainLVCVoIP : public MainLVCTest {
     ASSERT_TRUE(server->Ready());
   }
   TdmVoIP* VoIP() const { return window->Session().VoIP.get(); }
+  // What the program does with the stand-in and the controller: each step
+  // crosses other processes, and the channels come at the program's own
+  // pace (the server greeted a second after the start, then one channel a
+  // quarter second after the one before), so such a wait takes the online
+  // limit; a sanitized build on a busy machine spends more than the
+  // in-process steps' 5 s on the channels alone.
+  static bool WaitOnline(const std::function<bool()>& pred) { return WaitUntil(pred, kOnlineWaitMs); }
   bool AllChannels() const {
-    return WaitUntil([&] {
+    return WaitOnline([&] {
       return VoIP() && VoIP()->Slot(vsLeft).Item && VoIP()->Slot(vsRight).Item && VoIP()->Slot(vsMicro).Item;
     });
   }
@@ -99,7 +106,7 @@ TEST_F(MainLVCVoIP, MonitorAndMicReachTheControllerAndTheStandIn) {
   StartFtp();
   StartSim();
   ASSERT_TRUE(StartOnline());
-  ASSERT_TRUE(WaitUntil([&] { return window->LinkState() == lsConnected; }));
+  ASSERT_TRUE(WaitConnected()) << window->LinkState();
   ASSERT_TRUE(PanelShown());
   EXPECT_TRUE(window->lbVoipProblem->isHidden());
   ASSERT_TRUE(AllChannels());
@@ -120,23 +127,24 @@ TEST_F(MainLVCVoIP, MonitorAndMicReachTheControllerAndTheStandIn) {
   const QStringList stereo = Layers(QStringLiteral("CD Player"));
   ASSERT_EQ(stereo.size(), 2);
   window->btMonitor->click();
-  ASSERT_TRUE(WaitUntil([&] { return !window->cbLogicLine->isEnabled(); }));
+  ASSERT_TRUE(WaitOnline([&] { return !window->cbLogicLine->isEnabled(); }));
   EXPECT_FALSE(window->cbLineGroup->isEnabled());
   EXPECT_TRUE(window->cbMicLine->isEnabled());
   // The selection locks on the first request; the second may still be on
   // its way to the controller.
-  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPMONITOR").size() >= 2; }));
+  ASSERT_TRUE(WaitOnline([&] { return Requests("VOIPMONITOR").size() >= 2; }));
   EXPECT_EQ(Requests("VOIPMONITOR"), QStringList({stereo[0] + " 01 01 01", stereo[1] + " 01 01 01"}));
-  ASSERT_TRUE(WaitUntil([&] { return VoIP()->Slot(vsLeft).Item->Connected && VoIP()->Slot(vsRight).Item->Connected; }));
+  ASSERT_TRUE(
+      WaitOnline([&] { return VoIP()->Slot(vsLeft).Item->Connected && VoIP()->Slot(vsRight).Item->Connected; }));
   EXPECT_EQ(server->Lines(QStringLiteral("got 5")).size(), 2);
   EXPECT_EQ(table->index(vsLeft, TVoipPanelModel::vcState).data().toString(), "Connected");
 
   // Again: both layers stop, the answers disconnect and free the selection.
   window->btMonitor->click();
-  ASSERT_TRUE(WaitUntil([&] { return window->cbLogicLine->isEnabled(); }));
-  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPMONITOR").size() >= 4; }));
+  ASSERT_TRUE(WaitOnline([&] { return window->cbLogicLine->isEnabled(); }));
+  ASSERT_TRUE(WaitOnline([&] { return Requests("VOIPMONITOR").size() >= 4; }));
   EXPECT_EQ(Requests("VOIPMONITOR").mid(2), QStringList({stereo[0] + " 01 00 01", stereo[1] + " 01 00 01"}));
-  ASSERT_TRUE(WaitUntil([&] { return server->Lines(QStringLiteral("got 6")).size() >= 1; }));
+  ASSERT_TRUE(WaitOnline([&] { return server->Lines(QStringLiteral("got 6")).size() >= 1; }));
 
   // Talk into an output line: G.722 whatever the headphone codec.
   Select(window->cbMicGroup, QString::fromLatin1(demo::StudioGroup));
@@ -144,13 +152,13 @@ TEST_F(MainLVCVoIP, MonitorAndMicReachTheControllerAndTheStandIn) {
   const QStringList mono = Layers(QStringLiteral("Phone Send"));
   ASSERT_EQ(mono.size(), 1);
   window->btMic->click();
-  ASSERT_TRUE(WaitUntil([&] { return !window->cbMicLine->isEnabled(); }));
-  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPINSERT").size() >= 1; }));
+  ASSERT_TRUE(WaitOnline([&] { return !window->cbMicLine->isEnabled(); }));
+  ASSERT_TRUE(WaitOnline([&] { return Requests("VOIPINSERT").size() >= 1; }));
   EXPECT_EQ(Requests("VOIPINSERT"), QStringList({mono[0] + " 00 01 03"}));
-  ASSERT_TRUE(WaitUntil([&] { return VoIP()->Slot(vsMicro).Item->Connected; }));
+  ASSERT_TRUE(WaitOnline([&] { return VoIP()->Slot(vsMicro).Item->Connected; }));
   window->btMic->click();
-  ASSERT_TRUE(WaitUntil([&] { return window->cbMicLine->isEnabled(); }));
-  ASSERT_TRUE(WaitUntil([&] { return Requests("VOIPINSERT").size() >= 2; }));
+  ASSERT_TRUE(WaitOnline([&] { return window->cbMicLine->isEnabled(); }));
+  ASSERT_TRUE(WaitOnline([&] { return Requests("VOIPINSERT").size() >= 2; }));
   EXPECT_EQ(Requests("VOIPINSERT").value(1), mono[0] + " 00 00 03");
   EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
 }
@@ -191,7 +199,7 @@ TEST_F(MainLVCVoIP, ClosingTheWindowStopsTheWorkerAndClosesTheChannel) {
   EXPECT_EQ(window->Session().VoIP, nullptr);
   EXPECT_FALSE(ThreadNames().contains(kWorker)) << "the worker is joined";
   // The stand-in heard the client leave.
-  EXPECT_TRUE(WaitUntil([&] { return server->Has(QStringLiteral("remote %1 %2").arg(client).arg(akClose)); }))
+  EXPECT_TRUE(WaitOnline([&] { return server->Has(QStringLiteral("remote %1 %2").arg(client).arg(akClose)); }))
       << server->AllLines().join('|').toStdString();
   Close();
   EXPECT_TRUE(WaitUntil([&] { return OpenSockets() <= sockets; }))

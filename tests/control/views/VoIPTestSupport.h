@@ -144,8 +144,13 @@ class VoIPMonitorTest : public ::testing::Test {
     };
     return *voip;
   }
+  // The three channels, one a quarter second after the one before: against
+  // the stand-in server three exchanges with another process at the
+  // module's pace, which a busy machine stretches past the 5 s of an
+  // in-process step, so the wait takes the online limit.
   bool AllChannels() {
-    return WaitUntil([&] { return voip->Slot(vsLeft).Item && voip->Slot(vsRight).Item && voip->Slot(vsMicro).Item; });
+    return WaitUntil([&] { return voip->Slot(vsLeft).Item && voip->Slot(vsRight).Item && voip->Slot(vsMicro).Item; },
+                     kOnlineWaitMs);
   }
   // The fields of the requests of a word the simulator received.
   QStringList Requests(const QByteArray& word) {

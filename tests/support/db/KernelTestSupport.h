@@ -8,13 +8,9 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include <ostream>
 
 #include "common/udmResources.h"
 #include "support/db/DatabaseTestSupport.h"
-
-// Texts in test failures as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace talmaro::test {
 
