@@ -19,6 +19,7 @@
 #include <QTime>
 #include <QUuid>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "database/DatabaseLog.h"
@@ -336,6 +337,9 @@ class TSqliteDriver final : public QSqlDriver {
   }
 
   sqlite3* Connection() const { return db_; }
+  // Which opening of the connection this is: a number of its own for every
+  // open that succeeds (of any connection), 0 while closed.
+  quint64 Generation() const { return generation_; }
   // Gives the connection its page cache before its first statement.
   void SizeCache() const;
   void Add(TSqliteResult* result) const { results_.append(result); }
@@ -346,6 +350,7 @@ class TSqliteDriver final : public QSqlDriver {
   QSqlIndex TableInfo(const QString& table, bool primaryOnly) const;
 
   sqlite3* db_ = nullptr;
+  quint64 generation_ = 0;
   mutable bool cacheSized_ = false;
   mutable QList<TSqliteResult*> results_;
 };
@@ -711,6 +716,11 @@ bool TSqliteDriver::open(const QString& db, const QString&, const QString&, cons
   sqlite3_extended_result_codes(db_, extendedCodes ? 1 : 0);
   sqlite3_create_function_v2(db_, "bounded", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &BoundedFunction, nullptr,
                              nullptr, nullptr);
+  // Every statement prepared on an earlier opening was finalized when it
+  // closed: holders of statements compare this number with the one they
+  // prepared on.
+  static std::atomic<quint64> openings{0};
+  generation_ = ++openings;
   setOpen(true);
   setOpenError(false);
   return true;
@@ -741,6 +751,7 @@ void TSqliteDriver::close() {
   const int res = sqlite3_close_v2(db_);
   if (res != SQLITE_OK) setLastError(MakeError(db_, kCannotClose, QSqlError::ConnectionError, res));
   db_ = nullptr;
+  generation_ = 0;
   setOpen(false);
   setOpenError(false);
 }
@@ -862,6 +873,11 @@ const QString& SqliteDriverName() {
     qAddPostRoutine(&Unregister);
   }
   return RegisteredName();
+}
+
+quint64 ConnectionGeneration(const QSqlDatabase& db) {
+  const auto* driver = dynamic_cast<const TSqliteDriver*>(db.driver());
+  return driver && driver->isOpen() ? driver->Generation() : 0;
 }
 
 int DeclaredTextLength(const char* declaredType) {
