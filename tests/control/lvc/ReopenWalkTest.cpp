@@ -65,9 +65,7 @@ class ReopenWalk : public MainLVCTest {
                          .arg(LineHwId(input))
                          .arg(LineHwId(output)));
   }
-  QString Expected() {
-    return QStringLiteral("%1,%2").arg(kComment).arg(window->UserId);
-  }
+  QString Expected() { return QStringLiteral("%1,%2").arg(kComment).arg(window->UserId); }
   // The open list's rows as "input>output:comment:user".
   static QStringList ListRows(const TfmLVCConnection& list) {
     QStringList rows;
@@ -89,14 +87,13 @@ class ReopenWalk : public MainLVCTest {
     const TStatusConnections& table = window->LVCStatus()->StatusTable();
     // The writer: the pair taken before is back in the table with its
     // information, and a new take is written at once.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return RowInfo(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor")) == Expected(); },
-        kOnlineWaitMs))
+    ASSERT_TRUE(
+        WaitUntil([&] { return RowInfo(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor")) == Expected(); },
+                  kOnlineWaitMs))
         << RowInfo(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor")).toStdString();
     Take(QStringLiteral("Playout 2"), QStringLiteral("Recorder"));
     EXPECT_TRUE(WaitUntil(
-        [&] { return RowInfo(QStringLiteral("Playout 2"), QStringLiteral("Recorder")) == Expected(); },
-        kOnlineWaitMs))
+        [&] { return RowInfo(QStringLiteral("Playout 2"), QStringLiteral("Recorder")) == Expected(); }, kOnlineWaitMs))
         << RowInfo(QStringLiteral("Playout 2"), QStringLiteral("Recorder")).toStdString();
     EXPECT_FALSE(table.IsStale());
     EXPECT_TRUE(LogCapture::Warnings("talmaro.link").filter(QStringLiteral("StatusConnections")).isEmpty())
@@ -114,8 +111,8 @@ class ReopenWalk : public MainLVCTest {
         << ListRows(*list).join('\n').toStdString();
     // Released again for the next reopen.
     window->btRelease->click();
-    EXPECT_TRUE(WaitUntil(
-        [&] { return RowInfo(QStringLiteral("Playout 2"), QStringLiteral("Recorder")).isEmpty(); }, kOnlineWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return RowInfo(QStringLiteral("Playout 2"), QStringLiteral("Recorder")).isEmpty(); },
+                          kOnlineWaitMs));
 
     // The book module: its prepared statements and an edit table left open
     // before the reopen.
@@ -154,10 +151,11 @@ class ReopenWalk : public MainLVCTest {
     const QString fullName = QStringLiteral("after ") + QString::fromLatin1(reopen).left(24);
     users->setData(users->index(demoRow, users->fieldIndex(QStringLiteral("Description"))), fullName);
     EXPECT_TRUE(users->submitAll()) << users->lastError().text().toStdString();
-    EXPECT_EQ(SqlValue(Session().Engine->ConnKernel(), QStringLiteral("SELECT Description FROM Users WHERE UserName = ?"),
-                       {QString::fromLatin1(demo::UserName)})
-                  .toString(),
-              fullName);
+    EXPECT_EQ(
+        SqlValue(Session().Engine->ConnKernel(), QStringLiteral("SELECT Description FROM Users WHERE UserName = ?"),
+                 {QString::fromLatin1(demo::UserName)})
+            .toString(),
+        fullName);
 
     // The saved views.
     ASSERT_TRUE(Session().LvcDatabase);
@@ -239,8 +237,7 @@ TEST_F(ReopenWalkOnline, EveryHolderFollowsEveryReopen) {
     ASSERT_NO_FATAL_FAILURE(ExpectEveryHolderWorks(step.name));
   }
   // Only the questions of the save into the frame were put.
-  for (const auto& shown : Messages())
-    EXPECT_TRUE(shown.type == MsgDlgType::Confirmation) << shown.text.toStdString();
+  for (const auto& shown : Messages()) EXPECT_TRUE(shown.type == MsgDlgType::Confirmation) << shown.text.toStdString();
 }
 
 // TalmaroSetup connects the station's book (it opens the book, compacts it
