@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlTableModel>
 #include <QtEndian>
+
+#include "database/SqliteDriver.h"
 
 namespace talmaro {
 
@@ -50,6 +53,23 @@ QVariant SqlValue(const QSqlDatabase& db, const QString& sql, const QVariantList
   if (q.next()) v = q.value(0);
   q.finish();
   return v;
+}
+
+void TConnectionMark::Mark(const QSqlDatabase& db) { generation_ = ConnectionGeneration(db); }
+
+bool TConnectionMark::Changed(const QSqlDatabase& db) const { return generation_ != ConnectionGeneration(db); }
+
+void RenewAfterReopen(QSqlTableModel& model, TConnectionMark& mark) {
+  const QSqlDatabase db = model.database();
+  if (!mark.Changed(db)) return;
+  if (const QString table = model.tableName(); !table.isEmpty()) {
+    const QString filter = model.filter();
+    const QSqlTableModel::EditStrategy strategy = model.editStrategy();
+    model.setTable(table);
+    model.setFilter(filter);
+    model.setEditStrategy(strategy);
+  }
+  mark.Mark(db);
 }
 
 void AddColumns(const QSqlDatabase& db, const QString& table, const QStringList& columnDefs) {

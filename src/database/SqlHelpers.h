@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <stdexcept>
 
+class QSqlTableModel;
+
 namespace talmaro {
 
 // An error reported by the database (or by the engine about a database):
@@ -67,6 +69,29 @@ QString BoundedTextsTable(const QString& name, const QString& table, const QStri
 QString SignalTypeNames();
 QString IOTypeNames();
 QString LineTypeNames();
+
+// The opening of a connection a holder prepared its statements on. The
+// kernel and the book are closed and opened again while the programs run
+// (the save into the frame, a compaction, a restore, a book opened again),
+// and closing a connection finalizes every statement prepared on it: a
+// holder that keeps statements, or a table model, across calls marks the
+// opening it prepared them on and prepares them again once Changed.
+class TConnectionMark {
+ public:
+  void Mark(const QSqlDatabase& db);
+  void Clear() { generation_ = 0; }
+  // The connection was closed, or closed and opened again, since Mark.
+  bool Changed(const QSqlDatabase& db) const;
+
+ private:
+  quint64 generation_ = 0;
+};
+
+// A table model whose connection was opened again since it last read keeps
+// the finalized statement of its edits, and every edit it posts would fail:
+// its table is named again (which drops that statement; the filter is
+// kept). Run before the model reads; marks the current opening.
+void RenewAfterReopen(QSqlTableModel& model, TConnectionMark& mark);
 
 // Checks that a file can be opened as one of the programs' databases: a
 // regular file, marked writable, that starts with an intact SQLite 3 header

@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <vector>
 
@@ -307,14 +308,25 @@ class TBoundedDriver final : public QSqlDriver {
   bool open(const QString& db, const QString& user, const QString& password, const QString& host, int port,
             const QString& options) override {
     const bool opened = qt_->open(db, user, password, host, port, options);
-    if (opened) AddBoundedFunction();
+    if (opened) {
+      AddBoundedFunction();
+      // Every statement prepared on an earlier opening was finalized when it
+      // closed: holders of statements compare this number with the one they
+      // prepared on.
+      static std::atomic<quint64> openings{0};
+      generation_ = ++openings;
+    }
     Mirror();
     return opened;
   }
   void close() override {
     qt_->close();
+    generation_ = 0;
     Mirror();
   }
+  // Which opening of the connection this is: a number of its own for every
+  // open that succeeds (of any connection), 0 while closed.
+  quint64 Generation() const { return generation_; }
   bool isOpen() const override { return qt_->isOpen(); }
   QSqlResult* createResult() const override { return new TBoundedResult(this, qt_->createResult()); }
   bool hasFeature(DriverFeature feature) const override { return qt_->hasFeature(feature); }
@@ -374,6 +386,7 @@ class TBoundedDriver final : public QSqlDriver {
 
   TQtSqlite owner_;
   QSqlDriver* qt_;
+  quint64 generation_ = 0;
 };
 
 QMutex gRegistration;
@@ -403,6 +416,11 @@ const QString& SqliteDriverName() {
     qAddPostRoutine(&Unregister);
   }
   return RegisteredName();
+}
+
+quint64 ConnectionGeneration(const QSqlDatabase& db) {
+  const auto* driver = dynamic_cast<const TBoundedDriver*>(db.driver());
+  return driver && driver->isOpen() ? driver->Generation() : 0;
 }
 
 int DeclaredTextLength(const char* declaredType) {

@@ -27,7 +27,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <QtGlobal>
 
+class QSqlDatabase;
 struct sqlite3_stmt;
 
 namespace talmaro {
@@ -35,6 +37,15 @@ namespace talmaro {
 // The name under which the driver is registered with Qt (registered on the
 // first call): QSqlDatabase::addDatabase(SqliteDriverName(), name).
 const QString& SqliteDriverName();
+
+// Which opening of a connection of the driver is current: every open that
+// succeeds gets a number no other opening of any connection had, and a
+// closed connection (or one of another driver) answers 0. Closing a
+// connection finalizes every statement prepared on it, so a holder of
+// statements (or of a table model, which keeps the statement of its edits)
+// that outlives a reopen of the kernel or the book compares this number
+// with the one it prepared on (TConnectionMark, database/SqlHelpers.h).
+quint64 ConnectionGeneration(const QSqlDatabase& db);
 
 // The most characters a column of this declared type holds: N of a text
 // type declared with a length "(N)", 0 for any other type (no bound).

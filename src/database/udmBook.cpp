@@ -762,6 +762,10 @@ void TdmBook::InTransaction(const std::function<void()>& job) {
 }
 
 QSqlQuery& TdmBook::Prepared(const QString& sql) {
+  if (preparedOn_.Changed(Book())) {
+    prepared_.clear();
+    preparedOn_.Mark(Book());
+  }
   auto& slot = prepared_[sql];
   if (!slot) {
     slot = std::make_unique<QSqlQuery>(Book());

@@ -373,6 +373,9 @@ class TdmBook : public QObject {
   std::map<QString, TBookTable*> tables_;
   std::map<QString, int> currentRows_;
   std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
+  // The opening of the book the statements were prepared on: the module
+  // outlives a book connected again (the same book opened again).
+  TConnectionMark preparedOn_;
   std::vector<TCrossLayerRow> rxCrossLayers_;
   QStringList logicLineTypeNames_;
   int transactionDepth_ = 0;

@@ -13,6 +13,9 @@ TBookTable::TBookTable(const QString& name, const QString& table, const QSqlData
 }
 
 void TBookTable::Open() {
+  // A table left open while the book was connected again drops the
+  // statement of its edits, prepared on the closed connection.
+  RenewAfterReopen(*this, readOn_);
   // The table is named at every open: the book's upgrade may have made it
   // after the module was created.
   if (tableName() != table_) {

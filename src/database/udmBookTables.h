@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "database/SqlHelpers.h"
+
 namespace talmaro {
 
 class TBookTable : public QSqlTableModel {
@@ -49,6 +51,8 @@ class TBookTable : public QSqlTableModel {
   QString table_;
   TState state_ = dsInactive;
   int currentRow_ = -1;
+  // The opening of the book the table last read on.
+  TConnectionMark readOn_;
 };
 
 }  // namespace talmaro

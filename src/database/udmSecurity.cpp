@@ -171,6 +171,7 @@ void TdmSecurity::LoadProfiles(TLoadProgress* progress) {
 // Editing support
 
 void TdmSecurity::SelectAll(QSqlTableModel& model) {
+  RenewAfterReopen(model, readOn_[&model]);
   if (!model.select()) throw EDatabaseError(model.lastError().text());
   while (model.canFetchMore()) model.fetchMore();
 }
@@ -195,6 +196,7 @@ void TdmSecurity::OpenTables() {
 }
 
 void TdmSecurity::CloseTables() {
+  readOn_.clear();
   tblGroups_.reset();
   tblUsersGroup_.reset();
   tblUsers_.reset();

@@ -22,9 +22,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "database/SecurityObjects.h"
+#include "database/SqlHelpers.h"
 
 class QAbstractItemModel;
 class QSqlQueryModel;
@@ -178,7 +180,10 @@ class TdmSecurity : public QObject {
   void ReopenMembers();
   // Selects a table model and reads all its rows, so that no statement is
   // left open on the kernel.
-  static void SelectAll(QSqlTableModel& model);
+  // The model's table named again first when the kernel was connected
+  // again since it last read (the statement of its edits went with the
+  // connection).
+  void SelectAll(QSqlTableModel& model);
 
   TSecurityProgram program_;
   TdmSQLEngine* engine_;
@@ -186,6 +191,8 @@ class TdmSecurity : public QObject {
 
   std::unique_ptr<QSqlTableModel> tblGroups_, tblUsersGroup_, tblUsers_, tblMasks_;
   std::unique_ptr<QSqlQueryModel> qryUsers_;
+  // The opening of the kernel each table last read on.
+  std::map<const QSqlTableModel*, TConnectionMark> readOn_;
   int currentGroupRow_ = -1;
   bool membersView_ = false;
 };

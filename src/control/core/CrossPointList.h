@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Layers.h"
+#include "control/core/StatusConnections.h"
 
 namespace talmaro {
 
@@ -33,6 +34,10 @@ class TCrossPoint {
   TLayerList Layers;
   int OutputLine;
   int InputLine;
+  // The information the controller last reported for the pair (colour,
+  // user, connection type, time, comment); the connection table is written
+  // again from it.
+  TStatusConnections::TInfo Info;
   TCrossPointEvent OnRemove;
   TCrossPointEvent OnConnect;
   TCrossPointEvent OnProtectChanged;

@@ -59,6 +59,10 @@ class TLiveEvents : public QObject {
   // and its request of the whole state: the meter windows ask for their
   // levels again, and what windows said about the lost link is cleared.
   void LinkEstablished();
+  // The connection table of the book was written again from the model
+  // (it had been emptied behind the program, by a reopen of the book or by
+  // another program): the lists that read it read it again.
+  void StatusTableRewritten();
 };
 
 }  // namespace talmaro

@@ -104,11 +104,45 @@ TStatusConnections::~TStatusConnections() {
 void TStatusConnections::SetDatabase(QSqlDatabase db) {
   st_.reset();
   db_ = std::move(db);
+  // The opening it is given with is the one the table starts from (emptied
+  // by the connect, as the model starts empty).
+  seenOn_.Mark(db_);
+  dataVersion_ = -1;
+}
+
+void TStatusConnections::NoticeReopen() {
+  if (!seenOn_.Changed(db_)) return;
+  seenOn_.Mark(db_);
+  // Prepared on the opening that is gone: finalized with it.
+  st_.reset();
+  dataVersion_ = -1;
+  if (!IsOpen() || !ModelRows) return;
+  // Every connect of a book empties the table.
+  rewrite_ = true;
+  rewriteWhy_ = QStringLiteral("the book was connected again");
+}
+
+qint64 TStatusConnections::DataVersion() const {
+  QSqlQuery q(db_);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("PRAGMA main.data_version")) || !q.next()) return -1;
+  return q.value(0).toLongLong();
+}
+
+void TStatusConnections::StartTimer() {
+  if (!ModelRows) return;
+  if (!catchUp_) {
+    catchUp_ = std::make_unique<QTimer>();
+    QObject::connect(catchUp_.get(), &QTimer::timeout, catchUp_.get(), [this] { CheckTable(); });
+  }
+  if (!catchUp_->isActive()) catchUp_->start(catchUpInterval_);
 }
 
 template <class Job>
 void TStatusConnections::Write(Job job) {
   if (!IsOpen()) return;
+  NoticeReopen();
+  StartTimer();
   if (!st_) st_ = std::make_unique<Statements>(db_);
   if (!st_->ok) {
     st_.reset();
@@ -157,19 +191,15 @@ void TStatusConnections::Write(Job job) {
 }
 
 void TStatusConnections::WriteFailed(const QString& why) {
-  if (!stale_ && !rebuilt_) {
+  if (!stale_ && !rebuiltStale_) {
     qCWarning(lcLink) << "StatusConnections: a write failed (" << why
                       << "); the table is stale and is rebuilt from the live model once the book takes writes again";
     if (OnStaleChanged) OnStaleChanged(why.isEmpty() ? QStringLiteral("a write failed") : why);
   }
   stale_ = true;
   rebuilt_ = false;
-  if (!ModelRows) return;
-  if (!catchUp_) {
-    catchUp_ = std::make_unique<QTimer>();
-    QObject::connect(catchUp_.get(), &QTimer::timeout, catchUp_.get(), [this] { CatchUp(); });
-  }
-  if (!catchUp_->isActive()) catchUp_->start(catchUpInterval_);
+  rebuiltStale_ = false;
+  StartTimer();
 }
 
 void TStatusConnections::SetCatchUpInterval(std::chrono::milliseconds interval) {
@@ -177,33 +207,86 @@ void TStatusConnections::SetCatchUpInterval(std::chrono::milliseconds interval) 
   if (catchUp_ && catchUp_->isActive()) catchUp_->start(interval);
 }
 
-void TStatusConnections::CatchUp() {
-  if (!stale_ || !ModelRows || !IsOpen()) {
-    catchUp_->stop();
-    return;
-  }
+bool TStatusConnections::CheckTable() {
+  if (!ModelRows || !IsOpen()) return true;
   // A batch in progress rebuilds with its next write that succeeds.
-  if (batchDepth_ > 0 || !db_.transaction()) return;
-  if (!RebuildRows() || !db_.commit()) {
-    db_.rollback();
-    return;
+  if (batchDepth_ > 0) return false;
+  NoticeReopen();
+  if (!stale_ && !rewrite_) {
+    // Nobody else wrote the book since the table was last found in step:
+    // the table is as this program left it.
+    const qint64 version = DataVersion();
+    if (version >= 0 && version == dataVersion_) return true;
+    if (TableHoldsModel()) {
+      dataVersion_ = version;
+      return true;
+    }
+    rewrite_ = true;
+    rewriteWhy_ = QStringLiteral("another connection of the book emptied or changed it");
   }
-  stale_ = false;
-  CaughtUp();
+  return CatchUp();
 }
 
-void TStatusConnections::CaughtUp() {
-  if (catchUp_) catchUp_->stop();
-  qCInfo(lcLink) << "StatusConnections takes writes again: rebuilt from the live model";
-  if (OnStaleChanged) OnStaleChanged(QString());
+bool TStatusConnections::TableHoldsModel() {
+  QSqlQuery q(db_);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("SELECT InputLine, OutputLine, Connected, ConnectPriority, ProtectPriority "
+                             "FROM StatusConnections")))
+    return false;
+  struct TStored {
+    bool Connected;
+    int ConnectPriority, ProtectPriority;
+  };
+  QHash<quint64, TStored> stored;
+  const auto priority = [](const QVariant& v) { return v.isNull() ? -1 : v.toInt(); };
+  while (q.next())
+    stored.insert(PairKey(q.value(0).toInt(), q.value(1).toInt()),
+                  {q.value(2).toInt() != 0, priority(q.value(3)), priority(q.value(4))});
+  q.finish();
+  for (const TModelRow& r : ModelRows()) {
+    if (!r.Connected && r.ConnectPriority < 0 && r.ProtectPriority < 0) continue;
+    const auto it = stored.constFind(PairKey(r.Input, r.Output));
+    if (it == stored.constEnd() || it->Connected != r.Connected || it->ConnectPriority != r.ConnectPriority ||
+        it->ProtectPriority != r.ProtectPriority)
+      return false;
+  }
+  return true;
+}
+
+bool TStatusConnections::CatchUp() {
+  if ((!stale_ && !rewrite_) || !ModelRows || !IsOpen()) return true;
+  if (batchDepth_ > 0 || !db_.transaction()) return false;
+  if (!RebuildRows() || !db_.commit()) {
+    db_.rollback();
+    return false;
+  }
+  rebuiltStale_ = stale_;
+  stale_ = false;
+  Rewritten();
+  return true;
+}
+
+void TStatusConnections::Rewritten() {
+  // This program's own commits leave the count as it is.
+  dataVersion_ = DataVersion();
+  if (rebuiltStale_) {
+    qCInfo(lcLink) << "StatusConnections takes writes again: rebuilt from the live model";
+    if (OnStaleChanged) OnStaleChanged(QString());
+  }
+  if (rewrite_) qCInfo(lcLink).noquote() << "StatusConnections written again from the live model:" << rewriteWhy_;
+  rewrite_ = false;
+  rebuiltStale_ = false;
+  rewriteWhy_.clear();
+  if (OnRewritten) OnRewritten();
 }
 
 void TStatusConnections::RebuildIfStale() {
-  if (!stale_ || !ModelRows) return;
+  if ((!stale_ && !rewrite_) || !ModelRows) return;
   QSqlQuery sp(db_);
   if (!sp.exec(QStringLiteral("SAVEPOINT status_rebuild"))) return;
   if (RebuildRows()) {
     sp.exec(QStringLiteral("RELEASE status_rebuild"));
+    rebuiltStale_ = rebuiltStale_ || stale_;
     stale_ = false;
     rebuilt_ = true;
     return;
@@ -213,11 +296,14 @@ void TStatusConnections::RebuildIfStale() {
 }
 
 bool TStatusConnections::RebuildRows() {
-  const std::vector<TModelRow> rows = ModelRows();
+  std::vector<TModelRow> rows = ModelRows();
+  // A pair that holds nothing has no row (as the writes delete empty rows).
+  std::erase_if(rows,
+                [](const TModelRow& r) { return !r.Connected && r.ConnectPriority < 0 && r.ProtectPriority < 0; });
   QSet<quint64> wanted;
   for (const TModelRow& r : rows) wanted.insert(PairKey(r.Input, r.Output));
-  // The rows of the model's pairs stay (with their information columns);
-  // every other row, and a second row of a pair, goes.
+  // The rows of the model's pairs stay (with the information columns the
+  // model does not know); every other row, and a second row of a pair, goes.
   QHash<quint64, qint64> kept;
   QList<qint64> extra;
   QSqlQuery q(db_);
@@ -230,12 +316,15 @@ bool TStatusConnections::RebuildRows() {
       extra.append(q.value(0).toLongLong());
   }
   q.finish();
-  QSqlQuery del(db_), upd(db_), ins(db_);
+  QSqlQuery del(db_), upd(db_), ins(db_), info(db_), comment(db_);
   if (!del.prepare(QStringLiteral("DELETE FROM StatusConnections WHERE IdConnection = ?")) ||
       !upd.prepare(QStringLiteral("UPDATE StatusConnections SET Connected = ?, ConnectPriority = ?, "
                                   "ProtectPriority = ? WHERE IdConnection = ?")) ||
       !ins.prepare(QStringLiteral("INSERT INTO StatusConnections (InputLine, OutputLine, Connected, "
-                                  "ConnectPriority, ProtectPriority) VALUES (?, ?, ?, ?, ?)")))
+                                  "ConnectPriority, ProtectPriority) VALUES (?, ?, ?, ?, ?)")) ||
+      !info.prepare(QStringLiteral("UPDATE StatusConnections SET IdColor = ?, IdUser = ?, IdConnType = ?, "
+                                   "DatetimeInfo = ? WHERE IdConnection = ?")) ||
+      !comment.prepare(QStringLiteral("UPDATE StatusConnections SET Comment = ? WHERE IdConnection = ?")))
     return false;
   for (const qint64 id : extra) {
     del.addBindValue(id);
@@ -247,16 +336,29 @@ bool TStatusConnections::RebuildRows() {
     if (written.contains(key)) continue;
     written.insert(key);
     const auto found = kept.constFind(key);
-    QSqlQuery& w = found != kept.constEnd() ? upd : ins;
-    if (found == kept.constEnd()) {
-      w.addBindValue(r.Input);
-      w.addBindValue(r.Output);
+    qint64 id = 0;
+    if (found != kept.constEnd()) {
+      id = found.value();
+      for (const QVariant& v : QVariantList{r.Connected ? -1 : 0, r.ConnectPriority, r.ProtectPriority, id})
+        upd.addBindValue(v);
+      if (!upd.exec()) return false;
+    } else {
+      for (const QVariant& v :
+           QVariantList{r.Input, r.Output, r.Connected ? -1 : 0, r.ConnectPriority, r.ProtectPriority})
+        ins.addBindValue(v);
+      if (!ins.exec()) return false;
+      id = ins.lastInsertId().toLongLong();
     }
-    w.addBindValue(r.Connected ? -1 : 0);
-    w.addBindValue(r.ConnectPriority);
-    w.addBindValue(r.ProtectPriority);
-    if (found != kept.constEnd()) w.addBindValue(found.value());
-    if (!w.exec()) return false;
+    // The information the model knows, as SetStatusInfo writes it.
+    if (!r.Info.Known) continue;
+    for (const QVariant& v : QVariantList{r.Info.IdColor, r.Info.IdUser, r.Info.IdConnType,
+                                          r.Info.Time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), id})
+      info.addBindValue(v);
+    if (!info.exec()) return false;
+    if (r.Info.Comment.isEmpty()) continue;
+    comment.addBindValue(r.Info.Comment.left(kCommentLength));
+    comment.addBindValue(id);
+    if (!comment.exec()) return false;
   }
   return true;
 }
@@ -297,7 +399,7 @@ void TStatusConnections::Commit() {
   }
   if (rebuilt_) {
     rebuilt_ = false;
-    CaughtUp();
+    Rewritten();
   }
 }
 

@@ -32,7 +32,14 @@ QByteArray TCrosspointSteps::Text() const {
   return text;
 }
 
-TdmLVCSchedule::TdmLVCSchedule(TdmBook& book, const QSqlDatabase& db) : book_(book), db_(db) {
+TdmBook& TdmLVCSchedule::Book() const {
+  TdmBook* book = book_ ? book_() : nullptr;
+  if (!book) throw EDatabaseError(QStringLiteral("no book is open"));
+  return *book;
+}
+
+TdmLVCSchedule::TdmLVCSchedule(std::function<TdmBook*()> book, const QSqlDatabase& db)
+    : book_(std::move(book)), db_(db) {
   // The action texts: macros, then the take and release of every salvo
   // that has content.
   QSqlQuery q = OpenSql(
@@ -183,7 +190,7 @@ int TdmLVCSchedule::FindLogicLineByHw(int hwId, bool asInput) {
 
 TCrosspointSteps TdmLVCSchedule::CrosspointLayerPairs(int inputLine, int outputLine, bool connect) {
   TCrosspointSteps steps;
-  const std::unique_ptr<TLayerList> layers = book_.GetCrossLayers(inputLine, outputLine, -1, connect);
+  const std::unique_ptr<TLayerList> layers = Book().GetCrossLayers(inputLine, outputLine, -1, connect);
   if (!layers) return steps;
   const int inHw = InputHwId(inputLine);
   const int outHw = OutputHwId(outputLine);
@@ -313,8 +320,8 @@ QString TdmLVCSchedule::GpoActionDescription(QByteArrayView text) {
 QString TdmLVCSchedule::CrosspointActionDescription(QByteArrayView text) {
   const int input = FindLogicLineByHw(static_cast<int>(HexAt(text, 3, 4)), true);
   const int output = FindLogicLineByHw(static_cast<int>(HexAt(text, 7, 4)), false);
-  return book_.CrossDescription(input, output, static_cast<int>(HexAt(text, 13, 2)),
-                                static_cast<int>(HexAt(text, 11, 2)));
+  return Book().CrossDescription(input, output, static_cast<int>(HexAt(text, 13, 2)),
+                                 static_cast<int>(HexAt(text, 11, 2)));
 }
 
 void TdmLVCSchedule::TaskActionDescription(int hwAction, QByteArrayView actionText, QString& text) {

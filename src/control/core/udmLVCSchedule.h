@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -61,8 +62,11 @@ class TCrosspointSteps : public std::vector<TCrosspointStep> {
 
 class TdmLVCSchedule {
  public:
-  // Reads the action texts and the object descriptions at once.
-  TdmLVCSchedule(TdmBook& book, const QSqlDatabase& db);
+  // Reads the action texts and the object descriptions at once. Book
+  // answers the book module as it is now: the module is made anew when the
+  // book is opened again (the save into the frame), and a schedule view
+  // outlives it.
+  TdmLVCSchedule(std::function<TdmBook*()> book, const QSqlDatabase& db);
 
   // Hardware id of a logic line: as input, lines of type 3, 4 and 8 give
   // their IO id, the others their line id; as output always the line id.
@@ -147,7 +151,9 @@ class TdmLVCSchedule {
   void LoadScheduleObjects();
   int IntOrMinus(const QString& sql, int id);
 
-  TdmBook& book_;
+  std::function<TdmBook*()> book_;
+  // The book module now; raises EDatabaseError when no book is open.
+  TdmBook& Book() const;
   QSqlDatabase db_;
   // Snapshots of the module's creation.
   QHash<int, QString> taskActions_;  // hw action -> "Exec: ..." (first row)

@@ -62,11 +62,14 @@ TdmLVCStatus::TdmLVCStatus(QSqlDatabase book, TdmKernel* kernel)
     rows.reserve(static_cast<size_t>(crossPoints_->Count()));
     for (int i = 0; i < crossPoints_->Count(); ++i) {
       const TCrossPoint* cp = crossPoints_->Items(i);
-      rows.push_back(
-          {cp->InputLine, cp->OutputLine, cp->HasPhysicalConnection(), cp->ConnectPriority, cp->ProtectPriority});
+      rows.push_back({cp->InputLine, cp->OutputLine, cp->HasPhysicalConnection(), cp->ConnectPriority,
+                      cp->ProtectPriority, cp->Info});
     }
     return rows;
   };
+  // A table written again from the model (emptied behind it by a reopen of
+  // the book or by another program) is read again by the lists.
+  status_.OnRewritten = [this] { Q_EMIT events_.StatusTableRewritten(); };
 }
 
 TdmLVCStatus::~TdmLVCStatus() {
@@ -427,6 +430,17 @@ void TdmLVCStatus::SetCrosspointInfo(int inputTdm, int outputTdm, int idColor, i
     for (int b = 0; b < o->Users.Count(); ++b) {
       const TLVCLogicItem* q = o->Users.GetItem(b);
       if (q->CurrentLayers.LayerOfTdm(outputTdm) < 0) continue;
+      // The model keeps what the table is told, as the table keeps it: an
+      // empty comment leaves the one before.
+      if (TCrossPoint* cp = crossPoints_->Find(p->HardwareId, q->HardwareId)) {
+        TStatusConnections::TInfo& info = cp->Info;
+        info.Known = true;
+        info.IdColor = idColor;
+        info.IdUser = idUser;
+        info.IdConnType = idConnType;
+        info.Time = time;
+        if (!comment.isEmpty()) info.Comment = comment;
+      }
       status_.SetStatusInfo(p->HardwareId, q->HardwareId, idColor, idUser, idConnType, time, comment);
     }
   }

@@ -479,6 +479,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
     connect(&events, &TLiveEvents::OutputGainChanged, this, request);
     connect(&events, &TLiveEvents::CrosspointGainChanged, this, request);
     connect(&events, &TLiveEvents::LogicDspChanged, this, request);
+    connect(&events, &TLiveEvents::StatusTableRewritten, this, request);
   }
   List.LastRefresh = List.Clock();
   List.RefreshConnections();

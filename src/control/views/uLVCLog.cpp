@@ -105,15 +105,8 @@ TLVCLogReader::TLVCLogReader(TLvcSession& session) : session_(session) {
     LogActive = q.value(0).toInt() != 0;
     LogData = q.value(1).toString();
   }
-  if (book.isOpen()) {
-    history_ = QSqlQuery(book);
-    history_.setForwardOnly(true);
-    historyReady_ =
-        history_.prepare(QStringLiteral("SELECT ActType, Name, IdHwAction FROM ActionHistory WHERE IdHwAction = ? AND "
-                                        "? BETWEEN FromDate AND ToDate"));
-    if (!historyReady_)
-      qCWarning(lcViews) << "log viewer: the action history cannot be read:" << history_.lastError().text();
-  }
+  book_ = book;
+  PrepareHistory();
 
   TEventLogNames& names = decoder_.Names;
   TdmLVCStatus* live = session.Live.get();
@@ -144,8 +137,23 @@ TLVCLogReader::TLVCLogReader(TLvcSession& session) : session_(session) {
 
 TLVCLogReader::~TLVCLogReader() = default;
 
+bool TLVCLogReader::PrepareHistory() {
+  if (!historyOn_.Changed(book_)) return historyReady_;
+  historyOn_.Mark(book_);
+  historyReady_ = false;
+  if (!book_.isOpen()) return false;
+  history_ = QSqlQuery(book_);
+  history_.setForwardOnly(true);
+  historyReady_ =
+      history_.prepare(QStringLiteral("SELECT ActType, Name, IdHwAction FROM ActionHistory WHERE IdHwAction = ? AND "
+                                      "? BETWEEN FromDate AND ToDate"));
+  if (!historyReady_)
+    qCWarning(lcViews) << "log viewer: the action history cannot be read:" << history_.lastError().text();
+  return historyReady_;
+}
+
 bool TLVCLogReader::LookUpAction(int id, const QDateTime& when, QString& type, QString& name) {
-  if (historyReady_) {
+  if (PrepareHistory()) {
     history_.bindValue(0, id);
     history_.bindValue(1, when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     if (history_.exec() && history_.next()) {

@@ -25,6 +25,7 @@
 
 #include "control/core/EventLogFile.h"
 #include "control/views/ViewFormKind.h"
+#include "database/SqlHelpers.h"
 
 class QAction;
 class QCheckBox;
@@ -100,6 +101,10 @@ class TLVCLogReader {
  private:
   void IndexDetails();
   bool LookUpAction(int id, const QDateTime& when, QString& type, QString& name);
+  // The action history's statement, prepared again on each opening of the
+  // book (the window outlives a book connected again); false when the
+  // history cannot be read.
+  bool PrepareHistory();
 
   TLvcSession& session_;
   TEventLogDecoder decoder_;
@@ -112,7 +117,9 @@ class TLVCLogReader {
     QString Type, Name;
   };
   QHash<int, Action> actions_;
-  QSqlQuery history_;  // the action history, prepared once
+  QSqlDatabase book_;
+  QSqlQuery history_;  // the action history, prepared once per opening
+  TConnectionMark historyOn_;
   bool historyReady_ = false;
 };
 

@@ -171,9 +171,9 @@ TScheduleViewLogic::TScheduleViewLogic(TScheduleViewContext context, QObject* pa
       timer2_.start();
     }
   }
-  if (context_.Book) {
+  if (context_.Book && context_.Book()) {
     try {
-      data_ = std::make_unique<TdmLVCSchedule>(*context_.Book, context_.Db);
+      data_ = std::make_unique<TdmLVCSchedule>(context_.Book, context_.Db);
       QSqlQuery q = OpenSql(context_.Db, QStringLiteral("SELECT IdHwSchedule, Name FROM Schedule WHERE IdHwSchedule IS "
                                                         "NOT NULL ORDER BY IdSchedule"));
       while (q.next())
@@ -615,8 +615,8 @@ namespace {
 
 TScheduleViewContext ContextOf(TLvcSession& session, QWidget* window) {
   TScheduleViewContext c;
-  c.Book = session.Book();
-  if (session.Engine && c.Book) {
+  c.Book = [&session] { return session.Book(); };
+  if (session.Engine && session.Book()) {
     c.Db = session.Engine->ConnBook();
     c.KernelDb = session.Engine->ConnKernel();
   }

@@ -97,7 +97,9 @@ struct TScheduleCommands {
 // What the view works with, given by its window (from the session) or by a
 // test.
 struct TScheduleViewContext {
-  TdmBook* Book = nullptr;
+  // The book module as it is now (made anew when the book is opened again,
+  // which the view outlives); null when no book is open.
+  std::function<TdmBook*()> Book;
   QSqlDatabase Db;
   // The kernel, for the operate priority of the schedules' access profiles.
   QSqlDatabase KernelDb;

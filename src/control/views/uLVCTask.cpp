@@ -326,7 +326,8 @@ TfmLVCTask::TfmLVCTask(TLvcSession& session, TTask& task, QWidget* parent)
   connect(bbOk, &QPushButton::clicked, this, [this] { TryAccept(); });
   connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  if (session_.Book()) data_ = std::make_unique<TdmLVCSchedule>(*session_.Book(), session_.Engine->ConnBook());
+  if (session_.Book())
+    data_ = std::make_unique<TdmLVCSchedule>([this] { return session_.Book(); }, session_.Engine->ConnBook());
   FillCombos();
   if (data_) {
     try {

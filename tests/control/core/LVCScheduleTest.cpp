@@ -52,7 +52,7 @@ class LVCSchedule : public BookModuleTest {
         "INSERT INTO Schedule (IdSchedule, Name, ObjectType, IdObject, isAlarm) VALUES (1, 'X', 1, 1, 0), "
         "(2, 'S', 2, 2, 0), (3, 'M', 3, 3, 0), (4, 'G', 4, 4, 0), (5, 'R', 1, 5, 0), (7, 'SR', 2, 7, 0), "
         "(8, 'Lost', 1, 99, 0)");
-    data = std::make_unique<TdmLVCSchedule>(*book, Book());
+    data = std::make_unique<TdmLVCSchedule>([this] { return book; }, Book());
   }
   std::unique_ptr<TdmLVCSchedule> data;
 };
@@ -240,7 +240,7 @@ TEST_F(LVCSchedule, ActionTextsAreASnapshotOfTheModulesCreation) {
   QString text;
   data->ActionDescription(101, text);
   EXPECT_EQ(text, "Exec: Alpha");
-  TdmLVCSchedule fresh(*book, Book());
+  TdmLVCSchedule fresh([this] { return book; }, Book());
   fresh.ActionDescription(101, text);
   EXPECT_EQ(text, "Exec: Renamed");
 }

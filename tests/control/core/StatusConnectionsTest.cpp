@@ -153,7 +153,7 @@ struct FullDiskStatusTable : StatusTable {
     status->OnStaleChanged = [this](const QString& why) { told << why; };
   }
   void Add(int in, int out, int protect = -1) {
-    model.push_back({in, out, true, 5, protect});
+    model.push_back({in, out, true, 5, protect, {}});
     status->SetStatusConnected(in, out, true);
     status->SetStatusConnectPriority(in, out, 5);
     if (protect >= 0) status->SetStatusProtectPriority(in, out, protect);
@@ -246,4 +246,156 @@ TEST_F(FullDiskStatusTable, AStaleTableCatchesUpOnItsOwnWhenNoWriteComes) {
   status->SetStatusConnected(2, 2, true);
   EXPECT_EQ(Row(2, 2), "-1/-1/-1");
   EXPECT_EQ(CaughtUpNotes().size(), 1);
+}
+
+namespace {
+
+// The table of a running program whose book is emptied behind it: by the
+// program's own reconnect of the book (every connect empties the table) or
+// by another program connecting the same book. The model holds pairs with
+// the information the controller reported.
+struct FollowedStatusTable : StatusTable {
+  std::vector<TStatusConnections::TModelRow> model;
+  int modelReads = 0;
+  int rewrites = 0;
+  QString other = QStringLiteral("status_test_other");
+
+  void SetUp() override {
+    StatusTable::SetUp();
+    status->ModelRows = [this] {
+      ++modelReads;
+      return model;
+    };
+    status->OnRewritten = [this] { ++rewrites; };
+    TStatusConnections::TInfo info;
+    info.Known = true;
+    info.IdColor = 7;
+    info.IdUser = 8;
+    info.IdConnType = 2;
+    info.Time = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
+    info.Comment = QStringLiteral("news at noon");
+    Add({1, 2, true, 4, -1, info});
+    Add({3, 4, true, -1, 6, {}});
+    // A pair the model holds no more: its row goes with the rewrite.
+    status->SetStatusConnected(9, 9, true);
+  }
+  void TearDown() override {
+    QSqlDatabase::removeDatabase(other);
+    StatusTable::TearDown();
+  }
+  void Add(const TStatusConnections::TModelRow& r) {
+    model.push_back(r);
+    status->SetStatusConnected(r.Input, r.Output, true);
+    status->SetStatusConnectPriority(r.Input, r.Output, r.ConnectPriority);
+    status->SetStatusProtectPriority(r.Input, r.Output, r.ProtectPriority);
+    if (r.Info.Known)
+      status->SetStatusInfo(r.Input, r.Output, r.Info.IdColor, r.Info.IdUser, r.Info.IdConnType, r.Info.Time,
+                            r.Info.Comment);
+  }
+  // Empties the table on a connection of its own, as another program's
+  // connect of the book does.
+  void EmptyFromAnotherConnection() {
+    QSqlDatabase second = QSqlDatabase::addDatabase(SqliteDriverName(), other);
+    second.setDatabaseName(dir.file(QStringLiteral("book.zdb")));
+    ASSERT_TRUE(second.open());
+    QSqlQuery q(second);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM StatusConnections")));
+    q.finish();
+    second.close();
+    ASSERT_EQ(Rows(), 0);
+  }
+  // Every pair of the model with every column it knows, and no other row.
+  void ExpectTheModelWhole() {
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Row(1, 2), "-1/4/-1");
+    EXPECT_EQ(Row(3, 4), "-1/-1/6");
+    EXPECT_EQ(Row(9, 9), "none");
+    QSqlQuery q(db);
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT IdColor, IdUser, IdConnType, DatetimeInfo, Comment FROM "
+                              "StatusConnections WHERE InputLine = 1 AND OutputLine = 2")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 7);
+    EXPECT_EQ(q.value(1).toInt(), 8);
+    EXPECT_EQ(q.value(2).toInt(), 2);
+    EXPECT_EQ(q.value(3).toString(), "2026/03/04 05:06:07");
+    EXPECT_EQ(q.value(4).toString(), "news at noon");
+  }
+};
+
+}  // namespace
+
+// The book's connection closed and opened again (the save into the frame)
+// and emptied by its connect: the statements prepared on the closed
+// connection are prepared again, the next write goes through without a
+// failure, and the table holds the model again with every column it knows.
+// Nothing is said to be stale: no write failed.
+TEST_F(FollowedStatusTable, AReopenedBookTakesTheNextWriteAndTheWholeModel) {
+  QStringList stale;
+  status->OnStaleChanged = [&](const QString& why) { stale << why; };
+  const talmaro::test::LogCapture log;
+  db.close();
+  ASSERT_TRUE(db.open());
+  QSqlQuery(db).exec(QStringLiteral("DELETE FROM StatusConnections"));
+
+  TStatusConnections::TModelRow added{5, 6, true, -1, -1, {}};
+  Add(added);
+  EXPECT_FALSE(status->IsStale());
+  EXPECT_TRUE(stale.isEmpty()) << stale.join('\n').toStdString();
+  EXPECT_TRUE(talmaro::test::LogCapture::Warnings("talmaro.link").isEmpty())
+      << talmaro::test::LogCapture::Warnings("talmaro.link").join('\n').toStdString();
+  EXPECT_EQ(Row(5, 6), "-1/-1/-1");
+  model.pop_back();
+  status->SetStatusConnected(5, 6, false);
+  ExpectTheModelWhole();
+  EXPECT_GE(rewrites, 1);
+
+  // The same after a reopen with no write to follow: the check finds it.
+  db.close();
+  ASSERT_TRUE(db.open());
+  QSqlQuery(db).exec(QStringLiteral("DELETE FROM StatusConnections"));
+  const int before = rewrites;
+  EXPECT_TRUE(status->CheckTable());
+  ExpectTheModelWhole();
+  EXPECT_EQ(rewrites, before + 1);
+}
+
+// Another program empties the table when it connects the book: the check
+// sees that another connection changed the book, finds the model's pairs
+// missing and writes them again with every column, logs it and tells the
+// readers. While nobody else writes, the check does not even read the model.
+TEST_F(FollowedStatusTable, ATableEmptiedByAnotherConnectionIsWrittenAgainWhole) {
+  EXPECT_TRUE(status->CheckTable());
+  const int reads = modelReads;
+  EXPECT_TRUE(status->CheckTable());
+  EXPECT_EQ(modelReads, reads) << "nothing changed the book";
+  EXPECT_EQ(rewrites, 0);
+
+  const talmaro::test::LogCapture log;
+  ASSERT_NO_FATAL_FAILURE(EmptyFromAnotherConnection());
+  EXPECT_TRUE(status->CheckTable());
+  ExpectTheModelWhole();
+  EXPECT_EQ(rewrites, 1);
+  EXPECT_EQ(talmaro::test::LogCapture::Infos("talmaro.link").filter(QStringLiteral("another connection")).size(), 1)
+      << talmaro::test::LogCapture::Infos("talmaro.link").join('\n').toStdString();
+
+  // Another connection's write that leaves the model's rows alone changes
+  // nothing.
+  {
+    QSqlDatabase second = QSqlDatabase::addDatabase(SqliteDriverName(), other);
+    second.setDatabaseName(dir.file(QStringLiteral("book.zdb")));
+    ASSERT_TRUE(second.open());
+    ASSERT_TRUE(
+        QSqlQuery(second).exec(QStringLiteral("UPDATE StatusConnections SET Comment = 'theirs' "
+                                              "WHERE InputLine = 3")));
+    second.close();
+  }
+  EXPECT_TRUE(status->CheckTable());
+  EXPECT_EQ(rewrites, 1);
+
+  // Emptied again, with nobody calling: the timer of the event loop finds it.
+  status->SetCatchUpInterval(std::chrono::milliseconds(10));
+  ASSERT_NO_FATAL_FAILURE(EmptyFromAnotherConnection());
+  ASSERT_TRUE(talmaro::test::WaitUntil([&] { return rewrites == 2; }, 30000));
+  ExpectTheModelWhole();
 }

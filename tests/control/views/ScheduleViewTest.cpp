@@ -106,7 +106,7 @@ class ScheduleView : public ::testing::Test {
   // The view with the user's priority; its clocks read Now.
   TScheduleViewLogic& Open(int userPriority = 5) {
     TScheduleViewContext c;
-    c.Book = inst.Book();
+    c.Book = [this] { return inst.Book(); };
     c.Db = Book();
     c.KernelDb = Kernel();
     c.Link = link.get();
