@@ -149,8 +149,12 @@ void PlaceForOpening(QWidget& window, const QWidget* owner) {
   }
   frame.moveTopLeft(TopLeftInsideScreen(frame, screen, MenuToKeepClear(window, owner)));
   // The window itself, inside its frame: a window's position before the
-  // window manager has framed it is that of its inside.
-  if (frame.marginsRemoved(margins) != window.geometry()) window.setGeometry(frame.marginsRemoved(margins));
+  // window manager has framed it is that of its inside. Asked of the native
+  // window too: a size set before (Qt's own resize takes the place the
+  // window system last reported) must not leave it elsewhere.
+  const QRect inside = frame.marginsRemoved(margins);
+  window.setGeometry(inside);
+  if (QWindow* handle = window.windowHandle(); handle && handle->geometry() != inside) handle->setGeometry(inside);
 }
 
 }  // namespace
@@ -195,6 +199,7 @@ void TWindowOpening::Showing(QWindow& handle) {
   }
   placed_ = false;
   awaitingExposure_ = true;
+  awaitingReport_ = false;
   awaitingMove_ = false;
   owner_ = OwnerOf(window_);
   if (shownBefore_ || window_.isMaximized() || window_.isFullScreen()) return;
@@ -211,22 +216,35 @@ bool TWindowOpening::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && awaitingExposure_ && handle_->isExposed()) {
     awaitingExposure_ = false;
     // The frame is known now: the window manager draws it before it shows
-    // the window. Where the reckoned frame missed, it is moved inside the
-    // screen and clear of the menu bar, once.
-    const QRect frame = window_.frameGeometry();
-    QPoint inside = frame.topLeft();
-    if (!window_.isMaximized() && !window_.isFullScreen())
-      inside = TopLeftInsideScreen(frame, ScreenArea(window_), MenuToKeepClear(window_, owner_));
-    // Placed once the window system says where the window is (its native
-    // window's move, answering the last place asked for), at once where
-    // it has said so already.
-    awaitingMove_ = true;
-    if (inside != frame.topLeft()) window_.move(inside);
-    if (awaitingMove_ && handle_->position() == window_.geometry().topLeft()) SetPlaced();
+    // the window. Its place is judged where the window system says the
+    // window stands (its native window's move, once it has said so).
+    if (handle_->position() == window_.geometry().topLeft())
+      KeepInsideScreen();
+    else
+      awaitingReport_ = true;
+  } else if (event->type() == QEvent::Move && awaitingReport_) {
+    awaitingReport_ = false;
+    KeepInsideScreen();
   } else if (event->type() == QEvent::Move && awaitingMove_) {
     SetPlaced();
   }
   return false;
+}
+
+void TWindowOpening::KeepInsideScreen() {
+  // Where the reckoned frame missed, it is moved inside the screen and
+  // clear of the menu bar, once; placed once the window system has moved
+  // it.
+  const QRect frame = window_.frameGeometry();
+  QPoint inside = frame.topLeft();
+  if (!window_.isMaximized() && !window_.isFullScreen())
+    inside = TopLeftInsideScreen(frame, ScreenArea(window_), MenuToKeepClear(window_, owner_));
+  if (inside == frame.topLeft()) {
+    SetPlaced();
+    return;
+  }
+  awaitingMove_ = true;
+  window_.move(inside);
 }
 
 void TWindowOpening::SetPlaced() {

@@ -111,6 +111,8 @@ class TWindowOpening final : public QObject {
   explicit TWindowOpening(QWidget& window);
   // The window is about to be shown on the screen in Handle.
   void Showing(QWindow& handle);
+  // Moves the frame inside the screen where it is not; placed then.
+  void KeepInsideScreen();
   void SetPlaced();
 
   QWidget& window_;
@@ -119,7 +121,9 @@ class TWindowOpening final : public QObject {
   QPointer<const QWidget> owner_;
   bool shownBefore_ = false;
   bool awaitingExposure_ = false;
-  bool awaitingMove_ = false;
+  bool awaitingReport_ = false;  // where the window system put it
+  bool awaitingMove_ = false;    // the move inside the screen
+
   bool placed_ = false;
 };
 
