@@ -199,7 +199,6 @@ void TWindowOpening::Showing(QWindow& handle) {
   }
   placed_ = false;
   awaitingExposure_ = true;
-  awaitingReport_ = false;
   awaitingMove_ = false;
   owner_ = OwnerOf(window_);
   if (shownBefore_ || window_.isMaximized() || window_.isFullScreen()) return;
@@ -216,14 +215,7 @@ bool TWindowOpening::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && awaitingExposure_ && handle_->isExposed()) {
     awaitingExposure_ = false;
     // The frame is known now: the window manager draws it before it shows
-    // the window. Its place is judged where the window system says the
-    // window stands (its native window's move, once it has said so).
-    if (handle_->position() == window_.geometry().topLeft())
-      KeepInsideScreen();
-    else
-      awaitingReport_ = true;
-  } else if (event->type() == QEvent::Move && awaitingReport_) {
-    awaitingReport_ = false;
+    // the window.
     KeepInsideScreen();
   } else if (event->type() == QEvent::Move && awaitingMove_) {
     SetPlaced();

@@ -14,9 +14,8 @@
 //     window manager draws a new window's only as it shows it.
 // Once the window manager has framed it (its first exposure), its frame is
 // moved inside the screen and clear of the menu bar, at most once, if the
-// reckoned frame missed; then, once the window system has said where the
-// window stands, the window says it is placed (TWindowOpening::Placed),
-// which is what a check of a window waits for.
+// reckoned frame missed; then the window says it is placed
+// (TWindowOpening::Placed), which is what a check of a window waits for.
 // A window is not sized or placed again when its contents change later.
 //
 // Also the fitting a window asks for itself: to its title (WidenToTitle,
@@ -121,8 +120,7 @@ class TWindowOpening final : public QObject {
   QPointer<const QWidget> owner_;
   bool shownBefore_ = false;
   bool awaitingExposure_ = false;
-  bool awaitingReport_ = false;  // where the window system put it
-  bool awaitingMove_ = false;    // the move inside the screen
+  bool awaitingMove_ = false;  // the move inside the screen
 
   bool placed_ = false;
 };

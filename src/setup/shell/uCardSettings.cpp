@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QStackedWidget>
@@ -109,7 +110,9 @@ class TPageScrollArea final : public QScrollArea {
     if (window->layout()) window->layout()->activate();
     const QSize wanted = SizeInsideScreen(*window, window->sizeHint().expandedTo(window->size()));
     if (wanted == before) return;
-    window->resize(wanted);
+    // Wider, it grows to both sides, its middle kept over what it stands on.
+    const QRect grown(window->geometry().topLeft() - QPoint((wanted.width() - before.width()) / 2, 0), wanted);
+    window->setGeometry(grown);
     FitInsideScreen(*window);
   }
 
@@ -247,6 +250,11 @@ void TfmSpecialBoards::FitToPage() {
                           page == pcBoards->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   if (layout()) layout()->activate();
   resize(SizeInsideScreen(*this, sizeHint()));
+}
+
+void TfmSpecialBoards::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FitToPage();
 }
 
 TfmSpecialBoards::~TfmSpecialBoards() {
