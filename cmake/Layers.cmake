@@ -71,7 +71,7 @@ talmaro_layer(talmaro_database LINKS talmaro_common talmaro_platform NO_WIDGETS)
 talmaro_layer(talmaro_database_ui LINKS talmaro_database talmaro_ui talmaro_common talmaro_platform WIDGETS)  # logon, access profiles, touch buttons
 talmaro_layer(talmaro_control_core LINKS talmaro_transfer talmaro_database talmaro_common talmaro_platform NO_WIDGETS)
 talmaro_layer(talmaro_dsp
-  LINKS talmaro_control_core talmaro_database talmaro_common talmaro_platform
+  LINKS talmaro_control_core talmaro_database talmaro_ui talmaro_common talmaro_platform
   WIDGETS)                                              # the DSP editors: live on a line (operator) or on a parameter text (setup)
 talmaro_layer(talmaro_setup_book LINKS talmaro_dsp talmaro_ui talmaro_database_ui talmaro_database talmaro_common talmaro_platform WIDGETS)  # the book editors, the DSP load formulas, pickers and dialogs both programs share
 talmaro_layer(talmaro_setup_config LINKS talmaro_transfer talmaro_database talmaro_common talmaro_platform NO_WIDGETS)

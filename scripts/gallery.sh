@@ -14,9 +14,13 @@
 # inside the screen ("... off the screen: ..."). Every read-only field that
 # takes the keyboard focus or looks as if it took typing ("... read-only
 # field: ...") and every drop-down list of one item that shows none ("...
-# blank choice: ...") is named too. Then the line "N windows checked, M cut
-# texts, K squeezed lists, T cut titles, O off the screen, R read-only fields
-# taking typing, B one-item lists shown blank". A widget that elides long
+# blank choice: ...") is named too. Each window is looked at once it says it
+# is placed: one that does not in time is named ("... not settled after N
+# s"), and one whose size then is not the one it showed at ("... resized
+# after it showed: ..."). Then the line "N windows checked, M cut texts, K
+# squeezed lists, T cut titles, O off the screen, R read-only fields taking
+# typing, B one-item lists shown blank, U not settled, Z resized after they
+# showed". A widget that elides long
 # user data on purpose, or a choice that may stay empty, is marked so in its
 # window's code.
 #
@@ -39,12 +43,13 @@
 # --sweep (with --x11) takes no pictures: the program opens its windows as a
 # person does, through the entries of its menus and tool bar (and its tree),
 # then the buttons of the windows these open, and checks where each window
-# opens as the window manager frames it: inside the screen, clear of the
-# main window's menu bar, and over the window it was opened from unless it
-# opens elsewhere by design ("sweep: ... off the screen / over the main menu
-# / away from its place: ..."), then the line "N windows checked, O off the
-# screen, C over the main menu, P away from their place". The exit code is
-# 0 when each window opened where it should.
+# opens as the window manager frames it, once the window says it is placed:
+# inside the screen, clear of the main window's menu bar, and over the
+# window it was opened from unless it opens elsewhere by design ("sweep: ...
+# off the screen / over the main menu / away from its place: ...", or "...
+# not settled after N s"), then the line "N windows checked, O off the
+# screen, C over the main menu, P away from their place, U not settled". The
+# exit code is 0 when each window opened where it should.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -63,7 +68,7 @@ while [[ $# -gt 0 ]]; do
     --long-data) demo_options+=(--long-names); shift ;;
     --x11) x11=1; shift ;;
     --sweep) sweep=1; shift ;;
-    -h | --help) sed -n '2,43p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,52p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "gallery: unknown parameter $1 (see --help)" >&2; exit 2 ;;
   esac
 done

@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
   // The main window's caption: its title is then shown once, not followed
   // by a second name of the program.
   app.setApplicationDisplayName(talmaro::TfmMainLVC::Caption());
-  // Every window opens wide enough for its title as the desktop's frame
-  // shows it, and inside the screen.
-  talmaro::FitWindowsToTheirTitles(app);
+  // Every window opens at its size (wide enough for its title as the
+  // desktop's frame shows it) and in its place, inside the screen.
+  talmaro::FitWindowsAsTheyOpen(app);
   talmaro::TCloseSignals closeSignals;
   QObject::connect(&closeSignals, &talmaro::TCloseSignals::CloseRequested, &app,
                    [] { talmaro::EndWithoutQuestions(); });

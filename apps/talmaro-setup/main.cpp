@@ -122,9 +122,9 @@ int main(int argc, char** argv) {
   talmaro::SetDialogService(std::make_unique<talmaro::TWindowDialogs>());
   NameApplication(app);
   app.setApplicationDisplayName(QStringLiteral("Talmaro Setup"));
-  // Every window opens wide enough for its title as the desktop's frame
-  // shows it, and inside the screen.
-  talmaro::FitWindowsToTheirTitles(app);
+  // Every window opens at its size (wide enough for its title as the
+  // desktop's frame shows it) and in its place, inside the screen.
+  talmaro::FitWindowsAsTheyOpen(app);
   talmaro::TCloseSignals closeSignals;
   QObject::connect(&closeSignals, &talmaro::TCloseSignals::CloseRequested, &app,
                    [] { talmaro::EndWithoutQuestions(); });

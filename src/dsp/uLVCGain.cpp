@@ -22,19 +22,20 @@
 #include "dsp/uCrossPointGain.h"
 #include "dsp/uInOutGain.h"
 #include "dsp/uInOutGain403.h"
+#include "ui/WindowDialogs.h"
 
 namespace talmaro {
 
 namespace {
 
 // Closes itself once it was active and is no longer.
-class TGainInfoBox : public QMessageBox {
+class TGainInfoBox : public TMessageBox {
  public:
-  using QMessageBox::QMessageBox;
+  using TMessageBox::TMessageBox;
 
  protected:
   void changeEvent(QEvent* event) override {
-    QMessageBox::changeEvent(event);
+    TMessageBox::changeEvent(event);
     if (event->type() != QEvent::ActivationChange) return;
     if (isActiveWindow())
       wasActive_ = true;

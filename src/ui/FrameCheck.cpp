@@ -1,15 +1,11 @@
 #include "ui/FrameCheck.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -114,55 +110,25 @@ struct TFramed {
   QString Title;  // as the frame shows it
 };
 
-// Waits for the window manager to frame Window (its frame extents set and
-// the client moved into the frame); false when it did not in three seconds.
+// How the window manager framed the shown Window, read from the X server
+// once the window said it is placed (ui/TitleFit.h: the window manager had
+// framed it then); false when it has no frame.
 bool Framed(const QWidget& window, TFramed& out) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   out.Client = static_cast<xcb_window_t>(window.winId());
   const xcb_atom_t extentsAtom = Atom(c, "_NET_FRAME_EXTENTS");
-  QElapsedTimer waited;
-  waited.start();
-  QByteArray extents;
-  for (;;) {
-    QApplication::processEvents();
-    extents = Property(c, out.Client, extentsAtom);
-    const TTree tree = Tree(c, out.Client);
-    // Framed, and exposed: the program places a window once more as it is
-    // first exposed, when its frame is known.
-    const QWindow* handle = window.windowHandle();
-    if (extents.size() >= 16 && tree.Parent != tree.Root && tree.Parent != XCB_WINDOW_NONE && handle &&
-        handle->isExposed())
-      break;
-    if (waited.elapsed() > 3000) return false;
-    QThread::msleep(20);
-  }
-  // Settled: the manager places the frame before the program has drawn,
-  // and the program may place the window again once it is framed: its
-  // place and size the same over five looks in a row (at most two seconds).
-  const auto placed = [&] {
-    const auto reply = Owned(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, out.Client, Tree(c, out.Client).Root, 0, 0), nullptr));
-    const QRect client = Geometry(c, out.Client);
-    return reply ? QRect(QPoint(reply->dst_x, reply->dst_y), client.size()) : QRect();
-  };
-  QRect last;
-  for (int same = 0, looks = 0; same < 5 && looks < 100; ++looks) {
-    QApplication::processEvents();
-    QThread::msleep(20);
-    const QRect now = placed();
-    same = now == last ? same + 1 : 0;
-    last = now;
-  }
-  extents = Property(c, out.Client, extentsAtom);
+  const QByteArray extents = Property(c, out.Client, extentsAtom);
+  const TTree tree = Tree(c, out.Client);
+  if (extents.size() < 16 || tree.Parent == tree.Root || tree.Parent == XCB_WINDOW_NONE) return false;
   const auto* sides = reinterpret_cast<const uint32_t*>(extents.constData());  // left, right, top, bottom
   // The frame is the client's ancestor whose parent is the root.
   xcb_window_t at = out.Client;
   for (int depth = 0; depth < 8; ++depth) {
-    const TTree tree = Tree(c, at);
-    out.Root = tree.Root;
-    if (tree.Parent == tree.Root || tree.Parent == XCB_WINDOW_NONE) break;
-    at = tree.Parent;
+    const TTree up = Tree(c, at);
+    out.Root = up.Root;
+    if (up.Parent == up.Root || up.Parent == XCB_WINDOW_NONE) break;
+    at = up.Parent;
   }
   out.Frame = at;
   out.Screen = Geometry(c, out.Root);

@@ -36,11 +36,12 @@ struct TFrameFinding {
 // manager frames them.
 bool FramesCanBeChecked();
 
-// Waits (at most three seconds) for the window manager to frame the shown
-// top-level Window, then checks its title and its place. The title bar's
-// font is the window manager's, named by the environment variable
-// TALMARO_WM_TITLE_FONT ("family,points[,bold]", as scripts/x11-session.sh
-// sets it); without it, the window's own font in bold.
+// Checks the title and the place of the shown top-level Window as the
+// window manager framed it, once the window said it is placed
+// (ui/TitleFit.h, WaitUntilPlaced). The title bar's font is the window
+// manager's, named by the environment variable TALMARO_WM_TITLE_FONT
+// ("family,points[,bold]", as scripts/x11-session.sh sets it); without it,
+// the window's own font in bold.
 QList<TFrameFinding> CheckFrame(const QWidget& window);
 
 // The rectangle of Window's frame on the screen, null when it has none (not
@@ -48,7 +49,7 @@ QList<TFrameFinding> CheckFrame(const QWidget& window);
 QRect FrameGeometry(const QWidget& window);
 
 // Where the shown top-level Window opened, its frame as the window manager
-// drew it (waited for as CheckFrame does): inside the screen; clear of the
+// drew it (once placed, as for CheckFrame): inside the screen; clear of the
 // menu bar of Main (the program's main window) unless Owner, another
 // window, covers that menu bar itself, or the window is too tall for the
 // room below it; and centred where it opens (At: on Owner's frame, or on

@@ -2,16 +2,14 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGridLayout>
+#include <QEventLoop>
 #include <QGuiApplication>
-#include <QHash>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -30,20 +28,21 @@ QRect ScreenArea(const QWidget& window) {
   return screen ? screen->availableGeometry() : QRect();
 }
 
-constexpr char kFittedProperty[] = "talmaroTitleFitted";
-// Set on a window placed where it opens when it was first shown: placed
-// again when it is first exposed.
-constexpr char kPlacedProperty[] = "talmaroPlacedWhereItOpens";
-// A window's owner when it has no parent: the window active when it was
-// first placed.
-constexpr char kOwnerProperty[] = "talmaroOwner";
 // Where a window opens (TOpensAt) when it was told.
 constexpr char kOpensAtProperty[] = "talmaroOpensAt";
-// Where its frame was last placed, and the window's size then.
-constexpr char kPlacedAtProperty[] = "talmaroPlacedAt";
-constexpr char kPlacedSizeProperty[] = "talmaroPlacedSize";
-// Set on a window its user has pressed a key or a mouse button in.
-constexpr char kTouchedProperty[] = "talmaroTouched";
+
+TOpensAt OpensAt(const QWidget& window) {
+  const QVariant told = window.property(kOpensAtProperty);
+  return told.isValid() ? static_cast<TOpensAt>(told.toInt()) : TOpensAt::Owner;
+}
+
+// The windows the fitting opens: windows of their own on the screen (not a
+// menu popping up or a tool tip).
+bool OpenedByTheFitting(const QWidget& widget) {
+  if (!widget.isWindow()) return false;
+  const Qt::WindowType type = widget.windowType();
+  return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
 
 // The program's main window (a shown main window other than Besides); null
 // before it shows.
@@ -54,8 +53,7 @@ const QMainWindow* MainWindow(const QWidget* besides) {
 }
 
 // The frame a shown window wears, as margins; none when the window manager
-// has not framed it yet (or not in a way that holds it: a frame is known only
-// some time after the window shows).
+// has not framed it (yet).
 std::optional<QMargins> KnownFrame(const QWidget& window) {
   if (!window.isVisible()) return std::nullopt;
   const QRect frame = window.frameGeometry();
@@ -70,9 +68,9 @@ std::optional<QMargins> KnownFrame(const QWidget& window) {
 
 // The frame the window manager draws around a window, as margins: nothing
 // for a window without a frame; its own once the window manager has framed
-// it; until then (a new window's own is known only some time after it
-// shows) the main window's, or another shown window's, which differ at most
-// by a resizable window's grip; a title bar before any is known.
+// it; until then (a new window's own is known only once it shows) the main
+// window's, or another shown window's, which differ at most by a resizable
+// window's grip; a title bar before any is known.
 QMargins FrameMargins(const QWidget& window) {
   if (window.windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
   if (const auto own = KnownFrame(window)) return *own;
@@ -89,145 +87,179 @@ QRect FrameOf(const QWidget& window) { return window.geometry().marginsAdded(Fra
 
 // The window Window opens over: its parent's window, or, for a window
 // without a parent or whose parent's window is hidden (a module whose panel
-// shows in the main window), the one recorded when it was first placed (the
-// active window then, or the modal one, or the main window).
-QWidget* OwnerOf(QWidget& window) {
+// shows in the main window), the active window as it opens, or the modal
+// one, or the main window.
+const QWidget* OwnerOf(const QWidget& window) {
   if (QWidget* parent = window.parentWidget(); parent && parent->window()->isVisible()) return parent->window();
-  const QVariant recorded = window.property(kOwnerProperty);
-  if (recorded.isValid()) return recorded.value<QPointer<QWidget>>().data();
-  QWidget* owner = QApplication::activeWindow();
+  const QWidget* owner = QApplication::activeWindow();
   if (!owner || owner == &window) owner = QApplication::activeModalWidget();
-  if (!owner || owner == &window) owner = const_cast<QMainWindow*>(MainWindow(&window));
-  window.setProperty(kOwnerProperty, QVariant::fromValue(QPointer<QWidget>(owner)));
-  return owner;
+  if (!owner || owner == &window) owner = MainWindow(&window);
+  return owner == &window ? nullptr : owner;
 }
 
-// The main window's menu bar on the screen (a null rectangle when no main
-// window shows one), and that main window.
-std::pair<QRect, const QWidget*> MainMenu(const QWidget& window) {
+// The menu bar a window keeps clear of, on the screen: the main window's,
+// unless the window is the main window, opens where its code put it, or
+// opens over another window that covers the menu bar itself. A null
+// rectangle when there is none to keep clear of.
+QRect MenuToKeepClear(const QWidget& window, const QWidget* owner) {
   const QMainWindow* main = MainWindow(&window);
   const QWidget* menu = main ? main->menuWidget() : nullptr;
-  if (!menu || !menu->isVisible()) return {QRect(), main};
-  return {QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()), main};
+  if (!menu || !menu->isVisible() || OpensAt(window) == TOpensAt::Anywhere) return {};
+  const QRect bar(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+  if (owner && owner != main && FrameOf(*owner).intersects(bar)) return {};
+  return bar;
 }
 
-// Widens Window to its title's width, as far as its frame fits the screen,
-// and moves it inside the screen.
-void FitToTitleAndScreen(QWidget& window) {
-  if (window.isMaximized() || window.isFullScreen()) return;
-  const int needed = SizeInsideScreen(window, QSize(TitleBarWidth(window, window.windowTitle()), 0)).width();
-  const int width = window.width();
-  if (needed > width) {
-    const bool fixed = window.minimumWidth() == window.maximumWidth();
-    if (window.maximumWidth() < needed) window.setMaximumWidth(needed);
-    if (fixed) window.setMinimumWidth(needed);
-    window.resize(needed, window.height());
+// The size Window opens with: the size Qt gives a window of its layout,
+// reckoned from what the window holds now, unless its code sized it; as
+// wide as its title needs; no larger than the screen holds it, frame and
+// all.
+void SizeForOpening(QWidget& window) {
+  // The layouts of what was put into the window before it is shown settle
+  // now (its show handling may have filled or hidden parts of it).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (!window.testAttribute(Qt::WA_Resized)) {
+    window.adjustSize();
+    // Sized as Qt sizes it, not by its code: as Qt leaves a window it sized.
+    window.setAttribute(Qt::WA_Resized, false);
   }
-  MoveInsideScreen(window);
+  const int title = SizeInsideScreen(window, QSize(TitleBarWidth(window, window.windowTitle()), 0)).width();
+  if (title > window.width()) {
+    const bool fixed = window.minimumWidth() == window.maximumWidth();
+    if (window.maximumWidth() < title) window.setMaximumWidth(title);
+    if (fixed) window.setMinimumWidth(title);
+    window.resize(title, window.height());
+  }
+  const QSize inside = SizeInsideScreen(window, window.size());
+  if (inside != window.size()) window.resize(inside);
 }
 
-// Fits each top-level window once, when it is first shown, before the
-// window's own show handling; then once more when it is first exposed:
-// under a window manager only then is the frame known (its title bar and
-// borders, and where the manager put it), and the frame, not the guess of
-// its title bar's height, is moved inside the screen. A window whose
-// contents settle to another size after that, before its user has touched
-// it or moved it, is placed again.
-class TTitleFitFilter final : public QObject {
+// Places Window where it opens (SetOpensAt): its frame, as reckoned before
+// the window manager has drawn it, centred there, inside the screen and
+// clear of the main window's menu bar. A window that opens where its code
+// put it is only kept inside the screen. Owner: the window it opens over.
+void PlaceForOpening(QWidget& window, const QWidget* owner) {
+  const TOpensAt at = OpensAt(window);
+  const QRect screen = ScreenArea(window);
+  const QMargins margins = FrameMargins(window);
+  QRect frame = window.geometry().marginsAdded(margins);
+  if (at != TOpensAt::Anywhere) {
+    frame.moveCenter(at == TOpensAt::Screen || !owner ? screen.center() : FrameOf(*owner).center());
+    if (at == TOpensAt::AboveOwner) frame.translate(0, -frame.height());
+  }
+  frame.moveTopLeft(TopLeftInsideScreen(frame, screen, MenuToKeepClear(window, owner)));
+  // The window itself, inside its frame: a window's position before the
+  // window manager has framed it is that of its inside. Asked of the native
+  // window too: a size set before (Qt's own resize takes the place the
+  // window system last reported) must not leave it elsewhere.
+  const QRect inside = frame.marginsRemoved(margins);
+  window.setGeometry(inside);
+  if (QWindow* handle = window.windowHandle(); handle && handle->geometry() != inside) handle->setGeometry(inside);
+}
+
+}  // namespace
+
+// Sees each top-level window the moment before the window system shows it
+// (its native window's show, which follows the widget's own show handling)
+// and hands it to the window's opening.
+class TWindowFitting final : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose) {
-      FitFrameOnFirstExpose(watched);
-      return false;
-    }
-    if (event->type() == QEvent::LayoutRequest) {
-      PlaceAgainOnceSettled(watched);
-      return false;
-    }
-    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && watched->isWidgetType()) {
-      static_cast<QWidget*>(watched)->window()->setProperty(kTouchedProperty, true);
-      return false;
-    }
-    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-    auto* window = static_cast<QWidget*>(watched);
-    if (!window->isWindow() || window->property(kFittedProperty).toBool()) return false;
-    const Qt::WindowType type = window->windowType();
-    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
-    window->setProperty(kFittedProperty, true);
-    // The layouts of what was put into the window before it was shown
-    // settle now, so that the window is placed at the size it opens with.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    // A window its own code moved opens where it put it.
-    if (window->testAttribute(Qt::WA_Moved) && !window->property(kOpensAtProperty).isValid())
-      SetOpensAt(*window, TOpensAt::Anywhere);
-    const bool placed = window->property(kOpensAtProperty).toInt() != static_cast<int>(TOpensAt::Anywhere);
-    if (placed) window->setProperty(kPlacedProperty, true);
-    if (QWindow* handle = window->windowHandle(); handle && !handle->isExposed()) {
-      awaitingFrame_.insert(handle, window);
-      connect(handle, &QObject::destroyed, this, [this, handle] { awaitingFrame_.remove(handle); });
-    }
-    if (auto* box = qobject_cast<QMessageBox*>(window)) {
-      // A message box sizes itself from its layout whenever it is laid
-      // out: its layout is made as wide as the title needs.
-      if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-        const QMargins margins = grid->contentsMargins();
-        const int needed = TitleBarWidth(*box, box->windowTitle()) - margins.left() - margins.right();
-        grid->setColumnMinimumWidth(grid->columnCount() - 1, needed);
-        // The box takes that size now, so that it is placed at the size
-        // it opens with rather than moved once a later event settles it.
-        QCoreApplication::sendPostedEvents(box, QEvent::LayoutRequest);
+    if (event->type() != QEvent::Show || !watched->isWindowType()) return false;
+    auto* handle = static_cast<QWindow*>(watched);
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->windowHandle() == handle && OpenedByTheFitting(*window)) {
+        TWindowOpening* opening = TWindowOpening::Of(*window);
+        if (!opening) opening = new TWindowOpening(*window);
+        opening->Showing(*handle);
+        break;
       }
-    } else {
-      FitToTitleAndScreen(*window);
-    }
-    if (placed) PlaceWhereItOpens(*window);
     return false;
   }
-
- private:
-  // A placed window whose layout is asked to settle (what it shows
-  // changed) is placed again once it has, when it changed size and stands
-  // where it was placed, untouched.
-  void PlaceAgainOnceSettled(QObject* watched) {
-    if (!watched->isWidgetType()) return;
-    auto* window = static_cast<QWidget*>(watched);
-    if (!window->isWindow() || !window->isVisible() || !window->property(kPlacedProperty).toBool() ||
-        window->property(kTouchedProperty).toBool())
-      return;
-    QMetaObject::invokeMethod(
-        this,
-        [window = QPointer<QWidget>(window)] {
-          if (window && window->isVisible() && !window->property(kTouchedProperty).toBool() &&
-              window->size() != window->property(kPlacedSizeProperty).toSize() && StandsWherePlaced(*window))
-            PlaceWhereItOpens(*window);
-        },
-        Qt::QueuedConnection);
-  }
-
-  void FitFrameOnFirstExpose(QObject* watched) {
-    auto* handle = qobject_cast<QWindow*>(watched);
-    if (!handle || !handle->isExposed()) return;
-    const auto waiting = awaitingFrame_.find(handle);
-    if (waiting == awaitingFrame_.end()) return;
-    const QPointer<QWidget> window = waiting.value();
-    awaitingFrame_.erase(waiting);
-    disconnect(handle, &QObject::destroyed, this, nullptr);
-    if (!window || window->isMaximized() || window->isFullScreen()) return;
-    // The frame and the window's final size are known now.
-    if (window->property(kPlacedProperty).toBool())
-      PlaceWhereItOpens(*window);
-    else
-      MoveFrameInsideScreen(*window);
-  }
-
-  // The shown windows whose frames are not yet known, by their native window.
-  QHash<QWindow*, QPointer<QWidget>> awaitingFrame_;
 };
 
-}  // namespace
+TWindowOpening::TWindowOpening(QWidget& window) : QObject(&window), window_(window) {
+  setObjectName(QStringLiteral("talmaroWindowOpening"));
+}
+
+TWindowOpening* TWindowOpening::Of(const QWidget& window) {
+  return window.findChild<TWindowOpening*>(QStringLiteral("talmaroWindowOpening"), Qt::FindDirectChildrenOnly);
+}
+
+void TWindowOpening::Showing(QWindow& handle) {
+  // The native window a window shows in (made anew when the window's kind
+  // changes).
+  if (handle_ != &handle) {
+    if (handle_) handle_->removeEventFilter(this);
+    handle_ = &handle;
+    handle.installEventFilter(this);
+  }
+  placed_ = false;
+  awaitingExposure_ = true;
+  awaitingMove_ = false;
+  owner_ = OwnerOf(window_);
+  if (shownBefore_ || window_.isMaximized() || window_.isFullScreen()) return;
+  shownBefore_ = true;
+  // A window its own code moved opens where it put it.
+  if (window_.testAttribute(Qt::WA_Moved) && !window_.property(kOpensAtProperty).isValid())
+    SetOpensAt(window_, TOpensAt::Anywhere);
+  SizeForOpening(window_);
+  PlaceForOpening(window_, owner_);
+}
+
+bool TWindowOpening::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != handle_) return false;
+  if (event->type() == QEvent::Expose && awaitingExposure_ && handle_->isExposed()) {
+    awaitingExposure_ = false;
+    // The frame is known now: the window manager draws it before it shows
+    // the window.
+    KeepInsideScreen();
+  } else if (event->type() == QEvent::Move && awaitingMove_) {
+    SetPlaced();
+  }
+  return false;
+}
+
+void TWindowOpening::KeepInsideScreen() {
+  // Where the reckoned frame missed, it is moved inside the screen and
+  // clear of the menu bar, once; placed once the window system has moved
+  // it.
+  const QRect frame = window_.frameGeometry();
+  QPoint inside = frame.topLeft();
+  if (!window_.isMaximized() && !window_.isFullScreen())
+    inside = TopLeftInsideScreen(frame, ScreenArea(window_), MenuToKeepClear(window_, owner_));
+  if (inside == frame.topLeft()) {
+    SetPlaced();
+    return;
+  }
+  awaitingMove_ = true;
+  window_.move(inside);
+}
+
+void TWindowOpening::SetPlaced() {
+  awaitingMove_ = false;
+  placed_ = true;
+  Q_EMIT Placed();
+}
+
+bool WaitUntilPlaced(const QWidget& window, int limitMs) {
+  if (!OpenedByTheFitting(window)) return true;
+  // The fitting meets a window as it shows: before that it has none.
+  const QPointer<TWindowOpening> opening = TWindowOpening::Of(window);
+  if (!opening || opening->IsPlaced()) return true;
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(opening, &TWindowOpening::Placed, &loop, &QEventLoop::quit);
+  QObject::connect(opening, &QObject::destroyed, &loop, &QEventLoop::quit);
+  limit.start(limitMs);
+  loop.exec();
+  return opening && opening->IsPlaced();
+}
 
 int TitleBarWidth(const QWidget& window, const QString& title) {
   const int needed = TitleBarWidth(window.font(), title);
@@ -258,34 +290,6 @@ QPoint TopLeftInsideScreen(const QRect& frame, const QRect& screen, const QRect&
 
 void SetOpensAt(QWidget& window, TOpensAt at) { window.setProperty(kOpensAtProperty, static_cast<int>(at)); }
 
-void PlaceWhereItOpens(QWidget& window) {
-  if (!window.isWindow() || window.isMaximized() || window.isFullScreen()) return;
-  const QVariant told = window.property(kOpensAtProperty);
-  const TOpensAt at = told.isValid() ? static_cast<TOpensAt>(told.toInt()) : TOpensAt::Owner;
-  if (at == TOpensAt::Anywhere) return;
-  const QRect screen = ScreenArea(window);
-  QWidget* owner = OwnerOf(window);
-  const QMargins margins = FrameMargins(window);
-  QRect frame = window.geometry().marginsAdded(margins);
-  frame.moveCenter(at == TOpensAt::Screen || !owner ? screen.center() : FrameOf(*owner).center());
-  if (at == TOpensAt::AboveOwner) frame.translate(0, -frame.height());
-  auto [menu, main] = MainMenu(window);
-  // A window over another window that covers the menu bar may cover it too.
-  if (owner && owner != main && FrameOf(*owner).intersects(menu)) menu = QRect();
-  frame.moveTopLeft(TopLeftInsideScreen(frame, screen, menu));
-  window.setProperty(kPlacedAtProperty, frame.topLeft());
-  window.setProperty(kPlacedSizeProperty, window.size());
-  // The window itself, inside its frame: a window's position before the
-  // window manager has framed it is that of its inside.
-  window.setGeometry(frame.marginsRemoved(margins));
-}
-
-bool StandsWherePlaced(const QWidget& window) {
-  const QVariant at = window.property(kPlacedAtProperty);
-  // A window manager may shift a frame by a pixel or two.
-  return at.isValid() && (FrameOf(window).topLeft() - at.toPoint()).manhattanLength() <= 4;
-}
-
 QSize SizeInsideScreen(const QWidget& window, const QSize& size) {
   const QRect screen = ScreenArea(window);
   if (!screen.isValid()) return size;
@@ -296,28 +300,11 @@ QSize SizeInsideScreen(const QWidget& window, const QSize& size) {
                               screen.height() - std::max(TitleBarHeight(window.font()), frame.top() + frame.bottom())));
 }
 
-void MoveInsideScreen(QWidget& window) {
-  // The frame's top left corner is the window's position; its title bar
-  // adds to the height.
-  const QRect frame(window.pos(), QSize(window.width(), window.height() + TitleBarHeight(window.font())));
-  const QPoint inside = TopLeftInsideScreen(frame, ScreenArea(window));
-  if (inside != window.pos()) window.move(inside);
-}
-
-void MoveFrameInsideScreen(QWidget& window) {
-  // Without a frame (no window manager) the first fit stands.
-  if (window.frameGeometry() == window.geometry()) return;
-  // A window's position is its frame's.
-  const QPoint inside = TopLeftInsideScreen(window.frameGeometry(), ScreenArea(window));
-  if (inside != window.pos()) window.move(inside);
-}
-
 void FitInsideScreen(QWidget& window) {
   // A maximised window is the window manager's to place.
   if (window.isMaximized() || window.isFullScreen()) return;
   const QRect area = ScreenArea(window);
   if (!area.isValid()) return;
-  // Its frame, as a window is placed where it opens.
   const QMargins margins = FrameMargins(window);
   QRect frame = QRect(window.geometry().topLeft(), SizeInsideScreen(window, window.size())).marginsAdded(margins);
   frame.moveTopLeft(TopLeftInsideScreen(frame, area));
@@ -334,10 +321,10 @@ QString TitleWithMaximisedChild(const QString& title, const QString& mainTitle) 
   return title.mid(lead.size(), title.size() - lead.size() - 1) + QStringLiteral(" - ") + mainTitle;
 }
 
-QObject* FitWindowsToTheirTitles(QApplication& app) {
-  auto* filter = new TTitleFitFilter(&app);
-  app.installEventFilter(filter);
-  return filter;
+QObject* FitWindowsAsTheyOpen(QApplication& app) {
+  auto* fitting = new TWindowFitting(&app);
+  app.installEventFilter(fitting);
+  return fitting;
 }
 
 }  // namespace talmaro

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/TitleFit.h"
+
 namespace talmaro {
 
 namespace {
@@ -55,7 +57,9 @@ int TWindowDialogs::MessageDlgWithDefault(const QString& text, MsgDlgType type, 
 }
 
 void TWindowDialogs::ShowMessage(const QString& text) {
-  QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+  TMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
 }
 
 bool TWindowDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value) {
@@ -67,7 +71,7 @@ bool TWindowDialogs::InputQuery(const QString& caption, const QString& prompt, Q
 
 QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgButton defaultButton,
                            QWidget* parent) {
-  auto* box = new QMessageBox(parent);
+  auto* box = new TMessageBox(parent);
   box->setText(text);
   switch (type) {
     case MsgDlgType::Warning:
@@ -98,6 +102,19 @@ QMessageBox* NewMessageBox(const QString& text, MsgDlgType type, MsgDlgButtons b
     if (b.button == defaultButton) box->setDefaultButton(button);
   }
   return box;
+}
+
+bool TMessageBox::event(QEvent* event) {
+  // Shown, the box keeps the size it showed at: its text does not change
+  // (a new text sizes it anew), and a request to lay it out again (a button
+  // that became the default one) is its layout's alone, not a new size.
+  if (event->type() == QEvent::LayoutRequest && isVisible()) return QDialog::event(event);
+  const bool handled = QMessageBox::event(event);
+  if (event->type() == QEvent::Show) {
+    const int title = SizeInsideScreen(*this, QSize(TitleBarWidth(*this, windowTitle()), 0)).width();
+    if (width() < title) setFixedWidth(title);
+  }
+  return handled;
 }
 
 QInputDialog* NewInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent) {

@@ -4,12 +4,12 @@
 // are asked. Both programs install it at start; the galleries picture its
 // boxes as the programs show them.
 
+#include <QMessageBox>
 #include <QString>
 
 #include "platform/DialogService.h"
 
 class QInputDialog;
-class QMessageBox;
 class QWidget;
 
 namespace talmaro {
@@ -21,6 +21,19 @@ class TWindowDialogs final : public DialogService {
                             MsgDlgButton defaultButton) override;
   void ShowMessage(const QString& text) override;
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
+};
+
+// The programs' message box: as wide as its title needs in the title bar
+// (ui/TitleFit.h), and, once shown, of the size it showed at. Qt's box sizes
+// itself from its text as it shows, and again whenever it is laid out; this
+// one takes its title's width as it shows, and is not sized again by a
+// later layout.
+class TMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* event) override;
 };
 
 // The message box the service shows for MessageDlg, made and not shown

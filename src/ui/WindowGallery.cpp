@@ -12,6 +12,7 @@
 
 #include "ui/FrameCheck.h"
 #include "ui/LayoutCheck.h"
+#include "ui/TitleFit.h"
 #include "ui/UiLog.h"
 
 namespace talmaro {
@@ -24,6 +25,23 @@ void Settle() {
 }
 
 bool galleryRan = false;
+
+// Closes a window of the gallery after its picture (frees it, unless it is
+// the kept window).
+void CloseGalleryWindow(const TGalleryWindow& entry, const QPointer<QWidget>& window, const QPointer<QWidget>& shown,
+                        const QWidget* kept) {
+  try {
+    if (entry.Close) {
+      entry.Close(window);
+    } else if (window != kept) {
+      delete shown.data();
+      delete window.data();  // when the frame did not own it
+    }
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "the gallery could not close" << entry.Name << ":" << e.what();
+  }
+  Settle();
+}
 
 void PollStart(const TGalleryRun& run, int waitedMs) {
   constexpr int kStepMs = 50;
@@ -52,22 +70,36 @@ void PollStart(const TGalleryRun& run, int waitedMs) {
 
 QString TGalleryResult::Summary() const {
   if (Sweep)
-    return QStringLiteral("%1 windows checked, %2 off the screen, %3 over the main menu, %4 away from their place")
+    return QStringLiteral(
+               "%1 windows checked, %2 off the screen, %3 over the main menu, %4 away from their place, "
+               "%5 not settled")
         .arg(Checked)
         .arg(OffScreen)
         .arg(OverMenu)
-        .arg(AwayFromPlace);
+        .arg(AwayFromPlace)
+        .arg(NotSettled);
   return QStringLiteral(
              "%1 windows checked, %2 cut texts, %3 squeezed lists, %4 cut titles, %5 off the screen, "
-             "%6 read-only fields taking typing, %7 one-item lists shown blank")
+             "%6 read-only fields taking typing, %7 one-item lists shown blank, %8 not settled, "
+             "%9 resized after they showed")
       .arg(Checked)
       .arg(CutTexts)
       .arg(SqueezedLists)
       .arg(CutTitles)
       .arg(OffScreen)
       .arg(TypingFields)
-      .arg(BlankChoices);
+      .arg(BlankChoices)
+      .arg(NotSettled)
+      .arg(Resized);
 }
+
+QString NotSettledFinding() { return QStringLiteral("not settled after %1 s").arg(kSettleLimitSeconds); }
+
+namespace {
+
+QString SizeText(const QSize& size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+
+}  // namespace
 
 TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept) {
   TGalleryResult result;
@@ -91,15 +123,34 @@ TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& 
     }
     QPointer<QWidget> shown = window.data();
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) shown = frame;
+    // A window shown before (the main window, which a gallery's entry may
+    // fill anew) is not opening now: its size may change with what it holds.
+    const bool opening = !shown->isVisible();
     shown->show();
+    const QSize opened = shown->size();
+    // Looked at once it says it is placed: one that does not is named so,
+    // and nothing else is said of it.
+    const bool settled = WaitUntilPlaced(*shown, kSettleLimitSeconds * 1000);
+    if (!settled) {
+      ++result.NotSettled;
+      result.Findings << entry.Name + QStringLiteral(": ") + NotSettledFinding();
+    }
     Settle();
+    if (!shown) {
+      qCWarning(lcUi) << "the gallery's" << entry.Name << "closed itself";
+      failed << entry.Name;
+      continue;
+    }
+    if (settled && opening && shown->size() != opened) {
+      ++result.Resized;
+      result.Findings << entry.Name + QStringLiteral(": resized after it showed: %1 as it showed, %2 once placed")
+                                          .arg(SizeText(opened), SizeText(shown->size()));
+    }
     const QString file = QDir(folder).filePath(entry.Name + QStringLiteral(".png"));
     // Framed by a window manager, the window is pictured as the screen
     // shows it, title bar and all.
-    // A part of a window is looked at once its window is framed and laid
-    // out as the window manager sized it.
     QPixmap picture;
-    const QRect frame = FrameGeometry(*shown->window());
+    const QRect frame = settled ? FrameGeometry(*shown->window()) : QRect();
     if (shown->isWindow() && !frame.isNull() && shown->screen()) {
       const QRect visible = frame.intersected(shown->screen()->geometry());
       picture = shown->screen()->grabWindow(0, visible.x(), visible.y(), visible.width(), visible.height());
@@ -110,6 +161,10 @@ TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& 
       failed << entry.Name;
     }
     ++result.Checked;
+    if (!settled) {
+      CloseGalleryWindow(entry, window, shown, kept);
+      continue;
+    }
     for (const TLayoutFinding& finding : CheckLayout(*shown)) {
       switch (finding.Kind) {
         case TLayoutFinding::TKind::CutText:
@@ -133,17 +188,7 @@ TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& 
         result.Findings << entry.Name + QStringLiteral(": ") + finding.Describe();
       }
     }
-    try {
-      if (entry.Close) {
-        entry.Close(window);
-      } else if (window != kept) {
-        delete shown.data();
-        delete window.data();  // when the frame did not own it
-      }
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "the gallery could not close" << entry.Name << ":" << e.what();
-    }
-    Settle();
+    CloseGalleryWindow(entry, window, shown, kept);
   }
   return result;
 }

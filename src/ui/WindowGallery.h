@@ -51,24 +51,40 @@ struct TGalleryResult {
   // from the place they open at.
   int OverMenu = 0;
   int AwayFromPlace = 0;
+  // Windows that did not say they were placed within their time
+  // (kSettleLimitSeconds; ui/TitleFit.h), and windows whose size once
+  // placed was not the size they showed at.
+  int NotSettled = 0;
+  int Resized = 0;
 
   // "N windows checked, M cut texts, K squeezed lists, T cut titles, O off
   // the screen, R read-only fields taking typing, B one-item lists shown
-  // blank"; for the sweep "N windows checked, O off the screen, C over the
-  // main menu, P away from their place".
+  // blank, U not settled, Z resized after they showed"; for the sweep "N
+  // windows checked, O off the screen, C over the main menu, P away from
+  // their place, U not settled".
   QString Summary() const;
   bool Passed() const {
     return Failed.isEmpty() && CutTexts == 0 && SqueezedLists == 0 && CutTitles == 0 && OffScreen == 0 &&
-           TypingFields == 0 && BlankChoices == 0 && OverMenu == 0 && AwayFromPlace == 0;
+           TypingFields == 0 && BlankChoices == 0 && OverMenu == 0 && AwayFromPlace == 0 && NotSettled == 0 &&
+           Resized == 0;
   }
   bool Sweep = false;
 };
 
-// Opens each window, saves it as Folder/<name>.png, checks its layout as
-// shown at its opening size (ui/LayoutCheck.h) and, on an X server, its
-// frame (ui/FrameCheck.h; the picture then shows the frame as the window
-// manager draws it), and closes it; every name fails when the folder cannot
-// be made. A window that is a child of an MDI area is pictured and checked
+// How long a check waits for a window to say it is placed.
+inline constexpr int kSettleLimitSeconds = 20;
+
+// The finding of a window that did not say it was placed in time.
+QString NotSettledFinding();
+
+// Opens each window, waits until it says it is placed (ui/TitleFit.h;
+// one that does not within kSettleLimitSeconds is named "not settled" and
+// checked no further), finds whether its size then is the one it showed at
+// ("resized after it showed"), saves it as Folder/<name>.png, checks its
+// layout (ui/LayoutCheck.h) and, on an X server, its frame
+// (ui/FrameCheck.h; the picture then shows the frame as the window manager
+// draws it), and closes it; every name fails when the folder cannot be
+// made. A window that is a child of an MDI area is pictured and checked
 // with its frame. Kept is never freed.
 TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& folder, const QWidget* kept);
 

@@ -15,6 +15,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "ui/TitleFit.h"
+
 namespace talmaro {
 
 namespace {
@@ -117,11 +119,21 @@ void TWindowWalk::CheckWhereItOpened(const QString& via, QWidget& window, const 
   if (!owner || !owner->isVisible()) owner = from ? from->window() : nullptr;
   if (!owner || !owner->isVisible()) owner = Main.data();
   const QString name = WindowClass(window);
-  const QList<TFrameFinding> findings =
-      CheckPlacement(window, owner, OpensAt.value(name, TOpensAt::Owner), Main.data());
+  const QPointer<QWidget> checked(&window);
+  const QPointer<const QWidget> ownerKept(owner);
+  const bool settled = WaitUntilPlaced(window, kSettleLimitSeconds * 1000);
+  // A window that closed itself meanwhile (a question answered) is left.
+  if (!checked) return;
   ++Checked;
   Placed << name;
   if (!window.objectName().isEmpty()) Placed << window.objectName();
+  if (!settled) {
+    Findings << QStringLiteral("%1 > %2: %3").arg(via, name, NotSettledFinding());
+    ++NotSettled;
+    return;
+  }
+  const QList<TFrameFinding> findings = CheckPlacement(window, ownerKept ? ownerKept.data() : Main.data(),
+                                                       OpensAt.value(name, TOpensAt::Owner), Main.data());
   for (const TFrameFinding& finding : findings) {
     Findings << QStringLiteral("%1 > %2: %3").arg(via, name, finding.Describe());
     (finding.Kind == TFrameFinding::TKind::OffScreen  ? OffScreen
@@ -181,6 +193,7 @@ TGalleryResult SweepResult(const TWindowWalk& walk, const QStringList& mustReach
   result.OffScreen = walk.OffScreen;
   result.OverMenu = walk.OverMenu;
   result.AwayFromPlace = walk.AwayFromPlace;
+  result.NotSettled = walk.NotSettled;
   result.Findings = walk.Findings;
   for (const QString& name : mustReach)
     if (!walk.Placed.contains(name)) result.Failed << name;

@@ -62,8 +62,9 @@ class TWindowWalk {
   void Enter(const QString& via, QWidget& window);
 
   // Where each top-level window opened, checked as the window manager
-  // framed it (CheckPlacement), when the program's main window (whose menu
-  // bar windows keep clear of) is set and frames can be checked. A window
+  // framed it (CheckPlacement) once it says it is placed (ui/TitleFit.h),
+  // when the program's main window (whose menu bar windows keep clear of)
+  // is set and frames can be checked. A window
   // opens over the window it belongs to (its parent's, or the one it was
   // opened from), unless its class opens elsewhere by design (OpensAt).
   QPointer<QWidget> Main;
@@ -77,6 +78,9 @@ class TWindowWalk {
   int OffScreen = 0;
   int OverMenu = 0;
   int AwayFromPlace = 0;
+  // Windows that did not say they were placed within their time
+  // (kSettleLimitSeconds): checked no further.
+  int NotSettled = 0;
 
  private:
   bool IsWindow(const QWidget& widget) const;

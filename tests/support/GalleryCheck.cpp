@@ -89,6 +89,17 @@ int Colours(const QImage& image) {
   return static_cast<int>(colours.size());
 }
 
+// The run's summary line: windows checked, cut texts, squeezed lists, cut
+// titles, off the screen, read-only fields taking typing, one-item lists
+// shown blank, not settled, resized after they showed.
+QRegularExpressionMatch Summary(const TScriptRun& run) {
+  return QRegularExpression(QStringLiteral("(\\d+) windows checked, (\\d+) cut texts, (\\d+) squeezed lists, "
+                                           "(\\d+) cut titles, (\\d+) off the screen, (\\d+) read-only fields "
+                                           "taking typing, (\\d+) one-item lists shown blank, (\\d+) not settled, "
+                                           "(\\d+) resized after they showed"))
+      .match(run.Errors);
+}
+
 }  // namespace
 
 void ExpectEveryWindowPictured(const QStringList& options, const QStringList& names) {
@@ -100,14 +111,10 @@ void ExpectEveryWindowPictured(const QStringList& options, const QStringList& na
   // text or squeezes a list, has a read-only field that takes typing or a
   // list of one item that shows none; under a window manager none has its
   // title cut or its frame past the screen.
-  const QRegularExpressionMatch summary =
-      QRegularExpression(QStringLiteral("(\\d+) windows checked, (\\d+) cut texts, (\\d+) squeezed lists, "
-                                        "(\\d+) cut titles, (\\d+) off the screen, (\\d+) read-only fields taking "
-                                        "typing, (\\d+) one-item lists shown blank"))
-          .match(run.Errors);
+  const QRegularExpressionMatch summary = Summary(run);
   ASSERT_TRUE(summary.hasMatch()) << "no summary line: " << run.Errors.toStdString();
   EXPECT_GE(summary.captured(1).toInt(), names.size());
-  for (int found = 2; found <= 7; ++found) EXPECT_EQ(summary.captured(found).toInt(), 0) << run.Errors.toStdString();
+  for (int found = 2; found <= 9; ++found) EXPECT_EQ(summary.captured(found).toInt(), 0) << run.Errors.toStdString();
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     const QImage picture(run.Pictures + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -148,6 +155,22 @@ void ExpectEveryWindowNamedWhenNothingIsSaved(const QStringList& options, const 
   EXPECT_EQ(run.HomeWritten.join(QLatin1Char('\n')).toStdString(), "") << "written into the home";
   for (const QString& name : names)
     EXPECT_TRUE(run.Errors.contains(name + QStringLiteral(" did not open"))) << run.Errors.toStdString();
+}
+
+void ExpectEveryWindowShownAtItsSettledSize(const QStringList& options) {
+  TempDir dir;
+  const TScriptRun run = SharedGalleryRun(options, dir.path() + QStringLiteral("/pictures"));
+  const QRegularExpressionMatch summary = Summary(run);
+  ASSERT_TRUE(summary.hasMatch()) << "no summary line: " << run.Errors.toStdString();
+  EXPECT_GT(summary.captured(1).toInt(), 0);
+  // Each window said it was placed in time, and was then of the size it
+  // showed at; each that was not is named.
+  for (const QString& line : run.Errors.split(QLatin1Char('\n')))
+    EXPECT_FALSE(line.contains(QStringLiteral(": not settled after ")) ||
+                 line.contains(QStringLiteral(": resized after it showed: ")))
+        << line.toStdString();
+  EXPECT_EQ(summary.captured(8).toInt(), 0);
+  EXPECT_EQ(summary.captured(9).toInt(), 0);
 }
 
 }  // namespace talmaro::test

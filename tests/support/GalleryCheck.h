@@ -14,6 +14,12 @@ namespace talmaro::test {
 // run of the test run is looked at (TALMARO_GALLERY_RUNS).
 void ExpectEveryWindowPictured(const QStringList& options, const QStringList& names);
 
+// The same run (the program's one gallery run under CTest): every window it
+// opened said it was placed within its time, and once placed had the size
+// it showed at (a window sized before it shows; under a window manager, a
+// busy machine's slower turns change nothing of it).
+void ExpectEveryWindowShownAtItsSettledSize(const QStringList& options);
+
 // The same run (the program's one gallery run under CTest), started with an
 // empty home of its own and no XDG folder set, as an ordinary user's run:
 // it leaves the home empty (every program it starts keeps its settings,

@@ -55,7 +55,7 @@ struct TShownOwner {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&Owner));
   }
 
-  std::unique_ptr<QObject> Fitting{FitWindowsToTheirTitles(*qApp)};
+  std::unique_ptr<QObject> Fitting{FitWindowsAsTheyOpen(*qApp)};
   QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
   QWidget Owner;
 };

@@ -1,12 +1,14 @@
 // The width a window opens with for its title: the title bar shows the
 // title and the program's name after it; the layout's own size holds when
 // it is wider, and a title of any length opens no wider than the screen.
-// Every window the programs show is fitted so when first shown, message
-// boxes included, and its frame kept inside the screen; a maximised child
-// window's title joins the main title once. A window that asks is brought
-// within its screen (FitInsideScreen) or widened to its title (WidenToTitle). A new
-// window opens over its owner (or where it is told to), inside the screen
-// and clear of the main window's menu bar, at the size it opens with.
+// Every window the programs show opens at its size, message boxes
+// included, sized the moment before it shows (after its own show handling
+// filled it), and its frame kept inside the screen; it then says it is
+// placed. A maximised child window's title joins the main title once. A
+// window that asks is brought within its screen (FitInsideScreen) or
+// widened to its title (WidenToTitle). A new window opens over its owner
+// (or where it is told to), inside the screen and clear of the main
+// window's menu bar, at the size it opens with.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -27,7 +28,6 @@
 #include <vector>
 
 #include "platform/TitleBar.h"
-#include "support/TestUtil.h"
 #include "support/WindowPlaces.h"
 #include "ui/TitleFit.h"
 #include "ui/WindowDialogs.h"
@@ -145,7 +145,7 @@ TEST(TitleFit, AFrameIsMovedInsideTheScreen) {
 // placed above the screen.
 TEST(TitleFit, ShownWindowsFitTheirTitlesAndTheScreen) {
   const TProgramName program(QStringLiteral("Talmaro Setup"));
-  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+  const std::unique_ptr<QObject> fitting(FitWindowsAsTheyOpen(*qApp));
   const QString title = QStringLiteral("Add Users to..  Evening news studio operators");
 
   QDialog dialog;
@@ -164,7 +164,7 @@ TEST(TitleFit, ShownWindowsFitTheirTitlesAndTheScreen) {
   const std::unique_ptr<QMessageBox> box(
       NewMessageBox(QStringLiteral("Delete?"), MsgDlgType::Confirmation, mbYesNo, mbNo, nullptr));
   box->show();
-  EXPECT_TRUE(test::WaitUntil([&] { return box->width() >= TitleBarWidth(*box, box->windowTitle()); }));
+  EXPECT_GE(box->width(), TitleBarWidth(*box, box->windowTitle()));
 
   QWidget tool(nullptr, Qt::Tool);
   tool.setWindowTitle(QStringLiteral("Control room"));
@@ -180,7 +180,7 @@ QRect Outer(const QWidget& window) { return window.frameGeometry(); }
 // Where a new window opens, each case on a main window (with its menu bar)
 // shown anew, active, and a window opened over it as the case makes it.
 TEST(TitleFit, ANewWindowOpensWhereItCanBeUsed) {
-  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+  const std::unique_ptr<QObject> fitting(FitWindowsAsTheyOpen(*qApp));
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   struct TOpened {
     QMainWindow& main;
@@ -288,6 +288,7 @@ TEST(TitleFit, ANewWindowOpensWhereItCanBeUsed) {
     const std::unique_ptr<QWidget> window(c.make(main, keep));
     window->resize(c.size);
     window->show();
+    ASSERT_TRUE(WaitUntilPlaced(*window, 10000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QWidget* bar = main.menuWidget();
     c.expect({main, QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()), *window});
@@ -304,64 +305,70 @@ void ShowMainWindow(QMainWindow& main, const QRect& area) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
 }
 
-// A window whose contents change after it opened (frames stacked into it,
-// a page grown) is placed again over its owner at its new size while it
-// stands where it was placed and nobody has touched it; touched, or moved
-// by its user, it stays where it is. A window that grows as it opens and
-// places itself again lands over its owner too.
-TEST(TitleFit, AWindowThatGrowsAsItOpensLandsOverItsOwner) {
-  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+// A window its show handling fills (parts shown or hidden as it shows, as
+// the editors of a process do) opens at the size that needs, over its
+// owner, and keeps that size once placed; a window its code sized keeps
+// its size. Each says it is placed, and again when shown anew.
+TEST(TitleFit, AWindowOpensAtTheSizeItsShowingGivesIt) {
+  const std::unique_ptr<QObject> fitting(FitWindowsAsTheyOpen(*qApp));
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QMainWindow main;
   ASSERT_NO_FATAL_FAILURE(ShowMainWindow(main, area));
-  const QRect menu(main.menuWidget()->mapToGlobal(QPoint(0, 0)), main.menuWidget()->size());
+
+  // Grows a part of itself as it shows.
+  class TFilledAsItShows final : public QDialog {
+   public:
+    explicit TFilledAsItShows(QWidget* parent) : QDialog(parent) {
+      auto* layout = new QVBoxLayout(this);
+      layout->addWidget(new QLabel(QStringLiteral("Layer 1"), this));
+      part_ = new QLabel(QStringLiteral("Layer 2"), this);
+      part_->hide();
+      layout->addWidget(part_);
+    }
+
+   protected:
+    void showEvent(QShowEvent* event) override {
+      part_->setMinimumHeight(240);
+      part_->show();
+      QDialog::showEvent(event);
+    }
+
+   private:
+    QLabel* part_;
+  };
 
   const struct {
     const char* name;
-    bool touched;  // a mouse button pressed in it before it grew
-    bool moved;    // moved by its user before it grew
-  } cases[] = {{"untouched", false, false}, {"touched", true, false}, {"moved", false, true}};
+    bool sizedByItsCode;
+  } cases[] = {{"sized by its layout", false}, {"sized by its code", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QDialog dialog(&main);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Layer 1"), &dialog));
+    TFilledAsItShows dialog(&main);
+    if (c.sizedByItsCode) dialog.resize(420, 330);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_TRUE(StandsWherePlaced(dialog));
-    if (c.touched) QTest::mousePress(&dialog, Qt::LeftButton);
-    if (c.moved) dialog.move(dialog.pos() + QPoint(-7, 11));
-    EXPECT_EQ(StandsWherePlaced(dialog), !c.moved);
-    const QRect before = Outer(dialog);
-    auto* frame = new QLabel(QStringLiteral("Layer 2"), &dialog);
-    frame->setMinimumHeight(200);
-    layout->addWidget(frame);
-    EXPECT_TRUE(test::WaitUntil([&] { return dialog.height() >= 200; }));
+    const QSize opened = dialog.size();
+    if (c.sizedByItsCode)
+      EXPECT_EQ(opened, QSize(420, 330));
+    else
+      EXPECT_GE(opened.height(), 240) << "sized for what its showing put in";
+    ASSERT_TRUE(WaitUntilPlaced(dialog, 10000));
+    ASSERT_TRUE(TWindowOpening::Of(dialog));
+    EXPECT_TRUE(TWindowOpening::Of(dialog)->IsPlaced());
     QCoreApplication::processEvents();
-    if (c.touched || c.moved) {
-      EXPECT_EQ(Outer(dialog).topLeft(), before.topLeft()) << "it stays where it is";
-    } else {
-      EXPECT_LE((Outer(dialog).center() - Outer(main).center()).manhattanLength(), 1)
-          << RectText(Outer(dialog)) << " over " << RectText(Outer(main));
-    }
+    EXPECT_EQ(dialog.size(), opened) << "as it showed";
+    EXPECT_LE((Outer(dialog).center() - Outer(main).center()).manhattanLength(), 1)
+        << RectText(Outer(dialog)) << " over " << RectText(Outer(main));
+    dialog.hide();
+    dialog.show();
+    EXPECT_TRUE(WaitUntilPlaced(dialog, 10000)) << "placed again when shown anew";
   }
-
-  QDialog growing(&main);
-  growing.resize(200, 100);
-  growing.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&growing));
-  growing.resize(area.width() / 2, area.height() - 60);
-  PlaceWhereItOpens(growing);
-  EXPECT_TRUE(area.contains(Outer(growing))) << RectText(Outer(growing));
-  EXPECT_LE(std::abs(Outer(growing).center().x() - Outer(main).center().x()), 1);
-  EXPECT_FALSE(Outer(growing).intersects(menu));
 }
 
 // A message box lays itself out as it is shown (its text, its buttons, the
 // room its title needs): it is placed at the size it opens with, over its
 // owner from the first moment, not only once a later event settles it.
 TEST(TitleFit, AMessageBoxOpensOverItsOwnerAtTheSizeItOpensWith) {
-  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+  const std::unique_ptr<QObject> fitting(FitWindowsAsTheyOpen(*qApp));
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QMainWindow main;
   ASSERT_NO_FATAL_FAILURE(ShowMainWindow(main, area));
@@ -374,6 +381,7 @@ TEST(TitleFit, AMessageBoxOpensOverItsOwnerAtTheSizeItOpensWith) {
     const QSize opened = box->size();
     EXPECT_LE((Outer(*box).center() - Outer(main).center()).manhattanLength(), 2)
         << RectText(Outer(*box)) << " over " << RectText(Outer(main));
+    EXPECT_TRUE(WaitUntilPlaced(*box, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(box->size(), opened) << "it opened at its own size";
   }

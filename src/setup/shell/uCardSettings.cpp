@@ -12,10 +12,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QStackedWidget>
@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "common/DspLimits.h"
 #include "common/SettingsKeys.h"
@@ -89,11 +88,6 @@ class TPageScrollArea final : public QScrollArea {
     return {widget()->minimumSizeHint().width() + bar + 2 * frameWidth(), 8 * fontMetrics().height()};
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == exposing_ && event->type() == QEvent::Expose && exposing_->isExposed()) {
-      exposing_->removeEventFilter(this);
-      exposing_ = nullptr;
-      GrowWindow();
-    }
     if (watched == widget() && event->type() == QEvent::LayoutRequest && !growPending_) {
       // The pages' own layout answers the request first: the window grows
       // once it has.
@@ -105,38 +99,24 @@ class TPageScrollArea final : public QScrollArea {
   }
 
  private:
+  // A window open on the screen grows where it stands, inside the screen
+  // (one about to open takes its page's size as it opens: ui/TitleFit.h).
   void GrowWindow() {
     growPending_ = false;
     QWidget* window = this->window();
     if (!window->isVisible()) return;
-    // A resize before the window manager has framed the window would have
-    // it placed by its inner corner, the title bar above the screen: a
-    // window shown but not yet on the screen grows at its first exposure.
-    if (QWindow* handle = window->windowHandle(); handle && !handle->isExposed()) {
-      if (!exposing_) {
-        exposing_ = handle;
-        handle->installEventFilter(this);
-      }
-      return;
-    }
-    // Grown (its layout may grow it to its least size), the window keeps
-    // its place over its owner; moved by its user, it stays where the user
-    // put it, inside the screen.
     const QSize before = window->size();
-    const bool placed = StandsWherePlaced(*window);
     updateGeometry();
     if (window->layout()) window->layout()->activate();
     const QSize wanted = SizeInsideScreen(*window, window->sizeHint().expandedTo(window->size()));
     if (wanted == before) return;
-    window->resize(wanted);
-    if (placed)
-      PlaceWhereItOpens(*window);
-    else
-      MoveInsideScreen(*window);
+    // Wider, it grows to both sides, its middle kept over what it stands on.
+    const QRect grown(window->geometry().topLeft() - QPoint((wanted.width() - before.width()) / 2, 0), wanted);
+    window->setGeometry(grown);
+    FitInsideScreen(*window);
   }
 
   bool growPending_ = false;
-  QPointer<QWindow> exposing_;  // the window whose first exposure is awaited
 };
 
 QString Tr(const char* text) { return Translate(QString::fromUtf8(text)); }
@@ -270,6 +250,11 @@ void TfmSpecialBoards::FitToPage() {
                           page == pcBoards->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   if (layout()) layout()->activate();
   resize(SizeInsideScreen(*this, sizeHint()));
+}
+
+void TfmSpecialBoards::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FitToPage();
 }
 
 TfmSpecialBoards::~TfmSpecialBoards() {

@@ -312,6 +312,8 @@ class TfmSpecialBoards : public QDialog {
   void OpenPage(bool fromFrame);
   // Sizes the window to the page shown, inside the screen.
   void FitToPage();
+  // The page's parts shown with the window settle its size: it opens at it.
+  void showEvent(QShowEvent* event) override;
   void OpenLinePage(TLinePage& page);
   void LineEdit(TLinePage& page);
   void LineOk(TLinePage& page);

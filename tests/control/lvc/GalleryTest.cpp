@@ -27,6 +27,10 @@ TEST(GalleryTest, EachWindowHasOneEntry) {
 // Every grid and list of every window shows fields its queries return.
 TEST(GalleryTest, NoWindowReadsAFieldItsQueryLacks) { ExpectNoWindowReadsAFieldItsQueryLacks({}); }
 
+// Every window opens at the size it keeps once placed (under a window
+// manager too, where the frame is drawn after the window shows).
+TEST(GalleryTest, EveryWindowShowsAtItsSettledSize) { ExpectEveryWindowShownAtItsSettledSize({}); }
+
 // A gallery run an ordinary user starts writes nothing into the home: not
 // the demo data's settings, nor the window manager's log.
 TEST(GalleryTest, LeavesTheHomeAlone) { ExpectTheHomeLeftAlone({}); }

@@ -33,6 +33,10 @@ TEST(SetupGallery, SavesAPictureOfEveryWindow) { ExpectEveryWindowPictured(kSetu
 // Every grid and list of every window shows fields its queries return.
 TEST(SetupGallery, NoWindowReadsAFieldItsQueryLacks) { ExpectNoWindowReadsAFieldItsQueryLacks(kSetup); }
 
+// Every window opens at the size it keeps once placed (under a window
+// manager too, where the frame is drawn after the window shows).
+TEST(SetupGallery, EveryWindowShowsAtItsSettledSize) { ExpectEveryWindowShownAtItsSettledSize(kSetup); }
+
 // A gallery run an ordinary user starts writes nothing into the home: not
 // the demo data's settings, nor the window manager's log.
 TEST(SetupGallery, LeavesTheHomeAlone) { ExpectTheHomeLeftAlone(kSetup); }

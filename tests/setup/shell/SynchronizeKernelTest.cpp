@@ -443,7 +443,7 @@ TEST_F(SynchronizeKernel, GridShowsSlotsAndStatuses) {
 // window it was opened from and inside the screen: centred on it, or, as
 // wide as the screen, at the screen's left edge.
 TEST_F(SynchronizeKernel, TheWidenedFormOpensOverItsOwner) {
-  const std::unique_ptr<QObject> fitting(FitWindowsToTheirTitles(*qApp));
+  const std::unique_ptr<QObject> fitting(FitWindowsAsTheyOpen(*qApp));
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   AddBoard(2, kQX401);
   AddBoard(22, kQX402);
