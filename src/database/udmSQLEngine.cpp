@@ -384,11 +384,6 @@ QString TdmSQLEngine::InUseText(const QString& file) {
       .arg(QDir::toNativeSeparators(file), who);
 }
 
-bool AskTryAgain(const QString& inUse) {
-  return MessageDlg(inUse + QLatin1Char('\n') + Translate(QStringLiteral("Try again?")), MsgDlgType::Warning,
-                    mbRetry | mbCancel, mbCancel) == mrRetry;
-}
-
 QString TdmSQLEngine::DatabasesInUse() const {
   for (const QString& file : {KernelConnected() ? KernelFile : QString(), BookConnected() ? BookFile : QString()}) {
     if (file.isEmpty()) continue;

@@ -230,11 +230,6 @@ class TdmSQLEngine {
   std::vector<THeldNotice> heldNotices_;
 };
 
-// Asks, through the dialog service, whether to try again to open a
-// database that is in use (InUse: the text that says so): true for Retry.
-// Enter, Escape and nobody answer Cancel.
-bool AskTryAgain(const QString& inUse);
-
 // The engine a data module was given; raises EDatabaseError when it was
 // given none.
 TdmSQLEngine& RequireEngine(TdmSQLEngine* engine);

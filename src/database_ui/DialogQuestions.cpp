@@ -1,5 +1,6 @@
 #include "database_ui/DialogQuestions.h"
 
+#include "common/udmResources.h"
 #include "platform/DialogService.h"
 
 namespace talmaro {
@@ -40,6 +41,11 @@ void TDialogQuestions::Inform(const QString& text, TNoticeKind kind, TNoticeClos
 
 bool TDialogQuestions::InputText(const QString& caption, const QString& prompt, QString& value) {
   return InputQuery(caption, prompt, value);
+}
+
+bool AskTryAgain(const QString& inUse) {
+  return MessageDlg(inUse + QLatin1Char('\n') + Translate(QStringLiteral("Try again?")), MsgDlgType::Warning,
+                    mbRetry | mbCancel, mbCancel) == mrRetry;
 }
 
 }  // namespace talmaro

@@ -17,4 +17,9 @@ class TDialogQuestions final : public IUserQuestions {
   bool InputText(const QString& caption, const QString& prompt, QString& value) override;
 };
 
+// Asks, through the dialog service, whether to try again to open a
+// database that is in use (InUse: the text that says so): true for Retry.
+// Enter, Escape and nobody answer Cancel.
+bool AskTryAgain(const QString& inUse);
+
 }  // namespace talmaro

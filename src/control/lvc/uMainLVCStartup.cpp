@@ -28,6 +28,7 @@
 #include "database/udmKernel.h"
 #include "database/udmSQLEngine.h"
 #include "database/udmSecurity.h"
+#include "database_ui/DialogQuestions.h"
 #include "database_ui/uLogin.h"
 #include "dsp/udmBookSettings.h"
 #include "platform/DialogService.h"
