@@ -8,16 +8,19 @@
 // After each reopen every one of them works, the table holds the connected
 // pairs with their information again, and the open list shows them. And a
 // table that another program empties behind the station (TalmaroSetup
-// connecting the same book, on a connection of its own) is written again
-// from the live model with every column, and the list shows it again.
+// connecting the same book, in a process of its own: book_connect) is
+// written again from the live model with every column, and the list shows
+// it again.
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlTableModel>
@@ -271,17 +274,23 @@ TEST_F(ReopenWalk, ATableEmptiedByTheSetupProgramIsWrittenAgain) {
   ASSERT_TRUE(ListRows(*list).contains(ListRow(QStringLiteral("CD Player"), QStringLiteral("Studio Monitor"))))
       << ListRows(*list).join('\n').toStdString();
 
-  // The setup program's engine on the same data folder connects the book.
+  // The engineer's program, a process of its own on the same data folder,
+  // connects the book as TalmaroSetup opens it, which empties the table.
+  const QString binDir = qEnvironmentVariable("TALMARO_BINARY_DIR");
+  const QString connector =
+      (binDir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : binDir) +
+      QStringLiteral("/bin/book_connect");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    {
-      TdmSQLEngine setup;
-      setup.DataDir = Matrix() + QLatin1Char('/');
-      ASSERT_TRUE(setup.TryOpenKernel()) << setup.KernelRefusal.toStdString();
-      ASSERT_NO_THROW(setup.OpenBook(1));
-      EXPECT_EQ(SqlValue(setup.ConnBook(), QStringLiteral("SELECT count(*) FROM StatusConnections")).toInt(), 0);
-      setup.OpenBook(-1);
-    }
+    QProcess setup;
+    setup.start(connector, {Matrix(), QStringLiteral("1")});
+    ASSERT_TRUE(setup.waitForStarted(30000)) << connector.toStdString() << ": " << setup.errorString().toStdString();
+    // The station goes on serving its events while the other program works:
+    // its own statements wait for the other's lock as any program's do.
+    ASSERT_TRUE(WaitUntil([&] { return setup.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(setup.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+    ASSERT_TRUE(setup.readAllStandardOutput().startsWith("connected 1"));
     ASSERT_TRUE(WaitUntil(
         [&] {
           return QueryRows(Session().Engine->ConnBook(),
