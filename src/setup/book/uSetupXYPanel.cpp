@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -172,6 +173,13 @@ TfmSetupXYPanel::TfmSetupXYPanel(TdmBook& book, TdmXYPanel& module, QWidget* par
   node(buttons, "Salvos Page", 7);
   node(buttons, "Macros Page", 8);
   node(buttons, "Idle Page", 9);
+  // Every page's name shows whole in the tree's own font, the tree open
+  // (it stays disabled until a user is chosen).
+  tvPages->expandAll();
+  const int treeWidth = tvPages->sizeHintForColumn(0) + 2 * tvPages->frameWidth() +
+                        tvPages->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvPages);
+  tvPages->setMinimumWidth(treeWidth);
+  tvPages->setMaximumWidth(std::max(treeWidth, tvPages->maximumWidth()));
   tvPages->setEnabled(false);
   body->addWidget(tvPages);
 
