@@ -58,6 +58,7 @@ TEST_F(NewConfigToFrame, ModalEndsAtTheFirstAnswer) {
     const char* name;
     std::function<void(sim::TFrameSimulator&)> prepare;
     QStringList lines;
+    bool answers = true;
   };
   const QList<Case> cases = {
       {"HWINFO of a new controller",
@@ -71,7 +72,8 @@ TEST_F(NewConfigToFrame, ModalEndsAtTheFirstAnswer) {
        {"Connected OK", "Disconnected Disconnected"}},
       {"an old controller",
        [](sim::TFrameSimulator&) {},
-       {"Connected OK", "TIMED OUT. Probably the controller you are ", "trying to connect has OLD firmware version "}},
+       {"Connected OK", "TIMED OUT. Probably the controller you are ", "trying to connect has OLD firmware version "},
+       false},
   };
   // The activation's dialog, run modally as the program runs it.
   ExpectModal<TfmNewConfigToFrame>();
@@ -80,7 +82,10 @@ TEST_F(NewConfigToFrame, ModalEndsAtTheFirstAnswer) {
     sim->DropOnActivateNewConfig = false;
     c.prepare(*sim);
     TfmNewConfigToFrame dialog(session, "127.0.0.1", false, false);
-    dialog.Task().WaitMs = 150;
+    // The wait for an answer ends at the first answer: only a controller
+    // that never answers needs it short, to keep the test quick; one that
+    // answers keeps the program's own wait, which a busy machine needs.
+    if (!c.answers) dialog.Task().WaitMs = 150;
     EXPECT_EQ(dialog.lbStatusline->text(), "Activating Last Sending. Connecting to Frame. Please wait a moment...");
     dialog.exec();
     EXPECT_EQ(dialog.Task().Lines(), c.lines) << c.name;
