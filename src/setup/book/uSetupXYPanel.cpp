@@ -176,7 +176,8 @@ TfmSetupXYPanel::TfmSetupXYPanel(TdmBook& book, TdmXYPanel& module, QWidget* par
   // Every page's name shows whole in the tree's own font, the tree open
   // (it stays disabled until a user is chosen).
   tvPages->expandAll();
-  const int treeWidth = tvPages->sizeHintForColumn(0) + 2 * tvPages->frameWidth() +
+  const QAbstractItemView& view = *tvPages;  // the column's width with its indentation
+  const int treeWidth = view.sizeHintForColumn(0) + 2 * tvPages->frameWidth() +
                         tvPages->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvPages);
   tvPages->setMinimumWidth(treeWidth);
   tvPages->setMaximumWidth(std::max(treeWidth, tvPages->maximumWidth()));
