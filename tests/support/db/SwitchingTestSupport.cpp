@@ -81,6 +81,7 @@ void WithConnection(const QString& path, const std::function<void(QSqlDatabase&)
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
     db.setDatabaseName(path);
+    db.setUserName(qEnvironmentVariable("ISC_USER"));
     if (!db.open())
       ADD_FAILURE() << "cannot open " << qPrintable(path) << ": " << qPrintable(db.lastError().text());
     else
@@ -121,6 +122,11 @@ void UsePrivateFirebirdLocks() {
   static QTemporaryDir locks;
   static const bool set = [] {
     qputenv("FIREBIRD_LOCK", locks.path().toLocal8Bit());
+    // The embedded engine takes the user as named, without a password. The
+    // template's tables belong to SYSDBA; without a name the engine would
+    // connect as the user running the tests, who has no right to them
+    // unless it is root. The programs the tests start inherit it.
+    qputenv("ISC_USER", "SYSDBA");
     firebirdUsed = true;
     // The embedded engine keeps threads of its own running until the
     // process ends; the leak checker at exit stops every thread to scan
