@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/TitleBar.h"
 
@@ -134,27 +135,33 @@ void SizeForOpening(QWidget& window) {
   if (inside != window.size()) window.resize(inside);
 }
 
-// Places Window where it opens (SetOpensAt): its frame, as reckoned before
-// the window manager has drawn it, centred there, inside the screen and
-// clear of the main window's menu bar. A window that opens where its code
-// put it is only kept inside the screen. Owner: the window it opens over.
-void PlaceForOpening(QWidget& window, const QWidget* owner) {
+// The frame of Window (its inside at Inside, its frame's margins Margins)
+// where it opens (SetOpensAt): centred there, inside the screen and clear of
+// the main window's menu bar. A window that opens where its code put it is
+// only kept inside the screen. Owner: the window it opens over.
+QRect OpeningFrame(const QWidget& window, const QWidget* owner, const QRect& inside, const QMargins& margins) {
   const TOpensAt at = OpensAt(window);
-  const QRect screen = ScreenArea(window);
-  const QMargins margins = FrameMargins(window);
-  QRect frame = window.geometry().marginsAdded(margins);
+  QRect frame = inside.marginsAdded(margins);
   if (at != TOpensAt::Anywhere) {
-    frame.moveCenter(at == TOpensAt::Screen || !owner ? screen.center() : FrameOf(*owner).center());
+    frame.moveCenter(at == TOpensAt::Screen || !owner ? ScreenArea(window).center() : FrameOf(*owner).center());
     if (at == TOpensAt::AboveOwner) frame.translate(0, -frame.height());
   }
-  frame.moveTopLeft(TopLeftInsideScreen(frame, screen, MenuToKeepClear(window, owner)));
+  frame.moveTopLeft(TopLeftInsideScreen(frame, ScreenArea(window), MenuToKeepClear(window, owner)));
+  return frame;
+}
+
+// Places Window where it opens, its frame as reckoned before the window
+// manager has drawn it; returns the top left of its inside.
+QPoint PlaceForOpening(QWidget& window, const QWidget* owner) {
+  const QMargins margins = FrameMargins(window);
   // The window itself, inside its frame: a window's position before the
   // window manager has framed it is that of its inside. Asked of the native
   // window too: a size set before (Qt's own resize takes the place the
   // window system last reported) must not leave it elsewhere.
-  const QRect inside = frame.marginsRemoved(margins);
+  const QRect inside = OpeningFrame(window, owner, window.geometry(), margins).marginsRemoved(margins);
   window.setGeometry(inside);
   if (QWindow* handle = window.windowHandle(); handle && handle->geometry() != inside) handle->setGeometry(inside);
+  return inside.topLeft();
 }
 
 }  // namespace
@@ -207,7 +214,7 @@ void TWindowOpening::Showing(QWindow& handle) {
   if (window_.testAttribute(Qt::WA_Moved) && !window_.property(kOpensAtProperty).isValid())
     SetOpensAt(window_, TOpensAt::Anywhere);
   SizeForOpening(window_);
-  PlaceForOpening(window_, owner_);
+  openedAt_ = PlaceForOpening(window_, owner_);
 }
 
 bool TWindowOpening::eventFilter(QObject* watched, QEvent* event) {
@@ -224,19 +231,37 @@ bool TWindowOpening::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TWindowOpening::KeepInsideScreen() {
-  // Where the reckoned frame missed, it is moved inside the screen and
-  // clear of the menu bar, once; placed once the window system has moved
-  // it.
-  const QRect frame = window_.frameGeometry();
-  QPoint inside = frame.topLeft();
-  if (!window_.isMaximized() && !window_.isFullScreen())
-    inside = TopLeftInsideScreen(frame, ScreenArea(window_), MenuToKeepClear(window_, owner_));
-  if (inside == frame.topLeft()) {
+  // What the window system says of a window's place while the window
+  // manager frames it may be a step on the way (its place inside the frame,
+  // or the frame's before it is moved). So a window shown for the first time
+  // is judged by where it was placed, with the frame now drawn: a frame
+  // other than the one reckoned moves it, once, to where that frame belongs.
+  // A window shown again is moved inside the screen and clear of the menu
+  // bar where it is not. Placed once the window system has moved it.
+  const std::optional<QPoint> openedAt = std::exchange(openedAt_, std::nullopt);
+  if (window_.isMaximized() || window_.isFullScreen()) {
     SetPlaced();
     return;
   }
+  const QMargins margins = FrameMargins(window_);
+  QPoint wanted;  // the frame's top left (a window's move is its frame's)
+  if (openedAt) {
+    const QRect frame = OpeningFrame(window_, owner_, QRect(*openedAt, window_.size()), margins);
+    if (frame.marginsRemoved(margins).topLeft() == *openedAt) {
+      SetPlaced();
+      return;
+    }
+    wanted = frame.topLeft();
+  } else {
+    const QRect frame = FrameOf(window_);
+    wanted = TopLeftInsideScreen(frame, ScreenArea(window_), MenuToKeepClear(window_, owner_));
+    if (wanted == frame.topLeft()) {
+      SetPlaced();
+      return;
+    }
+  }
   awaitingMove_ = true;
-  window_.move(inside);
+  window_.move(wanted);
 }
 
 void TWindowOpening::SetPlaced() {

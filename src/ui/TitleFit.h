@@ -22,11 +22,12 @@
 // SizeForTitle), or within its screen (FitInsideScreen).
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <optional>
 
 class QApplication;
-class QPoint;
 class QSize;
 class QString;
 class QWidget;
@@ -118,6 +119,8 @@ class TWindowOpening final : public QObject {
   QPointer<QWindow> handle_;
   // The window it opened over as it was last shown.
   QPointer<const QWidget> owner_;
+  // Where its inside was placed as it opened, until the frame is judged.
+  std::optional<QPoint> openedAt_;
   bool shownBefore_ = false;
   bool awaitingExposure_ = false;
   bool awaitingMove_ = false;  // the move inside the screen
