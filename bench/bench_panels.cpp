@@ -5,8 +5,8 @@
 //     no window (Arg 0) and with one of them (1 the panel, 2 the list); the
 //     goal: under 50 ms with both windows, and within 3x of the reply with
 //     no window (the list measures only the rows in sight). The
-//     list's part is its refresh at the first change and the follow-up
-//     refresh its timer runs once the reply has passed;
+//     list's part is its one refresh once the reply is applied whole (and
+//     the follow-up refresh, were its timer left running after the reply);
 //   - the connections list's refresh over 10,000 connection rows, the
 //     current row kept, beside the bare query that reads the same rows;
 //     the goal: within 2x;
