@@ -5,8 +5,8 @@
 //     no window (Arg 0) and with one of them (1 the panel, 2 the list); the
 //     goal: under 50 ms with both windows, and within 3x of the reply with
 //     no window (the list measures only the rows in sight). The
-//     list's part is its refresh at the first change and the follow-up
-//     refresh its timer runs once the reply has passed;
+//     list's part is its one refresh once the reply is applied whole (and
+//     the follow-up refresh, were its timer left running after the reply);
 //   - the connections list's refresh over 10,000 connection rows, the
 //     current row kept, beside the bare query that reads the same rows;
 //     the goal: within 2x;
@@ -15,6 +15,19 @@
 //     beside the same fill of a plain picker; the goal: under 20 ms (each
 //     name is measured once, whatever the fill before it).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//
+// Figures (RelWithDebInfo, pinned to one core of 8 shared with other builds
+// at a load of about 20; CPU time, means of three, two rounds in turn):
+//   the full reply with no window / the panel / the list / both:
+//     6.6 / 10.2 / 15.8 / 19.7 ms: both 2.95x and 3.03x of no window (a
+//     quieter run: 5.5 / 8.2 / 13.7 / 16.2 ms, 2.94x). While the list read
+//     the table at the reply's first crosspoint and again in the follow-up
+//     300 ms later, and prepared its statement at each reading: 6.8 / 10.4 /
+//     18.2 / 21.8 ms, 3.26x and 3.18x. What the list still costs is one
+//     reading of the 1024 rows: about 4.5 ms the view's joins and the
+//     driver, 2 ms making the rows, 1 ms the grid's reset, and its painting;
+//   the list's refresh over 10,000 rows 58.4 ms, the bare query 47.0 ms
+//     (1.24x).
 
 #include <QApplication>
 #include <QComboBox>

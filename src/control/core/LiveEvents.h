@@ -63,6 +63,11 @@ class TLiveEvents : public QObject {
   // (it had been emptied behind the program, by a reopen of the book or by
   // another program): the lists that read it read it again.
   void StatusTableRewritten();
+  // The changes that arrived together (the lines of one read from the
+  // controller, a command applied offline) are all in the model and in the
+  // connection table: a reader that put its reading off while they came
+  // reads now.
+  void ChangesApplied();
 };
 
 }  // namespace talmaro

@@ -388,6 +388,7 @@ void TStatusConnections::EndBatch() {
   const bool open = batchOpen_;
   batchOpen_ = false;
   if (open) Commit();
+  if (OnBatchEnded) OnBatchEnded();
 }
 
 void TStatusConnections::Commit() {

@@ -114,6 +114,12 @@ class TStatusConnections {
   // Batches nest; the outermost end commits.
   void BeginBatch();
   void EndBatch();
+  // A batch is open: writes (and the changes of the model behind them) are
+  // still coming.
+  bool InBatch() const { return batchDepth_ > 0; }
+  // Told when the outermost batch has ended (after its commit, whether or
+  // not it wrote): the table holds every change of the batch.
+  std::function<void()> OnBatchEnded;
 
  private:
   struct Statements;

@@ -70,6 +70,7 @@ TdmLVCStatus::TdmLVCStatus(QSqlDatabase book, TdmKernel* kernel)
   // A table written again from the model (emptied behind it by a reopen of
   // the book or by another program) is read again by the lists.
   status_.OnRewritten = [this] { Q_EMIT events_.StatusTableRewritten(); };
+  status_.OnBatchEnded = [this] { Q_EMIT events_.ChangesApplied(); };
 }
 
 TdmLVCStatus::~TdmLVCStatus() {

@@ -70,6 +70,11 @@ class TdmLVCStatus {
   // VU, touch panels, alarms, status panels, cards, processes,
   // multiplexer lines): any number of listeners connect here.
   TLiveEvents& Events() { return events_; }
+  // Changes that arrived together are being applied (the lines of one read
+  // from the controller, a command applied offline): each tells its event
+  // now, and ChangesApplied follows once the model and the connection
+  // table hold them all.
+  bool ApplyingChanges() const { return status_.InBatch(); }
 
   // The hooks below are not events: each is a question the model asks or a
   // command it gives, answered or carried out by one owner, so each stays a

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -114,6 +115,14 @@ void TConnectionList::TogglePriorityFilter() {
 }
 
 bool TConnectionList::RefreshConnections() {
+  // A refresh asked for while one runs (a change that came meanwhile) is
+  // left to the follow-up, which reads the table after it.
+  if (refreshing_) {
+    tiAuto.start();
+    return true;
+  }
+  refreshing_ = true;
+  const auto done = qScopeGuard([this] { refreshing_ = false; });
   int keepIn = -1, keepOut = -1;
   if (Current >= 0 && Current < static_cast<int>(Rows.size())) {
     keepIn = Rows[static_cast<size_t>(Current)].InputLine;
@@ -121,14 +130,29 @@ bool TConnectionList::RefreshConnections() {
   }
   Rows.clear();
   Current = -1;
-  QSqlQuery q(book_);
-  q.setForwardOnly(true);
-  const bool ok = q.prepare(QStringLiteral("SELECT c.*, u.UserName AS Users, t.Name AS Type FROM vBook_Connections c "
-                                           "LEFT JOIN Users u ON u.IdUser = c.IdUser "
-                                           "LEFT JOIN ConnTypes t ON t.IdConnType = c.IdConnType "
-                                           "WHERE COALESCE(c.ConnectPriority, -1) <= ?")) &&
-                  (q.addBindValue(PriorityFilter), q.exec());
-  if (!ok) {
+  // The statement is prepared once for each opening of the book: planning
+  // the view's joins costs about as much as reading a few hundred of its
+  // rows, and a reply of the controller is read at every refresh.
+  if (!query_ || queryOn_.Changed(book_)) {
+    query_ = std::make_unique<QSqlQuery>(book_);
+    query_->setForwardOnly(true);
+    queryOn_.Mark(book_);
+    if (!query_->prepare(QStringLiteral("SELECT c.*, u.UserName AS Users, t.Name AS Type FROM vBook_Connections c "
+                                        "LEFT JOIN Users u ON u.IdUser = c.IdUser "
+                                        "LEFT JOIN ConnTypes t ON t.IdConnType = c.IdConnType "
+                                        "WHERE COALESCE(c.ConnectPriority, -1) <= ?"))) {
+      qCWarning(lcViews) << "connections list not read:" << query_->lastError().text();
+      query_.reset();
+      if (Refreshed) Refreshed();
+      return false;
+    }
+  }
+  QSqlQuery& q = *query_;
+  // Once read (or refused), the statement is reset, so that it holds the
+  // book for no one between refreshes.
+  const auto reset = qScopeGuard([&q] { q.finish(); });
+  q.bindValue(0, PriorityFilter);
+  if (!q.exec()) {
     qCWarning(lcViews) << "connections list not read:" << q.lastError().text();
     if (Refreshed) Refreshed();
     return false;
@@ -219,8 +243,13 @@ void TConnectionList::RefreshProcessed() {
 }
 
 void TConnectionList::RequestRefresh() {
+  // Each change of a reply asks; the reply is read when it is all applied.
+  if (live_ && live_->ApplyingChanges()) {
+    owed_ = true;
+    return;
+  }
   const qint64 now = Clock();
-  if (now - LastRefresh > Interval) {
+  if (!refreshing_ && now - LastRefresh > Interval) {
     tiAuto.stop();
     LastRefresh = now;
     RefreshConnections();
@@ -240,6 +269,12 @@ void TConnectionList::tiAutoTimer() {
   tiAuto.stop();
   LastRefresh = Clock();
   RefreshConnections();
+}
+
+void TConnectionList::ChangesApplied() {
+  if (!owed_) return;
+  owed_ = false;
+  RequestRefresh();
 }
 
 bool TConnectionList::CanSelect(int row) const {
@@ -480,6 +515,7 @@ TfmLVCConnection::TfmLVCConnection(TLvcSession& session, QSqlDatabase book, QWid
     connect(&events, &TLiveEvents::CrosspointGainChanged, this, request);
     connect(&events, &TLiveEvents::LogicDspChanged, this, request);
     connect(&events, &TLiveEvents::StatusTableRewritten, this, request);
+    connect(&events, &TLiveEvents::ChangesApplied, this, [this] { List.ChangesApplied(); });
   }
   List.LastRefresh = List.Clock();
   List.RefreshConnections();

@@ -14,16 +14,19 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "control/views/DspMenu.h"
 #include "control/views/LineEditors.h"
 #include "control/views/ViewFormKind.h"
+#include "database/SqlHelpers.h"
 
 class QAction;
 class QMenu;
@@ -76,10 +79,17 @@ class TConnectionList {
   void RefreshProcessed();
 
   // Throttled refresh: at once when the last one lies more than Interval
-  // in the past, else once when tiAuto (300 ms) runs out.
+  // in the past, else once when tiAuto (300 ms) runs out. Asked while the
+  // live model applies changes that arrived together (a reply of the
+  // controller), the request waits for ChangesApplied, so that the list
+  // reads such a reply once and whole. Asked while a refresh runs, the
+  // follow-up shows what it asks for.
   void RequestRefresh();
   void RefreshIfDue();
   void tiAutoTimer();
+  // The live model holds every change that arrived together: a request
+  // made meanwhile is made now.
+  void ChangesApplied();
   int Interval = 2000;
   qint64 LastRefresh = 0;
   QTimer tiAuto;
@@ -113,6 +123,12 @@ class TConnectionList {
   TdmLVCStatus* live_;
   int userPriority_;
   std::function<bool(int)> profileAllowed_;
+  // The list's statement, and the opening of the book it was prepared on.
+  std::unique_ptr<QSqlQuery> query_;
+  TConnectionMark queryOn_;
+  // A request waits for the changes under way.
+  bool owed_ = false;
+  bool refreshing_ = false;
 };
 
 class TfmLVCConnection : public QWidget {

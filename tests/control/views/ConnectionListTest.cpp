@@ -1,7 +1,8 @@
 // The connections list offline over vBook_Connections: the rows with the
 // profile and priority filters, which rows may be selected, the records of
 // Disconnect and Protect, the refresh throttle keeping the current
-// crosspoint, the DSP menu rules, and the window with its questions, its
+// crosspoint, a reply read once and whole and every change of a burst of
+// replies shown, the book opened again under the list, the DSP menu rules, and the window with its questions, its
 // editors and its layout stream, and its columns growing to the rows that
 // arrive, change or come into sight.
 
@@ -9,9 +10,12 @@
 
 #include <QItemSelectionModel>
 #include <QPixmap>
+#include <QSqlError>
 #include <QTableView>
 #include <QTest>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "control/core/DSPStream.h"
 #include "control/core/LiveModelTestSupport.h"
@@ -152,6 +156,35 @@ TEST_F(ListFixture, RefreshIsThrottledAndKeepsTheCurrentCrosspoint) {
   ASSERT_TRUE(session.Live->SendCrosspoints({session.Live->BuildCrosspointRecords(2, 10, false)}));
   list.RefreshConnections();
   EXPECT_EQ(list.Current, 0);
+}
+
+// The book is closed and opened again under the list (the save into the
+// frame, a book opened again): the list reads the new opening; and between
+// its readings it holds nothing of the book, which another program writes.
+TEST_F(ListFixture, ListReadsTheBookOpenedAgainAndLeavesItFree) {
+  Connect(1, 10, 3);
+  TConnectionList list(db, session.Live.get(), 3, Allowed);
+  ASSERT_TRUE(list.RefreshConnections());
+  ASSERT_EQ(Pairs(list), QStringList{"A=>Mix"});
+  db.close();
+  ASSERT_TRUE(db.open());
+  // The table written again on the new opening, as its timer does.
+  ASSERT_TRUE(session.Live->StatusTable().CheckTable());
+  Connect(2, 11, 3);
+  ASSERT_TRUE(list.RefreshConnections());
+  EXPECT_EQ(Pairs(list), (QStringList{"A=>Mix", "B=>NoMix"}));
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase(SqliteDriverName(), QStringLiteral("another_program"));
+    other.setDatabaseName(db.databaseName());
+    ASSERT_TRUE(other.open());
+    QSqlQuery write(other);
+    EXPECT_TRUE(write.exec("UPDATE StatusConnections SET Comment = 'checked' WHERE InputLine = 1"))
+        << write.lastError().text().toStdString();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("another_program"));
+  ASSERT_TRUE(list.RefreshConnections());
+  EXPECT_EQ(list.Rows.front().Comment, "checked");
 }
 
 TEST_F(ListFixture, DspMenuByLineKindAndActiveProcesses) {
@@ -303,6 +336,92 @@ TEST_F(ListFixture, MainWindowNoticesAndDspChangesRefreshTheList) {
   now += 2001;
   Q_EMIT session.Live->Events().LogicDspChanged(1, true);
   EXPECT_EQ(refreshes, 2);
+}
+
+// Replies of the controller as they reach the open list: a reply is read
+// once, when it is applied whole (not at its first crosspoint and again by
+// the follow-up), replies within the interval are shown together by the
+// follow-up, and a reply that comes while the list reads is shown by the
+// next reading.
+TEST_F(ListFixture, ListShowsEveryChangeOfABurstOfReplies) {
+  Connect(1, 10, 3);
+  session.Live->GetUserPriority = [] { return 3; };
+  TfmLVCConnection window(session, db);
+  ASSERT_EQ(Pairs(window.List), QStringList{"A=>Mix"});
+  qint64 now = 100000;
+  window.List.Clock = [&] { return now; };
+  window.List.LastRefresh = now;
+  struct TChange {
+    int in, out;
+    bool on;
+  };
+  using TReply = std::vector<TChange>;
+  const auto apply = [&](const TReply& reply) {
+    QByteArray records;
+    for (const TChange& c : reply) records += session.Live->BuildCrosspointRecords(c.in, c.out, c.on);
+    session.Live->ApplyCrosspointRecords(records);
+  };
+  int readings = 0;
+  TReply whileReading;
+  const auto redraw = window.List.Refreshed;
+  window.List.Refreshed = [&] {
+    ++readings;
+    redraw();
+    if (!whileReading.empty()) apply(std::exchange(whileReading, {}));
+  };
+  const auto shown = [&] {
+    QStringList pairs = Pairs(window.List);
+    pairs.sort();
+    return pairs;
+  };
+  const struct {
+    const char* what;
+    qint64 since;  // since the last reading
+    std::vector<TReply> replies;
+    TReply comesWhileReading;
+    QStringList atOnce;  // right after the replies, sorted
+    int readingsAtOnce;
+    QStringList atLast;  // once the follow-up (if any) ran
+    int readings;
+  } cases[] = {
+      {"one reply of four crosspoints, long after the last reading",
+       2001,
+       {{{2, 10, true}, {4, 10, true}, {1, 11, true}, {1, 10, false}}},
+       {},
+       {"A=>NoMix", "B=>Mix", "Tone=>Mix"},
+       1,
+       {"A=>NoMix", "B=>Mix", "Tone=>Mix"},
+       1},
+      {"three replies within the interval",
+       500,
+       {{{4, 10, false}}, {{1, 10, true}, {1, 11, false}}, {{4, 11, true}}},
+       {},
+       {"A=>NoMix", "B=>Mix", "Tone=>Mix"},
+       0,
+       {"A=>Mix", "B=>Mix", "Tone=>NoMix"},
+       1},
+      {"a reply that comes while the list reads",
+       2001,
+       {{{2, 10, false}}},
+       {{2, 11, true}, {4, 11, false}},
+       {"A=>Mix", "Tone=>NoMix"},
+       1,
+       {"A=>Mix", "B=>NoMix"},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    readings = 0;
+    now += c.since;
+    whileReading = c.comesWhileReading;
+    for (const TReply& reply : c.replies) apply(reply);
+    EXPECT_EQ(shown(), c.atOnce);
+    EXPECT_EQ(readings, c.readingsAtOnce);
+    EXPECT_EQ(window.List.tiAuto.isActive(), c.readings > c.readingsAtOnce);
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.List.tiAuto.isActive(); }));
+    EXPECT_EQ(shown(), c.atLast);
+    EXPECT_EQ(readings, c.readings);
+  }
 }
 
 TEST_F(ListFixture, GridShowsPicturesForTheMarks) {
