@@ -173,7 +173,10 @@ void TStatusConnections::Write(Job job) {
       WriteFailed(why);
     }
     run(st_->release);
-    if (ok) RebuildIfStale();
+    // The write is newer than the model, which takes a pair only after its
+    // write is asked for (a connect is noticed before its layer is added):
+    // on a table written again from the model it is made once more.
+    if (ok && RebuildIfStale() && !job(*st_)) WriteFailed(LastStatusError());
     return;
   }
   if (!db_.transaction()) {
@@ -186,7 +189,12 @@ void TStatusConnections::Write(Job job) {
     WriteFailed(why);
     return;
   }
-  RebuildIfStale();
+  if (RebuildIfStale() && !job(*st_)) {
+    const QString why = LastStatusError();
+    db_.rollback();
+    WriteFailed(why);
+    return;
+  }
   Commit();
 }
 
@@ -280,19 +288,20 @@ void TStatusConnections::Rewritten() {
   if (OnRewritten) OnRewritten();
 }
 
-void TStatusConnections::RebuildIfStale() {
-  if ((!stale_ && !rewrite_) || !ModelRows) return;
+bool TStatusConnections::RebuildIfStale() {
+  if ((!stale_ && !rewrite_) || !ModelRows) return false;
   QSqlQuery sp(db_);
-  if (!sp.exec(QStringLiteral("SAVEPOINT status_rebuild"))) return;
+  if (!sp.exec(QStringLiteral("SAVEPOINT status_rebuild"))) return false;
   if (RebuildRows()) {
     sp.exec(QStringLiteral("RELEASE status_rebuild"));
     rebuiltStale_ = rebuiltStale_ || stale_;
     stale_ = false;
     rebuilt_ = true;
-    return;
+    return true;
   }
   sp.exec(QStringLiteral("ROLLBACK TO status_rebuild"));
   sp.exec(QStringLiteral("RELEASE status_rebuild"));
+  return false;
 }
 
 bool TStatusConnections::RebuildRows() {

@@ -132,8 +132,8 @@ class TStatusConnections {
   // when the database refused.
   bool RebuildRows();
   // After a write that succeeded on a stale table: the rebuild under a
-  // savepoint of its own, undone alone when it fails.
-  void RebuildIfStale();
+  // savepoint of its own, undone alone when it fails; true when it rebuilt.
+  bool RebuildIfStale();
   // The rebuild in a transaction of its own, outside any batch; a refusal
   // leaves the table stale (or to be rewritten), silently.
   bool CatchUp();

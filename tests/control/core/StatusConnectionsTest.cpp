@@ -360,6 +360,33 @@ TEST_F(FollowedStatusTable, AReopenedBookTakesTheNextWriteAndTheWholeModel) {
   EXPECT_EQ(rewrites, before + 1);
 }
 
+// The program notices a connect before its live model holds the pair: the
+// first write after a reopen writes the table again from the model and then
+// the connect, which the model does not hold yet, so that the pair's row
+// says it is connected.
+TEST_F(FollowedStatusTable, TheFirstWriteAfterAReopenKeepsThePairItWrites) {
+  db.close();
+  ASSERT_TRUE(db.open());
+  QSqlQuery(db).exec(QStringLiteral("DELETE FROM StatusConnections"));
+  status->SetStatusConnected(5, 6, true);
+  model.push_back({5, 6, true, -1, -1, {}});
+  EXPECT_EQ(Row(5, 6), "-1/-1/-1");
+  EXPECT_EQ(Row(1, 2), "-1/4/-1");
+  EXPECT_EQ(Row(3, 4), "-1/-1/6");
+  EXPECT_EQ(Row(9, 9), "none");
+  // The same within a batch of the controller's changes.
+  db.close();
+  ASSERT_TRUE(db.open());
+  QSqlQuery(db).exec(QStringLiteral("DELETE FROM StatusConnections"));
+  status->BeginBatch();
+  status->SetStatusConnected(7, 8, true);
+  status->EndBatch();
+  model.push_back({7, 8, true, -1, -1, {}});
+  EXPECT_EQ(Row(7, 8), "-1/-1/-1");
+  EXPECT_EQ(Row(5, 6), "-1/-1/-1");
+  EXPECT_EQ(Row(1, 2), "-1/4/-1");
+}
+
 // Another program empties the table when it connects the book: the check
 // sees that another connection changed the book, finds the model's pairs
 // missing and writes them again with every column, logs it and tells the
