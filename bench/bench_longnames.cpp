@@ -49,6 +49,11 @@
 //     Measured, not taken: memory-mapped files (a file cut short under the
 //     mapping by another process would end the program).
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -58,7 +63,10 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -73,6 +81,38 @@ using namespace talmaro;
 constexpr qsizetype kTenMegabytes = 10 << 20;
 
 const char* const kPrograms[] = {"TalmaroLVC", "TalmaroSetup"};
+
+// The launcher's first argument: "--measure REPORT PROGRAM ARGUMENTS...".
+constexpr const char* kMeasure = "--measure";
+
+// The launcher: runs a program (Argv: the report file, the program's path,
+// its arguments) and writes to the report its wall time in seconds, its
+// peak resident memory in KB and its exit code (-1 when a signal ended it).
+// A process of its own, freshly started and small: the peak a process is
+// told of covers the memory of whatever it was before it started the
+// program, so the bench itself, holding the data it built, cannot start
+// the program directly.
+int RunMeasured(char** argv) {
+  timespec start{}, end{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The program goes with the launcher, should the bench kill it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::execv(argv[1], argv + 1);
+    std::fprintf(stderr, "cannot start %s: %s\n", argv[1], std::strerror(errno));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return 1;
+  ::clock_gettime(CLOCK_MONOTONIC, &end);
+  FILE* report = std::fopen(argv[0], "w");
+  if (!report) return 1;
+  std::fprintf(report, "%.9f %ld %d\n", double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9,
+               usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  return std::fclose(report) == 0 ? 0 : 1;
+}
 
 QString BinDir() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/"); }
 
@@ -141,8 +181,9 @@ class TProgramFolder {
 
   const QString& Error() const { return error_; }
 
-  // One gallery run; its seconds, and the program's exit code in Code.
-  double Run(int& code) {
+  // One gallery run; its seconds, the program's exit code in Code and the
+  // most memory it held at once (its peak resident set) in PeakKb.
+  double Run(int& code, long& peakKb) {
     const QString pictures = dir_.path() + QStringLiteral("/pictures");
     QDir(pictures).removeRecursively();
     QProcess process;
@@ -159,18 +200,26 @@ class TProgramFolder {
     const QStringList logon = program_ == QLatin1String("TalmaroLVC")
                                   ? QStringList{QString::fromLatin1(demo::UserName), QString()}
                                   : QStringList{QStringLiteral("1"), QStringLiteral("Admin"), QStringLiteral("EMPTY")};
-    QElapsedTimer timer;
-    timer.start();
-    process.start(dir_.path() + QLatin1Char('/') + program_,
-                  QStringList{QStringLiteral("--gallery"), pictures} + logon);
+    // The program is run through this bench's own small launcher
+    // (RunMeasured), which times it and hands back its peak memory.
+    const QString report = dir_.path() + QStringLiteral("/measured");
+    QFile::remove(report);
+    process.start(QCoreApplication::applicationFilePath(),
+                  QStringList{QString::fromLatin1(kMeasure), report, dir_.path() + QLatin1Char('/') + program_,
+                              QStringLiteral("--gallery"), pictures} +
+                      logon);
     if (!process.waitForFinished(30 * 60 * 1000)) {
       process.kill();
       process.waitForFinished();
-      code = -1;
-    } else {
-      code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    double seconds = 0;
+    code = -1;
+    peakKb = 0;
+    QFile measured(report);
+    if (!measured.open(QIODevice::ReadOnly) ||
+        std::sscanf(measured.readAll().constData(), "%lf %ld %d", &seconds, &peakKb, &code) != 3)
+      std::fprintf(stderr, "%s: no measure of the run\n", qPrintable(program_));
+    return seconds;
   }
 
  private:
@@ -199,12 +248,16 @@ void BM_EveryWindow(benchmark::State& state) {
   TProgramFolder& folder = Folder(program, data);
   double best = 0;
   int code = 0;
+  long peakKb = 0;
   for (auto _ : state) {
-    const double seconds = folder.Run(code);
+    long runPeakKb = 0;
+    const double seconds = folder.Run(code, runPeakKb);
     state.SetIterationTime(seconds);
     if (best == 0 || seconds < best) best = seconds;
+    peakKb = std::max(peakKb, runPeakKb);
   }
   state.counters["exit_code"] = code;
+  state.counters["peak_mb"] = double(peakKb) / 1024.0;
   if (data == 0) {
     BestDemoRun()[program] = best;
   } else if (BestDemoRun().count(program)) {
@@ -222,6 +275,7 @@ BENCHMARK(BM_EveryWindow)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], kMeasure) == 0) return RunMeasured(argv + 2);
   // The demo data builder's settings mirror in a folder of its own, not the
   // user's.
   QTemporaryDir configHome;
