@@ -14,10 +14,49 @@
 // added, the demo book so named), 2 only a user and the demo book so named.
 // The time is one run of the program from its start to its end after the
 // last window (manual time); ratio is the run over the program's best run
-// on the demo data; exit_code is the program's. Goal: ratio within 2.
+// on the demo data; exit_code is the program's; peak_mb the most memory the
+// program held at once (resident, the largest of the runs), as a launcher
+// of the bench's own (RunMeasured) is told when the program ends. Goals:
+// the demo data within 1.1 times the former driver's time (the one that
+// read SQLite itself); a user and the book named with 10 MB within 1.5
+// times the demo data; 10 MB in every name field within 5 times the demo
+// data, and its peak memory within 2 times the former driver's.
 //
-// Figures (RelWithDebInfo, 8 cores shared with other builds; means of three
-// runs, ratios of the best):
+// Figures of Qt's driver under the bound against the former driver
+// (RelWithDebInfo, each run pinned to one core, the machine's other cores
+// busy with builds and tests, load 12 to 40, so runs vary by up to 1.7
+// times; both builds run in turn, three runs each, means of those; ratios
+// to the same build's demo data):
+//                          former driver            Qt's driver, bounded
+//   TalmaroLVC
+//     demo data            1.66 s           63 MB   1.91 s           62 MB
+//       (demo data alone)  1.61 s                   1.40 s
+//     user and book 10 MB  1.89 s  x1.14    96 MB   2.16 s  x1.13   107 MB
+//     every name 10 MB     6.20 s  x3.7    293 MB  15.4 s   x8.0    444 MB
+//   TalmaroSetup
+//     demo data            4.53 s           66 MB   5.48 s           64 MB
+//       (demo data alone)  4.26 s                   3.82 s
+//     user and book 10 MB  5.20 s  x1.15   105 MB   6.71 s  x1.22   165 MB
+//     every name 10 MB    13.4 s   x3.0    389 MB  37.4 s   x6.8  1,257 MB
+// (The runs of the demo data alone took turns too, three each.) Held: the
+// demo data (within the variation: 0.87 and 0.90 alone, 1.15 and 1.21 in
+// the full runs); a user and the book named with 10 MB (x1.13, x1.22).
+// Not held: every name of 10 MB, x8.0 and x6.8 (the quietest runs x5.4 and
+// x5.5), 2.5 and 2.8 times the former driver's time; the setup program's
+// peak memory there 3.2 times the former's (TalmaroLVC's 1.5 times).
+// Where it goes (a profile of the setup program on that data, and a record
+// of its allocations): Qt's driver reads every text of each row it steps
+// to whole, as UTF-16 (SQLite converting the 10 MB of UTF-8, then Qt
+// copying the 20 MB of the result), where the former driver converted no
+// more than a field holds: the conversion alone 13% of the run, the copies
+// 11%, the kernel's page faults and file reads most of another 28%. At the
+// peak, 500 MB are such texts of Qt's driver kept from the first row of
+// the book's and the kernel's data sets (table models read to their end,
+// whose queries live as long as the models); finishing Qt's query once it
+// has given its last row does not give them back.
+//
+// Figures of the former driver (RelWithDebInfo, 8 cores shared with other
+// builds; means of three runs, ratios of the best):
 //   demo data: TalmaroLVC 1.09 s, TalmaroSetup 3.38 s.
 //   a user and the demo book named with 10 MB (the data of the faults that
 //     took 39 s and 27 s while such names were read whole): TalmaroLVC
