@@ -63,7 +63,8 @@
 //     1.32 s, ratio 1.17; TalmaroSetup 4.06 s, ratio 1.21.
 //   10 MB in every name field (the kernel 210 MB, the book 462 MB):
 //     TalmaroLVC 3.35 s, ratio 2.8 (2.5 to 2.8 from run to run);
-//     TalmaroSetup 7.16 s, ratio 2.1 (2.0 to 2.15): goal not quite met.
+//     TalmaroSetup 7.16 s, ratio 2.1 (2.0 to 2.15): the goal of then
+//     (a ratio within 2) not quite met.
 //     (Both programs show every text as long as its field whole there:
 //     Setup's exit code is 0, LVC's 1 for its VoIP panel alone.)
 //     They took 10.2 s (5.6) and 57.2 s (12.4) while every list read its
