@@ -24,36 +24,43 @@
 //
 // Figures of Qt's driver under the bound against the former driver
 // (RelWithDebInfo, each run pinned to one core, the machine's other cores
-// busy with builds and tests, load 12 to 40, so runs vary by up to 1.7
-// times; both builds run in turn, three runs each, means of those; ratios
-// to the same build's demo data):
-//                          former driver            Qt's driver, bounded
+// busy with builds and tests, load 11 to 40, so runs vary by up to 2
+// times; the builds run in turn; means of the runs, ratios to the same
+// build's demo data): the former driver (four runs), the bound layer that
+// kept Qt's result to the query's end (three), the layer that gives it
+// back once a scrollable result has read it all (two; peaks of both):
+//                         former          kept to the end    given back
 //   TalmaroLVC
-//     demo data            1.66 s           63 MB   1.91 s           62 MB
-//       (demo data alone)  1.61 s                   1.40 s
-//     user and book 10 MB  1.89 s  x1.14    96 MB   2.16 s  x1.13   107 MB
-//     every name 10 MB     6.20 s  x3.7    293 MB  15.4 s   x8.0    444 MB
+//     demo data           1.50 s   64 MB  1.91 s      62 MB  1.30 s   62 MB
+//     user and book 10 MB 1.71 s   96 MB  2.16 s     107 MB  1.20 s  107 MB
+//                          x1.14           x1.13             x0.93
+//     every name 10 MB    5.56 s  293 MB 15.4 s      444 MB 13.2 s   234 MB
+//                          x3.7            x8.0              x10
 //   TalmaroSetup
-//     demo data            4.53 s           66 MB   5.48 s           64 MB
-//       (demo data alone)  4.26 s                   3.82 s
-//     user and book 10 MB  5.20 s  x1.15   105 MB   6.71 s  x1.22   165 MB
-//     every name 10 MB    13.4 s   x3.0    389 MB  37.4 s   x6.8  1,257 MB
-// (The runs of the demo data alone took turns too, three each.) Held: the
-// demo data (within the variation: 0.87 and 0.90 alone, 1.15 and 1.21 in
-// the full runs); a user and the book named with 10 MB (x1.13, x1.22).
-// Not held: every name of 10 MB, x8.0 and x6.8 (the quietest runs x5.4 and
-// x5.5), 2.5 and 2.8 times the former driver's time; the setup program's
-// peak memory there 3.2 times the former's (TalmaroLVC's 1.5 times).
-// Where it goes (a profile of the setup program on that data, and a record
-// of its allocations): Qt's driver reads every text of each row it steps
+//     demo data           4.16 s   66 MB  5.48 s      64 MB  3.69 s   63 MB
+//     user and book 10 MB 4.76 s  105 MB  6.71 s     165 MB  4.09 s  114 MB
+//                          x1.14           x1.22             x1.11
+//     every name 10 MB   12.1 s   390 MB 37.4 s    1,257 MB 43.2 s   448 MB
+//                          x2.9            x6.8              x12
+// The demo data alone, three runs of each in turn: TalmaroLVC 1.61 s and
+// 1.40 s, TalmaroSetup 4.26 s and 3.82 s (former, kept to the end).
+// Held: the demo data (within the variation); a user and the book named
+// with 10 MB; the peak memory on 10 MB in every name field, now 0.8 and
+// 1.15 times the former driver's (it was 1.5 and 3.2 times while Qt's
+// result was kept: 500 MB of the setup program's peak were its rows'
+// texts, kept from the first row of the book's and the kernel's data sets,
+// table models read to their end whose queries live as long as the
+// models; finishing Qt's query does not give them back, only its end).
+// Not held: 10 MB in every name field, 7 to 12 times the demo data, 2.4 to
+// 3.6 times the former driver's time. Where it goes (a profile of the setup
+// program on that data): Qt's driver reads every text of each row it steps
 // to whole, as UTF-16 (SQLite converting the 10 MB of UTF-8, then Qt
 // copying the 20 MB of the result), where the former driver converted no
 // more than a field holds: the conversion alone 13% of the run, the copies
-// 11%, the kernel's page faults and file reads most of another 28%. At the
-// peak, 500 MB are such texts of Qt's driver kept from the first row of
-// the book's and the kernel's data sets (table models read to their end,
-// whose queries live as long as the models); finishing Qt's query once it
-// has given its last row does not give them back.
+// 11%, the kernel's page faults and file reads most of another 28%. Below
+// the bound nothing reads less of a text than Qt's driver does; what would
+// is a statement that bounds its names itself (bounded()) where a window
+// reads such lists.
 //
 // Figures of the former driver (RelWithDebInfo, 8 cores shared with other
 // builds; means of three runs, ratios of the best):
