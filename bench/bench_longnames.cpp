@@ -14,17 +14,64 @@
 // added, the demo book so named), 2 only a user and the demo book so named.
 // The time is one run of the program from its start to its end after the
 // last window (manual time); ratio is the run over the program's best run
-// on the demo data; exit_code is the program's. Goal: ratio within 2.
+// on the demo data; exit_code is the program's; peak_mb the most memory the
+// program held at once (resident, the largest of the runs), as a launcher
+// of the bench's own (RunMeasured) is told when the program ends. Goals:
+// the demo data within 1.1 times the former driver's time (the one that
+// read SQLite itself); a user and the book named with 10 MB within 1.5
+// times the demo data; 10 MB in every name field within 5 times the demo
+// data, and its peak memory within 2 times the former driver's.
 //
-// Figures (RelWithDebInfo, 8 cores shared with other builds; means of three
-// runs, ratios of the best):
+// Figures of Qt's driver under the bound against the former driver
+// (RelWithDebInfo, each run pinned to one core, the machine's other cores
+// busy with builds and tests, load 11 to 40, so runs vary by up to 2
+// times; the builds run in turn; means of the runs, ratios to the same
+// build's demo data): the former driver (four runs), the bound layer that
+// kept Qt's result to the query's end (three), the layer that gives it
+// back once a scrollable result has read it all (two; peaks of both):
+//                         former          kept to the end    given back
+//   TalmaroLVC
+//     demo data           1.50 s   64 MB  1.91 s      62 MB  1.30 s   62 MB
+//     user and book 10 MB 1.71 s   96 MB  2.16 s     107 MB  1.20 s  107 MB
+//                          x1.14           x1.13             x0.93
+//     every name 10 MB    5.56 s  293 MB 15.4 s      444 MB 13.2 s   234 MB
+//                          x3.7            x8.0              x10
+//   TalmaroSetup
+//     demo data           4.16 s   66 MB  5.48 s      64 MB  3.69 s   63 MB
+//     user and book 10 MB 4.76 s  105 MB  6.71 s     165 MB  4.09 s  114 MB
+//                          x1.14           x1.22             x1.11
+//     every name 10 MB   12.1 s   390 MB 37.4 s    1,257 MB 43.2 s   448 MB
+//                          x2.9            x6.8              x12
+// The demo data alone, three runs of each in turn: TalmaroLVC 1.61 s and
+// 1.40 s, TalmaroSetup 4.26 s and 3.82 s (former, kept to the end).
+// Held: the demo data (within the variation); a user and the book named
+// with 10 MB; the peak memory on 10 MB in every name field, now 0.8 and
+// 1.15 times the former driver's (it was 1.5 and 3.2 times while Qt's
+// result was kept: 500 MB of the setup program's peak were its rows'
+// texts, kept from the first row of the book's and the kernel's data sets,
+// table models read to their end whose queries live as long as the
+// models; finishing Qt's query does not give them back, only its end).
+// Not held: 10 MB in every name field, 7 to 12 times the demo data, 2.4 to
+// 3.6 times the former driver's time. Where it goes (a profile of the setup
+// program on that data): Qt's driver reads every text of each row it steps
+// to whole, as UTF-16 (SQLite converting the 10 MB of UTF-8, then Qt
+// copying the 20 MB of the result), where the former driver converted no
+// more than a field holds: the conversion alone 13% of the run, the copies
+// 11%, the kernel's page faults and file reads most of another 28%. Below
+// the bound nothing reads less of a text than Qt's driver does; what would
+// is a statement that bounds its names itself (bounded()) where a window
+// reads such lists.
+//
+// Figures of the former driver (RelWithDebInfo, 8 cores shared with other
+// builds; means of three runs, ratios of the best):
 //   demo data: TalmaroLVC 1.09 s, TalmaroSetup 3.38 s.
 //   a user and the demo book named with 10 MB (the data of the faults that
 //     took 39 s and 27 s while such names were read whole): TalmaroLVC
 //     1.32 s, ratio 1.17; TalmaroSetup 4.06 s, ratio 1.21.
 //   10 MB in every name field (the kernel 210 MB, the book 462 MB):
 //     TalmaroLVC 3.35 s, ratio 2.8 (2.5 to 2.8 from run to run);
-//     TalmaroSetup 7.16 s, ratio 2.1 (2.0 to 2.15): goal not quite met.
+//     TalmaroSetup 7.16 s, ratio 2.1 (2.0 to 2.15): the goal of then
+//     (a ratio within 2) not quite met.
 //     (Both programs show every text as long as its field whole there:
 //     Setup's exit code is 0, LVC's 1 for its VoIP panel alone.)
 //     They took 10.2 s (5.6) and 57.2 s (12.4) while every list read its
@@ -49,6 +96,11 @@
 //     Measured, not taken: memory-mapped files (a file cut short under the
 //     mapping by another process would end the program).
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -58,7 +110,10 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -73,6 +128,38 @@ using namespace talmaro;
 constexpr qsizetype kTenMegabytes = 10 << 20;
 
 const char* const kPrograms[] = {"TalmaroLVC", "TalmaroSetup"};
+
+// The launcher's first argument: "--measure REPORT PROGRAM ARGUMENTS...".
+constexpr const char* kMeasure = "--measure";
+
+// The launcher: runs a program (Argv: the report file, the program's path,
+// its arguments) and writes to the report its wall time in seconds, its
+// peak resident memory in KB and its exit code (-1 when a signal ended it).
+// A process of its own, freshly started and small: the peak a process is
+// told of covers the memory of whatever it was before it started the
+// program, so the bench itself, holding the data it built, cannot start
+// the program directly.
+int RunMeasured(char** argv) {
+  timespec start{}, end{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The program goes with the launcher, should the bench kill it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::execv(argv[1], argv + 1);
+    std::fprintf(stderr, "cannot start %s: %s\n", argv[1], std::strerror(errno));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return 1;
+  ::clock_gettime(CLOCK_MONOTONIC, &end);
+  FILE* report = std::fopen(argv[0], "w");
+  if (!report) return 1;
+  std::fprintf(report, "%.9f %ld %d\n", double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9,
+               usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  return std::fclose(report) == 0 ? 0 : 1;
+}
 
 QString BinDir() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/"); }
 
@@ -141,8 +228,9 @@ class TProgramFolder {
 
   const QString& Error() const { return error_; }
 
-  // One gallery run; its seconds, and the program's exit code in Code.
-  double Run(int& code) {
+  // One gallery run; its seconds, the program's exit code in Code and the
+  // most memory it held at once (its peak resident set) in PeakKb.
+  double Run(int& code, long& peakKb) {
     const QString pictures = dir_.path() + QStringLiteral("/pictures");
     QDir(pictures).removeRecursively();
     QProcess process;
@@ -159,18 +247,26 @@ class TProgramFolder {
     const QStringList logon = program_ == QLatin1String("TalmaroLVC")
                                   ? QStringList{QString::fromLatin1(demo::UserName), QString()}
                                   : QStringList{QStringLiteral("1"), QStringLiteral("Admin"), QStringLiteral("EMPTY")};
-    QElapsedTimer timer;
-    timer.start();
-    process.start(dir_.path() + QLatin1Char('/') + program_,
-                  QStringList{QStringLiteral("--gallery"), pictures} + logon);
+    // The program is run through this bench's own small launcher
+    // (RunMeasured), which times it and hands back its peak memory.
+    const QString report = dir_.path() + QStringLiteral("/measured");
+    QFile::remove(report);
+    process.start(QCoreApplication::applicationFilePath(),
+                  QStringList{QString::fromLatin1(kMeasure), report, dir_.path() + QLatin1Char('/') + program_,
+                              QStringLiteral("--gallery"), pictures} +
+                      logon);
     if (!process.waitForFinished(30 * 60 * 1000)) {
       process.kill();
       process.waitForFinished();
-      code = -1;
-    } else {
-      code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    double seconds = 0;
+    code = -1;
+    peakKb = 0;
+    QFile measured(report);
+    if (!measured.open(QIODevice::ReadOnly) ||
+        std::sscanf(measured.readAll().constData(), "%lf %ld %d", &seconds, &peakKb, &code) != 3)
+      std::fprintf(stderr, "%s: no measure of the run\n", qPrintable(program_));
+    return seconds;
   }
 
  private:
@@ -199,12 +295,16 @@ void BM_EveryWindow(benchmark::State& state) {
   TProgramFolder& folder = Folder(program, data);
   double best = 0;
   int code = 0;
+  long peakKb = 0;
   for (auto _ : state) {
-    const double seconds = folder.Run(code);
+    long runPeakKb = 0;
+    const double seconds = folder.Run(code, runPeakKb);
     state.SetIterationTime(seconds);
     if (best == 0 || seconds < best) best = seconds;
+    peakKb = std::max(peakKb, runPeakKb);
   }
   state.counters["exit_code"] = code;
+  state.counters["peak_mb"] = double(peakKb) / 1024.0;
   if (data == 0) {
     BestDemoRun()[program] = best;
   } else if (BestDemoRun().count(program)) {
@@ -222,6 +322,7 @@ BENCHMARK(BM_EveryWindow)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], kMeasure) == 0) return RunMeasured(argv + 2);
   // The demo data builder's settings mirror in a folder of its own, not the
   // user's.
   QTemporaryDir configHome;

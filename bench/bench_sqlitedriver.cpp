@@ -15,6 +15,15 @@
 // file another connection holds exclusively, with a busy time of 200 ms
 // (manual time). Goal: the busy time once.
 //
+// BM_HeldByAnotherProgram/driver:D: the same with the lock held by another
+// program (python3's sqlite3, in an exclusive transaction), on a connection
+// made as the programs make their kernel's and book's (no busy time of
+// their own: the driver's, 5 s) and the statements of their connect, from
+// the open to the error (manual time). failures: the errors the statements
+// raised, stderr_lines: the lines written to standard error meanwhile,
+// in_use: the error said the file was in use. Goal: the busy time once,
+// one error, nothing written (whoever catches the error says it, once).
+//
 // Figures (RelWithDebInfo, 8 cores shared with other builds; CPU time,
 // medians of six runs interleaved; instructions counted by callgrind for one
 // scan), Qt's driver / the programs' driver:
@@ -28,14 +37,21 @@
 //     scan forward only 6.1 / 7.4 ms (62 / 71 M instructions),
 //     scrollable 7.4 / 9.1 ms (70 / 81 M);
 //     page cache 2,059 / 2,059 KB, the page check 24 / 26 ms;
-//     locked first statement 242 / 216 ms.
+//     locked first statement 242 / 216 ms; again (a busier machine, core
+//     pinned) 201 / 201 ms;
+//     held by another program 5,008 / 5,010 ms, one error (in use) and no
+//     line on standard error for either.
 // What is left is the bound's own work: each value is asked of Qt's
 // statement through a query of its own and kept once more.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -43,6 +59,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "database/SqlHelpers.h"
 #include "database/SqliteDriver.h"
 
 namespace {
@@ -185,15 +202,116 @@ void BM_LockedFirstStatement(benchmark::State& state) {
   hold.exec(QStringLiteral("ROLLBACK"));
 }
 
+// Another program (python3's sqlite3) holding a file in an exclusive
+// transaction until told to let go; it then rolls back, so the file stays
+// as it was.
+class THolder {
+ public:
+  explicit THolder(const QString& file) {
+    process_.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import sqlite3, sys\n"
+                                   "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                   "c.execute('BEGIN EXCLUSIVE')\n"
+                                   "print('held', flush=True)\n"
+                                   "sys.stdin.readline()\n"
+                                   "c.execute('ROLLBACK')\n"),
+                    file});
+    held_ =
+        process_.waitForStarted(10000) && process_.waitForReadyRead(10000) && process_.readLine().trimmed() == "held";
+  }
+  ~THolder() {
+    process_.write("\n");
+    if (!process_.waitForFinished(10000)) process_.kill();
+    process_.waitForFinished();
+  }
+  THolder(const THolder&) = delete;
+  THolder& operator=(const THolder&) = delete;
+
+  bool Held() const { return held_; }
+
+ private:
+  QProcess process_;
+  bool held_ = false;
+};
+
+// Standard error written to a file of its own while the object lives: the
+// lines written there are counted.
+class TStderrLines {
+ public:
+  explicit TStderrLines(const QString& file) : file_(file) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+      ::dup2(fd, STDERR_FILENO);
+      ::close(fd);
+    }
+  }
+  ~TStderrLines() { Restore(); }
+  TStderrLines(const TStderrLines&) = delete;
+  TStderrLines& operator=(const TStderrLines&) = delete;
+
+  // Gives standard error back; the lines written to it meanwhile.
+  int Restore() {
+    if (saved_ < 0) return lines_;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+    QFile written(file_);
+    if (written.open(QIODevice::ReadOnly)) lines_ = int(written.readAll().count('\n'));
+    return lines_;
+  }
+
+ private:
+  QString file_;
+  int saved_ = -1;
+  int lines_ = 0;
+};
+
+void BM_HeldByAnotherProgram(benchmark::State& state) {
+  const QString file = FileOf("scan.db");
+  THolder holder(file);
+  if (!holder.Held()) {
+    state.SkipWithError("no exclusive lock");
+    return;
+  }
+  int lines = 0;
+  int failures = 0;
+  bool inUse = false;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    TStderrLines stderrLines(FileOf("stderr.txt"));
+    {
+      // The programs' kernel and book connections: no busy time of their
+      // own (the driver's), and the statements of their connect.
+      TConnection c(DriverOf(state), file);
+      try {
+        ExecSql(c.Db(), QStringLiteral("PRAGMA foreign_keys = ON"));
+        SqlValue(c.Db(), QStringLiteral("SELECT count(*) FROM main.sqlite_master"));
+      } catch (const EDatabaseError& e) {
+        ++failures;
+        inUse = e.InUse();
+      }
+    }
+    lines += stderrLines.Restore();
+    state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+  }
+  state.counters["failures"] = benchmark::Counter(failures, benchmark::Counter::kAvgIterations);
+  state.counters["stderr_lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
+  state.counters["in_use"] = inUse;
+}
+
 BENCHMARK(BM_Scan)->ArgNames({"driver", "scrollable"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageCache)->ArgName("driver")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LockedFirstStatement)
-    ->ArgName("driver")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// The lock cases: each driver, three first statements, each timed itself.
+void EachDriverTimedByHand(benchmark::internal::Benchmark* b) {
+  b->ArgName("driver")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_LockedFirstStatement)->Apply(EachDriverTimedByHand);
+BENCHMARK(BM_HeldByAnotherProgram)->Apply(EachDriverTimedByHand);
 
 }  // namespace
 

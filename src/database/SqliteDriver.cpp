@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <map>
 #include <vector>
 
 #include "database/DatabaseLog.h"
@@ -100,8 +101,12 @@ class TQtSqlite final : public QSqlDatabase {
 // scrollable result has read are kept here, bounded.
 class TBoundedResult final : public QSqlResult {
  public:
-  TBoundedResult(const QSqlDriver* driver, QSqlResult* qt)
-      : QSqlResult(driver), qt_(qt), forwardOnly_(isForwardOnly()), at_(at()) {
+  TBoundedResult(const QSqlDriver* driver, QSqlDriver* qtDriver)
+      : QSqlResult(driver),
+        qtDriver_(qtDriver),
+        qt_(qtDriver->createResult()),
+        forwardOnly_(isForwardOnly()),
+        at_(at()) {
     qt_.setForwardOnly(true);
   }
 
@@ -120,27 +125,36 @@ class TBoundedResult final : public QSqlResult {
     // Qt's statement parses the placeholders itself.
     clear();
     setQuery(query);
-    NewStatement();
-    return Done(qt_.prepare(query));
+    return prepare(query);
   }
   bool prepare(const QString& query) override {
     NewStatement();
+    prepared_ = query;
+    byPosition_.clear();
+    byName_.clear();
     return Done(qt_.prepare(query));
   }
   void bindValue(int pos, const QVariant& value, QSql::ParamType type) override {
     QSqlResult::bindValue(pos, value, type);
     qt_.bindValue(pos, value, type);
+    byPosition_[pos] = {value, type};
   }
   void bindValue(const QString& placeholder, const QVariant& value, QSql::ParamType type) override {
     QSqlResult::bindValue(placeholder, value, type);
     qt_.bindValue(placeholder, value, type);
+    byName_[placeholder] = {value, type};
   }
   bool exec() override {
+    const bool again = released_;
     NewStatement();
+    if (again && !Prepare()) return Done(false);
     return Executed(qt_.exec());
   }
   bool reset(const QString& query) override {
     NewStatement();
+    prepared_ = query;
+    byPosition_.clear();
+    byName_.clear();
     return Executed(qt_.exec(query));
   }
   void setNumericalPrecisionPolicy(QSql::NumericalPrecisionPolicy policy) override {
@@ -193,9 +207,10 @@ class TBoundedResult final : public QSqlResult {
   }
 
   int size() override { return qt_.size(); }
-  int numRowsAffected() override { return qt_.numRowsAffected(); }
-  QVariant lastInsertId() const override { return qt_.lastInsertId(); }
+  int numRowsAffected() override { return released_ ? affected_ : qt_.numRowsAffected(); }
+  QVariant lastInsertId() const override { return released_ ? insertId_ : qt_.lastInsertId(); }
   QSqlRecord record() const override {
+    if (released_) return fields_;
     QSqlRecord fields = qt_.record();
     fields.clearValues();
     return fields;
@@ -208,6 +223,33 @@ class TBoundedResult final : public QSqlResult {
     lengths_.clear();
     columns_ = 0;
     toldLongText_ = false;
+    released_ = false;
+  }
+
+  // Qt's statement again, after Release() gave it back: prepared once more,
+  // with the values bound to it.
+  bool Prepare() {
+    if (!qt_.prepare(prepared_)) return false;
+    for (const auto& [pos, bound] : byPosition_) qt_.bindValue(pos, bound.first, bound.second);
+    for (const auto& [name, bound] : byName_) qt_.bindValue(name, bound.first, bound.second);
+    return true;
+  }
+
+  // A scrollable result has read Qt's statement to its end and keeps its
+  // rows: Qt's result, which still holds the last row it read (its texts
+  // whole, megabytes for a long name), is given back now rather than with
+  // the query, which for a table model's query is when the model goes.
+  // What the statement told of itself stays known, and a new run prepares
+  // it again.
+  void Release() {
+    if (released_ || columns_ == 0 || qt_.lastError().isValid()) return;
+    fields_ = record();
+    affected_ = qt_.numRowsAffected();
+    insertId_ = qt_.lastInsertId();
+    qt_ = QSqlQuery(qtDriver_->createResult());
+    qt_.setForwardOnly(true);
+    qt_.setNumericalPrecisionPolicy(numericalPrecisionPolicy());
+    released_ = true;
   }
 
   bool Done(bool ok) {
@@ -275,8 +317,10 @@ class TBoundedResult final : public QSqlResult {
   // statement ends before it.
   bool ReadTo(int row) {
     while (rowsRead_ <= row) {
-      if (columns_ == 0 || !qt_.next()) {
+      if (columns_ == 0 || released_) return false;
+      if (!qt_.next()) {
         if (qt_.lastError().isValid()) setLastError(qt_.lastError());
+        Release();
         return false;
       }
       for (int i = 0; i < columns_; ++i) Bound(rows_.emplaceBack(qt_.value(i)), i);
@@ -285,6 +329,7 @@ class TBoundedResult final : public QSqlResult {
     return true;
   }
 
+  QSqlDriver* qtDriver_;
   QSqlQuery qt_;
   bool forwardOnly_;
   int at_;
@@ -293,6 +338,16 @@ class TBoundedResult final : public QSqlResult {
   QList<QVariant> rows_;      // a scrollable result's rows read, row by row
   int rowsRead_ = 0;
   bool toldLongText_ = false;
+  // The statement prepared (or run as a text) and the values bound to it,
+  // by position and by name, for Prepare().
+  QString prepared_;
+  std::map<int, std::pair<QVariant, QSql::ParamType>> byPosition_;
+  std::map<QString, std::pair<QVariant, QSql::ParamType>> byName_;
+  // Release() gave Qt's result back; what it told of the statement.
+  bool released_ = false;
+  QSqlRecord fields_;
+  int affected_ = -1;
+  QVariant insertId_;
 };
 
 // A connection: Qt's driver's, with the function bounded() added.
@@ -328,7 +383,7 @@ class TBoundedDriver final : public QSqlDriver {
   // open that succeeds (of any connection), 0 while closed.
   quint64 Generation() const { return generation_; }
   bool isOpen() const override { return qt_->isOpen(); }
-  QSqlResult* createResult() const override { return new TBoundedResult(this, qt_->createResult()); }
+  QSqlResult* createResult() const override { return new TBoundedResult(this, qt_); }
   bool hasFeature(DriverFeature feature) const override { return qt_->hasFeature(feature); }
   bool beginTransaction() override { return Mirrored(qt_->beginTransaction()); }
   bool commitTransaction() override { return Mirrored(qt_->commitTransaction()); }

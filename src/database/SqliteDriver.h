@@ -23,7 +23,9 @@
 // length is logged, once a statement.
 //
 // A scrollable result keeps the rows it has read, bounded; below it, Qt's
-// driver reads forward only, so that no long text is kept whole.
+// driver reads forward only, so that no long text is kept whole, and once
+// it has read to the end Qt's result (which holds the last row it read
+// whole) is given back, to be prepared again if the statement runs again.
 
 #include <QString>
 #include <QVariant>

@@ -252,6 +252,49 @@ const TCase kCases[] = {
        out << QStringLiteral("last %1 at %2").arg(model.last()).arg(model.at());
        out << QStringLiteral("first %1 value %2").arg(model.first()).arg(ValueText(model.value(0)));
      }},
+    {"a scrollable query read to its end and run again", "",
+     [](QSqlDatabase& db, const QString&, QStringList& out) {
+       // The values bound by position and by name; each run reads to the
+       // end, then back: the second with the same values, the third with
+       // one changed, the fourth after a write.
+       for (const bool named : {false, true}) {
+         QSqlQuery q(db);
+         q.setForwardOnly(false);
+         const QString from = named ? QStringLiteral(":from") : QStringLiteral("?");
+         const QString name = named ? QStringLiteral(":name") : QStringLiteral("?");
+         out << QStringLiteral("prepare %1")
+                    .arg(q.prepare(QStringLiteral("SELECT id, name, alias FROM t WHERE id >= %1 OR name = %2 "
+                                                  "ORDER BY id")
+                                       .arg(from, name)));
+         const auto bind = [&](const QString& placeholder, int position, const QVariant& value) {
+           if (named)
+             q.bindValue(placeholder, value);
+           else
+             q.bindValue(position, value);
+         };
+         bind(from, 0, 2);
+         bind(name, 1, QStringLiteral("one"));
+         const std::function<void()> between[] = {
+             [] {}, [] {}, [&] { bind(from, 0, 3); },
+             [&] { QSqlQuery(db).exec(QStringLiteral("INSERT INTO t (name) VALUES ('%1')").arg(from)); }};
+         for (const auto& change : between) {
+           change();
+           out << QStringLiteral("exec %1").arg(q.exec()) << StateText(q);
+           while (q.next()) out << RowText(q);
+           out << QStringLiteral("last %1 at %2").arg(q.last()).arg(q.at()) << RecordText(q.record());
+           for (int row : {0, 1}) out << QStringLiteral("seek %1: %2").arg(row).arg(q.seek(row)) << RowText(q);
+           out << StateText(q)
+               << QStringLiteral("affected %1 id %2").arg(q.numRowsAffected()).arg(ValueText(q.lastInsertId()));
+         }
+       }
+       // A statement run as a text, read to its end, run again as it was.
+       QSqlQuery text(db);
+       text.setForwardOnly(false);
+       out << QStringLiteral("text %1").arg(text.exec(QStringLiteral("SELECT id FROM t ORDER BY id DESC")));
+       while (text.next()) out << RowText(text);
+       out << QStringLiteral("again %1").arg(text.exec()) << StateText(text);
+       while (text.next()) out << RowText(text);
+     }},
     {"affected rows and inserted ids", "",
      [](QSqlDatabase& db, const QString&, QStringList& out) {
        for (const char* sql : {"INSERT INTO t (name) VALUES ('six')", "UPDATE t SET n = 5 WHERE id < 3",
