@@ -153,12 +153,14 @@ void HostileSizes::RunWithLongNames(int bytes) {
   // window's, whose meters move on their own offline.
   window->StatusBarModel().tiTime()->stop();
   vu->parentWidget()->close();
+  // Drawn once half a second passes without a paint: on a busy machine a
+  // paint already asked for may come after a shorter quiet spell.
   {
     PaintCount drawing;
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0, quiet = 0; round < 100 && quiet < 5; ++round) {
       drawing.painted.clear();
       BusyShareWhileWaiting(100);
-      if (drawing.painted.isEmpty()) break;
+      quiet = drawing.painted.isEmpty() ? quiet + 1 : 0;
     }
   }
   PaintCount paints;
