@@ -23,44 +23,39 @@
 // data, and its peak memory within 2 times the former driver's.
 //
 // Figures of Qt's driver under the bound against the former driver
-// (RelWithDebInfo, each run pinned to one core, the machine's other cores
-// busy with builds and tests, load 11 to 40, so runs vary by up to 2
-// times; the builds run in turn; means of the runs, ratios to the same
-// build's demo data): the former driver (four runs), the bound layer that
-// kept Qt's result to the query's end (three), the layer that gives it
-// back once a scrollable result has read it all (two; peaks of both):
-//                         former          kept to the end    given back
+// (RelWithDebInfo, each run pinned to one core of a machine otherwise
+// quiet, the two builds in turn, two rounds; means of the rounds, ratios
+// of the bench, peaks the larger):
+//                         former          now
 //   TalmaroLVC
-//     demo data           1.50 s   64 MB  1.91 s      62 MB  1.30 s   62 MB
-//     user and book 10 MB 1.71 s   96 MB  2.16 s     107 MB  1.20 s  107 MB
-//                          x1.14           x1.13             x0.93
-//     every name 10 MB    5.56 s  293 MB 15.4 s      444 MB 13.2 s   234 MB
-//                          x3.7            x8.0              x10
+//     demo data           1.08 s   63 MB  1.11 s   62 MB
+//     user and book 10 MB 1.25 s   96 MB  1.32 s   77 MB
+//                          x1.13 to 1.17   x1.01 to 1.46
+//     every name 10 MB    3.95 s  293 MB  4.07 s  208 MB
+//                          x3.6 to 3.7     x3.4 to 4.1
 //   TalmaroSetup
-//     demo data           4.16 s   66 MB  5.48 s      64 MB  3.69 s   63 MB
-//     user and book 10 MB 4.76 s  105 MB  6.71 s     165 MB  4.09 s  114 MB
-//                          x1.14           x1.22             x1.11
-//     every name 10 MB   12.1 s   390 MB 37.4 s    1,257 MB 43.2 s   448 MB
-//                          x2.9            x6.8              x12
-// The demo data alone, three runs of each in turn: TalmaroLVC 1.61 s and
-// 1.40 s, TalmaroSetup 4.26 s and 3.82 s (former, kept to the end).
-// Held: the demo data (within the variation); a user and the book named
-// with 10 MB; the peak memory on 10 MB in every name field, now 0.8 and
-// 1.15 times the former driver's (it was 1.5 and 3.2 times while Qt's
-// result was kept: 500 MB of the setup program's peak were its rows'
-// texts, kept from the first row of the book's and the kernel's data sets,
-// table models read to their end whose queries live as long as the
-// models; finishing Qt's query does not give them back, only its end).
-// Not held: 10 MB in every name field, 7 to 12 times the demo data, 2.4 to
-// 3.6 times the former driver's time. Where it goes (a profile of the setup
-// program on that data): Qt's driver reads every text of each row it steps
-// to whole, as UTF-16 (SQLite converting the 10 MB of UTF-8, then Qt
-// copying the 20 MB of the result), where the former driver converted no
-// more than a field holds: the conversion alone 13% of the run, the copies
-// 11%, the kernel's page faults and file reads most of another 28%. Below
-// the bound nothing reads less of a text than Qt's driver does; what would
-// is a statement that bounds its names itself (bounded()) where a window
-// reads such lists.
+//     demo data           3.36 s   65 MB  3.44 s   63 MB
+//     user and book 10 MB 3.83 s  105 MB  4.44 s   83 MB
+//                          x1.10 to 1.19   x1.15 to 1.49
+//     every name 10 MB    8.85 s  389 MB 12.9 s   370 MB
+//                          x2.5 to 2.8     x3.3 to 3.9
+// Three more rounds of the layer on the demo data and the user and book
+// so named, the machine quiet: ratios 1.07 to 1.13 (LVC), 1.18 to 1.38
+// (Setup). All goals held.
+// What brought the layer there from 10 to 12 times the demo data on every
+// name of 10 MB (single runs of LVC, then the same of Setup):
+//   - Qt's driver reads every text of each row it steps to whole, as
+//     UTF-16; a reading of texts with a length is now wrapped so that
+//     SQLite cuts them first (bounded()): LVC 9.7 s to 5.3 s, Setup 35 s
+//     to 14 s;
+//   - the book's connection keeps up to 32 MB of pages, set after its page
+//     check: LVC 5.2 s to 3.5 s, Setup 14 s to 10 to 13 s. The same on the
+//     kernel's connection gained nothing; 16 MB a connection little
+//     (5.0 s); 64 MB a connection from its opening (as the former driver,
+//     whose page check then filled it) LVC 3.8 s, with 305 MB at its peak.
+//   - Measured, not taken: memory-mapped files (LVC 3.1 s, but 805 MB at
+//     its peak, the files' pages counted; and a file cut short under the
+//     mapping by another process would end the program).
 //
 // Figures of the former driver (RelWithDebInfo, 8 cores shared with other
 // builds; means of three runs, ratios of the best):
@@ -88,7 +83,8 @@
 //       to 8 s), since given up: every connection kept up to 64 MB of any
 //       book (four on a book of 12.9 MB 57 MB, against 12 MB), and its
 //       pragma made the first statement on a locked file wait twice
-//       (bench_sqlitedriver). The figures above were taken with it.
+//       (bench_sqlitedriver). The figures above were taken with it. The
+//       book's connection alone now keeps 32 MB, after its check (above).
 //     What is left is one read of each such name in each window that shows
 //     it (3 to 6 ms: SQLite reads the whole text to give any of it), and
 //     the check of the 462 MB book's pages when it is connected (0.3 to

@@ -81,6 +81,60 @@ void BoundedFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   }
 }
 
+// The SQL function bounded(Value, Length): Value no longer than Length
+// characters. The layer wraps a reading's columns of declared lengths in
+// it, so that SQLite cuts each text before Qt's driver reads it.
+void BoundedToLengthFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+  sqlite3_value* value = arguments[0];
+  const sqlite3_int64 length = sqlite3_value_int64(arguments[1]);
+  if (length > 0 && length <= INT_MAX && sqlite3_value_type(value) == SQLITE_TEXT &&
+      sqlite3_value_bytes(value) > length) {
+    const QByteArray prefix =
+        TextPrefix(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value), int(length))
+            .toUtf8();
+    sqlite3_result_text(context, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
+  } else {
+    sqlite3_result_value(context, value);
+  }
+}
+
+// Where the statement's first word starts: after blanks and comments.
+qsizetype FirstWord(const QString& sql) {
+  qsizetype at = 0;
+  while (at < sql.size()) {
+    if (sql.at(at).isSpace()) {
+      ++at;
+    } else if (sql.mid(at, 2) == QLatin1String("--")) {
+      const qsizetype end = sql.indexOf(QLatin1Char('\n'), at);
+      at = end < 0 ? sql.size() : end + 1;
+    } else if (sql.mid(at, 2) == QLatin1String("/*")) {
+      const qsizetype end = sql.indexOf(QLatin1String("*/"), at + 2);
+      at = end < 0 ? sql.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
+// Whether the statement is a reading that may stand as a common table
+// expression: a SELECT, with or without a WITH of its own.
+bool IsReading(const QString& sql) {
+  const QStringView word = QStringView(sql).mid(FirstWord(sql));
+  const auto starts = [&](QLatin1String keyword) {
+    return word.startsWith(keyword, Qt::CaseInsensitive) &&
+           (word.size() == keyword.size() ||
+            !(word.at(keyword.size()).isLetterOrNumber() || word.at(keyword.size()) == QLatin1Char('_')));
+  };
+  return starts(QLatin1String("SELECT")) || starts(QLatin1String("WITH"));
+}
+
+// A name as an SQL identifier.
+QString Quoted(const char* name) {
+  QString text = QString::fromUtf8(name ? name : "");
+  return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 // A handle Qt hands out as a QVariant of the named pointer type.
 template <class T>
 T* HandleOf(const QVariant& handle, const char* typeName) {
@@ -132,7 +186,7 @@ class TBoundedResult final : public QSqlResult {
     prepared_ = query;
     byPosition_.clear();
     byName_.clear();
-    return Done(qt_.prepare(query));
+    return Done(Compile(query));
   }
   void bindValue(int pos, const QVariant& value, QSql::ParamType type) override {
     QSqlResult::bindValue(pos, value, type);
@@ -155,7 +209,7 @@ class TBoundedResult final : public QSqlResult {
     prepared_ = query;
     byPosition_.clear();
     byName_.clear();
-    return Executed(qt_.exec(query));
+    return Executed(Compile(query) && qt_.exec());
   }
   void setNumericalPrecisionPolicy(QSql::NumericalPrecisionPolicy policy) override {
     QSqlResult::setNumericalPrecisionPolicy(policy);
@@ -212,6 +266,14 @@ class TBoundedResult final : public QSqlResult {
   QSqlRecord record() const override {
     if (released_) return fields_;
     QSqlRecord fields = qt_.record();
+    // A column cut in SQL is an expression to SQLite: its field is told as
+    // the reading's own, a text of its table.
+    for (const auto& [column, table] : boundedBySql_) {
+      QSqlField field = fields.field(column);
+      field.setMetaType(QMetaType::fromType<QString>());
+      field.setTableName(table);
+      fields.replace(column, field);
+    }
     fields.clearValues();
     return fields;
   }
@@ -229,7 +291,7 @@ class TBoundedResult final : public QSqlResult {
   // Qt's statement again, after Release() gave it back: prepared once more,
   // with the values bound to it.
   bool Prepare() {
-    if (!qt_.prepare(prepared_)) return false;
+    if (!qt_.prepare(compiled_)) return false;
     for (const auto& [pos, bound] : byPosition_) qt_.bindValue(pos, bound.first, bound.second);
     for (const auto& [name, bound] : byName_) qt_.bindValue(name, bound.first, bound.second);
     return true;
@@ -250,6 +312,57 @@ class TBoundedResult final : public QSqlResult {
     qt_.setForwardOnly(true);
     qt_.setNumericalPrecisionPolicy(numericalPrecisionPolicy());
     released_ = true;
+  }
+
+  // Prepares Query on Qt's statement. A reading with columns of declared
+  // text lengths is prepared once more, as a common table expression whose
+  // columns SELECT again, those of a length through bounded(): Qt's driver
+  // reads each text of a row it steps to whole (as UTF-16), and SQLite now
+  // hands it no more of a text than its field holds. The reading's columns
+  // keep their names; record() tells their types and tables as before. The
+  // reading prepared first read the schema (and met a lock, if any), so the
+  // second finds it read.
+  bool Compile(const QString& query) {
+    compiled_ = query;
+    boundedBySql_.clear();
+    if (!qt_.prepare(query)) return false;
+    sqlite3_stmt* statement = HandleOf<sqlite3_stmt>(qt_.result()->handle(), "sqlite3_stmt*");
+    const int columns = statement ? sqlite3_column_count(statement) : 0;
+    if (columns <= 0 || !sqlite3_stmt_readonly(statement) || !IsReading(query)) return true;
+    QStringList inner;
+    QStringList outer;
+    std::vector<std::pair<int, QString>> bounded;
+    for (int i = 0; i < columns; ++i) {
+      const QString column = QStringLiteral("c%1").arg(i);
+      const QString as = QLatin1String(" AS ") + Quoted(sqlite3_column_name(statement, i));
+      inner << column;
+      if (const int length = DeclaredTextLength(sqlite3_column_decltype(statement, i)); length > 0) {
+        outer << QStringLiteral("bounded(%1, %2)").arg(column).arg(length) + as;
+        bounded.emplace_back(i, QString::fromUtf8(sqlite3_column_table_name(statement, i)));
+      } else {
+        outer << column + as;
+      }
+    }
+    if (bounded.empty()) return true;
+    // The reading stands inside parentheses: without the semicolons that
+    // may end it, and with a comment that may end it closed by a new line.
+    QStringView body = QStringView(query);
+    while (!body.isEmpty() && (body.back().isSpace() || body.back() == QLatin1Char(';'))) body.chop(1);
+    const QString wrapped = QLatin1String("WITH \"bounded reading\"(") + inner.join(QLatin1Char(',')) +
+                            QLatin1String(") AS (") + body + QLatin1String("\n) SELECT ") +
+                            outer.join(QLatin1String(", ")) + QLatin1String(" FROM \"bounded reading\"");
+    if (qt_.prepare(wrapped)) {
+      sqlite3_stmt* again = HandleOf<sqlite3_stmt>(qt_.result()->handle(), "sqlite3_stmt*");
+      if (again && sqlite3_column_count(again) == columns) {
+        compiled_ = wrapped;
+        boundedBySql_ = std::move(bounded);
+        return true;
+      }
+    }
+    // Read as it is, its texts cut as Qt's driver hands them on.
+    qCWarning(lcDb).noquote() << "The reading" << query.simplified()
+                              << "could not be bounded in SQL:" << qt_.lastError().text();
+    return qt_.prepare(query);
   }
 
   bool Done(bool ok) {
@@ -341,6 +454,10 @@ class TBoundedResult final : public QSqlResult {
   // The statement prepared (or run as a text) and the values bound to it,
   // by position and by name, for Prepare().
   QString prepared_;
+  // What Qt's statement prepared: the statement, or the reading wrapped by
+  // Compile(), whose columns cut in SQL (with their tables) are these.
+  QString compiled_;
+  std::vector<std::pair<int, QString>> boundedBySql_;
   std::map<int, std::pair<QVariant, QSql::ParamType>> byPosition_;
   std::map<QString, std::pair<QVariant, QSql::ParamType>> byName_;
   // Release() gave Qt's result back; what it told of the statement.
@@ -430,9 +547,12 @@ class TBoundedDriver final : public QSqlDriver {
 
   void AddBoundedFunction() {
     sqlite3* db = HandleOf<sqlite3>(qt_->handle(), "sqlite3*");
-    const int res = db ? sqlite3_create_function_v2(db, "bounded", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                    &BoundedFunction, nullptr, nullptr, nullptr)
-                       : SQLITE_MISUSE;
+    int res = db ? sqlite3_create_function_v2(db, "bounded", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                              &BoundedFunction, nullptr, nullptr, nullptr)
+                 : SQLITE_MISUSE;
+    if (res == SQLITE_OK)
+      res = sqlite3_create_function_v2(db, "bounded", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       &BoundedToLengthFunction, nullptr, nullptr, nullptr);
     if (res == SQLITE_OK) return;
     // A statement that bounds its names then fails with its own error.
     qCWarning(lcDb) << "The function bounded() could not be added to the connection:"

@@ -22,6 +22,14 @@
 // own. A text of more than 64 K characters from a column that declares no
 // length is logged, once a statement.
 //
+// Qt's driver reads each text of a row it steps to whole, so a reading
+// (a SELECT, or a WITH) whose columns include texts with a length is
+// prepared as a common table expression that selects its columns again,
+// those with a length through bounded(Value, Length): SQLite cuts them
+// before Qt's driver reads them. Its columns keep their names, order,
+// types and tables; a reading that cannot be so wrapped is logged and read
+// as it is, its texts cut as they are handed on.
+//
 // A scrollable result keeps the rows it has read, bounded; below it, Qt's
 // driver reads forward only, so that no long text is kept whole, and once
 // it has read to the end Qt's result (which holds the last row it read

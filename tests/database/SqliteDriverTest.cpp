@@ -170,6 +170,45 @@ const TCase kCases[] = {
        Run(db, QStringLiteral("SELECT * FROM t WHERE 0"), out);
        Run(db, QStringLiteral("SELECT n + 1, NULL FROM t WHERE id = 2"), out);
      }},
+    {"readings of every form", "",
+     [](QSqlDatabase& db, const QString&, QStringList& out) {
+       // Readings of columns with a length, as the programs and others
+       // write them: each keeps its rows, their order, its columns' names
+       // and fields.
+       for (const char* sql :
+            {"-- a comment first\nSELECT name FROM t ORDER BY name DESC",
+             "/* a block */ select alias, name, name FROM t ORDER BY 2",
+             "SELECT name FROM t ORDER BY id -- a comment last", "SELECT name, id FROM t ORDER BY id;",
+             "  SELECT name AS \"a \"\"quoted\"\" name\", alias AS \"c0\" FROM t ORDER BY id;  ;",
+             "WITH w AS (SELECT name, id FROM t) SELECT w.name FROM w ORDER BY w.id DESC",
+             "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 3) "
+             "SELECT t.name FROM r, t WHERE t.id = r.i ORDER BY r.i DESC",
+             "SELECT name FROM t UNION ALL SELECT b FROM k ORDER BY 1",
+             "SELECT name FROM t WHERE id > 1 ORDER BY id LIMIT 1 OFFSET 1",
+             "SELECT n, count(*), max(name) FROM plain, t GROUP BY n ORDER BY n",
+             "SELECT DISTINCT s FROM plain ORDER BY s DESC", "SELECT * FROM (SELECT label, id FROM v) ORDER BY id DESC",
+             "SELECT name FROM t WHERE name IN (SELECT name FROM t WHERE id < 3) ORDER BY id",
+             "SELECT \"bounded reading\".name FROM t AS \"bounded reading\" ORDER BY id", "SELECTED",
+             "EXPLAIN QUERY PLAN SELECT name FROM t"}) {
+         if (QString::fromLatin1(sql).startsWith(QLatin1String("EXPLAIN"))) {
+           // The plan is SQLite's own: only that it runs and has rows.
+           QSqlQuery q(db);
+           out << QStringLiteral("explain %1 %2").arg(q.exec(QString::fromLatin1(sql))).arg(q.next());
+           continue;
+         }
+         Run(db, QString::fromLatin1(sql), out);
+         Run(db, QString::fromLatin1(sql), out, false);
+       }
+       QSqlQuery named(db);
+       out << QStringLiteral("prepare %1")
+                  .arg(named.prepare(QStringLiteral("SELECT name, :tag AS tag FROM t WHERE id >= ? AND name <> :skip "
+                                                    "ORDER BY id")));
+       named.bindValue(0, QStringLiteral("the tag"));
+       named.bindValue(1, 2);
+       named.bindValue(2, QStringLiteral("three"));
+       out << QStringLiteral("exec %1").arg(named.exec()) << StateText(named) << RecordText(named.record());
+       while (named.next()) out << RowText(named);
+     }},
     {"values bound in order", "",
      [](QSqlDatabase& db, const QString&, QStringList& out) {
        int row = 100;
@@ -427,7 +466,12 @@ TEST(SqliteDriver, BehavesAsQtsOwnDriver) {
       Connection connection(drivers[d], file, QString::fromLatin1(c.Options));
       ASSERT_TRUE(connection.Opened()) << c.Name;
       QSqlDatabase db = connection.Db();
+      LogCapture log;
       c.Run(db, file, seen[d]);
+      // Every reading of texts with a length is cut by SQLite, none read
+      // whole and cut as it is handed on.
+      for (const QString& told : LogCapture::Warnings("talmaro.db"))
+        EXPECT_FALSE(told.contains(QLatin1String("could not be bounded"))) << c.Name << ": " << told.toStdString();
     }
     EXPECT_GT(seen[0].size(), 2) << c.Name;
     for (qsizetype i = 0; i < std::max(seen[0].size(), seen[1].size()); ++i) {
