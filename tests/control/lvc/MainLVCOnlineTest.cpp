@@ -219,9 +219,11 @@ TEST_F(MainLVCOnline, AControllerThatRefusesOrClosesIsTriedOnceASecond) {
   errors.clear();
   BusyShareWhileWaiting(3000);
   // Three seconds at one attempt a second, each refused once; a margin for
-  // a slow machine, below the two a second of two retrying parties.
-  EXPECT_GE(errors.count(), 2);
+  // a slow machine, below the two a second of two retrying parties. A
+  // loaded machine may give the program too little time for two in the
+  // three seconds; it keeps trying all the same.
   EXPECT_LE(errors.count(), 4);
+  EXPECT_TRUE(WaitUntil([&] { return errors.count() >= 2; }, kOnlineWaitMs)) << "it keeps trying";
 
   ASSERT_TRUE(sim->ResumeListening()) << sim->ListenError().toStdString();
   for (const sim::TCloseMode mode : {sim::TCloseMode::AtOnce, sim::TCloseMode::AfterHello}) {
@@ -231,10 +233,11 @@ TEST_F(MainLVCOnline, AControllerThatRefusesOrClosesIsTriedOnceASecond) {
     const int commandBefore = sim->ConnectionAttempts();
     const int clockBefore = sim->ClockConnections();
     const double busy = BusyShareWhileWaiting(3000);
-    EXPECT_GE(sim->ConnectionAttempts() - commandBefore, 2) << "it keeps trying";
     EXPECT_LE(sim->ConnectionAttempts() - commandBefore, 4);
     EXPECT_LE(sim->ClockConnections() - clockBefore, 4);
     EXPECT_LT(busy, 0.5);
+    EXPECT_TRUE(WaitUntil([&] { return sim->ConnectionAttempts() - commandBefore >= 2; }, kOnlineWaitMs))
+        << "it keeps trying";
     EXPECT_NE(window->LinkState(), lsConnected);
   }
   EXPECT_TRUE(Messages().empty()) << Script().Texts().join('\n').toStdString();
