@@ -46,6 +46,19 @@ QString TextPrefix(const char* text, qsizetype bytes, int length) {
   return value;
 }
 
+// The result of a bounded() function: Value, a text cut to Length
+// characters (no bound for 0), anything else as it is.
+void ResultBounded(sqlite3_context* context, sqlite3_value* value, int length) {
+  if (length > 0 && sqlite3_value_type(value) == SQLITE_TEXT && sqlite3_value_bytes(value) > length) {
+    const QByteArray prefix =
+        TextPrefix(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value), length)
+            .toUtf8();
+    sqlite3_result_text(context, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
+  } else {
+    sqlite3_result_value(context, value);
+  }
+}
+
 // The SQL function bounded(Value, Table, Column): Value no longer than the
 // declared length of Table.Column, for a statement that builds a text of
 // names in SQL, whose result then declares no length of its own. A table
@@ -69,64 +82,15 @@ void BoundedFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_error(context, error.constData(), int(error.size()));
     return;
   }
-  sqlite3_value* value = arguments[0];
-  const int length = DeclaredTextLength(declared);
-  if (length > 0 && sqlite3_value_type(value) == SQLITE_TEXT && sqlite3_value_bytes(value) > length) {
-    const QByteArray prefix =
-        TextPrefix(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value), length)
-            .toUtf8();
-    sqlite3_result_text(context, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
-  } else {
-    sqlite3_result_value(context, value);
-  }
+  ResultBounded(context, arguments[0], DeclaredTextLength(declared));
 }
 
 // The SQL function bounded(Value, Length): Value no longer than Length
 // characters. The layer wraps a reading's columns of declared lengths in
 // it, so that SQLite cuts each text before Qt's driver reads it.
 void BoundedToLengthFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
-  sqlite3_value* value = arguments[0];
   const sqlite3_int64 length = sqlite3_value_int64(arguments[1]);
-  if (length > 0 && length <= INT_MAX && sqlite3_value_type(value) == SQLITE_TEXT &&
-      sqlite3_value_bytes(value) > length) {
-    const QByteArray prefix =
-        TextPrefix(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value), int(length))
-            .toUtf8();
-    sqlite3_result_text(context, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
-  } else {
-    sqlite3_result_value(context, value);
-  }
-}
-
-// Where the statement's first word starts: after blanks and comments.
-qsizetype FirstWord(const QString& sql) {
-  qsizetype at = 0;
-  while (at < sql.size()) {
-    if (sql.at(at).isSpace()) {
-      ++at;
-    } else if (sql.mid(at, 2) == QLatin1String("--")) {
-      const qsizetype end = sql.indexOf(QLatin1Char('\n'), at);
-      at = end < 0 ? sql.size() : end + 1;
-    } else if (sql.mid(at, 2) == QLatin1String("/*")) {
-      const qsizetype end = sql.indexOf(QLatin1String("*/"), at + 2);
-      at = end < 0 ? sql.size() : end + 2;
-    } else {
-      break;
-    }
-  }
-  return at;
-}
-
-// Whether the statement is a reading that may stand as a common table
-// expression: a SELECT, with or without a WITH of its own.
-bool IsReading(const QString& sql) {
-  const QStringView word = QStringView(sql).mid(FirstWord(sql));
-  const auto starts = [&](QLatin1String keyword) {
-    return word.startsWith(keyword, Qt::CaseInsensitive) &&
-           (word.size() == keyword.size() ||
-            !(word.at(keyword.size()).isLetterOrNumber() || word.at(keyword.size()) == QLatin1Char('_')));
-  };
-  return starts(QLatin1String("SELECT")) || starts(QLatin1String("WITH"));
+  ResultBounded(context, arguments[0], length > 0 && length <= INT_MAX ? int(length) : 0);
 }
 
 // A name as an SQL identifier.
@@ -328,7 +292,10 @@ class TBoundedResult final : public QSqlResult {
     if (!qt_.prepare(query)) return false;
     sqlite3_stmt* statement = HandleOf<sqlite3_stmt>(qt_.result()->handle(), "sqlite3_stmt*");
     const int columns = statement ? sqlite3_column_count(statement) : 0;
-    if (columns <= 0 || !sqlite3_stmt_readonly(statement) || !IsReading(query)) return true;
+    // Only a table's column declares a type, so a statement that writes
+    // nothing and has such columns is a reading (a SELECT, with or without
+    // a WITH of its own).
+    if (columns <= 0 || !sqlite3_stmt_readonly(statement)) return true;
     QStringList inner;
     QStringList outer;
     std::vector<std::pair<int, QString>> bounded;

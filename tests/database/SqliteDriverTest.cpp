@@ -189,7 +189,7 @@ const TCase kCases[] = {
              "SELECT DISTINCT s FROM plain ORDER BY s DESC", "SELECT * FROM (SELECT label, id FROM v) ORDER BY id DESC",
              "SELECT name FROM t WHERE name IN (SELECT name FROM t WHERE id < 3) ORDER BY id",
              "SELECT \"bounded reading\".name FROM t AS \"bounded reading\" ORDER BY id", "SELECTED",
-             "EXPLAIN QUERY PLAN SELECT name FROM t"}) {
+             "EXPLAIN QUERY PLAN SELECT name FROM t", "EXPLAIN SELECT name FROM t"}) {
          if (QString::fromLatin1(sql).startsWith(QLatin1String("EXPLAIN"))) {
            // The plan is SQLite's own: only that it runs and has rows.
            QSqlQuery q(db);
