@@ -31,7 +31,8 @@ if [[ -z "$build" ]]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1"
+# See scripts/test.sh for why the runtime must not follow thread-local blocks.
+export ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 shopt -s nullglob
 fuzzers=("$build"/fuzz/*_fuzz)

@@ -47,7 +47,14 @@ cmake --build "$builddir" -j "$jobs"
 phase_done "build"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:suppressions=$PWD/scripts/asan.supp"
+# intercept_tls_get_addr=0: the runtime of clang 14 (and of GCC before 14)
+# takes a thread-local block of a loaded library (the Firebird client's, Qt's
+# plugins') for one of glibc before 2.25 when its address falls at a certain
+# offset in a page, reads the two words before it as a range, and the leak
+# check at exit then dies scanning that range ("Tracer caught signal 11"). The
+# blocks stay reachable through the thread's own storage, which is still
+# scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0:suppressions=$PWD/scripts/asan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -1,11 +1,8 @@
 #include "database/udmJQD.h"
 
-#include <dlfcn.h>
-#include <QCoreApplication>
 #include <QSet>
 #include <QSqlError>
 #include <atomic>
-#include <mutex>
 
 #include "common/SettingsKeys.h"
 #include "common/udmResources.h"
@@ -16,24 +13,6 @@ namespace talmaro {
 namespace {
 
 const char* const kDriver = "QIBASE";
-
-// The Firebird client runs threads of its own from its first connection on,
-// and stops them only when its library is unloaded, after the program's own
-// end: a leak check or a debugger that stops the process then meets threads
-// half gone. Its documented shutdown call ends them while the application
-// ends instead. The library is the driver's (loaded with its plugin), so the
-// call is looked up in it rather than linked.
-void EndFirebirdClient() {
-  void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
-  if (library == nullptr) return;
-  using TShutdown = int (*)(unsigned int timeoutMs, int reason);
-  // "The application stops", with ten seconds for the client's threads.
-  constexpr int kApplicationStopped = -3;
-  if (const auto shutdown = reinterpret_cast<TShutdown>(dlsym(library, "fb_shutdown")))
-    if (shutdown(10000, kApplicationStopped) != 0)
-      qCWarning(lcDb) << "Switching database: the Firebird client did not end its threads in time";
-  dlclose(library);
-}
 
 // A frame's rows are deleted in this order: the crosspoints (found by their
 // input frame), the layers before their lines, the card rows, the boards.
@@ -171,8 +150,6 @@ void TdmJQD::Connect() {
     }
   }
   qCInfo(lcDb).noquote() << "Switching database: connected to" << dbPath_;
-  static std::once_flag endRegistered;
-  std::call_once(endRegistered, [] { qAddPostRoutine(&EndFirebirdClient); });
 }
 
 void TdmJQD::CheckTables() {

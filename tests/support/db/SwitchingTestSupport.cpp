@@ -1,7 +1,5 @@
 #include "support/db/SwitchingTestSupport.h"
 
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -93,31 +91,6 @@ void WithConnection(const QString& path, const std::function<void(QSqlDatabase&)
 
 }  // namespace
 
-namespace {
-bool firebirdUsed = false;
-}  // namespace
-
-// The leak checker stops every thread of the process at exit to scan it,
-// and crashes now and then on a thread the embedded engine leaves behind
-// even after its shutdown. A process that ran the engine (one switching
-// test, as CTest runs them) is therefore not leak-checked at exit; every
-// other test process still is.
-extern "C" int __lsan_is_turned_off() { return firebirdUsed ? 1 : 0; }
-
-// Shuts the client library's embedded engine down when the tests end.
-class FirebirdShutdown : public ::testing::Environment {
- public:
-  void TearDown() override {
-    void* client = ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
-    if (client == nullptr) return;
-    using TShutdown = int (*)(unsigned int timeoutMs, int reason);
-    constexpr int kAppStopped = -3;
-    if (auto shutdown = reinterpret_cast<TShutdown>(::dlsym(client, "fb_shutdown")))
-      if (shutdown(5000, kAppStopped) != 0) ADD_FAILURE() << "the embedded Firebird engine did not shut down";
-    ::dlclose(client);
-  }
-};
-
 void UsePrivateFirebirdLocks() {
   static QTemporaryDir locks;
   static const bool set = [] {
@@ -127,13 +100,6 @@ void UsePrivateFirebirdLocks() {
     // connect as the user running the tests, who has no right to them
     // unless it is root. The programs the tests start inherit it.
     qputenv("ISC_USER", "SYSDBA");
-    firebirdUsed = true;
-    // The embedded engine keeps threads of its own running until the
-    // process ends; the leak checker at exit stops every thread to scan
-    // them and may crash on the engine's. The engine is shut down when the
-    // tests end, before the exit handlers (the client library's own
-    // included) run.
-    ::testing::AddGlobalTestEnvironment(new FirebirdShutdown);
     return true;
   }();
   (void)set;
