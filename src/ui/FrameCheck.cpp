@@ -1,11 +1,15 @@
 #include "ui/FrameCheck.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -223,6 +227,25 @@ QRect FrameGeometry(const QWidget& window) {
   return Framed(window, framed) ? framed.Outer : QRect();
 }
 
+bool InFront(const QWidget& window) {
+  if (!FramesCanBeChecked() || !window.isWindow()) return true;
+  TFramed framed;
+  if (!Framed(window, framed)) return true;
+  xcb_connection_t* c = Connection();
+  // The root's children come bottom first: every window stacked above the
+  // frame that the window manager shows (menus and tips, which it does not
+  // stack, aside) must lie clear of it.
+  const std::vector<xcb_window_t> stack = Tree(c, framed.Root).Children;
+  const auto at = std::find(stack.begin(), stack.end(), framed.Frame);
+  if (at == stack.end()) return true;
+  for (auto above = at + 1; above != stack.end(); ++above) {
+    const auto attributes = Owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *above), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->override_redirect) continue;
+    if (Geometry(c, *above).intersects(framed.Outer)) return false;
+  }
+  return true;
+}
+
 #endif
 
 namespace {
@@ -290,11 +313,50 @@ QList<TFrameFinding> CheckPlacement(const QWidget& window, const QWidget* owner,
   return findings;
 }
 
+namespace {
+
+// Ends Loop when Window is exposed.
+class TExposeWatch final : public QObject {
+ public:
+  TExposeWatch(QWindow& window, QEventLoop& loop) : window_(window), loop_(loop) { window.installEventFilter(this); }
+  ~TExposeWatch() override { window_.removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Expose) loop_.quit();
+    return false;
+  }
+
+ private:
+  QWindow& window_;
+  QEventLoop& loop_;
+};
+
+}  // namespace
+
+bool BringToFront(QWidget& window, int limitMs) {
+  if (InFront(window)) return true;
+  QWindow* handle = window.windowHandle();
+  if (!handle) return false;
+  const QDeadlineTimer deadline(limitMs);
+  window.raise();
+  while (!InFront(window)) {
+    if (deadline.hasExpired()) return false;
+    QEventLoop loop;
+    TExposeWatch watch(*handle, loop);
+    QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
 #ifndef TALMARO_HAVE_XCB
 
 QList<TFrameFinding> CheckFrame(const QWidget&) { return {}; }
 
 QRect FrameGeometry(const QWidget&) { return {}; }
+
+bool InFront(const QWidget&) { return true; }
 
 #endif
 

@@ -48,6 +48,20 @@ QList<TFrameFinding> CheckFrame(const QWidget& window);
 // framed, or offscreen).
 QRect FrameGeometry(const QWidget& window);
 
+// Whether the shown top-level Window's frame lies in front of every other
+// window the window manager shows over it, as a picture of the screen needs
+// it. True where frames cannot be checked.
+bool InFront(const QWidget& window);
+
+// Under a window manager, a window that opens without the focus may be
+// stacked behind the active one until the manager brings it forward; a
+// picture of the screen then shows the other window. Raises the shown
+// top-level Window where it is not in front, as a person brings it
+// forward, and waits until the window system has exposed it there (a
+// window uncovered is exposed again); false when it is not in front within
+// LimitMs.
+bool BringToFront(QWidget& window, int limitMs);
+
 // Where the shown top-level Window opened, its frame as the window manager
 // drew it (once placed, as for CheckFrame): inside the screen; clear of the
 // menu bar of Main (the program's main window) unless Owner, another

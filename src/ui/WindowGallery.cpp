@@ -128,9 +128,11 @@ TGalleryResult SaveGallery(const QList<TGalleryWindow>& windows, const QString& 
     const bool opening = !shown->isVisible();
     shown->show();
     const QSize opened = shown->size();
-    // Looked at once it says it is placed: one that does not is named so,
-    // and nothing else is said of it.
-    const bool settled = WaitUntilPlaced(*shown, kSettleLimitSeconds * 1000);
+    // Looked at once it says it is placed, and in front of the other
+    // windows: one that does not get there is named so, and nothing else is
+    // said of it.
+    const bool settled =
+        WaitUntilPlaced(*shown, kSettleLimitSeconds * 1000) && BringToFront(*shown, kSettleLimitSeconds * 1000);
     if (!settled) {
       ++result.NotSettled;
       result.Findings << entry.Name + QStringLiteral(": ") + NotSettledFinding();
